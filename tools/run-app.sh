@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Starts the development server (unless another server is configured) and the client.
+set -euo pipefail
+build=${1:-build}
+server_pid=""
+cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+devserver="$build/tests/support/devserver/pelvaro-devserver"
+if [ -z "${PELVARO_API_BASE_URL:-}" ] && [ -x "$devserver" ]; then
+  port=${PELVARO_DEV_PORT:-18787}
+  "$devserver" --port "$port" &
+  server_pid=$!
+  export PELVARO_API_BASE_URL="http://127.0.0.1:$port"
+  export PELVARO_WS_URL="ws://127.0.0.1:$port/ws"
+  sleep 0.5
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: running the client under Xvfb." >&2
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/runner/pelvaro" "${@:2}"
+fi
+"$build/runner/pelvaro" "${@:2}"
