@@ -368,9 +368,7 @@ void MoveArrowsPainter::paint(QPainter& p, QSizeF size) const {
         QPainterPath shaft;
         shaft.moveTo(sh.start);
         shaft.lineTo(sh.shaftEnd);
-        QPen shadowPen(withOpacity(Qt::black, 0.3), 4 + 0.12 * c.cw);
-        shadowPen.setCapStyle(Qt::RoundCap);
-        drawBlurredPath(p, shaft, Qt::NoBrush, shadowPen, 3);
+        drawSoftPath(p, shaft, 4 + 0.12 * c.cw, false, 3, withOpacity(Qt::black, 0.3));
         QPen pen(colour, s);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
@@ -381,7 +379,7 @@ void MoveArrowsPainter::paint(QPainter& p, QSizeF size) const {
         head.lineTo(sh.headLeft);
         head.lineTo(sh.headRight);
         head.closeSubpath();
-        drawBlurredPath(p, head, withOpacity(Qt::black, 0.3), Qt::NoPen, 3);
+        drawSoftPath(p, head, 0, true, 3, withOpacity(Qt::black, 0.3));
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         p.drawPath(head);

@@ -24,4 +24,13 @@ void drawBlurredPath(QPainter& p, const QPainterPath& path, const QBrush& fill, 
 
 QColor withOpacity(QColor c, double opacity);
 
+// A soft-edged stroke or fill approximated by a few widening layers; cheap
+// enough for shapes that change every frame (arrow shadows).
+void drawSoftPath(QPainter& p, const QPainterPath& path, double strokeWidth, bool fill, double sigma,
+                  const QColor& colour);
+
+// Draws an image cached at device resolution: a plain blit at whole device
+// pixels when the painter only translates, a filtered draw otherwise.
+void blitImage(QPainter& p, const QRectF& target, const QImage& image);
+
 }  // namespace pelvaro

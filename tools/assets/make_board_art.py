@@ -117,13 +117,13 @@ def wood(h, w, rng, light, dark, rings=18.0, warp=0.9, fiber=0.35, knots=2, vert
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
     big = fbm(h, w, max(h, w) * 0.6, rng, 4)
     mid = fbm(h, w, max(h, w) * 0.15, rng, 4)
-    t = xx / w * rings + (big - 0.5) * warp * 6 + (mid - 0.5) * 0.8
+    t = xx / w * rings + (big - 0.5) * warp * 1.6 + (mid - 0.5) * 0.35 + yy / h * rng.uniform(-0.6, 0.6)
     # Knots: local swirls pull the rings around a centre.
     for _ in range(knots):
         ky, kx = rng.random() * h, rng.random() * w
         r = rng.uniform(0.03, 0.07) * w
         d = np.sqrt((yy - ky) ** 2 * 0.25 + (xx - kx) ** 2)
-        t += 2.5 * np.exp(-(d / r) ** 2) * np.sin(np.arctan2(yy - ky, xx - kx) * 1.0)
+        t += 1.2 * np.exp(-(d / r) ** 2)
     ring = t - np.floor(t)
     ring = np.where(ring < 0.78, ring / 0.78, (1 - ring) / 0.22)  # slow early wood, sharp late wood
     ring = ring ** 1.6
@@ -173,21 +173,21 @@ def crystal(h, w, rng, dark, light, count=160):
     tone = rng.random(count)[cell]
     edge = np.clip((d2 - d1) / 6.0, 0, 1)
     cloud = fbm(h, w, max(h, w) * 0.3, rng, 5)
-    t = np.clip(0.55 * tone + 0.45 * cloud, 0, 1)
+    t = np.clip(0.35 * tone + 0.65 * cloud, 0, 1)
     col = lerp(dark, light, t)
     # Bright facet edges and a sheen inside each facet.
-    col = lerp(col, np.clip(light * 1.25, 0, 1), (1 - edge) * 0.35)
+    col = lerp(col, np.clip(light * 1.15, 0, 1), (1 - edge) * 0.12)
     sheen = (d1 / (d2 + 1e-3))
     col = col * (0.85 + 0.25 * sheen[..., None])
     return np.clip(col, 0, 1), tone * 0.8 + (1 - edge) * 0.4
 
 
 def slate(h, w, rng, base, light):
-    strata = value_noise(h, w, h / 6.0, w / 180.0, rng)
-    strata2 = value_noise(h, w, h / 22.0, w / 400.0, rng)
-    m = fbm(h, w, max(h, w) * 0.25, rng, 6)
+    strata = value_noise(h, w, h / 9.0, w / 45.0, rng)
+    strata2 = value_noise(h, w, h / 30.0, w / 120.0, rng)
+    m = fbm(h, w, max(h, w) * 0.18, rng, 7, 0.6)
     grain = value_noise(h, w, h / 1.5, w / 1.5, rng)
-    t = np.clip(0.35 * strata + 0.25 * strata2 + 0.3 * m + 0.1 * grain, 0, 1)
+    t = np.clip(0.15 * strata + 0.15 * strata2 + 0.55 * m + 0.15 * grain, 0, 1)
     col = lerp(base, light, t)
     # Cleavage steps catch the light.
     steps = np.clip((strata - 0.8) * 5, 0, 1)
@@ -202,10 +202,10 @@ def metal(h, w, rng, base, light, patina=None, patina_amount=0.0):
     t = np.clip(0.45 * brush + 0.25 * brush2 + 0.3 * m, 0, 1)
     col = lerp(base, light, t)
     if patina is not None:
-        p = fbm(h, w, max(h, w) * 0.12, rng, 6, 0.6)
+        p = fbm(h, w, max(h, w) * 0.05, rng, 6, 0.65)
         p = np.clip((p - (1 - patina_amount)) * 5, 0, 1)
         pit = np.clip((value_noise(h, w, h / 5.0, w / 5.0, rng) - 0.7) * 3, 0, 1)
-        col = lerp(col, patina, np.clip(p * 0.8 + pit * p * 0.3, 0, 1))
+        col = lerp(col, patina, np.clip(p * 0.55 + pit * p * 0.2, 0, 1))
     return col, brush * 0.3
 
 
@@ -390,7 +390,7 @@ def draw_skin(skin_id, rng):
     w, h = size
     b = Board(size, tl, tr, bl, br)
     if skin_id == "board1":  # Amethyst
-        rgb, ht = crystal(h, w, rng, hexc("#3a1d5c"), hexc("#b68ee0"), 220)
+        rgb, ht = crystal(h, w, rng, hexc("#4a2a6e"), hexc("#9d7cc8"), 140)
         return compose_board(rgb, ht, b, hexc("#f3e6ff"), 0.8, highlight=0.0, glow=0.25, border=40)
     if skin_id == "board2":  # Rosewood
         rgb, ht = wood(h, w, rng, hexc("#9a4a2c"), hexc("#4a1a10"), rings=14, knots=2, vertical=False)
@@ -402,7 +402,7 @@ def draw_skin(skin_id, rng):
         rgb, ht = jade(h, w, rng, hexc("#6ea887"), hexc("#dcefd9"), hexc("#3d5e4b"))
         return compose_board(rgb, ht, b, hexc("#2f5a44"), 0.82, highlight=0.55, border=44)
     if skin_id == "board5":  # Antique bronze
-        rgb, ht = metal(h, w, rng, hexc("#6b4a26"), hexc("#c39a5b"), hexc("#4f8a78"), 0.33)
+        rgb, ht = metal(h, w, rng, hexc("#6b4a26"), hexc("#b88d52"), hexc("#6d8a76"), 0.2)
         return compose_board(rgb, ht, b, hexc("#2a1a0c"), 0.8, highlight=0.45, border=40)
     if skin_id == "board6":  # Ebony
         rgb, ht = wood(h, w, rng, hexc("#4a3a30"), hexc("#120c09"), rings=26, warp=0.6, knots=1)
@@ -411,7 +411,7 @@ def draw_skin(skin_id, rng):
         rgb, ht = wood(h, w, rng, hexc("#f2d7a6"), hexc("#c7955a"), rings=11, warp=1.1, knots=2)
         return compose_board(rgb, ht, b, hexc("#4b2a12"), 0.82, highlight=0.25, border=40)
     if skin_id == "board8":  # Slate
-        rgb, ht = slate(h, w, rng, hexc("#23272b"), hexc("#5a6168"))
+        rgb, ht = slate(h, w, rng, hexc("#1f2a30"), hexc("#56666e"))
         return compose_board(rgb, ht, b, hexc("#d9d4c5"), 0.75, highlight=0.0, border=36)
     if skin_id == "board9":  # Dark jade
         rgb, ht = jade(h, w, rng, hexc("#0e3b27"), hexc("#3e8a5f"), hexc("#061a10"))
