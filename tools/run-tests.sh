@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Runs the whole suite inside a private D-Bus session with an unlocked
-# key store, so secure-storage tests talk to a real Secret Service.
+# Runs the whole suite inside a private D-Bus session with a fresh, unlocked
+# key store, so secure-storage tests talk to a real Secret Service and never
+# touch the user's own keyring.
 set -euo pipefail
 build=${1:-build}
 shift || true
-jobs=$(nproc)
-exec dbus-run-session -- bash -c '
+keyring_home=$(mktemp -d)
+trap 'rm -rf "$keyring_home"' EXIT
+export PELVARO_KEYRING_HOME="$keyring_home"
+exec 3>&1
+dbus-run-session -- bash -c '
   set -e
-  export $(printf "" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null) >/dev/null 2>&1 || true
+  export XDG_DATA_HOME="$PELVARO_KEYRING_HOME"
+  eval "$(printf "pelvaro-test" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null | sed "s/^/export /")"
   cd "$0"
   ctest --output-on-failure -j "$1" "${@:2}"
-' "$build" "$jobs" "$@"
+' "$build" "$(nproc)" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
