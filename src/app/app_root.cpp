@@ -22,16 +22,21 @@
 
 namespace pelvaro {
 
-AppRoot::AppRoot(AppRootSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
+AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* parent)
+    : QWidget(parent), container_(container), setup_(std::move(setup)) {
     setObjectName(QStringLiteral("appRoot"));
     AppFonts::load();
     ThemeController& theme = ThemeController::instance();
-    theme.setStorage(std::make_shared<ThemeStorage>(setup_.settings));
+    if (!setup_.themeSettings) setup_.themeSettings = std::make_shared<SlotTextSettings>(QStringLiteral("ThemeStorage"));
+    theme.setStorage(std::make_shared<ThemeStorage>(setup_.themeSettings));
 
-    themeMode_ = new ThemeModeNotifier(setup_.settings, setup_.storedThemeMode, this);
-    locale_ = new LocaleNotifier(setup_.settings, setup_.storedLocale, this);
+    themeModeHold_ = container_.read(themeModeProvider);
+    localeHold_ = container_.read(localeProvider);
+    routerHold_ = container_.read(routerProvider);
+    themeMode_ = themeModeHold_.get();
+    locale_ = localeHold_.get();
+    router_ = routerHold_.get();
     binding_ = new ThemeModeBinding(themeMode_, &theme, setup_.systemBrightness, this);
-    router_ = new AppRouter(this);
     router_->setPlaceholderBuilder([this](const NavigationState& state) -> QWidget* {
         return new PlaceholderPage(state, router_, themeMode_, locale_);
     });
@@ -53,9 +58,7 @@ AppRoot::AppRoot(AppRootSetup setup, QWidget* parent) : QWidget(parent), setup_(
     router_->start();
 }
 
-AppRoot::~AppRoot() {
-    if (deepLinks_) deepLinks_->dispose();
-}
+AppRoot::~AppRoot() = default;
 
 QString AppRoot::title() const { return appTitle(); }
 
@@ -113,12 +116,8 @@ void AppRoot::runStartSequence() {
         if (!self) return;
         QTimer::singleShot(100, self, [self] {
             if (!self) return;
-            if (self->setup_.linkListener) {
-                self->deepLinks_ = new DeepLinkService(
-                    self->setup_.linkListener, [self]() -> AppRouter* { return self ? self->router_ : nullptr; },
-                    DeepLinkConfig::fromEnvironment(), self);
-                self->deepLinks_->init();
-            }
+            self->deepLinks_ = self->container_.read(deepLinkServiceProvider).get();
+            self->deepLinks_->init();
             emit self->started();
         });
     });

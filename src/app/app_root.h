@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/provider_container.h"
 #include "app/theme_mode.h"
 #include "app/theme_storage.h"
 
@@ -18,12 +19,11 @@ class ThemeModeBinding;
 
 // What the app root is built from; tests hand in their own.
 struct AppRootSetup {
-    std::shared_ptr<TextSettings> settings;    // key-value preferences
-    std::optional<ThemeMode> storedThemeMode;  // read at start-up, else read here
-    std::optional<QString> storedLocale;
-    DeepLinkListener* linkListener = nullptr;  // not owned
+    // Where the theme store keeps "theme_color", "theme_brightness" and
+    // "visual_style"; by default its own slot on the app's settings.
+    std::shared_ptr<TextSettings> themeSettings;
     SystemBrightnessProbe systemBrightness = defaultSystemBrightnessProbe();
-    QString systemLocaleName;                  // empty: the process's locale
+    QString systemLocaleName;  // empty: the process's locale
 };
 
 // The root view: the router's navigator under the theme, the texts and the
@@ -32,9 +32,10 @@ struct AppRootSetup {
 class AppRoot : public QWidget {
     Q_OBJECT
 public:
-    explicit AppRoot(AppRootSetup setup, QWidget* parent = nullptr);
+    AppRoot(ProviderContainer& container, AppRootSetup setup = {}, QWidget* parent = nullptr);
     ~AppRoot() override;
 
+    ProviderContainer& container() const { return container_; }
     AppRouter* router() const { return router_; }
     ThemeModeNotifier* themeMode() const { return themeMode_; }
     LocaleNotifier* locale() const { return locale_; }
@@ -57,7 +58,11 @@ private:
     void applyTheme();
     void runStartSequence();
 
+    ProviderContainer& container_;
     AppRootSetup setup_;
+    std::shared_ptr<AppRouter> routerHold_;
+    std::shared_ptr<ThemeModeNotifier> themeModeHold_;
+    std::shared_ptr<LocaleNotifier> localeHold_;
     AppRouter* router_ = nullptr;
     ThemeModeNotifier* themeMode_ = nullptr;
     LocaleNotifier* locale_ = nullptr;

@@ -3,8 +3,11 @@
 #include "app/router.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QSettings>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QJsonDocument>
 #include <QTimer>
 
 #include <exception>
@@ -81,6 +84,22 @@ bool LocalDeepLinkListener::forwardToRunningInstance(const QUrl& link, const QSt
     return written;
 }
 
+bool registerUrlScheme(const QString& programPath, const QString& scheme) {
+#ifdef Q_OS_WIN
+    QSettings classes(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\") + scheme, QSettings::NativeFormat);
+    classes.setValue(QStringLiteral("Default"), QStringLiteral("URL:Pelvaro"));
+    classes.setValue(QStringLiteral("URL Protocol"), QString());
+    classes.setValue(QStringLiteral("shell/open/command/Default"),
+                     QStringLiteral("\"") + QDir::toNativeSeparators(programPath) + QStringLiteral("\" \"%1\""));
+    classes.sync();
+    return classes.status() == QSettings::NoError;
+#else
+    Q_UNUSED(programPath);
+    Q_UNUSED(scheme);
+    return true;
+#endif
+}
+
 DeepLinkService::DeepLinkService(DeepLinkListener* listener, std::function<AppRouter*()> router, DeepLinkConfig config,
                                  QObject* parent)
     : QObject(parent), listener_(listener), router_(std::move(router)), config_(std::move(config)) {}
@@ -147,5 +166,35 @@ void DeepLinkService::handleLink(const QUrl& link) {
         emit navigated(location);
     });
 }
+
+}  // namespace pelvaro
+
+#include "app/structured_logger.h"
+
+namespace pelvaro {
+
+const Provider<DeepLinkService> deepLinkServiceProvider{"deepLinkServiceProvider", [](Ref& ref) {
+    auto router = ref.read(routerProvider);
+    std::weak_ptr<AppRouter> weakRouter = router;
+    auto service = std::make_shared<DeepLinkService>(ref.read(deepLinkListenerProvider).data(),
+                                                      [weakRouter]() -> AppRouter* {
+                                                          auto r = weakRouter.lock();
+                                                          return r.get();
+                                                      },
+                                                      DeepLinkConfig::fromEnvironment());
+    auto logger = ref.read(loggerProvider(QStringLiteral("DeepLink")));
+    service->setLogSink([logger](const QString& level, const QString& event, const QJsonObject& fields) {
+        LogFields f;
+        f.feature = QStringLiteral("deeplink");
+        if (fields.contains("route")) f.route = fields.value("route").toString();
+        if (fields.contains("failure_type")) f.failureType = fields.value("failure_type").toString();
+        if (fields.contains("meta")) f.meta = Json::parse(QJsonDocument(fields.value("meta").toObject()).toJson().toStdString());
+        const LogLevel l = level == "error" ? LogLevel::error : level == "warn" ? LogLevel::warn : LogLevel::info;
+        logger->log(event, l, f);
+    });
+    DeepLinkService* raw = service.get();
+    ref.onDispose([raw] { raw->dispose(); });
+    return service;
+}};
 
 }  // namespace pelvaro

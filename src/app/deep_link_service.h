@@ -56,6 +56,11 @@ private:
     QLocalServer* server_ = nullptr;
 };
 
+// Registers the program as the handler of the app's scheme. On Windows this
+// writes the per-user registry keys; on Linux the desktop entry that
+// tools/install-desktop-entry.sh installs does it, so this does nothing.
+bool registerUrlScheme(const QString& programPath, const QString& scheme = QStringLiteral("pelvaro"));
+
 // Turns links into locations of the route table and sends the router there.
 class DeepLinkService : public QObject {
     Q_OBJECT
@@ -95,5 +100,19 @@ private:
     bool initialised_ = false;
     int delayMs_ = 100;
 };
+
+}  // namespace pelvaro
+
+#include "app/provider_container.h"
+
+namespace pelvaro {
+
+// The deep-link listener the program hands in (command line and local socket);
+// none in tests that do not need one.
+inline const StateProvider<QPointer<DeepLinkListener>> deepLinkListenerProvider{
+    "deepLinkListenerProvider", [](Ref&) { return QPointer<DeepLinkListener>(); }};
+
+// The one deep-link service, logging on "DeepLink" and navigating the router.
+extern const Provider<DeepLinkService> deepLinkServiceProvider;
 
 }  // namespace pelvaro

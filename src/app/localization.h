@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/provider_container.h"
 #include "app/theme_storage.h"
 
 #include <QObject>
@@ -48,5 +49,10 @@ private:
     std::shared_ptr<TextSettings> store_;
     std::optional<QString> locale_;
 };
+
+// The chosen locale over the LocalStore; start-up overrides it with the locale it read.
+inline const Provider<LocaleNotifier> localeProvider{"localeProvider", [](Ref& ref) {
+    return std::make_shared<LocaleNotifier>(std::make_shared<LocalStoreTextSettings>(ref.read(localStoreProvider)));
+}};
 
 }  // namespace pelvaro

@@ -179,3 +179,24 @@ QWidget* AppRouter::build(const NavigationState& state) {
 }
 
 }  // namespace pelvaro
+
+#include "app/app_providers.h"
+#include "app/structured_logger.h"
+
+namespace pelvaro {
+
+const Provider<AppRouter> routerProvider{"routerProvider", [](Ref& ref) {
+    auto router = std::make_shared<AppRouter>();
+    auto logger = ref.read(loggerProvider(QStringLiteral("Router")));
+    router->setScreenViewLogger([logger](const QString& matched) {
+        LogFields fields;
+        fields.feature = QStringLiteral("navigation");
+        fields.route = matched;
+        logger->info(QStringLiteral("screen_view"), fields);
+    });
+    AppRouter* raw = router.get();
+    ref.listen(firebaseReadyProvider, [raw](const bool&) { raw->refresh(); });
+    return router;
+}};
+
+}  // namespace pelvaro

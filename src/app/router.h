@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/provider_container.h"
 #include "app/route_table.h"
 
 #include <QFuture>
@@ -91,5 +92,14 @@ private:
     QVector<NavigatorObserver*> observers_;
     int generation_ = 0;
 };
+
+}  // namespace pelvaro
+
+namespace pelvaro {
+
+// The one router. Its redirect is asked again whenever the analytics
+// start-up becomes ready or fails (instead of making a new router, which
+// would drop the pages on screen).
+extern const Provider<AppRouter> routerProvider;
 
 }  // namespace pelvaro

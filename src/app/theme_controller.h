@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_colors.h"
+#include "app/provider_container.h"
 #include "app/theme_storage.h"
 #include "app/visual_style.h"
 
@@ -52,6 +53,10 @@ private:
     bool loaded_ = false;
     std::shared_ptr<ThemeStorage> storage_;
 };
+
+// The visual style as the controller held it at the first read; nothing replaces it later.
+inline const StateProvider<AppVisualStyle> visualStyleProvider{
+    "visualStyleProvider", [](Ref&) { return ThemeController::instance().visualStyle(); }};
 
 // Toggles the brightness of the one controller.
 void toggleAppBrightness();

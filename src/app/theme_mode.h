@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_colors.h"
+#include "app/provider_container.h"
 #include "app/theme_storage.h"
 
 #include <QObject>
@@ -63,5 +64,10 @@ private:
     SystemBrightnessProbe probe_;
     int generation_ = 0;
 };
+
+// The theme mode over the LocalStore; start-up overrides it with the mode it read.
+inline const Provider<ThemeModeNotifier> themeModeProvider{"themeModeProvider", [](Ref& ref) {
+    return std::make_shared<ThemeModeNotifier>(std::make_shared<LocalStoreTextSettings>(ref.read(localStoreProvider)));
+}};
 
 }  // namespace pelvaro

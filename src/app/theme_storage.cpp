@@ -1,7 +1,6 @@
 #include "app/theme_storage.h"
 
 #include <QDebug>
-#include <QSettings>
 
 namespace pelvaro {
 
@@ -15,21 +14,6 @@ bool MemoryTextSettings::setString(const QString& key, const QString& value) {
     if (failWrites) return false;
     values.insert(key, value);
     return true;
-}
-
-PreferencesTextSettings::PreferencesTextSettings() = default;
-
-std::optional<QString> PreferencesTextSettings::getString(const QString& key) {
-    QSettings settings;
-    if (settings.status() != QSettings::NoError || !settings.contains(key)) return std::nullopt;
-    return settings.value(key).toString();
-}
-
-bool PreferencesTextSettings::setString(const QString& key, const QString& value) {
-    QSettings settings;
-    settings.setValue(key, value);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
 }
 
 ThemeStorage::ThemeStorage(std::shared_ptr<TextSettings> settings) : settings_(std::move(settings)) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_colors.h"
+#include "app/local_store.h"
 #include "app/visual_style.h"
 
 #include <QHash>
@@ -30,12 +31,26 @@ public:
     QHash<QString, QString> values;
 };
 
-// Text settings in the platform's preferences file.
-class PreferencesTextSettings : public TextSettings {
+// The app's LocalStore ("settings." keys; opens the store on every call).
+class LocalStoreTextSettings : public TextSettings {
 public:
-    PreferencesTextSettings();
-    std::optional<QString> getString(const QString& key) override;
-    bool setString(const QString& key, const QString& value) override;
+    explicit LocalStoreTextSettings(std::shared_ptr<LocalStore> store) : store_(std::move(store)) {}
+    std::optional<QString> getString(const QString& key) override { return store_->getString(key); }
+    bool setString(const QString& key, const QString& value) override { return store_->setString(key, value); }
+
+private:
+    std::shared_ptr<LocalStore> store_;
+};
+
+// The theme store's slot: keeps the opened store after the first success.
+class SlotTextSettings : public TextSettings {
+public:
+    explicit SlotTextSettings(QString tag) : store_(std::move(tag)) {}
+    std::optional<QString> getString(const QString& key) override { return store_.getString(key); }
+    bool setString(const QString& key, const QString& value) override { return store_.setString(key, value); }
+
+private:
+    SlotStore store_;
 };
 
 // The stored colour theme, brightness and visual style ("theme_color",
