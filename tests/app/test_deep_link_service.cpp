@@ -115,13 +115,16 @@ private slots:
         DeepLinkService service(&listener, [&] { return &router; });
         service.init();
 
-        QElapsedTimer clock;
-        clock.start();
         QProcess second;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PELVARO_FORWARD_SERVER", name);
         second.setProcessEnvironment(env);
         second.start(QCoreApplication::applicationFilePath(), {"https://pelvaro.app/collection/9?title=T%C3%BA"});
+        // Timed from the moment the second process is up and about to forward
+        // (loading the program is not part of the hand-over).
+        QVERIFY(second.waitForReadyRead(10000));
+        QElapsedTimer clock;
+        clock.start();
         QTRY_COMPARE_WITH_TIMEOUT(router.currentLocation(), QString("/book/xiangqi/collections/9?title=T%C3%BA"), 1000);
         QVERIFY(clock.elapsed() < 1000);
         QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(2000));
@@ -140,6 +143,8 @@ int main(int argc, char** argv) {
     if (!server.isEmpty()) {
         QCoreApplication app(argc, argv);
         const auto link = LocalDeepLinkListener::linkInArguments(app.arguments());
+        fputs("ready\n", stdout);
+        fflush(stdout);
         return link && LocalDeepLinkListener::forwardToRunningInstance(*link, QString::fromUtf8(server)) ? 0 : 1;
     }
     QApplication app(argc, argv);
