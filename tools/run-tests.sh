@@ -13,8 +13,8 @@ mkdir -p "$keyhome/data" "$keyhome/run"
 chmod 700 "$keyhome/run"
 dbus-run-session -- bash -c '
   set -e
-  export XDG_DATA_HOME="$3/data" XDG_RUNTIME_DIR="$3/run"
+  export XDG_DATA_HOME="$2/data" XDG_RUNTIME_DIR="$2/run"
   eval "$(printf "pelvaro-tests" | gnome-keyring-daemon --daemonize --unlock --components=secrets 2>/dev/null | sed "s/^/export /")" || true
   cd "$0"
-  ctest --output-on-failure -j "$1" "${@:4}"
+  ctest --output-on-failure -j "$1" "${@:3}"
 ' "$build" "$jobs" "$keyhome" "$@"
