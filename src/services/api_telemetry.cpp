@@ -1,5 +1,6 @@
 #include "services/api_telemetry.h"
 
+#include "app/log_masking.h"
 #include "services/network_log.h"
 #include "telemetry/app_analytics.h"
 
@@ -36,7 +37,7 @@ std::optional<QString> apiErrorOf(const std::optional<ApiResponse>& response) {
 
 std::optional<Json> payloadOf(const ApiRequest& request) {
     if (request.form) return str(maskFormData(*request.form));
-    if (request.body && !request.body->is_null()) return maskSensitive(*request.body);
+    if (request.body && !request.body->is_null()) return maskApiPayload(*request.body);
     return std::nullopt;
 }
 
@@ -78,20 +79,18 @@ QString statusFamily(int status) {
     return status > 0 ? QStringLiteral("%1xx").arg(status / 100) : QStringLiteral("network");
 }
 
-Json maskSensitive(const Json& body) {
+Json maskApiPayload(const Json& body) {
     if (!body.is_object()) return body;
     Json out = Json::object();
     for (auto it = body.begin(); it != body.end(); ++it) {
         const QString key = QString::fromStdString(it.key()).toLower();
         const Json& value = it.value();
-        if (key.contains("password") || key.contains("token") || key.contains("secret")) {
+        if (isSecretKey(key)) {
             out[it.key()] = "***";
         } else if (key.contains("email") && value.is_string()) {
-            const QString text = QString::fromStdString(value.get<std::string>());
-            const int at = int(text.indexOf('@'));
-            out[it.key()] = at <= 0 ? std::string("***") : str("***@" + text.mid(at + 1));
+            out[it.key()] = str(maskEmail(QString::fromStdString(value.get<std::string>())));
         } else if (value.is_object()) {
-            out[it.key()] = maskSensitive(value);
+            out[it.key()] = maskApiPayload(value);
         } else {
             out[it.key()] = value;
         }
@@ -205,7 +204,7 @@ void ApiTelemetry::reportFailure(const ApiError& error, const QString& errorType
         if (isExpectedClaimFailure(error)) return;
         if (isRetryableNetworkError(error) && !request.extra.value("networkRetryExhausted").toBool()) return;
         AppAnalytics* analytics = analytics_ ? analytics_() : nullptr;
-        if (!analytics || !analytics->available()) return;
+        if (!analytics || !analytics->isAvailable()) return;
 
         const QString normalized = normalizeRoute(request.path);
         const int status = error.response ? error.response->status : 0;

@@ -21,8 +21,9 @@ QString routeSignature(const QString& path);
 int routeDepth(const QString& path);
 QString endpointGroup(const QString& normalizedRoute);
 QString statusFamily(int status);
-// The logged form of a request body: secrets and e-mail local parts hidden.
-Json maskSensitive(const Json& body);
+// The logged form of a request body: secrets and e-mail local parts hidden in
+// objects; lists pass unchanged (the structured logger masks them again).
+Json maskApiPayload(const Json& body);
 QString maskFormData(const MultipartForm& form);
 bool isHealthPath(const QString& path);
 bool isRetryableNetworkError(const ApiError& error);

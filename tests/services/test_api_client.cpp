@@ -63,7 +63,13 @@ struct Harness {
     }
 };
 
-int countReports(const Harness& h) { return int(h.backend->named("api_request_failed").size()); }
+std::vector<RecordingAnalyticsBackend::Event> reportsOf(const Harness& h) {
+    std::vector<RecordingAnalyticsBackend::Event> out;
+    for (const auto& e : h.backend->events)
+        if (e.name == "api_request_failed") out.push_back(e);
+    return out;
+}
+int countReports(const Harness& h) { return int(reportsOf(h).size()); }
 
 }  // namespace
 
@@ -138,7 +144,7 @@ private slots:
             QCOMPARE(event.type, SessionEventType::networkError);
             QCOMPARE(event.titleKey.value_or(""), QString("error_network_title"));
         }
-        for (const auto& e : h.backend->named("api_request_failed"))
+        for (const auto& e : reportsOf(h))
             QCOMPARE(QString::fromStdString(e.parameters["error_type"]), QString("terminal"));
         if (faults.endsWith("500")) {
             QCOMPARE(h.backend->events.front().parameters["status_code"].get<int>(), 500);

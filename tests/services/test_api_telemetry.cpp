@@ -67,7 +67,7 @@ private slots:
     void masking() {
         QFETCH(QString, body);
         QFETCH(QString, masked);
-        QCOMPARE(maskSensitive(Json::parse(body.toStdString())), Json::parse(masked.toStdString()));
+        QCOMPARE(maskApiPayload(Json::parse(body.toStdString())), Json::parse(masked.toStdString()));
     }
 
     void formDataShowsNamesOnly() {

@@ -1,0 +1,69 @@
+#pragma once
+
+// Tolerant reading of server JSON and stored JSON values: a field is found under
+// the key as given or under its snake_case / camelCase twin, and a missing,
+// null or mistyped value takes the caller's default.
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelvaro {
+
+using Json = nlohmann::ordered_json;
+
+// "accessToken" → "access_token"; "userID" → "user_id".
+std::string toSnakeCase(std::string_view key);
+// "access_token" → "accessToken".
+std::string toCamelCase(std::string_view key);
+
+// Parses text as JSON; none for malformed input (never throws).
+std::optional<Json> parseJson(std::string_view text);
+std::optional<Json> parseJson(const QByteArray& bytes);
+
+class JsonReader {
+public:
+    // A reader over an object; anything else reads as an empty object.
+    explicit JsonReader(const Json& object);
+    JsonReader(Json&&) = delete;  // the reader keeps a pointer: keep the value alive
+    JsonReader(const JsonReader&) = default;
+
+    const Json& json() const { return *object_; }
+    bool isObject() const { return object_->is_object(); }
+
+    // The value under the key or its twin, none when absent or null.
+    const Json* find(std::string_view key) const;
+    bool has(std::string_view key) const { return find(key) != nullptr; }
+
+    // Texts; numbers and booleans are taken as their text.
+    QString string(std::string_view key, const QString& fallback = {}) const;
+    std::optional<QString> optString(std::string_view key) const;
+    // Whole numbers; numeric texts are parsed, real numbers cut towards zero.
+    qint64 integer(std::string_view key, qint64 fallback = 0) const;
+    std::optional<qint64> optInteger(std::string_view key) const;
+    double number(std::string_view key, double fallback = 0) const;
+    std::optional<double> optNumber(std::string_view key) const;
+    // true/false, "true"/"false" (any case), 1/0.
+    bool boolean(std::string_view key, bool fallback = false) const;
+    std::optional<bool> optBoolean(std::string_view key) const;
+    // A nested object (empty when absent or not an object).
+    JsonReader object(std::string_view key) const;
+    // A list (empty when absent or not a list).
+    const Json& array(std::string_view key) const;
+    QStringList stringList(std::string_view key) const;
+
+    static std::optional<QString> asString(const Json& value);
+    static std::optional<qint64> asInteger(const Json& value);
+    static std::optional<double> asNumber(const Json& value);
+    static std::optional<bool> asBoolean(const Json& value);
+
+private:
+    const Json* object_;
+};
+
+}  // namespace pelvaro

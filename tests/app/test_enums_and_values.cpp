@@ -1,0 +1,147 @@
+#include <QtTest>
+
+#include "app/app_providers.h"
+#include "app/enums.h"
+#include "app/value_support.h"
+
+using namespace pelvaro;
+
+namespace local_games {
+PELVARO_ENUM(GameResult, whiteWins, blackWins, draw)
+}
+namespace records {
+PELVARO_ENUM(GameResult, win, loss, draw)
+}
+PELVARO_ENUM(WsStatus, connecting, connected, reconnecting, disconnected, authError)
+PELVARO_ENUM(PieceStyle, classic, wood, modern, premium, porcelain, lacquer, obsidian)
+
+namespace {
+
+struct Sample {
+    QString id;
+    QStringList tags;
+    QMap<QString, QString> comments;
+    std::optional<int> count;
+    WsStatus status = WsStatus::connecting;
+    PELVARO_VALUE(Sample, id, tags, comments, count, status)
+};
+
+struct Twin {  // same fields as Sample, another class
+    QString id;
+    QStringList tags;
+    QMap<QString, QString> comments;
+    std::optional<int> count;
+    WsStatus status = WsStatus::connecting;
+    PELVARO_VALUE(Twin, id, tags, comments, count, status)
+};
+
+struct Holder {
+    class Inner {
+    public:
+        PELVARO_NESTED_ENUM(Side, red, black)
+    };
+};
+
+}  // namespace
+
+class EnumsAndValuesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void enumTextForms() {
+        QCOMPARE(enumText(WsStatus::connected), QStringLiteral("WsStatus.connected"));
+        QCOMPARE(enumName(WsStatus::authError), QStringLiteral("authError"));
+        QCOMPARE(enumIndex(WsStatus::authError), 4);
+        QCOMPARE(enumText(local_games::GameResult::draw), enumText(records::GameResult::draw));
+        QCOMPARE(enumText(Holder::Inner::Side::black), QStringLiteral("Side.black"));
+        QCOMPARE(enumValues<WsStatus>().size(), size_t(5));
+        QCOMPARE(enumValues<PieceStyle>().back(), PieceStyle::obsidian);
+        QCOMPARE(enumFromIndex<WsStatus>(5), std::nullopt);
+        QString logged;
+        QDebug(&logged) << WsStatus::reconnecting;
+        QCOMPARE(logged.trimmed(), QStringLiteral("WsStatus.reconnecting"));
+    }
+
+    void enumReadBack_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("exact") << "wood" << int(PieceStyle::wood);
+        QTest::newRow("other case") << "Wood" << int(PieceStyle::classic);
+        QTest::newRow("empty") << "" << int(PieceStyle::classic);
+        QTest::newRow("last") << "obsidian" << int(PieceStyle::obsidian);
+        QTest::newRow("padded") << " wood" << int(PieceStyle::classic);
+    }
+    void enumReadBack() {
+        QFETCH(QString, stored);
+        QFETCH(int, expected);
+        QCOMPARE(int(enumFromName(stored, PieceStyle::classic)), expected);
+    }
+
+    void valueTextForm() {
+        const Sample s{QStringLiteral("g1"), {QStringLiteral("a"), QStringLiteral("b")},
+                       {{QStringLiteral("3"), QStringLiteral("good")}}, std::nullopt, WsStatus::connected};
+        QCOMPARE(s.toString(),
+                 QStringLiteral("Sample(id: g1, tags: [a, b], comments: {3: good}, count: null, status: WsStatus.connected)"));
+        const FirebaseStartupState f{FirebaseStartupStatus::timedOut, 4000, std::nullopt};
+        QCOMPARE(f.toString(),
+                 QStringLiteral("FirebaseStartupState(status: FirebaseStartupStatus.timedOut, elapsedMs: 4000, detail: null)"));
+    }
+
+    void copyWithKeepsOtherFields() {
+        const Sample s{QStringLiteral("g1"), {QStringLiteral("a")}, {}, 3, WsStatus::connected};
+        const Sample t = copyWith(s, [](Sample& v) { v.count = 4; });
+        QCOMPARE(t.id, s.id);
+        QCOMPARE(t.tags, s.tags);
+        QCOMPARE(t.status, s.status);
+        QCOMPARE(t.count, std::optional<int>(4));
+        QVERIFY(t != s);
+    }
+
+    // Equal values hash equal; a change in any field, or in list order, tells them apart.
+    void equalityAndHash_data() {
+        QTest::addColumn<bool>("equal");
+        QTest::addColumn<QString>("aText");
+        QTest::addColumn<QString>("bText");
+        QTest::addColumn<size_t>("aHash");
+        QTest::addColumn<size_t>("bHash");
+        const auto row = [](const char* name, const auto& a, const auto& b) {
+            QTest::newRow(name) << (a == b) << a.toString() << b.toString() << qHash(a) << qHash(b);
+        };
+        const Sample base{QStringLiteral("g"), {QStringLiteral("x"), QStringLiteral("y")},
+                          {{QStringLiteral("1"), QStringLiteral("a")}, {QStringLiteral("2"), QStringLiteral("b")}},
+                          1, WsStatus::connected};
+        Sample separate = base;
+        separate.tags = QStringList{QStringLiteral("x")} << QStringLiteral("y");
+        QMap<QString, QString> reversed;
+        reversed.insert(QStringLiteral("2"), QStringLiteral("b"));
+        reversed.insert(QStringLiteral("1"), QStringLiteral("a"));
+        row("equal copy", base, separate);
+        row("map inserted in another order", base, copyWith(base, [&](Sample& v) { v.comments = reversed; }));
+        row("tags in another order", base,
+            copyWith(base, [](Sample& v) { v.tags = {QStringLiteral("y"), QStringLiteral("x")}; }));
+        row("enum field differs", base, copyWith(base, [](Sample& v) { v.status = WsStatus::authError; }));
+        row("optional emptied", base, copyWith(base, [](Sample& v) { v.count.reset(); }));
+        const FirebaseStartupState ready{FirebaseStartupStatus::ready, 12, QStringLiteral("ok")};
+        row("startup state equal", ready, FirebaseStartupState(ready));
+        row("startup state differs", ready, copyWith(ready, [](FirebaseStartupState& v) { v.detail.reset(); }));
+    }
+    void equalityAndHash() {
+        QFETCH(bool, equal);
+        QFETCH(size_t, aHash);
+        QFETCH(size_t, bHash);
+        if (equal)
+            QCOMPARE(aHash, bHash);
+        else
+            QVERIFY(aHash != bHash);
+    }
+
+    void differentClassesWithEqualFieldsHashApart() {
+        const Sample s{QStringLiteral("g"), {}, {}, 1, WsStatus::connected};
+        const Twin t{QStringLiteral("g"), {}, {}, 1, WsStatus::connected};
+        QVERIFY(s.hash() != t.hash());
+        QSet<Sample> set{s, copyWith(s, [](Sample&) {})};
+        QCOMPARE(set.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(EnumsAndValuesTest)
+#include "test_enums_and_values.moc"
