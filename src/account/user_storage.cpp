@@ -1,6 +1,6 @@
 #include "account/user_storage.h"
 
-#include "account/auth_token_store.h"
+#include "services/auth_token_store.h"
 #include "app/structured_logger.h"
 
 #include <QDateTime>

@@ -89,6 +89,14 @@ public:
     void remove(const QString& key, Done done = {});
 
     bool persistent() const { return backend_->persistent(); }
+    // Tells the service that its backend has lost the key store (see FallbackSecureBackend).
+    void reportUnavailable() { emit persistenceUnavailable(); }
+
+signals:
+    // Values now live in memory only: staying signed in across restarts is unavailable.
+    void persistenceUnavailable();
+
+public:
     SecureStoreBackend& backend() { return *backend_; }
     void setRetryStepMs(int ms) { retryStepMs_ = ms; }
 

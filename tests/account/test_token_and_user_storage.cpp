@@ -1,5 +1,5 @@
 // Token store and user storage over secure storage and the key-value store.
-#include "account/auth_token_store.h"
+#include "services/auth_token_store.h"
 #include "account/user_storage.h"
 
 #include <QSignalSpy>

@@ -2,7 +2,9 @@
 // statuses, headers, decoding and the records and reports each call leaves.
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
+#include "app/structured_logger.h"
 #include "services/api_interceptors.h"
+#include "services/network_providers.h"
 #include "services/api_telemetry.h"
 #include "services/network_log.h"
 #include "services/session_events.h"
@@ -338,6 +340,41 @@ private slots:
         QCOMPARE(int(calls.size()), 2);
         QCOMPARE(calls[0].meta["payload"], Json({{"email", "***@example.com"}, {"password", "***"}}));
         QCOMPARE(calls[1].httpStatus.value_or(0), 200);
+    }
+
+    // The container's client: settings from the deployment entry, token from the
+    // token store, records through the structured logger with the server key hidden.
+    void containerClient() {
+        DevServer server;
+        QVERIFY(server.listen(0));
+        const QString key = "9f8e7d6c-5b4a3921-Zq8Wm3Np5Rt7Vx9K";
+        server.setServerKey(key);
+        auto settings = std::make_shared<DeploymentSettings>();
+        settings->apiBaseUrl = server.httpUrl();
+        settings->serverKey = key;
+        ProviderContainer container({deploymentSettingsProvider.overrideWithValue(settings),
+                                     secureStoreBackendProvider.overrideWithValue(std::make_shared<MemorySecureBackend>())});
+        QStringList lines;
+        const auto previous = setLogSink([&](const QString& line) { lines << line; });
+        registerSecretValue(key);
+        container.set(traceIdProvider, QString("trace_777"));
+        bool stored = false;
+        container.read(authTokenStoreProvider)->setTokens("tok-9", "ref-9", [&](StorageError) { stored = true; });
+        QTRY_VERIFY(stored);
+        std::optional<ApiOutcome> outcome;
+        auto request = ApiClient::makeRequest("POST", "/api/auth/login");
+        request->body = Json{{"country", "VN"}, {"secret_key", key.toStdString()}, {"note", ("k=" + key).toStdString()}};
+        container.read(apiClientProvider)->send(request, [&](const ApiOutcome& o) { outcome = o; });
+        QTRY_VERIFY(outcome.has_value());
+        setLogSink(previous);
+        QVERIFY(outcome->ok());
+        const auto seen = server.requests().first();
+        QCOMPARE(seen.header("Authorization"), QByteArray("Bearer tok-9"));
+        QCOMPARE(seen.header("X-Client-Trace-Id"), QByteArray("trace_777"));
+        const QString all = lines.join('\n');
+        QVERIFY2(all.contains("\"api_call\"") && all.contains("trace_777"), qPrintable(all));
+        QVERIFY2(!all.contains(key), qPrintable(all));
+        QVERIFY(!all.contains("tok-9"));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "account/auth_token_store.h"
+#include "services/auth_token_store.h"
 
 #include <QPointer>
 
