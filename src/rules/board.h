@@ -31,7 +31,11 @@ public:
         cells_.fill(std::nullopt);
         codes_.fill(0);
     }
-    int pieceCount() const;
+    int pieceCount() const {
+        int n = 0;
+        for (const auto& c : cells_) n += c ? 1 : 0;
+        return n;
+    }
 
     // Valid for indices -kPad .. 255 + kPad.
     const std::uint8_t* codes() const { return codes_.data() + kPad; }

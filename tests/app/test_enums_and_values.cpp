@@ -2,6 +2,7 @@
 
 #include "app/app_providers.h"
 #include "app/enums.h"
+#include "app/timeout_exception.h"
 #include "app/value_support.h"
 
 using namespace pelvaro;
@@ -132,6 +133,21 @@ private slots:
             QCOMPARE(aHash, bHash);
         else
             QVERIFY(aHash != bHash);
+    }
+
+    void timeoutTextCutsToWholeSeconds_data() {
+        QTest::addColumn<qint64>("micros");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("30 s") << qint64(30000000) << "TimeoutException: join after 30s";
+        QTest::newRow("2.9 s") << qint64(2900000) << "TimeoutException: join after 2s";
+        QTest::newRow("999 ms") << qint64(999000) << "TimeoutException: join after 0s";
+    }
+    void timeoutTextCutsToWholeSeconds() {
+        QFETCH(qint64, micros);
+        QFETCH(QString, text);
+        const TimeoutException e(QStringLiteral("join"), std::chrono::microseconds(micros));
+        QCOMPARE(e.toString(), text);
+        QCOMPARE(QString::fromUtf8(e.what()), text);
     }
 
     void differentClassesWithEqualFieldsHashApart() {

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "app/local_store.h"
+#include "app/sound_settings.h"
 #include "app/structured_logger.h"
 
 using namespace pelvaro;
@@ -67,6 +68,27 @@ private slots:
         QVERIFY(home.setString(QStringLiteral("home_selected_game"), QStringLiteral("xiangqi_hidden")));
         QCOMPARE(LocalStore().getString(QStringLiteral("home_selected_game")),
                  std::optional<QString>(QStringLiteral("xiangqi_hidden")));
+    }
+
+    void soundSwitchReadsOnUnlessFalse_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("FALSE") << "FALSE" << true;
+        QTest::newRow("0") << "0" << true;
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("false") << "false" << false;
+    }
+    void soundSwitchReadsOnUnlessFalse() {
+        QFETCH(QString, stored);
+        QFETCH(bool, on);
+        if (!stored.isNull()) LocalStore().setString(QStringLiteral("settings.sound_enabled"), stored);
+        ProviderContainer c;
+        QCOMPARE(c.read(soundEnabledProvider), on);
+        c.notifier(soundEnabledProvider).toggle();
+        QCOMPARE(c.read(soundEnabledProvider), !on);
+        QCOMPARE(LocalStore().getString(QStringLiteral("settings.sound_enabled")),
+                 std::optional<QString>(on ? QStringLiteral("false") : QStringLiteral("true")));
     }
 
     void containerProvidesOneStore() {

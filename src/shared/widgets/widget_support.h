@@ -1,0 +1,38 @@
+#pragma once
+
+// Small shared helpers of the UI kit: display-size image decoding with a
+// cache, icon glyphs and text fonts.
+
+#include <QFont>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace pelvaro {
+
+// Decodes an image (path relative to the assets directory, or absolute) so it
+// covers `box` (a height of 0 means "by width only"), never above the file's own
+// size; cached by path and size. A null image when it cannot be read.
+QImage decodedImage(const QString& path, const QSize& box);
+
+// The glyph text and font for a Material icon code point.
+QString kitIconGlyph(uint materialCodePoint);
+QFont kitIconFont(qreal pixelSize);
+// The app's text font at a pixel size and weight (QFont::Weight values).
+QFont kitTextFont(qreal pixelSize, int weight = QFont::Normal);
+
+// Text style sizes of the theme (medium title, body, label).
+inline constexpr qreal kTitleMediumSize = 16;
+inline constexpr qreal kBodyMediumSize = 14;
+inline constexpr qreal kLabelMediumSize = 12;
+
+// The device pixel ratio a widget paints at (1 before it is shown).
+qreal devicePixelRatioOf(const QWidget* widget);
+// The width of the screen the widget is on (or the primary screen).
+qreal screenWidthOf(const QWidget* widget);
+
+}  // namespace pelvaro

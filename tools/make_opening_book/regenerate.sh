@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Regenerates src/book/opening_book_data.cpp; run from anywhere.
+# Extra arguments go to the generator (--entries, --movetime, --workers).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build" -j3 --target app testsupport
+cmake -S "$root/tools/make_opening_book" -B "$root/build-book" -G Ninja -DPELVARO_BUILD="$root/build" >/dev/null
+cmake --build "$root/build-book" -j3
+cd "$root"
+"$root/build-book/make_opening_book" --out src/book/opening_book_data.cpp "$@"
