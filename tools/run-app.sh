@@ -14,6 +14,8 @@ if [ -z "${PELVARO_API_BASE_URL:-}" ] && [ -x "$devserver" ]; then
   export PELVARO_WS_URL="ws://127.0.0.1:$port/ws"
   sleep 0.5
 fi
+# Links of the app's scheme open this build.
+bash "$(dirname "$0")/install-desktop-entry.sh" "$build/runner/pelvaro" || true
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running the client under Xvfb." >&2
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/runner/pelvaro" "${@:2}"

@@ -98,8 +98,9 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         future.cancel();
-        QTRY_COMPARE_WITH_TIMEOUT(runningBuiltInSearches(), 0, 1000);
+        while (runningBuiltInSearches() > 0 && timer.elapsed() < 1000) QThread::msleep(1);
         QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(future.isCanceled());
     }
 
     // Last: it runs and quits the application's event loop.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <stdexcept>
+
+namespace pelvaro {
+
+// The app's text table for one language, looked up by key. Screens add their
+// own keys to the two tables in app_localizations.cpp.
+class AppLocalizations {
+public:
+    // The two tables, created once.
+    static const AppLocalizations& english();
+    static const AppLocalizations& vietnamese();
+
+    // The table for a supported locale ("en", "vi", with any country);
+    // throws std::invalid_argument for any other locale.
+    static const AppLocalizations& load(const QString& localeName);
+
+    // The table in force, or nullptr before the first one is loaded.
+    static const AppLocalizations* current();
+    static void setCurrent(const AppLocalizations* table);
+
+    QString languageCode() const { return language_; }
+    bool isVietnamese() const { return language_ == QLatin1String("vi"); }
+
+    // The text for a key; the key itself when the table lacks it.
+    QString text(const QString& key) const;
+    bool contains(const QString& key) const { return texts_.contains(key); }
+
+private:
+    AppLocalizations(QString language, QHash<QString, QString> texts);
+    QString language_;
+    QHash<QString, QString> texts_;
+};
+
+// The Vietnamese text when the Vietnamese table is in force, else the English.
+QString pickText(const QString& vietnamese, const QString& english);
+// The key's text in the table in force (English when none is loaded yet).
+QString appText(const QString& key);
+
+// The app's title: "Ostravel" with the Vietnamese table or none, "Pelvaro" with English.
+QString appTitle();
+
+// Tells views that the table in force changed, so they can retranslate.
+class LocalizationNotifier : public QObject {
+    Q_OBJECT
+public:
+    static LocalizationNotifier& instance();
+signals:
+    void changed();
+};
+
+}  // namespace pelvaro

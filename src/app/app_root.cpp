@@ -1,0 +1,126 @@
+#include "app/app_root.h"
+
+#include "app/app_localizations.h"
+#include "app/deep_link_service.h"
+#include "app/localization.h"
+#include "app/router.h"
+#include "app/router_placeholder_page.h"
+#include "app/scaling.h"
+#include "app/theme.h"
+#include "app/theme_controller.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QGraphicsOpacityEffect>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace pelvaro {
+
+AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* parent)
+    : QWidget(parent), container_(container), setup_(std::move(setup)) {
+    setObjectName(QStringLiteral("appRoot"));
+    AppFonts::load();
+    ThemeController& theme = ThemeController::instance();
+    if (!setup_.themeSettings) setup_.themeSettings = std::make_shared<SlotTextSettings>(QStringLiteral("ThemeStorage"));
+    theme.setStorage(std::make_shared<ThemeStorage>(setup_.themeSettings));
+
+    themeModeHold_ = container_.read(themeModeProvider);
+    localeHold_ = container_.read(localeProvider);
+    routerHold_ = container_.read(routerProvider);
+    themeMode_ = themeModeHold_.get();
+    locale_ = localeHold_.get();
+    router_ = routerHold_.get();
+    binding_ = new ThemeModeBinding(themeMode_, &theme, setup_.systemBrightness, this);
+    router_->setPlaceholderBuilder([this](const NavigationState& state) -> QWidget* {
+        return new PlaceholderPage(state, router_, themeMode_, locale_);
+    });
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(router_->navigator(), 0, 0);
+    overlay_ = new QWidget(this);
+    overlay_->setObjectName(QStringLiteral("overlayHost"));
+    overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay_->setAttribute(Qt::WA_NoSystemBackground);
+    grid->addWidget(overlay_, 0, 0);
+
+    connect(locale_, &LocaleNotifier::changed, this, &AppRoot::applyLocale);
+    connect(&theme, &ThemeController::changed, this, &AppRoot::applyTheme);
+    applyLocale();
+    applyTheme();
+    ScreenScale::setCurrent(ScreenScale::forWindow(size()));
+    router_->start();
+}
+
+AppRoot::~AppRoot() = default;
+
+QString AppRoot::title() const { return appTitle(); }
+
+void AppRoot::applyLocale() {
+    const QString system = setup_.systemLocaleName.isEmpty() ? QLocale::system().name() : setup_.systemLocaleName;
+    AppLocalizations::setCurrent(&AppLocalizations::load(resolveLanguage(locale_->locale(), system)));
+}
+
+void AppRoot::applyTheme() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    // Cross-fade from the old look for 200 ms, linearly.
+    QPointer<QLabel> snapshot;
+    if (isVisible() && width() > 0 && height() > 0) {
+        snapshot = new QLabel(this);
+        snapshot->setPixmap(grab());
+        snapshot->setGeometry(rect());
+        snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        snapshot->show();
+        snapshot->raise();
+    }
+    AppTheme::apply(*app);
+    if (snapshot) {
+        auto* effect = new QGraphicsOpacityEffect(snapshot);
+        snapshot->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", snapshot);
+        fade->setDuration(200);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        fade->setEasingCurve(QEasingCurve::Linear);
+        connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
+        fade->start();
+    }
+}
+
+void AppRoot::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ScreenScale::setCurrent(ScreenScale::forWindow(event->size()));
+}
+
+void AppRoot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (startScheduled_) return;
+    startScheduled_ = true;
+    // After the first frame, then the next one, then 100 ms later.
+    QTimer::singleShot(0, this, &AppRoot::runStartSequence);
+}
+
+void AppRoot::runStartSequence() {
+    QPointer<AppRoot> self(this);
+    ThemeController::instance().load();
+    // A stored light or dark mode wins over the stored brightness.
+    binding_->apply();
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        QTimer::singleShot(100, self, [self] {
+            if (!self) return;
+            self->deepLinks_ = self->container_.read(deepLinkServiceProvider).get();
+            self->deepLinks_->init();
+            emit self->started();
+        });
+    });
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/provider_container.h"
+#include "app/theme_mode.h"
+#include "app/theme_storage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace pelvaro {
+
+class AppRouter;
+class DeepLinkListener;
+class DeepLinkService;
+class LocaleNotifier;
+class ThemeModeBinding;
+
+// What the app root is built from; tests hand in their own.
+struct AppRootSetup {
+    // Where the theme store keeps "theme_color", "theme_brightness" and
+    // "visual_style"; by default its own slot on the app's settings.
+    std::shared_ptr<TextSettings> themeSettings;
+    SystemBrightnessProbe systemBrightness = defaultSystemBrightnessProbe();
+    QString systemLocaleName;  // empty: the process's locale
+};
+
+// The root view: the router's navigator under the theme, the texts and the
+// design-size scaling, with the background services started after the first
+// frames.
+class AppRoot : public QWidget {
+    Q_OBJECT
+public:
+    AppRoot(ProviderContainer& container, AppRootSetup setup = {}, QWidget* parent = nullptr);
+    ~AppRoot() override;
+
+    ProviderContainer& container() const { return container_; }
+    AppRouter* router() const { return router_; }
+    ThemeModeNotifier* themeMode() const { return themeMode_; }
+    LocaleNotifier* locale() const { return locale_; }
+    DeepLinkService* deepLinks() const { return deepLinks_; }
+    // The layer above the pages where popups, notices and toasts are shown.
+    QWidget* overlayHost() const { return overlay_; }
+
+    // The app's title in the language in force.
+    QString title() const;
+
+signals:
+    void started();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyLocale();
+    void applyTheme();
+    void runStartSequence();
+
+    ProviderContainer& container_;
+    AppRootSetup setup_;
+    std::shared_ptr<AppRouter> routerHold_;
+    std::shared_ptr<ThemeModeNotifier> themeModeHold_;
+    std::shared_ptr<LocaleNotifier> localeHold_;
+    AppRouter* router_ = nullptr;
+    ThemeModeNotifier* themeMode_ = nullptr;
+    LocaleNotifier* locale_ = nullptr;
+    ThemeModeBinding* binding_ = nullptr;
+    DeepLinkService* deepLinks_ = nullptr;
+    QWidget* overlay_ = nullptr;
+    bool startScheduled_ = false;
+};
+
+}  // namespace pelvaro

@@ -1,0 +1,104 @@
+#include <QtTest>
+
+#include "app/app_localizations.h"
+#include "app/app_root.h"
+#include "app/local_store.h"
+#include "app/localization.h"
+#include "app/router.h"
+#include "app/router_placeholder_page.h"
+#include "app/scaling.h"
+#include "app/theme_controller.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace pelvaro;
+
+class AppRootTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    std::shared_ptr<MemoryTextSettings> settings_ = std::make_shared<MemoryTextSettings>();
+
+    std::unique_ptr<ProviderContainer> container(ThemeMode mode, std::optional<QString> locale) {
+        auto settings = settings_;
+        return std::make_unique<ProviderContainer>(std::vector<Override>{
+            themeModeProvider.overrideWith(
+                [settings, mode](Ref&) { return std::make_shared<ThemeModeNotifier>(settings, mode); }),
+            localeProvider.overrideWith(
+                [settings, locale](Ref&) { return std::make_shared<LocaleNotifier>(settings, locale); }),
+        });
+    }
+
+    static QString labelText(QWidget* page, const QString& name) {
+        auto* label = page->findChild<QLabel*>(name);
+        return label ? label->text() : QString();
+    }
+
+private slots:
+    void initTestCase() { LocalStore::setDefaultDirectory(dir_.path()); }
+
+    void opensSplashAndFollowsLanguageAndDarkMode() {
+        auto c = container(ThemeMode::system, QString("en"));
+        AppRootSetup setup;
+        setup.themeSettings = settings_;
+        setup.systemBrightness = [](std::function<void(Brightness)> done) { done(Brightness::light); };
+        AppRoot root(*c, setup);
+        root.resize(1280, 720);
+        QSignalSpy started(&root, &AppRoot::started);
+        root.show();
+        QVERIFY(started.wait(2000));
+
+        QCOMPARE(root.router()->currentLocation(), QString("/splash"));
+        auto* page = qobject_cast<PlaceholderPage*>(root.router()->navigator()->currentWidget());
+        QVERIFY(page);
+        QCOMPARE(page->screenName(), QString("SplashScreen"));
+        QCOMPARE(root.title(), QString("Pelvaro"));
+        QCOMPARE(ScreenScale::current().designSize(), QSizeF(1920, 1080));
+        QCOMPARE(qApp->palette().color(QPalette::Window).rgb(), 0xFFF6F7F8u);
+
+        root.locale()->setLocale(QString("vi"));
+        QCOMPARE(root.title(), QString("Ostravel"));
+        QCOMPARE(page->findChildren<QLabel*>().first()->text().isEmpty(), false);
+        QVERIFY(page->findChildren<QLabel*>().at(0)->text() == QString::fromUtf8("CHƯA XÂY DỰNG"));
+
+        root.themeMode()->setThemeMode(ThemeMode::dark);
+        QCOMPARE(ThemeController::instance().brightness(), Brightness::dark);
+        QCOMPARE(qApp->palette().color(QPalette::Window).rgb(), 0xFF22272Du);
+        QCOMPARE(settings_->values.value("theme_brightness"), QString("dark"));
+        QCOMPARE(settings_->values.value("settings.theme_mode"), QString("dark"));
+        QTest::qWait(250);  // past the cross-fade
+        const QImage dark = root.grab().toImage();
+        // The page really is dark: its corner shows the dark page gradient.
+        QVERIFY(qGray(dark.pixel(5, dark.height() - 5)) < 80);
+
+        root.router()->go("/online-game-v2?username=Lan");
+        auto* online = qobject_cast<PlaceholderPage*>(root.router()->navigator()->currentWidget());
+        QVERIFY(online);
+        QCOMPARE(online->screenName(), QString("OnlineGamePageV2"));
+        QVERIFY(PlaceholderPage::describeInputs(*root.router()->currentState()).contains("elo: 1000"));
+
+        root.resize(500, 900);
+        QCOMPARE(ScreenScale::current().designSize(), QSizeF(880, 1920));
+        root.themeMode()->setThemeMode(ThemeMode::light);
+        root.locale()->setLocale(std::nullopt);
+    }
+
+    void storedDarkModeWinsAtStart() {
+        settings_->values.insert("theme_brightness", "light");
+        auto c = container(ThemeMode::dark, std::nullopt);
+        AppRootSetup setup;
+        setup.themeSettings = settings_;
+        setup.systemLocaleName = "fr_FR";
+        AppRoot root(*c, setup);
+        QSignalSpy started(&root, &AppRoot::started);
+        root.show();
+        QVERIFY(started.wait(2000));
+        QCOMPARE(ThemeController::instance().brightness(), Brightness::dark);
+        QCOMPARE(AppLocalizations::current(), &AppLocalizations::english());  // French system: first supported
+    }
+};
+
+QTEST_MAIN(AppRootTest)
+#include "test_app_root.moc"

@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+"""Copies the app's fonts from the Debian font packages into assets/fonts/.
+
+Noto Sans (Vietnamese text), Material Icons, Noto Color Emoji are copied
+as they are; the Simplified Chinese face of Noto Sans CJK is cut down to the
+characters of GB2312 and Big5 (plus CJK punctuation and full-width forms) so
+the repository stays small. Needs fonts-noto-core, fonts-noto-cjk,
+fonts-noto-color-emoji, fonts-material-design-icons-iconfont and
+python3-fonttools. Run with the system python: /usr/bin/python3.
+"""
+import os
+import shutil
+import sys
+
+from fontTools import subset
+from fontTools.ttLib import TTCollection
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "..", "assets", "fonts")
+
+COPIES = {
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf": "NotoSans-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf": "NotoSans-Bold.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Italic.ttf": "NotoSans-Italic.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-BoldItalic.ttf": "NotoSans-BoldItalic.ttf",
+    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf": "MaterialIcons-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf": "NotoColorEmoji.ttf",
+}
+CJK_SOURCE = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+CJK_OUT = "NotoSansSC-Subset.otf"
+
+
+def codec_characters(codec):
+    chars = set()
+    for lead in range(0x81, 0xFF):
+        for trail in range(0x40, 0xFF):
+            try:
+                chars.add(bytes([lead, trail]).decode(codec))
+            except UnicodeDecodeError:
+                pass
+    return {ord(c) for c in chars if len(c) == 1}
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for source, name in COPIES.items():
+        shutil.copyfile(source, os.path.join(OUT, name))
+    collection = TTCollection(CJK_SOURCE)
+    index = next(i for i, font in enumerate(collection.fonts)
+                 if "SC" in font["name"].getDebugName(1))
+    unicodes = codec_characters("gb2312") | codec_characters("big5")
+    unicodes |= set(range(0x20, 0x7F)) | set(range(0x3000, 0x3040)) | set(range(0xFF00, 0xFFF0))
+    options = subset.Options()
+    options.font_number = index
+    options.layout_features = ["*"]
+    options.name_IDs = ["*"]
+    options.notdef_outline = True
+    font = subset.load_font(CJK_SOURCE, options)
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=unicodes)
+    subsetter.subset(font)
+    subset.save_font(font, os.path.join(OUT, CJK_OUT), options)
+    print("fonts written to", os.path.normpath(OUT))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
