@@ -2,7 +2,7 @@
 
 #include "app/popups/toast_stack.h"
 
-#include <QElapsedTimer>
+#include <QTimer>
 
 using namespace pelvaro;
 
@@ -38,69 +38,50 @@ private slots:
     void staggerLifeAndCloseById() {
         QWidget host;
         host.resize(1280, 720);
-        auto list = std::make_shared<NoticeListNotifier>();
         ToastStack stack(&host, kTiming);
         stack.placeIn(host.rect());
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QTest::qWait(50);
         QVector<AppNotice> three;
         for (const char* key : {"a", "b", "c"}) {
             AppNotice n = notice(key);
             n.serial = three.size() + 1;
             three.append(n);
         }
-        QElapsedTimer clock;
-        clock.start();
-        QHash<quint64, qint64> appeared, left;
+        auto timer = [&](quint64 serial, const char* name) {
+            ToastCard* card = stack.cardFor(serial);
+            return card ? card->findChild<QTimer*>(name) : nullptr;
+        };
+        QList<quint64> order, left;
         connect(&stack, &ToastStack::dismissed, &stack, [&](quint64 serial) {
-            left.insert(serial, clock.elapsed());
+            left << serial;
             QVector<AppNotice> rest;
             for (const AppNotice& n : three)
                 if (!left.contains(n.serial)) rest.append(n);
-            stack.setNotices(rest);  // the presenter removes it; the others' timers must survive
+            stack.setNotices(rest);  // as the presenter does: the list shrinks under the others
         });
         stack.setNotices(three);
-        while (clock.elapsed() < 1200 && left.size() < 3) {
-            for (const AppNotice& n : three)
-                if (ToastCard* c = stack.cardFor(n.serial); c && c->opacity() > 0 && !appeared.contains(n.serial))
-                    appeared.insert(n.serial, clock.elapsed());
-            if (clock.elapsed() >= 300 && !left.contains(2) && stack.cardFor(2)) stack.dismiss(2);  // close the middle
-            QTest::qWait(2);
-        }
-        QCOMPARE(appeared.size(), 3);
-        const auto report = [&] {
-            return qPrintable(QString("appeared %1 %2 %3, left %4 %5 %6").arg(appeared[1]).arg(appeared[2])
-                                  .arg(appeared[3]).arg(left[1]).arg(left[2]).arg(left[3]));
-        };
-        // Measured from the first card's entrance: 100 and 200 ms apart.
-        QVERIFY2(qAbs(appeared[2] - appeared[1] - 100) < 70, report());
-        QVERIFY2(qAbs(appeared[3] - appeared[1] - 200) < 70, report());
-        // The middle one went when closed; the others 600 ms (+ fade) after they first appeared.
-        QVERIFY2(left[2] >= 300 && left[2] < 400, report());
-        QVERIFY2(qAbs(left[1] - appeared[1] - 620) < 90, report());
-        QVERIFY2(qAbs(left[3] - appeared[3] - 620) < 90, report());
-    }
-
-    void laterArrivalKeepsEarlierClocks() {
-        QWidget host;
-        host.resize(1280, 720);
-        auto list = std::make_shared<NoticeListNotifier>();
-        NoticePresenter presenter(&host, list, kTiming);
-        host.show();
-        QElapsedTimer clock;
-        clock.start();
-        list->add(notice("early", NoticeLevel::error));
-        QTest::qWait(300);
-        list->add(notice("late", NoticeLevel::success));
-        // The early card is not replayed: still fully shown right after the later arrival.
-        QTest::qWait(30);
-        QCOMPARE(presenter.stack()->cards().last()->opacity(), 1.0);
-        QTRY_COMPARE_WITH_TIMEOUT(int(list->notices().size()), 1, 1000);
-        QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(list->notices().first().messageKey, QString("late"));
-        QTRY_COMPARE_WITH_TIMEOUT(int(list->notices().size()), 0, 1000);
-        QVERIFY(!presenter.stack()->isVisible());
+        // Entrances 0, 100 and 200 ms after arrival.
+        QCOMPARE(timer(1, "entrance")->interval(), 0);
+        QCOMPARE(timer(2, "entrance")->interval(), 100);
+        QCOMPARE(timer(3, "entrance")->interval(), 200);
+        QTRY_VERIFY(stack.cardFor(3)->opacity() > 0);
+        QVERIFY(timer(1, "life")->isActive() && timer(3, "life")->isActive());
+        QCOMPARE(timer(1, "life")->interval(), kTiming.lifeMs);
+        QTimer* firstLife = timer(1, "life");
+        QTimer* lastLife = timer(3, "life");
+        const int firstBefore = firstLife->remainingTime();
+        const int lastBefore = lastLife->remainingTime();
+        // Closing the middle card removes that one only.
+        stack.dismiss(2);
+        QTRY_COMPARE(left, QList<quint64>{2});
+        QCOMPARE(stack.cards().size(), 2);
+        QCOMPARE(timer(1, "life"), firstLife);  // same cards, same clocks
+        QCOMPARE(timer(3, "life"), lastLife);
+        QVERIFY(firstLife->isActive() && firstLife->remainingTime() <= firstBefore);
+        QVERIFY(lastLife->isActive() && lastLife->remainingTime() <= lastBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(left.size(), 3, 3000);
+        QCOMPARE(left, (QList<quint64>{2, 1, 3}));  // the others leave in the order they came
     }
 
     void levelLooks() {

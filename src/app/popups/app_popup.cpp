@@ -20,17 +20,6 @@ namespace pelvaro {
 
 namespace {
 
-// The default form of the ornate frame's gradient for the current style
-// (the same colours the UI kit's ornate frame decoration uses).
-QGradientStops ornateFrameGradient(AppVisualStyle style) {
-    switch (style) {
-    case AppVisualStyle::jade: return {{0, QColor(0x52, 0xB7, 0x88)}, {1, QColor(0x2D, 0x6A, 0x4F)}};
-    case AppVisualStyle::classic: return {{0, QColor(0x9B, 0x6A, 0x35)}, {1, QColor(0x77, 0x52, 0x35)}};
-    case AppVisualStyle::royal: break;
-    }
-    return {{0, QColor(0xFF, 0x8C, 0x00)}, {1, QColor(0xC0, 0x39, 0x2B)}};
-}
-
 QFont spacedFont(qreal size, int weight, qreal letterSpacing) {
     QFont f = AppFonts::textFont(size, weight);
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -102,7 +91,7 @@ void PopupButtonView::paintEvent(QPaintEvent*) {
     if (button_.isPrimary) {
         const qreal pad = sr(10);
         r = r.adjusted(pad, 0, -pad, 0);
-        d.gradient = ornateFrameGradient(currentVisualStyle());
+        d.gradient = ornateFrameDecoration().gradient;
         d.shadows = {{withOpacity(styleSecondaryTextColor(), 0.28), {}, sr(10), sr(1)}};
         r = QRectF(rect()).adjusted(sr(4), sr(4), -sr(4), -sr(4));
         d.radius = r.height() / 2;

@@ -95,29 +95,4 @@ void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const B
     painter.drawImage(shape.topLeft() + shadow.offset - QPointF(pad, pad), *sprite);
 }
 
-void paintBoxDecoration(QPainter& painter, const QRectF& rect, const BoxDecoration& d) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const BoxShadowSpec& s : d.shadows) paintBoxShadow(painter, rect, d.radius, s);
-    QPainterPath path;
-    path.addRoundedRect(rect, d.radius, d.radius);
-    if (!d.gradient.isEmpty()) {
-        QLinearGradient g(rect.topLeft(), rect.bottomRight());
-        g.setStops(d.gradient);
-        painter.fillPath(path, g);
-    } else if (d.fill) {
-        painter.fillPath(path, *d.fill);
-    }
-    if (d.borderWidth > 0 && d.borderColor.alpha() > 0) {
-        const qreal half = d.borderWidth / 2;
-        QPainterPath border;
-        border.addRoundedRect(rect.adjusted(half, half, -half, -half), qMax<qreal>(0, d.radius - half),
-                              qMax<qreal>(0, d.radius - half));
-        painter.setPen(QPen(d.borderColor, d.borderWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(border);
-    }
-    painter.restore();
-}
-
 }  // namespace pelvaro

@@ -1,6 +1,10 @@
 #pragma once
 
+// Soft shadows for the overlays, from blurred sprites kept in a cache so
+// repaints only blit (boxes themselves: paintBoxDecoration of the UI kit).
+
 #include "app/visual_style.h"
+#include "shared/widgets/ornate_decorations.h"
 
 #include <QImage>
 #include <QPainter>
@@ -8,9 +12,6 @@
 
 namespace pelvaro {
 
-// Paints a BoxDecoration: shadows (blurred sprites kept in a cache, so
-// repaints only blit), then fill or gradient, then border.
-void paintBoxDecoration(QPainter& painter, const QRectF& rect, const BoxDecoration& decoration);
 // One soft shadow of a rounded rectangle.
 void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const BoxShadowSpec& shadow);
 // A copy of an image blurred with the given sigma (three box passes).

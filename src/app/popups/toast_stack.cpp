@@ -142,8 +142,10 @@ void ToastStack::setNotices(const QVector<AppNotice>& notices) {
         slot.card->show();
         const quint64 serial = n.serial;
         slot.entrance = new QTimer(slot.card);
+        slot.entrance->setObjectName(QStringLiteral("entrance"));
         slot.entrance->setSingleShot(true);
         slot.life = new QTimer(slot.card);
+        slot.life->setObjectName(QStringLiteral("life"));
         slot.life->setSingleShot(true);
         connect(slot.entrance, &QTimer::timeout, this, [this, serial] {
             auto it = slots_.find(serial);
