@@ -6,7 +6,14 @@ server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 devserver="$build/tests/support/devserver/pelvaro-devserver"
-if [ -z "${PELVARO_API_BASE_URL:-}" ] && [ -x "$devserver" ]; then
+settings="${PELVARO_SETTINGS_FILE:-${XDG_CONFIG_HOME:-$HOME/.config}/Pelvaro/deployment.ini}"
+configured=""
+if [ -n "${PELVARO_API_BASE_URL:-}" ]; then
+  configured=yes
+elif [ -f "$settings" ] && grep -Eq '^[[:space:]]*api_base_url[[:space:]]*=[[:space:]]*[^[:space:]]' "$settings"; then
+  configured=yes
+fi
+if [ -z "$configured" ] && [ -x "$devserver" ]; then
   port=${PELVARO_DEV_PORT:-18787}
   "$devserver" --port "$port" &
   server_pid=$!

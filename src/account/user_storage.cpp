@@ -1,0 +1,190 @@
+#include "account/user_storage.h"
+
+#include "services/auth_token_store.h"
+#include "app/structured_logger.h"
+
+#include <QDateTime>
+
+namespace pelvaro {
+
+namespace {
+
+QString textOf(const nlohmann::ordered_json& value) {
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    if (value.is_null()) return QStringLiteral("null");
+    return QString::fromStdString(value.dump());
+}
+
+}  // namespace
+
+UserStorage::UserStorage(std::shared_ptr<LocalStore> store, std::shared_ptr<SecureStorageService> secure)
+    : store_(std::move(store)), secure_(std::move(secure)) {}
+
+QString UserStorage::nowLocalIso() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+void UserStorage::saveAccessToken(const QString& token, std::function<void(StorageError)> done) {
+    auto finish = [done](StorageError e) {
+        if (done) done(e);
+    };
+    if (token.isEmpty())
+        secure_->remove(AuthTokenStore::kAccessKey, finish);
+    else
+        secure_->write(AuthTokenStore::kAccessKey, token, finish);
+}
+
+void UserStorage::saveRefreshToken(const QString& token, std::function<void(StorageError)> done) {
+    auto finish = [done](StorageError e) {
+        if (done) done(e);
+    };
+    if (token.isEmpty())
+        secure_->remove(AuthTokenStore::kRefreshKey, finish);
+    else
+        secure_->write(AuthTokenStore::kRefreshKey, token, finish);
+}
+
+bool UserStorage::saveUserProfile(const Json& profile) {
+    const Json ratings = profile.is_object() ? profile.value("eloRatings", profile.value("ratings", Json())) : Json();
+    consolePrint(QStringLiteral("[UserStorage] Saving UserProfile: ") + textOf(profile.value("username", Json(""))) +
+                 QStringLiteral(", ELO entries: ") +
+                 (ratings.is_array() ? QString::number(ratings.size()) : QStringLiteral("null")));
+    if (ratings.is_array()) {
+        for (const auto& r : ratings) {
+            if (!r.is_object()) continue;
+            const Json game = r.contains("gameTypeId") && !r["gameTypeId"].is_null() ? r["gameTypeId"]
+                                                                                  : r.value("gameType", Json());
+            const Json time = r.contains("timeTypeId") && !r["timeTypeId"].is_null() ? r["timeTypeId"]
+                                                                                  : r.value("timeType", Json());
+            consolePrint(QStringLiteral("[UserStorage] ELO: ") + textOf(game) + "/" + textOf(time) + " = " +
+                         textOf(r.value("elo", Json(0))));
+        }
+    }
+    return store_->setString(kProfileKey, QString::fromStdString(profile.dump()));
+}
+
+std::optional<UserStorage::Json> UserStorage::loadUserProfile() {
+    const auto text = store_->getString(kProfileKey);
+    if (!text || text->isEmpty()) return std::nullopt;
+    Json value;
+    try {
+        value = Json::parse(text->toStdString());
+    } catch (const Json::parse_error& e) {
+        consolePrint(QStringLiteral("❌ Error parsing stored user profile (FormatException): ") +
+                     QString::fromUtf8(e.what()) + QStringLiteral(". Clearing corrupted value."));
+        store_->remove(kProfileKey);
+        return std::nullopt;
+    }
+    if (!value.is_object()) {
+        consolePrint(QStringLiteral("❌ Error parsing stored user profile: stored value is not an object"));
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool UserStorage::saveLastUpdateTime(const QString& isoLocalTime) { return store_->setString(kLastUpdateKey, isoLocalTime); }
+
+void UserStorage::saveAuthCredentials(const Credentials& c, std::function<void(bool)> done) {
+    Json object = Json::object();
+    object["loginIdentifier"] = c.loginIdentifier.value_or(QString()).toStdString();
+    object["password"] = c.password.value_or(QString()).toStdString();
+    object["isGuest"] = c.isGuest;
+    if (c.country && !c.country->isEmpty()) object["country"] = c.country->toStdString();
+    if (c.displayName && !c.displayName->isEmpty()) object["displayName"] = c.displayName->toStdString();
+    if (c.firebaseUid && !c.firebaseUid->isEmpty()) object["firebaseUid"] = c.firebaseUid->toStdString();
+    object["updatedAt"] = nowLocalIso().toStdString();
+    secure_->write(kCredentialsKey, QString::fromStdString(object.dump()), [done](StorageError error) {
+        if (done) done(!error);
+    });
+}
+
+void UserStorage::loadSavedCredentials(std::function<void(std::optional<Json>)> done) {
+    auto store = store_;
+    auto secure = secure_;
+    secure_->read(kCredentialsKey, [store, secure, done](std::optional<QString> text, StorageError) {
+        if (!text) {
+            // A plain copy an earlier installation left: move it into secure storage.
+            const auto plain = store->getString(kCredentialsKey);
+            if (plain && !plain->isEmpty()) {
+                secure->write(kCredentialsKey, *plain);
+                store->remove(kCredentialsKey);
+                text = plain;
+            }
+        }
+        if (!text || text->isEmpty()) {
+            done(std::nullopt);
+            return;
+        }
+        Json value = Json::parse(text->toStdString(), nullptr, false);
+        if (value.is_discarded() || !value.is_object()) {
+            consolePrint(QStringLiteral("❌ Error parsing saved auth credentials: ") +
+                         (value.is_discarded() ? QStringLiteral("FormatException") : QStringLiteral("not an object")));
+            secure->remove(kCredentialsKey);
+            store->remove(kCredentialsKey);
+            done(std::nullopt);
+            return;
+        }
+        done(value);
+    });
+}
+
+void UserStorage::hasLocalData(std::function<void(bool)> done) {
+    auto store = store_;
+    secure_->read(AuthTokenStore::kAccessKey, [store, done](std::optional<QString> token, StorageError) {
+        done(token.has_value() && store->contains(kProfileKey));
+    });
+}
+
+bool UserStorage::saveGamePlaying(const QString& gameId, int gameType, const QString& roomId,
+                                  const Json& timeRemaining, const std::optional<QString>& currentFen,
+                                  const std::optional<QStringList>& moveHistory) {
+    Json record = Json::object();
+    record["gameId"] = gameId.toStdString();
+    record["roomId"] = roomId.toStdString();
+    record["currentFen"] = currentFen ? Json(currentFen->toStdString()) : Json(nullptr);
+    if (moveHistory) {
+        Json moves = Json::array();
+        for (const auto& m : *moveHistory) moves.push_back(m.toStdString());
+        record["moveHistory"] = moves;
+    } else {
+        record["moveHistory"] = nullptr;
+    }
+    record["timeRemaining"] = timeRemaining;
+    record["transportType"] = "ws";
+    record["gameType"] = gameType;
+    record["updatedAt"] = QDateTime::currentMSecsSinceEpoch();
+    const QString json = QString::fromStdString(record.dump());
+    consolePrint(QStringLiteral("[UserStorage] saveGamePlaying: gameId=%1 roomId=%2 transportType=ws gameType=%3 "
+                                "jsonLength=%4")
+                     .arg(gameId, roomId)
+                     .arg(gameType)
+                     .arg(json.size()));
+    const bool ok = store_->setString(kGamePlayingKey, json);
+    consolePrint(QStringLiteral("[UserStorage] saveGamePlaying result: ") + (ok ? "true" : "false"));
+    return ok;
+}
+
+void UserStorage::clearAll(std::function<void(bool)> done) {
+    bool ok = true;
+    for (const char* key : {"user_access_token", "user_refresh_token", "user_access_token_expiry",
+                            "user_refresh_token_expiry", kProfileKey, kCredentialsKey, kLastUpdateKey,
+                            "shown_guest_rename_reminder", "shown_game_preference_survey"})
+        ok = store_->remove(key) && ok;
+    secure_->remove(kCredentialsKey, [ok, done](StorageError error) {
+        if (done) done(ok && !error);
+    });
+}
+
+std::optional<GamePreference> UserStorage::loadGamePreference() const {
+    const auto text = store_->getString(kGamePreferenceKey);
+    if (!text) return std::nullopt;
+    if (*text == QLatin1String("chess")) return GamePreference::chess;
+    if (*text == QLatin1String("xiangqi")) return GamePreference::xiangqi;
+    return GamePreference::both;
+}
+
+std::optional<qint64> UserStorage::firstOpenTime() const { return store_->getInt(kFirstOpenKey); }
+
+bool UserStorage::saveFirstOpenTime(qint64 epochMs) { return store_->setString(kFirstOpenKey, QString::number(epochMs)); }
+
+}  // namespace pelvaro

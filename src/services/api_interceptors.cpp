@@ -1,0 +1,139 @@
+#include "services/api_interceptors.h"
+
+#include "services/api_telemetry.h"
+#include "services/network_log.h"
+#include "services/session_events.h"
+
+#include <QTimer>
+
+namespace pelvaro {
+
+void AttachClientInterceptor::onRequest(const ApiRequestPtr& request, RequestContinuation k) {
+    request->client = client_;
+    k.next(request);
+}
+
+void BearerTokenInterceptor::onRequest(const ApiRequestPtr& request, RequestContinuation k) {
+    AccessTokenSource* source = tokens_ ? tokens_() : nullptr;
+    if (!source) {
+        request->removeHeader("Authorization");
+        k.next(request);
+        return;
+    }
+    // A failing token read must not fail the call: it goes out without a token.
+    auto next = std::make_shared<std::function<void(const ApiRequestPtr&)>>(k.next);
+    try {
+        source->getAccessToken([request, next](std::optional<QString> token) {
+            if (token && !token->isEmpty())
+                request->setHeader("Authorization", "Bearer " + token->toUtf8());
+            else
+                request->removeHeader("Authorization");
+            (*next)(request);
+        });
+    } catch (...) {
+        request->removeHeader("Authorization");
+        (*next)(request);
+    }
+}
+
+void FixedHeadersInterceptor::onRequest(const ApiRequestPtr& request, RequestContinuation k) {
+    request->setHeader("X-Server-Secret-Key", (serverKey_ ? serverKey_() : QString()).toUtf8());
+    request->setHeader("X-Client-Trace-Id", (traceId_ ? traceId_() : QString()).toUtf8());
+    k.next(request);
+}
+
+void LoggingInterceptor::onRequest(const ApiRequestPtr& request, RequestContinuation k) {
+    if (telemetry_) telemetry_->logRequest(*request);
+    k.next(request);
+}
+
+void LoggingInterceptor::onResponse(const ApiResponse& response, ResponseContinuation k) {
+    if (telemetry_) telemetry_->logResponse(response);
+    k.next(response);
+}
+
+void LoggingInterceptor::onError(const ApiError& error, ErrorContinuation k) {
+    if (telemetry_) telemetry_->logError(error);
+    k.next(error);
+}
+
+void ErrorHandlingInterceptor::onError(const ApiError& error, ErrorContinuation k) {
+    const ApiRequestPtr& request = error.request;
+    if (!request || isHealthPath(request->path)) {
+        k.next(error);
+        return;
+    }
+    auto report = [telemetry = telemetry_](const ApiError& e, const QString& type) {
+        if (telemetry) telemetry->reportFailure(e, type);
+    };
+    auto log = [telemetry = telemetry_](NetworkLogRecord record) {
+        if (!telemetry || !telemetry->logger()) return;
+        try {
+            telemetry->logger()->log(record);
+        } catch (...) {
+        }
+    };
+
+    if (error.response && error.response->status == 401) {
+        log({"warning", "api_auth_401_no_refresh", request->path, 401, Json::object()});
+        report(error, "auth_401");
+        k.next(error);
+        return;
+    }
+
+    if (isRetryableNetworkError(error)) {
+        if (request->extra.value("networkRetryExhausted").toBool()) {
+            k.next(error);
+            return;
+        }
+        const int n = request->extra.value("networkRetryCount", 0).toInt();
+        if (n >= 2) {
+            request->extra["networkRetryExhausted"] = true;
+            if (!request->extra.value("networkErrorEmitted").toBool()) {
+                request->extra["networkErrorEmitted"] = true;
+                log({"error", "network_retry_exhausted", request->path, std::nullopt, Json::object()});
+                SessionEventService::instance().emitNetworkError();
+            }
+            report(error, "terminal");
+            k.next(error);
+            return;
+        }
+        request->extra["networkRetryCount"] = n + 1;
+        ApiClient* via = request->client ? request->client.data() : client_.data();
+        if (!via) {
+            report(error, "terminal");
+            k.next(error);
+            return;
+        }
+        QPointer<ApiClient> target(via);
+        QTimer::singleShot(retryBaseDelayMs_ * (1 << n), via, [target, request, error, k, report] {
+            if (!target) {
+                k.next(error);
+                return;
+            }
+            target->send(request, [error, k, report](const ApiOutcome& outcome) {
+                if (outcome.ok()) {
+                    k.resolve(outcome.response());
+                } else {
+                    report(error, "terminal");
+                    k.next(error);
+                }
+            });
+        });
+        return;
+    }
+
+    report(error, "terminal");
+    k.next(error);
+}
+
+void installApiInterceptors(ApiClient& client, const ApiClientWiring& wiring) {
+    client.addInterceptor(std::make_shared<AttachClientInterceptor>(&client));
+    client.addInterceptor(std::make_shared<BearerTokenInterceptor>(wiring.tokens));
+    client.addInterceptor(std::make_shared<FixedHeadersInterceptor>(wiring.serverKey, wiring.traceId));
+    client.addInterceptor(std::make_shared<LoggingInterceptor>(wiring.telemetry));
+    client.addInterceptor(
+        std::make_shared<ErrorHandlingInterceptor>(&client, wiring.telemetry, wiring.retryBaseDelayMs));
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "services/http_client.h"
+
+#include <functional>
+#include <memory>
+
+namespace pelvaro {
+
+class ApiTelemetry;
+class SessionEventService;
+
+// Whoever holds the access token (the account layer's token store).
+class AccessTokenSource {
+public:
+    virtual ~AccessTokenSource() = default;
+    virtual void getAccessToken(std::function<void(std::optional<QString>)> done) = 0;
+};
+
+// 1: remembers the sending client so a retry goes out through it.
+class AttachClientInterceptor : public ApiInterceptor {
+public:
+    explicit AttachClientInterceptor(ApiClient* client) : client_(client) {}
+    void onRequest(const ApiRequestPtr& request, RequestContinuation k) override;
+
+private:
+    QPointer<ApiClient> client_;
+};
+
+// 2: "Authorization: Bearer <token>" when a token is stored; without one the request still goes.
+class BearerTokenInterceptor : public ApiInterceptor {
+public:
+    explicit BearerTokenInterceptor(std::function<AccessTokenSource*()> tokens) : tokens_(std::move(tokens)) {}
+    void onRequest(const ApiRequestPtr& request, RequestContinuation k) override;
+
+private:
+    std::function<AccessTokenSource*()> tokens_;
+};
+
+// 3: the shared server key and the client trace id.
+class FixedHeadersInterceptor : public ApiInterceptor {
+public:
+    FixedHeadersInterceptor(std::function<QString()> serverKey, std::function<QString()> traceId)
+        : serverKey_(std::move(serverKey)), traceId_(std::move(traceId)) {}
+    void onRequest(const ApiRequestPtr& request, RequestContinuation k) override;
+
+private:
+    std::function<QString()> serverKey_;
+    std::function<QString()> traceId_;
+};
+
+// 4: one structured record per request, response and error.
+class LoggingInterceptor : public ApiInterceptor {
+public:
+    explicit LoggingInterceptor(std::shared_ptr<ApiTelemetry> telemetry) : telemetry_(std::move(telemetry)) {}
+    void onRequest(const ApiRequestPtr& request, RequestContinuation k) override;
+    void onResponse(const ApiResponse& response, ResponseContinuation k) override;
+    void onError(const ApiError& error, ErrorContinuation k) override;
+
+private:
+    std::shared_ptr<ApiTelemetry> telemetry_;
+};
+
+// 5: 401 reporting and the retry of reads that failed for network reasons.
+class ErrorHandlingInterceptor : public ApiInterceptor {
+public:
+    ErrorHandlingInterceptor(ApiClient* client, std::shared_ptr<ApiTelemetry> telemetry, int retryBaseDelayMs = 300)
+        : client_(client), telemetry_(std::move(telemetry)), retryBaseDelayMs_(retryBaseDelayMs) {}
+    void onError(const ApiError& error, ErrorContinuation k) override;
+
+private:
+    QPointer<ApiClient> client_;
+    std::shared_ptr<ApiTelemetry> telemetry_;
+    int retryBaseDelayMs_;
+};
+
+struct ApiClientWiring {
+    std::function<AccessTokenSource*()> tokens;
+    std::function<QString()> serverKey;
+    std::function<QString()> traceId;
+    std::shared_ptr<ApiTelemetry> telemetry;
+    int retryBaseDelayMs = 300;
+};
+
+// Installs the five interceptors in their fixed order.
+void installApiInterceptors(ApiClient& client, const ApiClientWiring& wiring);
+
+}  // namespace pelvaro

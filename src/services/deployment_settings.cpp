@@ -1,0 +1,60 @@
+#include "services/deployment_settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace pelvaro {
+
+namespace {
+
+struct Field {
+    QString DeploymentSettings::*member;
+    const char* iniKey;
+    const char* envVar;
+};
+
+const Field kFields[] = {
+    {&DeploymentSettings::apiBaseUrl, "server/api_base_url", "PELVARO_API_BASE_URL"},
+    {&DeploymentSettings::wsUrl, "server/ws_url", "PELVARO_WS_URL"},
+    {&DeploymentSettings::imageHostUrl, "server/image_host_url", "PELVARO_IMAGE_HOST_URL"},
+    {&DeploymentSettings::webHostUrl, "server/web_host_url", "PELVARO_WEB_HOST_URL"},
+    {&DeploymentSettings::serverKey, "server/server_key", "PELVARO_SERVER_KEY"},
+    {&DeploymentSettings::communityGroupUrl, "links/community_group", "PELVARO_COMMUNITY_GROUP_URL"},
+    {&DeploymentSettings::fanPageUrl, "links/fan_page", "PELVARO_FAN_PAGE_URL"},
+    {&DeploymentSettings::supportMail, "links/support_mail", "PELVARO_SUPPORT_MAIL"},
+    {&DeploymentSettings::telegramUrl, "links/telegram", "PELVARO_TELEGRAM_URL"},
+};
+
+}  // namespace
+
+QString DeploymentSettings::settingsFilePath(const QProcessEnvironment& env) {
+    const QString explicitPath = env.value("PELVARO_SETTINGS_FILE");
+    if (!explicitPath.isEmpty()) return explicitPath;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return QDir(dir).filePath("deployment.ini");
+}
+
+DeploymentSettings DeploymentSettings::fromFile(const QString& path) {
+    DeploymentSettings settings;
+    if (path.isEmpty() || !QFileInfo::exists(path)) return settings;
+    QSettings ini(path, QSettings::IniFormat);
+    for (const auto& field : kFields) settings.*field.member = ini.value(field.iniKey).toString().trimmed();
+    return settings;
+}
+
+void DeploymentSettings::applyEnvironment(const QProcessEnvironment& env) {
+    for (const auto& field : kFields) {
+        const QString value = env.value(field.envVar).trimmed();
+        if (!value.isEmpty()) this->*field.member = value;
+    }
+}
+
+DeploymentSettings DeploymentSettings::load(const QProcessEnvironment& env) {
+    DeploymentSettings settings = fromFile(settingsFilePath(env));
+    settings.applyEnvironment(env);
+    return settings;
+}
+
+}  // namespace pelvaro

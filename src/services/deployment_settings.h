@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace pelvaro {
+
+// Where this installation's servers are. Read from a settings file and the
+// environment (the environment wins); nothing here is built in.
+struct DeploymentSettings {
+    QString apiBaseUrl;
+    QString wsUrl;
+    QString imageHostUrl;
+    QString webHostUrl;
+    QString serverKey;  // shared server key; never logged
+    QString communityGroupUrl;
+    QString fanPageUrl;
+    QString supportMail;
+    QString telegramUrl;
+
+    // The settings file: $PELVARO_SETTINGS_FILE, else "deployment.ini" in the app's config directory.
+    static QString settingsFilePath(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    static DeploymentSettings fromFile(const QString& path);
+    void applyEnvironment(const QProcessEnvironment& env);
+    static DeploymentSettings load(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+};
+
+}  // namespace pelvaro

@@ -1,0 +1,87 @@
+#include "services/network_providers.h"
+
+#include "app/log_masking.h"
+#include "app/structured_logger.h"
+#include "services/api_telemetry.h"
+#include "telemetry/app_analytics.h"
+
+namespace pelvaro {
+
+void StructuredNetworkLogger::log(const NetworkLogRecord& record) {
+    const auto logger = logger_ ? logger_() : nullptr;
+    if (!logger) return;
+    LogFields fields;
+    fields.feature = QStringLiteral("network");
+    fields.route = record.route;
+    fields.httpStatus = record.httpStatus;
+    fields.meta = record.meta;
+    const LogLevel level = record.level == QLatin1String("error")     ? LogLevel::error
+                           : record.level == QLatin1String("warning") ? LogLevel::warn
+                                                                      : LogLevel::info;
+    logger->log(record.event, level, fields);
+}
+
+const Provider<DeploymentSettings> deploymentSettingsProvider{
+    "deploymentSettingsProvider", [](Ref&) {
+        auto settings = std::make_shared<DeploymentSettings>(DeploymentSettings::load());
+        if (!settings->serverKey.isEmpty()) registerSecretValue(settings->serverKey);
+        return settings;
+    }};
+
+const Provider<SecureStoreBackend> secureStoreBackendProvider{
+    "secureStoreBackendProvider", [](Ref&) -> std::shared_ptr<SecureStoreBackend> {
+        return std::make_shared<FallbackSecureBackend>(std::make_shared<KeychainBackend>());
+    }};
+
+const Provider<SecureStorageService> secureStorageProvider{"secureStorageProvider", [](Ref& ref) {
+    auto backend = ref.read(secureStoreBackendProvider);
+    auto service = std::make_shared<SecureStorageService>(backend);
+    if (auto* fallback = dynamic_cast<FallbackSecureBackend*>(backend.get())) {
+        QPointer<SecureStorageService> guard(service.get());
+        fallback->setOnUnavailable([guard] {
+            if (guard) guard->reportUnavailable();
+        });
+    }
+    return service;
+}};
+
+const Provider<AuthTokenStore> authTokenStoreProvider{"authTokenStoreProvider", [](Ref& ref) {
+    return std::make_shared<AuthTokenStore>(ref.read(secureStorageProvider));
+}};
+
+const Provider<ApiClient> apiClientProvider{"apiClientProvider", [](Ref& ref) {
+    ProviderContainer* container = &ref.container();
+    const auto settings = ref.read(deploymentSettingsProvider);
+    const auto tokens = ref.read(authTokenStoreProvider);
+    auto client = std::make_shared<ApiClient>(ApiClientOptions{settings->apiBaseUrl});
+    auto logger = std::make_shared<StructuredNetworkLogger>(
+        [container] { return container->read(loggerProvider(QStringLiteral("Network"))); });
+    auto telemetry = std::make_shared<ApiTelemetry>(
+        logger, [container] { return container->read(analyticsProvider).get(); },
+        [container] { return container->read(traceIdProvider); });
+    ApiClientWiring wiring;
+    wiring.tokens = [tokens] { return tokens.get(); };
+    wiring.serverKey = [settings] { return settings->serverKey; };
+    wiring.traceId = [container] { return container->read(traceIdProvider); };
+    wiring.telemetry = telemetry;
+    installApiInterceptors(*client, wiring);
+    return client;
+}};
+
+const Provider<ApiClient> imageHostClientProvider{"imageHostClientProvider", [](Ref& ref) {
+    const auto settings = ref.read(deploymentSettingsProvider);
+    ApiClientOptions options{settings->imageHostUrl};
+    options.defaultHeaders = {{"Accept", "application/json, text/plain, */*"}};
+    return std::make_shared<ApiClient>(options);
+}};
+
+const Provider<DeviceIdService> deviceIdServiceProvider{"deviceIdServiceProvider", [](Ref& ref) {
+    return std::make_shared<DeviceIdService>(ref.read(secureStoreBackendProvider));
+}};
+
+const Provider<AppConfigService> appConfigServiceProvider{"appConfigServiceProvider", [](Ref&) {
+    // One app-wide instance, not one per container.
+    return std::shared_ptr<AppConfigService>(&AppConfigService::instance(), [](AppConfigService*) {});
+}};
+
+}  // namespace pelvaro

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "devserver/dev_server.h"
+
+#include <QHash>
+
+namespace devserver {
+
+// Sign-in endpoints with an in-memory user table and the tokens they hand out.
+class AuthModule {
+public:
+    explicit AuthModule(DevServer& server);
+
+    struct User {
+        QString id;
+        QString email;
+        QString password;
+        QString displayName;
+        QString country = "VN";
+        bool isGuest = false;
+    };
+
+    void addUser(const QString& email, const QString& password, const QString& displayName = {});
+    // The configuration object sent with every sign-in reply; null sends none.
+    void setClientConfig(const Json& config) { clientConfig_ = config; }
+    // The user an access token belongs to, or none.
+    std::optional<User> userForToken(const QString& accessToken) const;
+    // A fresh token pair for the user with that id (for tests that skip the sign-in).
+    QString issueToken(const QString& userId);
+    void revokeAll() { tokens_.clear(); }
+
+private:
+    HttpReply login(const RecordedRequest& request);
+    Json signInReply(const User& user);
+    static Json profileOf(const User& user);
+
+    DevServer& server_;
+    QHash<QString, User> users_;          // by id
+    QHash<QString, QString> tokens_;      // access token -> user id
+    Json clientConfig_;
+};
+
+}  // namespace devserver

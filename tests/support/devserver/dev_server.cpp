@@ -1,0 +1,311 @@
+#include "devserver/dev_server.h"
+
+#include "devserver/auth_module.h"
+#include "devserver/ws_module.h"
+
+#include <QAbstractHttpServer>
+#include <QDateTime>
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace devserver {
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method) {
+    using M = QHttpServerRequest::Method;
+    switch (method) {
+    case M::Get: return "GET";
+    case M::Put: return "PUT";
+    case M::Delete: return "DELETE";
+    case M::Post: return "POST";
+    case M::Head: return "HEAD";
+    case M::Options: return "OPTIONS";
+    case M::Patch: return "PATCH";
+    case M::Connect: return "CONNECT";
+    case M::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+bool isUpgradeRequest(const QByteArray& head) {
+    const QByteArray lower = head.toLower();
+    return lower.contains("\r\nupgrade: websocket") || lower.contains("\r\nupgrade:websocket");
+}
+
+}  // namespace
+
+// Looks at each new connection's request head before anyone reads it and sends
+// WebSocket upgrades to the socket module, everything else to the HTTP server.
+class Listener : public QTcpServer {
+public:
+    explicit Listener(DevServer& server) : server_(server) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    void inspect(QTcpSocket* socket) {
+        const QByteArray head = socket->peek(socket->bytesAvailable());
+        if (!head.contains("\r\n\r\n")) {
+            if (head.size() > 64 * 1024) socket->abort();
+            return;
+        }
+        socket->disconnect(this);
+        if (isUpgradeRequest(head)) {
+            server_.handleUpgrade(socket, head);
+            return;
+        }
+        addPendingConnection(socket);
+        emit newConnection();
+        // The head is already buffered: let the HTTP server see it.
+        QMetaObject::invokeMethod(socket, [socket] { emit socket->readyRead(); }, Qt::QueuedConnection);
+    }
+
+    DevServer& server_;
+};
+
+class HttpFront : public QAbstractHttpServer {
+public:
+    explicit HttpFront(DevServer& server) : server_(server) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+        RecordedRequest recorded;
+        recorded.method = methodName(request.method());
+        recorded.path = request.url().path();
+        recorded.query = request.query();
+        recorded.headers = request.headers();
+        recorded.body = request.body();
+        recorded.receivedAtMs = DevServer::nowMs();
+        server_.handle(recorded, socket);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override {
+        DevServer::writeReply(socket, HttpReply::json(404, Json{{"success", false}}));
+    }
+
+private:
+    DevServer& server_;
+};
+
+QByteArray RecordedRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+Json RecordedRequest::json() const {
+    return Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+}
+
+HttpReply HttpReply::json(int status, const Json& body) {
+    HttpReply reply;
+    reply.status = status;
+    reply.body = QByteArray::fromStdString(body.dump());
+    return reply;
+}
+
+Fault Fault::withStatus(int status, const Json& body) {
+    Fault fault;
+    fault.status = status;
+    fault.body = QByteArray::fromStdString(body.dump());
+    return fault;
+}
+
+Fault Fault::delayed(int ms) {
+    Fault fault;
+    fault.delayMs = ms;
+    return fault;
+}
+
+Fault Fault::dropped() {
+    Fault fault;
+    fault.drop = true;
+    return fault;
+}
+
+Fault Fault::stalled() {
+    Fault fault;
+    fault.stall = true;
+    return fault;
+}
+
+Fault Fault::malformedJson() {
+    Fault fault;
+    fault.status = 200;
+    fault.body = QByteArray(R"({"success": true, "data": {"items": [1, 2)");
+    return fault;
+}
+
+Fault Fault::nonUtf8() {
+    Fault fault;
+    fault.status = 200;
+    fault.body = QByteArray("{\"success\": true, \"data\": \"caf\xe9 \xff\xfe\"}");
+    return fault;
+}
+
+DevServer::DevServer(QObject* parent)
+    : QObject(parent),
+      http_(new HttpFront(*this)),
+      auth_(std::make_unique<AuthModule>(*this)),
+      ws_(std::make_unique<WsModule>(*this)) {
+    http_->setParent(this);
+    route("GET", "/health", [](const RecordedRequest&) {
+        return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});
+    });
+}
+
+DevServer::~DevServer() { close(); }
+
+bool DevServer::listen(quint16 port) {
+    auto* listener = new Listener(*this);
+    listener->setParent(this);
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        delete listener;
+        return false;
+    }
+    http_->bind(listener);
+    listeners_.append(listener);
+    return true;
+}
+
+void DevServer::close() {
+    for (auto* listener : std::as_const(listeners_)) listener->close();
+}
+
+quint16 DevServer::port() const { return listeners_.isEmpty() ? 0 : listeners_.first()->serverPort(); }
+
+QList<quint16> DevServer::ports() const {
+    QList<quint16> out;
+    for (auto* listener : listeners_) out.append(listener->serverPort());
+    return out;
+}
+
+QString DevServer::httpUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+QString DevServer::wsUrl() const { return QStringLiteral("ws://127.0.0.1:%1/ws").arg(port()); }
+
+qint64 DevServer::nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+void DevServer::route(const QString& method, const QString& path, Handler handler) {
+    routes_.prepend(Route{method.toUpper(), path, std::move(handler)});
+}
+
+void DevServer::script(const QString& path, const Fault& fault, int times) {
+    scripts_[path].append(Scripted{fault, times});
+}
+
+void DevServer::clearScripts() { scripts_.clear(); }
+
+QList<RecordedRequest> DevServer::requestsTo(const QString& path) const {
+    QList<RecordedRequest> out;
+    for (const auto& request : log_)
+        if (request.path == path) out.append(request);
+    return out;
+}
+
+HttpReply DevServer::dispatch(const RecordedRequest& request) {
+    if (!serverKey_.isEmpty() && request.path != "/health" &&
+        request.header("X-Server-Secret-Key") != serverKey_.toUtf8())
+        return HttpReply::json(403, Json{{"success", false}, {"message", "Invalid server key"}});
+    for (const auto& route : std::as_const(routes_)) {
+        const bool pathMatches =
+            route.path.endsWith("/*") ? request.path.startsWith(route.path.chopped(1)) : route.path == request.path;
+        if (pathMatches && route.method == request.method) return route.handler(request);
+    }
+    return HttpReply::json(404, Json{{"success", false}, {"message", "Not found"}});
+}
+
+void DevServer::handle(const RecordedRequest& request, QTcpSocket* socket) {
+    log_.append(request);
+    emit requestReceived(request);
+
+    std::optional<Fault> fault;
+    auto it = scripts_.find(request.path);
+    if (it != scripts_.end() && !it->isEmpty()) {
+        auto& next = it->first();
+        fault = next.fault;
+        if (next.remaining > 0 && --next.remaining == 0) it->removeFirst();
+    }
+
+    HttpReply reply = dispatch(request);
+    if (fault) {
+        if (fault->stall) return;
+        if (fault->drop && fault->delayMs == 0) {
+            socket->abort();
+            return;
+        }
+        if (fault->status) reply.status = *fault->status;
+        if (fault->body) {
+            reply.body = *fault->body;
+            reply.contentType = "application/json; charset=utf-8";
+        }
+        if (fault->delayMs > 0) {
+            QPointer<QTcpSocket> guard(socket);
+            const bool drop = fault->drop;
+            QTimer::singleShot(fault->delayMs, this, [guard, reply, drop] {
+                if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
+                if (drop)
+                    guard->abort();
+                else
+                    writeReply(guard, reply);
+            });
+            return;
+        }
+    }
+    writeReply(socket, reply);
+}
+
+void DevServer::writeReply(QTcpSocket* socket, const HttpReply& reply) {
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.body.isEmpty() || reply.status != 204) {
+        out += "Content-Type: " + reply.contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    }
+    for (const auto& [key, value] : reply.headers) out += key + ": " + value + "\r\n";
+    out += "\r\n";
+    out += reply.body;
+    socket->write(out);
+}
+
+void DevServer::handleUpgrade(QTcpSocket* socket, const QByteArray& head) {
+    socket->setParent(nullptr);
+    ws_->handleUpgrade(socket, head);
+}
+
+}  // namespace devserver

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+class QTcpSocket;
+
+namespace devserver {
+
+using Json = nlohmann::ordered_json;
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as the server saw it, for the tests' assertions.
+struct RecordedRequest {
+    QString method;
+    QString path;
+    QUrlQuery query;
+    HeaderList headers;
+    QByteArray body;
+    qint64 receivedAtMs = 0;  // epoch milliseconds
+
+    QByteArray header(const QByteArray& name) const;  // case-insensitive; empty when absent
+    bool hasHeader(const QByteArray& name) const;
+    Json json() const;  // the body decoded, null when it is no JSON
+};
+
+struct HttpReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json; charset=utf-8";
+    HeaderList headers;
+
+    static HttpReply json(int status, const Json& body);
+};
+
+// A scripted answer for one path. Unset fields fall back to the route's own reply.
+struct Fault {
+    std::optional<int> status;
+    std::optional<QByteArray> body;
+    int delayMs = 0;
+    bool drop = false;   // close the connection instead of answering
+    bool stall = false;  // keep the connection open and never answer
+
+    static Fault withStatus(int status, const Json& body = Json::object());
+    static Fault delayed(int ms);
+    static Fault dropped();
+    static Fault stalled();
+    static Fault malformedJson();
+    static Fault nonUtf8();
+};
+
+class AuthModule;
+class WsModule;
+
+// Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
+class DevServer : public QObject {
+    Q_OBJECT
+public:
+    explicit DevServer(QObject* parent = nullptr);
+    ~DevServer() override;
+
+    // May be called more than once to listen on several ports; port() is the first.
+    bool listen(quint16 port = 0);
+    void close();
+    quint16 port() const;
+    QList<quint16> ports() const;
+    QString httpUrl() const;  // "http://127.0.0.1:<port>"
+    QString wsUrl() const;    // "ws://127.0.0.1:<port>/ws"
+
+    using Handler = std::function<HttpReply(const RecordedRequest&)>;
+    // A path ending in "/*" matches every path below it.
+    void route(const QString& method, const QString& path, Handler handler);
+
+    // Queues a fault for the next `times` requests to `path` (negative: all of them).
+    void script(const QString& path, const Fault& fault, int times = 1);
+    void clearScripts();
+
+    QList<RecordedRequest> requests() const { return log_; }
+    QList<RecordedRequest> requestsTo(const QString& path) const;
+    void clearRequestLog() { log_.clear(); }
+
+    // When set, REST calls must carry it in X-Server-Secret-Key, and the socket as secret_key.
+    void setServerKey(const QString& key) { serverKey_ = key; }
+    QString serverKey() const { return serverKey_; }
+
+    AuthModule& auth() { return *auth_; }
+    WsModule& ws() { return *ws_; }
+
+    static qint64 nowMs();
+
+signals:
+    void requestReceived(const devserver::RecordedRequest& request);
+
+private:
+    friend class HttpFront;
+    friend class Listener;
+    void handle(const RecordedRequest& request, QTcpSocket* socket);
+    void handleUpgrade(QTcpSocket* socket, const QByteArray& head);
+    HttpReply dispatch(const RecordedRequest& request);
+    static void writeReply(QTcpSocket* socket, const HttpReply& reply);
+
+    struct Route {
+        QString method;
+        QString path;
+        Handler handler;
+    };
+    struct Scripted {
+        Fault fault;
+        int remaining;
+    };
+    QList<class Listener*> listeners_;
+    class HttpFront* http_ = nullptr;
+    QList<Route> routes_;
+    QHash<QString, QList<Scripted>> scripts_;
+    QList<RecordedRequest> log_;
+    QString serverKey_;
+    std::unique_ptr<AuthModule> auth_;
+    std::unique_ptr<WsModule> ws_;
+};
+
+}  // namespace devserver
