@@ -4,6 +4,7 @@
 #include "app/deep_link_service.h"
 #include "app/localization.h"
 #include "app/router.h"
+#include "shared/widgets/ui_kit_pages.h"
 #include "app/router_placeholder_page.h"
 #include "app/scaling.h"
 #include "app/theme.h"
@@ -40,6 +41,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     router_->setPlaceholderBuilder([this](const NavigationState& state) -> QWidget* {
         return new PlaceholderPage(state, router_, themeMode_, locale_);
     });
+    installUiKitPages(*router_);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
