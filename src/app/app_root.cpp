@@ -3,6 +3,9 @@
 #include "app/app_localizations.h"
 #include "app/deep_link_service.h"
 #include "app/localization.h"
+#include "app/popups/notice_demo_page.h"
+#include "app/popups/notices.h"
+#include "app/popups/toast_stack.h"
 #include "app/router.h"
 #include "shared/widgets/ui_kit_pages.h"
 #include "app/router_placeholder_page.h"
@@ -43,6 +46,9 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     });
     installUiKitPages(*router_);
 
+    router_->setBuilder(QStringLiteral("/notice-demo"),
+                        [this](const NavigationState&) -> QWidget* { return new NoticeDemoPage(container_); });
+
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(router_->navigator(), 0, 0);
@@ -51,6 +57,8 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
     overlay_->setAttribute(Qt::WA_NoSystemBackground);
     grid->addWidget(overlay_, 0, 0);
+
+    notices_ = new NoticePresenter(this, container_.read(noticeListProvider));
 
     connect(locale_, &LocaleNotifier::changed, this, &AppRoot::applyLocale);
     connect(&theme, &ThemeController::changed, this, &AppRoot::applyTheme);
