@@ -1,5 +1,6 @@
 #include "shared/widgets/theme_backgrounds.h"
 
+#include "app/popups/box_painter.h"
 #include "app/theme.h"
 #include "app/theme_controller.h"
 #include "shared/widgets/widget_support.h"
@@ -22,30 +23,6 @@ namespace pelvaro {
 
 namespace {
 
-void boxBlurPass(QImage& img, int radius, bool horizontal) {
-    const int w = img.width(), h = img.height();
-    const int outer = horizontal ? h : w, inner = horizontal ? w : h;
-    std::vector<QRgb> line(inner);
-    for (int o = 0; o < outer; ++o) {
-        const auto px = [&](int i) -> QRgb& {
-            i = std::clamp(i, 0, inner - 1);
-            return horizontal ? reinterpret_cast<QRgb*>(img.scanLine(o))[i] : reinterpret_cast<QRgb*>(img.scanLine(i))[o];
-        };
-        int a = 0, r = 0, g = 0, b = 0;
-        for (int i = -radius; i <= radius; ++i) {
-            const QRgb c = px(i);
-            a += qAlpha(c), r += qRed(c), g += qGreen(c), b += qBlue(c);
-        }
-        const int n = 2 * radius + 1;
-        for (int i = 0; i < inner; ++i) {
-            line[i] = qRgba(r / n, g / n, b / n, a / n);
-            const QRgb add = px(i + radius + 1), sub = px(i - radius);
-            a += qAlpha(add) - qAlpha(sub), r += qRed(add) - qRed(sub), g += qGreen(add) - qGreen(sub), b += qBlue(add) - qBlue(sub);
-        }
-        for (int i = 0; i < inner; ++i) px(i) = line[i];
-    }
-}
-
 QColor rgba(quint32 v) { return QColor::fromRgba(v); }
 
 }  // namespace
@@ -62,17 +39,6 @@ QColor themedBackgroundTint(AppVisualStyle style) {
     case AppVisualStyle::royal: return withOpacity(rgba(0xFFF5F0E8), 0.05);
     }
     return Qt::transparent;
-}
-
-QImage blurredImage(const QImage& image, qreal sigma) {
-    if (image.isNull() || sigma <= 0) return image;
-    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int radius = std::max(1, int(std::round(sigma)));
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlurPass(out, radius, true);
-        boxBlurPass(out, radius, false);
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------- backgrounds

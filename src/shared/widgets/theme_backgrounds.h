@@ -21,9 +21,6 @@ class ThemeController;
 QString themedBackgroundAsset(AppVisualStyle style);
 QColor themedBackgroundTint(AppVisualStyle style);
 
-// A Gaussian-like blur of an image (three box passes per axis).
-QImage blurredImage(const QImage& image, qreal sigma);
-
 // The style's background picture, blurred (sigma 1.5), under the style's tint.
 class ThemedPageBackground : public QWidget {
     Q_OBJECT
