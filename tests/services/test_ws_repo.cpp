@@ -230,6 +230,7 @@ private slots:
 
     void connectDuringBackOffSurvivesTheOldTimer() {
         Session s(30000, 300);
+        s.server.ws().setAutoWelcome(false);  // the connect alone must cancel the old wait
         QVERIFY(s.connectNow());
         QTRY_VERIFY(s.repo->isConnected());
         s.server.ws().refuseHandshakes(1);
