@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/enums.h"
+#include "services/json_metatype.h"
 #include "services/ws_connection.h"
 
 #include <QObject>
@@ -120,5 +121,5 @@ private:
 
 }  // namespace pelvaro
 
-Q_DECLARE_METATYPE(nlohmann::ordered_json)
+
 Q_DECLARE_METATYPE(pelvaro::WsPingSample)
