@@ -3,6 +3,9 @@
 #include "app/app_localizations.h"
 #include "app/deep_link_service.h"
 #include "app/localization.h"
+#include "app/popups/notice_demo_page.h"
+#include "app/popups/notices.h"
+#include "app/popups/toast_stack.h"
 #include "app/router.h"
 #include "app/router_placeholder_page.h"
 #include "app/scaling.h"
@@ -41,6 +44,9 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
         return new PlaceholderPage(state, router_, themeMode_, locale_);
     });
 
+    router_->setBuilder(QStringLiteral("/notice-demo"),
+                        [this](const NavigationState&) -> QWidget* { return new NoticeDemoPage(container_); });
+
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(router_->navigator(), 0, 0);
@@ -49,6 +55,8 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
     overlay_->setAttribute(Qt::WA_NoSystemBackground);
     grid->addWidget(overlay_, 0, 0);
+
+    notices_ = new NoticePresenter(this, container_.read(noticeListProvider));
 
     connect(locale_, &LocaleNotifier::changed, this, &AppRoot::applyLocale);
     connect(&theme, &ThemeController::changed, this, &AppRoot::applyTheme);

@@ -15,6 +15,7 @@ class AppRouter;
 class DeepLinkListener;
 class DeepLinkService;
 class LocaleNotifier;
+class NoticePresenter;
 class ThemeModeBinding;
 
 // What the app root is built from; tests hand in their own.
@@ -40,6 +41,7 @@ public:
     ThemeModeNotifier* themeMode() const { return themeMode_; }
     LocaleNotifier* locale() const { return locale_; }
     DeepLinkService* deepLinks() const { return deepLinks_; }
+    NoticePresenter* notices() const { return notices_; }
     // The layer above the pages where popups, notices and toasts are shown.
     QWidget* overlayHost() const { return overlay_; }
 
@@ -69,6 +71,7 @@ private:
     ThemeModeBinding* binding_ = nullptr;
     DeepLinkService* deepLinks_ = nullptr;
     QWidget* overlay_ = nullptr;
+    NoticePresenter* notices_ = nullptr;
     bool startScheduled_ = false;
 };
 

@@ -92,6 +92,11 @@ void BoardStyleSettingsNotifier::loadNow() {
     emit changed();
 }
 
+void BoardStyleSettingsNotifier::setStore(std::shared_ptr<StyleSettingsStore> store) {
+    if (loadStarted_) return;
+    store_ = std::move(store);
+}
+
 void BoardStyleSettingsNotifier::setPieceSet(const QString& id) {
     state_.pieceSetId = id;
     emit changed();
@@ -109,15 +114,23 @@ std::shared_ptr<StyleSettingsStore>& installedStore() {
     static std::shared_ptr<StyleSettingsStore> store;
     return store;
 }
+BoardStyleSettingsNotifier*& sharedNotifier() {
+    static BoardStyleSettingsNotifier* notifier = nullptr;
+    return notifier;
+}
+
 }  // namespace
 
 void installBoardStyleStore(std::shared_ptr<StyleSettingsStore> store) {
-    installedStore() = std::move(store);
+    installedStore() = store;
+    // A notifier made before the store was known loads from it once.
+    if (auto* n = sharedNotifier(); n && !n->loaded()) n->setStore(std::move(store));
 }
 
 BoardStyleSettingsNotifier& boardStyleSettingsProvider() {
     // Created on first use and kept for the process, like the container entry.
-    static auto* notifier = new BoardStyleSettingsNotifier(installedStore());
+    auto*& notifier = sharedNotifier();
+    if (!notifier) notifier = new BoardStyleSettingsNotifier(installedStore());
     return *notifier;
 }
 

@@ -67,6 +67,8 @@ public:
     void setPieceSet(const QString& id);
     void setBoardSkin(const QString& id);
 
+    // The store to load from, while the load has not run yet.
+    void setStore(std::shared_ptr<StyleSettingsStore> store);
     // Runs the load now (it runs at most once).
     void loadNow();
 

@@ -157,9 +157,24 @@ void BoardState::clearHistory() {
     lastMove_.reset();
 }
 
-void BoardState::setHighlight(std::optional<BoardSquare> from, std::optional<BoardSquare> to) {
+bool BoardState::setHighlight(std::optional<BoardSquare> from, std::optional<BoardSquare> to) {
+    if ((from && !onBoardSquare(*from)) || (to && !onBoardSquare(*to))) return false;
     highlightFrom_ = from;
     highlightTo_ = to;
+    return true;
+}
+
+bool BoardState::setArrows(const QList<BoardArrow>& arrows) {
+    for (const BoardArrow& a : arrows)
+        if (!onBoardSquare(a.from) || !onBoardSquare(a.to)) return false;
+    arrows_ = arrows;
+    return true;
+}
+
+bool BoardState::addArrow(const BoardSquare& from, const BoardSquare& to, quint32 color) {
+    if (!onBoardSquare(from) || !onBoardSquare(to)) return false;
+    arrows_.append({from, to, color});
+    return true;
 }
 
 void BoardState::clearHighlight() {

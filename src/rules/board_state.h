@@ -54,7 +54,8 @@ public:
     bool undo();
     QList<MoveRecord> moveHistory() const { return history_; }
     void clearHistory();
-    void setHighlight(std::optional<BoardSquare> from, std::optional<BoardSquare> to);
+    // Squares off the board are refused (false, nothing changes).
+    bool setHighlight(std::optional<BoardSquare> from, std::optional<BoardSquare> to);
     void clearHighlight();
     const std::vector<Entry>& pieceEntries() const { return pieces_; }
     std::optional<BoardPiece> pieceAt(const BoardSquare& square) const;
@@ -63,8 +64,9 @@ public:
     void refreshLegalTargets();
 
     void clearArrows() { arrows_.clear(); }
-    void setArrows(const QList<BoardArrow>& arrows) { arrows_ = arrows; }
-    void addArrow(const BoardSquare& from, const BoardSquare& to, quint32 color) { arrows_.append({from, to, color}); }
+    // An arrow with an end off the board is refused (false, nothing changes).
+    bool setArrows(const QList<BoardArrow>& arrows);
+    bool addArrow(const BoardSquare& from, const BoardSquare& to, quint32 color);
     const QList<BoardArrow>& arrows() const { return arrows_; }
 
     // Off-board squares are refused (false, nothing changes).

@@ -167,7 +167,10 @@ std::string Position::toPlainFen() const {
 
 std::string Position::toFen() const {
     std::string fen = toPlainFen();
-    if (isHidden_) fen += " " + boardField(true);
+    if (isHidden_) {
+        fen += ' ';
+        fen += boardField(true);
+    }
     return fen;
 }
 

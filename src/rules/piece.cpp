@@ -40,7 +40,9 @@ std::string squareName(int square) {
 }
 
 std::string squareToCoordinate(const BoardSquare& square) {
-    return std::string(1, static_cast<char>('a' + square.col)) + std::to_string(9 - square.row);
+    std::string text(1, static_cast<char>('a' + square.col));
+    text += std::to_string(9 - square.row);
+    return text;
 }
 
 BoardSquare parseAlgebraicSquare(const std::string& text) {

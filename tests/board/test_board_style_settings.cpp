@@ -1,4 +1,7 @@
 #include "board/board_style_settings.h"
+#include "board/board_style_store.h"
+
+#include <QTemporaryDir>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -127,6 +130,23 @@ private slots:
         QCOMPARE(notifier.state().pieceSetId, QString("piece4"));
         QCOMPARE(store->writes, 0);
         QVERIFY(store->bools.empty());
+    }
+
+    void migrationOnTheAppStore() {
+        QTemporaryDir dir;
+        auto local = std::make_shared<LocalStore>(dir.path());
+        QVERIFY(local->setString(style_keys::skin, "board1"));
+        QVERIFY(local->setString(style_keys::pieceSet, "piece1"));
+        BoardStyleSettingsNotifier notifier(std::make_shared<LocalStoreStyleStore>(local));
+        notifier.loadNow();
+        QCOMPARE(notifier.state().boardSkinId, QString("board4"));
+        QCOMPARE(notifier.state().pieceSetId, QString("piece4"));
+        QCOMPARE(local->getBool(style_keys::migrated), std::optional<bool>(true));
+        // A later start keeps a deliberate return to the first skin.
+        QVERIFY(local->setString(style_keys::skin, "board1"));
+        BoardStyleSettingsNotifier again(std::make_shared<LocalStoreStyleStore>(local));
+        again.loadNow();
+        QCOMPARE(again.state().boardSkinId, QString("board1"));
     }
 
     void setterUpdatesObserversBeforeTheWrite() {

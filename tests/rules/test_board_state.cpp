@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "rules/board_state.h"
-#include "rules/rules_log.h"
+#include "rules_log_capture.h"
 
 using namespace pelvaro;
 
@@ -29,22 +29,17 @@ const char* kHiddenStartPerspective =
 
 class BoardStateTest : public QObject {
     Q_OBJECT
-    QStringList lines;
-    std::unique_ptr<ScopedRulesLogSink> sink;
+    testsupport::RulesLogCapture log;
 
 private slots:
-    void init() {
-        lines.clear();
-        sink = std::make_unique<ScopedRulesLogSink>([this](const QString& l) { lines << l; });
-    }
-    void cleanup() { sink.reset(); }
+    void init() { log.lines.clear(); }
 
     void newBoards() {
         BoardState standard;
         QCOMPARE(standard.pieceEntries().size(), std::size_t(32));
         QVERIFY(standard.isRedToMove());
         QCOMPARE(standard.historyIndex(), -1);
-        QCOMPARE(lines.last(), QString("[BoardState] _syncFromEngine: enginePieceCount=32, unknownTypes=0, "
+        QCOMPARE(log.lines.last(), QString("[BoardState] _syncFromEngine: enginePieceCount=32, unknownTypes=0, "
                                        "_pieces.length=32, isHiddenMode=false, engineIsHidden=false"));
         QCOMPARE(standard.fen(), QString(kStandardStartFen));
         QCOMPARE(standard.perspectiveFen(XiangqiSide::red), standard.fen());
@@ -56,7 +51,7 @@ private slots:
         QCOMPARE(countType(hidden, XiangqiPieceType::unknown), 30);
         QCOMPARE(hidden.pieceAt(sq("a0"))->asset, QString("assets/images/yuji/P.svg"));
         QCOMPARE(hidden.pieceAt(sq("a9"))->asset, QString("assets/images/yuji/pb.svg"));
-        QVERIFY(lines.last().contains("unknownTypes=30"));
+        QVERIFY(log.lines.last().contains("unknownTypes=30"));
         QCOMPARE(hidden.perspectiveFen(XiangqiSide::red), QString(kHiddenStartPerspective));
         QCOMPARE(hidden.perspectiveFen(XiangqiSide::black), QString(kHiddenStartPerspective));
         // The seventh field carries the identities the bridge holds.
@@ -109,13 +104,13 @@ private slots:
         QCOMPARE(b.historyIndex(), 0);
         QVERIFY(!b.lastMove() && !b.highlightFrom());
         QCOMPARE(b.pieceEntries().size(), std::size_t(2));
-        QCOMPARE(lines.last(), QString("[BoardState] loadFromFen: after sync, _pieces.length=2"));
+        QCOMPARE(log.lines.last(), QString("[BoardState] loadFromFen: after sync, _pieces.length=2"));
 
-        lines.clear();
+        log.lines.clear();
         QVERIFY_THROWS_EXCEPTION(FenLoadError, b.loadFromFen("4k4/9/9/9/9/9/9/9/9/4K4 w - - 0 1"));
-        QVERIFY(lines.first().startsWith("[BoardState] loadFromFen CALLED: forceLoad=false, fen=4k4/9/9/9/9/9/9/9/9/"
+        QVERIFY(log.lines.first().startsWith("[BoardState] loadFromFen CALLED: forceLoad=false, fen=4k4/9/9/9/9/9/9/9/9/"
                                          "4K4 w - - 0 1..., engineHash="));
-        QCOMPARE(lines.last(), QString("[BoardState] loadFromFen: EXCEPTION: Exception: Failed to load FEN: "
+        QCOMPARE(log.lines.last(), QString("[BoardState] loadFromFen: EXCEPTION: Exception: Failed to load FEN: "
                                        "Lỗi lộ mặt tướng: Hai tướng không được nhìn mặt nhau"));
         QCOMPARE(b.pieceEntries().size(), std::size_t(2));
         QVERIFY(b.tryMoveWithRules(sq("d0"), sq("d1")));
@@ -145,8 +140,15 @@ private slots:
         b.addArrow(sq("h2"), sq("e2"), 0xFF4CAF50);
         b.reset();
         QCOMPARE(b.arrows().size(), 1);
-        b.setArrows({});
+        QVERIFY(!b.addArrow(sq("h2"), {3, 9}, 0xFFE53935));
+        QVERIFY(!b.setArrows({{sq("a0"), {-1, 0}, 0}}));
+        QCOMPARE(b.arrows().size(), 1);
+        QVERIFY(b.setArrows({}));
         QVERIFY(b.arrows().isEmpty());
+        QVERIFY(!b.setHighlight(sq("a0"), BoardSquare{0, 12}));
+        QVERIFY(!b.highlightFrom());
+        QVERIFY(b.setHighlight(sq("a0"), std::nullopt));
+        QCOMPARE(b.highlightFrom(), std::optional(sq("a0")));
 
         const QString bridgeFen = b.bridge().fen();
         QVERIFY(b.setPieceAt(sq("e5"), BoardPiece{XiangqiPieceType::chariot, XiangqiSide::red, {}}));

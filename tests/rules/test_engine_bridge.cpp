@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "rules/engine_bridge.h"
-#include "rules/rules_log.h"
+#include "rules_log_capture.h"
 
 using namespace pelvaro;
 
@@ -18,15 +18,10 @@ BoardSquare at(const QString& name) { return parseAlgebraicSquare(name.toStdStri
 
 class EngineBridgeTest : public QObject {
     Q_OBJECT
-    QStringList lines;
-    std::unique_ptr<ScopedRulesLogSink> sink;
+    testsupport::RulesLogCapture log;
 
 private slots:
-    void init() {
-        lines.clear();
-        sink = std::make_unique<ScopedRulesLogSink>([this](const QString& l) { lines << l; });
-    }
-    void cleanup() { sink.reset(); }
+    void init() { log.lines.clear(); }
 
     void notation_data() {
         QTest::addColumn<QString>("fen");
@@ -50,6 +45,12 @@ private slots:
             << faceDownHorse << "b0c2" << int(XiangqiPieceType::chariot) << "R?8+2" << int(XiangqiPieceType::chariot);
         QTest::newRow("face-down without identity")
             << faceDownHorse << "b0c2" << none << "N?8+7" << int(XiangqiPieceType::horse);
+        // A hidden-game piece whose identity nobody knows is written U?, and
+        // counts rows as the unknown type does.
+        QTest::newRow("hidden mover without identity")
+            << "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RUBAKABNR w - - 0 1 "
+               "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RUBAKABNR"
+            << "b0c2" << none << "U?8+2" << int(XiangqiPieceType::unknown);
         QTest::newRow("check") << "3k5/9/9/9/9/9/9/9/9/R3K4 w - - 0 1" << "a0a9" << none << "R9+9!"
                                << int(XiangqiPieceType::chariot);
         QTest::newRow("mate") << "3k5/9/9/9/9/9/9/9/9/R3K4 w - - 0 1" << "a0d0" << none << "R9=6#"
@@ -61,7 +62,7 @@ private slots:
         QFETCH(int, reveal);
         QFETCH(QString, notation);
         QFETCH(int, pieceType);
-        EngineBridge bridge = standardBridge();
+        EngineBridge bridge(std::make_unique<Position>(fen.split(' ').size() == 7, false));
         bridge.loadFen(fen);
         const BoardSquare from = at(move.left(2)), to = at(move.mid(2));
         const auto record = bridge.makeMoveDetailed(
@@ -71,7 +72,7 @@ private slots:
         QCOMPARE(record->notation, notation);
         QCOMPARE(record->uci, move);
         QCOMPARE(int(record->pieceType), pieceType);
-        QCOMPARE(record->fenAfter, bridge.fen());
+        QCOMPARE(record->fenAfter, bridge.fen().section(' ', 0, 5));
     }
 
     void recordOfHiddenMoveAndCapture() {
@@ -107,7 +108,7 @@ private slots:
             QCOMPARE(e.toString(), QString("Exception: Failed to load FEN: Mỗi bên phải có đúng 1 quân Tướng"));
         }
         QCOMPARE(bridge.fen(), before);
-        QVERIFY(lines.isEmpty());
+        QVERIFY(log.lines.isEmpty());
 
         EngineBridge hidden(std::make_unique<Position>(true, false));
         try {
@@ -117,11 +118,11 @@ private slots:
             QCOMPARE(e.message(), QString("Failed to load FEN: FEN cờ úp phải có 7 trường"));
         }
         hidden.loadFenForce(kStart);
-        QCOMPARE(lines, QStringList{"[EngineBridge] loadFenForce variant[0]: result=true, fen=" + kStart.left(60) + "..."});
-        lines.clear();
+        QCOMPARE(log.lines, QStringList{"[EngineBridge] loadFenForce variant[0]: result=true, fen=" + kStart.left(60) + "..."});
+        log.lines.clear();
         // A bare word is no FEN, but its fallback with the default fields loads.
         hidden.loadFenForce("x");
-        QCOMPARE(lines, (QStringList{"[EngineBridge] loadFenForce variant[0]: result=false, fen=x...",
+        QCOMPARE(log.lines, (QStringList{"[EngineBridge] loadFenForce variant[0]: result=false, fen=x...",
                                      "[EngineBridge] loadFenForce variant[1]: result=true, fen=x w - - 0 1..."}));
     }
 
@@ -142,7 +143,7 @@ private slots:
         QCOMPARE(bridge.legalMovesFrom(9, 1).size(), std::size_t(2));
         QCOMPARE(bridge.legalMoves({}).size(), std::size_t(44));
         QCOMPARE(bridge.legalMoves({}).front(), (BridgeMove{96, 80}));
-        QVERIFY(lines.isEmpty());
+        QVERIFY(log.lines.isEmpty());
     }
 
     void faceDownPieceMovesAsItsStartSquare() {
@@ -165,7 +166,7 @@ private slots:
         }
         QVERIFY(!bridge.makeMoveDetailed(8, 0, 8, 1));
         for (const TargetSquare& t : bridge.legalMovesFrom(8, 0)) QVERIFY(!(t == TargetSquare{8, 1}));
-        QVERIFY(lines.isEmpty());
+        QVERIFY(log.lines.isEmpty());
         QVERIFY(!bridge.isInCheck());
         QVERIFY(!bridge.isGameOver());
     }

@@ -8,6 +8,8 @@
 // Output is deterministic (fixed seeds).
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <QSet>
 
 namespace {
 
@@ -238,6 +241,64 @@ QImage avatar(int index) {
     return img;
 }
 
+// Flags rendered from the bundled colour emoji font, 96 x 64, cropped to cover.
+QImage flag(const QString& code, const QString& family) {
+    const QString regional = [&] {
+        QString out;
+        for (QChar c : code.toUpper()) {
+            const char32_t cp = 0x1F1E6 + (c.unicode() - 'A');
+            out += QString::fromUcs4(&cp, 1);
+        }
+        return out;
+    }();
+    QImage canvas(200, 200, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        QFont font(family);
+        font.setPixelSize(109);
+        p.setFont(font);
+        p.drawText(QRect(0, 0, 200, 200), Qt::AlignCenter, regional);
+    }
+    QRect bounds;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (qAlpha(canvas.pixel(x, y)) > 40) bounds |= QRect(x, y, 1, 1);
+    if (bounds.isEmpty()) return {};
+    const QImage cropped = canvas.copy(bounds.adjusted(2, 2, -2, -2));
+    return cropped.scaled(96, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation).copy(0, 0, 96, 64);
+}
+
+// The round app logo: a red general's piece on an ivory disc with a gold rim.
+QImage logo(const QString& cjkFamily) {
+    const int s = 512;
+    QImage img(s, s, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient rim(QPointF(s * 0.4, s * 0.35), s * 0.7);
+    rim.setColorAt(0, QColor(0xF6, 0xD3, 0x86));
+    rim.setColorAt(1, QColor(0x9A, 0x62, 0x1E));
+    p.setPen(Qt::NoPen);
+    p.setBrush(rim);
+    p.drawEllipse(QRectF(8, 8, s - 16, s - 16));
+    QRadialGradient ivory(QPointF(s * 0.45, s * 0.4), s * 0.5);
+    ivory.setColorAt(0, QColor(0xFF, 0xF6, 0xE2));
+    ivory.setColorAt(1, QColor(0xE8, 0xD2, 0xA6));
+    p.setBrush(ivory);
+    p.drawEllipse(QRectF(40, 40, s - 80, s - 80));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xA8, 0x1C, 0x14), 10));
+    p.drawEllipse(QRectF(78, 78, s - 156, s - 156));
+    QFont font(cjkFamily);
+    font.setPixelSize(230);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(0xA8, 0x1C, 0x14));
+    p.drawText(QRect(0, -8, s, s), Qt::AlignCenter, QString::fromUtf8("帥"));
+    return img;
+}
+
 bool save(const QImage& img, const QString& dir, const QString& rel, int quality = 82) {
     const QString path = QDir(dir).filePath(rel);
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -276,5 +337,28 @@ int main(int argc, char** argv) {
                "images/Patterns/mainBG.webp", 78);
     ok &= save(boxFrame(), out, "images/boxbutton/box2.webp", 95);
     for (int i = 0; i < 16; ++i) ok &= save(avatar(i), out, QStringLiteral("images/avatar/avatar%1.png").arg(i));
+    const auto family = [&](const char* file) {
+        const int id = QFontDatabase::addApplicationFont(QDir(out).filePath(QStringLiteral("fonts/") + QString::fromLatin1(file)));
+        return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
+    };
+    const QString emoji = family("NotoColorEmoji.ttf");
+    const QString cjk = family("NotoSansSC-Subset.otf");
+    ok &= save(logo(cjk), out, "images/Icons/logo.webp", 90);
+    if (emoji.isEmpty()) {
+        std::printf("FAILED: no emoji font under %s/fonts\n", qPrintable(out));
+        return 1;
+    }
+    QSet<QString> done;
+    for (int t = 1; t <= int(QLocale::LastTerritory); ++t) {
+        const QString code = QLocale::territoryToCode(QLocale::Territory(t)).toLower();
+        if (code.size() != 2 || done.contains(code)) continue;
+        done.insert(code);
+        const QImage f = flag(code, emoji);
+        if (f.isNull()) continue;
+        const QString path = QDir(out).filePath(QStringLiteral("images/flags/") + code + QStringLiteral(".webp"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!f.save(path, nullptr, 85)) ok = false;
+    }
+    std::printf("flags: %d\n", int(done.size()));
     return ok ? 0 : 1;
 }

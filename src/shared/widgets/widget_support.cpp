@@ -1,6 +1,8 @@
 #include "shared/widgets/widget_support.h"
 
 #include "app/asset_paths.h"
+#include "app/theme.h"
+#include "app/theme_icons.h"
 
 #include <QCache>
 #include <QFileInfo>
@@ -48,22 +50,22 @@ QImage decodedImage(const QString& path, const QSize& box) {
 }
 
 QString kitIconGlyph(uint materialCodePoint) {
-    // Rounded variants of the toolkit share the glyphs of the plain font.
-    const char32_t cp = materialCodePoint == 0xF63B ? 0xE5CC : materialCodePoint;
+    // Rounded variants share the glyph of the plain icon.
+    if (materialCodePoint == 0xF63B) materialCodePoint = 0xE5CC;  // chevron_right_rounded
+    if (hasIconGlyph(materialCodePoint)) return iconGlyph(materialCodePoint);
+    // Not in the app's table: taken as a code point of the bundled icon font itself.
+    const char32_t cp = materialCodePoint;
     return QString::fromUcs4(&cp, 1);
 }
 
 QFont kitIconFont(qreal pixelSize) {
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(std::max(1, qRound(pixelSize)));
-    return font;
+    AppFonts::load();
+    return AppFonts::iconFont(pixelSize);
 }
 
 QFont kitTextFont(qreal pixelSize, int weight) {
-    QFont font(QStringLiteral("Noto Sans"));
-    font.setPixelSize(std::max(1, qRound(pixelSize)));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
+    AppFonts::load();
+    return AppFonts::textFont(pixelSize, weight);
 }
 
 qreal devicePixelRatioOf(const QWidget* widget) {

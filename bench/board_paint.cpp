@@ -1,0 +1,103 @@
+// Paints the start position with highlights and two arrows at 1280 x 720 into
+// an image, per board skin and piece set, and prints the times.
+//   board_paint [--frames N] [--save DIR]
+#include "board/board_frames.h"
+#include "board/piece_texture_manager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+using namespace pelvaro;
+
+namespace {
+
+BoardScene benchScene() {
+    BoardScene s = BoardScene::fromFen(QString::fromLatin1(kStartFen));
+    // Red cannon h2-e2 just played; black horse b9 selected with its targets.
+    s.at({7, 4}) = s.at({7, 7});
+    s.at({7, 7}).reset();
+    s.lastFrom = BoardCell{7, 7};
+    s.lastTo = BoardCell{7, 4};
+    s.selected = BoardCell{0, 1};
+    s.selectionPulse = 0.5;
+    s.targets = {BoardCell{2, 0}, BoardCell{2, 2}};
+    s.arrowSquares = {{BoardCell{9, 7}, BoardCell{7, 6}}, {BoardCell{0, 7}, BoardCell{2, 6}}};
+    s.arrowColours = {kArrowGreen, kArrowRed};
+    s.arrowProgress = 1;
+    return s;
+}
+
+double paintOnce(QImage& img, const BoardScene& scene) {
+    QElapsedTimer t;
+    t.start();
+    img.fill(QColor(0x20, 0x24, 0x2a));
+    QPainter p(&img);
+    paintBoardScene(p, QRectF(0, 0, img.width(), img.height()), scene);
+    p.end();
+    return t.nsecsElapsed() / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int frames = 20;
+    QString saveDir;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--frames" && i + 1 < args.size()) frames = args[++i].toInt();
+        if (args[i] == "--save" && i + 1 < args.size()) saveDir = args[++i];
+    }
+    if (!saveDir.isEmpty()) QDir().mkpath(saveDir);
+
+    QElapsedTimer glyphs;
+    glyphs.start();
+    PieceTextureManager::instance().loadGlyphs();
+    std::printf("glyph load: %.1f ms\n", glyphs.nsecsElapsed() / 1e6);
+
+    QImage img(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    BoardScene scene = benchScene();
+    std::map<QString, std::pair<double, int>> perSkin;
+    double worst = 0;
+    QString worstName;
+    std::printf("%-16s %14s %14s\n", "piece set", "first paint", "warm (avg)");
+    for (const auto& set : XiangqiPieceSetV3::all()) {
+        scene.pieceSet = &set;
+        double first = -1, sum = 0;
+        int count = 0;
+        for (const auto& skin : XiangqiBoardSkinV3::all()) {
+            scene.skin = &skin;
+            const double cold = paintOnce(img, scene);
+            if (first < 0) first = cold;
+            paintOnce(img, scene);
+            paintOnce(img, scene);
+            double skinSum = 0;
+            for (int f = 0; f < frames; ++f) skinSum += paintOnce(img, scene);
+            const double avg = skinSum / frames;
+            sum += avg;
+            ++count;
+            perSkin[skin.id].first += avg;
+            perSkin[skin.id].second += 1;
+            if (avg > worst) {
+                worst = avg;
+                worstName = skin.id + " / " + set.id;
+            }
+            if (!saveDir.isEmpty() && (&set == &XiangqiPieceSetV3::all()[3] || &skin == &XiangqiBoardSkinV3::all()[3]))
+                img.save(saveDir + "/" + skin.id + "_" + set.id + ".png");
+        }
+        std::printf("%-16s %11.1f ms %11.2f ms\n", qPrintable(set.id), first, sum / count);
+    }
+    std::printf("\n%-16s %14s\n", "board skin", "warm (avg)");
+    for (const auto& skin : XiangqiBoardSkinV3::all())
+        std::printf("%-16s %11.2f ms\n", qPrintable(skin.id), perSkin[skin.id].first / perSkin[skin.id].second);
+    std::printf("\nslowest warm frame average: %.2f ms (%s); target 4 ms\n", worst, qPrintable(worstName));
+    return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+
+namespace pelvaro {
+
+// The header of a DragToCloseSheet: handle bar, title, close button; vertical
+// drags on it move the sheet.
+class DragSheetHeader : public QWidget {
+    Q_OBJECT
+public:
+    DragSheetHeader(const QString& title, QWidget* parent = nullptr);
+    QString title() const;
+
+signals:
+    void closeRequested();
+    void dragUpdated(qreal dy);
+    void dragEnded(qreal velocity);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* title_;
+    bool dragging_ = false;
+    qreal lastY_ = 0;
+    qint64 lastMs_ = 0;
+    qreal velocity_ = 0;
+};
+
+// A dark, gold-edged panel at the bottom that closes when pulled down: a
+// release past 80 or a fling faster than 500 per second calls onClose.
+class DragToCloseSheet : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal kMaxOffset = 600;
+    static constexpr qreal kCloseOffset = 80;
+    static constexpr qreal kCloseVelocity = 500;
+
+    DragToCloseSheet(const QString& title, QWidget* content, std::function<void()> onClose, QWidget* parent = nullptr);
+
+    qreal dragOffset() const { return offset_; }
+    void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+    DragSheetHeader* header() const { return header_; }
+    // The drag steps, as the header reports them.
+    void dragUpdate(qreal dy);
+    void dragEnd(qreal velocity);
+
+    QSize sizeHint() const override;
+
+signals:
+    void offsetChanged(qreal offset);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DragSheetHeader* header_;
+    QScrollArea* scroll_;
+    std::function<void()> onClose_;
+    qreal offset_ = 0;
+};
+
+}  // namespace pelvaro

@@ -1,0 +1,442 @@
+#include "board/board_frames.h"
+
+#include "app/asset_paths.h"
+#include "board/piece_views.h"
+#include "board/soft_shapes.h"
+
+#include <QHash>
+#include <QPaintEvent>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace pelvaro {
+
+BoardLineStyle boardLineStyle(PieceBoardBg bg) {
+    auto c = [](QRgb rgb, double a) { return withOpacity(QColor::fromRgb(rgb), a); };
+    using M = QPainter::CompositionMode;
+    switch (bg) {
+    case PieceBoardBg::bg1: return {c(0x3E2723, 0.82), M::CompositionMode_Multiply};
+    case PieceBoardBg::bg2: return {c(0xD7B46A, 0.95), M::CompositionMode_SourceOver};
+    case PieceBoardBg::bg3: return {c(0xC2935B, 0.95), M::CompositionMode_SourceOver};
+    case PieceBoardBg::bg4: return {c(0x5F4A35, 0.82), M::CompositionMode_Multiply};
+    case PieceBoardBg::bg5: return {c(0xA67843, 0.8), M::CompositionMode_Multiply};
+    case PieceBoardBg::bg6: return {c(0xE0B85F, 0.95), M::CompositionMode_SourceOver};
+    }
+    return {};
+}
+
+namespace {
+
+// Box-shadow blur radius to a Gaussian sigma.
+double blurSigma(double blur) { return blur > 0 ? blur * 0.57735 + 0.5 : 0; }
+
+struct ShadowSpec {
+    double alpha;
+    QPointF offset;
+    double blur;
+    double spread;
+};
+
+// Rounded-box shadows, cached by box size.
+QImage boxShadow(QSize box, const ShadowSpec& s, double radius) {
+    static QHash<QString, QImage> cache;
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(s.alpha)
+                            .arg(s.blur)
+                            .arg(s.spread)
+                            .arg(radius);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+    const double sigma = blurSigma(s.blur);
+    const int pad = int(std::ceil(3 * sigma + s.spread)) + 1;
+    QImage img(box + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(Qt::black, s.alpha));
+        p.drawRoundedRect(QRectF(pad - s.spread, pad - s.spread, box.width() + 2 * s.spread,
+                                 box.height() + 2 * s.spread),
+                          radius + s.spread, radius + s.spread);
+    }
+    blurImage(img, sigma);
+    if (cache.size() > 64) cache.clear();
+    cache.insert(key, img);
+    return img;
+}
+
+void drawShadow(QPainter& p, const QRectF& box, const ShadowSpec& s) {
+    if (box.width() < 1 || box.height() < 1) return;
+    const QImage img = boxShadow(box.size().toSize(), s, 12);
+    const double pad = (img.width() - box.size().toSize().width()) / 2.0;
+    p.drawImage(box.topLeft() + s.offset - QPointF(pad, pad), img);
+}
+
+// The skin image scaled to the fitted size and clipped to the rounded box.
+QImage roundedSkin(const QString& path, QSize size) {
+    static QHash<QString, QImage> originals;
+    static QHash<QString, QImage> cache;
+    const QString key = path + QLatin1Char('@') + QString::number(size.width()) + 'x' + QString::number(size.height());
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+    if (!originals.contains(path)) originals.insert(path, QImage(assetPath(path)));
+    const QImage src = originals.value(path);
+    QImage out;
+    if (!src.isNull() && !size.isEmpty()) {
+        out = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 12, 12);
+        p.setClipPath(clip);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)),
+                    src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    if (cache.size() > 32) cache.clear();
+    cache.insert(key, out);
+    return out;
+}
+
+constexpr double kShadowStrength = 1.0;
+constexpr double kShadowDepth = 1.5;
+
+// Shadows and image in one picture, so a frame costs one blit.
+QImage boardLayer(const QString& path, const QImage& img, double a, double k) {
+    static QHash<QString, QImage> cache;
+    const QString key = path + '@' + QString::number(img.width()) + 'x' + QString::number(img.height());
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+    const int pad = int(std::ceil(3 * blurSigma(24) + 1 + 12 * k)) + 2;
+    QImage out(img.size() + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    {
+        QPainter p(&out);
+        const QRectF box(pad, pad, img.width(), img.height());
+        if (a > 0) {
+            drawShadow(p, box, {0.28 * a, {-10 * k, 12 * k}, 24, 1});
+            drawShadow(p, box, {0.12 * a, {-3 * k, 3 * k}, 6, 0});
+        }
+        p.drawImage(box.topLeft(), img);
+    }
+    if (cache.size() > 32) cache.clear();
+    cache.insert(key, out);
+    return out;
+}
+
+}  // namespace
+
+XiangqiBoardLayoutV3 paintSkinBoard(QPainter& p, const QRectF& space, const XiangqiBoardSkinV3& skin,
+                                    const BoardLineStyle& lines, bool flipped) {
+    XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, space.size());
+    const QPointF origin(space.left() + (space.width() - layout.imageSize.width()) / 2,
+                         space.top() + (space.height() - layout.imageSize.height()) / 2);
+    const QRectF box(origin, layout.imageSize);
+    layout.grid.left += origin.x();
+    layout.grid.top += origin.y();
+    if (box.width() < 1 || box.height() < 1) return layout;
+    const double a = std::clamp(kShadowStrength, 0.0, 1.0);
+    const double k = std::clamp(kShadowDepth, 0.0, 2.0);
+    const QImage img = roundedSkin(layout.skin->imagePath, box.size().toSize());
+    p.save();
+    if (!img.isNull()) {
+        const QImage layer = boardLayer(layout.skin->imagePath, img, a, k);
+        const double pad = (layer.width() - img.width()) / 2.0;
+        blitImage(p, QRectF(box.topLeft() - QPointF(pad, pad), QSizeF(layer.size())), layer);
+    } else {
+        // Painted fallback board.
+        if (a > 0) drawShadow(p, box, {0.35 * a, {-8 * k, 10 * k}, 18, 0});
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0xFFD2B48C));
+        p.drawRoundedRect(box, 12, 12);
+        XiangqiGridPainter grid;
+        grid.lineColor = lines.color;
+        grid.blendMode = lines.blend;
+        grid.flipped = flipped;
+        p.translate(layout.grid.left, layout.grid.top);
+        grid.paint(p, QSizeF(layout.grid.width, layout.grid.height));
+    }
+    p.restore();
+    return layout;
+}
+
+// ---- XiangqiSkinBoardV3 ----
+
+XiangqiSkinBoardV3::XiangqiSkinBoardV3(QWidget* parent)
+    : QWidget(parent), skin_(XiangqiBoardSkinV3::byId(QStringLiteral("board4"))),
+      lines_(boardLineStyle(PieceBoardBg::bg1)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void XiangqiSkinBoardV3::setSkin(const XiangqiBoardSkinV3& skin) {
+    skin_ = skin;
+    relayout();
+    update();
+}
+
+void XiangqiSkinBoardV3::setLineStyle(const BoardLineStyle& lines) {
+    lines_ = lines;
+    update();
+}
+
+void XiangqiSkinBoardV3::setFlipped(bool flipped) {
+    flipped_ = flipped;
+    update();
+}
+
+void XiangqiSkinBoardV3::setGridLayerBuilder(GridLayerBuilder builder) {
+    builder_ = std::move(builder);
+    relayout();
+}
+
+QRectF XiangqiSkinBoardV3::boardRect() const {
+    const auto layout = layoutSkinBoard(skin_, size());
+    return {QPointF((width() - layout.imageSize.width()) / 2, (height() - layout.imageSize.height()) / 2),
+            layout.imageSize};
+}
+
+GridRect XiangqiSkinBoardV3::grid() const {
+    GridRect g = layoutSkinBoard(skin_, size()).grid;
+    const QRectF box = boardRect();
+    g.left += box.left();
+    g.top += box.top();
+    return g;
+}
+
+void XiangqiSkinBoardV3::relayout() {
+    if (!builder_) return;
+    QWidget* w = builder_(grid(), this);
+    if (w) {
+        if (w->parentWidget() != this) w->setParent(this);
+        w->setGeometry(rect());
+        w->raise();
+        w->show();
+    }
+    if (layer_ && layer_ != w) layer_->deleteLater();
+    layer_ = w;
+}
+
+void XiangqiSkinBoardV3::resizeEvent(QResizeEvent*) { relayout(); }
+
+void XiangqiSkinBoardV3::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintSkinBoard(p, rect(), skin_, lines_, flipped_);
+}
+
+XiangqiBoardFrameV3::XiangqiBoardFrameV3(const XiangqiBoardSkinV3& skin, GridLayerBuilder builder, bool flipped,
+                                         const BoardLineStyle& lines, QWidget* parent)
+    : XiangqiSkinBoardV3(parent) {
+    setSkin(skin);
+    setFlipped(flipped);
+    setLineStyle(lines);
+    setGridLayerBuilder(std::move(builder));
+}
+
+// ---- XiangqiWoodBoardFrame ----
+
+XiangqiWoodBoardFrame::XiangqiWoodBoardFrame(QWidget* parent) : QWidget(parent) {}
+
+void XiangqiWoodBoardFrame::setFlipped(bool flipped) {
+    flipped_ = flipped;
+    update();
+}
+
+void XiangqiWoodBoardFrame::setGridLayerBuilder(GridLayerBuilder builder) {
+    builder_ = std::move(builder);
+    resizeEvent(nullptr);
+}
+
+QRectF XiangqiWoodBoardFrame::boardRect() const {
+    const auto layout = woodFrameLayout(size());
+    return {QPointF((width() - layout.size.width()) / 2, (height() - layout.size.height()) / 2), layout.size};
+}
+
+GridRect XiangqiWoodBoardFrame::grid() const {
+    GridRect g = woodFrameLayout(size()).grid;
+    const QRectF box = boardRect();
+    g.left += box.left();
+    g.top += box.top();
+    return g;
+}
+
+void XiangqiWoodBoardFrame::resizeEvent(QResizeEvent*) {
+    if (!builder_) return;
+    QWidget* w = builder_(grid(), this);
+    if (w) {
+        if (w->parentWidget() != this) w->setParent(this);
+        w->setGeometry(rect());
+        w->raise();
+        w->show();
+    }
+    if (layer_ && layer_ != w) layer_->deleteLater();
+    layer_ = w;
+}
+
+void XiangqiWoodBoardFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = boardRect();
+    const QImage bg = roundedSkin(QStringLiteral("assets/images/xiangqi/boardBG.webp"), box.size().toSize());
+    drawShadow(p, box, {0.3, {-6, 8}, 16, 0});
+    if (!bg.isNull()) {
+        p.drawImage(box.topLeft(), bg);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0xFFD2B48C));
+        p.drawRoundedRect(box, 12, 12);
+    }
+    const GridRect g = grid();
+    XiangqiGridPainter painter;
+    painter.flipped = flipped_;
+    p.translate(g.left, g.top);
+    painter.paint(p, QSizeF(g.width, g.height));
+}
+
+// ---- scene ----
+
+BoardScene BoardScene::fromFen(const QString& fen) {
+    BoardScene scene;
+    const QString placement = fen.section(QLatin1Char(' '), 0, 0);
+    const QStringList ranks = placement.split(QLatin1Char('/'));
+    for (int row = 0; row < std::min<int>(10, int(ranks.size())); ++row) {
+        int col = 0;
+        for (QChar ch : ranks[row]) {
+            if (ch.isDigit()) {
+                col += ch.digitValue();
+                continue;
+            }
+            if (col > 8) break;
+            ScenePiece piece;
+            piece.red = ch.isUpper();
+            piece.letter = normalizePieceLetter(QString(ch));
+            piece.faceDown = piece.letter == QLatin1String("u");
+            scene.at({row, col}) = piece;
+            ++col;
+        }
+    }
+    return scene;
+}
+
+GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scene) {
+    const BoardStyleSettings& settings = boardStyleSettingsProvider().state();
+    const XiangqiBoardSkinV3& skin = scene.skin ? *scene.skin : XiangqiBoardSkinV3::byId(settings.boardSkinId);
+    const XiangqiPieceSetV3& set = scene.pieceSet ? *scene.pieceSet : XiangqiPieceSetV3::byId(settings.pieceSetId);
+    const QSizeF box = fitBoardBox(area.size(), 0);
+    const QRectF boardArea(area.left() + (area.width() - box.width()) / 2, area.top() + (area.height() - box.height()) / 2,
+                           box.width(), box.height());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const auto layout = paintSkinBoard(p, boardArea, skin, boardLineStyle(scene.boardBg.value_or(settings.boardBg)),
+                                       scene.flipped);
+    const GridRect g = layout.grid;
+    const bool f = scene.flipped;
+    auto disp = [f](BoardCell c) { return DisplayCell{displayCol(c.col, f), displayRow(c.row, f)}; };
+    const QSizeF gridSize(g.width, g.height);
+
+    // Grid layers.
+    p.save();
+    p.translate(g.left, g.top);
+    if (scene.selected) {
+        const auto d = disp(*scene.selected);
+        SelectedSquarePainter{d.col, d.row, scene.selectionPulse}.paint(p, gridSize);
+    }
+    if (scene.lastFrom && scene.lastTo)
+        LastMoveHighlightPainter{disp(*scene.lastFrom), disp(*scene.lastTo), scene.lastMoveProgress, scene.inCheck}
+            .paint(p, gridSize);
+    if (scene.impact) {
+        const auto d = disp(*scene.impact);
+        CaptureImpactPainter{d.col, d.row, scene.impactProgress}.paint(p, gridSize);
+    }
+    if (scene.checkedGeneral) {
+        const auto d = disp(*scene.checkedGeneral);
+        CheckWarningPainter{d.col, d.row, scene.checkPulse}.paint(p, gridSize);
+    }
+    if (!scene.targets.isEmpty()) {
+        LegalMoveTargetsPainter targets;
+        for (const BoardCell& t : scene.targets) {
+            targets.targets.append(disp(t));
+            if (scene.at(t)) targets.captures.insert(disp(t));
+        }
+        targets.progress = scene.selectionPulse;
+        targets.paint(p, gridSize);
+    }
+    if (scene.dropTarget) {
+        const auto d = disp(*scene.dropTarget);
+        DropTargetPainter{d.col, d.row, scene.selectionPulse}.paint(p, gridSize);
+    }
+    p.restore();
+
+    // Pieces, row-major, the dragged one last.
+    const double cw = g.cellWidth();
+    auto drawPiece = [&](BoardCell cell, const ScenePiece& piece, QPointF extra) {
+        PieceFaceSpec spec;
+        spec.letter = piece.letter;
+        spec.red = piece.red;
+        spec.faceDown = piece.faceDown;
+        spec.pieceSet = &set;
+        spec.pulse = piece.pulse ? scene.selectionPulse : 0;
+        if (!scene.selected) {
+            auto it = scene.pieceScores.constFind(squareText(cell));
+            if (it != scene.pieceScores.constEnd()) spec.score = *it;
+        }
+        if (piece.opacity < 1) p.setOpacity(piece.opacity);
+        paintPieceFace(p, g.pointOf(cell, f) + extra, cw, spec);
+        if (piece.opacity < 1) p.setOpacity(1);
+    };
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 9; ++col) {
+            const BoardCell cell{row, col};
+            if (scene.dragSource && *scene.dragSource == cell) continue;
+            if (const auto& piece = scene.at(cell)) drawPiece(cell, *piece, {});
+        }
+    if (scene.dragSource)
+        if (const auto& piece = scene.at(*scene.dragSource)) drawPiece(*scene.dragSource, *piece, scene.dragOffset);
+
+    // Arrows, kept as one layer while they do not change.
+    if (!scene.arrowSquares.empty()) {
+        auto arrows = std::make_shared<std::vector<DisplayArrow>>();
+        QString key = QStringLiteral("%1x%2/%3/").arg(g.width).arg(g.height).arg(scene.arrowProgress);
+        for (size_t i = 0; i < scene.arrowSquares.size(); ++i) {
+            const auto a = disp(scene.arrowSquares[i].first);
+            const auto b = disp(scene.arrowSquares[i].second);
+            const QRgb colour = i < scene.arrowColours.size() ? scene.arrowColours[i] : kArrowGreen;
+            arrows->push_back({a.col, a.row, b.col, b.row, colour});
+            key += QStringLiteral("%1%2%3%4:%5,").arg(a.col).arg(a.row).arg(b.col).arg(b.row).arg(colour, 0, 16);
+        }
+        const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        static QString cachedKey;
+        static QImage cached;
+        const int margin = int(std::ceil(g.cellWidth()));
+        if (key != cachedKey || cached.devicePixelRatio() != dpr) {
+            cached = QImage(QSize(int(std::ceil((g.width + 2 * margin) * dpr)), int(std::ceil((g.height + 2 * margin) * dpr))),
+                            QImage::Format_ARGB32_Premultiplied);
+            cached.fill(Qt::transparent);
+            QPainter ap(&cached);
+            ap.scale(dpr, dpr);
+            ap.translate(margin, margin);
+            MoveArrowsPainter{arrows, scene.arrowProgress}.paint(ap, gridSize);
+            ap.end();
+            cached.setDevicePixelRatio(dpr);
+            cachedKey = key;
+        }
+        blitImage(p, QRectF(g.left - margin, g.top - margin, cached.width() / dpr, cached.height() / dpr), cached);
+    }
+    // Move score labels on the selected piece's targets.
+    if (scene.selected) {
+        for (const BoardCell& t : scene.targets) {
+            auto it = scene.moveScores.constFind(squareText(*scene.selected) + '-' + squareText(t));
+            if (it != scene.moveScores.constEnd()) paintScoreLabel(p, g.labelBox(t, f), *it, std::nullopt);
+        }
+    }
+    p.restore();
+    return g;
+}
+
+}  // namespace pelvaro

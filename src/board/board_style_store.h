@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/local_store.h"
+#include "board/board_style_settings.h"
+
+#include <memory>
+
+namespace pelvaro {
+
+// The style settings on the app's key-value store.
+class LocalStoreStyleStore : public StyleSettingsStore {
+public:
+    explicit LocalStoreStyleStore(std::shared_ptr<LocalStore> store) : store_(std::move(store)) {}
+    std::optional<QString> getString(const QString& key) override { return store_->getString(key); }
+    bool setString(const QString& key, const QString& value) override { return store_->setString(key, value); }
+    std::optional<bool> getBool(const QString& key) override { return store_->getBool(key); }
+    bool setBool(const QString& key, bool value) override { return store_->setBool(key, value); }
+
+private:
+    std::shared_ptr<LocalStore> store_;
+};
+
+// Called once at start-up with the container's store, before the first board.
+inline void useLocalStoreForBoardStyle(std::shared_ptr<LocalStore> store) {
+    installBoardStyleStore(std::make_shared<LocalStoreStyleStore>(std::move(store)));
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "board/board_style_settings.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSvgRenderer>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pelvaro {
+
+struct PieceTextureKey {
+    QString letter;  // as the caller gave it: "k" and "K" are different keys
+    bool isRed = false;
+    bool faceDown = false;
+    bool highlight = false;
+    PieceStyle pieceStyle = PieceStyle::classic;
+    PieceFont pieceFont = PieceFont::yuji;
+    friend bool operator==(const PieceTextureKey&, const PieceTextureKey&) = default;
+};
+size_t qHash(const PieceTextureKey& key, size_t seed = 0);
+
+// Draws code-rendered pieces once into 300 x 300 images and keeps them.
+class PieceTextureManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTextureSize = 300;
+    // Views draw the texture at this multiple of their box.
+    static constexpr double kViewScale = 100.0 / 60.0;
+
+    static PieceTextureManager& instance();
+    PieceTextureManager() = default;  // separate instances for tests
+
+    // Null until the glyphs are loaded, and for a face-up piece whose glyph
+    // is missing. Repeated requests return the same image object.
+    std::shared_ptr<const QImage> getTexture(const BoardStyleSettings& settings, const QString& letter,
+                                             bool red, bool faceDown, bool highlight);
+
+    // Loads every glyph not yet loaded (so a failed asset is retried), then
+    // draws the 56 textures of the settings' style and font, one letter per
+    // event-loop turn. `done` runs when everything is drawn.
+    void preload(const BoardStyleSettings& settings, std::function<void()> done = {});
+    // The same, finished before returning (benchmarks, previews).
+    void preloadNow(const BoardStyleSettings& settings);
+
+    // Loads the glyphs not loaded yet (the first step of a preload).
+    void loadGlyphs() { loadMissingGlyphs(); }
+
+    // "assets/images/yuji/K.svg" for a red general of the yuji set.
+    static QString glyphPath(PieceFont font, const QString& letter, bool red);
+
+    int textureCount() const { return int(textures_.size()); }
+    int glyphCount() const { return int(glyphs_.size()); }
+
+    // Where glyph assets are read from (tests point it at a broken copy).
+    void setAssetRoot(const QString& root) { assetRoot_ = root; }
+
+private:
+    struct Glyph {
+        std::shared_ptr<QSvgRenderer> picture;  // parsed vector glyph
+        QSizeF size;
+    };
+    void loadMissingGlyphs();
+    QImage draw(const PieceTextureKey& key, const Glyph* glyph, const QString& glyphPathText) const;
+    void drawLetters(const BoardStyleSettings& settings, int index, std::function<void()> done);
+
+    QString assetRoot_;
+    QHash<QString, Glyph> glyphs_;
+    QHash<PieceTextureKey, std::shared_ptr<const QImage>> textures_;
+};
+
+}  // namespace pelvaro

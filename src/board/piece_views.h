@@ -1,0 +1,150 @@
+#pragma once
+
+#include "board/board_style_settings.h"
+#include "board/piece_sets.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <optional>
+
+namespace pelvaro {
+
+// Move score label: "M3", "-M5", "+0.35", "-12.3", "0.00".
+QString scoreLabelText(double score);
+QColor scoreBadgeColor(std::optional<double> bestScore, std::optional<double> score);
+// The label box (corner radius 4) drawn 2 from the top and flush right of `box`.
+void paintScoreLabel(QPainter& p, const QRectF& box, double score, std::optional<double> bestScore);
+
+// One code-rendered piece from the texture cache, filling `box` (the texture
+// is drawn at 1.6667 x the box and clipped to it). Empty while no texture exists.
+void paintCodePiece(QPainter& p, const QRectF& box, const BoardStyleSettings& settings, const QString& letter,
+                    bool red, bool faceDown, bool highlight);
+
+struct PieceFaceSpec {
+    QString letter;
+    bool red = true;
+    bool faceDown = false;
+    bool highlight = false;
+    double pulse = 0;  // 0..1, scales the face by 1 + 0.08 x pulse
+    std::optional<double> score;
+    std::optional<double> bestScore;
+    const XiangqiPieceSetV3* pieceSet = nullptr;  // null: the stored choice
+    double horizontalScale = 1;  // reveal flip
+};
+
+// The face of a piece as its set prescribes (image or drawn), with its soft
+// shadow, pulse and score label, centred on `centre` in a box of `size`.
+void paintPieceFace(QPainter& p, QPointF centre, double size, const PieceFaceSpec& spec);
+
+// Scaled piece images and their shadows, cached per path and pixel size.
+class PieceImageCache {
+public:
+    static PieceImageCache& instance();
+    // Null when the asset cannot be loaded.
+    QImage scaled(const QString& assetPathText, QSize pixels);
+    QImage shadow(const QString& assetPathText, QSize pixels, double sigma);
+    bool loadable(const QString& assetPathText);
+
+private:
+    QImage original(const QString& assetPathText);
+    QHash<QString, QImage> originals_;
+    QHash<QString, QImage> scaled_;
+    QHash<QString, QImage> shadows_;
+};
+
+// Drawn piece icon (badges, clocks, previews).
+class XiangqiPieceView : public QWidget {
+    Q_OBJECT
+public:
+    XiangqiPieceView(QString letter, bool red, double size, QWidget* parent = nullptr);
+    void setFaceDown(bool v) { faceDown_ = v; update(); }
+    void setHighlight(bool v) { highlight_ = v; update(); }
+    // Without own settings the view follows the stored style.
+    void setSettings(std::optional<BoardStyleSettings> s);
+    QSize sizeHint() const override;
+    bool hasTexture() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    BoardStyleSettings effectiveSettings() const;
+    QString letter_;
+    bool red_;
+    double size_;
+    bool faceDown_ = false;
+    bool highlight_ = false;
+    std::optional<BoardStyleSettings> settings_;
+};
+
+// A board or palette piece; plays the reveal flip when a covered piece turns up.
+class XiangqiPieceSpriteV3 : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString letter;
+        bool red = true;
+        double size = 48;
+        bool faceDown = false;
+        bool highlight = false;
+        std::optional<double> score;
+        std::optional<double> bestScore;
+        bool pulse = false;
+        bool revealOnStart = false;
+        const XiangqiPieceSetV3* pieceSet = nullptr;
+    };
+    explicit XiangqiPieceSpriteV3(Inputs inputs, QWidget* parent = nullptr);
+
+    void setInputs(Inputs inputs);
+    const Inputs& inputs() const { return inputs_; }
+    QString shownLetter() const { return shownLetter_; }
+    bool shownFaceDown() const { return shownFaceDown_; }
+    bool flipping() const { return flipping_; }
+    double flipScale() const;
+    double pulseValue() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void startFlip();
+    void showCurrent();
+    Inputs inputs_;
+    QString shownLetter_;
+    bool shownFaceDown_ = false;
+    bool flipping_ = false;
+    QVariantAnimation flip_;
+    QVariantAnimation pulse_;
+};
+
+// Piece icon with a count bubble that pops when the count changes.
+class PieceCountBadge : public QWidget {
+    Q_OBJECT
+public:
+    PieceCountBadge(QString letter, bool red, int count, double opacity, double scale, QWidget* parent = nullptr);
+    void setCount(int count);
+    int count() const { return count_; }
+    bool popping() const { return pop_.state() == QAbstractAnimation::Running; }
+    double popScale() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString letter_;
+    bool red_;
+    int count_;
+    double opacity_;
+    double scale_;
+    QVariantAnimation pop_;
+};
+
+}  // namespace pelvaro

@@ -1,0 +1,212 @@
+#include "shared/widgets/ornate_decorations.h"
+
+#include "app/app_colors.h"
+#include "app/scaling.h"
+
+#include <QCache>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <vector>
+
+namespace pelvaro {
+
+namespace {
+
+QColor argb(quint32 v) { return QColor::fromRgba(v); }
+
+QColor at(quint32 v, qreal opacity) { return withOpacity(argb(v), opacity); }
+
+// Three box-blur passes approximate a Gaussian of the given sigma (alpha only).
+void blurAlpha(QImage& image, qreal sigma) {
+    if (sigma <= 0.5) return;
+    const int w = image.width(), h = image.height();
+    const int radius = std::max(1, int(std::round(sigma * 0.94)));  // box width ≈ sigma·√(12/3)
+    std::vector<int> line(std::max(w, h));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            int sum = 0;
+            for (int x = -radius; x <= radius; ++x) sum += qAlpha(row[std::clamp(x, 0, w - 1)]);
+            for (int x = 0; x < w; ++x) {
+                line[x] = sum / (2 * radius + 1);
+                sum += qAlpha(row[std::min(x + radius + 1, w - 1)]) - qAlpha(row[std::max(x - radius, 0)]);
+            }
+            for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, line[x]);
+        }
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int y = -radius; y <= radius; ++y) sum += qAlpha(reinterpret_cast<QRgb*>(image.scanLine(std::clamp(y, 0, h - 1)))[x]);
+            for (int y = 0; y < h; ++y) {
+                line[y] = sum / (2 * radius + 1);
+                sum += qAlpha(reinterpret_cast<QRgb*>(image.scanLine(std::min(y + radius + 1, h - 1)))[x]) -
+                       qAlpha(reinterpret_cast<QRgb*>(image.scanLine(std::max(y - radius, 0)))[x]);
+            }
+            for (int y = 0; y < h; ++y) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, line[y]);
+        }
+    }
+}
+
+// A blurred rounded-rectangle mask, cached by its geometry.
+QImage shadowMask(const QSizeF& size, qreal radius, qreal sigma, qreal dpr) {
+    const QString key = QStringLiteral("%1x%2r%3s%4d%5").arg(size.width()).arg(size.height()).arg(radius).arg(sigma).arg(dpr);
+    static QCache<QString, QImage> cache(32 * 1024);
+    if (QImage* hit = cache.object(key)) return *hit;
+    const qreal margin = std::ceil(3 * sigma);
+    QImage mask(QSize(std::max(1, qCeil((size.width() + 2 * margin) * dpr)), std::max(1, qCeil((size.height() + 2 * margin) * dpr))),
+                QImage::Format_ARGB32);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(QPointF(margin, margin), size), radius, radius);
+    }
+    blurAlpha(mask, sigma * dpr);
+    mask.setDevicePixelRatio(dpr);
+    cache.insert(key, new QImage(mask), std::max<qsizetype>(1, mask.sizeInBytes() / 1024));
+    return mask;
+}
+
+}  // namespace
+
+BoxDecoration ornateFrameDecoration(std::optional<AppVisualStyle> style, qreal height) {
+    const AppVisualStyle s = style.value_or(currentVisualStyle());
+    BoxDecoration d;
+    d.radius = height / 2;
+    switch (s) {
+    case AppVisualStyle::jade:
+        d.borderWidth = 1.5;
+        d.borderColor = argb(0xFFD9EAE0);
+        d.gradient = {{0, argb(0xFF52B788)}, {1, argb(0xFF2D6A4F)}};
+        d.shadows = {{at(0xFF52B788, 0.2), QPointF(0, 4), 12, 0}};
+        break;
+    case AppVisualStyle::classic:
+        d.borderWidth = 1.5;
+        d.borderColor = argb(0xFFB89F78);
+        d.gradient = {{0, argb(0xFF9B6A35)}, {1, argb(0xFF775235)}};
+        d.shadows = {{at(0xFF1F160F, 0.3), QPointF(0, 4), 10, 0}};
+        break;
+    case AppVisualStyle::royal:
+        d.borderWidth = 2.5;
+        d.borderColor = argb(0xFFFFE066);
+        d.gradient = {{0, argb(0xFFFF8C00)}, {1, argb(0xFFC0392B)}};
+        d.shadows = {{at(0xFFFFD700, 0.5), QPointF(0, 0), 24, 4},
+                     {at(0xFFD35400, 0.8), QPointF(0, 8), 16, 0},
+                     {at(0xFFFFFFFF, 0.5), QPointF(0, 3), 4, -2}};
+        break;
+    }
+    return d;
+}
+
+BoxDecoration themedPanelDecoration(qreal opacity, qreal radius, qreal glow, std::optional<AppVisualStyle> style,
+                                    qreal borderWidth, std::optional<qreal> scale) {
+    const AppVisualStyle s = style.value_or(currentVisualStyle());
+    const qreal k = scale.value_or(ScreenScale::current().scaleMin());
+    BoxDecoration d;
+    switch (s) {
+    case AppVisualStyle::jade:
+    case AppVisualStyle::classic: {
+        const bool jade = s == AppVisualStyle::jade;
+        d.fill = at(jade ? 0xFFF7F4EE : 0xFFE7D9C1, opacity);
+        d.radius = radius * k;
+        d.borderWidth = borderWidth * k;
+        d.borderColor = at(jade ? 0xFF52B788 : 0xFF9B6A35, 0.7);
+        d.shadows = {{at(jade ? 0xFF52B788 : 0xFF3E2D20, glow), QPointF(0, 0), 40 * k, 4 * k},
+                     {at(0xFF000000, jade ? 0.2 : 0.3), QPointF(0, 12 * k), 32 * k, 0}};
+        break;
+    }
+    case AppVisualStyle::royal:
+        d.fill = at(0xFF3A2518, opacity);
+        d.radius = radius;
+        d.borderWidth = borderWidth;
+        d.borderColor = argb(0xFFD4A843);
+        d.shadows = {{at(0xFFE8C96A, glow), QPointF(0, 0), 20, 2},
+                     {at(0xFFD4A843, 0.4 * glow), QPointF(0, 0), 40, 4},
+                     {at(0xFF000000, 0.4), QPointF(0, 6), 16, 0}};
+        break;
+    }
+    return d;
+}
+
+qreal boxDecorationOverhang(const BoxDecoration& decoration) {
+    qreal reach = 0;
+    for (const auto& s : decoration.shadows) {
+        const qreal sigma = s.blur * 0.57735 + 0.5;
+        reach = std::max(reach, s.spread + 3 * sigma + std::max(std::abs(s.offset.x()), std::abs(s.offset.y())));
+    }
+    return reach;
+}
+
+void paintBoxDecoration(QPainter& painter, const QRectF& rect, const BoxDecoration& d) {
+    if (rect.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const qreal radius = std::min(d.radius, std::min(rect.width(), rect.height()) / 2);
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    for (const auto& s : d.shadows) {
+        if (s.color.alpha() == 0) continue;
+        const QRectF box = rect.translated(s.offset).adjusted(-s.spread, -s.spread, s.spread, s.spread);
+        if (box.width() <= 0 || box.height() <= 0) continue;
+        const qreal sigma = s.blur > 0 ? s.blur * 0.57735 + 0.5 : 0;  // blur radius to Gaussian sigma
+        const qreal shadowRadius = std::max(0.0, radius + s.spread);
+        if (sigma <= 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(s.color);
+            painter.drawRoundedRect(box, shadowRadius, shadowRadius);
+            continue;
+        }
+        QImage mask = shadowMask(box.size(), shadowRadius, sigma, dpr);
+        QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+        tinted.setDevicePixelRatio(dpr);
+        tinted.fill(s.color);
+        {
+            QPainter tp(&tinted);
+            tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            tp.drawImage(0, 0, mask);
+        }
+        const qreal margin = std::ceil(3 * sigma);
+        painter.drawImage(box.topLeft() - QPointF(margin, margin), tinted);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(rect, radius, radius);
+    if (!d.gradient.isEmpty()) {
+        QLinearGradient g(rect.topLeft(), rect.bottomRight());
+        g.setStops(d.gradient);
+        painter.fillPath(shape, g);
+    } else if (d.fill) {
+        painter.fillPath(shape, *d.fill);
+    }
+    if (d.borderWidth > 0 && d.borderColor.alpha() > 0) {
+        const qreal half = d.borderWidth / 2;
+        QPainterPath border;
+        const qreal inner = std::max(0.0, radius - half);
+        border.addRoundedRect(rect.adjusted(half, half, -half, -half), inner, inner);
+        painter.strokePath(border, QPen(d.borderColor, d.borderWidth));
+    }
+    painter.restore();
+}
+
+DecoratedBox::DecoratedBox(BoxDecoration decoration, QWidget* parent) : QWidget(parent) {
+    setDecoration(std::move(decoration));
+}
+
+void DecoratedBox::setDecoration(BoxDecoration decoration) {
+    decoration_ = std::move(decoration);
+    // Room for the shadows, so children sit on the painted box.
+    const int m = qCeil(boxDecorationOverhang(decoration_));
+    setContentsMargins(m, m, m, m);
+    update();
+}
+
+void DecoratedBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // The shadows need room: the box is painted inset by its overhang.
+    paintBoxDecoration(p, QRectF(contentsRect()), decoration_);
+}
+
+}  // namespace pelvaro

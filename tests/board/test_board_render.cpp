@@ -1,0 +1,128 @@
+#include "board/board_frames.h"
+#include "board/piece_texture_manager.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+using namespace pelvaro;
+
+namespace {
+
+const QSize kSize(705, 780);
+
+QImage renderScene(const BoardScene& scene, GridRect* grid = nullptr) {
+    QImage img(kSize, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(0x18, 0x1c, 0x22));
+    QPainter p(&img);
+    const GridRect g = paintBoardScene(p, QRectF(QPointF(0, 0), QSizeF(kSize)), scene);
+    if (grid) *grid = g;
+    return img;
+}
+
+int luminance(QRgb c) { return (qRed(c) * 30 + qGreen(c) * 59 + qBlue(c) * 11) / 100; }
+
+QRgb pixel(const QImage& img, QPointF pt) { return img.pixel(int(pt.x()), int(pt.y())); }
+
+// Darkest or brightest departure of the line pixels around a point from the
+// texture a quarter cell away.
+int lineContrast(const QImage& img, const GridRect& g, QPointF pt) {
+    int best = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int on = luminance(pixel(img, pt + QPointF(dx, dy)));
+                        // Off every line, the palace diagonals included.
+            const int off = luminance(pixel(img, pt + QPointF(g.cellWidth() * 0.3, g.cellHeight() * 0.12)));
+            best = std::max(best, std::abs(on - off));
+        }
+    return best;
+}
+
+}  // namespace
+
+class BoardRenderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { PieceTextureManager::instance().loadGlyphs(); }
+
+    void everySkinWithSampleSets_data() {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<QString>("set");
+        // Every skin with the default set and with one more, image and drawn sets in turn.
+        const QStringList others{"piece11", "code_classic", "piece1", "code_premium", "piece7", "code_obsidian"};
+        int i = 0;
+        for (const auto& skin : XiangqiBoardSkinV3::all())
+            for (const QString& set : {QString("piece4"), others[i++ % others.size()]})
+                QTest::newRow(qPrintable(skin.id + "/" + set)) << skin.id << set;
+    }
+    void everySkinWithSampleSets() {
+        QFETCH(QString, skin);
+        QFETCH(QString, set);
+        BoardScene empty;
+        empty.skin = &XiangqiBoardSkinV3::byId(skin);
+        empty.pieceSet = &XiangqiPieceSetV3::byId(set);
+        BoardScene start = BoardScene::fromFen(kStartFen);
+        start.skin = empty.skin;
+        start.pieceSet = empty.pieceSet;
+        GridRect g;
+        const QImage bare = renderScene(empty, &g);
+        const QImage full = renderScene(start);
+        const QString dir = QDir::temp().filePath("pelvaro_board_renders");
+        QDir().mkpath(dir);
+        full.save(dir + "/" + skin + "_" + set + ".png");
+
+        // The grid lies where the catalogue says: the empty intersections of
+        // the river banks and the palace centres carry line ink.
+        for (const BoardCell c : {BoardCell{4, 1}, BoardCell{5, 7}, BoardCell{1, 4}, BoardCell{8, 4}, BoardCell{4, 4}})
+            QVERIFY2(lineContrast(bare, g, g.pointOf(c, false)) > 18,
+                     qPrintable(QString("no line at %1").arg(squareText(c))));
+        // Pieces stand on their points; empty squares are left as they were.
+        int changed = 0;
+        for (int row = 0; row < 10; ++row)
+            for (int col = 0; col < 9; ++col) {
+                const QPointF pt = g.pointOf({row, col}, false);
+                const bool occupied = start.at({row, col}).has_value();
+                const bool differs = pixel(bare, pt) != pixel(full, pt);
+                if (occupied) {
+                    QVERIFY2(differs, qPrintable("no piece on " + squareText({row, col})));
+                    ++changed;
+                } else if (row == 4 || row == 5) {
+                    QVERIFY2(!differs, qPrintable("stray paint on " + squareText({row, col})));
+                }
+            }
+        QCOMPARE(changed, 32);
+        // Outside the board box the background stays untouched.
+        QCOMPARE(full.pixel(2, 2), bare.pixel(2, 2));
+    }
+
+    void flippedBoardPutsRedOnTop() {
+        BoardScene scene = BoardScene::fromFen(kStartFen);
+        scene.skin = &XiangqiBoardSkinV3::byId("board7");
+        scene.pieceSet = &XiangqiPieceSetV3::byId("code_modern");  // red discs, dark discs
+        scene.flipped = true;
+        GridRect g;
+        const QImage img = renderScene(scene, &g);
+        // Red general (row 9) is drawn at the top when flipped.
+        const QRgb top = pixel(img, g.point(4, 0) + QPointF(-g.cellWidth() * 0.3, 0));
+        const QRgb bottom = pixel(img, g.point(4, 9) + QPointF(-g.cellWidth() * 0.3, 0));
+        QVERIFY2(qRed(top) > qBlue(top) + 60, qPrintable(QColor(top).name()));
+        QVERIFY2(qRed(bottom) < qBlue(bottom) + 30, qPrintable(QColor(bottom).name()));
+    }
+
+    void unloadableSkinImageGetsPaintedBoard() {
+        XiangqiBoardSkinV3 missing = XiangqiBoardSkinV3::byId("board3");
+        missing.imagePath = "assets/images/board/does_not_exist.webp";
+        BoardScene scene;
+        scene.skin = &missing;
+        GridRect g;
+        const QImage img = renderScene(scene, &g);
+        // The painted board's tan fill between the lines.
+        const QColor c(pixel(img, g.point(2, 4) + QPointF(g.cellWidth() / 3, g.cellHeight() / 3)));
+        QVERIFY2(qAbs(c.red() - 0xD2) < 12 && qAbs(c.green() - 0xB4) < 12 && qAbs(c.blue() - 0x8C) < 12,
+                 qPrintable(c.name()));
+    }
+};
+
+QTEST_MAIN(BoardRenderTest)
+#include "test_board_render.moc"

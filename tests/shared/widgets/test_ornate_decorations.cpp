@@ -1,0 +1,89 @@
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QtTest>
+
+#include "shared/widgets/ornate_decorations.h"
+
+using namespace pelvaro;
+
+class OrnateDecorationsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void frameDecorationByStyle() {
+        const auto jade = ornateFrameDecoration(AppVisualStyle::jade);
+        QCOMPARE(jade.radius, 30.0);
+        QCOMPARE(jade.borderWidth, 1.5);
+        QCOMPARE(jade.gradient.first().second, QColor::fromRgba(0xFF52B788));
+        QCOMPARE(jade.gradient.last().second, QColor::fromRgba(0xFF2D6A4F));
+        QCOMPARE(jade.shadows.size(), 1);
+        QCOMPARE(jade.shadows[0].blur, 12.0);
+        QVERIFY(!jade.fill);
+        for (auto style : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic})
+            QCOMPARE(ornateFrameDecoration(style, 44).radius, 22.0);
+        const auto royal = ornateFrameDecoration(AppVisualStyle::royal);
+        QCOMPARE(royal.shadows.size(), 3);
+        QCOMPARE(royal.shadows[2].spread, -2.0);
+        QCOMPARE(royal.borderColor, QColor::fromRgba(0xFFFFE066));
+        QCOMPARE(ornateFrameDecoration().radius, 30.0);  // the current style, height 60
+    }
+
+    void panelDecoration() {
+        const auto royal = themedPanelDecoration(0.9, 20, 0.35, AppVisualStyle::royal, 2, 1.2);
+        QCOMPARE(royal.radius, 20.0);  // royal ignores the scaling
+        QCOMPARE(royal.borderWidth, 2.0);
+        QCOMPARE(*royal.fill, withOpacity(QColor::fromRgba(0xFF3A2518), 0.9));
+        QCOMPARE(royal.shadows.size(), 3);
+        QVERIFY(qAbs(royal.shadows[0].color.alphaF() - 0.35) < 0.01);
+        QVERIFY(qAbs(royal.shadows[1].color.alphaF() - 0.14) < 0.01);
+
+        const auto jade = themedPanelDecoration(0.9, 20, 0.35, AppVisualStyle::jade, 2, 1.2);
+        QVERIFY(qFuzzyCompare(jade.radius, 24.0));
+        QVERIFY(qFuzzyCompare(jade.borderWidth, 2.4));
+        QVERIFY(qFuzzyCompare(jade.shadows[0].blur, 48.0));
+        QVERIFY(qFuzzyCompare(jade.shadows[0].spread, 4.8));
+        QVERIFY(qFuzzyCompare(jade.shadows[1].offset.y(), 14.4));
+        QVERIFY(qFuzzyCompare(jade.shadows[1].blur, 38.4));
+
+        const auto noGlow = themedPanelDecoration(1, 20, 0, AppVisualStyle::classic, 2, 1);
+        QCOMPARE(noGlow.shadows[0].color.alpha(), 0);
+        QVERIFY(noGlow.shadows[1].color.alpha() > 0);
+    }
+
+    void paintsShadowFillAndBorder() {
+        QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            paintBoxDecoration(p, QRectF(40, 30, 120, 60), themedPanelDecoration(1, 10, 0.35, AppVisualStyle::classic, 2, 1));
+        }
+        QCOMPARE(QColor(image.pixel(100, 60)), QColor::fromRgba(0xFFE7D9C1));  // fill
+        QVERIFY(QColor(image.pixel(100, 100)).lightness() < 250);              // drop shadow below
+        QCOMPARE(QColor(image.pixel(2, 2)), QColor(Qt::white));                // nothing far away
+    }
+
+    void styleSheet() {
+        const QByteArray dir = qgetenv("PELVARO_SCREENSHOT_DIR");
+        QWidget sheet;
+        sheet.setStyleSheet("background: #CDBFA6;");
+        auto* row = new QHBoxLayout(&sheet);
+        for (auto style : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic}) {
+            auto* panel = new DecoratedBox(themedPanelDecoration(0.92, 20, 0.35, style, 2, 1));
+            auto* inner = new QVBoxLayout(panel);
+            auto* pill = new DecoratedBox(ornateFrameDecoration(style, 44));
+            pill->setFixedHeight(44 + pill->contentsMargins().top() * 2);
+            auto* label = new QLabel(QString("Phong cách %1").arg(int(style)));
+            label->setStyleSheet("background: transparent;");
+            inner->addWidget(label);
+            inner->addWidget(pill);
+            row->addWidget(panel);
+        }
+        sheet.resize(900, 260);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        if (!dir.isEmpty()) sheet.grab().save(QString::fromLocal8Bit(dir) + "/decorations.png");
+    }
+};
+
+QTEST_MAIN(OrnateDecorationsTest)
+#include "test_ornate_decorations.moc"
