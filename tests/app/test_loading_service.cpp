@@ -90,6 +90,18 @@ private slots:
         }
     }
 
+    void abandonedOperationFailsInsteadOfCrashing() {
+        QFuture<int> result;
+        {
+            auto abandoned = std::make_shared<QPromise<int>>();
+            abandoned->start();
+            result = LoadingService::run<int>(&window_, [abandoned] { return abandoned->future(); });
+        }  // the producer is gone without a value
+        QTRY_VERIFY(result.isFinished());
+        QCOMPARE(openDialogs(window_), 0);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, result.waitForFinished());
+    }
+
     void dialogIgnoresBarrierAndEscape() {
         auto work = std::make_shared<QPromise<int>>();
         work->start();

@@ -105,6 +105,9 @@ QFuture<T> run(QWidget* context, std::function<QFuture<T>()> operation, LoadingO
         QFuture<T> done = watcher->future();
         try {
             done.waitForFinished();  // rethrows the operation's error
+            // A future abandoned by its producer has neither value nor error.
+            if (done.isCanceled() && done.resultCount() == 0)
+                throw std::runtime_error("Operation was cancelled");
             if constexpr (std::is_void_v<T>) {
                 print("✅ LoadingService: Future completed successfully, result: null");
             } else {

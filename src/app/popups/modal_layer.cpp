@@ -36,6 +36,7 @@ ModalLayer::ModalLayer(QWidget* host, QWidget* content, Options options)
 
 QRect ModalLayer::contentRect() const {
     QSize size = content_->sizeHint();
+    if (options_.fullWidth) size.setWidth(width());
     if (content_->hasHeightForWidth()) size.setHeight(content_->heightForWidth(size.width()));
     size = size.boundedTo(this->size());
     if (options_.placement == Placement::bottom)

@@ -34,6 +34,7 @@ public:
         Transition transition = Transition::fadeScale;
         Placement placement = Placement::center;
         bool dragToDismiss = false;  // bottom sheets: a downward drag closes
+        bool fullWidth = false;      // the content takes the whole width
         QString label;               // "popup", "slide_up", ...
         QVector<BoxShadowSpec> shadows;  // drawn behind the content
         qreal shadowRadius = 0;

@@ -124,6 +124,7 @@ QFuture<PopupResult> PopupController::showSlideUpPopup(QWidget* context, const Q
     options.transition = ModalLayer::Transition::slideUp;
     options.placement = ModalLayer::Placement::bottom;
     options.label = QStringLiteral("slide_up");
+    options.fullWidth = true;
     options.shadows = {{withOpacity(Qt::black, 0.5), QPointF(0, -sr(20)), sr(80), 0},
                        {withOpacity(QColor(0xD4, 0xA8, 0x43), 0.1), {}, sr(40), sr(4)}};
     options.shadowRadius = sr(48);

@@ -70,6 +70,15 @@ void ToastCard::paintEvent(QPaintEvent*) {
     d.borderWidth = 1.5;
     paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), d);
 
+    // The card texts are light, made for dark cards; on a light card (the
+    // classic and jade styles) they would vanish, so the style's own text
+    // colours take over there.
+    const QColor fill = d.fill.value_or(QColor(0x3A, 0x25, 0x18));
+    const bool lightCard = contrastRatio(kTitle, fill) < 3.0;
+    const QColor titleColor = lightCard ? stylePrimaryTextColor(currentVisualStyle()) : kTitle;
+    const QColor messageColor = lightCard ? styleSecondaryTextColor() : withOpacity(kMessage, 0.9);
+    const QColor closeColor = lightCard ? styleAccentColor() : kMessage;
+    const QColor closeFill = lightCard ? withOpacity(styleAccentColor(), 0.1) : withOpacity(Qt::white, 0.1);
     const qreal left = sw(16);
     p.setPen(look.accent);
     p.setFont(AppFonts::iconFont(sr(36)));
@@ -82,19 +91,19 @@ void ToastCard::paintEvent(QPaintEvent*) {
     const QFontMetrics tm(titleFont()), mm(messageFont());
     const qreal top = (height() - (tm.height() + sh(4) + mm.height())) / 2;
     p.setFont(titleFont());
-    p.setPen(kTitle);
+    p.setPen(titleColor);
     p.drawText(QRectF(textLeft, top, textRight - textLeft, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                tm.elidedText(noticeCardTitle(notice_.titleKey), Qt::ElideRight, int(textRight - textLeft)));
     p.setFont(messageFont());
-    p.setPen(withOpacity(kMessage, 0.9));
+    p.setPen(messageColor);
     p.drawText(QRectF(textLeft, top + tm.height() + sh(4), textRight - textLeft, mm.height()),
                Qt::AlignLeft | Qt::AlignVCenter,
                mm.elidedText(notice_.messageKey, Qt::ElideRight, int(textRight - textLeft)));
 
     QPainterPath button;
     button.addRoundedRect(QRectF(close), sr(6), sr(6));
-    p.fillPath(button, withOpacity(Qt::white, 0.1));
-    p.setPen(kMessage);
+    p.fillPath(button, closeFill);
+    p.setPen(closeColor);
     p.setFont(AppFonts::iconFont(sr(28)));
     p.drawText(close, Qt::AlignCenter, iconGlyph(MaterialIcon::close));
 }
