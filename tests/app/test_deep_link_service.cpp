@@ -1,3 +1,4 @@
+// ctest: run-serial
 #include <QtTest>
 
 #include "app/deep_link_service.h"

@@ -1,3 +1,4 @@
+// ctest: run-serial
 #include <QRandomGenerator>
 #include <QtTest>
 
