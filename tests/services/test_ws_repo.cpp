@@ -122,8 +122,10 @@ private slots:
         QVERIFY(s.connectNow());
         QTRY_VERIFY(s.pings() >= 2);
         const int last = s.repo->pingIndex();
+        QSignalSpy statuses(s.repo.get(), &WsRepo::statusChanged);
         s.server.ws().dropAll();
-        QTRY_COMPARE(s.repo->status(), WsStatus::reconnecting);
+        QTRY_VERIFY(!statuses.isEmpty());
+        QCOMPARE(statuses.first().first().value<WsStatus>(), WsStatus::reconnecting);
         QTRY_COMPARE_WITH_TIMEOUT(s.repo->status(), WsStatus::connected, 3000);
         s.server.ws().clearLogs();
         QTRY_VERIFY(s.pings() >= 1);
