@@ -7,6 +7,7 @@
 #include "app/popups/notices.h"
 #include "app/popups/toast_stack.h"
 #include "app/router.h"
+#include "shared/widgets/ui_kit_pages.h"
 #include "app/router_placeholder_page.h"
 #include "app/scaling.h"
 #include "app/theme.h"
@@ -43,6 +44,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     router_->setPlaceholderBuilder([this](const NavigationState& state) -> QWidget* {
         return new PlaceholderPage(state, router_, themeMode_, locale_);
     });
+    installUiKitPages(*router_);
 
     router_->setBuilder(QStringLiteral("/notice-demo"),
                         [this](const NavigationState&) -> QWidget* { return new NoticeDemoPage(container_); });

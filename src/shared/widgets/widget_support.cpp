@@ -5,6 +5,7 @@
 #include "app/theme_icons.h"
 
 #include <QCache>
+#include <QHash>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -50,8 +51,15 @@ QImage decodedImage(const QString& path, const QSize& box) {
 }
 
 QString kitIconGlyph(uint materialCodePoint) {
-    // Rounded variants share the glyph of the plain icon.
-    if (materialCodePoint == 0xF63B) materialCodePoint = 0xE5CC;  // chevron_right_rounded
+    // Toolkit code points of the kit's own icons that differ from the font's.
+    static const QHash<uint, uint> aliases{
+        {0xF63B, 0xE5CC},  // chevron_right_rounded
+        {0xE156, 0xE5CA},  // check
+        {0xE37A, 0xE518},  // light_mode
+        {0xE1B0, 0xE51C},  // dark_mode
+        {0xE44F, 0xE7F4},  // notifications
+    };
+    materialCodePoint = aliases.value(materialCodePoint, materialCodePoint);
     if (hasIconGlyph(materialCodePoint)) return iconGlyph(materialCodePoint);
     // Not in the app's table: taken as a code point of the bundled icon font itself.
     const char32_t cp = materialCodePoint;

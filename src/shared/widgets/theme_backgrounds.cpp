@@ -1,0 +1,355 @@
+#include "shared/widgets/theme_backgrounds.h"
+
+#include "app/popups/box_painter.h"
+#include "app/theme.h"
+#include "app/theme_controller.h"
+#include "shared/widgets/widget_support.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <vector>
+
+namespace pelvaro {
+
+namespace {
+
+QColor rgba(quint32 v) { return QColor::fromRgba(v); }
+
+}  // namespace
+
+QString themedBackgroundAsset(AppVisualStyle style) {
+    return style == AppVisualStyle::classic ? QStringLiteral("images/Patterns/classicTheme/bg.webp")
+                                            : QStringLiteral("images/Patterns/mainBG.webp");
+}
+
+QColor themedBackgroundTint(AppVisualStyle style) {
+    switch (style) {
+    case AppVisualStyle::classic: return withOpacity(rgba(0xFFE7D9C1), 0.08);
+    case AppVisualStyle::jade: return withOpacity(rgba(0xFFF7F4EE), 0.10);
+    case AppVisualStyle::royal: return withOpacity(rgba(0xFFF5F0E8), 0.05);
+    }
+    return Qt::transparent;
+}
+
+// ---------------------------------------------------------------- backgrounds
+
+ThemedPageBackground::ThemedPageBackground(std::optional<AppVisualStyle> style, QWidget* parent)
+    : QWidget(parent), style_(style) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+AppVisualStyle ThemedPageBackground::style() const { return style_.value_or(currentVisualStyle()); }
+
+void ThemedPageBackground::resizeEvent(QResizeEvent* event) {
+    blurred_ = QImage();
+    QWidget::resizeEvent(event);
+}
+
+void ThemedPageBackground::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const qreal dpr = devicePixelRatioOf(this);
+    if (blurred_.isNull()) {
+        const QImage picture = decodedImage(assetPath(), QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
+        blurred_ = blurredImage(picture, 1.5 * dpr);
+    }
+    if (!blurred_.isNull()) {
+        const qreal s = std::max(width() / qreal(blurred_.width()), height() / qreal(blurred_.height()));
+        const QSizeF size(blurred_.width() * s, blurred_.height() * s);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), blurred_);
+    }
+    p.fillRect(rect(), themedBackgroundTint(style()));
+}
+
+AppBackgroundImage::AppBackgroundImage(Overlay overlay, QWidget* parent, QString assetPath)
+    : QWidget(parent), overlay_(overlay), assetPath_(std::move(assetPath)) {
+    picture_ = decodedImage(assetPath_, QSize(1024, 0));
+}
+
+QGradientStops AppBackgroundImage::overlayStops(Overlay overlay) {
+    if (overlay == Overlay::dim) return {{0, QColor(0, 0, 0, 51)}, {0.5, QColor(0, 0, 0, 13)}, {1, QColor(0, 0, 0, 77)}};
+    return {{0, QColor::fromRgbF(0, 0, 0, 0.10)}, {0.5, QColor(0, 0, 0, 0)}, {1, QColor::fromRgbF(0, 0, 0, 0.18)}};
+}
+
+void AppBackgroundImage::resizeEvent(QResizeEvent* event) {
+    const qreal dpr = devicePixelRatioOf(this);
+    if (!picture_.isNull()) picture_ = decodedImage(assetPath_, QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
+    QWidget::resizeEvent(event);
+}
+
+void AppBackgroundImage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (picture_.isNull()) {
+        p.fillRect(rect(), rgba(0xFF140D09));
+        return;
+    }
+    const qreal s = std::max(width() / qreal(picture_.width()), height() / qreal(picture_.height()));
+    const QSizeF size(picture_.width() * s, picture_.height() * s);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), picture_);
+    QLinearGradient g(0, 0, 0, height());
+    g.setStops(overlayStops(overlay_));
+    p.fillRect(rect(), g);
+}
+
+// ---------------------------------------------------------------- flow layout
+
+FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing) : QLayout(parent), hSpacing_(hSpacing), vSpacing_(vSpacing) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
+
+QLayoutItem* FlowLayout::takeAt(int index) { return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr; }
+
+QSize FlowLayout::minimumSize() const {
+    QSize size;
+    for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void FlowLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, false);
+}
+
+int FlowLayout::arrange(const QRect& rect, bool testOnly) const {
+    const QMargins m = contentsMargins();
+    const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+    int x = area.x(), y = area.y(), lineHeight = 0;
+    for (QLayoutItem* item : items_) {
+        const QSize hint = item->sizeHint();
+        if (x + hint.width() > area.right() + 1 && lineHeight > 0) {
+            x = area.x();
+            y += lineHeight + vSpacing_;
+            lineHeight = 0;
+        }
+        if (!testOnly) item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + hSpacing_;
+        lineHeight = std::max(lineHeight, hint.height());
+    }
+    return y + lineHeight - rect.y() + m.bottom();
+}
+
+// ---------------------------------------------------------------- picker
+
+ColorThemeSwatch::ColorThemeSwatch(AppThemeColor color, bool selected, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), color_(color), selected_(selected), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    setAccessibleName(themeColorDisplayName(color));
+}
+
+void ColorThemeSwatch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF disc(3, 1, 60, 60);
+    // Shadow: black at 0.2, offset (0, 2), blur 4.
+    for (int i = 3; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 18));
+        p.drawEllipse(disc.translated(0, 2).adjusted(-i * 0.7, -i * 0.7, i * 0.7, i * 0.7));
+    }
+    p.setBrush(themePalette(color_).primary);
+    p.drawEllipse(disc);
+    if (!selected_) return;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawEllipse(disc.adjusted(1.5, 1.5, -1.5, -1.5));
+    p.setPen(Qt::white);
+    p.setFont(kitIconFont(24));
+    p.drawText(disc, Qt::AlignCenter, kitIconGlyph(0xE156));
+}
+
+void ColorThemeSwatch::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+ColorThemePicker::ColorThemePicker(AppThemeColor current, std::function<void(AppThemeColor)> onSelected, QWidget* parent)
+    : QWidget(parent) {
+    auto* flow = new FlowLayout(this, 16, 16);
+    for (AppThemeColor color : allThemeColors()) {
+        auto* item = new QWidget;
+        auto* column = new QVBoxLayout(item);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto* swatch = new ColorThemeSwatch(color, color == current, [onSelected, color] {
+            if (onSelected) onSelected(color);
+        });
+        swatches_ << swatch;
+        column->addWidget(swatch, 0, Qt::AlignHCenter);
+        auto* name = new QLabel(themeColorDisplayName(color));
+        name->setAlignment(Qt::AlignCenter);
+        name->setFont(kitTextFont(12));
+        column->addWidget(name);
+        flow->addWidget(item);
+    }
+}
+
+// ---------------------------------------------------------------- demo page
+
+ThemeDemoPage::ThemeDemoPage(ThemeController* controller, QWidget* parent)
+    : QWidget(parent), controller_(controller ? controller : &ThemeController::instance()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Queued: the change may come from a control inside the content being replaced.
+    connect(controller_.data(), &ThemeController::changed, this, &ThemeDemoPage::rebuild, Qt::QueuedConnection);
+    rebuild();
+}
+
+uint ThemeDemoPage::brightnessIcon() const {
+    return controller_ && controller_->brightness() == Brightness::dark ? 0xE37A : 0xE1B0;
+}
+
+QString ThemeDemoPage::infoText() const {
+    if (!controller_) return {};
+    return QStringLiteral("Chủ đề: ") + themeColorDisplayName(controller_->themeColor()) + QStringLiteral("\nMode: ") +
+           (controller_->brightness() == Brightness::dark ? QStringLiteral("Dark") : QStringLiteral("Light")) +
+           QStringLiteral("\nMàu chính: ") + themeColorStorageKey(controller_->themeColor());
+}
+
+void ThemeDemoPage::rebuild() {
+    if (!controller_) return;
+    if (content_) content_->deleteLater();
+    const AppColors colors = controller_->colors();
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("theme-demo-content"));
+    content_->setAutoFillBackground(true);
+    QPalette pal = AppTheme::palette(colors);
+    content_->setPalette(pal);
+    auto* page = new QVBoxLayout(content_);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // App bar.
+    auto* bar = new QWidget;
+    bar->setAutoFillBackground(true);
+    QPalette barPal = pal;
+    barPal.setColor(QPalette::Window, themeAccentColor(colors));
+    barPal.setColor(QPalette::WindowText, readableTextColor(colors, themeAccentColor(colors)));
+    bar->setPalette(barPal);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 10, 8, 10);
+    auto* title = new QLabel(QStringLiteral("Theme Example"));
+    title->setFont(kitTextFont(20, QFont::DemiBold));
+    barRow->addWidget(title, 1);
+    auto* toggle = new QToolButton;
+    toggle->setObjectName(QStringLiteral("brightness-toggle"));
+    toggle->setFont(kitIconFont(24));
+    toggle->setText(kitIconGlyph(brightnessIcon()));
+    toggle->setAutoRaise(true);
+    toggle->setStyleSheet(QStringLiteral("color: %1;").arg(barPal.color(QPalette::WindowText).name()));
+    connect(toggle, &QToolButton::clicked, this, [this] { controller_->toggleBrightness(); });
+    barRow->addWidget(toggle);
+    page->addWidget(bar);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(24);
+    const auto card = [&](const QString& heading) {
+        auto* frame = new QFrame;
+        frame->setObjectName(QStringLiteral("demo-card"));
+        frame->setStyleSheet(QStringLiteral("#demo-card { background: %1; border-radius: 12px; border: 1px solid %2; }")
+                                 .arg(colors.cardBackground().name(QColor::HexArgb), colors.border().name(QColor::HexArgb)));
+        auto* inner = new QVBoxLayout(frame);
+        inner->setContentsMargins(16, 16, 16, 16);
+        inner->setSpacing(16);
+        auto* label = new QLabel(heading);
+        label->setFont(kitTextFont(22, QFont::Medium));
+        inner->addWidget(label);
+        column->addWidget(frame);
+        return inner;
+    };
+    auto* info = card(QStringLiteral("Thông tin Theme hiện tại"));
+    auto* infoLabel = new QLabel(infoText());
+    infoLabel->setObjectName(QStringLiteral("theme-info"));
+    infoLabel->setFont(kitTextFont(14));
+    info->addWidget(infoLabel);
+
+    auto* chooser = card(QStringLiteral("Chọn chủ đề màu sắc"));
+    chooser->addWidget(new ColorThemePicker(controller_->themeColor(), [this](AppThemeColor color) {
+        // The controller ignores the theme already in use.
+        controller_->setThemeColor(color);
+    }));
+
+    auto* demo = card(QStringLiteral("Demo Components"));
+    auto* buttons = new QWidget;
+    auto* buttonRow = new FlowLayout(buttons, 8, 8);
+    auto* filled = new QPushButton(QStringLiteral("Primary Button"));
+    filled->setProperty("variant", QStringLiteral("filled"));
+    filled->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 20px; }")
+                              .arg(themeAccentColor(colors).name(), readableTextColor(colors, themeAccentColor(colors)).name()));
+    auto* outlined = new QPushButton(QStringLiteral("Outlined Button"));
+    outlined->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px; padding: 8px 20px; }")
+                                .arg(themeAccentColor(colors).name(), colors.outline().name()));
+    auto* text = new QPushButton(QStringLiteral("Text Button"));
+    text->setFlat(true);
+    text->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }").arg(themeAccentColor(colors).name()));
+    buttonRow->addWidget(filled);
+    buttonRow->addWidget(outlined);
+    buttonRow->addWidget(text);
+    demo->addWidget(buttons);
+    auto* heading = new QLabel(QStringLiteral("Heading Text"));
+    heading->setFont(kitTextFont(24));
+    auto* bodyText = new QLabel(QStringLiteral("Body Text - Lorem ipsum dolor sit amet"));
+    bodyText->setFont(kitTextFont(16));
+    auto* caption = new QLabel(QStringLiteral("Caption Text"));
+    caption->setFont(kitTextFont(12));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(heading);
+    texts->addWidget(bodyText);
+    texts->addWidget(caption);
+    demo->addLayout(texts);
+    auto* input = new QLineEdit;
+    input->setPlaceholderText(QStringLiteral("Nhập text..."));
+    input->setAccessibleName(QStringLiteral("Input Field"));
+    auto* inputLabel = new QLabel(QStringLiteral("Input Field"));
+    inputLabel->setFont(kitTextFont(12));
+    demo->addWidget(inputLabel);
+    demo->addWidget(input);
+    auto* chips = new QWidget;
+    auto* chipRow = new FlowLayout(chips, 8, 8);
+    for (const char* chip : {"Chip 1", "Chip 2", "Chip 3"}) {
+        auto* c = new QLabel(QString::fromLatin1(chip));
+        c->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 6px 12px; }").arg(colors.outline().name()));
+        chipRow->addWidget(c);
+    }
+    demo->addWidget(chips);
+    auto* badgeRow = new QHBoxLayout;
+    auto* icon = new QLabel(kitIconGlyph(0xE44F));
+    icon->setFont(kitIconFont(28));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textPrimary().name()));
+    auto* badge = new QLabel(QStringLiteral("99"));
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 9px; padding: 1px 6px; font-size: 11px; }")
+                             .arg(colors.error().name()));
+    badgeRow->addWidget(icon);
+    badgeRow->addWidget(badge, 0, Qt::AlignTop);
+    badgeRow->addStretch(1);
+    demo->addLayout(badgeRow);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    page->addWidget(scroll, 1);
+    static_cast<QVBoxLayout*>(layout())->addWidget(content_);
+}
+
+}  // namespace pelvaro

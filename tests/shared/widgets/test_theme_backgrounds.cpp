@@ -1,0 +1,90 @@
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/router.h"
+#include "app/theme_controller.h"
+#include "shared/widgets/ui_kit_pages.h"
+#include "shared/widgets/theme_backgrounds.h"
+
+using namespace pelvaro;
+
+class ThemeBackgroundsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void backgroundAssetsByStyle() {
+        QCOMPARE(themedBackgroundAsset(AppVisualStyle::classic), QStringLiteral("images/Patterns/classicTheme/bg.webp"));
+        QCOMPARE(themedBackgroundAsset(AppVisualStyle::royal), QStringLiteral("images/Patterns/mainBG.webp"));
+        QCOMPARE(themedBackgroundAsset(AppVisualStyle::jade), QStringLiteral("images/Patterns/mainBG.webp"));
+        QVERIFY(qAbs(themedBackgroundTint(AppVisualStyle::jade).alphaF() - 0.10) < 0.01);
+        const auto dim = AppBackgroundImage::overlayStops(AppBackgroundImage::Overlay::dim);
+        QCOMPARE(dim[0].second.alpha(), 51);
+        QCOMPARE(dim[1].second.alpha(), 13);
+        QCOMPARE(dim[2].second.alpha(), 77);
+    }
+
+    void missingBackgroundShowsThePlainBox() {
+        AppBackgroundImage missing(AppBackgroundImage::Overlay::standard, nullptr, "images/background/none.webp");
+        QVERIFY(!missing.hasPicture());
+        missing.resize(40, 30);
+        const QImage shot = missing.grab().toImage();
+        QCOMPARE(QColor(shot.pixel(20, 15)), QColor::fromRgba(0xFF140D09));
+        AppBackgroundImage real;
+        QVERIFY(real.hasPicture());
+        ThemedPageBackground page(AppVisualStyle::classic);
+        page.resize(80, 60);
+        QVERIFY(!page.grab().toImage().isNull());
+    }
+
+    void pickerSelectsAndReports() {
+        std::vector<AppThemeColor> chosen;
+        ColorThemePicker picker(AppThemeColor::teal, [&](AppThemeColor c) { chosen.push_back(c); });
+        QCOMPARE(picker.swatches().size(), 10);
+        int selected = 0;
+        for (auto* s : picker.swatches()) selected += s->isSelected();
+        QCOMPARE(selected, 1);
+        QVERIFY(picker.swatches()[6]->isSelected());  // teal is the seventh theme
+        QTest::mouseClick(picker.swatches()[2], Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(chosen, std::vector<AppThemeColor>{AppThemeColor::red});
+    }
+
+    void demoPageIsARoute() {
+        AppRouter router;
+        installUiKitPages(router);
+        router.go(QStringLiteral("/theme-demo"));
+        QTRY_COMPARE(router.currentLocation(), QStringLiteral("/theme-demo"));
+        QVERIFY(router.navigator()->currentWidget());
+        QVERIFY(router.navigator()->currentWidget()->findChild<ThemeDemoPage*>() ||
+                qobject_cast<ThemeDemoPage*>(router.navigator()->currentWidget()));
+    }
+
+    void demoPageFollowsTheController() {
+        ThemeController controller;
+        int changes = 0;
+        connect(&controller, &ThemeController::changed, this, [&] { ++changes; });
+        ThemeDemoPage page(&controller);
+        page.resize(600, 900);
+        QCOMPARE(page.brightnessIcon(), 0xE1B0u);
+        auto* toggle = page.findChild<QToolButton*>("brightness-toggle");
+        QVERIFY(toggle);
+        toggle->click();
+        QCOMPARE(controller.brightness(), Brightness::dark);
+        QCOMPARE(page.brightnessIcon(), 0xE37Au);
+        QTRY_VERIFY(page.findChild<QLabel*>("theme-info") &&
+                    page.findChild<QLabel*>("theme-info")->text().contains(QLatin1String("Mode: Dark")));
+        const int before = changes;
+        controller.setThemeColor(controller.themeColor());  // the theme in use: nothing
+        QCOMPARE(changes, before);
+        auto swatches = page.findChildren<ColorThemeSwatch*>();
+        QCOMPARE(swatches.size(), 10);
+        const QByteArray dir = qgetenv("PELVARO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.grab().save(QString::fromLocal8Bit(dir) + "/theme_demo.png");
+        }
+    }
+};
+
+QTEST_MAIN(ThemeBackgroundsTest)
+#include "test_theme_backgrounds.moc"
