@@ -97,6 +97,7 @@ private slots:
         QTRY_COMPARE(s.server.ws().receivedNamed("time_sync").size(), 1);
         QTest::qWait(400);
         QCOMPARE(s.pings(), 0);  // no JSON pings before the welcome
+        QCOMPARE(s.connection->protocolPingInterval(), 120);  // control-frame pings run meanwhile
 
         s.server.ws().sendToAll({{"event", "welcome"}});
         QTRY_COMPARE(s.server.ws().receivedNamed("time_sync").size(), 2);
