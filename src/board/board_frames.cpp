@@ -347,18 +347,18 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
         const auto d = disp(*scene.selected);
         SelectedSquarePainter{d.col, d.row, scene.selectionPulse}.paint(p, gridSize);
     }
-    if (scene.lastFrom && scene.lastTo)
+    if (scene.lastFrom && scene.lastTo && !scene.editMode)
         LastMoveHighlightPainter{disp(*scene.lastFrom), disp(*scene.lastTo), scene.lastMoveProgress, scene.inCheck}
             .paint(p, gridSize);
     if (scene.impact) {
         const auto d = disp(*scene.impact);
         CaptureImpactPainter{d.col, d.row, scene.impactProgress}.paint(p, gridSize);
     }
-    if (scene.checkedGeneral) {
+    if (scene.checkedGeneral && !scene.editMode) {
         const auto d = disp(*scene.checkedGeneral);
         CheckWarningPainter{d.col, d.row, scene.checkPulse}.paint(p, gridSize);
     }
-    if (!scene.targets.isEmpty()) {
+    if (!scene.targets.isEmpty() && !scene.editMode) {
         LegalMoveTargetsPainter targets;
         for (const BoardCell& t : scene.targets) {
             targets.targets.append(disp(t));
@@ -375,32 +375,45 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
 
     // Pieces, row-major, the dragged one last.
     const double cw = g.cellWidth();
-    auto drawPiece = [&](BoardCell cell, const ScenePiece& piece, QPointF extra) {
+    auto drawPiece = [&](BoardCell cell, const ScenePiece& piece) {
         PieceFaceSpec spec;
-        spec.letter = piece.letter;
+        spec.letter = piece.shownLetter.isEmpty() ? piece.letter : piece.shownLetter;
         spec.red = piece.red;
-        spec.faceDown = piece.faceDown;
+        spec.faceDown = piece.shownFaceDown.value_or(piece.faceDown);
+        spec.highlight = piece.highlight;
         spec.pieceSet = &set;
         spec.pulse = piece.pulse ? scene.selectionPulse : 0;
-        if (!scene.selected) {
-            auto it = scene.pieceScores.constFind(squareText(cell));
-            if (it != scene.pieceScores.constEnd()) spec.score = *it;
-        }
+        spec.score = piece.score;
+        spec.bestScore = scene.bestScore;
+        spec.horizontalScale = piece.flipScale;
+        const QPointF centre = g.pointOf(cell, f) + piece.offset;
+        const bool transformed = piece.scale != 1 || piece.squashX != 1 || piece.squashY != 1;
         if (piece.opacity < 1) p.setOpacity(piece.opacity);
-        paintPieceFace(p, g.pointOf(cell, f) + extra, cw, spec);
+        if (transformed) {
+            p.save();
+            const QPointF bottom = centre + QPointF(0, cw / 2);
+            p.translate(bottom);
+            p.scale(piece.squashX, piece.squashY);
+            p.translate(-bottom);
+            p.translate(centre);
+            p.scale(piece.scale, piece.scale);
+            p.translate(-centre);
+        }
+        paintPieceFace(p, centre, cw, spec);
+        if (transformed) p.restore();
         if (piece.opacity < 1) p.setOpacity(1);
     };
     for (int row = 0; row < 10; ++row)
         for (int col = 0; col < 9; ++col) {
             const BoardCell cell{row, col};
             if (scene.dragSource && *scene.dragSource == cell) continue;
-            if (const auto& piece = scene.at(cell)) drawPiece(cell, *piece, {});
+            if (const auto& piece = scene.at(cell)) drawPiece(cell, *piece);
         }
     if (scene.dragSource)
-        if (const auto& piece = scene.at(*scene.dragSource)) drawPiece(*scene.dragSource, *piece, scene.dragOffset);
+        if (const auto& piece = scene.at(*scene.dragSource)) drawPiece(*scene.dragSource, *piece);
 
     // Arrows, kept as one layer while they do not change.
-    if (!scene.arrowSquares.empty()) {
+    if (!scene.arrowSquares.empty() && !scene.editMode) {
         auto arrows = std::make_shared<std::vector<DisplayArrow>>();
         QString key = QStringLiteral("%1x%2/%3/").arg(g.width).arg(g.height).arg(scene.arrowProgress);
         for (size_t i = 0; i < scene.arrowSquares.size(); ++i) {
@@ -428,11 +441,34 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
         }
         blitImage(p, QRectF(g.left - margin, g.top - margin, cached.width() / dpr, cached.height() / dpr), cached);
     }
-    // Move score labels on the selected piece's targets.
-    if (scene.selected) {
+    // Edit-mode delete button above the selected piece.
+    if (scene.showDeleteButton && scene.selected) {
+        const QPointF pt = g.pointOf(*scene.selected, f);
+        const double side = 1.035 * cw;
+        const double b = 0.4 * side;
+        const QRectF button(pt.x() - b / 2, pt.y() - side / 2 - b / 3, b, b);
+        drawSoftDisc(p, button.center() + QPointF(0, 2), b / 2, 2.5, withOpacity(Qt::black, 0.3));
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(QColor(0xE53935));
+        p.drawEllipse(button);
+        QPen cross(Qt::white, std::max(1.5, b * 0.1));
+        cross.setCapStyle(Qt::RoundCap);
+        p.setPen(cross);
+        const double a = b * 0.2;
+        p.drawLine(button.center() + QPointF(-a, -a), button.center() + QPointF(a, a));
+        p.drawLine(button.center() + QPointF(-a, a), button.center() + QPointF(a, -a));
+    }
+    // Piece score labels while nothing is selected or dragged.
+    if (!scene.selected && !scene.dragSource) {
+        for (auto it = scene.pieceScores.constBegin(); it != scene.pieceScores.constEnd(); ++it)
+            if (const auto cell = cellFromSquareText(it.key()))
+                paintScoreLabel(p, g.labelBox(*cell, f), it.value(), scene.bestScore);
+    }
+    // Move score labels on the targets of the selected or dragged piece.
+    if (const auto source = scene.moveLabelSource ? scene.moveLabelSource : scene.selected) {
         for (const BoardCell& t : scene.targets) {
-            auto it = scene.moveScores.constFind(squareText(*scene.selected) + '-' + squareText(t));
-            if (it != scene.moveScores.constEnd()) paintScoreLabel(p, g.labelBox(t, f), *it, std::nullopt);
+            auto it = scene.moveScores.constFind(squareText(*source) + '-' + squareText(t));
+            if (it != scene.moveScores.constEnd()) paintScoreLabel(p, g.labelBox(t, f), *it, scene.bestScore);
         }
     }
     p.restore();

@@ -98,6 +98,16 @@ struct ScenePiece {
     bool faceDown = false;
     double opacity = 1;
     bool pulse = false;
+    bool highlight = false;
+    std::optional<double> score;  // the sprite's own score label
+    // Animation of this piece: shift, scale about the centre, and squash
+    // about the bottom centre.
+    QPointF offset;
+    double scale = 1;
+    double squashX = 1, squashY = 1;
+    double flipScale = 1;
+    QString shownLetter;  // during a reveal flip; empty: letter
+    std::optional<bool> shownFaceDown;
 };
 
 struct BoardScene {
@@ -120,10 +130,13 @@ struct BoardScene {
     std::vector<std::pair<BoardCell, BoardCell>> arrowSquares;
     std::vector<QRgb> arrowColours;
     double arrowProgress = 1;
-    QMap<QString, double> pieceScores;  // square text
+    QMap<QString, double> pieceScores;  // square text, labels while nothing is selected
     QMap<QString, double> moveScores;   // "e3-e4"
-    std::optional<BoardCell> dragSource;
-    QPointF dragOffset;
+    std::optional<double> bestScore;
+    std::optional<BoardCell> dragSource;  // drawn last
+    std::optional<BoardCell> moveLabelSource;  // selected or dragged square
+    bool editMode = false;
+    bool showDeleteButton = false;
 
     // Reads the placement field of a FEN (upper case is Red).
     static BoardScene fromFen(const QString& fen);

@@ -7,14 +7,12 @@
 
 #include <optional>
 
+#include "rules/square.h"
+
 namespace pelvaro {
 
 // A board square: row 0..9 from Black's back rank, col 0..8 from file "a".
-struct BoardCell {
-    int row = 0;
-    int col = 0;
-    friend bool operator==(const BoardCell&, const BoardCell&) = default;
-};
+using BoardCell = BoardSquare;
 
 inline constexpr double kBoardAspect = 47.0 / 52.0;  // width / height
 

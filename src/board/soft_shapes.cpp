@@ -13,11 +13,6 @@
 
 namespace pelvaro {
 
-QColor withOpacity(QColor c, double opacity) {
-    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
-    return c;
-}
-
 namespace {
 
 constexpr int kStops = 28;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/app_colors.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -22,7 +24,6 @@ void blurImage(QImage& image, double sigma);
 void drawBlurredPath(QPainter& p, const QPainterPath& path, const QBrush& fill, const QPen& pen,
                      double sigma);
 
-QColor withOpacity(QColor c, double opacity);
 
 // A soft-edged stroke or fill approximated by a few widening layers; cheap
 // enough for shapes that change every frame (arrow shadows).

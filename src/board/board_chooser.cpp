@@ -1,0 +1,291 @@
+#include "board/board_chooser.h"
+
+#include "app/asset_paths.h"
+#include "app/scaling.h"
+#include "app/visual_style.h"
+#include "board/board_style_settings.h"
+#include "board/piece_views.h"
+#include "board/soft_shapes.h"
+#include "board/xiangqi_board_v2.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+struct ChooserColors {
+    QColor sheet, text, title, accent;
+};
+
+ChooserColors chooserColors() {
+    switch (currentVisualStyle()) {
+    case AppVisualStyle::jade: return {QColor(0xF7F4EE), QColor(0x1B4332), QColor(0x52B788), QColor(0x2D6A4F)};
+    case AppVisualStyle::royal: return {QColor(0x1A0E08), QColor(0xF5F0E8), QColor(0xE8D5A8), QColor(0xD4A843)};
+    case AppVisualStyle::classic: break;
+    }
+    return {QColor(0xE7D9C1), QColor(0x3E2D20), QColor(0x775235), QColor(0x9B6A35)};
+}
+
+QImage coverImage(const QString& path, QSize size) {
+    const QImage src(assetPath(path));
+    if (src.isNull() || size.isEmpty()) return {};
+    return src.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+        .copy(QRect(QPoint(0, 0), size));
+}
+
+}  // namespace
+
+// ---- tiles ----
+
+ChooserTile::ChooserTile(const XiangqiBoardSkinV3* skin, const XiangqiPieceSetV3* set, QWidget* parent)
+    : QWidget(parent), skin_(skin), set_(set) {
+    setCursor(Qt::PointingHandCursor);
+    if (skin_)
+        setFixedSize(int(sw(264) / 3 + 24), int(sh(420) / 3 + 12));
+    else
+        setFixedSize(int(sw(280) / 3 + 24), int(sh(356) / 3 + 12));
+}
+
+void ChooserTile::setSelectedTile(bool selected) {
+    selected_ = selected;
+    update();
+}
+
+void ChooserTile::setLanguage(const QString& code) {
+    language_ = code;
+    update();
+}
+
+QString ChooserTile::id() const { return skin_ ? skin_->id : set_->id; }
+
+void ChooserTile::mouseReleaseEvent(QMouseEvent* e) {
+    if (rect().contains(e->position().toPoint())) emit tapped();
+}
+
+void ChooserTile::paintEvent(QPaintEvent*) {
+    const ChooserColors c = chooserColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(selected_ ? c.accent : withOpacity(c.accent, 0.22), selected_ ? 2 : 1));
+    p.setBrush(selected_ ? withOpacity(c.accent, 0.14) : withOpacity(Qt::black, 0.04));
+    p.drawRoundedRect(box, 10, 10);
+    const QRectF inner = box.adjusted(8, 8, -8, -8);
+    QFont f = font();
+    f.setWeight(QFont::Bold);
+    f.setPixelSize(12);
+    const double textH = 18;
+    const QRectF content(inner.left(), inner.top(), inner.width(), inner.height() - textH - 6);
+    if (skin_) {
+        const QImage img = coverImage(skin_->imagePath, content.size().toSize());
+        if (!img.isNull()) {
+            QPainterPath clip;
+            clip.addRoundedRect(content, 8, 8);
+            p.save();
+            p.setClipPath(clip);
+            p.drawImage(content.topLeft(), img);
+            p.restore();
+        } else {
+            p.setPen(c.accent);
+            p.drawText(content, Qt::AlignCenter, QStringLiteral("▦"));
+        }
+    } else {
+        const double s = std::min(content.height(), (content.width() - 8) / 2);
+        const QPointF centre = content.center();
+        for (int side = 0; side < 2; ++side) {
+            const QRectF cell(centre.x() + (side == 0 ? -s - 4 : 4), centre.y() - s / 2, s, s);
+            if (set_->codeRendered()) {
+                BoardStyleSettings own;
+                own.pieceStyle = set_->pieceStyle.value_or(PieceStyle::classic);
+                const double v = s * 84.0 / 96.0;
+                paintCodePiece(p, QRectF(cell.center() - QPointF(v / 2, v / 2), QSizeF(v, v)), own, "k", side == 0,
+                               false, false);
+            } else {
+                const QImage img(assetPath(set_->imagePath(false, side == 0, "k")));
+                if (!img.isNull()) {
+                    const QSizeF fit = QSizeF(img.size()).scaled(cell.size(), Qt::KeepAspectRatio);
+                    p.drawImage(QRectF(cell.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), img);
+                }
+            }
+        }
+    }
+    p.setFont(f);
+    p.setPen(selected_ ? c.accent : c.text);
+    const QString name = skin_ ? skin_->displayName(language_) : set_->displayName(language_);
+    const QRectF textBox(inner.left(), inner.bottom() - textH, inner.width(), textH);
+    p.drawText(textBox, Qt::AlignCenter, QFontMetrics(f).elidedText(name, Qt::ElideRight, int(textBox.width())));
+    if (selected_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.accent);
+        const QRectF tick(box.right() - 22, box.top() + 4, 18, 18);
+        p.drawEllipse(tick);
+        QPen pen(Qt::white, 2);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        p.drawPolyline(QPolygonF{tick.topLeft() + QPointF(4.5, 9.5), tick.topLeft() + QPointF(8, 13),
+                                 tick.topLeft() + QPointF(13.5, 5.5)});
+    }
+}
+
+// ---- picker ----
+
+BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
+    : QWidget(parent), state_(std::make_unique<BoardState>()) {
+    const ChooserColors c = chooserColors();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 8);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QString::fromUtf8("Bàn cờ & quân cờ"), this);
+    QFont tf = title->font();
+    tf.setPixelSize(20);
+    tf.setWeight(QFont::ExtraBold);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(c.text.name()));
+    auto* close = new QToolButton(this);
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, [this] {
+        emit closeRequested();
+        if (window() == this) QWidget::close();
+    });
+    header->addWidget(title, 1);
+    header->addWidget(close);
+    column->addLayout(header);
+
+    XiangqiBoardV2::Params params;
+    params.boardState = state_.get();
+    params.interactive = false;
+    preview_ = new XiangqiBoardV2(params, this);
+    const QScreen* screen = this->screen();
+    const double screenH = screen ? screen->availableGeometry().height() : 900;
+    const double previewH = std::clamp(0.48 * screenH, 320.0, 560.0);
+    preview_->setFixedSize(int(previewH * 47 / 52), int(previewH));
+    column->addWidget(preview_, 0, Qt::AlignHCenter);
+    caption_ = new QLabel(this);
+    QFont cf = caption_->font();
+    cf.setPixelSize(14);
+    cf.setWeight(QFont::ExtraBold);
+    caption_->setFont(cf);
+    caption_->setAlignment(Qt::AlignCenter);
+    caption_->setStyleSheet(QStringLiteral("color: %1;").arg(c.text.name()));
+    column->addWidget(caption_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* lists = new QWidget;
+    lists->setAttribute(Qt::WA_TranslucentBackground);
+    auto* listColumn = new QVBoxLayout(lists);
+    auto section = [&](const QString& text) {
+        auto* label = new QLabel(text, lists);
+        QFont sf = label->font();
+        sf.setPixelSize(16);
+        sf.setWeight(QFont::ExtraBold);
+        label->setFont(sf);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(c.title.name()));
+        listColumn->addWidget(label);
+    };
+    auto row = [&](auto&& makeTiles) {
+        auto* area = new QScrollArea(lists);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->viewport()->setAutoFillBackground(false);
+        area->setStyleSheet(QStringLiteral("background: transparent;"));
+        auto* strip = new QWidget;
+        strip->setAttribute(Qt::WA_TranslucentBackground);
+        auto* h = new QHBoxLayout(strip);
+        h->setSpacing(int(sw(12) / 3 + 4));
+        h->setContentsMargins(0, 0, 0, 0);
+        makeTiles(strip, h);
+        area->setWidget(strip);
+        area->setFixedHeight(strip->sizeHint().height() + 14);
+        listColumn->addWidget(area);
+    };
+    section(QString::fromUtf8("Bàn cờ"));
+    row([&](QWidget* strip, QHBoxLayout* h) {
+        for (const auto& skin : XiangqiBoardSkinV3::all()) {
+            auto* tile = new ChooserTile(&skin, nullptr, strip);
+            connect(tile, &ChooserTile::tapped, this,
+                    [id = skin.id] { boardStyleSettingsProvider().setBoardSkin(id); });
+            skinTiles_.append(tile);
+            h->addWidget(tile);
+        }
+    });
+    section(QString::fromUtf8("Quân cờ"));
+    row([&](QWidget* strip, QHBoxLayout* h) {
+        for (const auto& set : XiangqiPieceSetV3::all()) {
+            auto* tile = new ChooserTile(nullptr, &set, strip);
+            connect(tile, &ChooserTile::tapped, this,
+                    [id = set.id] { boardStyleSettingsProvider().setPieceSet(id); });
+            setTiles_.append(tile);
+            h->addWidget(tile);
+        }
+    });
+    listColumn->addStretch(1);
+    scroll->setWidget(lists);
+    column->addWidget(scroll, 1);
+
+    connect(&boardStyleSettingsProvider(), &BoardStyleSettingsNotifier::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+BoardAndPiecesPicker::~BoardAndPiecesPicker() {
+    delete preview_;  // before the board state it draws
+    preview_ = nullptr;
+}
+
+void BoardAndPiecesPicker::setLanguage(const QString& code) {
+    language_ = code;
+    for (auto* t : skinTiles_) t->setLanguage(code);
+    for (auto* t : setTiles_) t->setLanguage(code);
+    refresh();
+}
+
+QString BoardAndPiecesPicker::caption() const { return caption_->text(); }
+
+void BoardAndPiecesPicker::refresh() {
+    const BoardStyleSettings& s = boardStyleSettingsProvider().state();
+    const XiangqiBoardSkinV3& skin = XiangqiBoardSkinV3::byId(s.boardSkinId);
+    const XiangqiPieceSetV3& set = XiangqiPieceSetV3::byId(s.pieceSetId);
+    caption_->setText(skin.displayName(language_) + QStringLiteral(" / ") + set.displayName(language_));
+    XiangqiBoardV2::Params params = preview_->params();
+    params.boardSkin = skin;
+    params.pieceSet = set;
+    preview_->setParams(params);
+    for (auto* t : skinTiles_) t->setSelectedTile(t->id() == s.boardSkinId);
+    for (auto* t : setTiles_) t->setSelectedTile(t->id() == s.pieceSetId);
+}
+
+void BoardAndPiecesPicker::paintEvent(QPaintEvent*) {
+    const ChooserColors c = chooserColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath sheet;
+    const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, 0);
+    const double radius = 18;
+    sheet.moveTo(r.left(), r.bottom());
+    sheet.lineTo(r.left(), r.top() + radius);
+    sheet.quadTo(r.topLeft(), QPointF(r.left() + radius, r.top()));
+    sheet.lineTo(r.right() - radius, r.top());
+    sheet.quadTo(r.topRight(), QPointF(r.right(), r.top() + radius));
+    sheet.lineTo(r.right(), r.bottom());
+    p.setPen(QPen(withOpacity(c.accent, 0.32), 1.5));
+    p.setBrush(c.sheet);
+    p.drawPath(sheet);
+}
+
+}  // namespace pelvaro

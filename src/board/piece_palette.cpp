@@ -1,0 +1,209 @@
+#include "board/piece_palette.h"
+
+#include "board/board_style_settings.h"
+#include "board/piece_views.h"
+#include "board/soft_shapes.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace pelvaro {
+
+QString pieceLetter(XiangqiPieceType type) { return QString(QChar::fromLatin1("kabnrcpu"[int(type)])); }
+
+std::optional<XiangqiPieceType> pieceTypeFromAnyLetter(const QString& letter) {
+    const QString l = letter.toLower();
+    if (l == "k") return XiangqiPieceType::general;
+    if (l == "a") return XiangqiPieceType::advisor;
+    if (l == "b" || l == "e") return XiangqiPieceType::elephant;
+    if (l == "n" || l == "h") return XiangqiPieceType::horse;
+    if (l == "r") return XiangqiPieceType::chariot;
+    if (l == "c") return XiangqiPieceType::cannon;
+    if (l == "p") return XiangqiPieceType::soldier;
+    if (l == "u") return XiangqiPieceType::unknown;
+    return std::nullopt;
+}
+
+QByteArray encodePieceMime(const BoardPiece& piece) {
+    return (pieceLetter(piece.type) + (piece.side == XiangqiSide::red ? "r" : "b")).toLatin1();
+}
+
+std::optional<BoardPiece> decodePieceMime(const QByteArray& data) {
+    if (data.size() != 2) return std::nullopt;
+    const auto type = pieceTypeFromAnyLetter(QString::fromLatin1(data.left(1)));
+    if (!type || (data[1] != 'r' && data[1] != 'b')) return std::nullopt;
+    return BoardPiece{*type, data[1] == 'r' ? XiangqiSide::red : XiangqiSide::black, {}};
+}
+
+QList<BoardPiece> fullSideSet(XiangqiSide side) {
+    using T = XiangqiPieceType;
+    QList<BoardPiece> out;
+    auto add = [&](T t, int n) {
+        for (int i = 0; i < n; ++i) out.append(BoardPiece{t, side, pieceAsset(t, side)});
+    };
+    add(T::general, 1);
+    add(T::advisor, 2);
+    add(T::elephant, 2);
+    add(T::horse, 2);
+    add(T::chariot, 2);
+    add(T::cannon, 2);
+    add(T::soldier, 5);
+    return out;
+}
+
+PiecePalette::PiecePalette(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&boardStyleSettingsProvider(), &BoardStyleSettingsNotifier::changed, this, [this] { update(); });
+}
+
+void PiecePalette::setParams(Params params) {
+    params_ = std::move(params);
+    updateGeometry();
+    update();
+}
+
+QList<BoardPiece> PiecePalette::tiles() const {
+    QList<BoardPiece> out;
+    QList<XiangqiPieceType> seen;
+    for (const BoardPiece& p : params_.pieces) {
+        if (seen.contains(p.type)) continue;
+        seen.append(p.type);
+        out.append(p);
+    }
+    return out;
+}
+
+double PiecePalette::pieceSize() const {
+    return params_.pieceSize && *params_.pieceSize > 0 ? *params_.pieceSize : 0.8 * params_.size;
+}
+
+int PiecePalette::selectedTile() const {
+    const QList<BoardPiece> t = tiles();
+    for (int i = 0; i < t.size(); ++i) {
+        if (params_.selected) {
+            if (t[i].type == params_.selected->type && t[i].side == params_.selected->side) return i;
+        } else if (local_ && t[i] == *local_) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QRectF PiecePalette::tileRect(int index) const {
+    const double tile = pieceSize() + 2 * 2 + 2 * 4;  // piece, inner spacing, outer margin
+    const int n = int(tiles().size());
+    const bool horizontal = params_.axis == Axis::horizontal;
+    const double along = horizontal ? width() : height();
+    const double start = std::max(8.0, (along - n * tile) / 2);
+    const double cross = ((horizontal ? height() : width()) - tile) / 2;
+    return horizontal ? QRectF(start + index * tile, cross, tile, tile) : QRectF(cross, start + index * tile, tile, tile);
+}
+
+QSize PiecePalette::sizeHint() const {
+    const double tile = pieceSize() + 12;
+    const int n = int(tiles().size());
+    const int along = int(std::ceil(n * tile + 16));
+    const int cross = int(std::ceil(params_.size));
+    return params_.axis == Axis::horizontal ? QSize(along, cross) : QSize(cross, along);
+}
+
+void PiecePalette::tapTile(int index) {
+    const QList<BoardPiece> t = tiles();
+    if (index < 0 || index >= t.size()) return;
+    const bool isSelected = selectedTile() == index;
+    if (!params_.selected) {
+        if (isSelected) {
+            local_.reset();
+            if (params_.onSelect) params_.onSelect(std::nullopt);
+        } else {
+            local_ = t[index];
+            if (params_.onSelect) params_.onSelect(t[index]);
+        }
+    } else if (params_.onSelect) {
+        params_.onSelect(isSelected ? std::nullopt : std::optional<BoardPiece>(t[index]));
+    }
+    update();
+}
+
+void PiecePalette::paintEvent(QPaintEvent*) {
+    const QList<BoardPiece> t = tiles();
+    if (t.isEmpty()) return;  // an empty box of the palette's height
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath panelPath;
+    const double radius = std::min(40.0, panel.height() / 2);
+    panelPath.addRoundedRect(panel, radius, radius);
+    p.fillPath(panelPath.translated(0, 3), withOpacity(Qt::black, 0.12));
+    p.setPen(QPen(withOpacity(QColor(0x6D4724), 0.45), 1.0));
+    p.setBrush(QColor(0xF3E8D3));
+    p.drawPath(panelPath);
+    const auto& set = XiangqiPieceSetV3::byId(boardStyleSettingsProvider().state().pieceSetId);
+    const int sel = selectedTile();
+    for (int i = 0; i < t.size(); ++i) {
+        const QRectF tile = tileRect(i).adjusted(4, 4, -4, -4);
+        if (i == sel) {
+            p.setPen(QPen(QColor(0x8D2F20), 2));
+            p.setBrush(withOpacity(QColor(0x8D2F20), 0.16));
+            p.drawRoundedRect(tile, 12, 12);
+        }
+        PieceFaceSpec spec;
+        spec.letter = pieceLetter(t[i].type);
+        spec.red = t[i].side == XiangqiSide::red;
+        spec.pieceSet = &set;
+        if (dragging_ && i == pressedTile_) p.setOpacity(0.5);
+        drawSoftDisc(p, tile.center() + QPointF(0, 4), pieceSize() * 0.45, 4, withOpacity(Qt::black, 0.2));
+        paintPieceFace(p, tile.center(), pieceSize(), spec);
+        p.setOpacity(1);
+    }
+}
+
+void PiecePalette::mousePressEvent(QMouseEvent* e) {
+    pressedTile_ = -1;
+    dragging_ = false;
+    for (int i = 0; i < tiles().size(); ++i)
+        if (tileRect(i).contains(e->position())) pressedTile_ = i;
+    pressPos_ = e->position();
+}
+
+void PiecePalette::mouseMoveEvent(QMouseEvent* e) {
+    if (pressedTile_ < 0 || dragging_) return;
+    if ((e->position() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
+    dragging_ = true;
+    update();
+    const BoardPiece piece = tiles()[pressedTile_];
+    auto* mime = new QMimeData;
+    mime->setData(kPieceMimeType, encodePieceMime(piece));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const int px = int(std::ceil(1.2 * pieceSize()));
+    QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        PieceFaceSpec spec;
+        spec.letter = pieceLetter(piece.type);
+        spec.red = piece.side == XiangqiSide::red;
+        spec.pieceSet = &XiangqiPieceSetV3::byId(boardStyleSettingsProvider().state().pieceSetId);
+        paintPieceFace(ip, QPointF(px / 2.0, px / 2.0), 1.2 * pieceSize(), spec);
+    }
+    drag->setPixmap(QPixmap::fromImage(img));
+    drag->setHotSpot(QPoint(px / 2, px / 2));
+    drag->exec(Qt::CopyAction);
+    dragging_ = false;
+    pressedTile_ = -1;
+    update();
+}
+
+void PiecePalette::mouseReleaseEvent(QMouseEvent* e) {
+    if (!dragging_ && pressedTile_ >= 0 && tileRect(pressedTile_).contains(e->position())) tapTile(pressedTile_);
+    pressedTile_ = -1;
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,666 @@
+#include "board/xiangqi_board_v2.h"
+
+#include "board/board_style_settings.h"
+#include "board/easing.h"
+#include "board/piece_palette.h"
+#include "board/piece_views.h"
+
+#include <QDebug>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr double kDragSlop = 3.0;  // pixels before a press on a piece becomes a pan
+
+int cellIndex(BoardSquare s) { return s.row * 9 + s.col; }
+
+void pingPong(QVariantAnimation& a, int halfMs) {
+    a.setDuration(2 * halfMs);
+    a.setStartValue(0.0);
+    a.setKeyValueAt(0.5, 1.0);
+    a.setEndValue(0.0);
+    a.setLoopCount(-1);
+}
+
+void oneShot(QVariantAnimation& a, int ms) {
+    a.setDuration(ms);
+    a.setStartValue(0.0);
+    a.setEndValue(1.0);
+}
+
+double animValue(const QVariantAnimation& a, double idle) {
+    return a.state() == QAbstractAnimation::Running ? a.currentValue().toDouble() : idle;
+}
+
+// Material's emphasized curve: two cubic segments joined at (0.166666, 0.4).
+double emphasized(double t) {
+    t = clamp01(t);
+    const double jx = 0.166666, jy = 0.4;
+    if (t < jx) return jy * CubicEase{0.05 / jx, 0, 0.133333 / jx, 0.06 / jy}(t / jx);
+    const double u = (t - jx) / (1 - jx);
+    return jy + (1 - jy) * CubicEase{(0.208333 - jx) / (1 - jx), (0.82 - jy) / (1 - jy), (0.25 - jx) / (1 - jx), 1}(u);
+}
+
+}  // namespace
+
+XiangqiBoardV2::XiangqiBoardV2(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
+    setAcceptDrops(true);
+    setMouseTracking(false);
+    clock_.start();
+    pingPong(checkPulse_, 950);
+    pingPong(selectionPulse_, 950);
+    oneShot(arrowAnimation_, 500);
+    oneShot(moveAnimation_, params_.moveAnimationMs);
+    oneShot(lastMoveAnimation_, 520);
+    oneShot(impactAnimation_, 480);
+    for (QVariantAnimation* a : {&checkPulse_, &selectionPulse_, &arrowAnimation_, &moveAnimation_,
+                                 &lastMoveAnimation_, &impactAnimation_})
+        connect(a, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&moveAnimation_, &QVariantAnimation::finished, this, [this] {
+        slideFrom_.reset();
+        slideTo_.reset();
+        if (landing_) impactAnimation_.start();
+        update();
+    });
+    connect(&impactAnimation_, &QVariantAnimation::finished, this, [this] {
+        landing_.reset();
+        update();
+    });
+    ticker_.setInterval(16);
+    connect(&ticker_, &QTimer::timeout, this, [this] {
+        update();
+        const qint64 now = clock_.elapsed();
+        bool busy = springSquare_ && now - springStart_ < params_.moveAnimationMs;
+        for (const auto* map : {&lift_, &scaleT_})
+            for (const Tween& t : *map) busy = busy || now - t.start < t.duration;
+        if (!busy) {
+            springSquare_.reset();
+            ticker_.stop();
+        }
+    });
+    connect(&boardStyleSettingsProvider(), &BoardStyleSettingsNotifier::changed, this, [this] { update(); });
+    if (params_.boardState && params_.boardState->bridge().isInCheck() && !params_.editMode) checkPulse_.start();
+    palette_ = new PiecePalette({fullSideSet(XiangqiSide::red), 48, [](std::optional<BoardPiece>) {}}, this);
+    // The current last move and arrows are replayed by the first update, not here.
+    layoutChildren();
+}
+
+XiangqiBoardV2::~XiangqiBoardV2() {
+    moveAnimation_.disconnect(this);
+    impactAnimation_.disconnect(this);
+}
+
+void XiangqiBoardV2::setParams(Params params) {
+    params_ = std::move(params);
+    moveAnimation_.setDuration(params_.moveAnimationMs);
+    applyUpdate();
+    layoutChildren();
+    update();
+}
+
+// ---- geometry ----
+
+double XiangqiBoardV2::stripHeight() const {
+    const double s = clampScale(params_.scale);
+    double h = 32 * s;
+    if (!params_.boardState) return h;
+    // Groups per side: unidentified and identified pieces count separately.
+    QHash<int, int> groups[2];
+    for (const MoveRecord& r : params_.boardState->moveHistory()) {
+        auto type = r.capturedRevealedType ? r.capturedRevealedType : r.capturedType;
+        bool identified = false;
+        if (!params_.capturedPieceLetters.isEmpty() && !r.uci.isEmpty()) {
+            for (auto it = params_.capturedPieceLetters.constBegin(); it != params_.capturedPieceLetters.constEnd(); ++it)
+                if (it.key().startsWith(r.uci)) {
+                    type = pieceTypeFromAnyLetter(it.value());
+                    identified = type.has_value();
+                    break;
+                }
+        }
+        if (!type) continue;
+        const int side = r.side == XiangqiSide::red ? 0 : 1;  // captured pieces belong to the other side
+        groups[side][int(*type) * 2 + (identified ? 1 : 0)] = 1;
+    }
+    for (const auto& g : groups)
+        if (g.size() * 28 * s > 0.45 * width()) h = 60 * s;
+    return h;
+}
+
+double XiangqiBoardV2::reservedHeight() const {
+    if (params_.editMode && params_.showPiecePalette) return 0.24 * width();
+    return params_.showCapturedPieces ? 4 + stripHeight() : 0;
+}
+
+QRectF XiangqiBoardV2::boardRect() const {
+    const QSizeF box = fitBoardBox(size(), reservedHeight());
+    double left = (width() - box.width()) / 2;
+    double w = box.width();
+    if (params_.evaluation && !params_.evaluationBarInside) {
+        left += 24;  // bar 16 and gap 8
+        w = std::max(0.0, w - 24);
+    }
+    return {left, 0, w, box.height()};
+}
+
+GridRect XiangqiBoardV2::grid() const {
+    const XiangqiBoardSkinV3& skin = params_.boardSkin ? *params_.boardSkin
+                                                       : XiangqiBoardSkinV3::byId(boardStyleSettingsProvider().state().boardSkinId);
+    const QRectF area = boardRect();
+    const QSizeF box = fitBoardBox(area.size(), 0);
+    const QRectF boardArea(area.left() + (area.width() - box.width()) / 2, area.top() + (area.height() - box.height()) / 2,
+                           box.width(), box.height());
+    auto layout = layoutSkinBoard(skin, boardArea.size());
+    GridRect g = layout.grid;
+    g.left += boardArea.left() + (boardArea.width() - layout.imageSize.width()) / 2;
+    g.top += boardArea.top() + (boardArea.height() - layout.imageSize.height()) / 2;
+    return g;
+}
+
+QPointF XiangqiBoardV2::squareCentre(BoardSquare square) const { return grid().pointOf(square, params_.flipped); }
+
+std::optional<BoardSquare> XiangqiBoardV2::squareAt(QPointF pos) const { return hitTest(grid(), pos, params_.flipped); }
+
+bool XiangqiBoardV2::onPieceBox(QPointF pos, BoardSquare square) const {
+    return grid().pieceBox(square, params_.flipped).contains(pos);
+}
+
+void XiangqiBoardV2::layoutChildren() {
+    const bool showPalette = params_.editMode && params_.showPiecePalette;
+    palette_->setVisible(showPalette);
+    if (showPalette) {
+        const QRectF box = boardRect();
+        const double h = 0.12 * box.width();
+        PiecePalette::Params pp{fullSideSet(XiangqiSide::red), h, [](std::optional<BoardPiece>) {}};
+        palette_->setParams(pp);
+        palette_->setGeometry(QRect(int(box.left()), int(box.bottom() + 2), int(box.width()), int(std::ceil(h))));
+    }
+}
+
+void XiangqiBoardV2::resizeEvent(QResizeEvent*) { layoutChildren(); }
+
+// ---- rules of picking and selecting ----
+
+std::optional<BoardPiece> XiangqiBoardV2::pieceAt(BoardSquare square) const {
+    return params_.boardState ? params_.boardState->pieceAt(square) : std::nullopt;
+}
+
+bool XiangqiBoardV2::mayPick(BoardSquare square) const {
+    const auto piece = pieceAt(square);
+    if (!piece || !params_.interactive) return false;
+    if (params_.editMode) return true;
+    const XiangqiSide side = params_.playerSide.value_or(params_.boardState->bridge().sideToMove());
+    return piece->side == side;
+}
+
+void XiangqiBoardV2::select(BoardSquare square) {
+    if (selectionPulse_.state() != QAbstractAnimation::Running) selectionPulse_.start();
+    selected_ = square;
+    targets_.clear();
+    if (params_.editMode) {
+        for (int row = 0; row < 10; ++row)
+            for (int col = 0; col < 9; ++col)
+                if (!(BoardSquare{row, col} == square)) targets_.append({row, col});
+    } else if (mayPick(square)) {
+        targets_ = params_.boardState->legalTargetsFor(square);
+    }
+    update();
+}
+
+void XiangqiBoardV2::clearSelection() {
+    selectionPulse_.stop();
+    selected_.reset();
+    targets_.clear();
+    update();
+    if (params_.onSelectionChanged) params_.onSelectionChanged(std::nullopt);
+}
+
+void XiangqiBoardV2::replayArrows() { arrowAnimation_.start(); }
+
+void XiangqiBoardV2::showMoveHint(BoardSquare from, BoardSquare, std::function<void()> onShown) {
+    select(from);
+    QPointer<XiangqiBoardV2> self(this);
+    QTimer::singleShot(600, this, [self, onShown = std::move(onShown)] {
+        if (self && onShown) onShown();
+    });
+}
+
+void XiangqiBoardV2::tapSquare(BoardSquare square) {
+    if (params_.editMode) return tapEdit(square);
+    if (!params_.interactive) return;
+    if (!selected_) {
+        if (mayPick(square)) {
+            select(square);
+            if (params_.onSelectionChanged) params_.onSelectionChanged(square);
+        }
+        return;
+    }
+    if (targets_.contains(square)) {
+        const BoardSquare from = *selected_;
+        if (params_.onMove) params_.onMove(from, square);
+        clearSelection();
+        return;
+    }
+    if (*selected_ == square || !mayPick(square)) {
+        clearSelection();
+        return;
+    }
+    select(square);
+    if (params_.onSelectionChanged) params_.onSelectionChanged(square);
+}
+
+void XiangqiBoardV2::tapEdit(BoardSquare square) {
+    BoardState* state = params_.boardState;
+    if (params_.placingPiece) {
+        const auto existing = state->pieceAt(square);
+        const bool same = existing && existing->type == params_.placingPiece->type &&
+                          existing->side == params_.placingPiece->side;
+        state->setPieceAt(square, same ? std::nullopt : params_.placingPiece, false);
+        if (params_.onBoardEdited) params_.onBoardEdited();
+        update();
+        if (!same) playLanding(square);
+        return;
+    }
+    if (selected_) {
+        if (*selected_ == square) {
+            clearSelection();
+            return;
+        }
+        if (const auto moving = state->pieceAt(*selected_)) {
+            state->setPieceAt(*selected_, std::nullopt, false);
+            state->setPieceAt(square, moving, false);
+            if (params_.onBoardEdited) params_.onBoardEdited();
+            playLanding(square);
+            clearSelection();
+            return;
+        }
+    }
+    if (state->pieceAt(square)) {
+        select(square);
+        if (params_.onSelectionChanged) params_.onSelectionChanged(square);
+    }
+}
+
+void XiangqiBoardV2::playLanding(BoardSquare square) {
+    landing_ = square;
+    impactAnimation_.stop();
+    impactAnimation_.start();
+    update();
+}
+
+// ---- drags ----
+
+void XiangqiBoardV2::startDrag(BoardSquare square) {
+    if (!mayPick(square)) return;
+    dragSource_ = square;
+    pressed_.reset();
+    dragOffset_ = {};
+    hover_.reset();
+    select(square);
+    if (params_.onSelectionChanged) params_.onSelectionChanged(square);
+    if (params_.onDragStarted) params_.onDragStarted(square);
+}
+
+void XiangqiBoardV2::updateDrag(QPointF offset) {
+    if (!dragSource_) return;
+    dragOffset_ = offset;
+    const GridRect g = grid();
+    const double cw = g.cellWidth(), ch = g.cellHeight();
+    const int c = displayCol(dragSource_->col, params_.flipped);
+    const int r = displayRow(dragSource_->row, params_.flipped);
+    const int dc = std::clamp(int(std::round((c * cw + offset.x()) / cw)), 0, 8);
+    const int dr = std::clamp(int(std::round((r * ch + offset.y() - 0.7 * ch) / ch)), 0, 9);
+    const BoardSquare next{displayRow(dr, params_.flipped), displayCol(dc, params_.flipped)};
+    const std::optional<BoardSquare> previous = hover_;
+    hover_ = next;
+    const bool nowTarget = targets_.contains(next);
+    const bool wasTarget = previous && targets_.contains(*previous);
+    if (nowTarget && !(previous && *previous == next)) {
+        if (params_.onDragHoverTarget) params_.onDragHoverTarget(*dragSource_, next);
+    } else if (wasTarget && !nowTarget && !(*previous == next)) {
+        if (params_.onDragLeftTarget) params_.onDragLeftTarget();
+    }
+    update();
+}
+
+void XiangqiBoardV2::endPan() {
+    if (dragSource_) {
+        const BoardSquare source = *dragSource_;
+        const bool onTarget = hover_ && targets_.contains(*hover_);
+        if (onTarget && !params_.editMode) {
+            dragOffset_ = {};
+            droppedByDrag_ = true;
+            if (params_.onMove) params_.onMove(source, *hover_);
+            clearSelection();
+        } else if (onTarget && params_.editMode) {
+            if (const auto piece = params_.boardState->pieceAt(source)) {
+                params_.boardState->setPieceAt(source, std::nullopt, false);
+                params_.boardState->setPieceAt(*hover_, piece, false);
+                if (params_.onBoardEdited) params_.onBoardEdited();
+                playLanding(*hover_);
+            }
+        } else if (params_.editMode) {
+            const GridRect g = grid();
+            const double cw = g.cellWidth(), ch = g.cellHeight();
+            const double x = displayCol(source.col, params_.flipped) * cw + dragOffset_.x();
+            const double y = displayRow(source.row, params_.flipped) * ch + dragOffset_.y() - 0.7 * ch;
+            if (x < -cw || x > g.width + cw || y < -ch || y > g.height + ch) {
+                params_.boardState->setPieceAt(source, std::nullopt, false);
+                if (params_.onBoardEdited) params_.onBoardEdited();
+            }
+        } else {
+            // Released off target: the piece springs back to its square.
+            springSquare_ = source;
+            springFrom_ = dragOffset_;
+            springStart_ = clock_.elapsed();
+            ensureTicking();
+        }
+    }
+    if (params_.onDragEnded) params_.onDragEnded();
+    selectionPulse_.stop();
+    dragSource_.reset();
+    pressed_.reset();
+    hover_.reset();
+    selected_.reset();
+    dragOffset_ = {};
+    targets_.clear();
+    update();
+    if (params_.onSelectionChanged) params_.onSelectionChanged(std::nullopt);
+}
+
+// ---- pointer ----
+
+std::optional<BoardSquare> XiangqiBoardV2::deleteButtonHit(QPointF pos) const {
+    if (!params_.editMode || !selected_ || dragSource_ || params_.placingPiece) return std::nullopt;
+    const GridRect g = grid();
+    const QPointF pt = g.pointOf(*selected_, params_.flipped);
+    const double s = 1.035 * g.cellWidth();
+    const double b = 0.4 * s;
+    const QRectF button(pt.x() - b / 2, pt.y() - s / 2 - b / 3, b, b);
+    if (button.contains(pos)) return selected_;
+    return std::nullopt;
+}
+
+void XiangqiBoardV2::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    mouseDown_ = true;
+    panning_ = false;
+    pressPos_ = e->position();
+    pressPiece_.reset();
+    if (deleteButtonHit(pressPos_)) return;
+    if (const auto sq = squareAt(pressPos_); sq && pieceAt(*sq) && onPieceBox(pressPos_, *sq)) {
+        pressPiece_ = sq;
+        if (mayPick(*sq)) {
+            pressed_ = sq;
+            update();
+        }
+    }
+}
+
+void XiangqiBoardV2::mouseMoveEvent(QMouseEvent* e) {
+    if (!mouseDown_ || !pressPiece_) return;
+    const QPointF delta = e->position() - pressPos_;
+    if (!panning_) {
+        if (std::hypot(delta.x(), delta.y()) < kDragSlop) return;
+        panning_ = true;
+        pressed_.reset();
+        startDrag(*pressPiece_);
+    }
+    updateDrag(delta);
+}
+
+void XiangqiBoardV2::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !mouseDown_) return;
+    mouseDown_ = false;
+    if (panning_) {
+        panning_ = false;
+        pressPiece_.reset();
+        endPan();
+        return;
+    }
+    pressed_.reset();
+    if (auto del = deleteButtonHit(e->position()); del && deleteButtonHit(pressPos_)) {
+        params_.boardState->setPieceAt(*del, std::nullopt, false);
+        if (params_.onBoardEdited) params_.onBoardEdited();
+        clearSelection();
+        return;
+    }
+    const std::optional<BoardSquare> sq = squareAt(e->position());
+    pressPiece_.reset();
+    if (sq) tapSquare(*sq);
+    update();
+}
+
+void XiangqiBoardV2::dragEnterEvent(QDragEnterEvent* e) {
+    if (params_.editMode && e->mimeData()->hasFormat(kPieceMimeType)) e->acceptProposedAction();
+}
+
+void XiangqiBoardV2::dragMoveEvent(QDragMoveEvent* e) {
+    if (params_.editMode && e->mimeData()->hasFormat(kPieceMimeType) && squareAt(e->position()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void XiangqiBoardV2::dropEvent(QDropEvent* e) {
+    if (!params_.editMode) return;
+    const auto piece = decodePieceMime(e->mimeData()->data(kPieceMimeType));
+    const auto sq = squareAt(e->position());
+    if (!piece || !sq) return;
+    params_.boardState->setPieceAt(*sq, piece, false);
+    e->acceptProposedAction();
+    if (params_.onBoardEdited) params_.onBoardEdited();
+    playLanding(*sq);
+}
+
+// ---- updates and animation ----
+
+void XiangqiBoardV2::applyUpdate() {
+    BoardState* state = params_.boardState;
+    if (!state) return;
+    if (state->bridge().isInCheck() && !params_.editMode) {
+        if (checkPulse_.state() != QAbstractAnimation::Running) checkPulse_.start();
+    } else if (checkPulse_.state() == QAbstractAnimation::Running) {
+        checkPulse_.pause();
+    }
+    const auto from = state->highlightFrom();
+    const auto to = state->highlightTo();
+    if (from != lastSeenFrom_ || to != lastSeenTo_) {
+        if (from && to) {
+            landing_ = *to;
+            impactAnimation_.stop();
+            lastMoveAnimation_.stop();
+            lastMoveAnimation_.start();
+            if (!dragSource_ && !droppedByDrag_) {
+                slideFrom_ = *from;
+                slideTo_ = *to;
+                moveAnimation_.stop();
+                moveAnimation_.start();
+            } else {
+                impactAnimation_.start();
+            }
+        }
+        lastSeenFrom_ = from;
+        lastSeenTo_ = to;
+        droppedByDrag_ = false;
+    }
+    const QList<BoardArrow> arrows = state->arrows();
+    if (arrows != seenArrows_) {
+        qDebug().noquote() << QStringLiteral("[XiangqiBoardV2] Arrows changed: %1 arrows. Triggering animation.")
+                                  .arg(arrows.size());
+        seenArrows_ = arrows;
+        if (!arrows.isEmpty()) arrowAnimation_.start();
+    }
+}
+
+void XiangqiBoardV2::ensureTicking() {
+    if (!ticker_.isActive()) ticker_.start();
+}
+
+double XiangqiBoardV2::tweenValue(const Tween& t, bool easeOut) const {
+    const double p = clamp01(double(clock_.elapsed() - t.start) / t.duration);
+    const double e = easeOut ? CubicEase{0, 0, 0.58, 1}(p) : p;
+    return t.from + (t.to - t.from) * e;
+}
+
+void XiangqiBoardV2::retarget(QHash<int, Tween>& map, int index, double target, double rest) {
+    auto it = map.find(index);
+    if (it == map.end()) {
+        if (target == rest) return;
+        it = map.insert(index, Tween{rest, rest, -1000000, 150});
+    }
+    if (it->to == target) return;
+    const double current = tweenValue(*it, &map == &lift_);
+    *it = Tween{current, target, clock_.elapsed(), 150};
+    ensureTicking();
+}
+
+BoardScene XiangqiBoardV2::buildScene() {
+    BoardScene scene;
+    BoardState* state = params_.boardState;
+    scene.flipped = params_.flipped;
+    scene.skin = params_.boardSkin ? &*params_.boardSkin : nullptr;
+    scene.pieceSet = params_.pieceSet ? &*params_.pieceSet : nullptr;
+    scene.editMode = params_.editMode;
+    const GridRect g = grid();
+    const double ch = g.cellHeight();
+    const bool nothingChosen = !selected_ && !dragSource_;
+    if (!params_.moveScores.isEmpty()) {
+        scene.bestScore = *std::max_element(params_.moveScores.cbegin(), params_.moveScores.cend());
+    } else if (!params_.pieceEvaluations.isEmpty()) {
+        scene.bestScore = *std::max_element(params_.pieceEvaluations.cbegin(), params_.pieceEvaluations.cend());
+    }
+    const auto& last = state->lastMove();
+    for (const auto& [square, piece] : state->pieceEntries()) {
+        if (!piece) continue;
+        ScenePiece sp;
+        sp.letter = pieceLetter(piece->type);
+        sp.red = piece->side == XiangqiSide::red;
+        sp.faceDown = piece->type == XiangqiPieceType::unknown;
+        sp.opacity = params_.squareOpacity.value(square, 1.0);
+        sp.pulse = params_.highlightedSquares.contains(square);
+        const bool dragged = dragSource_ && *dragSource_ == square;
+        const bool pressedHere = pressed_ && *pressed_ == square;
+        const bool selectedHere = selected_ && *selected_ == square;
+        sp.highlight = dragged || selectedHere;
+        if (nothingChosen) {
+            auto it = params_.pieceEvaluations.constFind(squareText(square));
+            if (it != params_.pieceEvaluations.constEnd()) sp.score = *it;
+        }
+        Q_UNUSED(last);
+        // Lift and scale tween towards the state's targets.
+        const int idx = cellIndex(square);
+        retarget(lift_, idx, dragged ? 0.42 : pressedHere ? 0.08 : 0.0, 0.0);
+        retarget(scaleT_, idx, dragged ? 1.1 : pressedHere ? 1.035 : selectedHere ? 1.055 : 1.0, 1.0);
+        const double lift = lift_.contains(idx) ? tweenValue(lift_[idx], true) : 0.0;
+        sp.scale = scaleT_.contains(idx) ? tweenValue(scaleT_[idx], false) : 1.0;
+        sp.offset = QPointF(0, -lift * ch);
+        if (dragged) {
+            sp.offset += dragOffset_;
+        } else if (springSquare_ && *springSquare_ == square) {
+            const double p = clamp01(double(clock_.elapsed() - springStart_) / std::max(1, params_.moveAnimationMs));
+            sp.offset += springFrom_ * (1 - kEaseOutBack(p));
+        }
+        if (moveAnimation_.state() == QAbstractAnimation::Running && slideFrom_ && slideTo_ && *slideTo_ == square) {
+            const double e = emphasized(moveAnimation_.currentValue().toDouble());
+            const QPointF fromPt = g.pointOf(*slideFrom_, params_.flipped);
+            const QPointF toPt = g.pointOf(square, params_.flipped);
+            sp.offset += (fromPt - toPt) * (1 - e) + QPointF(0, -0.14 * ch * std::sin(M_PI * e));
+            sp.squashX = sp.squashY = 1 + 0.055 * std::sin(M_PI * e);
+        }
+        if (impactAnimation_.state() == QAbstractAnimation::Running && landing_ && *landing_ == square) {
+            const double t = CaptureImpactPainter::squash(impactAnimation_.currentValue().toDouble());
+            sp.squashX *= 1 + 0.025 * t;
+            sp.squashY *= 1 - 0.035 * t;
+        }
+        scene.at(square) = sp;
+    }
+    if (!params_.editMode) {
+        scene.lastFrom = state->highlightFrom();
+        scene.lastTo = state->highlightTo();
+        scene.lastMoveProgress = animValue(lastMoveAnimation_, 1.0);
+        scene.inCheck = state->bridge().isInCheck();
+        if (scene.inCheck) {
+            const XiangqiSide side = state->bridge().sideToMove();
+            for (int row = 0; row < 10 && !scene.checkedGeneral; ++row)
+                for (int col = 0; col < 9; ++col) {
+                    const auto pc = state->pieceAt({row, col});
+                    if (pc && pc->type == XiangqiPieceType::general && pc->side == side) {
+                        scene.checkedGeneral = BoardSquare{row, col};
+                        break;
+                    }
+                }
+        }
+        scene.checkPulse = checkPulse_.currentValue().toDouble();
+        for (const BoardArrow& a : state->arrows()) {
+            scene.arrowSquares.push_back({a.from, a.to});
+            scene.arrowColours.push_back(a.color ? QRgb(a.color) : kArrowGreen);
+        }
+        scene.arrowProgress = animValue(arrowAnimation_, arrowAnimation_.currentTime() > 0 ? 1.0 : 0.0);
+    }
+    scene.selected = selected_;
+    scene.selectionPulse = animValue(selectionPulse_, 0.0);
+    scene.targets = targets_;
+    if (hover_ && targets_.contains(*hover_)) scene.dropTarget = hover_;
+    if (landing_) {
+        scene.impact = landing_;
+        scene.impactProgress = impactAnimation_.state() == QAbstractAnimation::Running
+                                   ? impactAnimation_.currentValue().toDouble()
+                                   : 0.0;
+    }
+    scene.dragSource = dragSource_;
+    scene.moveLabelSource = dragSource_ ? dragSource_ : selected_;
+    if (nothingChosen) scene.pieceScores = params_.pieceScores;
+    scene.moveScores = params_.moveScores;
+    scene.showDeleteButton = params_.editMode && selected_ && !dragSource_ && !params_.placingPiece;
+    return scene;
+}
+
+void XiangqiBoardV2::paintEvent(QPaintEvent*) {
+    if (!params_.boardState) return;
+    QPainter p(this);
+    const QRectF box = boardRect();
+    if (box.width() < 1 || box.height() < 1) return;
+    paintBoardScene(p, box, buildScene());
+    if (params_.evaluation && !params_.evaluationBarInside) {
+        // Minimal evaluation bar until the analysis view provides its own.
+        const QRectF bar(box.left() - 24, 0, 16, box.height());
+        const double v = std::clamp(*params_.evaluation, -10.0, 10.0);
+        const double red = (v + 10) / 20;
+        p.fillRect(bar, QColor(0x1F2937));
+        const double h = bar.height() * red;
+        const QRectF redPart = params_.flipped ? QRectF(bar.left(), bar.top(), 16, h)
+                                               : QRectF(bar.left(), bar.bottom() - h, 16, h);
+        p.fillRect(redPart, QColor(0xC0392B));
+    }
+    if (params_.showCapturedPieces && !params_.editMode) {
+        // Captured pieces: Black's on the left half, Red's on the right half.
+        const double s = clampScale(params_.scale);
+        const double stripTop = box.bottom() + 2;
+        const double iconSize = 22 * s;
+        QList<BoardPiece> lists[2];
+        for (const MoveRecord& r : params_.boardState->moveHistory()) {
+            auto type = r.capturedRevealedType ? r.capturedRevealedType : r.capturedType;
+            if (!type) continue;
+            const XiangqiSide side = r.side == XiangqiSide::red ? XiangqiSide::black : XiangqiSide::red;
+            lists[side == XiangqiSide::black ? 0 : 1].append(BoardPiece{*type, side, {}});
+        }
+        for (int half = 0; half < 2; ++half) {
+            double x = half == 0 ? box.left() : box.right() - iconSize;
+            for (const BoardPiece& piece : lists[half]) {
+                paintCodePiece(p, QRectF(x, stripTop + (stripHeight() - iconSize) / 2, iconSize, iconSize),
+                               boardStyleSettingsProvider().state(), pieceLetter(piece.type),
+                               piece.side == XiangqiSide::red, piece.type == XiangqiPieceType::unknown, false);
+                x += half == 0 ? iconSize * 0.8 : -iconSize * 0.8;
+            }
+        }
+    }
+}
+
+}  // namespace pelvaro

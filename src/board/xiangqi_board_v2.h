@@ -1,0 +1,154 @@
+#pragma once
+
+#include "board/board_frames.h"
+#include "board/board_geometry.h"
+#include "board/piece_sets.h"
+#include "rules/board_state.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace pelvaro {
+
+class PiecePalette;
+
+// The board view of every game screen: draws a BoardState, animates what
+// changed since the last rebuild and turns taps and drags into requests.
+class XiangqiBoardV2 : public QWidget {
+    Q_OBJECT
+public:
+    struct Params {
+        BoardState* boardState = nullptr;  // required, not owned
+        bool flipped = false;
+        std::function<void(BoardSquare, BoardSquare)> onMove;
+        bool editMode = false;
+        bool showCapturedPieces = false;
+        bool showPiecePalette = true;
+        QMap<QString, double> pieceEvaluations;
+        QMap<QString, double> pieceScores;
+        QMap<QString, double> moveScores;
+        std::function<void(std::optional<BoardSquare>)> onSelectionChanged;
+        std::function<void()> onBoardEdited;
+        std::optional<BoardPiece> placingPiece;
+        std::function<void(BoardSquare)> onDragStarted;
+        std::function<void(BoardSquare, BoardSquare)> onDragHoverTarget;
+        std::function<void()> onDragLeftTarget;
+        std::function<void()> onDragEnded;
+        std::optional<XiangqiSide> playerSide;
+        bool interactive = true;
+        int moveAnimationMs = 200;
+        QMap<QString, QString> capturedPieceLetters;
+        double scale = 1.0;
+        QHash<BoardSquare, double> squareOpacity;
+        QList<BoardSquare> highlightedSquares;
+        std::optional<XiangqiBoardSkinV3> boardSkin;
+        std::optional<XiangqiPieceSetV3> pieceSet;
+        std::optional<double> evaluation;
+        bool evaluationBarInside = false;
+    };
+
+    explicit XiangqiBoardV2(Params params, QWidget* parent = nullptr);
+    ~XiangqiBoardV2() override;
+
+    // The page rebuilds the view after every change it makes to the board state.
+    void setParams(Params params);
+    void rebuild() { setParams(params_); }
+    const Params& params() const { return params_; }
+
+    void clearSelection();
+    void replayArrows();
+    void showMoveHint(BoardSquare from, BoardSquare to, std::function<void()> onShown);
+
+    // State, for pages and tests.
+    std::optional<BoardSquare> selectedSquare() const { return selected_; }
+    const QList<BoardSquare>& legalTargets() const { return targets_; }
+    std::optional<BoardSquare> hoverSquare() const { return hover_; }
+    std::optional<BoardSquare> dragSource() const { return dragSource_; }
+    std::optional<BoardSquare> pressedSquare() const { return pressed_; }
+    std::optional<BoardSquare> landingSquare() const { return landing_; }
+    double stripHeight() const;
+    double reservedHeight() const;
+    QRectF boardRect() const;
+    GridRect grid() const;
+    // Centre of a square in widget coordinates.
+    QPointF squareCentre(BoardSquare square) const;
+    PiecePalette* palette() const { return palette_; }
+
+    static double clampScale(double s) { return std::clamp(s, 0.5, 1.2); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dragMoveEvent(QDragMoveEvent*) override;
+    void dropEvent(QDropEvent*) override;
+
+private:
+    struct Tween {
+        double from = 0, to = 0;
+        qint64 start = -1000000;
+        int duration = 150;
+    };
+    bool mayPick(BoardSquare square) const;
+    std::optional<BoardPiece> pieceAt(BoardSquare square) const;
+    void select(BoardSquare square);
+    void tapSquare(BoardSquare square);
+    void tapEdit(BoardSquare square);
+    void startDrag(BoardSquare square);
+    void updateDrag(QPointF offset);
+    void endPan();
+    void playLanding(BoardSquare square);
+    void applyUpdate();
+    void layoutChildren();
+    void ensureTicking();
+    double tweenValue(const Tween& t, bool easeOut) const;
+    void retarget(QHash<int, Tween>& map, int index, double target, double rest);
+    std::optional<BoardSquare> squareAt(QPointF pos) const;
+    bool onPieceBox(QPointF pos, BoardSquare square) const;
+    BoardScene buildScene();
+    std::optional<BoardSquare> deleteButtonHit(QPointF pos) const;
+
+    Params params_;
+    std::optional<BoardSquare> selected_;
+    QList<BoardSquare> targets_;
+    std::optional<BoardSquare> pressed_;
+    std::optional<BoardSquare> dragSource_;
+    QPointF dragOffset_;
+    std::optional<BoardSquare> hover_;
+    std::optional<BoardSquare> slideFrom_, slideTo_;
+    std::optional<BoardSquare> landing_;
+    std::optional<BoardSquare> lastSeenFrom_, lastSeenTo_;
+    bool droppedByDrag_ = false;
+    QList<BoardArrow> seenArrows_;
+
+    QVariantAnimation checkPulse_, arrowAnimation_, moveAnimation_, lastMoveAnimation_, selectionPulse_,
+        impactAnimation_;
+    QElapsedTimer clock_;
+    QTimer ticker_;
+    QHash<int, Tween> lift_, scaleT_;
+    std::optional<BoardSquare> springSquare_;
+    QPointF springFrom_;
+    qint64 springStart_ = 0;
+
+    // Pointer gesture.
+    bool mouseDown_ = false;
+    QPointF pressPos_;
+    std::optional<BoardSquare> pressPiece_;  // the press landed on this piece's box
+    bool panning_ = false;
+
+    PiecePalette* palette_ = nullptr;
+};
+
+}  // namespace pelvaro

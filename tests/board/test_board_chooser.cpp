@@ -1,0 +1,52 @@
+#include "board/board_chooser.h"
+#include "board/board_style_settings.h"
+#include "board/piece_texture_manager.h"
+#include "board/xiangqi_board_v2.h"
+
+#include <QtTest>
+
+using namespace pelvaro;
+
+class BoardChooserTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        PieceTextureManager::instance().loadGlyphs();
+        boardStyleSettingsProvider().loadNow();  // no store installed: defaults
+    }
+
+    void captionAndMarksFollowTheSettings() {
+        BoardAndPiecesPicker picker;
+        QCOMPARE(picker.caption(), QString("Celadon Jade / Terracotta"));
+        picker.setLanguage("vi");
+        QCOMPARE(picker.caption(), QString::fromUtf8("Thanh Ngọc / Đất Nung Cam"));
+        picker.setLanguage("en");
+        QCOMPARE(picker.skinTiles().size(), 12);
+        QCOMPARE(picker.setTiles().size(), 19);
+        QVERIFY(picker.skinTiles()[3]->selectedTile());
+        emit picker.setTiles()[13]->tapped();  // Modern Yuji
+        QCOMPARE(boardStyleSettingsProvider().state().pieceSetId, QString("code_modern"));
+        QCOMPARE(picker.caption(), QString("Celadon Jade / Modern Yuji"));
+        QVERIFY(picker.setTiles()[13]->selectedTile());
+        QVERIFY(!picker.setTiles()[3]->selectedTile());
+        QCOMPARE(picker.preview()->params().pieceSet->id, QString("code_modern"));
+        QVERIFY(!picker.preview()->params().interactive);
+        emit picker.skinTiles()[6]->tapped();
+        QCOMPARE(picker.caption(), QString("Light Wood / Modern Yuji"));
+        boardStyleSettingsProvider().setPieceSet("piece4");
+        boardStyleSettingsProvider().setBoardSkin("board4");
+    }
+
+    void unknownStoredIdsMarkNothing() {
+        boardStyleSettingsProvider().setBoardSkin("board99");
+        BoardAndPiecesPicker picker;
+        QCOMPARE(picker.caption(), QString("Celadon Jade / Terracotta"));
+        for (auto* t : picker.skinTiles()) QVERIFY(!t->selectedTile());
+        emit picker.skinTiles()[0]->tapped();
+        QCOMPARE(boardStyleSettingsProvider().state().boardSkinId, QString("board1"));
+        boardStyleSettingsProvider().setBoardSkin("board4");
+    }
+};
+
+QTEST_MAIN(BoardChooserTest)
+#include "test_board_chooser.moc"

@@ -1,0 +1,74 @@
+#include "board/piece_texture_manager.h"
+#include "board/wood_board_demo_page.h"
+
+#include <QMouseEvent>
+#include <QtTest>
+
+using namespace pelvaro;
+
+namespace {
+
+void click(QWidget* w, QPointF pos) {
+    QMouseEvent press(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+bool active(QLabel* label) { return label->styleSheet().contains("700"); }
+
+}  // namespace
+
+class WoodBoardDemoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { PieceTextureManager::instance().loadGlyphs(); }
+
+    void playByMouse() {
+        WoodBoardDemoPage page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(page.layer());
+        QCOMPARE(page.pieces().size(), 32);
+        QVERIFY(active(page.redLabel()) && !active(page.blackLabel()));
+        // A black piece at start: nothing selected.
+        click(page.layer(), page.cellCentre({1, 0}));
+        QVERIFY(!page.selected());
+        // Red horse b0 (col 1, row 9) to c2 (col 2, row 7).
+        click(page.layer(), page.cellCentre({1, 9}));
+        QCOMPARE(page.selected(), std::optional<WoodBoardCell>(WoodBoardCell{1, 9}));
+        QVERIFY(page.targets().contains(WoodBoardCell{2, 7}));
+        click(page.layer(), page.cellCentre({2, 7}));
+        QCOMPARE(page.lastTo(), std::optional<WoodBoardCell>(WoodBoardCell{2, 7}));
+        QTRY_VERIFY(active(page.blackLabel()));
+        QVERIFY(!page.redToMove());
+        // Tapping the selected piece again clears it.
+        click(page.layer(), page.cellCentre({1, 0}));
+        QVERIFY(page.selected());
+        click(page.layer(), page.cellCentre({1, 0}));
+        QVERIFY(!page.selected());
+        // Undo restores the pieces and keeps the last-move mark.
+        page.undoButton()->click();
+        QVERIFY(page.redToMove());
+        QCOMPARE(page.lastTo(), std::optional<WoodBoardCell>(WoodBoardCell{2, 7}));
+        page.newGameButton()->click();
+        QVERIFY(!page.lastTo());
+        // A tap more than half a cell outside the grid is ignored.
+        page.selectCell({1, 9});
+        page.tapGrid(QPointF(-page.frame()->grid().cellWidth() * 0.6, 0));
+        QVERIFY(page.selected());
+    }
+
+    void refusedMoveOnlyClears() {
+        WoodBoardDemoPage page;
+        page.selectCell({0, 9});
+        page.tryMove({0, 9}, {5, 5});
+        QVERIFY(!page.selected());
+        QVERIFY(!page.lastTo());
+        QVERIFY(page.redToMove());
+    }
+};
+
+QTEST_MAIN(WoodBoardDemoTest)
+#include "test_wood_board_demo.moc"

@@ -1,0 +1,221 @@
+#include "board/piece_texture_manager.h"
+#include "board/xiangqi_board_v2.h"
+#include "rules/position.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QtTest>
+
+using namespace pelvaro;
+
+namespace {
+
+// Drives the real widget with mouse events and records every callback.
+struct Harness {
+    BoardState state;
+    QStringList events;
+    std::unique_ptr<XiangqiBoardV2> board;
+
+    explicit Harness(std::function<void(XiangqiBoardV2::Params&)> tweak = {}, bool applyMoves = false) {
+        XiangqiBoardV2::Params p;
+        p.boardState = &state;
+        p.boardSkin = XiangqiBoardSkinV3::byId("board4");
+        p.pieceSet = XiangqiPieceSetV3::byId("code_classic");
+        p.onMove = [this, applyMoves](BoardSquare from, BoardSquare to) {
+            events << "move " + squareText(from) + squareText(to);
+            if (applyMoves && state.tryMoveWithRules(from, to)) board->rebuild();
+        };
+        p.onSelectionChanged = [this](std::optional<BoardSquare> s) {
+            events << "sel " + (s ? squareText(*s) : QString("none"));
+        };
+        p.onBoardEdited = [this] { events << "edited"; };
+        p.onDragStarted = [this](BoardSquare s) { events << "dragStarted " + squareText(s); };
+        p.onDragHoverTarget = [this](BoardSquare, BoardSquare to) { events << "hover " + squareText(to); };
+        p.onDragLeftTarget = [this] { events << "left"; };
+        p.onDragEnded = [this] { events << "dragEnded"; };
+        if (tweak) tweak(p);
+        board = std::make_unique<XiangqiBoardV2>(p);
+        board->resize(470, 520);
+        board->show();
+    }
+
+    QPointF at(const QString& square) const { return board->squareCentre(*cellFromSquareText(square)); }
+    double cw() const { return board->grid().cellWidth(); }
+    double ch() const { return board->grid().cellHeight(); }
+
+    void send(QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, pos, board->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(board.get(), &e);
+    }
+    void tap(const QString& square) {
+        send(QEvent::MouseButtonPress, at(square), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at(square), Qt::NoButton);
+    }
+    // Press on a square, move by the offset in a few steps, optionally release.
+    void drag(const QString& square, QPointF offset, bool release = true) {
+        const QPointF start = at(square);
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, start + offset * (i / 4.0), Qt::LeftButton);
+        if (release) send(QEvent::MouseButtonRelease, start + offset, Qt::NoButton);
+    }
+};
+
+}  // namespace
+
+class XiangqiBoardInputTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { PieceTextureManager::instance().loadGlyphs(); }
+
+    void tapTapRequestsMoveThenClears() {
+        Harness h;
+        h.tap("h2");
+        QCOMPARE(h.board->selectedSquare(), cellFromSquareText("h2"));
+        QVERIFY(h.board->legalTargets().contains(*cellFromSquareText("e2")));
+        h.tap("e2");
+        QCOMPARE(h.events, (QStringList{"sel h2", "move h2e2", "sel none"}));
+        QVERIFY(!h.board->selectedSquare());
+        // The page did not apply it: nothing moved.
+        QVERIFY(h.state.pieceAt(*cellFromSquareText("h2")));
+    }
+
+    void tapRules_data() {
+        QTest::addColumn<QStringList>("taps");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("tap the selected piece deselects") << QStringList{"h2", "h2"} << QStringList{"sel h2", "sel none"};
+        QTest::newRow("tap another own piece moves the selection")
+            << QStringList{"h2", "b2"} << QStringList{"sel h2", "sel b2"};
+        QTest::newRow("tap an empty non-target square clears") << QStringList{"h2", "a5"} << QStringList{"sel h2", "sel none"};
+        QTest::newRow("opponent piece is not picked") << QStringList{"h7"} << QStringList{};
+        QTest::newRow("empty square with nothing selected") << QStringList{"e5"} << QStringList{};
+    }
+    void tapRules() {
+        QFETCH(QStringList, taps);
+        QFETCH(QStringList, events);
+        Harness h;
+        for (const QString& t : taps) h.tap(t);
+        QCOMPARE(h.events, events);
+    }
+
+    void playerSideBlackWhileRedToMove() {
+        Harness h([](XiangqiBoardV2::Params& p) { p.playerSide = XiangqiSide::black; });
+        h.tap("b9");
+        QCOMPARE(h.board->selectedSquare(), cellFromSquareText("b9"));
+        QVERIFY(h.board->legalTargets().isEmpty());
+        h.tap("h9");
+        QCOMPARE(h.board->selectedSquare(), cellFromSquareText("h9"));
+        h.tap("h2");  // red is not the player's
+        QCOMPARE(h.events, (QStringList{"sel b9", "sel h9", "sel none"}));
+    }
+
+    void dragHover_data() {
+        QTest::addColumn<double>("cells");  // vertical drag in cells, negative is up
+        QTest::addColumn<QString>("hover");
+        QTest::newRow("0.2 up hovers the row above") << -0.2 << "e4";
+        QTest::newRow("1.1 down stays on its row") << 1.1 << "e3";
+        QTest::newRow("1.2 down hovers the row below") << 1.2 << "e2";
+        QTest::newRow("far off the top clamps") << -20.0 << "e9";
+    }
+    void dragHover() {
+        QFETCH(double, cells);
+        QFETCH(QString, hover);
+        Harness h;
+        h.drag("e3", QPointF(0, cells * h.ch()), false);
+        QCOMPARE(h.board->dragSource(), cellFromSquareText("e3"));
+        QCOMPARE(h.board->hoverSquare(), cellFromSquareText(hover));
+    }
+
+    void dragToTargetRequestsMove() {
+        Harness h;
+        h.drag("e3", QPointF(0, -0.3 * h.ch()));  // the drop point is 0.7 cell higher: e4
+        QCOMPARE(h.events, (QStringList{"sel e3", "dragStarted e3", "hover e4", "move e3e4", "sel none", "dragEnded",
+                                        "sel none"}));
+    }
+
+    void dragOffTargetSpringsBack() {
+        Harness h;
+        h.drag("e3", QPointF(2 * h.cw(), 0.7 * h.ch()));  // g3: not a soldier move
+        QCOMPARE(h.events, (QStringList{"sel e3", "dragStarted e3", "dragEnded", "sel none"}));
+        QVERIFY(!h.board->dragSource());
+    }
+
+    void nonInteractivePan() {
+        Harness h([](XiangqiBoardV2::Params& p) { p.interactive = false; });
+        h.tap("h2");
+        h.drag("h2", QPointF(0, -2 * h.ch()));
+        QCOMPARE(h.events, (QStringList{"dragEnded", "sel none"}));
+    }
+
+    void editModeRemoval_data() {
+        QTest::addColumn<QString>("square");
+        QTest::addColumn<QPointF>("cells");
+        QTest::addColumn<bool>("removed");
+        // The 0.7-cell lift is undone so the drop point stays on the piece's own row.
+        QTest::newRow("column 0, 1.1 cells left") << "a0" << QPointF(-1.1, 0.7) << true;
+        QTest::newRow("column 0, 0.9 cell left") << "a0" << QPointF(-0.9, 0.7) << false;
+        QTest::newRow("top row, 0.35 cell up") << "a9" << QPointF(0, -0.35) << true;
+        QTest::newRow("top row, 0.25 cell up") << "a9" << QPointF(0, -0.25) << false;
+    }
+    void editModeRemoval() {
+        QFETCH(QString, square);
+        QFETCH(QPointF, cells);
+        QFETCH(bool, removed);
+        Harness h([](XiangqiBoardV2::Params& p) { p.editMode = true; });
+        h.drag(square, QPointF(cells.x() * h.cw(), cells.y() * h.ch()));
+        QCOMPARE(!h.state.pieceAt(*cellFromSquareText(square)).has_value(), removed);
+        QCOMPARE(h.events.contains("edited"), removed);
+    }
+
+    void editModeTapMoveAndPlacing() {
+        Harness h([](XiangqiBoardV2::Params& p) { p.editMode = true; });
+        h.tap("a0");
+        h.tap("a5");
+        QVERIFY(!h.state.pieceAt(*cellFromSquareText("a0")));
+        QCOMPARE(h.state.pieceAt(*cellFromSquareText("a5"))->type, XiangqiPieceType::chariot);
+        QCOMPARE(h.board->landingSquare(), cellFromSquareText("a5"));
+        XiangqiBoardV2::Params p = h.board->params();
+        p.placingPiece = BoardPiece{XiangqiPieceType::horse, XiangqiSide::black, {}};
+        h.board->setParams(p);
+        h.tap("e5");
+        QCOMPARE(h.state.pieceAt(*cellFromSquareText("e5"))->type, XiangqiPieceType::horse);
+        h.tap("e5");  // the same piece again removes it
+        QVERIFY(!h.state.pieceAt(*cellFromSquareText("e5")));
+        QCOMPARE(h.events, (QStringList{"sel a0", "edited", "sel none", "edited", "edited"}));
+    }
+
+    void arrowsAreAnnounced() {
+        Harness h;
+        h.state.setArrows({BoardArrow{{9, 1}, {7, 2}, 0xFF4CAF50}, BoardArrow{{0, 1}, {2, 2}, 0xFFE53935}});
+        QTest::ignoreMessage(QtDebugMsg, "[XiangqiBoardV2] Arrows changed: 2 arrows. Triggering animation.");
+        h.board->rebuild();
+        h.board->rebuild();  // unchanged arrows: silent
+    }
+
+    void scriptedGameMatchesTheRules() {
+        const QStringList moves = {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "h0h4", "b7a7", "c3c4", "g6g5",
+                                   "b0c2", "c9e7", "a0b0", "a9b9", "b2b6", "h7i7", "e2e6", "d9e8", "g3g4", "g5g4"};
+        Harness h({}, true);
+        Position reference;
+        for (int i = 0; i < moves.size(); ++i) {
+            const QString& m = moves[i];
+            const QString from = m.left(2), to = m.mid(2);
+            const auto f = *cellFromSquareText(from);
+            const auto t = *cellFromSquareText(to);
+            QVERIFY2(reference.makeMoveBySquares(squareOf(f.row, f.col), squareOf(t.row, t.col)), qPrintable(m));
+            if (i % 2 == 0) {
+                h.tap(from);
+                h.tap(to);
+            } else {
+                const QPointF d = h.at(to) - h.at(from);
+                h.drag(from, d + QPointF(0, 0.7 * h.ch()));
+            }
+            QVERIFY2(h.events.contains("move " + m), qPrintable(m + ": " + h.events.join(", ")));
+            QCOMPARE(h.state.fen(), QString::fromStdString(reference.toFen()));
+        }
+        QCOMPARE(h.state.moveHistory().size(), 20);
+    }
+};
+
+QTEST_MAIN(XiangqiBoardInputTest)
+#include "test_xiangqi_board_input.moc"
