@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     window.setCentralWidget(new pelvaro::AppRoot(container));
     window.resize(1280, 720);
     window.move(10, 10);
+    // "--window-size" fixes the size, the minimum and the maximum.
+    if (const auto size = pelvaro::windowSizeFromArguments(arguments)) window.setFixedSize(size->toSize());
     window.show();
     const int code = application.exec();
     delete window.takeCentralWidget();

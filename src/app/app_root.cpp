@@ -6,6 +6,7 @@
 #include "app/popups/notice_demo_page.h"
 #include "app/popups/notices.h"
 #include "app/popups/toast_stack.h"
+#include "app/route_table.h"
 #include "app/router.h"
 #include "shared/widgets/ui_kit_pages.h"
 #include "app/router_placeholder_page.h"
@@ -25,6 +26,22 @@
 #include <QTimer>
 
 namespace pelvaro {
+
+std::optional<QSizeF> windowSizeFromArguments(const QStringList& arguments) {
+    std::optional<double> width, height;
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString value;
+        if (arguments[i].startsWith(QLatin1String("--window-size="))) value = arguments[i].mid(14);
+        else if (arguments[i] == QLatin1String("--window-size") && i + 1 < arguments.size()) value = arguments[i + 1];
+        else continue;
+        const QStringList parts = value.split(QLatin1Char(','));
+        if (parts.size() != 2) continue;
+        width = parseDecimalNumber(parts[0]);
+        height = parseDecimalNumber(parts[1]);
+    }
+    if (!width || !height) return std::nullopt;
+    return QSizeF(*width, *height);
+}
 
 AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* parent)
     : QWidget(parent), container_(container), setup_(std::move(setup)) {

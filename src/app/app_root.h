@@ -5,6 +5,8 @@
 #include "app/theme_storage.h"
 
 #include <QPointer>
+#include <QSizeF>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -17,6 +19,10 @@ class DeepLinkService;
 class LocaleNotifier;
 class NoticePresenter;
 class ThemeModeBinding;
+
+// The window size fixed by "--window-size=W,H" or "--window-size W,H" (the
+// last occurrence with two parts decides; a part that is no number cancels).
+std::optional<QSizeF> windowSizeFromArguments(const QStringList& arguments);
 
 // What the app root is built from; tests hand in their own.
 struct AppRootSetup {

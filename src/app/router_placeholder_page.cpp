@@ -79,11 +79,16 @@ PlaceholderPage::PlaceholderPage(const NavigationState& state, AppRouter* router
     auto* outer = new QVBoxLayout(this);
     auto* topBar = new QHBoxLayout();
     topBar->addStretch(1);
+    languageLabel_ = new QLabel(this);
+    topBar->addWidget(languageLabel_);
     language_ = new QComboBox(this);
     language_->setObjectName(QStringLiteral("languageChoice"));
     theme_ = new QComboBox(this);
     theme_->setObjectName(QStringLiteral("themeChoice"));
     topBar->addWidget(language_);
+    themeLabel_ = new QLabel(this);
+    topBar->addSpacing(12);
+    topBar->addWidget(themeLabel_);
     topBar->addWidget(theme_);
     outer->addLayout(topBar);
     outer->addStretch(1);
@@ -91,6 +96,7 @@ PlaceholderPage::PlaceholderPage(const NavigationState& state, AppRouter* router
     card_ = new QWidget(this);
     auto* cardLayout = new QVBoxLayout(card_);
     badge_ = new QLabel(card_);
+    badge_->setObjectName(QStringLiteral("placeholderBadge"));
     badge_->setAlignment(Qt::AlignCenter);
     title_ = new QLabel(screen_, card_);
     title_->setObjectName(QStringLiteral("screenName"));
@@ -101,6 +107,7 @@ PlaceholderPage::PlaceholderPage(const NavigationState& state, AppRouter* router
     locationLabel_ = new QLabel(card_);
     locationLabel_->setAlignment(Qt::AlignCenter);
     locationLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    locationLabel_->setWordWrap(true);
     inputsLabel_ = new QLabel(card_);
     inputsLabel_->setAlignment(Qt::AlignCenter);
     inputsLabel_->setWordWrap(true);
@@ -153,6 +160,8 @@ PlaceholderPage::PlaceholderPage(const NavigationState& state, AppRouter* router
 void PlaceholderPage::retranslate() {
     updating_ = true;
     badge_->setText(appText("placeholder_badge"));
+    languageLabel_->setText(appText("settings_language"));
+    themeLabel_->setText(appText("settings_theme"));
     message_->setText(appText("placeholder_message"));
     locationLabel_->setText(appText("placeholder_location") + ": " + state_.location);
     const QStringList inputs = describeInputs(state_);
@@ -179,8 +188,11 @@ void PlaceholderPage::restyle() {
     const AppColors c = AppColors::of();
     title_->setFont(AppFonts::textFont(ssp(56), QFont::Black));
     badge_->setFont(AppFonts::textFont(ssp(22), QFont::Bold));
+    // The dark warning tone is too dim for text; the badge keeps the bright amber in both.
+    const QColor amber(0xF9, 0xA8, 0x25);
     badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 4px 10px;")
-                              .arg(c.warning().name(), withOpacity(c.warning(), 0.16).name(QColor::HexArgb)));
+                              .arg(c.isDark() ? amber.name() : c.warning().darker(115).name(),
+                                   withOpacity(amber, c.isDark() ? 0.14 : 0.16).name(QColor::HexArgb)));
     message_->setFont(AppFonts::textFont(ssp(26)));
     locationLabel_->setFont(AppFonts::textFont(ssp(24)));
     inputsLabel_->setFont(AppFonts::textFont(ssp(22)));

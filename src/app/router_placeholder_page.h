@@ -52,6 +52,8 @@ private:
     QLabel* inputsLabel_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* home_ = nullptr;
+    QLabel* languageLabel_ = nullptr;
+    QLabel* themeLabel_ = nullptr;
     QComboBox* language_ = nullptr;
     QComboBox* theme_ = nullptr;
     bool updating_ = false;

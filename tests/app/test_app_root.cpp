@@ -55,13 +55,13 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->screenName(), QString("SplashScreen"));
         QCOMPARE(root.title(), QString("Pelvaro"));
+        QCOMPARE(labelText(page, "placeholderBadge"), QString("NOT BUILT YET"));
         QCOMPARE(ScreenScale::current().designSize(), QSizeF(1920, 1080));
         QCOMPARE(qApp->palette().color(QPalette::Window).rgb(), 0xFFF6F7F8u);
 
         root.locale()->setLocale(QString("vi"));
         QCOMPARE(root.title(), QString("Ostravel"));
-        QCOMPARE(page->findChildren<QLabel*>().first()->text().isEmpty(), false);
-        QVERIFY(page->findChildren<QLabel*>().at(0)->text() == QString::fromUtf8("CHƯA XÂY DỰNG"));
+        QCOMPARE(labelText(page, "placeholderBadge"), QString::fromUtf8("CHƯA XÂY DỰNG"));
 
         root.themeMode()->setThemeMode(ThemeMode::dark);
         QCOMPARE(ThemeController::instance().brightness(), Brightness::dark);
@@ -83,6 +83,27 @@ private slots:
         QCOMPARE(ScreenScale::current().designSize(), QSizeF(880, 1920));
         root.themeMode()->setThemeMode(ThemeMode::light);
         root.locale()->setLocale(std::nullopt);
+    }
+
+    void windowSizeArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QSizeF>("size");  // empty: left as it is
+        QTest::newRow("joined") << QStringList{"pelvaro", "--window-size=800,600"} << QSizeF(800, 600);
+        QTest::newRow("next argument") << QStringList{"pelvaro", "--window-size", "800,600"} << QSizeF(800, 600);
+        QTest::newRow("one number") << QStringList{"pelvaro", "--window-size=800"} << QSizeF();
+        QTest::newRow("bad later pair cancels") << QStringList{"p", "--window-size=800,600", "--window-size=abc,600"}
+                                                << QSizeF();
+        QTest::newRow("last good pair wins") << QStringList{"p", "--window-size=800,600", "--window-size=1024.5,700"}
+                                             << QSizeF(1024.5, 700);
+        QTest::newRow("flag last") << QStringList{"p", "--window-size"} << QSizeF();
+        QTest::newRow("three parts ignored") << QStringList{"p", "--window-size=800,600", "--window-size=1,2,3"}
+                                             << QSizeF(800, 600);
+    }
+    void windowSizeArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QSizeF, size);
+        const auto got = windowSizeFromArguments(arguments);
+        QCOMPARE(got.value_or(QSizeF()), size);
     }
 
     void storedDarkModeWinsAtStart() {
