@@ -449,14 +449,18 @@ void XiangqiBoardV2::dragMoveEvent(QDragMoveEvent* e) {
 }
 
 void XiangqiBoardV2::dropEvent(QDropEvent* e) {
-    if (!params_.editMode) return;
     const auto piece = decodePieceMime(e->mimeData()->data(kPieceMimeType));
-    const auto sq = squareAt(e->position());
-    if (!piece || !sq) return;
+    if (piece && dropPiece(*piece, e->position())) e->acceptProposedAction();
+}
+
+bool XiangqiBoardV2::dropPiece(const BoardPiece& piece, QPointF pos) {
+    if (!params_.editMode) return false;
+    const auto sq = squareAt(pos);
+    if (!sq) return false;
     params_.boardState->setPieceAt(*sq, piece, false);
-    e->acceptProposedAction();
     if (params_.onBoardEdited) params_.onBoardEdited();
     playLanding(*sq);
+    return true;
 }
 
 // ---- updates and animation ----

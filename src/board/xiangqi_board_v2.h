@@ -67,6 +67,8 @@ public:
     void clearSelection();
     void replayArrows();
     void showMoveHint(BoardSquare from, BoardSquare to, std::function<void()> onShown);
+    // Edit mode: a palette piece dropped at a point of the view (the drop cells).
+    bool dropPiece(const BoardPiece& piece, QPointF pos);
 
     // State, for pages and tests.
     std::optional<BoardSquare> selectedSquare() const { return selected_; }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include "board/piece_palette.h"
 #include <QtTest>
 
 using namespace pelvaro;
@@ -182,6 +183,42 @@ private slots:
         h.tap("e5");  // the same piece again removes it
         QVERIFY(!h.state.pieceAt(*cellFromSquareText("e5")));
         QCOMPARE(h.events, (QStringList{"sel a0", "edited", "sel none", "edited", "edited"}));
+    }
+
+    void paletteDropOnFlippedBoard() {
+        Harness h([](XiangqiBoardV2::Params& p) {
+            p.editMode = true;
+            p.flipped = true;
+        });
+        QVERIFY(h.board->palette()->isVisible());
+        h.state.setPieceAt({9, 8}, std::nullopt, false);
+        const auto payload = decodePieceMime(encodePieceMime({XiangqiPieceType::cannon, XiangqiSide::black, {}}));
+        QVERIFY(payload);
+        QVERIFY(h.board->dropPiece(*payload, h.board->grid().point(0, 0)));
+        const auto placed = h.state.pieceAt({9, 8});
+        QVERIFY(placed);
+        QCOMPARE(placed->type, XiangqiPieceType::cannon);
+        QCOMPARE(h.events, QStringList{"edited"});
+        QCOMPARE(h.board->landingSquare(), std::optional<BoardSquare>(BoardSquare{9, 8}));
+    }
+
+    void capturedStripHeight_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("height");
+        QTest::newRow("scale 2 behaves as 1.2") << 2.0 << 32 * 1.2;
+        QTest::newRow("scale 0.1 behaves as 0.5") << 0.1 << 16.0;
+        QTest::newRow("scale 1") << 1.0 << 32.0;
+    }
+    void capturedStripHeight() {
+        QFETCH(double, scale);
+        QFETCH(double, height);
+        Harness h([scale](XiangqiBoardV2::Params& p) {
+            p.showCapturedPieces = true;
+            p.scale = scale;
+        });
+        QCOMPARE(h.board->stripHeight(), height);
+        QCOMPARE(h.board->reservedHeight(), 4 + height);
+        QVERIFY(h.board->boardRect().height() <= 520 - 4 - height + 1e-9);
     }
 
     void arrowsAreAnnounced() {
