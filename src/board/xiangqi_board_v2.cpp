@@ -78,6 +78,8 @@ XiangqiBoardV2::XiangqiBoardV2(Params params, QWidget* parent) : QWidget(parent)
         update();
         const qint64 now = clock_.elapsed();
         bool busy = springSquare_ && now - springStart_ < params_.moveAnimationMs;
+        if (revealSquare_ && now - revealStart_ >= 400) revealSquare_.reset();
+        busy = busy || revealSquare_.has_value();
         for (const auto* map : {&lift_, &scaleT_})
             for (const Tween& t : *map) busy = busy || now - t.start < t.duration;
         if (!busy) {
@@ -490,6 +492,14 @@ void XiangqiBoardV2::applyUpdate() {
                 impactAnimation_.start();
             }
         }
+        // A piece that moved face down turns up with the reveal flip.
+        const auto& record = state->lastMove();
+        const auto landed = to ? state->pieceAt(*to) : std::nullopt;
+        if (record && record->wasHidden && landed && landed->type != XiangqiPieceType::unknown) {
+            revealSquare_ = *to;
+            revealStart_ = clock_.elapsed();
+            ensureTicking();
+        }
         lastSeenFrom_ = from;
         lastSeenTo_ = to;
         droppedByDrag_ = false;
@@ -582,6 +592,14 @@ BoardScene XiangqiBoardV2::buildScene() {
             const double t = CaptureImpactPainter::squash(impactAnimation_.currentValue().toDouble());
             sp.squashX *= 1 + 0.025 * t;
             sp.squashY *= 1 - 0.035 * t;
+        }
+        if (revealSquare_ && *revealSquare_ == square) {
+            const double v = clamp01(double(clock_.elapsed() - revealStart_) / 400.0);
+            sp.flipScale = v < 0.5 ? 1 - kEaseInQuad(v / 0.5) : kEaseOutQuad((v - 0.5) / 0.5);
+            if (v < 0.5) {
+                sp.shownLetter = QStringLiteral("u");
+                sp.shownFaceDown = true;
+            }
         }
         scene.at(square) = sp;
     }

@@ -77,6 +77,7 @@ public:
     std::optional<BoardSquare> dragSource() const { return dragSource_; }
     std::optional<BoardSquare> pressedSquare() const { return pressed_; }
     std::optional<BoardSquare> landingSquare() const { return landing_; }
+    std::optional<BoardSquare> revealingSquare() const { return revealSquare_; }
     double stripHeight() const;
     double reservedHeight() const;
     QRectF boardRect() const;
@@ -140,6 +141,8 @@ private:
     QElapsedTimer clock_;
     QTimer ticker_;
     QHash<int, Tween> lift_, scaleT_;
+    std::optional<BoardSquare> revealSquare_;  // a face-down mover turning up
+    qint64 revealStart_ = 0;
     std::optional<BoardSquare> springSquare_;
     QPointF springFrom_;
     qint64 springStart_ = 0;

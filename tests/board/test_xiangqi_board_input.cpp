@@ -221,6 +221,22 @@ private slots:
         QVERIFY(h.board->boardRect().height() <= 520 - 4 - height + 1e-9);
     }
 
+    void faceDownMoverIsRevealedWithAFlip() {
+        BoardState hidden(true, false);
+        XiangqiBoardV2::Params p;
+        p.boardState = &hidden;
+        p.pieceSet = XiangqiPieceSetV3::byId("code_classic");
+        XiangqiBoardV2 board(p);
+        board.resize(470, 520);
+        QVERIFY(hidden.pieceAt({9, 0}));
+        QCOMPARE(hidden.pieceAt({9, 0})->type, XiangqiPieceType::unknown);
+        QVERIFY(hidden.tryMoveWithRules({9, 0}, {8, 0}, XiangqiPieceType::horse));
+        QVERIFY(hidden.lastMove() && hidden.lastMove()->wasHidden);
+        board.rebuild();
+        QCOMPARE(board.revealingSquare(), std::optional<BoardSquare>(BoardSquare{8, 0}));
+        QTRY_VERIFY_WITH_TIMEOUT(!board.revealingSquare(), 1000);
+    }
+
     void arrowsAreAnnounced() {
         Harness h;
         h.state.setArrows({BoardArrow{{9, 1}, {7, 2}, 0xFF4CAF50}, BoardArrow{{0, 1}, {2, 2}, 0xFFE53935}});
