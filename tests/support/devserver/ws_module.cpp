@@ -1,15 +1,146 @@
 #include "devserver/ws_module.h"
 
+#include "devserver/auth_module.h"
+
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 namespace devserver {
 
-WsModule::WsModule(DevServer& server) : server_(server) {}
-WsModule::~WsModule() = default;
+WsModule::WsModule(DevServer& server)
+    : server_(server), wsServer_(new QWebSocketServer(QStringLiteral("pelvaro-devserver"), QWebSocketServer::NonSecureMode, this)) {
+    connect(wsServer_, &QWebSocketServer::newConnection, this, [this] {
+        while (wsServer_->hasPendingConnections()) accept(wsServer_->nextPendingConnection());
+    });
+}
 
-void WsModule::handleUpgrade(QTcpSocket* socket, const QByteArray&) {
-    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    socket->disconnectFromHost();
+WsModule::~WsModule() {
+    for (auto* client : std::as_const(clients_)) client->abort();
+    qDeleteAll(clients_);
+    clients_.clear();
+    for (auto* socket : std::as_const(stalledSockets_)) delete socket;
+}
+
+void WsModule::handleUpgrade(QTcpSocket* socket, const QByteArray& head) {
+    const QByteArray requestLine = head.left(head.indexOf("\r\n"));
+    const QUrl target(QString::fromLatin1(requestLine.split(' ').value(1)));
+    Handshake handshake{target.path(), QUrlQuery(target), false};
+
+    auto refuseWith = [socket](const QByteArray& status) {
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+    };
+    if (handshake.path != QLatin1String("/ws")) {
+        handshakes_.append(handshake);
+        refuseWith("404 Not Found");
+        return;
+    }
+    if (stalled_) {
+        handshakes_.append(handshake);
+        QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        stalledSockets_.append(socket);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            stalledSockets_.removeOne(socket);
+            socket->deleteLater();
+        });
+        return;
+    }
+    if (refuse_ > 0) {
+        --refuse_;
+        handshakes_.append(handshake);
+        refuseWith("503 Service Unavailable");
+        return;
+    }
+    handshake.accepted = true;
+    handshakes_.append(handshake);
+    QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    wsServer_->handleConnection(socket);
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard && guard->bytesAvailable() > 0) emit guard->readyRead();
+    });
+}
+
+void WsModule::accept(QWebSocket* client) {
+    const QUrlQuery query(client->requestUrl());
+    const QString token = query.queryItemValue("token", QUrl::FullyDecoded);
+    const QString clientId = query.queryItemValue("client_id", QUrl::FullyDecoded);
+    const QString key = query.queryItemValue("secret_key", QUrl::FullyDecoded);
+    const auto user = server_.auth().userForToken(token);
+    const bool tokenOk = !token.isEmpty() && (user || extraTokens_.contains(token));
+    const bool keyOk = server_.serverKey().isEmpty() || key == server_.serverKey();
+
+    clients_.append(client);
+    connect(client, &QWebSocket::textMessageReceived, this, [this, client](const QString& text) { onText(client, text); });
+    connect(client, &QWebSocket::disconnected, this, [this, client] {
+        clients_.removeOne(client);
+        client->deleteLater();
+    });
+    if (!tokenOk || !keyOk || clientId.isEmpty()) {
+        sendTo(client, Json{{"event", "auth_error"}, {"message", !keyOk ? "Invalid server key" : "Invalid token"}});
+        client->close(QWebSocketProtocol::CloseCode(4001), QStringLiteral("auth_error"));
+        return;
+    }
+    if (autoWelcome_)
+        sendTo(client, Json{{"event", "welcome"},
+                            {"userId", user ? user->id.toStdString() : std::string("dev-user")},
+                            {"activeRoom", nullptr},
+                            {"serverTime", DevServer::nowMs()}});
+    emit clientConnected(client);
+}
+
+void WsModule::onText(QWebSocket* client, const QString& text) {
+    Json message = Json::parse(text.toStdString(), nullptr, false);
+    if (message.is_discarded() || !message.is_object()) return;
+    const QString event = QString::fromStdString(message.value("event", std::string()));
+    received_.append({event, message, DevServer::nowMs()});
+    emit messageReceived(event);
+    if (event == QLatin1String("PING")) {
+        if (answerPings_)
+            sendTo(client, Json{{"event", "PONG"},
+                                {"clientTimestamp", message.value("clientTimestamp", Json(nullptr))},
+                                {"serverTimestamp", DevServer::nowMs()},
+                                {"pingIndex", message.value("pingIndex", Json(nullptr))}});
+        return;
+    }
+    if (event == QLatin1String("time_sync")) {
+        if (answerPings_)
+            sendTo(client, Json{{"event", "time_sync"},
+                                {"clientTimestamp", message.value("clientTimestamp", Json(nullptr))},
+                                {"serverTimestamp", DevServer::nowMs()}});
+        return;
+    }
+    if (auto it = handlers_.constFind(event); it != handlers_.constEnd()) (*it)(client, message);
+}
+
+void WsModule::sendTo(QWebSocket* client, const Json& message) {
+    if (client && client->state() == QAbstractSocket::ConnectedState)
+        client->sendTextMessage(QString::fromStdString(message.dump()));
+}
+
+void WsModule::sendToAll(const Json& message) {
+    for (auto* client : std::as_const(clients_)) sendTo(client, message);
+}
+
+void WsModule::dropAll() {
+    const auto all = clients_;
+    for (auto* client : all) client->abort();
+}
+
+void WsModule::closeAll(QWebSocketProtocol::CloseCode code, const QString& reason) {
+    const auto all = clients_;
+    for (auto* client : all) client->close(code, reason);
+}
+
+QList<WsModule::Received> WsModule::receivedNamed(const QString& event) const {
+    QList<Received> out;
+    for (const auto& r : received_)
+        if (r.event == event) out.append(r);
+    return out;
 }
 
 }  // namespace devserver

@@ -2,20 +2,89 @@
 
 #include "devserver/dev_server.h"
 
+#include <QList>
+#include <QSet>
+#include <QWebSocketProtocol>
+
+#include <functional>
+
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
 namespace devserver {
 
-// The WebSocket endpoint at "/ws".
+// The WebSocket endpoint at "/ws": checks token, client_id and secret_key,
+// sends "welcome", answers PING with PONG and time_sync with the server clock,
+// and can be scripted to drop, refuse handshakes, close, kick or stall.
 class WsModule : public QObject {
     Q_OBJECT
 public:
     explicit WsModule(DevServer& server);
     ~WsModule() override;
 
+    struct Handshake {
+        QString path;
+        QUrlQuery query;
+        bool accepted = false;
+    };
+    struct Received {
+        QString event;
+        Json message;
+        qint64 atMs = 0;
+    };
+
     // Takes over a socket whose request asked for a WebSocket upgrade.
     void handleUpgrade(QTcpSocket* socket, const QByteArray& head);
 
+    // Tokens accepted besides those the sign-in handed out.
+    void allowToken(const QString& token) { extraTokens_.insert(token); }
+    void setAutoWelcome(bool on) { autoWelcome_ = on; }
+    void setAnswerPings(bool on) { answerPings_ = on; }
+    // The next n handshakes are answered with 503 and closed.
+    void refuseHandshakes(int n) { refuse_ = n; }
+    // Handshakes get no answer at all while stalled.
+    void setStalled(bool on) { stalled_ = on; }
+    // Runs for every other incoming event; may answer through sendTo.
+    using EventHandler = std::function<void(QWebSocket* client, const Json& message)>;
+    void onEvent(const QString& event, EventHandler handler) { handlers_.insert(event, std::move(handler)); }
+
+    void sendTo(QWebSocket* client, const Json& message);
+    void sendToAll(const Json& message);
+    // Cuts every connection without a closing handshake (a network drop).
+    void dropAll();
+    void closeAll(QWebSocketProtocol::CloseCode code, const QString& reason);
+
+    int openCount() const { return int(clients_.size()); }
+    QList<QWebSocket*> clients() const { return clients_; }
+    QList<Handshake> handshakes() const { return handshakes_; }
+    QList<Received> received() const { return received_; }
+    QList<Received> receivedNamed(const QString& event) const;
+    void clearLogs() {
+        handshakes_.clear();
+        received_.clear();
+    }
+
+signals:
+    void clientConnected(QWebSocket* client);
+    void messageReceived(const QString& event);
+
 private:
+    void accept(QWebSocket* client);
+    void onText(QWebSocket* client, const QString& text);
+
     DevServer& server_;
+    QWebSocketServer* wsServer_;
+    QList<QWebSocket*> clients_;
+    QList<QTcpSocket*> stalledSockets_;
+    QList<Handshake> handshakes_;
+    QList<Received> received_;
+    QHash<QString, EventHandler> handlers_;
+    QSet<QString> extraTokens_;
+    bool autoWelcome_ = true;
+    bool answerPings_ = true;
+    bool stalled_ = false;
+    int refuse_ = 0;
 };
 
 }  // namespace devserver

@@ -1,0 +1,34 @@
+#pragma once
+
+// Sign-in state the server connection reads. The account layer owns what
+// fills it: it confirms the sign-in and supplies the profile re-sync.
+
+#include "app/provider_container.h"
+#include "services/result.h"
+
+#include <functional>
+
+namespace pelvaro {
+
+// True once the app's own sign-in has completed in this run.
+inline const StateProvider<bool> loginConfirmedProvider{"loginConfirmedProvider", [](Ref&) { return false; }};
+
+// Rebuilds the session from the stored profile (after the server comes back).
+class ProfileSync {
+public:
+    virtual ~ProfileSync() = default;
+    virtual void syncProfile(std::function<void(Result<Unit>)> done) = 0;
+};
+
+// Until the account layer provides one, a re-sync finds no stored session.
+class NoProfileSync : public ProfileSync {
+public:
+    void syncProfile(std::function<void(Result<Unit>)> done) override {
+        done(Result<Unit>::err(Failure::server(QStringLiteral("Không tìm thấy profile trong cache"))));
+    }
+};
+
+inline const Provider<ProfileSync> profileSyncProvider{
+    "profileSyncProvider", [](Ref&) -> std::shared_ptr<ProfileSync> { return std::make_shared<NoProfileSync>(); }};
+
+}  // namespace pelvaro

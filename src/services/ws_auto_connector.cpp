@@ -1,0 +1,180 @@
+#include "services/ws_auto_connector.h"
+
+#include "app/structured_logger.h"
+#include "services/auth_token_store.h"
+
+#include <QTimer>
+
+namespace pelvaro {
+
+namespace {
+
+const LogChannel& connectorLog() {
+    static const LogChannel channel(QStringLiteral("WsAutoConnector"));
+    return channel;
+}
+
+const LogChannel& backendLog() {
+    static const LogChannel channel(QStringLiteral("BackendConnection"));
+    return channel;
+}
+
+bool upOrComingUp(WsStatus s) {
+    return s == WsStatus::connecting || s == WsStatus::connected || s == WsStatus::reconnecting;
+}
+
+}  // namespace
+
+WsAutoConnector::WsAutoConnector(WsRepo* repo, AuthTokenStore* tokens, std::function<bool()> loginConfirmed,
+                                 QObject* parent)
+    : QObject(parent), repo_(repo), tokens_(tokens), loginConfirmed_(std::move(loginConfirmed)) {
+    if (tokens_) connect(tokens_, &AuthTokenStore::hasTokenChanged, this, &WsAutoConnector::onTokenPresence);
+}
+
+void WsAutoConnector::ensureConnected(std::function<void()> done) {
+    connectorLog().info("[WsAutoConnector] ensureConnected called");
+    attemptConnect(std::move(done));
+}
+
+void WsAutoConnector::attemptConnect(std::function<void()> done) {
+    auto finish = [done] {
+        if (done) done();
+    };
+    if (!repo_) return finish();
+    connectorLog().info(QStringLiteral("[WsAutoConnector] _attemptConnect called. _serverLive=%1, isConnected=%2, "
+                                       "currentStatus=%3")
+                            .arg(serverLive_ ? "true" : "false")
+                            .arg(repo_->isConnected() ? "true" : "false")
+                            .arg(enumText(repo_->status())));
+    if (!serverLive_) {
+        connectorLog().info("[WsAutoConnector] skip connect: server offline");
+        return finish();
+    }
+    QPointer<WsAutoConnector> self(this);
+    QTimer::singleShot(connectDelayMs_, this, [self, finish] {
+        if (!self || !self->tokens_) return finish();
+        self->tokens_->getAccessToken([self, finish](std::optional<QString> token) {
+            if (!self || !self->repo_) return finish();
+            if (!token || token->isEmpty()) {
+                connectorLog().info("[WsAutoConnector] skip connect: no token");
+                return finish();
+            }
+            const bool confirmed = self->loginConfirmed_ && self->loginConfirmed_();
+            if (!confirmed) {
+                connectorLog().info("[WsAutoConnector] skip connect until the sign-in is confirmed (loginConfirmed=false)");
+                return finish();
+            }
+            if (upOrComingUp(self->repo_->status())) {
+                connectorLog().info("[WsAutoConnector] skip connect: already connected/connecting/reconnecting (status=" +
+                                    enumText(self->repo_->status()) + ")");
+                return finish();
+            }
+            connectorLog().info("[WsAutoConnector] connecting after token update and confirmed sign-in");
+            const QString first = *token;
+            self->tokens_->getAccessToken([self, first, finish](std::optional<QString> again) {
+                if (!self || !self->repo_) return finish();
+                const QString use = again && !again->isEmpty() ? *again : first;
+                self->repo_->connect(use, [finish](std::optional<QString> error) {
+                    if (error) connectorLog().severe("[WsAutoConnector] connect failed: " + *error);
+                    finish();
+                });
+            });
+        });
+    });
+}
+
+void WsAutoConnector::onServerLiveChanged(bool live) {
+    if (live != serverLive_) {
+        serverLive_ = live;
+        if (live) {
+            attemptConnect({});
+        } else {
+            connectorLog().info("WsAutoConnector: server offline -> disconnecting WS and pausing auto-connect");
+            if (repo_) repo_->disconnect();
+        }
+    } else if (live) {
+        attemptConnect({});
+    }
+}
+
+void WsAutoConnector::onLoginConfirmedChanged(bool previous, bool next) {
+    if (next && next != previous) ensureConnected();
+}
+
+void WsAutoConnector::onTokenPresence(bool present) {
+    if (present) {
+        if (loginConfirmed_ && loginConfirmed_())
+            attemptConnect({});
+        else
+            connectorLog().info("WsAutoConnector: token present, connect waits for the sign-in to be confirmed");
+        return;
+    }
+    connectorLog().info("WsAutoConnector: disconnect (no token)");
+    if (repo_) repo_->disconnect();
+}
+
+BackendConnection::BackendConnection(AuthTokenStore* tokens, WsRepo* repo, std::function<void()> ensureConnected,
+                                     std::function<void()> stopSessionTracking, QObject* parent)
+    : QObject(parent),
+      repo_(repo),
+      ensureConnected_(std::move(ensureConnected)),
+      stopSessionTracking_(std::move(stopSessionTracking)) {
+    qRegisterMetaType<pelvaro::BackendConnectionType>();
+    if (tokens) {
+        connect(tokens, &AuthTokenStore::hasTokenChanged, this, [this](bool present) {
+            hasToken_ = present;
+            if (!present) setState(BackendConnectionType::none);
+        });
+        QPointer<BackendConnection> self(this);
+        tokens->getAccessToken([self](std::optional<QString> token) {
+            if (!self) return;
+            self->hasToken_ = token && !token->isEmpty();
+            if (!self->hasToken_) self->setState(BackendConnectionType::none);
+            else if (self->repo_) self->onWsStatus(self->repo_->status());
+        });
+    }
+    if (repo_) {
+        connect(repo_, &WsRepo::statusChanged, this, &BackendConnection::onWsStatus);
+        onWsStatus(repo_->status());
+    }
+}
+
+void BackendConnection::setState(BackendConnectionType state) {
+    if (state == state_) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+void BackendConnection::onWsStatus(WsStatus status) {
+    if (!hasToken_) {
+        setState(BackendConnectionType::none);
+        return;
+    }
+    if (status == WsStatus::disconnected || status == WsStatus::authError) {
+        backendLog().info("RTDB not supported on Windows, skipping fallback");
+        return;
+    }
+    if (state_ != BackendConnectionType::ws) {
+        backendLog().info("Backend connection switched to WS");
+        setState(BackendConnectionType::ws);
+        QTimer::singleShot(0, this, [this] {
+            try {
+                if (stopSessionTracking_) stopSessionTracking_();
+                backendLog().info("RTDB session tracking stopped after WS connection");
+            } catch (const std::exception& e) {
+                backendLog().warning(QStringLiteral("Failed to stop RTDB session tracking: ") + e.what());
+            }
+        });
+    }
+}
+
+void BackendConnection::onServerLiveChanged(bool live) {
+    if (!live || state_ == BackendConnectionType::ws || !hasToken_) return;
+    try {
+        if (ensureConnected_) ensureConnected_();
+    } catch (const std::exception& e) {
+        backendLog().warning(QStringLiteral("Failed to trigger WS reconnect: ") + e.what());
+    }
+}
+
+}  // namespace pelvaro

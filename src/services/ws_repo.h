@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/enums.h"
+#include "services/json_metatype.h"
+#include "services/ws_connection.h"
+
+#include <QObject>
+#include <QDateTime>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+namespace pelvaro {
+
+class AccessTokenSource;
+class AppConfigService;
+
+PELVARO_ENUM(WsStatus, connecting, connected, reconnecting, disconnected, authError)
+PELVARO_ENUM(WsPingProfile, general, onlineGame)
+
+struct WsPingSample {
+    double offsetMs = 0;
+    qint64 rttMs = 0;
+};
+
+// Waits of the reconnect series; tests shrink them.
+struct WsRetryTiming {
+    int unitMs = 1000;       // the back-off unit (2^(k-1) units, capped)
+    int capUnits = 30;
+    int jitterMaxMs = 750;   // uniform 0..jitterMaxMs-1 added to every wait
+};
+
+// The app's one WebSocket session: status, heartbeat, time sync, the server's
+// system messages and reconnection with back-off.
+class WsRepo : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxReconnectAttempts = 6;
+
+    WsRepo(WsConnection* connection, std::function<AccessTokenSource*()> tokens, AppConfigService* config,
+           std::function<void()> setServerLive, QObject* parent = nullptr);
+    ~WsRepo() override;
+
+    WsStatus status() const { return status_; }
+    bool isConnected() const { return status_ == WsStatus::connected; }
+    WsPingProfile pingProfile() const { return profile_; }
+    int pingIndex() const { return pingIndex_; }
+    double clockOffsetMs() const { return offsetMs_; }
+    qint64 rttMs() const { return rttMs_; }
+    int reconnectAttempts() const { return attempts_; }
+    bool isReconnecting() const { return reconnecting_; }
+    int sessionNumber() const { return session_; }
+    WsConnection* connection() const { return connection_; }
+
+    // done(error): none on success.
+    void connect(const QString& token, std::function<void(std::optional<QString>)> done = {});
+    void disconnect();
+    void send(const nlohmann::ordered_json& message);
+    void requestTimeSync();
+    void acquirePingProfile(const QString& holder);
+    void releasePingProfile(const QString& holder);
+    void setHeartbeatPaused(bool paused);
+
+    void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+    void setRetryTiming(const WsRetryTiming& timing) { timing_ = timing; }
+    void setRandomSeed(quint32 seed) { rng_.seed(seed); }
+    // Whether the back-off or heartbeat timer is running (leak checks).
+    int activeTimerCount() const;
+
+signals:
+    void message(const nlohmann::ordered_json& message);
+    void statusChanged(pelvaro::WsStatus status);
+    void pingSample(const pelvaro::WsPingSample& sample);
+
+private:
+    void setStatus(WsStatus status);
+    void subscribe();
+    void unsubscribe();
+    void onFrame(const QString& frame);
+    void onStreamGone(const QString& why);
+    void handleDisconnection();
+    void attemptFailed(int attempt, int sessionAtStart, const QString& error);
+    void markConnected();
+    void restartHeartbeat();
+    void sendPing();
+    void applyPingProfile();
+    void pushServerLive();
+    void publishNetworkError(const QString& type, const QString& text);
+    qint64 now() const { return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch(); }
+    int heartbeatIntervalMs() const;
+
+    WsConnection* connection_;
+    std::function<AccessTokenSource*()> tokens_;
+    AppConfigService* config_;
+    std::function<void()> setServerLive_;
+    std::function<qint64()> clock_;
+    WsRetryTiming timing_;
+    std::mt19937 rng_{std::random_device{}()};
+
+    double offsetMs_ = 0;
+    qint64 rttMs_ = 0;
+    WsStatus status_ = WsStatus::disconnected;
+    bool subscribed_ = false;
+    int attempts_ = 0;
+    bool reconnecting_ = false;
+    QTimer backoff_;
+    int session_ = 0;
+    bool kicked_ = false;
+    QSet<QString> holders_{QStringLiteral("default")};
+    WsPingProfile profile_ = WsPingProfile::general;
+    bool heartbeatPaused_ = false;
+    QTimer heartbeat_;
+    int pingIndex_ = 0;
+};
+
+}  // namespace pelvaro
+
+
+Q_DECLARE_METATYPE(pelvaro::WsPingSample)

@@ -1,0 +1,57 @@
+// The session dialog through the app's popup controller: texts of a sign-in
+// elsewhere, not dismissible by a tap outside, OK leads to "/splash".
+#include "app/app_localizations.h"
+#include "app/popups/app_popup.h"
+#include "app/popups/modal_layer.h"
+#include "app/popups/popup_controller.h"
+#include "app/scaling.h"
+#include "services/session_dialogs.h"
+
+#include <QtTest>
+
+using namespace pelvaro;
+
+class SessionPopupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        ModalLayer::setAnimationScale(0.05);
+        AppLocalizations::setCurrent(&AppLocalizations::english());
+    }
+    void cleanupTestCase() { ModalLayer::setAnimationScale(1); }
+
+    void signedInElsewhere() {
+        QWidget window;
+        window.resize(1280, 720);
+        ScreenScale::setCurrent(ScreenScale::forWindow(window.size()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto popups = std::make_shared<PopupController>();
+        PopupSessionDialogPresenter presenter(popups, [&] { return &window; });
+        QStringList went;
+        SessionEventListener listener(&presenter, {[] { return QString("/home"); }, [] {},
+                                                   [&](const QString& to) { went << to; }});
+        listener.setSettleDelayMs(1);
+        SessionEventService::instance().emitSessionTerminated(QString("session_invalidated_title"),
+                                                              QString("session_invalidated_message"));
+        ModalLayer* layer = popups->lastLayer();
+        QVERIFY(layer);
+        AppPopup* popup = layer->content()->findChild<AppPopup*>();
+        if (!popup) popup = qobject_cast<AppPopup*>(layer->content());
+        QVERIFY(popup);
+        QCOMPARE(popup->config().type, PopupType::error);
+        QCOMPARE(popup->titleText().toLower(), QString("account disconnected"));
+        QVERIFY(popup->messageText().startsWith("Your account has been logged in on another device."));
+        QTest::qWait(40);
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));  // outside: stays
+        QTest::qWait(60);
+        QVERIFY(listener.dialogShowing());
+        QCOMPARE(popup->buttonViews().size(), 1);
+        popup->buttonViews().first()->click();
+        QTRY_COMPARE(went, QStringList({"/splash"}));
+        QTRY_VERIFY(!listener.dialogShowing());
+    }
+};
+
+QTEST_MAIN(SessionPopupTest)
+#include "test_session_popup.moc"
