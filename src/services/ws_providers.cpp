@@ -46,7 +46,6 @@ const Provider<WsAutoConnector> wsAutoConnectorProvider{"wsAutoConnectorProvider
     ref.listen(loginConfirmedProvider, [raw](const std::optional<bool>& previous, const bool& next) {
         raw->onLoginConfirmedChanged(previous.value_or(false), next);
     });
-    ref.onDispose([repo, tokens] {});
     return connector;
 }};
 
@@ -59,7 +58,6 @@ const Provider<BackendConnection> backendConnectionProvider{"backendConnectionPr
         [] {});
     BackendConnection* raw = backend.get();
     ref.listen(serverLiveProvider, [raw](const bool& live) { raw->onServerLiveChanged(live); });
-    ref.onDispose([repo, tokens] {});
     return backend;
 }};
 
@@ -70,7 +68,6 @@ const Provider<ServerTimeSync> serverTimeSyncProvider{"serverTimeSyncProvider", 
     auto sync = std::make_shared<ServerTimeSync>(
         *container, ServerHealthChecker(client.get()), repo.get(),
         [container] { container->read(wsAutoConnectorProvider)->ensureConnected(); });
-    ref.onDispose([client, repo] {});
     return sync;
 }};
 
