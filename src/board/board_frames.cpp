@@ -426,20 +426,35 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
         const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
         static QString cachedKey;
         static QImage cached;
-        const int margin = int(std::ceil(g.cellWidth()));
+        static QPointF cachedAt;  // top-left of the cached crop, relative to the grid
         if (key != cachedKey || cached.devicePixelRatio() != dpr) {
-            cached = QImage(QSize(int(std::ceil((g.width + 2 * margin) * dpr)), int(std::ceil((g.height + 2 * margin) * dpr))),
-                            QImage::Format_ARGB32_Premultiplied);
-            cached.fill(Qt::transparent);
-            QPainter ap(&cached);
-            ap.scale(dpr, dpr);
-            ap.translate(margin, margin);
-            MoveArrowsPainter{arrows, scene.arrowProgress}.paint(ap, gridSize);
-            ap.end();
-            cached.setDevicePixelRatio(dpr);
+            // Paint only the arrows' bounding box (plus the soft shadows).
+            QRectF bounds;
+            for (const DisplayArrow& a : *arrows) {
+                const auto sh = MoveArrowsPainter::shapeOf(a, scene.arrowProgress, gridSize);
+                if (!sh.visible) continue;
+                bounds |= QPolygonF({sh.start, sh.tip, sh.headLeft, sh.headRight}).boundingRect();
+            }
+            const double pad = 0.12 * g.cellWidth() + 16;
+            bounds = bounds.adjusted(-pad, -pad, pad, pad);
+            cached = QImage();
+            cachedAt = bounds.topLeft();
+            if (!bounds.isEmpty()) {
+                cached = QImage(QSize(int(std::ceil(bounds.width() * dpr)), int(std::ceil(bounds.height() * dpr))),
+                                QImage::Format_ARGB32_Premultiplied);
+                cached.fill(Qt::transparent);
+                QPainter ap(&cached);
+                ap.scale(dpr, dpr);
+                ap.translate(-bounds.topLeft());
+                MoveArrowsPainter{arrows, scene.arrowProgress}.paint(ap, gridSize);
+                ap.end();
+                cached.setDevicePixelRatio(dpr);
+            }
             cachedKey = key;
         }
-        blitImage(p, QRectF(g.left - margin, g.top - margin, cached.width() / dpr, cached.height() / dpr), cached);
+        if (!cached.isNull())
+            blitImage(p, QRectF(g.left + cachedAt.x(), g.top + cachedAt.y(), cached.width() / dpr, cached.height() / dpr),
+                      cached);
     }
     // Edit-mode delete button above the selected piece.
     if (scene.showDeleteButton && scene.selected) {

@@ -3,6 +3,10 @@
 #include "app/app_providers.h"
 #include "app/enums.h"
 #include "app/timeout_exception.h"
+#include "app/popups/notices.h"
+#include "board/piece_texture_manager.h"
+#include "rules/square.h"
+#include "shared/widgets/avatar.h"
 #include "app/value_support.h"
 
 using namespace pelvaro;
@@ -14,7 +18,9 @@ namespace records {
 PELVARO_ENUM(GameResult, win, loss, draw)
 }
 PELVARO_ENUM(WsStatus, connecting, connected, reconnecting, disconnected, authError)
+namespace stored {
 PELVARO_ENUM(PieceStyle, classic, wood, modern, premium, porcelain, lacquer, obsidian)
+}
 
 namespace {
 
@@ -55,7 +61,7 @@ private slots:
         QCOMPARE(enumText(local_games::GameResult::draw), enumText(records::GameResult::draw));
         QCOMPARE(enumText(Holder::Inner::Side::black), QStringLiteral("Side.black"));
         QCOMPARE(enumValues<WsStatus>().size(), size_t(5));
-        QCOMPARE(enumValues<PieceStyle>().back(), PieceStyle::obsidian);
+        QCOMPARE(enumValues<stored::PieceStyle>().back(), stored::PieceStyle::obsidian);
         QCOMPARE(enumFromIndex<WsStatus>(5), std::nullopt);
         QString logged;
         QDebug(&logged) << WsStatus::reconnecting;
@@ -65,16 +71,16 @@ private slots:
     void enumReadBack_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("expected");
-        QTest::newRow("exact") << "wood" << int(PieceStyle::wood);
-        QTest::newRow("other case") << "Wood" << int(PieceStyle::classic);
-        QTest::newRow("empty") << "" << int(PieceStyle::classic);
-        QTest::newRow("last") << "obsidian" << int(PieceStyle::obsidian);
-        QTest::newRow("padded") << " wood" << int(PieceStyle::classic);
+        QTest::newRow("exact") << "wood" << int(stored::PieceStyle::wood);
+        QTest::newRow("other case") << "Wood" << int(stored::PieceStyle::classic);
+        QTest::newRow("empty") << "" << int(stored::PieceStyle::classic);
+        QTest::newRow("last") << "obsidian" << int(stored::PieceStyle::obsidian);
+        QTest::newRow("padded") << " wood" << int(stored::PieceStyle::classic);
     }
     void enumReadBack() {
         QFETCH(QString, stored);
         QFETCH(int, expected);
-        QCOMPARE(int(enumFromName(stored, PieceStyle::classic)), expected);
+        QCOMPARE(int(enumFromName(stored, stored::PieceStyle::classic)), expected);
     }
 
     void valueTextForm() {
@@ -133,6 +139,45 @@ private slots:
             QCOMPARE(aHash, bHash);
         else
             QVERIFY(aHash != bHash);
+    }
+
+    // The model classes of the app so far: equality as each class defines it,
+    // and equal values hash equal.
+    void modelClasses_data() {
+        QTest::addColumn<bool>("equal");
+        QTest::addColumn<bool>("expectEqual");
+        QTest::addColumn<size_t>("aHash");
+        QTest::addColumn<size_t>("bHash");
+        const auto row = [](const char* name, const auto& a, const auto& b, bool expectEqual) {
+            QTest::newRow(name) << (a == b) << expectEqual << size_t(qHash(a)) << size_t(qHash(b));
+        };
+        const PieceTextureKey key{"k", true, false, false, PieceStyle::wood, PieceFont::yuji};
+        row("texture key equal", key, PieceTextureKey(key), true);
+        row("texture key letter case", key, copyWith(key, [](PieceTextureKey& k) { k.letter = "K"; }), false);
+        row("texture key font", key, copyWith(key, [](PieceTextureKey& k) { k.pieceFont = PieceFont::wenkai; }), false);
+        row("square equal", BoardSquare{3, 4}, BoardSquare{3, 4}, true);
+        row("square differs", BoardSquare{3, 4}, BoardSquare{4, 3}, false);
+        row("avatar url equal", AvatarUrl{"a"}, AvatarUrl{"a"}, true);
+        row("avatar url differs", AvatarUrl{"a"}, AvatarUrl{"b"}, false);
+        const FirebaseStartupState s{FirebaseStartupStatus::failed, 12, QStringLiteral("x")};
+        row("startup state equal", s, FirebaseStartupState(s), true);
+        row("startup state status", s, copyWith(s, [](FirebaseStartupState& v) { v.status = FirebaseStartupStatus::ready; }), false);
+    }
+    void modelClasses() {
+        QFETCH(bool, equal);
+        QFETCH(bool, expectEqual);
+        QFETCH(size_t, aHash);
+        QFETCH(size_t, bHash);
+        QCOMPARE(equal, expectEqual);
+        if (equal) QCOMPARE(aHash, bHash);
+    }
+
+    void noticeEqualityIsById() {
+        const AppNotice a = AppNotice::create(NoticeLevel::error, "try_again_later", "notice_error", true);
+        AppNotice b = a;
+        b.messageKey = "other";
+        QVERIFY(a == b);
+        QVERIFY(a.toString().startsWith("AppNotice(id: notice_error_try_again_later_error, level: NoticeLevel.error"));
     }
 
     void timeoutTextCutsToWholeSeconds_data() {

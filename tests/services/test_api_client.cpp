@@ -1,3 +1,4 @@
+// ctest: run-serial (asserts waits between attempts)
 // The REST client against the development server over loopback: retries,
 // statuses, headers, decoding and the records and reports each call leaves.
 #include "devserver/auth_module.h"
@@ -39,12 +40,12 @@ struct Harness {
     QString serverKey = "0a1b2c3d-4e5f6a7b-ABCDEFGH12345678";
     std::unique_ptr<ApiClient> client;
 
-    Harness() {
+    explicit Harness(int receiveTimeoutMs = 3000) {
         if (!server.listen(0)) qFatal("dev server cannot listen");
         ApiClientOptions options;
         options.baseUrl = server.httpUrl();
         options.connectTimeoutMs = 2000;
-        options.receiveTimeoutMs = 150;
+        options.receiveTimeoutMs = receiveTimeoutMs;
         client = std::make_unique<ApiClient>(options);
         auto telemetry = std::make_shared<ApiTelemetry>(
             log, [this] { return &analytics; }, [this] { return traceId; });
@@ -107,7 +108,7 @@ private slots:
         QFETCH(QString, method);
         QFETCH(QString, path);
         QFETCH(QStringList, faults);
-        Harness h;
+        Harness h(250);
         h.server.route("GET", "/api/users/history", [](const auto&) {
             return devserver::HttpReply::json(200, {{"success", true}, {"data", {{"items", devserver::Json::array()}}}});
         });
@@ -115,7 +116,7 @@ private slots:
             return devserver::HttpReply::json(200, {{"success", true}});
         });
         for (const auto& fault : faults) {
-            if (fault == "delay") h.server.script(path, Fault::delayed(600));
+            if (fault == "delay") h.server.script(path, Fault::delayed(1000));
             if (fault == "drop") h.server.script(path, Fault::dropped(), -1);
             if (fault == "500") h.server.script(path, Fault::withStatus(500, {{"message", "boom"}}));
         }
@@ -151,12 +152,12 @@ private slots:
         if (faults.endsWith("500")) {
             QCOMPARE(h.backend->events.front().parameters["status_code"].get<int>(), 500);
         }
-        // Waits of 300 ms and 600 ms between the attempts, beyond the 150 ms receive time-out.
+        // Waits of 300 ms and 600 ms between the attempts, beyond the 250 ms receive time-out.
         if (seen.size() == 3 && faults.first() == "delay") {
             const qint64 first = seen[1].receivedAtMs - seen[0].receivedAtMs;
             const qint64 second = seen[2].receivedAtMs - seen[1].receivedAtMs;
-            QVERIFY2(first >= 430 && first < 1200, qPrintable(QString::number(first)));
-            QVERIFY2(second >= 730 && second < 1600, qPrintable(QString::number(second)));
+            QVERIFY2(first >= 530 && first < 1500, qPrintable(QString::number(first)));
+            QVERIFY2(second >= 830 && second < 2000, qPrintable(QString::number(second)));
         }
     }
 

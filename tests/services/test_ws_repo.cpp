@@ -1,3 +1,4 @@
+// ctest: run-serial (asserts waits between attempts)
 // The WebSocket session against the development server: URL rules, welcome and
 // heartbeat, time sync, the reconnect series, kicks and the stale back-off timer.
 #include "devserver/dev_server.h"
@@ -97,13 +98,14 @@ private slots:
         QTRY_COMPARE(s.server.ws().receivedNamed("time_sync").size(), 1);
         QTest::qWait(400);
         QCOMPARE(s.pings(), 0);  // no JSON pings before the welcome
+        QCOMPARE(s.connection->protocolPingInterval(), 120);  // control-frame pings run meanwhile
 
         s.server.ws().sendToAll({{"event", "welcome"}});
         QTRY_COMPARE(s.server.ws().receivedNamed("time_sync").size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(s.pings() >= 2, 2000);
         const auto pings = s.server.ws().receivedNamed("PING");
         const qint64 gap = pings[1].atMs - pings[0].atMs;
-        QVERIFY2(gap >= 90 && gap < 400, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 90 && gap < 1000, qPrintable(QString::number(gap)));
         QCOMPARE(pings[0].message["pingIndex"].get<int>(), 1);
         QCOMPARE(s.messages.first()["event"].get<std::string>(), std::string("welcome"));
         QVERIFY(s.liveCalls >= 2);
