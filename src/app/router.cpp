@@ -32,10 +32,17 @@ AppRouter::~AppRouter() {
 
 void AppRouter::setBuilder(const QString& pattern, PageBuilder builder) { builders_.insert(pattern, std::move(builder)); }
 void AppRouter::setPlaceholderBuilder(PageBuilder builder) { placeholder_ = std::move(builder); }
+void AppRouter::setPageWrapper(std::function<QWidget*(QWidget*, const NavigationState&)> wrapper) {
+    wrapper_ = std::move(wrapper);
+}
 void AppRouter::setRedirect(RedirectHook hook) { redirect_ = std::move(hook); }
 void AppRouter::setScreenViewLogger(std::function<void(const QString&)> logger) { screenViewLogger_ = std::move(logger); }
 void AppRouter::addObserver(NavigatorObserver* observer) {
     if (!observers_.contains(observer)) observers_.append(observer);
+}
+void AppRouter::addOwnedObserver(std::unique_ptr<NavigatorObserver> observer) {
+    addObserver(observer.get());
+    ownedObservers_.push_back(std::move(observer));
 }
 void AppRouter::removeObserver(NavigatorObserver* observer) { observers_.removeAll(observer); }
 
@@ -175,15 +182,35 @@ QWidget* AppRouter::build(const NavigationState& state) {
     if (!page && placeholder_) page = placeholder_(state);
     if (!page) page = new QLabel(state.location);
     page->setProperty("routeLocation", state.location);
+    if (wrapper_)
+        if (QWidget* wrapped = wrapper_(page, state)) page = wrapped;
     return page;
 }
 
 }  // namespace pelvaro
 
 #include "app/app_providers.h"
+#include "app/memory_usage_monitor.h"
 #include "app/structured_logger.h"
 
 namespace pelvaro {
+
+namespace {
+// Tells the memory monitor which screen is on top, so its peaks name one.
+class ScreenTracker : public NavigatorObserver {
+public:
+    explicit ScreenTracker(std::shared_ptr<MemoryUsageMonitor> monitor) : monitor_(std::move(monitor)) {}
+    void didPush(const NavigationState& route, const NavigationState*) override {
+        monitor_->setCurrentScreen(route.matchedLocation);
+    }
+    void didPop(const NavigationState&, const NavigationState* previous) override {
+        if (previous) monitor_->setCurrentScreen(previous->matchedLocation);
+    }
+
+private:
+    std::shared_ptr<MemoryUsageMonitor> monitor_;
+};
+}  // namespace
 
 const Provider<AppRouter> routerProvider{"routerProvider", [](Ref& ref) {
     auto router = std::make_shared<AppRouter>();
@@ -194,6 +221,7 @@ const Provider<AppRouter> routerProvider{"routerProvider", [](Ref& ref) {
         fields.route = matched;
         logger->info(QStringLiteral("screen_view"), fields);
     });
+    router->addOwnedObserver(std::make_unique<ScreenTracker>(ref.read(memoryUsageMonitorProvider)));
     AppRouter* raw = router.get();
     ref.listen(firebaseReadyProvider, [raw](const bool&) { raw->refresh(); });
     return router;

@@ -46,11 +46,15 @@ public:
     // Replaces the builder of a route (by pattern); routes without one show a placeholder.
     void setBuilder(const QString& pattern, PageBuilder builder);
     void setPlaceholderBuilder(PageBuilder builder);
+    // Wraps every page the router shows (overlays that belong to every page).
+    void setPageWrapper(std::function<QWidget*(QWidget* page, const NavigationState&)> wrapper);
     void setRedirect(RedirectHook hook);
     // Called with the matched location at every redirect evaluation ("screen_view").
     void setScreenViewLogger(std::function<void(const QString& matchedLocation)> logger);
     void addObserver(NavigatorObserver* observer);
     void removeObserver(NavigatorObserver* observer);
+    // An observer the router keeps for its own lifetime.
+    void addOwnedObserver(std::unique_ptr<NavigatorObserver> observer);
 
     // The location of the page on top; empty before the first navigation.
     QString currentLocation() const;
@@ -87,9 +91,11 @@ private:
     QVector<std::shared_ptr<Entry>> stack_;
     QHash<QString, PageBuilder> builders_;
     PageBuilder placeholder_;
+    std::function<QWidget*(QWidget*, const NavigationState&)> wrapper_;
     RedirectHook redirect_;
     std::function<void(const QString&)> screenViewLogger_;
     QVector<NavigatorObserver*> observers_;
+    std::vector<std::unique_ptr<NavigatorObserver>> ownedObservers_;
     int generation_ = 0;
 };
 

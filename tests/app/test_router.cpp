@@ -68,6 +68,21 @@ private slots:
         QCOMPARE(router.navigator()->count(), 1);
     }
 
+    void pagesPassThroughTheWrapper() {
+        AppRouter router;
+        QStringList wrapped;
+        router.setPageWrapper([&](QWidget* page, const NavigationState& s) -> QWidget* {
+            wrapped << s.matchedLocation;
+            auto* frame = new QWidget();
+            page->setParent(frame);
+            frame->setObjectName("wrapper");
+            return frame;
+        });
+        router.go("/leaderboard");
+        QCOMPARE(router.navigator()->currentWidget()->objectName(), QString("wrapper"));
+        QCOMPARE(wrapped, QStringList{"/leaderboard"});
+    }
+
     void unknownLocationsShowTheNearestScreen() {
         AppRouter router;
         router.go("/live-tv");
