@@ -252,61 +252,100 @@ void PieceTextureManager::loadMissingGlyphs() {
     }
 }
 
+const PieceTextureManager::Glyph* PieceTextureManager::glyphFor(const PieceTextureKey& key, bool* ok) const {
+    *ok = false;
+    if (glyphs_.isEmpty()) return nullptr;
+    if (key.faceDown) {
+        *ok = true;
+        return nullptr;
+    }
+    auto it = glyphs_.constFind(glyphPath(key.pieceFont, key.letter, key.isRed));
+    if (it == glyphs_.constEnd()) return nullptr;
+    *ok = true;
+    return &*it;
+}
+
 std::shared_ptr<const QImage> PieceTextureManager::getTexture(const BoardStyleSettings& settings,
                                                               const QString& letter, bool red, bool faceDown,
                                                               bool highlight) {
-    if (glyphs_.isEmpty()) return nullptr;
-    const QString path = glyphPath(settings.pieceFont, letter, red);
-    const Glyph* glyph = nullptr;
-    if (!faceDown) {
-        auto it = glyphs_.constFind(path);
-        if (it == glyphs_.constEnd()) return nullptr;
-        glyph = &*it;
-    }
     const PieceTextureKey key{letter, red, faceDown, highlight, settings.pieceStyle, settings.pieceFont};
+    bool ok = false;
+    const Glyph* glyph = glyphFor(key, &ok);
+    if (!ok) return nullptr;
     if (auto it = textures_.constFind(key); it != textures_.constEnd()) return *it;
-    auto image = std::make_shared<const QImage>(draw(key, glyph, path));
-    textures_.insert(key, image);
+    QImage image(kTextureSize, kTextureSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.scale(3, 3);
+        p.translate(20, 20);
+        draw(p, key, glyph);
+    }
+    auto shared = std::make_shared<const QImage>(std::move(image));
+    textures_.insert(key, shared);
+    return shared;
+}
+
+QImage PieceTextureManager::pieceImage(const BoardStyleSettings& settings, const QString& letter, bool red,
+                                       bool faceDown, bool highlight, int px) {
+    const PieceTextureKey key{letter, red, faceDown, highlight, settings.pieceStyle, settings.pieceFont};
+    bool ok = false;
+    const Glyph* glyph = glyphFor(key, &ok);
+    if (!ok || px <= 0) return {};
+    const SizedKey sized{key, px};
+    if (auto it = sized_.constFind(sized); it != sized_.constEnd()) return *it;
+    // Drawn straight at the size shown: a fraction of the pixels of a
+    // 300 x 300 texture, and no resampling afterwards.
+    QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.scale(px / 60.0, px / 60.0);
+        draw(p, key, glyph);
+    }
+    if (sized_.size() > 1000) sized_.clear();  // a long run of window sizes
+    sized_.insert(sized, image);
     return image;
 }
 
-QImage PieceTextureManager::draw(const PieceTextureKey& key, const Glyph* glyph, const QString& path) const {
-    QImage image(kTextureSize, kTextureSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
+size_t qHash(const PieceTextureManager::SizedKey& key, size_t seed) { return qHashMulti(seed, key.key, key.px); }
+
+// Draws the piece in its 60-unit box through the painter's transform.
+void PieceTextureManager::draw(QPainter& p, const PieceTextureKey& key, const Glyph* glyph) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.scale(3, 3);
-    p.translate(20, 20);
     if (key.highlight) drawSoftDisc(p, C, kRadius, 12, hex("#FACC15", 0.3));
     drawDisc(p, key.pieceStyle, key.isRed);
     if (key.faceDown) {
         const QColor side = withOpacity(sideColour(key.isRed), 0.4);
         strokeRing(p, 24, 1.0, side);
         strokeRing(p, 15, 1.0, side);
-        return image;
+        return;
     }
     if (!glyph) {
-        qWarning().noquote() << "[PieceTextureManager] BUG: SVG missing in cache for " + path;
+        qWarning().noquote() << "[PieceTextureManager] BUG: SVG missing in cache for " +
+                                    glyphPath(key.pieceFont, key.letter, key.isRed);
     } else {
+        const QTransform device = p.transform();
         auto pass = [&](const QColor& colour, QPointF offset) {
             // The tinted layer only needs the glyph's square (15..45 plus the offset).
-            const QRect area(int((20 + 15 + offset.x()) * 3) - 2, int((20 + 15 + offset.y()) * 3) - 2, 94, 94);
+            const QRect area = device.mapRect(QRectF(15 + offset.x(), 15 + offset.y(), 30, 30))
+                                   .toAlignedRect()
+                                   .adjusted(-2, -2, 2, 2);
             QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
             layer.fill(Qt::transparent);
             QPainter lp(&layer);
             lp.setRenderHint(QPainter::Antialiasing);
             lp.setRenderHint(QPainter::SmoothPixmapTransform);
             lp.translate(-area.topLeft());
-            lp.scale(3, 3);
-            lp.translate(20, 20);
+            lp.setTransform(device, true);
             lp.save();
             lp.translate(15 + offset.x(), 15 + offset.y());
             lp.scale(30 / glyph->size.width(), 30 / glyph->size.height());
             glyph->picture->render(&lp, QRectF(QPointF(0, 0), glyph->size));
             lp.restore();
             lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            lp.fillRect(QRectF(0, 0, 60, 60), colour);
+            lp.fillRect(QRectF(-20, -20, 100, 100), colour);
             lp.end();
             p.save();
             p.resetTransform();
@@ -319,7 +358,6 @@ QImage PieceTextureManager::draw(const PieceTextureKey& key, const Glyph* glyph,
         pass(glyphColour(key.pieceStyle, key.isRed), {0, 0});
     }
     if (key.pieceStyle == PieceStyle::premium) premiumOverlay(p, key.isRed);
-    return image;
 }
 
 void PieceTextureManager::drawLetters(const BoardStyleSettings& settings, int index, std::function<void()> done) {

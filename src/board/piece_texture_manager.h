@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QSizeF>
 #include <QString>
@@ -42,6 +43,11 @@ public:
     std::shared_ptr<const QImage> getTexture(const BoardStyleSettings& settings, const QString& letter,
                                              bool red, bool faceDown, bool highlight);
 
+    // The same piece drawn straight into a px x px image of its box (what a
+    // view shows), cached per size. Null when getTexture would be.
+    QImage pieceImage(const BoardStyleSettings& settings, const QString& letter, bool red, bool faceDown,
+                      bool highlight, int px);
+
     // Loads every glyph not yet loaded (so a failed asset is retried), then
     // draws the 56 textures of the settings' style and font, one letter per
     // event-loop turn. `done` runs when everything is drawn.
@@ -61,18 +67,29 @@ public:
     // Where glyph assets are read from (tests point it at a broken copy).
     void setAssetRoot(const QString& root) { assetRoot_ = root; }
 
+    struct SizedKey {
+        PieceTextureKey key;
+        int px = 0;
+        friend bool operator==(const SizedKey&, const SizedKey&) = default;
+    };
+
 private:
     struct Glyph {
         std::shared_ptr<QSvgRenderer> picture;  // parsed vector glyph
         QSizeF size;
     };
     void loadMissingGlyphs();
-    QImage draw(const PieceTextureKey& key, const Glyph* glyph, const QString& glyphPathText) const;
+    // Null glyph with *ok set for face-down pieces; *ok false when nothing can be drawn yet.
+    const Glyph* glyphFor(const PieceTextureKey& key, bool* ok) const;
+    void draw(QPainter& p, const PieceTextureKey& key, const Glyph* glyph) const;
     void drawLetters(const BoardStyleSettings& settings, int index, std::function<void()> done);
 
     QString assetRoot_;
     QHash<QString, Glyph> glyphs_;
     QHash<PieceTextureKey, std::shared_ptr<const QImage>> textures_;
+    QHash<SizedKey, QImage> sized_;
 };
+
+size_t qHash(const PieceTextureManager::SizedKey& key, size_t seed = 0);
 
 }  // namespace pelvaro

@@ -66,36 +66,19 @@ namespace {
 
 double devicePixelRatioOf(QPainter& p) { return p.device() ? p.device()->devicePixelRatioF() : 1.0; }
 
-// The texture cut to its piece box at a pixel size, so boards only blit.
-QImage codePieceImage(const std::shared_ptr<const QImage>& tex, int px, double dpr) {
-    static QHash<QString, QImage> cache;
-    const QString key = QString::number(quintptr(tex.get()), 16) + '@' + QString::number(px);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
-    QImage out(px, px, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    {
-        QPainter p(&out);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const double s = px * PieceTextureManager::kViewScale;
-        p.drawImage(QRectF((px - s) / 2, (px - s) / 2, s, s), *tex);
-    }
-    out.setDevicePixelRatio(dpr);
-    cache.insert(key, out);  // textures live for the process, so do their cuts
-    return out;
-}
-
 }  // namespace
 
 void paintCodePiece(QPainter& p, const QRectF& box, const BoardStyleSettings& settings, const QString& letter,
                     bool red, bool faceDown, bool highlight) {
     const bool covered = faceDown || letter == QLatin1String("u");
-    auto tex = PieceTextureManager::instance().getTexture(settings, letter, red, covered, highlight);
-    if (!tex || box.width() <= 0) return;
+    if (box.width() <= 0) return;
     const double dpr = devicePixelRatioOf(p);
     const int px = int(std::lround(box.width() * dpr));
     if (px <= 0 || px > 2048) return;
-    blitImage(p, box, codePieceImage(tex, px, dpr));
+    QImage img = PieceTextureManager::instance().pieceImage(settings, letter, red, covered, highlight, px);
+    if (img.isNull()) return;
+    if (img.devicePixelRatio() != dpr) img.setDevicePixelRatio(dpr);
+    blitImage(p, box, img);
 }
 
 // ---- image cache ----
@@ -170,7 +153,9 @@ QImage codeShadow(const BoardStyleSettings& s, const QString& letter, bool red, 
                             .arg(sigma, 0, 'f', 2);
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
-    if (!PieceTextureManager::instance().getTexture(s, letter, red, faceDown || letter == QLatin1String("u"), false))
+    if (PieceTextureManager::instance()
+            .pieceImage(s, letter, red, faceDown || letter == QLatin1String("u"), false, px)
+            .isNull())
         return {};  // not cached: the glyphs may arrive later
     const int pad = int(std::ceil(3 * sigma));
     QImage out(px + 2 * pad, px + 2 * pad, QImage::Format_ARGB32_Premultiplied);

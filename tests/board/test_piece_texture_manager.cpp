@@ -129,6 +129,41 @@ private slots:
         QCOMPARE(at(*lit, 30, 30), at(*plain, 30, 30));
     }
 
+    // Boards draw pieces straight at their pixel size; that must look like the
+    // texture cut to the box and scaled, and follow the same availability.
+    void sizedImageMatchesTheTexture_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("faceDown");
+        QTest::newRow("premium") << int(PieceStyle::premium) << false;
+        QTest::newRow("lacquer") << int(PieceStyle::lacquer) << false;
+        QTest::newRow("wood face-down") << int(PieceStyle::wood) << true;
+    }
+    void sizedImageMatchesTheTexture() {
+        QFETCH(int, style);
+        QFETCH(bool, faceDown);
+        const auto s = styled(PieceStyle(style));
+        PieceTextureManager m;
+        QVERIFY(m.pieceImage(s, "k", true, faceDown, false, 60).isNull());
+        m.loadGlyphs();
+        const QImage sized = m.pieceImage(s, "k", true, faceDown, false, 60);
+        QCOMPARE(sized.size(), QSize(60, 60));
+        QCOMPARE(m.textureCount(), 0);
+        QVERIFY(m.pieceImage(s, "u", true, false, false, 60).isNull());
+        // The texture's box (60..240) scaled to 60 px.
+        const QImage cut = m.getTexture(s, "k", true, faceDown, false)
+                               ->copy(60, 60, 180, 180)
+                               .scaled(60, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double diff = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const QColor a = sized.pixelColor(x, y), b = cut.pixelColor(x, y);
+                diff += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) +
+                        qAbs(a.alpha() - b.alpha());
+            }
+        diff /= 60 * 60 * 4;
+        QVERIFY2(diff < 4, qPrintable(QString::number(diff)));
+    }
+
     void missingGlyphIsRetriedOnNextPreload() {
         QTemporaryDir dir;
         const QString root = dir.path();
