@@ -79,24 +79,7 @@ QString statusFamily(int status) {
     return status > 0 ? QStringLiteral("%1xx").arg(status / 100) : QStringLiteral("network");
 }
 
-Json maskApiPayload(const Json& body) {
-    if (!body.is_object()) return body;
-    Json out = Json::object();
-    for (auto it = body.begin(); it != body.end(); ++it) {
-        const QString key = QString::fromStdString(it.key()).toLower();
-        const Json& value = it.value();
-        if (isSecretKey(key)) {
-            out[it.key()] = "***";
-        } else if (key.contains("email") && value.is_string()) {
-            out[it.key()] = str(maskEmail(QString::fromStdString(value.get<std::string>())));
-        } else if (value.is_object()) {
-            out[it.key()] = maskApiPayload(value);
-        } else {
-            out[it.key()] = value;
-        }
-    }
-    return out;
-}
+Json maskApiPayload(const Json& body) { return maskSensitive(body); }
 
 QString maskFormData(const MultipartForm& form) {
     QStringList fields, files;

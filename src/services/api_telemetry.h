@@ -21,8 +21,8 @@ QString routeSignature(const QString& path);
 int routeDepth(const QString& path);
 QString endpointGroup(const QString& normalizedRoute);
 QString statusFamily(int status);
-// The logged form of a request body: secrets and e-mail local parts hidden in
-// objects; lists pass unchanged (the structured logger masks them again).
+// The logged form of a request body: secrets and e-mail local parts hidden at
+// every depth, lists included.
 Json maskApiPayload(const Json& body);
 QString maskFormData(const MultipartForm& form);
 bool isHealthPath(const QString& path);

@@ -62,7 +62,8 @@ private slots:
         QTest::newRow("e-mail without a domain part") << R"({"userEmail":"@x","e":"a@b.c"})"
                                                       << R"({"userEmail":"***","e":"a@b.c"})";
         QTest::newRow("non-text e-mail stays") << R"({"email":5})" << R"({"email":5})";
-        QTest::newRow("lists are left for the logger") << R"([{"token":"t"}])" << R"([{"token":"t"}])";
+        QTest::newRow("inside lists") << R"([{"token":"t"},{"items":[{"password":"p"}]}])"
+                                      << R"([{"token":"***"},{"items":[{"password":"***"}]}])";
     }
     void masking() {
         QFETCH(QString, body);
