@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     if (locale && locale->isEmpty()) locale.reset();
 
     pelvaro::ProviderContainer container({
+        pelvaro::localStoreProvider.overrideWithValue(store),
         pelvaro::themeModeProvider.overrideWith(
             [settings, mode](pelvaro::Ref&) { return std::make_shared<pelvaro::ThemeModeNotifier>(settings, mode); }),
         pelvaro::localeProvider.overrideWith(

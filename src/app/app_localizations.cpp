@@ -35,6 +35,9 @@ const Row kRows[] = {
     {"session_invalidated_message",
      "Tài khoản của bạn đã được đăng nhập trên thiết bị khác. Phiên đăng nhập hiện tại sẽ bị đóng.",
      "Your account has been logged in on another device. The current session will be closed."},
+    // Secure storage
+    {"secure_storage_unavailable", "Không thể giữ đăng nhập: máy không có kho khóa bảo mật.",
+     "Staying signed in is unavailable: no system key store."},
     // Placeholder pages of screens not built yet
     {"placeholder_badge", "CHƯA XÂY DỰNG", "NOT BUILT YET"},
     {"placeholder_message", "Màn hình này sẽ có trong bản sau. Đây là trang giữ chỗ.",

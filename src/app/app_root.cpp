@@ -13,6 +13,8 @@
 #include "app/scaling.h"
 #include "app/theme.h"
 #include "app/theme_controller.h"
+#include "board/board_style_store.h"
+#include "services/network_providers.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -46,6 +48,8 @@ std::optional<QSizeF> windowSizeFromArguments(const QStringList& arguments) {
 AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* parent)
     : QWidget(parent), container_(container), setup_(std::move(setup)) {
     setObjectName(QStringLiteral("appRoot"));
+    // Boards read their skin and piece set from the app's store, so it is set before any board exists.
+    useLocalStoreForBoardStyle(container_.read(localStoreProvider));
     AppFonts::load();
     ThemeController& theme = ThemeController::instance();
     if (!setup_.themeSettings) setup_.themeSettings = std::make_shared<SlotTextSettings>(QStringLiteral("ThemeStorage"));
@@ -81,6 +85,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     connect(&theme, &ThemeController::changed, this, &AppRoot::applyTheme);
     applyLocale();
     applyTheme();
+    watchSecureStorage();
     ScreenScale::setCurrent(ScreenScale::forWindow(size()));
     router_->start();
 }
@@ -119,6 +124,20 @@ void AppRoot::applyTheme() {
         connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
         fade->start();
     }
+}
+
+void AppRoot::watchSecureStorage() {
+    const auto storage = container_.read(secureStorageProvider);
+    connect(storage.get(), &SecureStorageService::persistenceUnavailable, this, &AppRoot::tellSignInNotKept);
+    if (!storage->persistent()) tellSignInNotKept();
+}
+
+void AppRoot::tellSignInNotKept() {
+    if (signInNotKeptTold_) return;
+    signInNotKeptTold_ = true;
+    // Notice cards show the message as given, so it goes in already translated.
+    const QString message = appText(QStringLiteral("secure_storage_unavailable"));
+    NoticeList::add(&container_, AppNotice::create(NoticeLevel::warning, message, QStringLiteral("notice_warning")));
 }
 
 void AppRoot::resizeEvent(QResizeEvent* event) {

@@ -65,6 +65,9 @@ private:
     void applyLocale();
     void applyTheme();
     void runStartSequence();
+    // Without an OS key store tokens live in memory only; the user is told once.
+    void watchSecureStorage();
+    void tellSignInNotKept();
 
     ProviderContainer& container_;
     AppRootSetup setup_;
@@ -79,6 +82,7 @@ private:
     QWidget* overlay_ = nullptr;
     NoticePresenter* notices_ = nullptr;
     bool startScheduled_ = false;
+    bool signInNotKeptTold_ = false;
 };
 
 }  // namespace pelvaro
