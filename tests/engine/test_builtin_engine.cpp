@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "engine/builtin_engine.h"
+#include "engine_perft.h"
 
 using namespace pelvaro;
 
@@ -14,17 +15,6 @@ int moveByText(const BuiltinEngine& engine, const QString& text) {
     for (int m : engine.generateMoves(false))
         if (engineMoveText(m) == text) return m;
     return 0;
-}
-
-quint64 perft(BuiltinEngine& engine, int depth) {
-    if (depth == 0) return 1;
-    quint64 total = 0;
-    for (int m : engine.generateMoves(false)) {
-        if (!engine.makeMove(m)) continue;
-        total += perft(engine, depth - 1);
-        engine.unmakeMove();
-    }
-    return total;
 }
 
 struct Snapshot {
@@ -183,7 +173,7 @@ private slots:
         QFETCH(quint64, nodes);
         BuiltinEngine e;
         e.loadFen(fen);
-        QCOMPARE(perft(e, depth), nodes);
+        QCOMPARE(testsupport::enginePerft(e, depth), nodes);
     }
 
     void pieceMoves_data() {

@@ -1,23 +1,13 @@
 #include <QtTest>
 
 #include "engine/builtin_engine.h"
+#include "engine_perft.h"
 #include "test_env.h"
 #include "uci_referee.h"
 
 using namespace pelvaro;
 
 namespace {
-
-quint64 perft(BuiltinEngine& engine, int depth) {
-    if (depth == 0) return 1;
-    quint64 total = 0;
-    for (int m : engine.generateMoves(false)) {
-        if (!engine.makeMove(m)) continue;
-        total += perft(engine, depth - 1);
-        engine.unmakeMove();
-    }
-    return total;
-}
 
 QStringList legalTexts(BuiltinEngine& engine) {
     QStringList texts;
@@ -40,10 +30,7 @@ class TestEngineMovegenOracle : public QObject {
 
 private slots:
     void initTestCase() {
-        if (testenv::fairyStockfishPath().isEmpty() && !testenv::runningInCi())
-            QSKIP("fairy-stockfish is not installed");
-        QString error;
-        QVERIFY2(referee.start(&error), qPrintable(error));
+        START_REFEREE_OR_SKIP(referee);
     }
 
     void matchesReference_data() {
@@ -65,7 +52,7 @@ private slots:
         QStringList reference = referee.legalMoves(fen);
         reference.sort();
         QCOMPARE(legalTexts(engine), reference);
-        QCOMPARE(perft(engine, 3), referee.perft(fen, 3));
+        QCOMPARE(testsupport::enginePerft(engine, 3), referee.perft(fen, 3));
     }
 };
 

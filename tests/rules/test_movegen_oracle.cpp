@@ -48,10 +48,7 @@ class MovegenOracleTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (testenv::fairyStockfishPath().isEmpty() && !testenv::runningInCi())
-            QSKIP("fairy-stockfish is not installed");
-        QString error;
-        QVERIFY2(referee.start(&error), qPrintable(error));
+        START_REFEREE_OR_SKIP(referee);
     }
 
     void matchesReference_data() {

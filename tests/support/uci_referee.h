@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "test_env.h"
+
 namespace testsupport {
 
 // Drives the reference engine (fairy-stockfish, variant xiangqi) over UCI.
@@ -72,3 +74,14 @@ private:
 };
 
 }  // namespace testsupport
+
+// Starts a referee inside a test function: skips when fairy-stockfish is not
+// installed, except under CI, where a missing referee is a failure.
+#define START_REFEREE_OR_SKIP(referee)                                             \
+    do {                                                                           \
+        if (testenv::fairyStockfishPath().isEmpty() && !testenv::runningInCi())    \
+            QSKIP("fairy-stockfish is not installed");                             \
+        QString refereeError;                                                      \
+        QVERIFY2((referee).start(&refereeError), qPrintable(refereeError));        \
+    } while (false)
+

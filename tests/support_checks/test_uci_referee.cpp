@@ -11,10 +11,7 @@ class UciRefereeTest : public QObject {
     const QString start = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 private slots:
     void initTestCase() {
-        if (testenv::fairyStockfishPath().isEmpty() && !testenv::runningInCi())
-            QSKIP("fairy-stockfish is not installed");
-        QString error;
-        QVERIFY2(referee.start(&error), qPrintable(error));
+        START_REFEREE_OR_SKIP(referee);
     }
     void squareTexts_data() {
         QTest::addColumn<QString>("ours");
