@@ -1,10 +1,10 @@
 #include "app/app_root.h"
-#include "app/deep_link_service.h"
-#include "app/local_store.h"
-#include "app/localization.h"
-#include "app/provider_container.h"
-#include "app/theme_mode.h"
-#include "app/theme_storage.h"
+#include "core/local_store.h"
+#include "core/localization.h"
+#include "core/provider_container.h"
+#include "core/theme_storage.h"
+#include "shell/deep_link_service.h"
+#include "shell/theme_mode.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "account/user_storage.h"
 
+#include "core/structured_logger.h"
 #include "services/auth_token_store.h"
-#include "app/structured_logger.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/local_store.h"
+#include "core/local_store.h"
 #include "services/secure_storage.h"
 
 #include <QString>

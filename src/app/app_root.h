@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/provider_container.h"
-#include "app/theme_mode.h"
-#include "app/theme_storage.h"
+#include "core/provider_container.h"
+#include "core/theme_storage.h"
+#include "shell/theme_mode.h"
 
 #include <QPointer>
 #include <QSizeF>

@@ -1,12 +1,12 @@
 #include "board/board_chooser.h"
 
-#include "app/asset_paths.h"
-#include "app/scaling.h"
-#include "app/visual_style.h"
 #include "board/board_style_settings.h"
 #include "board/piece_views.h"
 #include "board/soft_shapes.h"
 #include "board/xiangqi_board_v2.h"
+#include "core/asset_paths.h"
+#include "core/scaling.h"
+#include "core/visual_style.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

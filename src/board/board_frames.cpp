@@ -1,8 +1,8 @@
 #include "board/board_frames.h"
 
-#include "app/asset_paths.h"
 #include "board/piece_views.h"
 #include "board/soft_shapes.h"
+#include "core/asset_paths.h"
 
 #include <QHash>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/local_store.h"
 #include "board/board_style_settings.h"
+#include "core/local_store.h"
 
 #include <memory>
 

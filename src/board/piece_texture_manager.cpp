@@ -1,7 +1,7 @@
 #include "board/piece_texture_manager.h"
 
-#include "app/asset_paths.h"
 #include "board/soft_shapes.h"
+#include "core/asset_paths.h"
 
 #include <QConicalGradient>
 #include <QDebug>

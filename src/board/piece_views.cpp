@@ -1,9 +1,9 @@
 #include "board/piece_views.h"
 
-#include "app/asset_paths.h"
 #include "board/easing.h"
 #include "board/piece_texture_manager.h"
 #include "board/soft_shapes.h"
+#include "core/asset_paths.h"
 
 #include <QEasingCurve>
 #include <QPaintEvent>

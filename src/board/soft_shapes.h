@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_colors.h"
+#include "core/app_colors.h"
 
 #include <QColor>
 #include <QImage>

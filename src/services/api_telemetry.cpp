@@ -1,8 +1,8 @@
 #include "services/api_telemetry.h"
 
-#include "app/log_masking.h"
+#include "core/app_analytics.h"
+#include "core/log_masking.h"
 #include "services/network_log.h"
-#include "telemetry/app_analytics.h"
 
 #include <QRegularExpression>
 #include <QStringList>

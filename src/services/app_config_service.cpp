@@ -1,7 +1,7 @@
 #include "services/app_config_service.h"
 
-#include "app/json_reader.h"
-#include "app/structured_logger.h"
+#include "core/json_reader.h"
+#include "core/structured_logger.h"
 
 #include <QRegularExpression>
 

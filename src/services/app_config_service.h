@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/local_store.h"
+#include "core/local_store.h"
 #include "services/deployment_settings.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "services/network_providers.h"
 
-#include "app/log_masking.h"
-#include "app/structured_logger.h"
+#include "core/app_analytics.h"
+#include "core/log_masking.h"
+#include "core/structured_logger.h"
 #include "services/api_telemetry.h"
-#include "telemetry/app_analytics.h"
 
 namespace pelvaro {
 

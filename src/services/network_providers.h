@@ -2,7 +2,7 @@
 
 // Container entries of the server connection.
 
-#include "app/provider_container.h"
+#include "core/provider_container.h"
 #include "services/api_interceptors.h"
 #include "services/app_config_service.h"
 #include "services/auth_token_store.h"

@@ -1,8 +1,8 @@
 #include "services/server_time_sync.h"
 
-#include "app/app_providers.h"
-#include "app/structured_logger.h"
+#include "core/structured_logger.h"
 #include "services/http_client.h"
+#include "services/server_state.h"
 #include "services/server_time.h"
 #include "services/session_state.h"
 

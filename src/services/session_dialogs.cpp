@@ -1,12 +1,10 @@
 #include "services/session_dialogs.h"
 
-#include "app/popups/popup_controller.h"
-#include "app/structured_logger.h"
+#include "core/structured_logger.h"
 #include "services/network_providers.h"
 #include "services/system_event_router.h"
 #include "services/ws_providers.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
 
 namespace pelvaro {
@@ -50,31 +48,6 @@ void subscribeForAYear(ProviderContainer& container, std::function<void(const nl
 }
 
 }  // namespace
-
-void PopupSessionDialogPresenter::showSessionDialog(const QString& titleKey, const QString& messageKey,
-                                                    std::function<void(bool ok)> done) {
-    PopupConfig config;
-    config.type = PopupType::error;
-    config.style = PopupStyle::center;
-    config.titleKey = titleKey;
-    config.messageKey = messageKey;
-    config.buttons = {PopupButton{QStringLiteral("common_ok"), PopupResult::ok, true}};
-    config.barrierDismissible = false;
-    config.bottomEntry = false;
-    QWidget* context = context_ ? context_() : nullptr;
-    if (!popups_ || !context) {
-        done(false);
-        return;
-    }
-    auto* watcher = new QFutureWatcher<PopupResult>(context);
-    QObject::connect(watcher, &QFutureWatcher<PopupResult>::finished, watcher, [watcher, done] {
-        const bool ok = watcher->future().isValid() && watcher->future().resultCount() > 0 &&
-                        watcher->future().result() == PopupResult::ok;
-        watcher->deleteLater();
-        done(ok);
-    });
-    watcher->setFuture(popups_->show(context, config));
-}
 
 SessionEventListener::SessionEventListener(SessionDialogPresenter* presenter, Navigation navigation, QObject* parent)
     : QObject(parent), presenter_(presenter), navigation_(std::move(navigation)) {

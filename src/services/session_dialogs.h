@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QTimer>
-#include <QWidget>
 
 #include <memory>
 
@@ -23,22 +22,6 @@ public:
     virtual ~SessionDialogPresenter() = default;
     virtual void showSessionDialog(const QString& titleKey, const QString& messageKey,
                                    std::function<void(bool ok)> done) = 0;
-};
-
-class PopupController;
-
-// The session dialog through the app's popup controller: an error popup in the
-// centre with one primary OK, not dismissible by a tap outside.
-class PopupSessionDialogPresenter : public SessionDialogPresenter {
-public:
-    PopupSessionDialogPresenter(std::shared_ptr<PopupController> popups, std::function<QWidget*()> context)
-        : popups_(std::move(popups)), context_(std::move(context)) {}
-    void showSessionDialog(const QString& titleKey, const QString& messageKey,
-                           std::function<void(bool ok)> done) override;
-
-private:
-    std::shared_ptr<PopupController> popups_;
-    std::function<QWidget*()> context_;
 };
 
 // Turns session events into one dialog at a time that leads back to "/splash".

@@ -3,7 +3,7 @@
 // Sign-in state the server connection reads. The account layer owns what
 // fills it: it confirms the sign-in and supplies the profile re-sync.
 
-#include "app/provider_container.h"
+#include "core/provider_container.h"
 #include "services/result.h"
 
 #include <functional>

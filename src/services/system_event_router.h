@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/enums.h"
+#include "core/enums.h"
 #include "services/json_metatype.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "services/ws_auto_connector.h"
 
-#include "app/structured_logger.h"
+#include "core/structured_logger.h"
 #include "services/auth_token_store.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "services/ws_connection.h"
 
-#include "app/structured_logger.h"
+#include "core/structured_logger.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

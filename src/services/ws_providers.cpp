@@ -1,7 +1,7 @@
 #include "services/ws_providers.h"
 
-#include "app/app_providers.h"
 #include "services/network_providers.h"
+#include "services/server_state.h"
 #include "services/session_state.h"
 
 namespace pelvaro {

@@ -2,7 +2,7 @@
 
 // Container entries of the WebSocket session and what hangs off it.
 
-#include "app/provider_container.h"
+#include "core/provider_container.h"
 #include "services/server_time_sync.h"
 #include "services/system_event_router.h"
 #include "services/ws_auto_connector.h"

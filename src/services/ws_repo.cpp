@@ -1,6 +1,6 @@
 #include "services/ws_repo.h"
 
-#include "app/structured_logger.h"
+#include "core/structured_logger.h"
 #include "services/api_interceptors.h"
 #include "services/app_config_service.h"
 

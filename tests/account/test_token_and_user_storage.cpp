@@ -1,6 +1,6 @@
 // Token store and user storage over secure storage and the key-value store.
-#include "services/auth_token_store.h"
 #include "account/user_storage.h"
+#include "services/auth_token_store.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

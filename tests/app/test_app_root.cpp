@@ -1,13 +1,13 @@
 #include <QtTest>
 
-#include "app/app_localizations.h"
 #include "app/app_root.h"
-#include "app/local_store.h"
-#include "app/localization.h"
-#include "app/router.h"
-#include "app/router_placeholder_page.h"
-#include "app/scaling.h"
-#include "app/theme_controller.h"
+#include "core/app_localizations.h"
+#include "core/local_store.h"
+#include "core/localization.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "shell/router.h"
+#include "shell/router_placeholder_page.h"
 
 #include <QApplication>
 #include <QLabel>

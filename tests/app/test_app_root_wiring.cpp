@@ -1,15 +1,15 @@
 #include <QtTest>
 
-#include "app/app_localizations.h"
 #include "app/app_root.h"
-#include "app/local_store.h"
-#include "app/localization.h"
-#include "app/popups/notices.h"
-#include "app/popups/toast_stack.h"
 #include "board/board_chooser.h"
 #include "board/board_style_settings.h"
+#include "core/app_localizations.h"
+#include "core/local_store.h"
+#include "core/localization.h"
 #include "fake_key_stores.h"
 #include "services/network_providers.h"
+#include "shell/popups/notices.h"
+#include "shell/popups/toast_stack.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "board/piece_texture_manager.h"
 
-#include "app/asset_paths.h"
+#include "core/asset_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
 // ctest: run-serial (asserts waits between attempts)
 // The REST client against the development server over loopback: retries,
 // statuses, headers, decoding and the records and reports each call leaves.
+#include "core/app_analytics.h"
+#include "core/structured_logger.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
-#include "app/structured_logger.h"
 #include "services/api_interceptors.h"
-#include "services/network_providers.h"
 #include "services/api_telemetry.h"
 #include "services/network_log.h"
+#include "services/network_providers.h"
 #include "services/session_events.h"
-#include "telemetry/app_analytics.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

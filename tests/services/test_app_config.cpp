@@ -1,7 +1,7 @@
 // The server's client configuration: reading rules, the cache across restarts,
 // and a sign-in reply from the development server.
-#include "app/local_store.h"
-#include "app/structured_logger.h"
+#include "core/local_store.h"
+#include "core/structured_logger.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
 #include "services/app_config_service.h"

@@ -1,11 +1,12 @@
 // The session dialog through the app's popup controller: texts of a sign-in
 // elsewhere, not dismissible by a tap outside, OK leads to "/splash".
-#include "app/app_localizations.h"
-#include "app/popups/app_popup.h"
-#include "app/popups/modal_layer.h"
-#include "app/popups/popup_controller.h"
-#include "app/scaling.h"
+#include "core/app_localizations.h"
+#include "core/scaling.h"
 #include "services/session_dialogs.h"
+#include "shell/popups/app_popup.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/popup_controller.h"
+#include "shell/session_dialog_presenter.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // What hangs off the WebSocket session: the topic router, the auto-connector and
 // backend connection, the health check with time sync, and the session dialogs.
-#include "app/app_providers.h"
 #include "devserver/dev_server.h"
 #include "devserver/ws_module.h"
 #include "services/network_providers.h"
+#include "services/server_state.h"
 #include "services/session_dialogs.h"
 #include "services/session_state.h"
 #include "services/ws_providers.h"

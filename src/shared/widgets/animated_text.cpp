@@ -1,6 +1,6 @@
 #include "shared/widgets/animated_text.h"
 
-#include "app/scaling.h"
+#include "core/scaling.h"
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
 

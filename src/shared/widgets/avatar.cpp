@@ -1,8 +1,8 @@
 #include "shared/widgets/avatar.h"
 
-#include "app/app_colors.h"
-#include "app/scaling.h"
-#include "app/theme_controller.h"
+#include "core/app_colors.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
 

@@ -3,8 +3,8 @@
 // Round player avatars: UserAvatar (lists, chats, cards) and PlayerAvatar (the
 // signed-in user's large avatar), with the avatar URL rules they share.
 
-#include "app/provider_container.h"
-#include "app/value_support.h"
+#include "core/provider_container.h"
+#include "core/value_support.h"
 
 #include <QImage>
 #include <QPointer>

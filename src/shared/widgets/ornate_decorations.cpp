@@ -1,7 +1,7 @@
 #include "shared/widgets/ornate_decorations.h"
 
-#include "app/app_colors.h"
-#include "app/scaling.h"
+#include "core/app_colors.h"
+#include "core/scaling.h"
 
 #include <QCache>
 #include <QLinearGradient>

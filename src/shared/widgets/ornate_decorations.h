@@ -4,7 +4,7 @@
 // input fields, and the decoration of panels, cards and dialogs; and the
 // painting of any BoxDecoration (shadows blurred as box shadows are).
 
-#include "app/visual_style.h"
+#include "core/visual_style.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 // The options of the ornate buttons and surfaces and their colour palettes.
 
-#include "app/enums.h"
+#include "core/enums.h"
 
 #include <QColor>
 #include <QList>

@@ -5,7 +5,7 @@
 // ornament, a miniature Xiangqi grid and the three-axis radar chart. Each holds
 // only what it draws; the geometry is exposed so it can be checked.
 
-#include "app/enums.h"
+#include "core/enums.h"
 
 #include <QColor>
 #include <QImage>

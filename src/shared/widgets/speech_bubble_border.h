@@ -4,7 +4,7 @@
 // one side. SpeechBubbleBorder draws its tail always and keeps its radius;
 // TailBubbleBorder limits both to what fits.
 
-#include "app/enums.h"
+#include "core/enums.h"
 
 #include <QColor>
 #include <QMarginsF>

@@ -1,9 +1,9 @@
 #include "shared/widgets/theme_backgrounds.h"
 
-#include "app/popups/box_painter.h"
-#include "app/theme.h"
-#include "app/theme_controller.h"
+#include "core/theme_controller.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/box_painter.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 // Full-page backgrounds, the colour-theme picker and the theme demo page.
 
-#include "app/app_colors.h"
-#include "app/visual_style.h"
+#include "core/app_colors.h"
+#include "core/visual_style.h"
 
 #include <QImage>
 #include <QLayout>

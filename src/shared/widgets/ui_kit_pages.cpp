@@ -1,7 +1,7 @@
 #include "shared/widgets/ui_kit_pages.h"
 
-#include "app/router.h"
 #include "shared/widgets/theme_backgrounds.h"
+#include "shell/router.h"
 
 namespace pelvaro {
 

@@ -1,8 +1,8 @@
 #include "shared/widgets/widget_support.h"
 
-#include "app/asset_paths.h"
-#include "app/theme.h"
-#include "app/theme_icons.h"
+#include "core/asset_paths.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
 
 #include <QCache>
 #include <QHash>

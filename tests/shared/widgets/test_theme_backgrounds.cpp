@@ -2,10 +2,10 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "app/router.h"
-#include "app/theme_controller.h"
-#include "shared/widgets/ui_kit_pages.h"
+#include "core/theme_controller.h"
 #include "shared/widgets/theme_backgrounds.h"
+#include "shared/widgets/ui_kit_pages.h"
+#include "shell/router.h"
 
 using namespace pelvaro;
 

@@ -1,0 +1,120 @@
+#include "core/log_masking.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace pelvaro {
+
+namespace {
+
+std::string lower(std::string_view key) {
+    std::string k(key);
+    std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return k;
+}
+
+bool isEmailKey(std::string_view key) { return lower(key).find("email") != std::string::npos; }
+
+const Json kMasked = "***";
+
+Json maskEmailValue(const Json& value) {
+    if (value.is_string()) return maskEmail(QString::fromStdString(value.get<std::string>())).toStdString();
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const auto& item : value) out.push_back(item.is_string() ? maskEmailValue(item) : maskSensitive(item));
+        return out;
+    }
+    return maskSensitive(value);
+}
+
+QMutex& secretsMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& secretValues() {
+    static QSet<QString> values;
+    return values;
+}
+
+}  // namespace
+
+bool isSecretKey(std::string_view key) {
+    const std::string k = lower(key);
+    return k.find("password") != std::string::npos || k.find("token") != std::string::npos ||
+           k.find("secret") != std::string::npos;
+}
+
+bool isSecretKey(const QString& key) { return isSecretKey(std::string_view(key.toStdString())); }
+
+QString maskEmail(const QString& text) {
+    const qsizetype at = text.indexOf(u'@');
+    if (at < 1) return QStringLiteral("***");
+    return QStringLiteral("***@") + text.mid(at + 1);
+}
+
+Json maskSensitive(const Json& value) {
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const std::string& key = it.key();
+            if (isSecretKey(key))
+                out[key] = kMasked;
+            else if (isEmailKey(key))
+                out[key] = maskEmailValue(it.value());
+            else
+                out[key] = maskSensitive(it.value());
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const auto& item : value) out.push_back(maskSensitive(item));
+        return out;
+    }
+    return value;
+}
+
+QUrlQuery maskQuery(const QUrlQuery& query) {
+    QUrlQuery out;
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (isSecretKey(key))
+            out.addQueryItem(key, QStringLiteral("***"));
+        else if (key.contains(QLatin1String("email"), Qt::CaseInsensitive))
+            out.addQueryItem(key, maskEmail(value));
+        else
+            out.addQueryItem(key, value);
+    }
+    return out;
+}
+
+QString maskUrl(const QUrl& url) {
+    QUrl copy = url;
+    copy.setUserInfo(QString());
+    if (copy.hasQuery()) copy.setQuery(maskQuery(QUrlQuery(copy)));
+    return redactSecretValues(copy.toString(QUrl::FullyDecoded));
+}
+
+void registerSecretValue(const QString& value) {
+    if (value.size() < 4) return;  // too short to replace without mangling ordinary text
+    QMutexLocker lock(&secretsMutex());
+    secretValues().insert(value);
+}
+
+void unregisterSecretValue(const QString& value) {
+    QMutexLocker lock(&secretsMutex());
+    secretValues().remove(value);
+}
+
+QString redactSecretValues(QString line) {
+    QMutexLocker lock(&secretsMutex());
+    for (const QString& secret : std::as_const(secretValues())) line.replace(secret, QStringLiteral("***"));
+    return line;
+}
+
+}  // namespace pelvaro

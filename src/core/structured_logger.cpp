@@ -1,0 +1,120 @@
+#include "core/structured_logger.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <cstdio>
+
+namespace pelvaro {
+
+namespace {
+
+QMutex& sinkMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+LogSink& currentSink() {
+    static LogSink sink;
+    return sink;
+}
+
+std::function<QDateTime()>& currentClock() {
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+std::atomic<int> channelLevel{static_cast<int>(ChannelLevel::info)};
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+LogSink setLogSink(LogSink sink) {
+    QMutexLocker lock(&sinkMutex());
+    return std::exchange(currentSink(), std::move(sink));
+}
+
+void consolePrint(const QString& line) {
+    const QString clean = redactSecretValues(line);
+    LogSink sink;
+    {
+        QMutexLocker lock(&sinkMutex());
+        sink = currentSink();
+    }
+    if (sink) {
+        sink(clean);
+        return;
+    }
+    const QByteArray bytes = clean.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void setLogClock(std::function<QDateTime()> clock) { currentClock() = std::move(clock); }
+
+QDateTime logNow() { return currentClock() ? currentClock()() : QDateTime::currentDateTime(); }
+
+StructuredLogger::StructuredLogger(QString name, TraceIdSource traceId)
+    : name_(std::move(name)), traceId_(std::move(traceId)) {}
+
+std::optional<Json> StructuredLogger::record(const QString& event, LogLevel level, const LogFields& fields) const {
+    if (level == LogLevel::trace) return std::nullopt;
+    Json record = Json::object();
+    record["ts"] = utf8(logNow().toUTC().toString(Qt::ISODateWithMs));
+    record["level"] = utf8(enumName(level).toUpper());
+    record["logger"] = utf8(name_);
+    record["event"] = utf8(event);
+    record["trace_id"] = utf8(traceId());
+    if (fields.route) record["route"] = utf8(*fields.route);
+    record["feature"] = fields.feature ? Json(utf8(*fields.feature)) : Json(nullptr);
+    if (fields.httpStatus) record["http_status"] = *fields.httpStatus;
+    if (fields.failureType) record["failure_type"] = utf8(*fields.failureType);
+    Json meta = fields.meta.is_object() ? fields.meta : Json::object();
+    if (!fields.meta.is_object() && !fields.meta.is_null()) meta["value"] = fields.meta;
+    if (fields.error) meta["error"] = utf8(*fields.error);
+    if (!meta.empty()) record["meta"] = maskSensitive(meta);
+    return record;
+}
+
+void StructuredLogger::log(const QString& event, LogLevel level, const LogFields& fields) const {
+    const auto r = record(event, level, fields);
+    if (!r) return;
+    consolePrint(QString::fromStdString(r->dump(-1, ' ', false, Json::error_handler_t::replace)));
+}
+
+QString channelLevelName(ChannelLevel level) {
+    switch (level) {
+    case ChannelLevel::all: return QStringLiteral("ALL");
+    case ChannelLevel::fine: return QStringLiteral("FINE");
+    case ChannelLevel::info: return QStringLiteral("INFO");
+    case ChannelLevel::warning: return QStringLiteral("WARNING");
+    case ChannelLevel::severe: return QStringLiteral("SEVERE");
+    case ChannelLevel::off: return QStringLiteral("OFF");
+    }
+    return QString::number(static_cast<int>(level));
+}
+
+void LogChannel::setLevel(ChannelLevel level) { channelLevel = static_cast<int>(level); }
+
+ChannelLevel LogChannel::level() { return static_cast<ChannelLevel>(channelLevel.load()); }
+
+QString LogChannel::format(const QDateTime& time, ChannelLevel level, const QString& channel, const QString& message,
+                           const std::optional<QString>& error, const std::optional<QString>& stack) {
+    QString line = u'[' + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("][") +
+                   channelLevelName(level) + QStringLiteral("][") + channel + QStringLiteral("] ") + message;
+    if (error || stack) {
+        line += QStringLiteral("\n → error: ") + error.value_or(QStringLiteral("null"));
+        line += QStringLiteral("\n → stack: ") + stack.value_or(QStringLiteral("null"));
+    }
+    return line;
+}
+
+void LogChannel::log(ChannelLevel level, const QString& message, const std::optional<QString>& error,
+                     const std::optional<QString>& stack) const {
+    if (level == ChannelLevel::off || static_cast<int>(level) < channelLevel.load()) return;
+    consolePrint(format(logNow(), level, name_, message, error, stack));
+}
+
+}  // namespace pelvaro

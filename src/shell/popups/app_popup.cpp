@@ -1,0 +1,244 @@
+#include "shell/popups/app_popup.h"
+
+#include "core/scaling.h"
+#include "core/structured_logger.h"
+#include "core/visual_style.h"
+#include "shell/popups/box_painter.h"
+#include "shell/popups/popup_texts.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+QFont spacedFont(qreal size, int weight, qreal letterSpacing) {
+    QFont f = AppFonts::textFont(size, weight);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+// A round badge with the type's icon.
+class TypeBadge : public QWidget {
+public:
+    TypeBadge(PopupType type, QWidget* parent) : QWidget(parent), type_(type) {
+        const int side = int(sr(44) + 2 * sr(12));
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QColor c = AppPopup::typeColor(type_);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(sr(1) / 2, sr(1) / 2, -sr(1) / 2, -sr(1) / 2);
+        p.setBrush(withOpacity(c, 0.16));
+        p.setPen(QPen(withOpacity(c, 0.5), sr(1)));
+        p.drawEllipse(r);
+        p.setPen(c);
+        p.setFont(AppFonts::iconFont(sr(44)));
+        if (type_ == PopupType::confirm && QApplication::layoutDirection() == Qt::RightToLeft) {
+            p.translate(width(), 0);
+            p.scale(-1, 1);
+        }
+        p.drawText(rect(), Qt::AlignCenter, iconGlyph(AppPopup::typeIcon(type_)));
+    }
+
+private:
+    PopupType type_;
+};
+
+}  // namespace
+
+PopupButtonView::PopupButtonView(const PopupButton& button, QWidget* parent)
+    : QAbstractButton(parent), button_(button) {
+    const QString label = resolvePopupButtonLabel(button.labelKey);
+    setText(button.isPrimary ? label : label.toUpper());
+    setCursor(Qt::PointingHandCursor);
+    setFont(spacedFont(sr(28), QFont::Bold, button.isPrimary ? 0.5 : 1.0));
+    setFixedHeight(int(sr(72)));
+}
+
+QSize PopupButtonView::sizeHint() const { return QSize(int(sr(320)), int(sr(72))); }
+
+void PopupButtonView::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void PopupButtonView::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void PopupButtonView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = sr(36);
+    QRectF r = QRectF(rect());
+    BoxDecoration d;
+    d.radius = qMin(radius, r.height() / 2);
+    if (button_.isPrimary) {
+        const qreal pad = sr(10);
+        r = r.adjusted(pad, 0, -pad, 0);
+        d.gradient = ornateFrameDecoration().gradient;
+        d.shadows = {{withOpacity(styleSecondaryTextColor(), 0.28), {}, sr(10), sr(1)}};
+        r = QRectF(rect()).adjusted(sr(4), sr(4), -sr(4), -sr(4));
+        d.radius = r.height() / 2;
+    } else {
+        d.fill = styleCardColor(0.55);
+        d.borderWidth = sr(1.5);
+        d.borderColor = stylePanelColor(0.6);
+        r = QRectF(rect()).adjusted(sr(4), sr(4), -sr(4), -sr(4));
+        d.radius = r.height() / 2;
+    }
+    paintBoxDecoration(p, r, d);
+    if (isDown() || hovered_) {
+        QPainterPath path;
+        path.addRoundedRect(r, d.radius, d.radius);
+        p.fillPath(path, QColor(255, 255, 255, isDown() ? 46 : 20));
+    }
+    p.setPen(button_.isPrimary ? styleSurfaceColor() : styleAccentColor());
+    p.setFont(font());
+    p.drawText(r, Qt::AlignCenter, text());
+}
+
+AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), config_(std::move(config)) {
+    consolePrint("[AppPopup] build called: type=" + enumText(config_.type) + ", style=" + enumText(config_.style) +
+                 ", titleKey=" + config_.titleKey + ", messageKey=" + config_.messageKey + ", customContent=null");
+    setObjectName(QStringLiteral("appPopup"));
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(int(sw(24)), int(sh(20)), int(sw(24)), int(sh(20)));
+    headerRow->setSpacing(int(sw(24)));
+    headerRow->addWidget(new TypeBadge(config_.type, header_));
+    title_ = new QLabel(displayedTitle(config_), header_);
+    title_->setObjectName(QStringLiteral("popupTitle"));
+    title_->setWordWrap(true);
+    title_->setFont(spacedFont(sr(32), QFont::Black, sw(1)));
+    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(styleTextColor().name()));
+    auto* shadow = new QGraphicsDropShadowEffect(title_);
+    shadow->setColor(withOpacity(Qt::black, 0.24));
+    shadow->setOffset(0, sr(2));
+    shadow->setBlurRadius(sr(8));
+    title_->setGraphicsEffect(shadow);
+    headerRow->addWidget(title_, 1);
+    column->addWidget(header_);
+
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("popupMessage"));
+    message_->setTextFormat(Qt::RichText);
+    message_->setText(QStringLiteral("<div style=\"line-height:160%\">%1</div>")
+                          .arg(resolvePopupMessage(config_.messageKey).toHtmlEscaped().replace('\n', "<br>")));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setFont(AppFonts::textFont(sr(30), QFont::Medium));
+    message_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(styleTextColor().name()));
+    message_->setContentsMargins(int(sw(32)), int(sh(32)), int(sw(32)), int(sh(32)));
+    column->addWidget(message_);
+
+    if (!config_.buttons.isEmpty()) {
+        buttonRow_ = new QWidget(this);
+        auto* row = new QHBoxLayout(buttonRow_);
+        row->setContentsMargins(int(sw(32)), int(sh(8)), int(sw(32)), int(sh(40)));
+        row->setSpacing(int(sw(24)));
+        const bool single = config_.buttons.size() == 1;
+        if (single) row->addStretch(1);
+        for (const PopupButton& b : config_.buttons) {
+            auto* view = new PopupButtonView(b, buttonRow_);
+            if (single) view->setFixedWidth(int(sr(320)));
+            row->addWidget(view, single ? 0 : 1);
+            buttons_.append(view);
+            connect(view, &QAbstractButton::clicked, this, [this, result = b.result] { emit buttonTapped(result); });
+        }
+        if (single) row->addStretch(1);
+        column->addWidget(buttonRow_);
+    }
+}
+
+QColor AppPopup::typeColor(PopupType type) {
+    switch (type) {
+    case PopupType::notice: return styleAccentColor();
+    case PopupType::warning: return styleSecondaryTextColor();
+    case PopupType::error: return QColor(0xF4, 0x43, 0x36);
+    case PopupType::success: return QColor(0x4C, 0xAF, 0x50);
+    case PopupType::confirm: break;
+    }
+    return styleSecondaryTextColor();
+}
+
+uint AppPopup::typeIcon(PopupType type) {
+    switch (type) {
+    case PopupType::notice: return MaterialIcon::infoOutlineRounded;
+    case PopupType::warning: return MaterialIcon::warningAmberRounded;
+    case PopupType::error: return MaterialIcon::errorOutlineRounded;
+    case PopupType::success: return MaterialIcon::checkCircleOutlineRounded;
+    case PopupType::confirm: break;
+    }
+    return MaterialIcon::helpOutlineRounded;
+}
+
+QString AppPopup::displayedTitle(const PopupConfig& config) {
+    QString title = resolvePopupTitle(config.titleKey);
+    if (title.isEmpty() && config.type == PopupType::notice) title = resolvePopupTitle(QStringLiteral("game_over_title"));
+    return title.toUpper();
+}
+
+QString AppPopup::titleText() const { return title_->text(); }
+QString AppPopup::messageText() const { return resolvePopupMessage(config_.messageKey); }
+QList<PopupButtonView*> AppPopup::buttonViews() const { return buttons_; }
+
+int AppPopup::panelWidthFor(int windowWidth) {
+    const qreal w = windowWidth - 2 * sr(40);
+    return int(qBound(sr(500), w, sr(700)));
+}
+
+QSize AppPopup::sizeHint() const {
+    const int w = parentWidget() ? panelWidthFor(parentWidget()->width()) : int(sr(700));
+    return QSize(w, heightForWidth(w));
+}
+
+int AppPopup::heightForWidth(int width) const { return layout() ? layout()->heightForWidth(width) : 0; }
+
+int AppPopup::headerHeight() const { return header_ ? header_->height() : 0; }
+
+void AppPopup::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    const qreal radius = sr(24);
+    BoxDecoration panel;
+    panel.radius = radius;
+    panel.fill = styleCardColor(0.96);
+    panel.borderWidth = sr(1.5);
+    panel.borderColor = stylePanelColor(0.9);
+    // The outer shadows are drawn by the presenter's layer (they fall outside this widget).
+    paintBoxDecoration(p, r, panel);
+    // Header band: type colour at 0.14, rounded top corners, a thin bottom rule.
+    const QRectF band(r.left(), r.top(), r.width(), headerHeight());
+    QPainterPath clip;
+    clip.addRoundedRect(r, radius, radius);
+    p.save();
+    p.setClipPath(clip);
+    p.fillRect(band, withOpacity(typeColor(config_.type), 0.14));
+    p.fillRect(QRectF(band.left(), band.bottom() - sr(1), band.width(), sr(1)), stylePanelColor(0.55));
+    p.restore();
+}
+
+}  // namespace pelvaro

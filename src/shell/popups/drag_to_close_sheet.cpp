@@ -1,0 +1,165 @@
+#include "shell/popups/drag_to_close_sheet.h"
+
+#include "core/app_colors.h"
+#include "core/scaling.h"
+#include "core/visual_style.h"
+#include "shell/popups/box_painter.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+const QColor kGold(0xD4, 0xA8, 0x43);
+
+QPainterPath topRounded(const QRectF& r, qreal radius) {
+    QPainterPath path;
+    path.moveTo(r.bottomLeft());
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.bottomRight());
+    path.closeSubpath();
+    return path;
+}
+}  // namespace
+
+DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(int(sr(24)), int(sr(16)), int(sr(24)), int(sr(16)));
+    column->setSpacing(int(sr(16)));
+    auto* handle = new QWidget(this);
+    handle->setFixedSize(int(sr(160)), int(sr(12)));
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                              .arg(withOpacity(kGold, 0.3).name(QColor::HexArgb))
+                              .arg(int(sr(6))));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout();
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("sheetTitle"));
+    title_->setWordWrap(true);
+    QFont font = AppFonts::textFont(sr(64), QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    title_->setFont(font);
+    title_->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(stylePrimaryTextColor(AppVisualStyle::royal).name()));
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("sheetClose"));
+    close->setText(iconGlyph(MaterialIcon::closeRounded));
+    close->setFont(AppFonts::iconFont(sr(80)));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+                             .arg(withOpacity(QColor(0xF5, 0xF0, 0xE8), 0.8).name(QColor::HexArgb)));
+    connect(close, &QToolButton::clicked, this, &DragSheetHeader::closeRequested);
+    row->addWidget(title_, 1);
+    row->addWidget(close);
+    column->addLayout(row);
+}
+
+QString DragSheetHeader::title() const { return title_->text(); }
+
+void DragSheetHeader::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(topRounded(QRectF(rect()), sr(48)), withOpacity(QColor(0x1A, 0x0E, 0x08), 0.95));
+    p.fillRect(QRectF(0, height() - sr(2), width(), sr(2)), withOpacity(kGold, 0.2));
+}
+
+void DragSheetHeader::mousePressEvent(QMouseEvent* event) {
+    // Swallowed, so taps do not fall through to what lies behind.
+    event->accept();
+    dragging_ = true;
+    lastY_ = event->globalPosition().y();
+    lastMs_ = QDateTime::currentMSecsSinceEpoch();
+    velocity_ = 0;
+}
+
+void DragSheetHeader::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) return;
+    const qreal y = event->globalPosition().y();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now > lastMs_) velocity_ = (y - lastY_) * 1000.0 / qreal(now - lastMs_);
+    emit dragUpdated(y - lastY_);
+    lastY_ = y;
+    lastMs_ = now;
+}
+
+void DragSheetHeader::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (!dragging_) return;
+    dragging_ = false;
+    // A pause before letting go is no fling.
+    if (QDateTime::currentMSecsSinceEpoch() - lastMs_ > 100) velocity_ = 0;
+    emit dragEnded(velocity_);
+}
+
+DragToCloseSheet::DragToCloseSheet(const QString& title, QWidget* content, std::function<void()> onClose,
+                                   QWidget* parent)
+    : QWidget(parent), onClose_(std::move(onClose)) {
+    setObjectName(QStringLiteral("dragToCloseSheet"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new DragSheetHeader(title, this);
+    column->addWidget(header_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* holder = new QWidget();
+    auto* inner = new QVBoxLayout(holder);
+    inner->setContentsMargins(int(sr(32)), int(sr(24)), int(sr(32)), int(sr(32)));
+    if (content) inner->addWidget(content);
+    scroll_->setWidget(holder);
+    column->addWidget(scroll_, 1);
+    connect(header_, &DragSheetHeader::closeRequested, this, [this] {
+        if (onClose_) onClose_();
+    });
+    connect(header_, &DragSheetHeader::dragUpdated, this, &DragToCloseSheet::dragUpdate);
+    connect(header_, &DragSheetHeader::dragEnded, this, &DragToCloseSheet::dragEnd);
+}
+
+QSize DragToCloseSheet::sizeHint() const {
+    const QSize header = header_->sizeHint();
+    const QSize content = scroll_->widget() ? scroll_->widget()->sizeHint() : QSize();
+    return QSize(qMax(header.width(), content.width()), header.height() + content.height());
+}
+
+void DragToCloseSheet::dragUpdate(qreal dy) {
+    if (dy <= 0) return;  // the panel never moves back up during a drag
+    offset_ = qBound<qreal>(0, offset_ + dy, kMaxOffset);
+    emit offsetChanged(offset_);
+}
+
+void DragToCloseSheet::dragEnd(qreal velocity) {
+    if (offset_ > kCloseOffset || velocity > kCloseVelocity) {
+        if (onClose_) onClose_();
+        return;
+    }
+    offset_ = 0;
+    emit offsetChanged(offset_);
+}
+
+void DragToCloseSheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(sr(1), sr(1), -sr(1), 0);
+    const QPainterPath path = topRounded(r, sr(48));
+    p.fillPath(path, QColor(0x3A, 0x25, 0x18));
+    p.setPen(QPen(withOpacity(kGold, 0.3), sr(2)));
+    p.drawPath(path);
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,213 @@
+#include "shell/popups/modal_layer.h"
+
+#include "shell/popups/box_painter.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace pelvaro {
+
+namespace {
+double& animationScale() {
+    static double scale = 1.0;
+    return scale;
+}
+}  // namespace
+
+void ModalLayer::setAnimationScale(double scale) { animationScale() = scale; }
+
+ModalLayer::ModalLayer(QWidget* host, QWidget* content, Options options)
+    : QWidget(host ? host->window() : nullptr), host_(host ? host->window() : nullptr), content_(content),
+      options_(std::move(options)) {
+    setObjectName(QStringLiteral("modalLayer:") + options_.label);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    content_->setParent(this);
+    content_->hide();
+    if (host_) {
+        host_->installEventFilter(this);
+        setGeometry(host_->rect());
+    }
+}
+
+QRect ModalLayer::contentRect() const {
+    QSize size = content_->sizeHint();
+    if (options_.fullWidth) size.setWidth(width());
+    if (content_->hasHeightForWidth()) size.setHeight(content_->heightForWidth(size.width()));
+    size = size.boundedTo(this->size());
+    if (options_.placement == Placement::bottom)
+        return QRect(QPoint((width() - size.width()) / 2, height() - size.height()), size);
+    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
+void ModalLayer::layoutContent() {
+    if (host_) setGeometry(host_->rect());
+    QRect r = contentRect();
+    r.translate(0, int(dragOffset_));
+    content_->setGeometry(r);
+}
+
+bool ModalLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::Resize) {
+        layoutContent();
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalLayer::setContentOffset(qreal offset) {
+    dragOffset_ = qMax<qreal>(0, offset);
+    layoutContent();
+    update();
+}
+
+void ModalLayer::open() {
+    layoutContent();
+    show();
+    raise();
+    setFocus();
+    content_->ensurePolished();
+    snapshot_ = content_->grab();
+    animateTo(1, [this] {
+        snapshot_ = QPixmap();
+        content_->show();
+        content_->setFocus();
+    });
+}
+
+void ModalLayer::close(const QVariant& result) {
+    if (closing_) return;
+    closing_ = true;
+    snapshot_ = content_->grab();
+    content_->hide();
+    animateTo(0, [this, result] {
+        emit closed(result);
+        deleteLater();
+    });
+}
+
+void ModalLayer::animateTo(qreal target, std::function<void()> done) {
+    if (animation_) animation_->stop();
+    delete animation_;
+    const bool forward = target > progress_;
+    const int base = forward || options_.reverseDurationMs < 0 ? options_.durationMs : options_.reverseDurationMs;
+    const int duration = int(base * animationScale());
+    if (duration <= 0) {
+        setProgress(target);
+        done();
+        return;
+    }
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(progress_);
+    animation_->setEndValue(target);
+    animation_->setDuration(duration);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setProgress(v.toReal()); });
+    connect(animation_, &QVariantAnimation::finished, this, [this, done] {
+        animation_->deleteLater();
+        animation_ = nullptr;
+        done();
+    });
+    animation_->start();
+}
+
+void ModalLayer::setProgress(qreal value) {
+    progress_ = value;
+    update();
+}
+
+void ModalLayer::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QColor barrier = options_.barrier;
+    barrier.setAlphaF(barrier.alphaF() * float(qBound<qreal>(0, progress_, 1)));
+    p.fillRect(rect(), barrier);
+    if (snapshot_.isNull()) {
+        if (!options_.shadows.isEmpty() && content_->isVisible()) {
+            for (const BoxShadowSpec& s : options_.shadows)
+                paintBoxShadow(p, QRectF(content_->geometry()), options_.shadowRadius, s);
+        }
+        return;
+    }
+    const QRect target = contentRect();
+    const bool forward = !closing_;
+    qreal t = progress_;
+    switch (options_.transition) {
+    case Transition::fadeScale: {
+        p.setOpacity(t);
+        const qreal scale = 0.96 + 0.04 * t;
+        p.translate(target.center());
+        p.scale(scale, scale);
+        p.translate(-target.center());
+        for (const BoxShadowSpec& s : options_.shadows) paintBoxShadow(p, QRectF(target), options_.shadowRadius, s);
+        p.drawPixmap(target, snapshot_);
+        break;
+    }
+    case Transition::sheet: {
+        const qreal eased = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+        p.drawPixmap(target.translated(0, int((1 - eased) * target.height() + dragOffset_)), snapshot_);
+        break;
+    }
+    case Transition::slideUp: {
+        const QEasingCurve curve(forward ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+        const qreal v = forward ? curve.valueForProgress(t) : 1 - curve.valueForProgress(1 - t);
+        p.setOpacity(v);
+        p.drawPixmap(target.translated(0, int((1 - v) * height() + dragOffset_)), snapshot_);
+        break;
+    }
+    case Transition::fade:
+        p.setOpacity(t);
+        p.drawPixmap(target, snapshot_);
+        break;
+    }
+}
+
+void ModalLayer::mousePressEvent(QMouseEvent* event) {
+    if (closing_) return;
+    if (!content_->geometry().contains(event->position().toPoint())) {
+        if (options_.dismissible) close();
+        return;
+    }
+    if (options_.dragToDismiss) {
+        dragging_ = true;
+        dragStart_ = event->position();
+        dragLastY_ = event->position().y();
+        dragLastMs_ = QDateTime::currentMSecsSinceEpoch();
+        dragVelocity_ = 0;
+    }
+}
+
+void ModalLayer::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) return;
+    dragOffset_ = qMax<qreal>(0, event->position().y() - dragStart_.y());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now > dragLastMs_) dragVelocity_ = (event->position().y() - dragLastY_) * 1000.0 / qreal(now - dragLastMs_);
+    dragLastY_ = event->position().y();
+    dragLastMs_ = now;
+    layoutContent();
+}
+
+void ModalLayer::mouseReleaseEvent(QMouseEvent*) {
+    if (!dragging_) return;
+    dragging_ = false;
+    // Like a bottom sheet: a fast fling or more than half its height closes it.
+    if (dragVelocity_ > 700 || dragOffset_ > content_->height() / 2.0) {
+        close();
+        return;
+    }
+    dragOffset_ = 0;
+    layoutContent();
+}
+
+void ModalLayer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (options_.dismissible && !closing_) close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/visual_style.h"
+
+#include <QEasingCurve>
+#include <QPixmap>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace pelvaro {
+
+// A modal layer over a window: a barrier that dims what lies below and one
+// content widget that enters and leaves with an animation. A barrier tap (or
+// Escape) closes it with no result when it is dismissible.
+class ModalLayer : public QWidget {
+    Q_OBJECT
+public:
+    enum class Transition {
+        fadeScale,  // fade in while scaling 0.96 -> 1 about the centre (centred popups)
+        sheet,      // slide up from the bottom edge (bottom sheets)
+        slideUp,    // fade and slide one page height, ease-out / ease-in cubic
+        fade,       // fade only (loading dialog)
+    };
+    enum class Placement { center, bottom };
+
+    struct Options {
+        QColor barrier = QColor(0, 0, 0, 138);
+        bool dismissible = true;
+        int durationMs = 200;
+        int reverseDurationMs = -1;  // -1: same as durationMs
+        Transition transition = Transition::fadeScale;
+        Placement placement = Placement::center;
+        bool dragToDismiss = false;  // bottom sheets: a downward drag closes
+        bool fullWidth = false;      // the content takes the whole width
+        QString label;               // "popup", "slide_up", ...
+        QVector<BoxShadowSpec> shadows;  // drawn behind the content
+        qreal shadowRadius = 0;
+    };
+
+    // The layer covers host's window; it owns content.
+    ModalLayer(QWidget* host, QWidget* content, Options options);
+
+    QWidget* content() const { return content_; }
+    const Options& options() const { return options_; }
+    bool isClosing() const { return closing_; }
+
+    void open();
+    // Animates out, then emits closed(result) and deletes itself. An invalid
+    // result means dismissed without a choice.
+    void close(const QVariant& result = {});
+    // Moves the content down (a sheet being dragged).
+    void setContentOffset(qreal offset);
+    // The content's rectangle when fully shown.
+    QRect contentRect() const;
+
+    // Speeds up every layer's animations (tests); 1 is real time.
+    static void setAnimationScale(double scale);
+
+signals:
+    void closed(const QVariant& result);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void layoutContent();
+    void animateTo(qreal target, std::function<void()> done);
+    void setProgress(qreal value);
+
+    QPointer<QWidget> host_;
+    QWidget* content_;
+    Options options_;
+    QVariantAnimation* animation_ = nullptr;
+    qreal progress_ = 0;
+    QPixmap snapshot_;
+    bool closing_ = false;
+    bool dragging_ = false;
+    QPointF dragStart_;
+    qreal dragOffset_ = 0;
+    qint64 dragLastMs_ = 0;
+    qreal dragLastY_ = 0;
+    qreal dragVelocity_ = 0;
+};
+
+}  // namespace pelvaro

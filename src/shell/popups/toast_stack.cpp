@@ -1,0 +1,260 @@
+#include "shell/popups/toast_stack.h"
+
+#include "core/scaling.h"
+#include "core/structured_logger.h"
+#include "core/visual_style.h"
+#include "shell/popups/box_painter.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+
+namespace pelvaro {
+
+namespace {
+const QColor kTitle(0xF5, 0xF0, 0xE8);
+const QColor kMessage(0xE8, 0xD5, 0xA8);
+
+QFont titleFont() { return AppFonts::textFont(sr(28), QFont::DemiBold); }
+QFont messageFont() { return AppFonts::textFont(sr(24)); }
+}  // namespace
+
+ToastLook toastLook(NoticeLevel level) {
+    switch (level) {
+    case NoticeLevel::info: return {QColor(0xD4, 0xA8, 0x43), 0xE33D, QColor(0xE8, 0xC9, 0x6A)};
+    case NoticeLevel::success: return {QColor(0x10, 0xB9, 0x81), 0xE15A, QColor(0x10, 0xB9, 0x81)};
+    case NoticeLevel::warning: return {QColor(0xF5, 0x9E, 0x0B), 0xF02A0, QColor(0xF5, 0x9E, 0x0B)};
+    case NoticeLevel::error: break;
+    }
+    return {QColor(0xC0, 0x39, 0x2B), 0xE238, QColor(0xC0, 0x39, 0x2B)};
+}
+
+ToastCard::ToastCard(const AppNotice& notice, QWidget* parent) : QWidget(parent), notice_(notice) {
+    setObjectName(QStringLiteral("toast:") + notice.id);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setCursor(Qt::ArrowCursor);
+}
+
+void ToastCard::setOpacity(qreal opacity) {
+    opacity_ = opacity;
+    update();
+}
+
+int ToastCard::heightForWidth(int) const {
+    const int text = QFontMetrics(titleFont()).height() + int(sh(4)) + QFontMetrics(messageFont()).height();
+    const int inner = qMax<int>(text, int(qMax(sr(36), sr(28) + 2 * sr(4))));
+    return inner + 2 * int(sh(12));
+}
+
+QSize ToastCard::sizeHint() const { return QSize(int(sr(900)), heightForWidth(0)); }
+
+QRect ToastCard::closeRect() const {
+    const int side = int(sr(28) + 2 * sr(4));
+    return QRect(width() - int(sw(16)) - side, (height() - side) / 2, side, side);
+}
+
+void ToastCard::paintEvent(QPaintEvent*) {
+    const ToastLook look = toastLook(notice_.level);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity_);
+    BoxDecoration d = styleCardDecoration(0.95, std::nullopt, 1.5);
+    d.borderColor = withOpacity(look.main, 0.8);
+    d.borderWidth = 1.5;
+    paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), d);
+
+    // The card texts are light, made for dark cards; on a light card (the
+    // classic and jade styles) they would vanish, so the style's own text
+    // colours take over there.
+    const QColor fill = d.fill.value_or(QColor(0x3A, 0x25, 0x18));
+    const bool lightCard = contrastRatio(kTitle, fill) < 3.0;
+    const QColor titleColor = lightCard ? stylePrimaryTextColor(currentVisualStyle()) : kTitle;
+    const QColor messageColor = lightCard ? styleSecondaryTextColor() : withOpacity(kMessage, 0.9);
+    const QColor closeColor = lightCard ? styleAccentColor() : kMessage;
+    const QColor closeFill = lightCard ? withOpacity(styleAccentColor(), 0.1) : withOpacity(Qt::white, 0.1);
+    const qreal left = sw(16);
+    p.setPen(look.accent);
+    p.setFont(AppFonts::iconFont(sr(36)));
+    const QRectF icon(left, (height() - sr(36)) / 2, sr(36), sr(36));
+    p.drawText(icon, Qt::AlignCenter, iconGlyph(look.icon));
+
+    const QRect close = closeRect();
+    const qreal textLeft = icon.right() + sw(12);
+    const qreal textRight = close.left() - sw(8);
+    const QFontMetrics tm(titleFont()), mm(messageFont());
+    const qreal top = (height() - (tm.height() + sh(4) + mm.height())) / 2;
+    p.setFont(titleFont());
+    p.setPen(titleColor);
+    p.drawText(QRectF(textLeft, top, textRight - textLeft, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(noticeCardTitle(notice_.titleKey), Qt::ElideRight, int(textRight - textLeft)));
+    p.setFont(messageFont());
+    p.setPen(messageColor);
+    p.drawText(QRectF(textLeft, top + tm.height() + sh(4), textRight - textLeft, mm.height()),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               mm.elidedText(notice_.messageKey, Qt::ElideRight, int(textRight - textLeft)));
+
+    QPainterPath button;
+    button.addRoundedRect(QRectF(close), sr(6), sr(6));
+    p.fillPath(button, closeFill);
+    p.setPen(closeColor);
+    p.setFont(AppFonts::iconFont(sr(28)));
+    p.drawText(close, Qt::AlignCenter, iconGlyph(MaterialIcon::close));
+}
+
+void ToastCard::mousePressEvent(QMouseEvent* event) {
+    if (closeRect().contains(event->position().toPoint())) emit closeTapped();
+    event->accept();
+}
+
+ToastStack::ToastStack(QWidget* parent, ToastTiming timing) : QWidget(parent), timing_(timing) {
+    setObjectName(QStringLiteral("toastStack"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    hide();
+}
+
+QList<ToastCard*> ToastStack::cards() const {
+    QList<ToastCard*> out;
+    for (int i = notices_.size() - 1; i >= 0; --i)
+        if (ToastCard* c = cardFor(notices_[i].serial)) out.append(c);
+    return out;
+}
+
+ToastCard* ToastStack::cardFor(quint64 serial) const {
+    const auto it = slots_.constFind(serial);
+    return it == slots_.cend() ? nullptr : it->card.data();
+}
+
+void ToastStack::setNotices(const QVector<AppNotice>& notices) {
+    QSet<quint64> present;
+    for (const AppNotice& n : notices) present.insert(n.serial);
+    for (auto it = slots_.begin(); it != slots_.end();) {
+        if (!present.contains(it.key())) {
+            delete it->card.data();  // its timers and animation are its children
+            it = slots_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    int arriving = 0;
+    for (const AppNotice& n : notices) {
+        if (slots_.contains(n.serial)) continue;
+        Slot slot;
+        slot.card = new ToastCard(n, this);
+        connect(slot.card, &ToastCard::closeTapped, this, [this, serial = n.serial] { dismiss(serial); });
+        slot.card->show();
+        const quint64 serial = n.serial;
+        slot.entrance = new QTimer(slot.card);
+        slot.entrance->setObjectName(QStringLiteral("entrance"));
+        slot.entrance->setSingleShot(true);
+        slot.life = new QTimer(slot.card);
+        slot.life->setObjectName(QStringLiteral("life"));
+        slot.life->setSingleShot(true);
+        connect(slot.entrance, &QTimer::timeout, this, [this, serial] {
+            auto it = slots_.find(serial);
+            if (it == slots_.end()) return;
+            fadeTo(*it, 1, {});
+            it->life->start(timing_.lifeMs);
+        });
+        connect(slot.life, &QTimer::timeout, this, [this, serial] { dismiss(serial); });
+        slot.entrance->start(arriving * timing_.staggerMs);
+        ++arriving;
+        slots_.insert(serial, slot);
+    }
+    notices_ = notices;
+    setVisible(!notices_.isEmpty());
+    relayout();
+}
+
+void ToastStack::fadeTo(Slot& slot, qreal target, std::function<void()> done) {
+    if (slot.fade) {
+        slot.fade->stop();
+        slot.fade->deleteLater();
+    }
+    auto* fade = new QVariantAnimation(slot.card);
+    slot.fade = fade;
+    fade->setStartValue(slot.card->opacity());
+    fade->setEndValue(target);
+    fade->setDuration(timing_.fadeMs);
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    fade->setEasingCurve(curve);
+    QPointer<ToastCard> card = slot.card;
+    connect(fade, &QVariantAnimation::valueChanged, fade, [card](const QVariant& v) {
+        if (card) card->setOpacity(v.toReal());
+    });
+    if (done) connect(fade, &QVariantAnimation::finished, this, done);
+    fade->start();
+}
+
+void ToastStack::dismiss(quint64 serial) {
+    auto it = slots_.find(serial);
+    if (it == slots_.end() || it->leaving) return;
+    it->leaving = true;
+    it->life->stop();
+    it->entrance->stop();
+    fadeTo(*it, 0, [this, serial] {
+        if (slots_.contains(serial)) emit dismissed(serial);
+    });
+}
+
+void ToastStack::placeIn(const QRect& hostRect) {
+    host_ = hostRect;
+    relayout();
+}
+
+void ToastStack::relayout() {
+    if (host_.isEmpty()) return;
+    const int margin = int(sw(20));
+    const int below = int(sh(8));
+    const int cardWidth = qMax(0, host_.width() - 2 * margin);
+    int total = 0;
+    const QList<ToastCard*> column = cards();
+    for (ToastCard* c : column) total += c->heightForWidth(cardWidth) + below;
+    const int bottom = host_.bottom() + 1 - int(sh(40));
+    setGeometry(host_.left(), bottom - total, host_.width(), total);
+    int y = 0;
+    for (ToastCard* c : column) {
+        const int h = c->heightForWidth(cardWidth);
+        c->setGeometry(margin, y, cardWidth, h);
+        y += h + below;
+    }
+    raise();
+}
+
+NoticePresenter::NoticePresenter(QWidget* host, std::shared_ptr<NoticeListNotifier> notices, ToastTiming timing)
+    : QObject(host), host_(host), notices_(std::move(notices)), stack_(new ToastStack(host, timing)) {
+    host->installEventFilter(this);
+    connect(notices_.get(), &NoticeListNotifier::changed, this, &NoticePresenter::sync);
+    connect(stack_, &ToastStack::dismissed, this, [this](quint64 serial) {
+        const QVector<AppNotice>& list = notices_->notices();
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].serial == serial) {
+                LogChannel(QStringLiteral("NoticePresenter")).info("Notice dismissed at index: " + QString::number(i));
+                notices_->dismiss(i);
+                return;
+            }
+    });
+    connect(&ScreenScaleNotifier::instance(), &ScreenScaleNotifier::changed, this, [this] {
+        if (host_) stack_->placeIn(host_->rect());
+    });
+    sync();
+}
+
+bool NoticePresenter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::Resize) stack_->placeIn(host_->rect());
+    return QObject::eventFilter(watched, event);
+}
+
+void NoticePresenter::sync() {
+    if (host_) stack_->placeIn(host_->rect());
+    stack_->setNotices(notices_->notices());
+}
+
+}  // namespace pelvaro

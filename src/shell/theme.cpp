@@ -1,0 +1,161 @@
+#include "shell/theme.h"
+
+#include "core/asset_paths.h"
+#include "core/theme_controller.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace pelvaro {
+
+namespace AppTheme {
+
+QPalette palette(const AppColors& c) {
+    const ColorScheme s = c.colorScheme();
+    QPalette p;
+    const QColor accent = themeAccentColor(c);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, c.background());
+        p.setColor(group, QPalette::WindowText, c.textPrimary());
+        p.setColor(group, QPalette::Base, s.surface);
+        p.setColor(group, QPalette::AlternateBase, c.cardBackground());
+        p.setColor(group, QPalette::Text, c.textPrimary());
+        p.setColor(group, QPalette::PlaceholderText, c.textHint());
+        p.setColor(group, QPalette::Button, c.cardBackground());
+        p.setColor(group, QPalette::ButtonText, c.textPrimary());
+        p.setColor(group, QPalette::BrightText, c.textStrong());
+        p.setColor(group, QPalette::Highlight, accent);
+        p.setColor(group, QPalette::HighlightedText, readableTextColor(c, accent));
+        p.setColor(group, QPalette::ToolTipBase, c.cardBackground());
+        p.setColor(group, QPalette::ToolTipText, c.onCardBackground());
+        p.setColor(group, QPalette::Link, s.primary);
+        p.setColor(group, QPalette::Light, c.surface().lighter(120));
+        p.setColor(group, QPalette::Midlight, c.border());
+        p.setColor(group, QPalette::Mid, c.outline());
+        p.setColor(group, QPalette::Dark, c.outline().darker(130));
+        p.setColor(group, QPalette::Shadow, c.shadowBase());
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, c.background());
+    p.setColor(QPalette::Disabled, QPalette::Base, s.surface);
+    p.setColor(QPalette::Disabled, QPalette::Button, c.border());
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, c.disabled());
+    return p;
+}
+
+QString styleSheet(const AppColors& c) {
+    const QColor accent = themeAccentColor(c);
+    const QColor pressed = withOpacity(accent, c.isDark() ? 0.84 : 0.88);
+    const QColor onAccent = readableTextColor(c, accent);
+    const QColor focus = brightnessShiftedColor(c);
+    const QColor errorBorder = c.isDark() ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
+    auto css = [](const QColor& color) { return color.name(QColor::HexArgb); };
+    QString sheet;
+    sheet += QStringLiteral("QPushButton[filled=\"true\"] { background: %1; color: %2; border: none; border-radius: 6px;"
+                            " padding: 8px 18px; font-weight: 600; }\n")
+                 .arg(css(accent), css(onAccent));
+    sheet += QStringLiteral("QPushButton[filled=\"true\"]:pressed { background: %1; }\n").arg(css(pressed));
+    sheet += QStringLiteral("QPushButton[filled=\"true\"]:disabled { background: %1; color: %2; }\n")
+                 .arg(css(c.border()), css(c.disabled()));
+    sheet += QStringLiteral("QPushButton[outlined=\"true\"] { background: transparent; color: %1; border: 1px solid %2;"
+                            " border-radius: 6px; padding: 8px 18px; }\n")
+                 .arg(css(c.textPrimary()), css(c.outline()));
+    sheet += QStringLiteral("QPushButton[flat=\"true\"] { background: transparent; color: %1; border: none; padding: 6px 12px; }\n")
+                 .arg(css(c.textPrimary()));
+    sheet += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox { background: %1; color: %2;"
+                            " border: 1px solid %3; border-radius: 4px; padding: 4px 6px; }\n")
+                 .arg(css(c.surface()), css(c.textPrimary()), css(c.outline()));
+    sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus"
+                            " { border: 1.5px solid %1; }\n")
+                 .arg(css(focus));
+    sheet += QStringLiteral("QLineEdit[error=\"true\"] { border: 1px solid %1; }\n").arg(css(errorBorder));
+    sheet += QStringLiteral("QLineEdit[error=\"true\"]:focus { border: 1.5px solid %1; }\n").arg(css(errorBorder));
+    sheet += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %3;"
+                            " selection-color: %4; }\n")
+                 .arg(css(c.surface()), css(c.textPrimary()), css(accent), css(onAccent));
+    sheet += QStringLiteral("QFrame[chip=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }\n")
+                 .arg(css(c.cardBackground()), css(c.border()));
+    sheet += QStringLiteral("QLabel[chip=\"true\"] { color: %1; }\n").arg(css(c.onCardBackground()));
+    sheet += QStringLiteral("QFrame[card=\"true\"] { background: %1; border-radius: 12px; }\n")
+                 .arg(css(c.isDark() ? QColor(0x34, 0x3C, 0x44) : QColor(0xEB, 0xEE, 0xF0)));
+    sheet += QStringLiteral("QFrame[divider=\"true\"] { background: %1; max-height: 1px; min-height: 1px; border: none; }\n")
+                 .arg(css(c.border()));
+    sheet += QStringLiteral("QLabel[muted=\"true\"] { color: %1; }\n").arg(css(c.textHint()));
+    sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
+                 .arg(css(c.cardBackground()), css(c.onCardBackground()), css(c.border()));
+    sheet += QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }\n");
+    return sheet;
+}
+
+void apply(QApplication& app, const AppColors& colors) {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        if (QString::fromLatin1(app.style()->metaObject()->className()) != fusion->metaObject()->className())
+            app.setStyle(fusion);
+        else
+            delete fusion;
+    }
+    app.setPalette(palette(colors));
+    app.setStyleSheet(styleSheet(colors));
+}
+
+void apply(QApplication& app) { apply(app, ThemeController::instance().colors()); }
+
+}  // namespace AppTheme
+
+namespace AppFonts {
+
+namespace {
+struct Loaded {
+    bool ok = false;
+    bool tried = false;
+};
+Loaded& state() {
+    static Loaded loaded;
+    return loaded;
+}
+}  // namespace
+
+bool load() {
+    Loaded& s = state();
+    if (s.tried) return s.ok;
+    s.tried = true;
+    s.ok = true;
+    for (const char* file : {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf",
+                             "NotoSans-BoldItalic.ttf", "NotoSansSC-Subset.otf", "MaterialIcons-Regular.ttf",
+                             "NotoColorEmoji.ttf"}) {
+        const QString path = assetPath(QStringLiteral("fonts/") + QString::fromLatin1(file));
+        if (!QFileInfo::exists(path) || QFontDatabase::addApplicationFont(path) < 0) {
+            qWarning().noquote() << "[AppFonts] Missing bundled font:" << path;
+            s.ok = false;
+        }
+    }
+    QFont::insertSubstitutions(textFamily(), {cjkFamily(), emojiFamily()});
+    return s.ok;
+}
+
+QString textFamily() { return QStringLiteral("Noto Sans"); }
+QString cjkFamily() { return QStringLiteral("Noto Sans CJK SC"); }
+QString iconFamily() { return QStringLiteral("Material Icons"); }
+QString emojiFamily() { return QStringLiteral("Noto Color Emoji"); }
+
+QFont textFont(qreal pixelSize, int weight) {
+    QFont font(textFamily());
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+QFont iconFont(qreal pixelSize) {
+    QFont font(iconFamily());
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+}  // namespace AppFonts
+
+}  // namespace pelvaro

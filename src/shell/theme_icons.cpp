@@ -1,0 +1,46 @@
+#include "shell/theme_icons.h"
+
+#include <QHash>
+
+namespace pelvaro {
+
+namespace {
+
+// Material code point -> code point of the same icon in the bundled font.
+const QHash<uint, uint>& table() {
+    static const QHash<uint, uint> map{
+        {MaterialIcon::infoOutlineRounded, 0xE88F},         // info_outline
+        {MaterialIcon::infoOutline, 0xE88F},                // info_outline
+        {MaterialIcon::warningAmberRounded, 0xF083},        // warning_amber
+        {MaterialIcon::errorOutlineRounded, 0xE001},        // error_outline
+        {MaterialIcon::errorOutline, 0xE001},               // error_outline
+        {MaterialIcon::checkCircleOutlineRounded, 0xE92D},  // check_circle_outline
+        {MaterialIcon::checkCircleOutline, 0xE92D},         // check_circle_outline
+        {MaterialIcon::helpOutlineRounded, 0xE8FD},         // help_outline
+        {MaterialIcon::close, 0xE5CD},                      // close
+        {MaterialIcon::closeRounded, 0xE5CD},               // close
+        {0xE5CC, 0xE5CC},                                   // chevron_right
+        {0xE5C4, 0xE5C4},                                   // arrow_back
+        {0xE8B8, 0xE8B8},                                   // settings
+        {0xE868, 0xE868},                                   // bug_report
+        {0xEA28, 0xEA28},                                   // sports_esports
+        {0xE3AE, 0xE3AE},                                   // brush
+        {0xE51C, 0xE51C},                                   // dark_mode
+        {0xE518, 0xE518},                                   // light_mode
+        {0xE894, 0xE894},                                   // language
+        {0xE5CA, 0xE5CA},                                   // check
+        {0xE88A, 0xE88A},                                   // home
+    };
+    return map;
+}
+
+}  // namespace
+
+bool hasIconGlyph(uint materialCodePoint) { return table().contains(materialCodePoint); }
+
+QString iconGlyph(uint materialCodePoint) {
+    const uint glyph = table().value(materialCodePoint, 0x25A1);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(&glyph), 1);
+}
+
+}  // namespace pelvaro

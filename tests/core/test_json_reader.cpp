@@ -1,0 +1,71 @@
+#include <QtTest>
+
+#include "core/json_reader.h"
+
+using namespace pelvaro;
+
+class JsonReaderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void keyForms_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("snake");
+        QTest::addColumn<QString>("camel");
+        QTest::newRow("camel") << "accessToken" << "access_token" << "accessToken";
+        QTest::newRow("snake") << "refresh_token" << "refresh_token" << "refreshToken";
+        QTest::newRow("acronym") << "userID" << "user_id" << "userID";
+        QTest::newRow("digits") << "top3Moves" << "top3_moves" << "top3Moves";
+        QTest::newRow("plain") << "elo" << "elo" << "elo";
+    }
+    void keyForms() {
+        QFETCH(QString, key);
+        QFETCH(QString, snake);
+        QFETCH(QString, camel);
+        QCOMPARE(QString::fromStdString(toSnakeCase(key.toStdString())), snake);
+        QCOMPARE(QString::fromStdString(toCamelCase(snake.toStdString())), camel == "userID" ? "userId" : camel);
+    }
+
+    void readsEitherSpellingWithDefaults() {
+        const Json data = Json::parse(R"({
+            "access_token": "a", "refreshToken": "r", "display_name": null, "elo": 1500.0,
+            "games": "12", "isGuest": "true", "online": 1, "user_id": 42, "profile": {"avatar_url": "x"},
+            "tags": ["a", 2], "bad": {"x": 1}})");
+        const JsonReader r(data);
+        QCOMPARE(r.string("accessToken"), QStringLiteral("a"));
+        QCOMPARE(r.string("refresh_token"), QStringLiteral("r"));
+        QCOMPARE(r.string("displayName", QStringLiteral("Player")), QStringLiteral("Player"));  // null → default
+        QCOMPARE(r.integer("elo"), qint64(1500));
+        QCOMPARE(r.number("elo"), 1500.0);
+        QCOMPARE(r.integer("games"), qint64(12));
+        QCOMPARE(r.boolean("is_guest"), true);
+        QCOMPARE(r.boolean("online"), true);
+        QCOMPARE(r.string("userId"), QStringLiteral("42"));
+        QCOMPARE(r.string("userID"), QStringLiteral("42"));
+        QCOMPARE(r.object("profile").string("avatarUrl"), QStringLiteral("x"));
+        QCOMPARE(r.stringList("tags"), (QStringList{"a", "2"}));
+        QCOMPARE(r.integer("bad", 7), qint64(7));           // wrong type → default
+        QCOMPARE(r.string("bad", QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(r.object("missing").string("x", QStringLiteral("d")), QStringLiteral("d"));
+        QVERIFY(r.array("missing").empty());
+        QVERIFY(!r.has("nothing"));
+    }
+
+    void keepsIntegerAndRealApart() {
+        const Json a = Json::parse(R"({"v":1500})");
+        const Json b = Json::parse(R"({"v":1500.0})");
+        QCOMPARE(QString::fromStdString(a.dump()), QStringLiteral(R"({"v":1500})"));
+        QCOMPARE(QString::fromStdString(b.dump()), QStringLiteral(R"({"v":1500.0})"));
+        QVERIFY(a["v"].is_number_integer());
+        QVERIFY(b["v"].is_number_float());
+    }
+
+    void malformedInputIsNoneNotAnException() {
+        QVERIFY(!parseJson(std::string_view("{\"a\":")).has_value());
+        QVERIFY(!parseJson(QByteArray("\xff\xfe")).has_value());
+        const Json notObject = Json::parse("[1,2]");
+        QCOMPARE(JsonReader(notObject).string("a", QStringLiteral("d")), QStringLiteral("d"));
+    }
+};
+
+QTEST_GUILESS_MAIN(JsonReaderTest)
+#include "test_json_reader.moc"

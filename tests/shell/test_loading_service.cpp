@@ -1,0 +1,121 @@
+#include <QtTest>
+
+#include "shell/popups/loading_service.h"
+
+#include <QPromise>
+
+using namespace pelvaro;
+
+namespace {
+
+int openDialogs(QWidget& window) {
+    int n = 0;
+    for (ModalLayer* layer : window.findChildren<ModalLayer*>())
+        if (layer->options().label == "loading" && !layer->isClosing()) ++n;
+    return n;
+}
+
+}  // namespace
+
+class LoadingServiceTest : public QObject {
+    Q_OBJECT
+private:
+    QWidget window_;
+
+private slots:
+    void initTestCase() {
+        ModalLayer::setAnimationScale(0.05);
+        window_.resize(800, 600);
+        window_.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    void runsPastTheLimitAndFails() {
+        LoadingService::setTimeScaleForTests(0.001);  // 30 s -> 30 ms
+        auto never = std::make_shared<QPromise<int>>();  // takes "31 s"
+        never->start();
+        int timeoutCalls = 0;
+        LoadingOptions options;
+        options.onTimeout = [&](QWidget* context) {
+            ++timeoutCalls;
+            QCOMPARE(context, &window_);
+        };
+        QFuture<int> result = LoadingService::run<int>(&window_, [never] { return never->future(); }, options);
+        QCOMPARE(openDialogs(window_), 1);
+        QTRY_VERIFY(result.isFinished());
+        QCOMPARE(timeoutCalls, 1);
+        QCOMPARE(openDialogs(window_), 0);
+        try {
+            result.waitForFinished();
+            QFAIL("a timed-out operation must fail");
+        } catch (const OperationTimeout& error) {
+            QCOMPARE(QString(error.what()), QString("Operation timed out"));
+            QCOMPARE(error.limit(), std::chrono::milliseconds(30000));
+        }
+        // A late result is ignored.
+        never->addResult(5);
+        never->finish();
+        QTest::qWait(10);
+        LoadingService::setTimeScaleForTests(1);
+    }
+
+    void successGivesTheValueAndCloses() {
+        auto work = std::make_shared<QPromise<int>>();
+        work->start();
+        QFuture<int> result = LoadingService::run<int>(&window_, [work] { return work->future(); });
+        QTimer::singleShot(20, [work] {
+            work->addResult(42);
+            work->finish();
+        });
+        QTRY_VERIFY(result.isFinished());
+        QCOMPARE(result.result(), 42);
+        QCOMPARE(openDialogs(window_), 0);
+    }
+
+    void immediateFailureLeavesNoDialog() {
+        QFuture<int> result = LoadingService::run<int>(&window_, [] {
+            QPromise<int> p;
+            p.start();
+            p.setException(std::make_exception_ptr(std::runtime_error("upload refused")));
+            p.finish();
+            return p.future();
+        });
+        QTRY_VERIFY(result.isFinished());
+        QCOMPARE(openDialogs(window_), 0);
+        try {
+            result.waitForFinished();
+            QFAIL("the operation's error must reach the caller");
+        } catch (const std::runtime_error& error) {
+            QCOMPARE(QString(error.what()), QString("upload refused"));
+        }
+    }
+
+    void abandonedOperationFailsInsteadOfCrashing() {
+        QFuture<int> result;
+        {
+            auto abandoned = std::make_shared<QPromise<int>>();
+            abandoned->start();
+            result = LoadingService::run<int>(&window_, [abandoned] { return abandoned->future(); });
+        }  // the producer is gone without a value
+        QTRY_VERIFY(result.isFinished());
+        QCOMPARE(openDialogs(window_), 0);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, result.waitForFinished());
+    }
+
+    void dialogIgnoresBarrierAndEscape() {
+        auto work = std::make_shared<QPromise<int>>();
+        work->start();
+        QFuture<int> result = LoadingService::run<int>(&window_, [work] { return work->future(); });
+        ModalLayer* layer = window_.findChildren<ModalLayer*>().last();
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::keyClick(layer, Qt::Key_Escape);
+        QCOMPARE(openDialogs(window_), 1);
+        work->addResult(1);
+        work->finish();
+        QTRY_VERIFY(result.isFinished());
+        QTRY_COMPARE(openDialogs(window_), 0);
+    }
+};
+
+QTEST_MAIN(LoadingServiceTest)
+#include "test_loading_service.moc"

@@ -1,0 +1,169 @@
+#include <QtTest>
+
+#include "core/app_localizations.h"
+#include "core/scaling.h"
+#include "core/structured_logger.h"
+#include "shell/popups/app_popup.h"
+#include "shell/popups/drag_to_close_sheet.h"
+#include "shell/popups/popup_controller.h"
+
+#include <QLabel>
+
+using namespace pelvaro;
+
+namespace {
+
+PopupConfig config(PopupStyle style, bool dismissible, QVector<PopupButton> buttons) {
+    PopupConfig c;
+    c.type = PopupType::warning;
+    c.style = style;
+    c.titleKey = "popup_warning";
+    c.messageKey = "confirm_logout_message";
+    c.buttons = std::move(buttons);
+    c.barrierDismissible = dismissible;
+    return c;
+}
+
+const PopupButton kOk{"common_ok", PopupResult::ok, true};
+const PopupButton kNo{"common_no", PopupResult::no, false};
+const PopupButton kYes{"common_yes", PopupResult::yes, true};
+
+}  // namespace
+
+class PopupControllerTest : public QObject {
+    Q_OBJECT
+private:
+    QWidget window_;
+    PopupController controller_;
+
+    void tapBarrier(ModalLayer* layer) { QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5)); }
+    static AppPopup* popupOf(ModalLayer* layer) { return layer->content()->findChild<AppPopup*>() ?: qobject_cast<AppPopup*>(layer->content()); }
+
+private slots:
+    void initTestCase() {
+        ModalLayer::setAnimationScale(0.05);
+        AppLocalizations::setCurrent(&AppLocalizations::english());
+        window_.resize(1280, 720);
+        ScreenScale::setCurrent(ScreenScale::forWindow(window_.size()));
+        window_.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window_));
+    }
+    void cleanupTestCase() { ModalLayer::setAnimationScale(1); }
+
+    void barrierTapDismisses_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("dismissible");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("center dismissible") << int(PopupStyle::center) << true << true;
+        QTest::newRow("center not dismissible") << int(PopupStyle::center) << false << false;
+        QTest::newRow("bottom ignores the flag") << int(PopupStyle::bottom) << false << true;
+    }
+    void barrierTapDismisses() {
+        QFETCH(int, style);
+        QFETCH(bool, dismissible);
+        QFETCH(bool, closes);
+        QFuture<PopupResult> result = controller_.show(&window_, config(PopupStyle(style), dismissible, {kNo, kYes}));
+        ModalLayer* layer = controller_.lastLayer();
+        QVERIFY(layer);
+        QTest::qWait(40);
+        tapBarrier(layer);
+        QTest::keyClick(layer, Qt::Key_Escape);
+        QTest::qWait(60);
+        QCOMPARE(result.isFinished(), closes);
+        if (closes) {
+            QCOMPARE(result.result(), PopupResult::dismissed);
+            return;
+        }
+        // Only a button closes it.
+        popupOf(layer)->buttonViews().first()->click();
+        QTRY_VERIFY(result.isFinished());
+        QCOMPARE(result.result(), PopupResult::no);
+    }
+
+    void buttonsReturnTheirResult_data() {
+        QTest::addColumn<int>("style");
+        QTest::newRow("center") << int(PopupStyle::center);
+        QTest::newRow("bottom") << int(PopupStyle::bottom);
+    }
+    void buttonsReturnTheirResult() {
+        QFETCH(int, style);
+        QFuture<PopupResult> result = controller_.show(&window_, config(PopupStyle(style), true, {kNo, kYes}));
+        QTest::qWait(40);
+        popupOf(controller_.lastLayer())->buttonViews().first()->click();
+        QTRY_VERIFY(result.isFinished());
+        QCOMPARE(result.result(), PopupResult::no);
+    }
+
+    void buttonRowLayout() {
+        QFuture<PopupResult> one = controller_.show(&window_, config(PopupStyle::center, true, {kOk}));
+        QTest::qWait(40);
+        AppPopup* popup = popupOf(controller_.lastLayer());
+        QVERIFY(popup);
+        const auto single = popup->buttonViews();
+        QCOMPARE(single.size(), 1);
+        QCOMPARE(single[0]->width(), int(sr(320)));
+        const int centre = single[0]->mapTo(popup, single[0]->rect().center()).x();
+        QVERIFY(qAbs(centre - popup->width() / 2) <= 1);
+        QCOMPARE(single[0]->text(), QString("OK"));  // a primary label keeps its case
+        controller_.lastLayer()->close();
+        QTRY_VERIFY(one.isFinished());
+
+        QFuture<PopupResult> two = controller_.show(&window_, config(PopupStyle::center, true, {kNo, kYes}));
+        QTest::qWait(40);
+        popup = popupOf(controller_.lastLayer());
+        const auto pair = popup->buttonViews();
+        QCOMPARE(pair.size(), 2);
+        QVERIFY(qAbs(pair[0]->width() - pair[1]->width()) <= 1);
+        QVERIFY(pair[0]->x() < pair[1]->x());  // in list order: the primary "Yes" on the right
+        QVERIFY(pair[1]->button().isPrimary);
+        QCOMPARE(pair[1]->x() - (pair[0]->x() + pair[0]->width()), int(sw(24)));
+        QCOMPARE(pair[0]->text(), QString("NO"));  // other labels are upper-cased
+        QCOMPARE(pair[1]->text(), QString("Yes"));
+        // Panel between 500 (r) and 700 (r) wide.
+        QCOMPARE(popup->width(), int(sr(700)));
+        controller_.lastLayer()->close();
+        QTRY_VERIFY(two.isFinished());
+    }
+
+    void noButtonsClosesOnlyByBarrier() {
+        QFuture<PopupResult> result = controller_.show(&window_, config(PopupStyle::center, true, {}));
+        QTest::qWait(40);
+        QVERIFY(popupOf(controller_.lastLayer())->buttonViews().isEmpty());
+        tapBarrier(controller_.lastLayer());
+        QTRY_VERIFY(result.isFinished());
+        QCOMPARE(result.result(), PopupResult::dismissed);
+    }
+
+    void logLineNamesTypeStyleAndKeys() {
+        QStringList lines;
+        const LogSink previous = setLogSink([&](const QString& line) { lines << line; });
+        QFuture<PopupResult> result = controller_.show(&window_, noticePopupConfig("Saved."));
+        setLogSink(previous);
+        QVERIFY(lines.contains("[PopupController] Showing popup: type=PopupType.notice, style=PopupStyle.center, "
+                               "titleKey=popup_notice, messageKey=Saved."));
+        QVERIFY(lines.contains("[PopupController] _showCenter called: barrierDismissible=true"));
+        controller_.lastLayer()->close();
+        QTRY_VERIFY(result.isFinished());
+    }
+
+    void slideUpSheetDismissesWhenPulledAway() {
+        QFuture<PopupResult> result = controller_.showSlideUpPopup(&window_, "Invite", new QLabel("Play?"));
+        QTest::qWait(40);
+        auto* sheet = qobject_cast<DragToCloseSheet*>(controller_.lastLayer()->content());
+        QVERIFY(sheet);
+        sheet->dragUpdate(120);
+        sheet->dragEnd(0);
+        QTRY_VERIFY(result.isFinished());
+        QCOMPARE(result.result(), PopupResult::dismissed);
+    }
+
+    void noticePopupNeedsAVisibleScreen() {
+        ProviderContainer container;
+        QWidget hidden;
+        showNoticePopup(container, &hidden, "x");
+        QVERIFY(!container.read(popupControllerProvider)->lastLayer());
+    }
+};
+
+QTEST_MAIN(PopupControllerTest)
+#include "test_popup_controller.moc"

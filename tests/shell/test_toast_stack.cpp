@@ -1,0 +1,98 @@
+#include <QtTest>
+
+#include "shell/popups/toast_stack.h"
+
+#include <QTimer>
+
+using namespace pelvaro;
+
+namespace {
+// Fast timings keep the proportions that matter: stagger apart, a life, a fade.
+const ToastTiming kTiming{20, 100, 600};
+
+AppNotice notice(const char* key, NoticeLevel level = NoticeLevel::info) {
+    return AppNotice::create(level, key, "notice_info");
+}
+}  // namespace
+
+class ToastStackTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cardsEnterStaggeredNewestOnTop() {
+        QWidget host;
+        host.resize(1280, 720);
+        auto list = std::make_shared<NoticeListNotifier>();
+        NoticePresenter presenter(&host, list, kTiming);
+        host.show();
+        list->add(notice("first"));
+        list->add(notice("second"));
+        list->add(notice("third"));
+        // Added one by one in the same turn of the loop, they still count as one arrival each.
+        ToastStack* stack = presenter.stack();
+        QCOMPARE(stack->cards().size(), 3);
+        QCOMPARE(stack->cards().first()->notice().messageKey, QString("third"));  // newest on top
+        QVERIFY(stack->cards().first()->y() < stack->cards().last()->y());
+        QVERIFY(stack->geometry().bottom() < host.height() - 10);
+    }
+
+    void staggerLifeAndCloseById() {
+        QWidget host;
+        host.resize(1280, 720);
+        ToastStack stack(&host, kTiming);
+        stack.placeIn(host.rect());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVector<AppNotice> three;
+        for (const char* key : {"a", "b", "c"}) {
+            AppNotice n = notice(key);
+            n.serial = three.size() + 1;
+            three.append(n);
+        }
+        auto timer = [&](quint64 serial, const char* name) {
+            ToastCard* card = stack.cardFor(serial);
+            return card ? card->findChild<QTimer*>(name) : nullptr;
+        };
+        QList<quint64> order, left;
+        connect(&stack, &ToastStack::dismissed, &stack, [&](quint64 serial) {
+            left << serial;
+            QVector<AppNotice> rest;
+            for (const AppNotice& n : three)
+                if (!left.contains(n.serial)) rest.append(n);
+            stack.setNotices(rest);  // as the presenter does: the list shrinks under the others
+        });
+        stack.setNotices(three);
+        // Entrances 0, 100 and 200 ms after arrival.
+        QCOMPARE(timer(1, "entrance")->interval(), 0);
+        QCOMPARE(timer(2, "entrance")->interval(), 100);
+        QCOMPARE(timer(3, "entrance")->interval(), 200);
+        QTRY_VERIFY(stack.cardFor(3)->opacity() > 0);
+        QVERIFY(timer(1, "life")->isActive() && timer(3, "life")->isActive());
+        QCOMPARE(timer(1, "life")->interval(), kTiming.lifeMs);
+        QTimer* firstLife = timer(1, "life");
+        QTimer* lastLife = timer(3, "life");
+        const int firstBefore = firstLife->remainingTime();
+        const int lastBefore = lastLife->remainingTime();
+        // Closing the middle card removes that one only.
+        stack.dismiss(2);
+        QTRY_COMPARE(left, QList<quint64>{2});
+        QCOMPARE(stack.cards().size(), 2);
+        QCOMPARE(timer(1, "life"), firstLife);  // same cards, same clocks
+        QCOMPARE(timer(3, "life"), lastLife);
+        QVERIFY(firstLife->isActive() && firstLife->remainingTime() <= firstBefore);
+        QVERIFY(lastLife->isActive() && lastLife->remainingTime() <= lastBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(left.size(), 3, 3000);
+        QCOMPARE(left, (QList<quint64>{2, 1, 3}));  // the others leave in the order they came
+    }
+
+    void levelLooks() {
+        QCOMPARE(toastLook(NoticeLevel::error).main.rgb(), 0xFFC0392Bu);
+        QCOMPARE(toastLook(NoticeLevel::error).icon, 0xE238u);
+        QCOMPARE(toastLook(NoticeLevel::info).main.rgb(), 0xFFD4A843u);
+        QCOMPARE(toastLook(NoticeLevel::info).accent.rgb(), 0xFFE8C96Au);
+        QCOMPARE(toastLook(NoticeLevel::warning).icon, 0xF02A0u);
+        QCOMPARE(toastLook(NoticeLevel::success).icon, 0xE15Au);
+    }
+};
+
+QTEST_MAIN(ToastStackTest)
+#include "test_toast_stack.moc"
