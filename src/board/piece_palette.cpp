@@ -15,34 +15,34 @@
 
 namespace pelvaro {
 
-QString pieceLetter(XiangqiPieceType type) { return QString(QChar::fromLatin1("kabnrcpu"[int(type)])); }
+QString pieceLetter(PieceType type) { return QString(QChar::fromLatin1("kabnrcpu"[int(type)])); }
 
-std::optional<XiangqiPieceType> pieceTypeFromAnyLetter(const QString& letter) {
+std::optional<PieceType> pieceTypeFromAnyLetter(const QString& letter) {
     const QString l = letter.toLower();
-    if (l == "k") return XiangqiPieceType::general;
-    if (l == "a") return XiangqiPieceType::advisor;
-    if (l == "b" || l == "e") return XiangqiPieceType::elephant;
-    if (l == "n" || l == "h") return XiangqiPieceType::horse;
-    if (l == "r") return XiangqiPieceType::chariot;
-    if (l == "c") return XiangqiPieceType::cannon;
-    if (l == "p") return XiangqiPieceType::soldier;
-    if (l == "u") return XiangqiPieceType::unknown;
+    if (l == "k") return PieceType::general;
+    if (l == "a") return PieceType::advisor;
+    if (l == "b" || l == "e") return PieceType::elephant;
+    if (l == "n" || l == "h") return PieceType::horse;
+    if (l == "r") return PieceType::chariot;
+    if (l == "c") return PieceType::cannon;
+    if (l == "p") return PieceType::soldier;
+    if (l == "u") return PieceType::unknown;
     return std::nullopt;
 }
 
 QByteArray encodePieceMime(const BoardPiece& piece) {
-    return (pieceLetter(piece.type) + (piece.side == XiangqiSide::red ? "r" : "b")).toLatin1();
+    return (pieceLetter(piece.type) + (piece.side == Side::red ? "r" : "b")).toLatin1();
 }
 
 std::optional<BoardPiece> decodePieceMime(const QByteArray& data) {
     if (data.size() != 2) return std::nullopt;
     const auto type = pieceTypeFromAnyLetter(QString::fromLatin1(data.left(1)));
     if (!type || (data[1] != 'r' && data[1] != 'b')) return std::nullopt;
-    return BoardPiece{*type, data[1] == 'r' ? XiangqiSide::red : XiangqiSide::black, {}};
+    return BoardPiece{*type, data[1] == 'r' ? Side::red : Side::black, {}};
 }
 
-QList<BoardPiece> fullSideSet(XiangqiSide side) {
-    using T = XiangqiPieceType;
+QList<BoardPiece> fullSideSet(Side side) {
+    using T = PieceType;
     QList<BoardPiece> out;
     auto add = [&](T t, int n) {
         for (int i = 0; i < n; ++i) out.append(BoardPiece{t, side, pieceAsset(t, side)});
@@ -70,7 +70,7 @@ void PiecePalette::setParams(Params params) {
 
 QList<BoardPiece> PiecePalette::tiles() const {
     QList<BoardPiece> out;
-    QList<XiangqiPieceType> seen;
+    QList<PieceType> seen;
     for (const BoardPiece& p : params_.pieces) {
         if (seen.contains(p.type)) continue;
         seen.append(p.type);
@@ -155,7 +155,7 @@ void PiecePalette::paintEvent(QPaintEvent*) {
         }
         PieceFaceSpec spec;
         spec.letter = pieceLetter(t[i].type);
-        spec.red = t[i].side == XiangqiSide::red;
+        spec.red = t[i].side == Side::red;
         spec.pieceSet = &set;
         if (dragging_ && i == pressedTile_) p.setOpacity(0.5);
         drawSoftDisc(p, tile.center() + QPointF(0, 4), pieceSize() * 0.45, 4, withOpacity(Qt::black, 0.2));
@@ -189,7 +189,7 @@ void PiecePalette::mouseMoveEvent(QMouseEvent* e) {
         QPainter ip(&img);
         PieceFaceSpec spec;
         spec.letter = pieceLetter(piece.type);
-        spec.red = piece.side == XiangqiSide::red;
+        spec.red = piece.side == Side::red;
         spec.pieceSet = &XiangqiPieceSetV3::byId(boardStyleSettingsProvider().state().pieceSetId);
         paintPieceFace(ip, QPointF(px / 2.0, px / 2.0), 1.2 * pieceSize(), spec);
     }

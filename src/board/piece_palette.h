@@ -12,8 +12,8 @@
 namespace pelvaro {
 
 // Piece letter of a screen piece type (k a b n r c p, u face-down).
-QString pieceLetter(XiangqiPieceType type);
-std::optional<XiangqiPieceType> pieceTypeFromAnyLetter(const QString& letter);
+QString pieceLetter(PieceType type);
+std::optional<PieceType> pieceTypeFromAnyLetter(const QString& letter);
 
 // Drag payload of a palette tile.
 inline constexpr char kPieceMimeType[] = "application/x-pelvaro-board-piece";
@@ -21,7 +21,7 @@ QByteArray encodePieceMime(const BoardPiece& piece);
 std::optional<BoardPiece> decodePieceMime(const QByteArray& data);
 
 // The sixteen pieces of a full set of one side, general first.
-QList<BoardPiece> fullSideSet(XiangqiSide side);
+QList<BoardPiece> fullSideSet(Side side);
 
 // Strip of pieces for setting up a position: one tile per piece type.
 class PiecePalette : public QWidget {

@@ -257,7 +257,7 @@ WoodBoardDemoPage::WoodBoardDemoPage(QWidget* parent)
 
 WoodBoardDemoPage::~WoodBoardDemoPage() { glow_.stop(); }
 
-bool WoodBoardDemoPage::redToMove() const { return bridge_->sideToMove() == XiangqiSide::red; }
+bool WoodBoardDemoPage::redToMove() const { return bridge_->sideToMove() == Side::red; }
 
 QPointF WoodBoardDemoPage::cellCentre(WoodBoardCell cell) const { return grid_.point(cell.col, cell.row); }
 
@@ -275,7 +275,7 @@ void WoodBoardDemoPage::syncPieces() {
             if (!bp) continue;
             WoodBoardPiece piece;
             piece.letter = pieceLetter(bp->type);
-            piece.red = bp->side == XiangqiSide::red;
+            piece.red = bp->side == Side::red;
             piece.cell = {col, row};
             for (const auto& old : pieces_)
                 if (old.letter == piece.letter && old.red == piece.red && old.cell == piece.cell) {

@@ -89,7 +89,7 @@ XiangqiBoardV2::XiangqiBoardV2(Params params, QWidget* parent) : QWidget(parent)
     });
     connect(&boardStyleSettingsProvider(), &BoardStyleSettingsNotifier::changed, this, [this] { update(); });
     if (params_.boardState && params_.boardState->bridge().isInCheck() && !params_.editMode) checkPulse_.start();
-    palette_ = new PiecePalette({fullSideSet(XiangqiSide::red), 48, [](std::optional<BoardPiece>) {}}, this);
+    palette_ = new PiecePalette({fullSideSet(Side::red), 48, [](std::optional<BoardPiece>) {}}, this);
     // The current last move and arrows are replayed by the first update, not here.
     layoutChildren();
 }
@@ -127,7 +127,7 @@ double XiangqiBoardV2::stripHeight() const {
                 }
         }
         if (!type) continue;
-        const int side = r.side == XiangqiSide::red ? 0 : 1;  // captured pieces belong to the other side
+        const int side = r.side == Side::red ? 0 : 1;  // captured pieces belong to the other side
         groups[side][int(*type) * 2 + (identified ? 1 : 0)] = 1;
     }
     for (const auto& g : groups)
@@ -179,7 +179,7 @@ void XiangqiBoardV2::layoutChildren() {
     if (showPalette) {
         const QRectF box = boardRect();
         const double h = 0.12 * box.width();
-        PiecePalette::Params pp{fullSideSet(XiangqiSide::red), h, [](std::optional<BoardPiece>) {}};
+        PiecePalette::Params pp{fullSideSet(Side::red), h, [](std::optional<BoardPiece>) {}};
         palette_->setParams(pp);
         palette_->setGeometry(QRect(int(box.left()), int(box.bottom() + 2), int(box.width()), int(std::ceil(h))));
     }
@@ -197,7 +197,7 @@ bool XiangqiBoardV2::mayPick(BoardSquare square) const {
     const auto piece = pieceAt(square);
     if (!piece || !params_.interactive) return false;
     if (params_.editMode) return true;
-    const XiangqiSide side = params_.playerSide.value_or(params_.boardState->bridge().sideToMove());
+    const Side side = params_.playerSide.value_or(params_.boardState->bridge().sideToMove());
     return piece->side == side;
 }
 
@@ -495,7 +495,7 @@ void XiangqiBoardV2::applyUpdate() {
         // A piece that moved face down turns up with the reveal flip.
         const auto& record = state->lastMove();
         const auto landed = to ? state->pieceAt(*to) : std::nullopt;
-        if (record && record->wasHidden && landed && landed->type != XiangqiPieceType::unknown) {
+        if (record && record->wasHidden && landed && landed->type != PieceType::unknown) {
             revealSquare_ = *to;
             revealStart_ = clock_.elapsed();
             ensureTicking();
@@ -555,8 +555,8 @@ BoardScene XiangqiBoardV2::buildScene() {
         if (!piece) continue;
         ScenePiece sp;
         sp.letter = pieceLetter(piece->type);
-        sp.red = piece->side == XiangqiSide::red;
-        sp.faceDown = piece->type == XiangqiPieceType::unknown;
+        sp.red = piece->side == Side::red;
+        sp.faceDown = piece->type == PieceType::unknown;
         sp.opacity = params_.squareOpacity.value(square, 1.0);
         sp.pulse = params_.highlightedSquares.contains(square);
         const bool dragged = dragSource_ && *dragSource_ == square;
@@ -609,11 +609,11 @@ BoardScene XiangqiBoardV2::buildScene() {
         scene.lastMoveProgress = animValue(lastMoveAnimation_, 1.0);
         scene.inCheck = state->bridge().isInCheck();
         if (scene.inCheck) {
-            const XiangqiSide side = state->bridge().sideToMove();
+            const Side side = state->bridge().sideToMove();
             for (int row = 0; row < 10 && !scene.checkedGeneral; ++row)
                 for (int col = 0; col < 9; ++col) {
                     const auto pc = state->pieceAt({row, col});
-                    if (pc && pc->type == XiangqiPieceType::general && pc->side == side) {
+                    if (pc && pc->type == PieceType::general && pc->side == side) {
                         scene.checkedGeneral = BoardSquare{row, col};
                         break;
                     }
@@ -670,15 +670,15 @@ void XiangqiBoardV2::paintEvent(QPaintEvent*) {
         for (const MoveRecord& r : params_.boardState->moveHistory()) {
             auto type = r.capturedRevealedType ? r.capturedRevealedType : r.capturedType;
             if (!type) continue;
-            const XiangqiSide side = r.side == XiangqiSide::red ? XiangqiSide::black : XiangqiSide::red;
-            lists[side == XiangqiSide::black ? 0 : 1].append(BoardPiece{*type, side, {}});
+            const Side side = r.side == Side::red ? Side::black : Side::red;
+            lists[side == Side::black ? 0 : 1].append(BoardPiece{*type, side, {}});
         }
         for (int half = 0; half < 2; ++half) {
             double x = half == 0 ? box.left() : box.right() - iconSize;
             for (const BoardPiece& piece : lists[half]) {
                 paintCodePiece(p, QRectF(x, stripTop + (stripHeight() - iconSize) / 2, iconSize, iconSize),
                                boardStyleSettingsProvider().state(), pieceLetter(piece.type),
-                               piece.side == XiangqiSide::red, piece.type == XiangqiPieceType::unknown, false);
+                               piece.side == Side::red, piece.type == PieceType::unknown, false);
                 x += half == 0 ? iconSize * 0.8 : -iconSize * 0.8;
             }
         }

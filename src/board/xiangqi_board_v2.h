@@ -43,7 +43,7 @@ public:
         std::function<void(BoardSquare, BoardSquare)> onDragHoverTarget;
         std::function<void()> onDragLeftTarget;
         std::function<void()> onDragEnded;
-        std::optional<XiangqiSide> playerSide;
+        std::optional<Side> playerSide;
         bool interactive = true;
         int moveAnimationMs = 200;
         QMap<QString, QString> capturedPieceLetters;

@@ -12,33 +12,33 @@ const char* boolText(bool b) { return b ? "true" : "false"; }
 
 bool onBoardSquare(const BoardSquare& s) { return s.row >= 0 && s.row <= 9 && s.col >= 0 && s.col <= 8; }
 
-char letterOf(XiangqiPieceType t, XiangqiSide side, bool perspective) {
-    char c = xiangqiTypeLetter(t);
-    if (t == XiangqiPieceType::unknown && perspective) c = 'x';
-    return side == XiangqiSide::red ? static_cast<char>(std::toupper(c)) : c;
+char letterOf(PieceType t, Side side, bool perspective) {
+    char c = pieceTypeLetter(t);
+    if (t == PieceType::unknown && perspective) c = 'x';
+    return side == Side::red ? static_cast<char>(std::toupper(c)) : c;
 }
 
-constexpr XiangqiPieceType kPoolOrder[] = {XiangqiPieceType::chariot,  XiangqiPieceType::horse,
-                                           XiangqiPieceType::elephant, XiangqiPieceType::advisor,
-                                           XiangqiPieceType::cannon,   XiangqiPieceType::soldier};
+constexpr PieceType kPoolOrder[] = {PieceType::chariot,  PieceType::horse,
+                                           PieceType::elephant, PieceType::advisor,
+                                           PieceType::cannon,   PieceType::soldier};
 
-int startCount(XiangqiPieceType t) { return t == XiangqiPieceType::soldier ? 5 : 2; }
+int startCount(PieceType t) { return t == PieceType::soldier ? 5 : 2; }
 
 using Counts = std::array<int, 8>;
 
 }  // namespace
 
-QString hiddenPieceAsset(XiangqiSide side) {
-    return side == XiangqiSide::black ? QStringLiteral("assets/images/yuji/pb.svg")
+QString hiddenPieceAsset(Side side) {
+    return side == Side::black ? QStringLiteral("assets/images/yuji/pb.svg")
                                       : QStringLiteral("assets/images/yuji/P.svg");
 }
 
-QString pieceAsset(XiangqiPieceType type, XiangqiSide side) {
-    if (type == XiangqiPieceType::unknown) return hiddenPieceAsset(side);
+QString pieceAsset(PieceType type, Side side) {
+    if (type == PieceType::unknown) return hiddenPieceAsset(side);
     // The elephant's image letter is E, not its FEN letter B.
     static const char* letters[] = {"K", "A", "E", "N", "R", "C", "P"};
     QString name = QString::fromLatin1(letters[static_cast<int>(type)]);
-    if (side == XiangqiSide::black) name = name.toLower() + QLatin1Char('b');
+    if (side == Side::black) name = name.toLower() + QLatin1Char('b');
     return QStringLiteral("assets/images/yuji/") + name + QStringLiteral(".svg");
 }
 
@@ -61,7 +61,7 @@ void BoardState::syncFromEngine() {
             if (!p) continue;
             pieces_.emplace_back(BoardSquare{row, col}, BoardPiece{p->type, p->side, pieceAsset(p->type, p->side)});
             ++count;
-            if (p->type == XiangqiPieceType::unknown) ++unknown;
+            if (p->type == PieceType::unknown) ++unknown;
         }
     }
     rulesLog(QStringLiteral("[BoardState] _syncFromEngine: enginePieceCount=%1, unknownTypes=%2, _pieces.length=%3, "
@@ -113,8 +113,8 @@ std::optional<BoardPiece> BoardState::pieceAt(const BoardSquare& square) const {
 }
 
 bool BoardState::tryMoveWithRules(const BoardSquare& from, const BoardSquare& to,
-                                  std::optional<XiangqiPieceType> revealedType,
-                                  std::optional<XiangqiPieceType> capturedRevealedType) {
+                                  std::optional<PieceType> revealedType,
+                                  std::optional<PieceType> capturedRevealedType) {
     if (!onBoardSquare(from) || !onBoardSquare(to)) return false;
     const std::optional<BoardPiece> piece = pieceAt(from);
     if (!piece || piece->side != bridge_->sideToMove()) return false;
@@ -190,7 +190,7 @@ TargetSet BoardState::legalTargetsFor(const BoardSquare& square) {
     const auto it = targetCache_.constFind(square);
     if (it != targetCache_.constEnd() && !it->isEmpty()) return *it;
     TargetSet targets;
-    for (const TargetSquare& t : bridge_->legalMovesFrom(square.row, square.col)) targets.append({t.row, t.col});
+    for (const BoardSquare& t : bridge_->legalMovesFrom(square.row, square.col)) targets.append({t.row, t.col});
     targetCache_.insert(square, targets);
     return targets;
 }
@@ -198,11 +198,11 @@ TargetSet BoardState::legalTargetsFor(const BoardSquare& square) {
 void BoardState::refreshLegalTargets() {
     targetCache_.clear();
     targetsFen_ = bridge_->fen();
-    const XiangqiSide toMove = bridge_->sideToMove();
+    const Side toMove = bridge_->sideToMove();
     for (const Entry& e : pieces_) {
         if (!e.second || e.second->side != toMove) continue;
         TargetSet targets;
-        for (const TargetSquare& t : bridge_->legalMovesFrom(e.first.row, e.first.col)) targets.append({t.row, t.col});
+        for (const BoardSquare& t : bridge_->legalMovesFrom(e.first.row, e.first.col)) targets.append({t.row, t.col});
         targetCache_.insert(e.first, targets);
     }
 }
@@ -245,11 +245,11 @@ QString BoardState::boardField(bool perspectiveLetters, bool realLayout) const {
                 run = 0;
             }
             char letter = letterOf(p->type, p->side, perspectiveLetters);
-            if (realLayout && p->type == XiangqiPieceType::unknown) {
+            if (realLayout && p->type == PieceType::unknown) {
                 const auto& cell = engineBoard[row * 16 + col];
-                if (cell && cell->isFaceDown() && toXiangqiSide(cell->side) == p->side) {
+                if (cell && cell->isFaceDown() && cell->side == p->side) {
                     const char identity = pieceTypeLetter(cell->hiddenType.value_or(PieceType::unknown));
-                    letter = p->side == XiangqiSide::red ? static_cast<char>(std::toupper(identity)) : identity;
+                    letter = p->side == Side::red ? static_cast<char>(std::toupper(identity)) : identity;
                 }
             }
             out += QLatin1Char(letter);
@@ -272,36 +272,36 @@ QString BoardState::fen() const {
     return out;
 }
 
-QString BoardState::perspectiveFen(XiangqiSide asking) const {
+QString BoardState::perspectiveFen(Side asking) const {
     if (!isHiddenMode_) return fen();
     const QString board = boardField(true, false);
     const QString side = bridge_->position().sideToMove() == Side::red ? QStringLiteral("w") : QStringLiteral("b");
 
     Counts visible[2]{}, captured[2]{};
     for (const Entry& e : pieces_)
-        if (e.second && e.second->type != XiangqiPieceType::unknown)
+        if (e.second && e.second->type != PieceType::unknown)
             ++visible[int(e.second->side)][int(e.second->type)];
     for (const MoveRecord& r : history_) {
         const auto type = r.capturedRevealedType ? r.capturedRevealedType : r.capturedType;
         if (type) ++captured[int(r.side)][int(*type)];
     }
 
-    auto pool = [&](XiangqiSide p, XiangqiPieceType t) {
+    auto pool = [&](Side p, PieceType t) {
         int n = std::max(0, startCount(t) - visible[int(p)][int(t)]);
         if (p != asking) n = std::max(0, n - captured[int(asking)][int(t)]);
         return n;
     };
     QString poolField;
-    for (XiangqiPieceType t : kPoolOrder) {
-        poolField += QLatin1Char(letterOf(t, XiangqiSide::red, false)) + QString::number(pool(XiangqiSide::red, t));
-        poolField += QLatin1Char(letterOf(t, XiangqiSide::black, false)) + QString::number(pool(XiangqiSide::black, t));
+    for (PieceType t : kPoolOrder) {
+        poolField += QLatin1Char(letterOf(t, Side::red, false)) + QString::number(pool(Side::red, t));
+        poolField += QLatin1Char(letterOf(t, Side::black, false)) + QString::number(pool(Side::black, t));
     }
 
     QString capturedField;
-    const XiangqiSide victims = asking == XiangqiSide::black ? XiangqiSide::red : XiangqiSide::black;
-    for (XiangqiPieceType t : {XiangqiPieceType::chariot, XiangqiPieceType::horse, XiangqiPieceType::elephant,
-                               XiangqiPieceType::advisor, XiangqiPieceType::cannon, XiangqiPieceType::soldier,
-                               XiangqiPieceType::general}) {
+    const Side victims = asking == Side::black ? Side::red : Side::black;
+    for (PieceType t : {PieceType::chariot, PieceType::horse, PieceType::elephant,
+                               PieceType::advisor, PieceType::cannon, PieceType::soldier,
+                               PieceType::general}) {
         const int n = captured[int(asking)][int(t)];
         if (n > 0) capturedField += QLatin1Char(letterOf(t, victims, false)) + QString::number(n);
     }

@@ -15,8 +15,8 @@
 namespace pelvaro {
 
 struct BoardPiece {
-    XiangqiPieceType type = XiangqiPieceType::unknown;  // unknown for a face-down piece
-    XiangqiSide side = XiangqiSide::red;
+    PieceType type = PieceType::unknown;  // unknown for a face-down piece
+    Side side = Side::red;
     QString asset;
     friend bool operator==(const BoardPiece&, const BoardPiece&) = default;
 };
@@ -29,9 +29,9 @@ struct BoardArrow {
 };
 
 // Image of a face-down piece of a side.
-QString hiddenPieceAsset(XiangqiSide side);
+QString hiddenPieceAsset(Side side);
 // Image of a piece as the board shows it.
-QString pieceAsset(XiangqiPieceType type, XiangqiSide side);
+QString pieceAsset(PieceType type, Side side);
 
 // Destinations in the generator's order.
 using TargetSet = QList<BoardSquare>;
@@ -49,8 +49,8 @@ public:
     void reset();
     void loadFromFen(const QString& fen, bool forceLoad = false);  // rethrows FenLoadError
     bool tryMoveWithRules(const BoardSquare& from, const BoardSquare& to,
-                          std::optional<XiangqiPieceType> revealedType = std::nullopt,
-                          std::optional<XiangqiPieceType> capturedRevealedType = std::nullopt);
+                          std::optional<PieceType> revealedType = std::nullopt,
+                          std::optional<PieceType> capturedRevealedType = std::nullopt);
     bool undo();
     QList<MoveRecord> moveHistory() const { return history_; }
     void clearHistory();
@@ -74,8 +74,8 @@ public:
     void reloadEngineFromBoard();  // rethrows FenLoadError
 
     QString fen() const;
-    QString perspectiveFen(XiangqiSide side) const;
-    bool isRedToMove() const { return bridge_->sideToMove() == XiangqiSide::red; }
+    QString perspectiveFen(Side side) const;
+    bool isRedToMove() const { return bridge_->sideToMove() == Side::red; }
 
     EngineBridge& bridge() { return *bridge_; }
     const EngineBridge& bridge() const { return *bridge_; }

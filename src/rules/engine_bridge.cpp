@@ -13,7 +13,7 @@ QString lastFenError(const Position& p) {
 }
 }  // namespace
 
-TargetSquare moveToTargetSquare(const Move& move) { return TargetSquare{move.to / 16, move.to % 16}; }
+BoardSquare destinationOf(const Move& move) { return BoardSquare{move.to / 16, move.to % 16}; }
 
 EngineBridge::EngineBridge(std::unique_ptr<Position> position) : position_(std::move(position)) {
     if (!position_) position_ = std::make_unique<Position>();
@@ -50,7 +50,7 @@ std::optional<BridgePiece> EngineBridge::pieceAt(int row, int col) const {
     if (!onBoardCell(row, col)) return std::nullopt;
     const std::optional<Piece> p = position_->pieceAt(row, col);
     if (!p) return std::nullopt;
-    return BridgePiece{toXiangqiType(p->type), toXiangqiSide(p->side)};
+    return BridgePiece{p->type, p->side};
 }
 
 std::vector<BridgeMove> EngineBridge::legalMoves(const MoveQuery& query) {
@@ -61,13 +61,13 @@ std::vector<BridgeMove> EngineBridge::legalMoves(const MoveQuery& query) {
     return out;
 }
 
-std::vector<TargetSquare> EngineBridge::legalMovesFrom(int row, int col) {
+std::vector<BoardSquare> EngineBridge::legalMovesFrom(int row, int col) {
     try {
         if (!onBoardCell(row, col)) return {};
         const std::optional<Piece> p = position_->pieceAt(row, col);
         if (!p || p->side != position_->sideToMove()) return {};
-        std::vector<TargetSquare> out;
-        for (const Move& m : position_->legalMovesAt(row, col)) out.push_back(moveToTargetSquare(m));
+        std::vector<BoardSquare> out;
+        for (const Move& m : position_->legalMovesAt(row, col)) out.push_back(destinationOf(m));
         return out;
     } catch (const std::exception& e) {
         rulesLog(QStringLiteral("[ENGINE_ERROR] legalMovesFrom exception: ") + QString::fromUtf8(e.what()));
@@ -76,8 +76,8 @@ std::vector<TargetSquare> EngineBridge::legalMovesFrom(int row, int col) {
 }
 
 std::optional<MoveRecord> EngineBridge::makeMoveDetailed(int fromRow, int fromCol, int toRow, int toCol,
-                                                         std::optional<XiangqiPieceType> revealedType,
-                                                         std::optional<XiangqiPieceType> capturedRevealedType) {
+                                                         std::optional<PieceType> revealedType,
+                                                         std::optional<PieceType> capturedRevealedType) {
     try {
         return makeMoveUnguarded(fromRow, fromCol, toRow, toCol, revealedType, capturedRevealedType);
     } catch (const std::exception& e) {
@@ -88,8 +88,8 @@ std::optional<MoveRecord> EngineBridge::makeMoveDetailed(int fromRow, int fromCo
 }
 
 std::optional<MoveRecord> EngineBridge::makeMoveUnguarded(int fromRow, int fromCol, int toRow, int toCol,
-                                                          std::optional<XiangqiPieceType> revealedType,
-                                                          std::optional<XiangqiPieceType> capturedRevealedType) {
+                                                          std::optional<PieceType> revealedType,
+                                                          std::optional<PieceType> capturedRevealedType) {
     // Squares off the 9 x 10 board are refused rather than wrapped into
     // another cell of the 16-wide array.
     if (!onBoardCell(fromRow, fromCol) || !onBoardCell(toRow, toCol)) return std::nullopt;
@@ -100,9 +100,9 @@ std::optional<MoveRecord> EngineBridge::makeMoveUnguarded(int fromRow, int fromC
     const std::optional<Piece> target = position_->board().at(to);
 
     const bool wasHidden = mover->type == PieceType::unknown;
-    const std::optional<PieceType> reveal = revealedType ? toRulesType(revealedType) : mover->hiddenType;
+    const std::optional<PieceType> reveal = revealedType ? revealedType : mover->hiddenType;
     std::optional<PieceType> capturedReveal;
-    if (capturedRevealedType) capturedReveal = toRulesType(capturedRevealedType);
+    if (capturedRevealedType) capturedReveal = capturedRevealedType;
     else if (target) capturedReveal = target->hiddenType;
 
     if (!position_->makeMoveBySquares(from, to, reveal)) return std::nullopt;
@@ -121,13 +121,13 @@ std::optional<MoveRecord> EngineBridge::makeMoveUnguarded(int fromRow, int fromC
     r.fromCol = fromCol;
     r.toRow = toRow;
     r.toCol = toCol;
-    r.pieceType = toXiangqiType(display);
-    r.side = red ? XiangqiSide::red : XiangqiSide::black;
-    if (target) r.capturedType = toXiangqiType(target->type);
+    r.pieceType = display;
+    r.side = red ? Side::red : Side::black;
+    if (target) r.capturedType = target->type;
     r.uci = QString::fromStdString(squareName(from) + squareName(to));
     r.notation = notationFor(display, red, wasHidden, fromRow, fromCol, toRow, toCol, suffix);
-    r.revealedType = toXiangqiType(reveal);
-    r.capturedRevealedType = toXiangqiType(capturedReveal);
+    r.revealedType = reveal;
+    r.capturedRevealedType = capturedReveal;
     r.wasHidden = wasHidden;
     r.fenAfter = QString::fromStdString(position_->toPlainFen());
     return r;

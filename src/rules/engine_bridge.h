@@ -8,13 +8,14 @@
 #include <QString>
 
 #include "rules/position.h"
-#include "rules/xiangqi_types.h"
+#include "rules/piece.h"
+#include "rules/square.h"
 
 namespace pelvaro {
 
 struct BridgePiece {
-    XiangqiPieceType type = XiangqiPieceType::unknown;  // unknown for a face-down piece
-    XiangqiSide side = XiangqiSide::red;
+    PieceType type = PieceType::unknown;  // unknown for a face-down piece
+    Side side = Side::red;
     friend bool operator==(const BridgePiece&, const BridgePiece&) = default;
 };
 
@@ -29,25 +30,19 @@ struct BridgeMove {
     friend bool operator==(const BridgeMove&, const BridgeMove&) = default;
 };
 
-struct TargetSquare {
-    int row = 0;
-    int col = 0;
-    friend bool operator==(const TargetSquare&, const TargetSquare&) = default;
-};
-
 // One played move as the boards keep it.
 struct MoveRecord {
     int fromRow = 0;
     int fromCol = 0;
     int toRow = 0;
     int toCol = 0;
-    XiangqiPieceType pieceType = XiangqiPieceType::unknown;
-    XiangqiSide side = XiangqiSide::red;
-    std::optional<XiangqiPieceType> capturedType;
+    PieceType pieceType = PieceType::unknown;
+    Side side = Side::red;
+    std::optional<PieceType> capturedType;
     QString uci;
     QString notation;
-    std::optional<XiangqiPieceType> revealedType;
-    std::optional<XiangqiPieceType> capturedRevealedType;
+    std::optional<PieceType> revealedType;
+    std::optional<PieceType> capturedRevealedType;
     bool wasHidden = false;
     QString fenAfter;  // six fields, never the hidden layout
     friend bool operator==(const MoveRecord&, const MoveRecord&) = default;
@@ -65,7 +60,7 @@ private:
     QString message_;
 };
 
-TargetSquare moveToTargetSquare(const Move& move);
+BoardSquare destinationOf(const Move& move);
 
 // The rules facade the board pages use: positions from FEN with fallbacks,
 // pieces and legal moves in the screens' types, moves by squares with their
@@ -83,7 +78,7 @@ public:
 
     std::optional<BridgePiece> pieceAt(int row, int col) const;
     bool isHiddenMode() const { return position_->isHidden(); }
-    XiangqiSide sideToMove() const { return toXiangqiSide(position_->sideToMove()); }
+    Side sideToMove() const { return position_->sideToMove(); }
     bool isInCheck() const { return position_->isInCheck(); }
     bool isCheckmate() const { return position_->isCheckmate(); }
     bool isStalemate() const { return position_->isStalemate(); }
@@ -91,10 +86,10 @@ public:
     QString fen() const { return QString::fromStdString(position_->toFen()); }
 
     std::vector<BridgeMove> legalMoves(const MoveQuery& query);
-    std::vector<TargetSquare> legalMovesFrom(int row, int col);
+    std::vector<BoardSquare> legalMovesFrom(int row, int col);
     std::optional<MoveRecord> makeMoveDetailed(int fromRow, int fromCol, int toRow, int toCol,
-                                               std::optional<XiangqiPieceType> revealedType = std::nullopt,
-                                               std::optional<XiangqiPieceType> capturedRevealedType = std::nullopt);
+                                               std::optional<PieceType> revealedType = std::nullopt,
+                                               std::optional<PieceType> capturedRevealedType = std::nullopt);
     bool undo() { return position_->undo().has_value(); }
 
     // Traditional notation of a move, e.g. "C2=5", "N2+3", "R?8+2".
@@ -104,8 +99,8 @@ public:
 private:
     static QStringList candidates(const QString& fen);
     std::optional<MoveRecord> makeMoveUnguarded(int fromRow, int fromCol, int toRow, int toCol,
-                                                std::optional<XiangqiPieceType> revealedType,
-                                                std::optional<XiangqiPieceType> capturedRevealedType);
+                                                std::optional<PieceType> revealedType,
+                                                std::optional<PieceType> capturedRevealedType);
 
     std::unique_ptr<Position> position_;
 };

@@ -8,27 +8,27 @@ class PiecePaletteTest : public QObject {
     Q_OBJECT
 private slots:
     void sixteenRedPiecesGiveSevenTiles() {
-        PiecePalette palette({fullSideSet(XiangqiSide::red), 64, {}});
+        PiecePalette palette({fullSideSet(Side::red), 64, {}});
         const auto tiles = palette.tiles();
         QCOMPARE(tiles.size(), 7);
-        QCOMPARE(tiles.first().type, XiangqiPieceType::general);
-        QCOMPARE(tiles.last().type, XiangqiPieceType::soldier);
+        QCOMPARE(tiles.first().type, PieceType::general);
+        QCOMPARE(tiles.last().type, PieceType::soldier);
     }
 
     void groupsByTypeOnly() {
-        QList<BoardPiece> mixed = {{XiangqiPieceType::horse, XiangqiSide::black, {}},
-                                   {XiangqiPieceType::horse, XiangqiSide::red, {}},
-                                   {XiangqiPieceType::cannon, XiangqiSide::red, {}}};
+        QList<BoardPiece> mixed = {{PieceType::horse, Side::black, {}},
+                                   {PieceType::horse, Side::red, {}},
+                                   {PieceType::cannon, Side::red, {}}};
         PiecePalette palette({mixed, 64, {}});
         QCOMPARE(palette.tiles().size(), 2);
-        QCOMPARE(palette.tiles().first().side, XiangqiSide::black);
+        QCOMPARE(palette.tiles().first().side, Side::black);
         PiecePalette empty({{}, 64, {}});
         QVERIFY(empty.tiles().isEmpty());
     }
 
     void threeTapsWithoutAGivenSelection() {
         QStringList got;
-        PiecePalette palette({fullSideSet(XiangqiSide::red), 64, [&](std::optional<BoardPiece> p) {
+        PiecePalette palette({fullSideSet(Side::red), 64, [&](std::optional<BoardPiece> p) {
                                   got << (p ? pieceLetter(p->type) : QString("none"));
                               }});
         for (int i = 0; i < 3; ++i) palette.tapTile(3);
@@ -38,10 +38,10 @@ private slots:
 
     void givenSelectionBelongsToTheParent() {
         QStringList got;
-        PiecePalette::Params params{fullSideSet(XiangqiSide::black), 64, [&](std::optional<BoardPiece> p) {
+        PiecePalette::Params params{fullSideSet(Side::black), 64, [&](std::optional<BoardPiece> p) {
                                         got << (p ? pieceLetter(p->type) : QString("none"));
                                     }};
-        params.selected = BoardPiece{XiangqiPieceType::chariot, XiangqiSide::black, {}};
+        params.selected = BoardPiece{PieceType::chariot, Side::black, {}};
         PiecePalette palette(params);
         QCOMPARE(palette.selectedTile(), 4);
         palette.tapTile(4);  // matches the given selection: none
@@ -51,7 +51,7 @@ private slots:
     }
 
     void dragPayloadRoundTrip() {
-        const BoardPiece piece{XiangqiPieceType::elephant, XiangqiSide::black, {}};
+        const BoardPiece piece{PieceType::elephant, Side::black, {}};
         const auto back = decodePieceMime(encodePieceMime(piece));
         QVERIFY(back);
         QCOMPARE(back->type, piece.type);

@@ -100,7 +100,7 @@ private slots:
     }
 
     void playerSideBlackWhileRedToMove() {
-        Harness h([](XiangqiBoardV2::Params& p) { p.playerSide = XiangqiSide::black; });
+        Harness h([](XiangqiBoardV2::Params& p) { p.playerSide = Side::black; });
         h.tap("b9");
         QCOMPARE(h.board->selectedSquare(), cellFromSquareText("b9"));
         QVERIFY(h.board->legalTargets().isEmpty());
@@ -173,13 +173,13 @@ private slots:
         h.tap("a0");
         h.tap("a5");
         QVERIFY(!h.state.pieceAt(*cellFromSquareText("a0")));
-        QCOMPARE(h.state.pieceAt(*cellFromSquareText("a5"))->type, XiangqiPieceType::chariot);
+        QCOMPARE(h.state.pieceAt(*cellFromSquareText("a5"))->type, PieceType::chariot);
         QCOMPARE(h.board->landingSquare(), cellFromSquareText("a5"));
         XiangqiBoardV2::Params p = h.board->params();
-        p.placingPiece = BoardPiece{XiangqiPieceType::horse, XiangqiSide::black, {}};
+        p.placingPiece = BoardPiece{PieceType::horse, Side::black, {}};
         h.board->setParams(p);
         h.tap("e5");
-        QCOMPARE(h.state.pieceAt(*cellFromSquareText("e5"))->type, XiangqiPieceType::horse);
+        QCOMPARE(h.state.pieceAt(*cellFromSquareText("e5"))->type, PieceType::horse);
         h.tap("e5");  // the same piece again removes it
         QVERIFY(!h.state.pieceAt(*cellFromSquareText("e5")));
         QCOMPARE(h.events, (QStringList{"sel a0", "edited", "sel none", "edited", "edited"}));
@@ -192,12 +192,12 @@ private slots:
         });
         QVERIFY(h.board->palette()->isVisible());
         h.state.setPieceAt({9, 8}, std::nullopt, false);
-        const auto payload = decodePieceMime(encodePieceMime({XiangqiPieceType::cannon, XiangqiSide::black, {}}));
+        const auto payload = decodePieceMime(encodePieceMime({PieceType::cannon, Side::black, {}}));
         QVERIFY(payload);
         QVERIFY(h.board->dropPiece(*payload, h.board->grid().point(0, 0)));
         const auto placed = h.state.pieceAt({9, 8});
         QVERIFY(placed);
-        QCOMPARE(placed->type, XiangqiPieceType::cannon);
+        QCOMPARE(placed->type, PieceType::cannon);
         QCOMPARE(h.events, QStringList{"edited"});
         QCOMPARE(h.board->landingSquare(), std::optional<BoardSquare>(BoardSquare{9, 8}));
     }
@@ -229,8 +229,8 @@ private slots:
         XiangqiBoardV2 board(p);
         board.resize(470, 520);
         QVERIFY(hidden.pieceAt({9, 0}));
-        QCOMPARE(hidden.pieceAt({9, 0})->type, XiangqiPieceType::unknown);
-        QVERIFY(hidden.tryMoveWithRules({9, 0}, {8, 0}, XiangqiPieceType::horse));
+        QCOMPARE(hidden.pieceAt({9, 0})->type, PieceType::unknown);
+        QVERIFY(hidden.tryMoveWithRules({9, 0}, {8, 0}, PieceType::horse));
         QVERIFY(hidden.lastMove() && hidden.lastMove()->wasHidden);
         board.rebuild();
         QCOMPARE(board.revealingSquare(), std::optional<BoardSquare>(BoardSquare{8, 0}));

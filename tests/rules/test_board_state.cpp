@@ -9,7 +9,7 @@ namespace {
 
 BoardSquare sq(const char* name) { return parseAlgebraicSquare(name); }
 
-int countType(const BoardState& b, XiangqiPieceType t) {
+int countType(const BoardState& b, PieceType t) {
     int n = 0;
     for (const auto& [square, piece] : b.pieceEntries())
         if (piece && piece->type == t) ++n;
@@ -42,18 +42,18 @@ private slots:
         QCOMPARE(log.lines.last(), QString("[BoardState] _syncFromEngine: enginePieceCount=32, unknownTypes=0, "
                                        "_pieces.length=32, isHiddenMode=false, engineIsHidden=false"));
         QCOMPARE(standard.fen(), QString(kStandardStartFen));
-        QCOMPARE(standard.perspectiveFen(XiangqiSide::red), standard.fen());
+        QCOMPARE(standard.perspectiveFen(Side::red), standard.fen());
         QCOMPARE(standard.pieceAt(sq("c0"))->asset, QString("assets/images/yuji/E.svg"));
         QCOMPARE(standard.pieceAt(sq("c9"))->asset, QString("assets/images/yuji/eb.svg"));
 
         BoardState hidden(true, false);
         QVERIFY(hidden.shuffle() == false);
-        QCOMPARE(countType(hidden, XiangqiPieceType::unknown), 30);
+        QCOMPARE(countType(hidden, PieceType::unknown), 30);
         QCOMPARE(hidden.pieceAt(sq("a0"))->asset, QString("assets/images/yuji/P.svg"));
         QCOMPARE(hidden.pieceAt(sq("a9"))->asset, QString("assets/images/yuji/pb.svg"));
         QVERIFY(log.lines.last().contains("unknownTypes=30"));
-        QCOMPARE(hidden.perspectiveFen(XiangqiSide::red), QString(kHiddenStartPerspective));
-        QCOMPARE(hidden.perspectiveFen(XiangqiSide::black), QString(kHiddenStartPerspective));
+        QCOMPARE(hidden.perspectiveFen(Side::red), QString(kHiddenStartPerspective));
+        QCOMPARE(hidden.perspectiveFen(Side::black), QString(kHiddenStartPerspective));
         // The seventh field carries the identities the bridge holds.
         QCOMPARE(hidden.fen(), QString(kHiddenStartFen));
         QVERIFY(BoardState(true).shuffle());
@@ -151,8 +151,8 @@ private slots:
         QCOMPARE(b.highlightFrom(), std::optional(sq("a0")));
 
         const QString bridgeFen = b.bridge().fen();
-        QVERIFY(b.setPieceAt(sq("e5"), BoardPiece{XiangqiPieceType::chariot, XiangqiSide::red, {}}));
-        QVERIFY(!b.setPieceAt({0, 9}, BoardPiece{XiangqiPieceType::chariot, XiangqiSide::red, {}}));
+        QVERIFY(b.setPieceAt(sq("e5"), BoardPiece{PieceType::chariot, Side::red, {}}));
+        QVERIFY(!b.setPieceAt({0, 9}, BoardPiece{PieceType::chariot, Side::red, {}}));
         QVERIFY(!b.setPieceAt({10, 0}, std::nullopt));
         QCOMPARE(b.fen(), QString("rnbakabnr/9/1c5c1/p1p1p1p1p/4R4/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"));
         QCOMPARE(b.bridge().fen(), bridgeFen);
@@ -194,15 +194,15 @@ private slots:
         BoardState b(true, false);
         // Red's face-down cannon takes Black's face-down horse on h9 and is revealed.
         QVERIFY(b.tryMoveWithRules(sq("h2"), sq("h9")));
-        QCOMPARE(b.perspectiveFen(XiangqiSide::red),
+        QCOMPARE(b.perspectiveFen(Side::red),
                  QString("xxxxkxxCx/9/1x5x1/x1x1x1x1x/9/9/X1X1X1X1X/1X7/9/XXXXKXXXX b R2r2N2n1B2b2A2a2C1c2P5p5 n1 0 1"));
-        QCOMPARE(b.perspectiveFen(XiangqiSide::black),
+        QCOMPARE(b.perspectiveFen(Side::black),
                  QString("xxxxkxxCx/9/1x5x1/x1x1x1x1x/9/9/X1X1X1X1X/1X7/9/XXXXKXXXX b R2r2N2n2B2b2A2a2C1c2P5p5 - 0 1"));
         // A capture taken back still counts until the next move drops it.
         QVERIFY(b.undo());
-        QVERIFY(b.perspectiveFen(XiangqiSide::red).contains(" n1 "));
+        QVERIFY(b.perspectiveFen(Side::red).contains(" n1 "));
         QVERIFY(b.tryMoveWithRules(sq("a3"), sq("a4")));
-        QVERIFY(b.perspectiveFen(XiangqiSide::red).contains(" - "));
+        QVERIFY(b.perspectiveFen(Side::red).contains(" - "));
     }
 };
 

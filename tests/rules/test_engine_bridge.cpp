@@ -32,29 +32,29 @@ private slots:
         const QString black = kBoard + " b - - 0 1";
         const QString faceDownHorse = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RUBAKABNR w - - 0 1";
         const int none = -1;
-        QTest::newRow("cannon sideways") << kStart << "h2e2" << none << "C2=5" << int(XiangqiPieceType::cannon);
-        QTest::newRow("red horse") << kStart << "h0g2" << none << "N2+3" << int(XiangqiPieceType::horse);
-        QTest::newRow("black horse") << black << "b9c7" << none << "N2+3" << int(XiangqiPieceType::horse);
-        QTest::newRow("chariot forward") << kStart << "a0a1" << none << "R9+1" << int(XiangqiPieceType::chariot);
-        QTest::newRow("advisor diagonal") << kStart << "d0e1" << none << "A6+5" << int(XiangqiPieceType::advisor);
-        QTest::newRow("general forward") << kStart << "e0e1" << none << "K5+1" << int(XiangqiPieceType::general);
+        QTest::newRow("cannon sideways") << kStart << "h2e2" << none << "C2=5" << int(PieceType::cannon);
+        QTest::newRow("red horse") << kStart << "h0g2" << none << "N2+3" << int(PieceType::horse);
+        QTest::newRow("black horse") << black << "b9c7" << none << "N2+3" << int(PieceType::horse);
+        QTest::newRow("chariot forward") << kStart << "a0a1" << none << "R9+1" << int(PieceType::chariot);
+        QTest::newRow("advisor diagonal") << kStart << "d0e1" << none << "A6+5" << int(PieceType::advisor);
+        QTest::newRow("general forward") << kStart << "e0e1" << none << "K5+1" << int(PieceType::general);
         QTest::newRow("soldier sideways") << "3k5/9/9/9/4P4/9/9/9/9/5K3 w - - 0 1" << "e5d5" << none << "P5=6"
-                                          << int(XiangqiPieceType::soldier);
-        QTest::newRow("black cannon backward") << black << "b7b8" << none << "C2-1" << int(XiangqiPieceType::cannon);
+                                          << int(PieceType::soldier);
+        QTest::newRow("black cannon backward") << black << "b7b8" << none << "C2-1" << int(PieceType::cannon);
         QTest::newRow("face-down revealed as chariot")
-            << faceDownHorse << "b0c2" << int(XiangqiPieceType::chariot) << "R?8+2" << int(XiangqiPieceType::chariot);
+            << faceDownHorse << "b0c2" << int(PieceType::chariot) << "R?8+2" << int(PieceType::chariot);
         QTest::newRow("face-down without identity")
-            << faceDownHorse << "b0c2" << none << "N?8+7" << int(XiangqiPieceType::horse);
+            << faceDownHorse << "b0c2" << none << "N?8+7" << int(PieceType::horse);
         // A hidden-game piece whose identity nobody knows is written U?, and
         // counts rows as the unknown type does.
         QTest::newRow("hidden mover without identity")
             << "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RUBAKABNR w - - 0 1 "
                "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RUBAKABNR"
-            << "b0c2" << none << "U?8+2" << int(XiangqiPieceType::unknown);
+            << "b0c2" << none << "U?8+2" << int(PieceType::unknown);
         QTest::newRow("check") << "3k5/9/9/9/9/9/9/9/9/R3K4 w - - 0 1" << "a0a9" << none << "R9+9!"
-                               << int(XiangqiPieceType::chariot);
+                               << int(PieceType::chariot);
         QTest::newRow("mate") << "3k5/9/9/9/9/9/9/9/9/R3K4 w - - 0 1" << "a0d0" << none << "R9=6#"
-                              << int(XiangqiPieceType::chariot);
+                              << int(PieceType::chariot);
     }
     void notation() {
         QFETCH(QString, fen);
@@ -67,7 +67,7 @@ private slots:
         const BoardSquare from = at(move.left(2)), to = at(move.mid(2));
         const auto record = bridge.makeMoveDetailed(
             from.row, from.col, to.row, to.col,
-            reveal < 0 ? std::nullopt : std::optional(XiangqiPieceType(reveal)));
+            reveal < 0 ? std::nullopt : std::optional(PieceType(reveal)));
         QVERIFY(record);
         QCOMPARE(record->notation, notation);
         QCOMPARE(record->uci, move);
@@ -81,15 +81,15 @@ private slots:
         QVERIFY(first);
         QVERIFY(first->wasHidden);
         QCOMPARE(first->notation, QString("C?2+7"));
-        QCOMPARE(first->pieceType, XiangqiPieceType::cannon);
-        QCOMPARE(first->revealedType, std::optional(XiangqiPieceType::cannon));
-        QCOMPARE(first->capturedType, std::optional(XiangqiPieceType::unknown));
-        QCOMPARE(first->capturedRevealedType, std::optional(XiangqiPieceType::horse));
+        QCOMPARE(first->pieceType, PieceType::cannon);
+        QCOMPARE(first->revealedType, std::optional(PieceType::cannon));
+        QCOMPARE(first->capturedType, std::optional(PieceType::unknown));
+        QCOMPARE(first->capturedRevealedType, std::optional(PieceType::horse));
         QCOMPARE(first->fenAfter.split(' ').size(), 6);
         QCOMPARE(bridge.fen().split(' ').size(), 7);
-        QCOMPARE(bridge.pieceAt(0, 7), (BridgePiece{XiangqiPieceType::cannon, XiangqiSide::red}));
+        QCOMPARE(bridge.pieceAt(0, 7), (BridgePiece{PieceType::cannon, Side::red}));
         QVERIFY(bridge.undo());
-        QCOMPARE(bridge.pieceAt(7, 7), (BridgePiece{XiangqiPieceType::unknown, XiangqiSide::red}));
+        QCOMPARE(bridge.pieceAt(7, 7), (BridgePiece{PieceType::unknown, Side::red}));
         QVERIFY(!bridge.undo());
     }
 
@@ -98,7 +98,7 @@ private slots:
         bridge.loadFen(kBoard);
         QCOMPARE(bridge.fen(), kStart);
         bridge.loadFen("4k4/9/9/9/9/9/9/9/9/3K5");  // Red to move is fine
-        QCOMPARE(bridge.sideToMove(), XiangqiSide::red);
+        QCOMPARE(bridge.sideToMove(), Side::red);
 
         const QString before = bridge.fen();
         try {
@@ -150,7 +150,7 @@ private slots:
         EngineBridge bridge(std::make_unique<Position>(true, false));
         // The face-down piece on a0 is a chariot underneath but moves as one
         // from a0 anyway; the one on c3 moves as a soldier.
-        std::vector<TargetSquare> expected{{8, 0}, {7, 0}};
+        std::vector<BoardSquare> expected{{8, 0}, {7, 0}};
         QCOMPARE(bridge.legalMovesFrom(9, 0), expected);
         expected = {{5, 2}};
         QCOMPARE(bridge.legalMovesFrom(6, 2), expected);
@@ -165,7 +165,7 @@ private slots:
             QVERIFY(bridge.makeMoveDetailed(m[0], m[1], m[2], m[3]));
         }
         QVERIFY(!bridge.makeMoveDetailed(8, 0, 8, 1));
-        for (const TargetSquare& t : bridge.legalMovesFrom(8, 0)) QVERIFY(!(t == TargetSquare{8, 1}));
+        for (const BoardSquare& t : bridge.legalMovesFrom(8, 0)) QVERIFY(!(t == BoardSquare{8, 1}));
         QVERIFY(log.lines.isEmpty());
         QVERIFY(!bridge.isInCheck());
         QVERIFY(!bridge.isGameOver());
