@@ -17,8 +17,6 @@ namespace pelvaro {
 
 namespace {
 
-constexpr double kDragSlop = 3.0;  // pixels before a press on a piece becomes a pan
-
 int cellIndex(BoardSquare s) { return s.row * 9 + s.col; }
 
 void pingPong(QVariantAnimation& a, int halfMs) {
@@ -50,7 +48,11 @@ double emphasized(double t) {
 
 }  // namespace
 
-XiangqiBoardV2::XiangqiBoardV2(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
+XiangqiBoardV2::XiangqiBoardV2(Params params, QWidget* parent)
+    : QWidget(parent), params_(std::move(params)), input_([this](const BoardAction& a) { perform(a); }) {
+    qRegisterMetaType<BoardSquare>();
+    qRegisterMetaType<std::optional<BoardSquare>>();
+    input_.setSettings(inputSettings());
     setAcceptDrops(true);
     setMouseTracking(false);
     clock_.start();
@@ -101,6 +103,7 @@ XiangqiBoardV2::~XiangqiBoardV2() {
 
 void XiangqiBoardV2::setParams(Params params) {
     params_ = std::move(params);
+    input_.setSettings(inputSettings());
     moveAnimation_.setDuration(params_.moveAnimationMs);
     applyUpdate();
     layoutChildren();
@@ -169,10 +172,6 @@ QPointF XiangqiBoardV2::squareCentre(BoardSquare square) const { return grid().p
 
 std::optional<BoardSquare> XiangqiBoardV2::squareAt(QPointF pos) const { return hitTest(grid(), pos, params_.flipped); }
 
-bool XiangqiBoardV2::onPieceBox(QPointF pos, BoardSquare square) const {
-    return grid().pieceBox(square, params_.flipped).contains(pos);
-}
-
 void XiangqiBoardV2::layoutChildren() {
     const bool showPalette = params_.editMode && params_.showPiecePalette;
     palette_->setVisible(showPalette);
@@ -187,106 +186,70 @@ void XiangqiBoardV2::layoutChildren() {
 
 void XiangqiBoardV2::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
-// ---- rules of picking and selecting ----
+// ---- input ----
 
-std::optional<BoardPiece> XiangqiBoardV2::pieceAt(BoardSquare square) const {
-    return params_.boardState ? params_.boardState->pieceAt(square) : std::nullopt;
+BoardInput::Settings XiangqiBoardV2::inputSettings() const {
+    return {params_.boardState, params_.flipped, params_.editMode, params_.interactive, params_.playerSide,
+            params_.placingPiece};
 }
 
-bool XiangqiBoardV2::mayPick(BoardSquare square) const {
-    const auto piece = pieceAt(square);
-    if (!piece || !params_.interactive) return false;
-    if (params_.editMode) return true;
-    const Side side = params_.playerSide.value_or(params_.boardState->bridge().sideToMove());
-    return piece->side == side;
-}
-
-void XiangqiBoardV2::select(BoardSquare square) {
-    if (selectionPulse_.state() != QAbstractAnimation::Running) selectionPulse_.start();
-    selected_ = square;
-    targets_.clear();
-    if (params_.editMode) {
-        for (int row = 0; row < 10; ++row)
-            for (int col = 0; col < 9; ++col)
-                if (!(BoardSquare{row, col} == square)) targets_.append({row, col});
-    } else if (mayPick(square)) {
-        targets_ = params_.boardState->legalTargetsFor(square);
+void XiangqiBoardV2::perform(const BoardAction& a) {
+    using Kind = BoardAction::Kind;
+    switch (a.kind) {
+    case Kind::selectionChanged:
+        if (!a.square) {
+            selectionPulse_.stop();
+        } else if (selectionPulse_.state() != QAbstractAnimation::Running) {
+            selectionPulse_.start();
+        }
+        update();
+        emit selectionChanged(a.square);
+        break;
+    case Kind::moveRequested:
+        // The page's rebuild must not slide a piece the pointer already carried there.
+        if (a.byDrag) droppedByDrag_ = true;
+        emit moveRequested(*a.square, a.to);
+        break;
+    case Kind::boardEdited:
+        emit boardEdited();
+        update();
+        break;
+    case Kind::dragStarted:
+        emit dragStarted(*a.square);
+        break;
+    case Kind::dragHoverTarget:
+        emit dragHoverTarget(*a.square, a.to);
+        break;
+    case Kind::dragLeftTarget:
+        emit dragLeftTarget();
+        break;
+    case Kind::dragEnded:
+        emit dragEnded();
+        break;
+    case Kind::landed:
+        playLanding(*a.square);
+        break;
+    case Kind::sprangBack:
+        springSquare_ = a.square;
+        springFrom_ = a.offset;
+        springStart_ = clock_.elapsed();
+        ensureTicking();
+        break;
     }
-    update();
 }
 
-void XiangqiBoardV2::clearSelection() {
-    selectionPulse_.stop();
-    selected_.reset();
-    targets_.clear();
-    update();
-    if (params_.onSelectionChanged) params_.onSelectionChanged(std::nullopt);
-}
+void XiangqiBoardV2::clearSelection() { input_.clearSelection(); }
 
 void XiangqiBoardV2::replayArrows() { arrowAnimation_.start(); }
 
 void XiangqiBoardV2::showMoveHint(BoardSquare from, BoardSquare, std::function<void()> onShown) {
-    select(from);
+    if (selectionPulse_.state() != QAbstractAnimation::Running) selectionPulse_.start();
+    input_.select(from);
+    update();
     QPointer<XiangqiBoardV2> self(this);
     QTimer::singleShot(600, this, [self, onShown = std::move(onShown)] {
         if (self && onShown) onShown();
     });
-}
-
-void XiangqiBoardV2::tapSquare(BoardSquare square) {
-    if (params_.editMode) return tapEdit(square);
-    if (!params_.interactive) return;
-    if (!selected_) {
-        if (mayPick(square)) {
-            select(square);
-            if (params_.onSelectionChanged) params_.onSelectionChanged(square);
-        }
-        return;
-    }
-    if (targets_.contains(square)) {
-        const BoardSquare from = *selected_;
-        if (params_.onMove) params_.onMove(from, square);
-        clearSelection();
-        return;
-    }
-    if (*selected_ == square || !mayPick(square)) {
-        clearSelection();
-        return;
-    }
-    select(square);
-    if (params_.onSelectionChanged) params_.onSelectionChanged(square);
-}
-
-void XiangqiBoardV2::tapEdit(BoardSquare square) {
-    BoardState* state = params_.boardState;
-    if (params_.placingPiece) {
-        const auto existing = state->pieceAt(square);
-        const bool same = existing && existing->type == params_.placingPiece->type &&
-                          existing->side == params_.placingPiece->side;
-        state->setPieceAt(square, same ? std::nullopt : params_.placingPiece, false);
-        if (params_.onBoardEdited) params_.onBoardEdited();
-        update();
-        if (!same) playLanding(square);
-        return;
-    }
-    if (selected_) {
-        if (*selected_ == square) {
-            clearSelection();
-            return;
-        }
-        if (const auto moving = state->pieceAt(*selected_)) {
-            state->setPieceAt(*selected_, std::nullopt, false);
-            state->setPieceAt(square, moving, false);
-            if (params_.onBoardEdited) params_.onBoardEdited();
-            playLanding(square);
-            clearSelection();
-            return;
-        }
-    }
-    if (state->pieceAt(square)) {
-        select(square);
-        if (params_.onSelectionChanged) params_.onSelectionChanged(square);
-    }
 }
 
 void XiangqiBoardV2::playLanding(BoardSquare square) {
@@ -296,146 +259,20 @@ void XiangqiBoardV2::playLanding(BoardSquare square) {
     update();
 }
 
-// ---- drags ----
-
-void XiangqiBoardV2::startDrag(BoardSquare square) {
-    if (!mayPick(square)) return;
-    dragSource_ = square;
-    pressed_.reset();
-    dragOffset_ = {};
-    hover_.reset();
-    select(square);
-    if (params_.onSelectionChanged) params_.onSelectionChanged(square);
-    if (params_.onDragStarted) params_.onDragStarted(square);
-}
-
-void XiangqiBoardV2::updateDrag(QPointF offset) {
-    if (!dragSource_) return;
-    dragOffset_ = offset;
-    const GridRect g = grid();
-    const double cw = g.cellWidth(), ch = g.cellHeight();
-    const int c = displayCol(dragSource_->col, params_.flipped);
-    const int r = displayRow(dragSource_->row, params_.flipped);
-    const int dc = std::clamp(int(std::round((c * cw + offset.x()) / cw)), 0, 8);
-    const int dr = std::clamp(int(std::round((r * ch + offset.y() - 0.7 * ch) / ch)), 0, 9);
-    const BoardSquare next{displayRow(dr, params_.flipped), displayCol(dc, params_.flipped)};
-    const std::optional<BoardSquare> previous = hover_;
-    hover_ = next;
-    const bool nowTarget = targets_.contains(next);
-    const bool wasTarget = previous && targets_.contains(*previous);
-    if (nowTarget && !(previous && *previous == next)) {
-        if (params_.onDragHoverTarget) params_.onDragHoverTarget(*dragSource_, next);
-    } else if (wasTarget && !nowTarget && !(*previous == next)) {
-        if (params_.onDragLeftTarget) params_.onDragLeftTarget();
-    }
-    update();
-}
-
-void XiangqiBoardV2::endPan() {
-    if (dragSource_) {
-        const BoardSquare source = *dragSource_;
-        const bool onTarget = hover_ && targets_.contains(*hover_);
-        if (onTarget && !params_.editMode) {
-            dragOffset_ = {};
-            droppedByDrag_ = true;
-            if (params_.onMove) params_.onMove(source, *hover_);
-            clearSelection();
-        } else if (onTarget && params_.editMode) {
-            if (const auto piece = params_.boardState->pieceAt(source)) {
-                params_.boardState->setPieceAt(source, std::nullopt, false);
-                params_.boardState->setPieceAt(*hover_, piece, false);
-                if (params_.onBoardEdited) params_.onBoardEdited();
-                playLanding(*hover_);
-            }
-        } else if (params_.editMode) {
-            const GridRect g = grid();
-            const double cw = g.cellWidth(), ch = g.cellHeight();
-            const double x = displayCol(source.col, params_.flipped) * cw + dragOffset_.x();
-            const double y = displayRow(source.row, params_.flipped) * ch + dragOffset_.y() - 0.7 * ch;
-            if (x < -cw || x > g.width + cw || y < -ch || y > g.height + ch) {
-                params_.boardState->setPieceAt(source, std::nullopt, false);
-                if (params_.onBoardEdited) params_.onBoardEdited();
-            }
-        } else {
-            // Released off target: the piece springs back to its square.
-            springSquare_ = source;
-            springFrom_ = dragOffset_;
-            springStart_ = clock_.elapsed();
-            ensureTicking();
-        }
-    }
-    if (params_.onDragEnded) params_.onDragEnded();
-    selectionPulse_.stop();
-    dragSource_.reset();
-    pressed_.reset();
-    hover_.reset();
-    selected_.reset();
-    dragOffset_ = {};
-    targets_.clear();
-    update();
-    if (params_.onSelectionChanged) params_.onSelectionChanged(std::nullopt);
-}
-
-// ---- pointer ----
-
-std::optional<BoardSquare> XiangqiBoardV2::deleteButtonHit(QPointF pos) const {
-    if (!params_.editMode || !selected_ || dragSource_ || params_.placingPiece) return std::nullopt;
-    const GridRect g = grid();
-    const QPointF pt = g.pointOf(*selected_, params_.flipped);
-    const double s = 1.035 * g.cellWidth();
-    const double b = 0.4 * s;
-    const QRectF button(pt.x() - b / 2, pt.y() - s / 2 - b / 3, b, b);
-    if (button.contains(pos)) return selected_;
-    return std::nullopt;
-}
-
 void XiangqiBoardV2::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    mouseDown_ = true;
-    panning_ = false;
-    pressPos_ = e->position();
-    pressPiece_.reset();
-    if (deleteButtonHit(pressPos_)) return;
-    if (const auto sq = squareAt(pressPos_); sq && pieceAt(*sq) && onPieceBox(pressPos_, *sq)) {
-        pressPiece_ = sq;
-        if (mayPick(*sq)) {
-            pressed_ = sq;
-            update();
-        }
-    }
+    input_.press(e->position(), grid());
+    update();
 }
 
 void XiangqiBoardV2::mouseMoveEvent(QMouseEvent* e) {
-    if (!mouseDown_ || !pressPiece_) return;
-    const QPointF delta = e->position() - pressPos_;
-    if (!panning_) {
-        if (std::hypot(delta.x(), delta.y()) < kDragSlop) return;
-        panning_ = true;
-        pressed_.reset();
-        startDrag(*pressPiece_);
-    }
-    updateDrag(delta);
+    input_.move(e->position(), grid());
+    update();
 }
 
 void XiangqiBoardV2::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !mouseDown_) return;
-    mouseDown_ = false;
-    if (panning_) {
-        panning_ = false;
-        pressPiece_.reset();
-        endPan();
-        return;
-    }
-    pressed_.reset();
-    if (auto del = deleteButtonHit(e->position()); del && deleteButtonHit(pressPos_)) {
-        params_.boardState->setPieceAt(*del, std::nullopt, false);
-        if (params_.onBoardEdited) params_.onBoardEdited();
-        clearSelection();
-        return;
-    }
-    const std::optional<BoardSquare> sq = squareAt(e->position());
-    pressPiece_.reset();
-    if (sq) tapSquare(*sq);
+    if (e->button() != Qt::LeftButton) return;
+    input_.release(e->position(), grid());
     update();
 }
 
@@ -455,15 +292,7 @@ void XiangqiBoardV2::dropEvent(QDropEvent* e) {
     if (piece && dropPiece(*piece, e->position())) e->acceptProposedAction();
 }
 
-bool XiangqiBoardV2::dropPiece(const BoardPiece& piece, QPointF pos) {
-    if (!params_.editMode) return false;
-    const auto sq = squareAt(pos);
-    if (!sq) return false;
-    params_.boardState->setPieceAt(*sq, piece, false);
-    if (params_.onBoardEdited) params_.onBoardEdited();
-    playLanding(*sq);
-    return true;
-}
+bool XiangqiBoardV2::dropPiece(const BoardPiece& piece, QPointF pos) { return input_.dropPiece(piece, pos, grid()); }
 
 // ---- updates and animation ----
 
@@ -483,7 +312,7 @@ void XiangqiBoardV2::applyUpdate() {
             impactAnimation_.stop();
             lastMoveAnimation_.stop();
             lastMoveAnimation_.start();
-            if (!dragSource_ && !droppedByDrag_) {
+            if (!input_.dragSource() && !droppedByDrag_) {
                 slideFrom_ = *from;
                 slideTo_ = *to;
                 moveAnimation_.stop();
@@ -544,7 +373,10 @@ BoardScene XiangqiBoardV2::buildScene() {
     scene.editMode = params_.editMode;
     const GridRect g = grid();
     const double ch = g.cellHeight();
-    const bool nothingChosen = !selected_ && !dragSource_;
+    const std::optional<BoardSquare> selected = input_.selected(), dragSource = input_.dragSource(),
+                                     pressed = input_.pressed(), hover = input_.hover();
+    const QList<BoardSquare>& targets = input_.targets();
+    const bool nothingChosen = !selected && !dragSource;
     if (!params_.moveScores.isEmpty()) {
         scene.bestScore = *std::max_element(params_.moveScores.cbegin(), params_.moveScores.cend());
     } else if (!params_.pieceEvaluations.isEmpty()) {
@@ -559,9 +391,9 @@ BoardScene XiangqiBoardV2::buildScene() {
         sp.faceDown = piece->type == PieceType::unknown;
         sp.opacity = params_.squareOpacity.value(square, 1.0);
         sp.pulse = params_.highlightedSquares.contains(square);
-        const bool dragged = dragSource_ && *dragSource_ == square;
-        const bool pressedHere = pressed_ && *pressed_ == square;
-        const bool selectedHere = selected_ && *selected_ == square;
+        const bool dragged = dragSource && *dragSource == square;
+        const bool pressedHere = pressed && *pressed == square;
+        const bool selectedHere = selected && *selected == square;
         sp.highlight = dragged || selectedHere;
         if (nothingChosen) {
             auto it = params_.pieceEvaluations.constFind(squareText(square));
@@ -576,7 +408,7 @@ BoardScene XiangqiBoardV2::buildScene() {
         sp.scale = scaleT_.contains(idx) ? tweenValue(scaleT_[idx], false) : 1.0;
         sp.offset = QPointF(0, -lift * ch);
         if (dragged) {
-            sp.offset += dragOffset_;
+            sp.offset += input_.dragOffset();
         } else if (springSquare_ && *springSquare_ == square) {
             const double p = clamp01(double(clock_.elapsed() - springStart_) / std::max(1, params_.moveAnimationMs));
             sp.offset += springFrom_ * (1 - kEaseOutBack(p));
@@ -626,21 +458,21 @@ BoardScene XiangqiBoardV2::buildScene() {
         }
         scene.arrowProgress = animValue(arrowAnimation_, arrowAnimation_.currentTime() > 0 ? 1.0 : 0.0);
     }
-    scene.selected = selected_;
+    scene.selected = selected;
     scene.selectionPulse = animValue(selectionPulse_, 0.0);
-    scene.targets = targets_;
-    if (hover_ && targets_.contains(*hover_)) scene.dropTarget = hover_;
+    scene.targets = targets;
+    if (hover && targets.contains(*hover)) scene.dropTarget = hover;
     if (landing_) {
         scene.impact = landing_;
         scene.impactProgress = impactAnimation_.state() == QAbstractAnimation::Running
                                    ? impactAnimation_.currentValue().toDouble()
                                    : 0.0;
     }
-    scene.dragSource = dragSource_;
-    scene.moveLabelSource = dragSource_ ? dragSource_ : selected_;
+    scene.dragSource = dragSource;
+    scene.moveLabelSource = dragSource ? dragSource : selected;
     if (nothingChosen) scene.pieceScores = params_.pieceScores;
     scene.moveScores = params_.moveScores;
-    scene.showDeleteButton = params_.editMode && selected_ && !dragSource_ && !params_.placingPiece;
+    scene.showDeleteButton = input_.showsDeleteButton();
     return scene;
 }
 

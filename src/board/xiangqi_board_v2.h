@@ -2,12 +2,14 @@
 
 #include "board/board_frames.h"
 #include "board/board_geometry.h"
+#include "board/board_input.h"
 #include "board/piece_sets.h"
 #include "rules/board_state.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
+#include <QMetaType>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -22,27 +24,22 @@ namespace pelvaro {
 class PiecePalette;
 
 // The board view of every game screen: draws a BoardState, animates what
-// changed since the last rebuild and turns taps and drags into requests.
+// changed since the last rebuild and turns taps and drags (BoardInput) into
+// signals. Signals are emitted in the middle of the gesture, so a slot sees
+// the board as it is then (a requested move's source is still selected).
 class XiangqiBoardV2 : public QWidget {
     Q_OBJECT
 public:
     struct Params {
         BoardState* boardState = nullptr;  // required, not owned
         bool flipped = false;
-        std::function<void(BoardSquare, BoardSquare)> onMove;
         bool editMode = false;
         bool showCapturedPieces = false;
         bool showPiecePalette = true;
         QMap<QString, double> pieceEvaluations;
         QMap<QString, double> pieceScores;
         QMap<QString, double> moveScores;
-        std::function<void(std::optional<BoardSquare>)> onSelectionChanged;
-        std::function<void()> onBoardEdited;
         std::optional<BoardPiece> placingPiece;
-        std::function<void(BoardSquare)> onDragStarted;
-        std::function<void(BoardSquare, BoardSquare)> onDragHoverTarget;
-        std::function<void()> onDragLeftTarget;
-        std::function<void()> onDragEnded;
         std::optional<Side> playerSide;
         bool interactive = true;
         int moveAnimationMs = 200;
@@ -71,11 +68,11 @@ public:
     bool dropPiece(const BoardPiece& piece, QPointF pos);
 
     // State, for pages and tests.
-    std::optional<BoardSquare> selectedSquare() const { return selected_; }
-    const QList<BoardSquare>& legalTargets() const { return targets_; }
-    std::optional<BoardSquare> hoverSquare() const { return hover_; }
-    std::optional<BoardSquare> dragSource() const { return dragSource_; }
-    std::optional<BoardSquare> pressedSquare() const { return pressed_; }
+    std::optional<BoardSquare> selectedSquare() const { return input_.selected(); }
+    const QList<BoardSquare>& legalTargets() const { return input_.targets(); }
+    std::optional<BoardSquare> hoverSquare() const { return input_.hover(); }
+    std::optional<BoardSquare> dragSource() const { return input_.dragSource(); }
+    std::optional<BoardSquare> pressedSquare() const { return input_.pressed(); }
     std::optional<BoardSquare> landingSquare() const { return landing_; }
     std::optional<BoardSquare> revealingSquare() const { return revealSquare_; }
     double stripHeight() const;
@@ -87,6 +84,17 @@ public:
     PiecePalette* palette() const { return palette_; }
 
     static double clampScale(double s) { return std::clamp(s, 0.5, 1.2); }
+
+signals:
+    // Play mode: the page decides, applies the move and calls rebuild().
+    void moveRequested(BoardSquare from, BoardSquare to);
+    void selectionChanged(std::optional<BoardSquare> square);
+    // Edit mode: the board state has already been changed.
+    void boardEdited();
+    void dragStarted(BoardSquare square);
+    void dragHoverTarget(BoardSquare from, BoardSquare to);
+    void dragLeftTarget();
+    void dragEnded();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -104,14 +112,8 @@ private:
         qint64 start = -1000000;
         int duration = 150;
     };
-    bool mayPick(BoardSquare square) const;
-    std::optional<BoardPiece> pieceAt(BoardSquare square) const;
-    void select(BoardSquare square);
-    void tapSquare(BoardSquare square);
-    void tapEdit(BoardSquare square);
-    void startDrag(BoardSquare square);
-    void updateDrag(QPointF offset);
-    void endPan();
+    BoardInput::Settings inputSettings() const;
+    void perform(const BoardAction& action);
     void playLanding(BoardSquare square);
     void applyUpdate();
     void layoutChildren();
@@ -119,17 +121,10 @@ private:
     double tweenValue(const Tween& t, bool easeOut) const;
     void retarget(QHash<int, Tween>& map, int index, double target, double rest);
     std::optional<BoardSquare> squareAt(QPointF pos) const;
-    bool onPieceBox(QPointF pos, BoardSquare square) const;
     BoardScene buildScene();
-    std::optional<BoardSquare> deleteButtonHit(QPointF pos) const;
 
     Params params_;
-    std::optional<BoardSquare> selected_;
-    QList<BoardSquare> targets_;
-    std::optional<BoardSquare> pressed_;
-    std::optional<BoardSquare> dragSource_;
-    QPointF dragOffset_;
-    std::optional<BoardSquare> hover_;
+    BoardInput input_;
     std::optional<BoardSquare> slideFrom_, slideTo_;
     std::optional<BoardSquare> landing_;
     std::optional<BoardSquare> lastSeenFrom_, lastSeenTo_;
@@ -147,13 +142,10 @@ private:
     QPointF springFrom_;
     qint64 springStart_ = 0;
 
-    // Pointer gesture.
-    bool mouseDown_ = false;
-    QPointF pressPos_;
-    std::optional<BoardSquare> pressPiece_;  // the press landed on this piece's box
-    bool panning_ = false;
-
     PiecePalette* palette_ = nullptr;
 };
 
 }  // namespace pelvaro
+
+Q_DECLARE_METATYPE(pelvaro::BoardSquare)
+Q_DECLARE_METATYPE(std::optional<pelvaro::BoardSquare>)

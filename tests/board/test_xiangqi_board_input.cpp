@@ -2,16 +2,18 @@
 #include "board/xiangqi_board_v2.h"
 #include "rules/position.h"
 
+#include "board/piece_palette.h"
+
 #include <QApplication>
 #include <QMouseEvent>
-#include "board/piece_palette.h"
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace pelvaro;
 
 namespace {
 
-// Drives the real widget with mouse events and records every callback.
+// Drives the real widget with mouse events and records every signal in order.
 struct Harness {
     BoardState state;
     QStringList events;
@@ -22,20 +24,23 @@ struct Harness {
         p.boardState = &state;
         p.boardSkin = XiangqiBoardSkinV3::byId("board4");
         p.pieceSet = XiangqiPieceSetV3::byId("code_classic");
-        p.onMove = [this, applyMoves](BoardSquare from, BoardSquare to) {
-            events << "move " + squareText(from) + squareText(to);
-            if (applyMoves && state.tryMoveWithRules(from, to)) board->rebuild();
-        };
-        p.onSelectionChanged = [this](std::optional<BoardSquare> s) {
-            events << "sel " + (s ? squareText(*s) : QString("none"));
-        };
-        p.onBoardEdited = [this] { events << "edited"; };
-        p.onDragStarted = [this](BoardSquare s) { events << "dragStarted " + squareText(s); };
-        p.onDragHoverTarget = [this](BoardSquare, BoardSquare to) { events << "hover " + squareText(to); };
-        p.onDragLeftTarget = [this] { events << "left"; };
-        p.onDragEnded = [this] { events << "dragEnded"; };
         if (tweak) tweak(p);
         board = std::make_unique<XiangqiBoardV2>(p);
+        XiangqiBoardV2* b = board.get();
+        QObject::connect(b, &XiangqiBoardV2::moveRequested, b, [this, applyMoves](BoardSquare from, BoardSquare to) {
+            events << "move " + squareText(from) + squareText(to);
+            if (applyMoves && state.tryMoveWithRules(from, to)) board->rebuild();
+        });
+        QObject::connect(b, &XiangqiBoardV2::selectionChanged, b, [this](std::optional<BoardSquare> s) {
+            events << "sel " + (s ? squareText(*s) : QString("none"));
+        });
+        QObject::connect(b, &XiangqiBoardV2::boardEdited, b, [this] { events << "edited"; });
+        QObject::connect(b, &XiangqiBoardV2::dragStarted, b,
+                         [this](BoardSquare s) { events << "dragStarted " + squareText(s); });
+        QObject::connect(b, &XiangqiBoardV2::dragHoverTarget, b,
+                         [this](BoardSquare, BoardSquare to) { events << "hover " + squareText(to); });
+        QObject::connect(b, &XiangqiBoardV2::dragLeftTarget, b, [this] { events << "left"; });
+        QObject::connect(b, &XiangqiBoardV2::dragEnded, b, [this] { events << "dragEnded"; });
         board->resize(470, 520);
         board->show();
     }
@@ -71,11 +76,24 @@ private slots:
 
     void tapTapRequestsMoveThenClears() {
         Harness h;
+        QSignalSpy moves(h.board.get(), &XiangqiBoardV2::moveRequested);
+        QSignalSpy selections(h.board.get(), &XiangqiBoardV2::selectionChanged);
+        std::optional<BoardSquare> selectedDuringMove;
+        QObject::connect(h.board.get(), &XiangqiBoardV2::moveRequested, h.board.get(),
+                         [&] { selectedDuringMove = h.board->selectedSquare(); });
         h.tap("h2");
         QCOMPARE(h.board->selectedSquare(), cellFromSquareText("h2"));
         QVERIFY(h.board->legalTargets().contains(*cellFromSquareText("e2")));
         h.tap("e2");
         QCOMPARE(h.events, (QStringList{"sel h2", "move h2e2", "sel none"}));
+        // The arguments survive the meta-object, and the move is asked while its source is still selected.
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves[0][0].value<BoardSquare>(), *cellFromSquareText("h2"));
+        QCOMPARE(moves[0][1].value<BoardSquare>(), *cellFromSquareText("e2"));
+        QCOMPARE(selections.size(), 2);
+        QCOMPARE(selections[0][0].value<std::optional<BoardSquare>>(), cellFromSquareText("h2"));
+        QCOMPARE(selections[1][0].value<std::optional<BoardSquare>>(), std::optional<BoardSquare>());
+        QCOMPARE(selectedDuringMove, cellFromSquareText("h2"));
         QVERIFY(!h.board->selectedSquare());
         // The page did not apply it: nothing moved.
         QVERIFY(h.state.pieceAt(*cellFromSquareText("h2")));
