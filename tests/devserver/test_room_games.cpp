@@ -106,7 +106,6 @@ private slots:
             const QStringList fields = fenFields(snap["game"]["currentFen"].get<std::string>());
             QCOMPARE(fields.size(), 7);
             QVERIFY(fields[0].endsWith("/UUUUKUUUU"));
-            QVERIFY(fields[6].endsWith("/RUUUKUUUU") == false);
             QVERIFY(fields[6].endsWith("/RNBAKABNR"));
             QCOMPARE(QString::fromStdString(snap["game"]["startFen"].get<std::string>()),
                      QString::fromLatin1(pelvaro::kHiddenStartFen));

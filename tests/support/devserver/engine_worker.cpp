@@ -32,6 +32,7 @@ void EngineWorker::post(Job job) {
         [referee, failed, job = std::move(job)] {
             if (!*referee && !*failed) {
                 auto started = std::make_unique<testsupport::UciReferee>();
+                started->setNiceness(10);
                 if (started->start()) *referee = std::move(started);
                 else *failed = true;
             }
@@ -39,6 +40,7 @@ void EngineWorker::post(Job job) {
             if (*referee && !(*referee)->isRunning()) {
                 referee->reset();
                 auto started = std::make_unique<testsupport::UciReferee>();
+                started->setNiceness(10);
                 if (started->start()) *referee = std::move(started);
             }
             job(referee->get());
