@@ -77,6 +77,14 @@ private slots:
             QCOMPARE((*result)["whiteEloAfter"], "1516");
             QCOMPARE((*result)["blackEloAfter"], "1484");
         }
+        for (RoomTestClient* member : {g.white, g.black, &cc})
+            for (const auto& frame : member->frames()) {
+                const std::string event = str(frame, "event");
+                if (event.rfind("room:", 0) != 0) continue;
+                QVERIFY2(frame["roomId"].is_string(), frame.dump().c_str());
+                if (event == "room:move:broadcast" || event == "room:game:result")
+                    QCOMPARE(QString::fromStdString(str(frame, "gameId")), g.gameId);
+            }
         QCOMPARE(f.server.auth().rating(g.white->userId(), gameType, 2), 1516);
         QCOMPARE(f.server.auth().rating(g.black->userId(), gameType, 2), 1484);
 

@@ -303,7 +303,11 @@ QSet<QString> RoomModule::membersOf(const Room& room) const {
     return out;
 }
 
-void RoomModule::toRoom(const Room& room, const Json& message, const QString& exceptUserId) {
+void RoomModule::toRoom(const Room& room, const Json& event, const QString& exceptUserId) {
+    // Every room event names its room, and its game once there is one.
+    Json message = event;
+    if (!message.contains("roomId")) message["roomId"] = s(room.id);
+    if (room.pos && !message.contains("gameId")) message["gameId"] = s(room.gameId);
     QSet<QString> to = membersOf(room);
     to.unite(faults_.leaks.value(room.id));
     to.remove(exceptUserId);
@@ -768,7 +772,7 @@ void RoomModule::onDrawOffer(Client client, const Json& m) {
     if (!room || room->status != "playing" || room->seatOf(userId) < 0) return;
     const int other = 1 - room->seatOf(userId);
     if (other < 0 || other >= room->seats.size()) return;
-    sendRaw(client, Json{{"event", "room:draw:offer:response"}, {"ok", true}, {"roomId", s(room->id)}});
+    sendRaw(client, Json{{"event", "room:draw:offer:response"}, {"ok", true}, {"roomId", s(room->id)}, {"gameId", s(room->gameId)}});
     if (room->seats[other].isBot) {
         toUser(userId, Json{{"event", "room:draw:offer"},
                             {"roomId", s(room->id)},
@@ -803,7 +807,7 @@ void RoomModule::onResign(Client client, const Json& m) {
     const QString userId = server_.ws().userOf(client);
     Room* room = findRoom(field(m, "roomId"));
     if (!room || room->status != "playing" || room->seatOf(userId) < 0) return;
-    sendRaw(client, Json{{"event", "room:resign:response"}, {"ok", true}, {"roomId", s(room->id)}});
+    sendRaw(client, Json{{"event", "room:resign:response"}, {"ok", true}, {"roomId", s(room->id)}, {"gameId", s(room->gameId)}});
     endGame(room, room->colors.value(userId) == "w" ? "0-1" : "1-0", "resignation");
 }
 
@@ -814,6 +818,7 @@ void RoomModule::onExtend(Client client, const Json& m) {
         sendRaw(client, Json{{"event", "room:move_time:extend:response"},
                              {"ok", false},
                              {"roomId", room ? Json(s(room->id)) : Json(nullptr)},
+                             {"gameId", room && room->pos ? Json(s(room->gameId)) : Json(nullptr)},
                              {"message", s(message)}});
     };
     if (!room || room->status != "playing" || room->seatOf(userId) < 0) return refuse("Not in a game");
@@ -866,6 +871,7 @@ void RoomModule::onSnapshot(Client client, const Json& m) {
     Room* room = findRoom(field(m, "roomId"));
     reply(client, Reply::snapshot,
           Json{{"event", "room:snapshot:response"},
+               {"roomId", room ? Json(s(room->id)) : Json(nullptr)},
                {"snapshot", room ? snapshot(*room) : Json(nullptr)},
                {"requestId", m.value("requestId", Json(nullptr))}});
 }
@@ -879,6 +885,7 @@ void RoomModule::onLeave(Client client, const Json& m) {
         return reply(client, Reply::leave, out);
     }
     out["ok"] = true;
+    out["roomId"] = s(room->id);
     if (room->spectators.remove(userId)) {
         reply(client, Reply::leave, out);
         toRoom(*room, Json{{"event", "room:update:spectator_count"},
@@ -1101,6 +1108,7 @@ void RoomModule::onConnected(Client client) {
         if (seat.forfeitTimer) clock_->cancel(std::exchange(seat.forfeitTimer, 0));
         sendRaw(client, Json{{"event", "room:reconnect:notification"},
                              {"roomId", s(room->id)},
+                             {"gameId", s(room->gameId)},
                              {"snapshot", snapshot(*room)},
                              {"timestamp", clock_->nowMs()}});
         toRoom(*room, Json{{"event", "room:player:reconnected"},
