@@ -15,7 +15,7 @@ elif [ -f "$settings" ] && grep -Eq '^[[:space:]]*api_base_url[[:space:]]*=[[:sp
 fi
 if [ -z "$configured" ] && [ -x "$devserver" ]; then
   port=${PELVARO_DEV_PORT:-18787}
-  "$devserver" --port "$port" &
+  "$devserver" --port "$port" --bot-after-ms 5000 &
   server_pid=$!
   export PELVARO_API_BASE_URL="http://127.0.0.1:$port"
   export PELVARO_WS_URL="ws://127.0.0.1:$port/ws"

@@ -5,6 +5,10 @@
 
 #include "test_env.h"
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace testsupport {
 
 namespace {
@@ -39,6 +43,12 @@ bool UciReferee::start(QString* error) {
         if (error) *error = QStringLiteral("fairy-stockfish is not installed");
         return false;
     }
+#ifdef Q_OS_UNIX
+    if (niceness_ > 0) {
+        const int niceness = niceness_;
+        process_.setChildProcessModifier([niceness] { [[maybe_unused]] int r = ::nice(niceness); });
+    }
+#endif
     process_.start(program_, {});
     if (!process_.waitForStarted(5000)) {
         if (error) *error = QStringLiteral("cannot start ") + program_ + ": " + process_.errorString();

@@ -38,6 +38,9 @@ public:
     UciReferee(const UciReferee&) = delete;
     UciReferee& operator=(const UciReferee&) = delete;
 
+    // Runs the engine at a lower scheduling priority (Unix nice), so that a
+    // busy engine leaves the processor to the program that asks it.
+    void setNiceness(int niceness) { niceness_ = niceness; }
     bool start(QString* error = nullptr);
     bool isRunning() const;
     QString program() const { return program_; }
@@ -71,6 +74,7 @@ private:
     QString program_;
     QProcess process_;
     QByteArray buffer_;
+    int niceness_ = 0;
 };
 
 }  // namespace testsupport

@@ -21,13 +21,33 @@ AuthModule::AuthModule(DevServer& server) : server_(server) {
     server_.route("POST", "/api/auth/login", [this](const RecordedRequest& r) { return login(r); });
 }
 
-void AuthModule::addUser(const QString& email, const QString& password, const QString& displayName) {
+QString AuthModule::addUser(const QString& email, const QString& password, const QString& displayName) {
     User user;
     user.id = randomHex();
     user.email = email;
     user.password = password;
     user.displayName = displayName.isEmpty() ? email.section('@', 0, 0) : displayName;
     users_.insert(user.id, user);
+    return user.id;
+}
+
+std::optional<AuthModule::User> AuthModule::user(const QString& id) const {
+    if (!users_.contains(id)) return std::nullopt;
+    return users_.value(id);
+}
+
+QString AuthModule::userIdForEmail(const QString& email) const {
+    for (const auto& user : users_)
+        if (!user.isGuest && user.email.compare(email, Qt::CaseInsensitive) == 0) return user.id;
+    return {};
+}
+
+int AuthModule::rating(const QString& userId, int gameType, int timeMode) const {
+    return ratings_.value(userId).value({gameType, timeMode}, 1200);
+}
+
+void AuthModule::setRating(const QString& userId, int gameType, int timeMode, int elo) {
+    ratings_[userId][{gameType, timeMode}] = elo;
 }
 
 std::optional<AuthModule::User> AuthModule::userForToken(const QString& accessToken) const {
@@ -82,14 +102,20 @@ Json AuthModule::signInReply(const User& user) {
     return reply;
 }
 
-Json AuthModule::profileOf(const User& user) {
+Json AuthModule::profileOf(const User& user) const {
+    Json ratings = Json::array({Json{{"gameTypeId", 2}, {"timeTypeId", 2}, {"elo", rating(user.id, 2, 2)}}});
+    const auto stored = ratings_.value(user.id);
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        if (it.key() == QPair<int, int>(2, 2)) continue;
+        ratings.push_back(Json{{"gameTypeId", it.key().first}, {"timeTypeId", it.key().second}, {"elo", it.value()}});
+    }
     return Json{{"id", user.id.toStdString()},
                 {"username", (user.isGuest ? "guest_" + user.id.left(8) : user.email.section('@', 0, 0)).toStdString()},
                 {"displayName", user.displayName.toStdString()},
                 {"email", user.email.toStdString()},
                 {"isGuest", user.isGuest},
                 {"countryCode", user.country.toStdString()},
-                {"eloRatings", Json::array({Json{{"gameTypeId", 2}, {"timeTypeId", 2}, {"elo", 1200}}})}};
+                {"eloRatings", ratings}};
 }
 
 }  // namespace devserver

@@ -3,6 +3,8 @@
 #include "devserver/dev_server.h"
 
 #include <QHash>
+#include <QMap>
+#include <QPair>
 
 namespace devserver {
 
@@ -20,7 +22,14 @@ public:
         bool isGuest = false;
     };
 
-    void addUser(const QString& email, const QString& password, const QString& displayName = {});
+    // Returns the new user's id.
+    QString addUser(const QString& email, const QString& password, const QString& displayName = {});
+    std::optional<User> user(const QString& id) const;
+    QString userIdForEmail(const QString& email) const;  // empty when unknown
+    // Ratings by game type and time mode id (1200 until set); the sign-in
+    // profile reports them in "eloRatings".
+    int rating(const QString& userId, int gameType, int timeMode) const;
+    void setRating(const QString& userId, int gameType, int timeMode, int elo);
     // The configuration object sent with every sign-in reply; null sends none.
     void setClientConfig(const Json& config) { clientConfig_ = config; }
     // The user an access token belongs to, or none.
@@ -32,11 +41,12 @@ public:
 private:
     HttpReply login(const RecordedRequest& request);
     Json signInReply(const User& user);
-    static Json profileOf(const User& user);
+    Json profileOf(const User& user) const;
 
     DevServer& server_;
     QHash<QString, User> users_;          // by id
     QHash<QString, QString> tokens_;      // access token -> user id
+    QHash<QString, QMap<QPair<int, int>, int>> ratings_;  // user id -> (game type, time mode) -> elo
     Json clientConfig_;
 };
 

@@ -1,6 +1,7 @@
 #include "devserver/dev_server.h"
 
 #include "devserver/auth_module.h"
+#include "devserver/room_module.h"
 #include "devserver/ws_module.h"
 
 #include <QAbstractHttpServer>
@@ -183,7 +184,8 @@ DevServer::DevServer(QObject* parent)
     : QObject(parent),
       http_(new HttpFront(*this)),
       auth_(std::make_unique<AuthModule>(*this)),
-      ws_(std::make_unique<WsModule>(*this)) {
+      ws_(std::make_unique<WsModule>(*this)),
+      rooms_(std::make_unique<RoomModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});

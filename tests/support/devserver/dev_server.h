@@ -63,6 +63,7 @@ struct Fault {
 
 class AuthModule;
 class WsModule;
+class RoomModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -97,6 +98,7 @@ public:
 
     AuthModule& auth() { return *auth_; }
     WsModule& ws() { return *ws_; }
+    RoomModule& rooms() { return *rooms_; }
 
     static qint64 nowMs();
 
@@ -128,6 +130,7 @@ private:
     QString serverKey_;
     std::unique_ptr<AuthModule> auth_;
     std::unique_ptr<WsModule> ws_;
+    std::unique_ptr<RoomModule> rooms_;  // after ws_: it unregisters nothing but uses it while it goes
 };
 
 }  // namespace devserver

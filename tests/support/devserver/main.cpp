@@ -1,8 +1,11 @@
 // pelvaro-devserver: the development stand-in for the game server.
 //   pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] [--user <email>:<password>]
+//       [--bot-after-ms <n>] [--bot-movetime-ms <n>] [--analysis-delay-ms <n>] [--seat <email>,<email>]
 // Port 0 takes any free port; each listening address is printed as "127.0.0.1:<port>".
+// --seat starts those two users in a game (unknown e-mails become users with password "dev").
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
+#include "devserver/room_module.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -24,7 +27,8 @@ void onSignal(int) {
 int usage() {
     std::fprintf(stderr,
                  "usage: pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] "
-                 "[--user <email>:<password>]\n");
+                 "[--user <email>:<password>] [--bot-after-ms <n>] [--bot-movetime-ms <n>] "
+                 "[--analysis-delay-ms <n>] [--seat <email>,<email>]\n");
     return 2;
 }
 
@@ -35,6 +39,9 @@ int main(int argc, char** argv) {
     QList<quint16> ports;
     QString serverKey = qEnvironmentVariable("PELVARO_SERVER_KEY");
     QStringList users;
+    QStringList seat;
+    qint64 botAfterMs = 5000, analysisDelayMs = 2000;
+    int botMoveTimeMs = 300;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -56,6 +63,18 @@ int main(int argc, char** argv) {
             const auto v = value();
             if (!v || !v->contains(':')) return usage();
             users.append(*v);
+        } else if (arg == "--bot-after-ms" || arg == "--bot-movetime-ms" || arg == "--analysis-delay-ms") {
+            const auto v = value();
+            bool ok = false;
+            const qint64 n = v ? v->toLongLong(&ok) : -1;
+            if (!ok || n < 0) return usage();
+            if (arg == "--bot-after-ms") botAfterMs = n;
+            else if (arg == "--bot-movetime-ms") botMoveTimeMs = int(qMin<qint64>(n, 60000));
+            else analysisDelayMs = n;
+        } else if (arg == "--seat") {
+            const auto v = value();
+            if (!v || v->count(',') != 1 || v->startsWith(',') || v->endsWith(',')) return usage();
+            seat = v->split(',');
         } else {
             return usage();
         }
@@ -65,6 +84,18 @@ int main(int argc, char** argv) {
     devserver::DevServer server;
     server.setServerKey(serverKey);
     for (const auto& user : users) server.auth().addUser(user.section(':', 0, 0), user.section(':', 1));
+    server.rooms().setBotAfterMs(botAfterMs);
+    server.rooms().setBotMoveTimeMs(botMoveTimeMs);
+    server.rooms().setAnalysisDelayMs(analysisDelayMs);
+    if (!seat.isEmpty()) {
+        QStringList ids;
+        for (const auto& email : seat) {
+            QString id = server.auth().userIdForEmail(email);
+            if (id.isEmpty()) id = server.auth().addUser(email, QStringLiteral("dev"));
+            ids << id;
+        }
+        server.rooms().seat(ids[0], ids[1]);
+    }
     for (quint16 port : ports) {
         if (!server.listen(port)) {
             std::fprintf(stderr, "pelvaro-devserver: cannot listen on 127.0.0.1:%u\n", unsigned(port));

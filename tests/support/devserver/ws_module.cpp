@@ -78,17 +78,21 @@ void WsModule::accept(QWebSocket* client) {
     connect(client, &QWebSocket::textMessageReceived, this, [this, client](const QString& text) { onText(client, text); });
     connect(client, &QWebSocket::disconnected, this, [this, client] {
         clients_.removeOne(client);
+        const QString userId = userOf_.take(client);
         client->deleteLater();
+        if (!userId.isEmpty()) emit clientDisconnected(client, userId);
     });
     if (!tokenOk || !keyOk || clientId.isEmpty()) {
         sendTo(client, Json{{"event", "auth_error"}, {"message", !keyOk ? "Invalid server key" : "Invalid token"}});
         client->close(QWebSocketProtocol::CloseCode(4001), QStringLiteral("auth_error"));
         return;
     }
+    const QString userId = user ? user->id : QStringLiteral("dev-user");
+    userOf_.insert(client, userId);
     if (autoWelcome_)
         sendTo(client, Json{{"event", "welcome"},
-                            {"userId", user ? user->id.toStdString() : std::string("dev-user")},
-                            {"activeRoom", nullptr},
+                            {"userId", userId.toStdString()},
+                            {"activeRoom", activeRoom_ ? activeRoom_(userId) : Json(nullptr)},
                             {"serverTime", DevServer::nowMs()}});
     emit clientConnected(client);
 }
@@ -124,6 +128,17 @@ void WsModule::sendTo(QWebSocket* client, const Json& message) {
 
 void WsModule::sendToAll(const Json& message) {
     for (auto* client : std::as_const(clients_)) sendTo(client, message);
+}
+
+QList<QWebSocket*> WsModule::socketsOf(const QString& userId) const {
+    QList<QWebSocket*> out;
+    for (auto* client : clients_)
+        if (userOf_.value(client) == userId) out.append(client);
+    return out;
+}
+
+void WsModule::dropUser(const QString& userId) {
+    for (auto* client : socketsOf(userId)) client->abort();
 }
 
 void WsModule::dropAll() {

@@ -48,6 +48,14 @@ public:
     // Runs for every other incoming event; may answer through sendTo.
     using EventHandler = std::function<void(QWebSocket* client, const Json& message)>;
     void onEvent(const QString& event, EventHandler handler) { handlers_.insert(event, std::move(handler)); }
+    // Fills "activeRoom" of "welcome" for a user (null: none).
+    using ActiveRoomProvider = std::function<Json(const QString& userId)>;
+    void setActiveRoomProvider(ActiveRoomProvider provider) { activeRoom_ = std::move(provider); }
+    // The user an accepted socket signed in as (its token's user), empty for others.
+    QString userOf(QWebSocket* client) const { return userOf_.value(client); }
+    QList<QWebSocket*> socketsOf(const QString& userId) const;
+    // Cuts one user's connections without a closing handshake.
+    void dropUser(const QString& userId);
 
     void sendTo(QWebSocket* client, const Json& message);
     void sendToAll(const Json& message);
@@ -67,6 +75,8 @@ public:
 
 signals:
     void clientConnected(QWebSocket* client);
+    // After the socket has left clients(); userId as userOf gave it.
+    void clientDisconnected(QWebSocket* client, const QString& userId);
     void messageReceived(const QString& event);
 
 private:
@@ -80,6 +90,8 @@ private:
     QList<Handshake> handshakes_;
     QList<Received> received_;
     QHash<QString, EventHandler> handlers_;
+    QHash<QWebSocket*, QString> userOf_;
+    ActiveRoomProvider activeRoom_;
     QSet<QString> extraTokens_;
     bool autoWelcome_ = true;
     bool answerPings_ = true;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+
+class QTimer;
+
+namespace devserver {
+
+// The time of the rooms: every wait (match-ready, bot, forfeit, game clocks,
+// analysis) is scheduled here, so tests can run minutes of play in
+// milliseconds with ManualClock.
+class RoomClock {
+public:
+    virtual ~RoomClock() = default;
+    virtual qint64 nowMs() const = 0;
+    // Runs `fn` once after `delayMs` (on the caller's thread); the id cancels it.
+    virtual int schedule(qint64 delayMs, std::function<void()> fn) = 0;
+    virtual void cancel(int id) = 0;
+};
+
+// Wall clock with QTimer.
+class SystemClock : public RoomClock {
+public:
+    SystemClock();
+    ~SystemClock() override;
+    qint64 nowMs() const override;
+    int schedule(qint64 delayMs, std::function<void()> fn) override;
+    void cancel(int id) override;
+
+private:
+    QObject context_;
+    std::map<int, QTimer*> timers_;
+    int nextId_ = 1;
+};
+
+// Time that moves only when the test advances it; due callbacks run in order
+// of their due time, each seeing nowMs() equal to that time.
+class ManualClock : public RoomClock {
+public:
+    explicit ManualClock(qint64 startMs = 1'700'000'000'000);
+    qint64 nowMs() const override { return now_; }
+    int schedule(qint64 delayMs, std::function<void()> fn) override;
+    void cancel(int id) override;
+    void advance(qint64 ms);
+    // Due time of the earliest pending callback, or -1.
+    qint64 nextDueMs() const;
+
+private:
+    struct Entry {
+        qint64 due;
+        std::function<void()> fn;
+    };
+    qint64 now_;
+    std::map<int, Entry> entries_;
+    int nextId_ = 1;
+};
+
+}  // namespace devserver
