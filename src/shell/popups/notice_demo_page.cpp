@@ -107,7 +107,7 @@ NoticeDemoPage::NoticeDemoPage(ProviderContainer& container, QWidget* parent) : 
 
 void NoticeDemoPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), AppColors::of().background());
+    p.fillRect(rect(), AppColors::of(this).background());
 }
 
 }  // namespace pelvaro
