@@ -148,6 +148,8 @@ constexpr double kShadowStrength = 1.0;
 constexpr double kShadowDepth = 1.5;
 
 // Shadow of a drawn piece: its silhouette blurred, cached by look and size.
+// The cache is process-wide like pieceImageCache(): every manager draws the
+// same glyph assets, so a shadow is the same whichever container asked.
 QImage codeShadow(PieceTextureManager& textures, const BoardStyleSettings& s, const QString& letter, bool red,
                   bool faceDown, int px, double sigma) {
     static QHash<QString, QImage> cache;
