@@ -60,11 +60,13 @@ int main(int argc, char** argv) {
 
     QElapsedTimer glyphs;
     glyphs.start();
-    PieceTextureManager::instance().loadGlyphs();
+    auto textures = std::make_shared<PieceTextureManager>();
+    textures->loadGlyphs();
     std::printf("glyph load: %.1f ms\n", glyphs.nsecsElapsed() / 1e6);
 
     QImage img(1280, 720, QImage::Format_ARGB32_Premultiplied);
     BoardScene scene = benchScene();
+    scene.art.textures = textures;
     std::map<QString, std::pair<double, int>> perSkin;
     double worst = 0;
     QString worstName;

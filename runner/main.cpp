@@ -1,4 +1,5 @@
 #include "app/app_root.h"
+#include "core/container_scope.h"
 #include "core/local_store.h"
 #include "core/localization.h"
 #include "core/provider_container.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     });
 
     QMainWindow window;
+    // Popups are laid over the whole window, above the root.
+    pelvaro::attachContainer(&window, container);
     window.setWindowTitle("Pelvaro");
     window.setCentralWidget(new pelvaro::AppRoot(container));
     window.resize(1280, 720);

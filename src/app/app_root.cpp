@@ -1,7 +1,7 @@
 #include "app/app_root.h"
 
-#include "board/board_style_store.h"
 #include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
@@ -48,10 +48,12 @@ std::optional<QSizeF> windowSizeFromArguments(const QStringList& arguments) {
 AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* parent)
     : QWidget(parent), container_(container), setup_(std::move(setup)) {
     setObjectName(QStringLiteral("appRoot"));
-    // Boards read their skin and piece set from the app's store, so it is set before any board exists.
-    useLocalStoreForBoardStyle(container_.read(localStoreProvider));
+    // Views below find the container through the widget tree; code with no
+    // widget (texts, layout shortcuts) through the default scope.
+    attachContainer(this, container_);
+    setDefaultContainer(&container_);
     AppFonts::load();
-    ThemeController& theme = ThemeController::instance();
+    ThemeController& theme = *container_.read(themeControllerProvider);
     if (!setup_.themeSettings) setup_.themeSettings = std::make_shared<SlotTextSettings>(QStringLiteral("ThemeStorage"));
     theme.setStorage(std::make_shared<ThemeStorage>(setup_.themeSettings));
 
@@ -63,7 +65,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     router_ = routerHold_.get();
     binding_ = new ThemeModeBinding(themeMode_, &theme, setup_.systemBrightness, this);
     router_->setPlaceholderBuilder([this](const NavigationState& state) -> QWidget* {
-        return new PlaceholderPage(state, router_, themeMode_, locale_);
+        return new PlaceholderPage(state, router_, container_, themeMode_, locale_);
     });
     installUiKitPages(*router_);
 
@@ -86,7 +88,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     applyLocale();
     applyTheme();
     watchSecureStorage();
-    ScreenScale::setCurrent(ScreenScale::forWindow(size()));
+    container_.set(screenScaleProvider, ScreenScale::forWindow(size()));
     router_->start();
 }
 
@@ -96,7 +98,7 @@ QString AppRoot::title() const { return appTitle(); }
 
 void AppRoot::applyLocale() {
     const QString system = setup_.systemLocaleName.isEmpty() ? QLocale::system().name() : setup_.systemLocaleName;
-    AppLocalizations::setCurrent(&AppLocalizations::load(resolveLanguage(locale_->locale(), system)));
+    container_.set(appLocalizationsProvider, &AppLocalizations::load(resolveLanguage(locale_->locale(), system)));
 }
 
 void AppRoot::applyTheme() {
@@ -112,7 +114,7 @@ void AppRoot::applyTheme() {
         snapshot->show();
         snapshot->raise();
     }
-    AppTheme::apply(*app);
+    AppTheme::apply(*app, container_.read(themeControllerProvider)->colors());
     if (snapshot) {
         auto* effect = new QGraphicsOpacityEffect(snapshot);
         snapshot->setGraphicsEffect(effect);
@@ -142,7 +144,7 @@ void AppRoot::tellSignInNotKept() {
 
 void AppRoot::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ScreenScale::setCurrent(ScreenScale::forWindow(event->size()));
+    container_.set(screenScaleProvider, ScreenScale::forWindow(event->size()));
 }
 
 void AppRoot::showEvent(QShowEvent* event) {
@@ -155,7 +157,7 @@ void AppRoot::showEvent(QShowEvent* event) {
 
 void AppRoot::runStartSequence() {
     QPointer<AppRoot> self(this);
-    ThemeController::instance().load();
+    container_.read(themeControllerProvider)->load();
     // A stored light or dark mode wins over the stored brightness.
     binding_->apply();
     QTimer::singleShot(0, this, [self] {

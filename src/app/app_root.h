@@ -35,7 +35,8 @@ struct AppRootSetup {
 
 // The root view: the router's navigator under the theme, the texts and the
 // design-size scaling, with the background services started after the first
-// frames.
+// frames. It attaches its container to itself and makes it the default scope
+// (see containerOf).
 class AppRoot : public QWidget {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "board/xiangqi_board_v2.h"
 #include "core/asset_paths.h"
 #include "core/scaling.h"
+#include "core/theme_controller.h"
 #include "core/visual_style.h"
 
 #include <QHBoxLayout>
@@ -25,8 +26,8 @@ struct ChooserColors {
     QColor sheet, text, title, accent;
 };
 
-ChooserColors chooserColors() {
-    switch (currentVisualStyle()) {
+ChooserColors chooserColors(const QObject* context) {
+    switch (visualStyleOf(context)) {
     case AppVisualStyle::jade: return {QColor(0xF7F4EE), QColor(0x1B4332), QColor(0x52B788), QColor(0x2D6A4F)};
     case AppVisualStyle::royal: return {QColor(0x1A0E08), QColor(0xF5F0E8), QColor(0xE8D5A8), QColor(0xD4A843)};
     case AppVisualStyle::classic: break;
@@ -71,7 +72,7 @@ void ChooserTile::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ChooserTile::paintEvent(QPaintEvent*) {
-    const ChooserColors c = chooserColors();
+    const ChooserColors c = chooserColors(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -107,7 +108,8 @@ void ChooserTile::paintEvent(QPaintEvent*) {
                 BoardStyleSettings own;
                 own.pieceStyle = set_->pieceStyle.value_or(PieceStyle::classic);
                 const double v = s * 84.0 / 96.0;
-                paintCodePiece(p, QRectF(cell.center() - QPointF(v / 2, v / 2), QSizeF(v, v)), own, "k", side == 0,
+                paintCodePiece(p, pieceArtOf(this).textures.get(),
+                               QRectF(cell.center() - QPointF(v / 2, v / 2), QSizeF(v, v)), own, "k", side == 0,
                                false, false);
             } else {
                 const QImage img(assetPath(set_->imagePath(false, side == 0, "k")));
@@ -140,7 +142,7 @@ void ChooserTile::paintEvent(QPaintEvent*) {
 
 BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
     : QWidget(parent), state_(std::make_unique<BoardState>()) {
-    const ChooserColors c = chooserColors();
+    const ChooserColors c = chooserColors(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 8);
 
@@ -220,7 +222,9 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
         for (const auto& skin : XiangqiBoardSkinV3::all()) {
             auto* tile = new ChooserTile(&skin, nullptr, strip);
             connect(tile, &ChooserTile::tapped, this,
-                    [id = skin.id] { boardStyleSettingsProvider().setBoardSkin(id); });
+                    [this, id = skin.id] {
+                        if (BoardStyleSettingsNotifier* style = boardStyleOf(this)) style->setBoardSkin(id);
+                    });
             skinTiles_.append(tile);
             h->addWidget(tile);
         }
@@ -230,7 +234,9 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
         for (const auto& set : XiangqiPieceSetV3::all()) {
             auto* tile = new ChooserTile(nullptr, &set, strip);
             connect(tile, &ChooserTile::tapped, this,
-                    [id = set.id] { boardStyleSettingsProvider().setPieceSet(id); });
+                    [this, id = set.id] {
+                        if (BoardStyleSettingsNotifier* style = boardStyleOf(this)) style->setPieceSet(id);
+                    });
             setTiles_.append(tile);
             h->addWidget(tile);
         }
@@ -239,7 +245,8 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
     scroll->setWidget(lists);
     column->addWidget(scroll, 1);
 
-    connect(&boardStyleSettingsProvider(), &BoardStyleSettingsNotifier::changed, this, [this] { refresh(); });
+    if (BoardStyleSettingsNotifier* style = boardStyleOf(this))
+        connect(style, &BoardStyleSettingsNotifier::changed, this, [this] { refresh(); });
     refresh();
 }
 
@@ -258,7 +265,7 @@ void BoardAndPiecesPicker::setLanguage(const QString& code) {
 QString BoardAndPiecesPicker::caption() const { return caption_->text(); }
 
 void BoardAndPiecesPicker::refresh() {
-    const BoardStyleSettings& s = boardStyleSettingsProvider().state();
+    const BoardStyleSettings s = boardStyleSettingsOf(this);
     const XiangqiBoardSkinV3& skin = XiangqiBoardSkinV3::byId(s.boardSkinId);
     const XiangqiPieceSetV3& set = XiangqiPieceSetV3::byId(s.pieceSetId);
     caption_->setText(skin.displayName(language_) + QStringLiteral(" / ") + set.displayName(language_));
@@ -271,7 +278,7 @@ void BoardAndPiecesPicker::refresh() {
 }
 
 void BoardAndPiecesPicker::paintEvent(QPaintEvent*) {
-    const ChooserColors c = chooserColors();
+    const ChooserColors c = chooserColors(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath sheet;

@@ -324,7 +324,7 @@ BoardScene BoardScene::fromFen(const QString& fen) {
 }
 
 GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scene) {
-    const BoardStyleSettings& settings = boardStyleSettingsProvider().state();
+    const BoardStyleSettings& settings = scene.art.style;
     const XiangqiBoardSkinV3& skin = scene.skin ? *scene.skin : XiangqiBoardSkinV3::byId(settings.boardSkinId);
     const XiangqiPieceSetV3& set = scene.pieceSet ? *scene.pieceSet : XiangqiPieceSetV3::byId(settings.pieceSetId);
     const QSizeF box = fitBoardBox(area.size(), 0);
@@ -399,7 +399,7 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
             p.scale(piece.scale, piece.scale);
             p.translate(-centre);
         }
-        paintPieceFace(p, centre, cw, spec);
+        paintPieceFace(p, centre, cw, spec, scene.art);
         if (transformed) p.restore();
         if (piece.opacity < 1) p.setOpacity(1);
     };

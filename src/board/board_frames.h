@@ -4,6 +4,7 @@
 #include "board/board_painters.h"
 #include "board/board_style_settings.h"
 #include "board/piece_sets.h"
+#include "board/piece_views.h"
 
 #include <QColor>
 #include <QPainter>
@@ -113,9 +114,10 @@ struct ScenePiece {
 struct BoardScene {
     std::array<std::optional<ScenePiece>, 90> pieces;  // row * 9 + col
     bool flipped = false;
-    const XiangqiBoardSkinV3* skin = nullptr;      // null: stored choice
-    const XiangqiPieceSetV3* pieceSet = nullptr;   // null: stored choice
-    std::optional<PieceBoardBg> boardBg;           // null: stored choice
+    PieceArt art;  // the textures, and the user's style that the null choices below take
+    const XiangqiBoardSkinV3* skin = nullptr;      // null: art.style's
+    const XiangqiPieceSetV3* pieceSet = nullptr;   // null: art.style's
+    std::optional<PieceBoardBg> boardBg;           // null: art.style's
     std::optional<BoardCell> lastFrom, lastTo;
     double lastMoveProgress = 1;
     bool inCheck = false;

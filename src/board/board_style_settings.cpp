@@ -1,5 +1,8 @@
 #include "board/board_style_settings.h"
 
+#include "board/board_style_store.h"
+#include "core/container_scope.h"
+
 #include <QTimer>
 
 namespace pelvaro {
@@ -92,11 +95,6 @@ void BoardStyleSettingsNotifier::loadNow() {
     emit changed();
 }
 
-void BoardStyleSettingsNotifier::setStore(std::shared_ptr<StyleSettingsStore> store) {
-    if (loadStarted_) return;
-    store_ = std::move(store);
-}
-
 void BoardStyleSettingsNotifier::setPieceSet(const QString& id) {
     state_.pieceSetId = id;
     emit changed();
@@ -109,29 +107,18 @@ void BoardStyleSettingsNotifier::setBoardSkin(const QString& id) {
     if (store_) store_->setString(style_keys::skin, id);
 }
 
-namespace {
-std::shared_ptr<StyleSettingsStore>& installedStore() {
-    static std::shared_ptr<StyleSettingsStore> store;
-    return store;
-}
-BoardStyleSettingsNotifier*& sharedNotifier() {
-    static BoardStyleSettingsNotifier* notifier = nullptr;
-    return notifier;
-}
+const Provider<BoardStyleSettingsNotifier> boardStyleSettingsProvider{"boardStyleSettingsProvider", [](Ref& ref) {
+    return std::make_shared<BoardStyleSettingsNotifier>(std::make_shared<LocalStoreStyleStore>(ref.read(localStoreProvider)));
+}};
 
-}  // namespace
-
-void installBoardStyleStore(std::shared_ptr<StyleSettingsStore> store) {
-    installedStore() = store;
-    // A notifier made before the store was known loads from it once.
-    if (auto* n = sharedNotifier(); n && !n->loaded()) n->setStore(std::move(store));
+BoardStyleSettingsNotifier* boardStyleOf(const QObject* context) {
+    ProviderContainer* container = containerOf(context);
+    return container ? container->read(boardStyleSettingsProvider).get() : nullptr;
 }
 
-BoardStyleSettingsNotifier& boardStyleSettingsProvider() {
-    // Created on first use and kept for the process, like the container entry.
-    auto*& notifier = sharedNotifier();
-    if (!notifier) notifier = new BoardStyleSettingsNotifier(installedStore());
-    return *notifier;
+BoardStyleSettings boardStyleSettingsOf(const QObject* context) {
+    const BoardStyleSettingsNotifier* notifier = boardStyleOf(context);
+    return notifier ? notifier->state() : BoardStyleSettings();
 }
 
 }  // namespace pelvaro

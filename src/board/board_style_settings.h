@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/provider_container.h"
+
 #include <QObject>
 #include <QString>
 
@@ -51,7 +53,7 @@ public:
     virtual bool setBool(const QString& key, bool value) = 0;
 };
 
-// Holds the one style record that every board and piece view observes.
+// Holds the style record that every board and piece view of one app observes.
 class BoardStyleSettingsNotifier : public QObject {
     Q_OBJECT
 public:
@@ -67,8 +69,6 @@ public:
     void setPieceSet(const QString& id);
     void setBoardSkin(const QString& id);
 
-    // The store to load from, while the load has not run yet.
-    void setStore(std::shared_ptr<StyleSettingsStore> store);
     // Runs the load now (it runs at most once).
     void loadNow();
 
@@ -82,9 +82,12 @@ private:
     bool loadStarted_ = false;
 };
 
-// Process-wide notifier behind the container entry. The app installs its store
-// once at start-up, before the first board is shown.
-BoardStyleSettingsNotifier& boardStyleSettingsProvider();
-void installBoardStyleStore(std::shared_ptr<StyleSettingsStore> store);
+// The app's board look, kept on the container's LocalStore.
+extern const Provider<BoardStyleSettingsNotifier> boardStyleSettingsProvider;
+
+// The notifier of the container owning `context` (see containerOf); nullptr without one.
+BoardStyleSettingsNotifier* boardStyleOf(const QObject* context);
+// Its style record; the defaults without a container.
+BoardStyleSettings boardStyleSettingsOf(const QObject* context);
 
 }  // namespace pelvaro

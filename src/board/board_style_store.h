@@ -20,9 +20,4 @@ private:
     std::shared_ptr<LocalStore> store_;
 };
 
-// Called once at start-up with the container's store, before the first board.
-inline void useLocalStoreForBoardStyle(std::shared_ptr<LocalStore> store) {
-    installBoardStyleStore(std::make_shared<LocalStoreStyleStore>(std::move(store)));
-}
-
 }  // namespace pelvaro

@@ -59,7 +59,8 @@ QList<BoardPiece> fullSideSet(Side side) {
 
 PiecePalette::PiecePalette(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&boardStyleSettingsProvider(), &BoardStyleSettingsNotifier::changed, this, [this] { update(); });
+    if (BoardStyleSettingsNotifier* style = boardStyleOf(this))
+        connect(style, &BoardStyleSettingsNotifier::changed, this, [this] { update(); });
 }
 
 void PiecePalette::setParams(Params params) {
@@ -144,7 +145,8 @@ void PiecePalette::paintEvent(QPaintEvent*) {
     p.setPen(QPen(withOpacity(QColor(0x6D4724), 0.45), 1.0));
     p.setBrush(QColor(0xF3E8D3));
     p.drawPath(panelPath);
-    const auto& set = XiangqiPieceSetV3::byId(boardStyleSettingsProvider().state().pieceSetId);
+    const PieceArt art = pieceArtOf(this);
+    const auto& set = XiangqiPieceSetV3::byId(art.style.pieceSetId);
     const int sel = selectedTile();
     for (int i = 0; i < t.size(); ++i) {
         const QRectF tile = tileRect(i).adjusted(4, 4, -4, -4);
@@ -159,7 +161,7 @@ void PiecePalette::paintEvent(QPaintEvent*) {
         spec.pieceSet = &set;
         if (dragging_ && i == pressedTile_) p.setOpacity(0.5);
         drawSoftDisc(p, tile.center() + QPointF(0, 4), pieceSize() * 0.45, 4, withOpacity(Qt::black, 0.2));
-        paintPieceFace(p, tile.center(), pieceSize(), spec);
+        paintPieceFace(p, tile.center(), pieceSize(), spec, art);
         p.setOpacity(1);
     }
 }
@@ -190,8 +192,9 @@ void PiecePalette::mouseMoveEvent(QMouseEvent* e) {
         PieceFaceSpec spec;
         spec.letter = pieceLetter(piece.type);
         spec.red = piece.side == Side::red;
-        spec.pieceSet = &XiangqiPieceSetV3::byId(boardStyleSettingsProvider().state().pieceSetId);
-        paintPieceFace(ip, QPointF(px / 2.0, px / 2.0), 1.2 * pieceSize(), spec);
+        const PieceArt art = pieceArtOf(this);
+        spec.pieceSet = &XiangqiPieceSetV3::byId(art.style.pieceSetId);
+        paintPieceFace(ip, QPointF(px / 2.0, px / 2.0), 1.2 * pieceSize(), spec, art);
     }
     drag->setPixmap(QPixmap::fromImage(img));
     drag->setHotSpot(QPoint(px / 2, px / 2));

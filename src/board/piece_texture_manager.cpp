@@ -23,11 +23,6 @@ size_t qHash(const PieceTextureKey& key, size_t seed) {
                       int(key.pieceFont));
 }
 
-PieceTextureManager& PieceTextureManager::instance() {
-    static auto* manager = new PieceTextureManager();  // lives for the process
-    return *manager;
-}
-
 QString PieceTextureManager::glyphPath(PieceFont font, const QString& letter, bool red) {
     QString l = letter;
     if (l == QLatin1String("b")) l = QStringLiteral("e");

@@ -27,7 +27,8 @@ struct PieceTextureKey {
 };
 size_t qHash(const PieceTextureKey& key, size_t seed = 0);
 
-// Draws code-rendered pieces once into 300 x 300 images and keeps them.
+// Draws code-rendered pieces once into 300 x 300 images and keeps them
+// (pieceTextureManagerProvider; tests also make their own).
 class PieceTextureManager : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +36,7 @@ public:
     // Views draw the texture at this multiple of their box.
     static constexpr double kViewScale = 100.0 / 60.0;
 
-    static PieceTextureManager& instance();
-    PieceTextureManager() = default;  // separate instances for tests
+    PieceTextureManager() = default;
 
     // Null until the glyphs are loaded, and for a face-up piece whose glyph
     // is missing. Repeated requests return the same image object.
@@ -91,5 +91,8 @@ private:
 };
 
 size_t qHash(const PieceTextureManager::SizedKey& key, size_t seed = 0);
+
+inline const Provider<PieceTextureManager> pieceTextureManagerProvider{
+    "pieceTextureManagerProvider", [](Ref&) { return std::make_shared<PieceTextureManager>(); }};
 
 }  // namespace pelvaro

@@ -4,6 +4,7 @@
 #include "board/piece_texture_manager.h"
 #include "board/soft_shapes.h"
 #include "core/asset_paths.h"
+#include "core/container_scope.h"
 
 #include <QEasingCurve>
 #include <QPaintEvent>
@@ -68,14 +69,20 @@ double devicePixelRatioOf(QPainter& p) { return p.device() ? p.device()->deviceP
 
 }  // namespace
 
-void paintCodePiece(QPainter& p, const QRectF& box, const BoardStyleSettings& settings, const QString& letter,
-                    bool red, bool faceDown, bool highlight) {
+PieceArt pieceArtOf(const QObject* context) {
+    ProviderContainer* container = containerOf(context);
+    if (!container) return {};
+    return {container->read(pieceTextureManagerProvider), container->read(boardStyleSettingsProvider)->state()};
+}
+
+void paintCodePiece(QPainter& p, PieceTextureManager* textures, const QRectF& box, const BoardStyleSettings& settings,
+                    const QString& letter, bool red, bool faceDown, bool highlight) {
     const bool covered = faceDown || letter == QLatin1String("u");
-    if (box.width() <= 0) return;
+    if (!textures || box.width() <= 0) return;
     const double dpr = devicePixelRatioOf(p);
     const int px = int(std::lround(box.width() * dpr));
     if (px <= 0 || px > 2048) return;
-    QImage img = PieceTextureManager::instance().pieceImage(settings, letter, red, covered, highlight, px);
+    QImage img = textures->pieceImage(settings, letter, red, covered, highlight, px);
     if (img.isNull()) return;
     if (img.devicePixelRatio() != dpr) img.setDevicePixelRatio(dpr);
     blitImage(p, box, img);
@@ -83,8 +90,8 @@ void paintCodePiece(QPainter& p, const QRectF& box, const BoardStyleSettings& se
 
 // ---- image cache ----
 
-PieceImageCache& PieceImageCache::instance() {
-    static auto* cache = new PieceImageCache();
+PieceImageCache& pieceImageCache() {
+    static auto* cache = new PieceImageCache();  // decoded assets only; see the header
     return *cache;
 }
 
@@ -141,7 +148,10 @@ constexpr double kShadowStrength = 1.0;
 constexpr double kShadowDepth = 1.5;
 
 // Shadow of a drawn piece: its silhouette blurred, cached by look and size.
-QImage codeShadow(const BoardStyleSettings& s, const QString& letter, bool red, bool faceDown, int px, double sigma) {
+// The cache is process-wide like pieceImageCache(): every manager draws the
+// same glyph assets, so a shadow is the same whichever container asked.
+QImage codeShadow(PieceTextureManager& textures, const BoardStyleSettings& s, const QString& letter, bool red,
+                  bool faceDown, int px, double sigma) {
     static QHash<QString, QImage> cache;
     const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
                             .arg(int(s.pieceStyle))
@@ -153,15 +163,13 @@ QImage codeShadow(const BoardStyleSettings& s, const QString& letter, bool red, 
                             .arg(sigma, 0, 'f', 2);
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
-    if (PieceTextureManager::instance()
-            .pieceImage(s, letter, red, faceDown || letter == QLatin1String("u"), false, px)
-            .isNull())
+    if (textures.pieceImage(s, letter, red, faceDown || letter == QLatin1String("u"), false, px).isNull())
         return {};  // not cached: the glyphs may arrive later
     const int pad = int(std::ceil(3 * sigma));
     QImage out(px + 2 * pad, px + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
-    paintCodePiece(p, QRectF(pad, pad, px, px), s, letter, red, faceDown, false);
+    paintCodePiece(p, &textures, QRectF(pad, pad, px, px), s, letter, red, faceDown, false);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(out.rect(), withOpacity(Qt::black, 0.34 * kShadowStrength));
     p.end();
@@ -172,13 +180,14 @@ QImage codeShadow(const BoardStyleSettings& s, const QString& letter, bool red, 
 }
 
 void drawCodeFace(QPainter& p, QPointF centre, double boxSize, const PieceFaceSpec& spec,
-                  const BoardStyleSettings& settings) {
+                  const BoardStyleSettings& settings, PieceTextureManager* textures) {
+    if (!textures) return;
     const double S = 0.95 * boxSize;
     const QRectF box(centre.x() - S / 2, centre.y() - S / 2, S, S);
     const double dpr = devicePixelRatioOf(p);
     const double sigma = std::clamp(0.055 * S, 2.0, 5.0);
     const int px = int(std::lround(S * dpr));
-    const QImage sh = codeShadow(settings, spec.letter, spec.red, spec.faceDown, px, sigma * dpr);
+    const QImage sh = codeShadow(*textures, settings, spec.letter, spec.red, spec.faceDown, px, sigma * dpr);
     if (!sh.isNull()) {
         const double pad = (sh.width() - px) / 2.0 / dpr;
         const QPointF off(-0.055 * S * kShadowDepth, 0.075 * S * kShadowDepth);
@@ -186,18 +195,17 @@ void drawCodeFace(QPainter& p, QPointF centre, double boxSize, const PieceFaceSp
         img.setDevicePixelRatio(dpr);
         blitImage(p, QRectF(box.topLeft() + off - QPointF(pad, pad), QSizeF(sh.size()) / dpr), img);
     }
-    paintCodePiece(p, box, settings, spec.letter, spec.red, spec.faceDown, spec.highlight);
+    paintCodePiece(p, textures, box, settings, spec.letter, spec.red, spec.faceDown, spec.highlight);
 }
 
 void drawImageFace(QPainter& p, QPointF centre, double boxSize, const PieceFaceSpec& spec,
-                   const XiangqiPieceSetV3& set) {
+                   const XiangqiPieceSetV3& set, const PieceArt& art) {
     const QString path = set.imagePath(spec.faceDown, spec.red, spec.letter);
-    auto& cache = PieceImageCache::instance();
+    auto& cache = pieceImageCache();
     if (!cache.loadable(path)) {
         // Missing artwork falls back to the drawn piece in the user's style.
         const QRectF box(centre.x() - boxSize / 2, centre.y() - boxSize / 2, boxSize, boxSize);
-        paintCodePiece(p, box, boardStyleSettingsProvider().state(), spec.letter, spec.red, spec.faceDown,
-                       spec.highlight);
+        paintCodePiece(p, art.textures.get(), box, art.style, spec.letter, spec.red, spec.faceDown, spec.highlight);
         return;
     }
     const QSizeF size = set.displaySize(spec.faceDown, spec.red, spec.letter, boxSize);
@@ -223,10 +231,9 @@ void drawImageFace(QPainter& p, QPointF centre, double boxSize, const PieceFaceS
 
 }  // namespace
 
-void paintPieceFace(QPainter& p, QPointF centre, double size, const PieceFaceSpec& spec) {
+void paintPieceFace(QPainter& p, QPointF centre, double size, const PieceFaceSpec& spec, const PieceArt& art) {
     if (size <= 0) return;
-    const XiangqiPieceSetV3& set =
-        spec.pieceSet ? *spec.pieceSet : XiangqiPieceSetV3::byId(boardStyleSettingsProvider().state().pieceSetId);
+    const XiangqiPieceSetV3& set = spec.pieceSet ? *spec.pieceSet : XiangqiPieceSetV3::byId(art.style.pieceSetId);
     PieceFaceSpec s = spec;
     s.faceDown = spec.faceDown || spec.letter == QLatin1String("u");
     p.save();
@@ -238,9 +245,9 @@ void paintPieceFace(QPainter& p, QPointF centre, double size, const PieceFaceSpe
         BoardStyleSettings settings;
         settings.pieceStyle = set.pieceStyle.value_or(PieceStyle::classic);
         settings.pieceFont = PieceFont::yuji;  // drawn sets always use the yuji glyphs
-        drawCodeFace(p, centre, size, s, settings);
+        drawCodeFace(p, centre, size, s, settings, art.textures.get());
     } else {
-        drawImageFace(p, centre, size, s, set);
+        drawImageFace(p, centre, size, s, set, art);
     }
     if (spec.score) {
         const QRectF box(centre.x() - size / 2, centre.y() - size / 2, size, size);
@@ -255,9 +262,10 @@ XiangqiPieceView::XiangqiPieceView(QString letter, bool red, double size, QWidge
     : QWidget(parent), letter_(std::move(letter)), red_(red), size_(size) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
-    connect(&boardStyleSettingsProvider(), &BoardStyleSettingsNotifier::changed, this, [this] {
-        if (!settings_) update();
-    });
+    if (BoardStyleSettingsNotifier* style = boardStyleOf(this))
+        connect(style, &BoardStyleSettingsNotifier::changed, this, [this] {
+            if (!settings_) update();
+        });
 }
 
 void XiangqiPieceView::setSettings(std::optional<BoardStyleSettings> s) {
@@ -268,17 +276,20 @@ void XiangqiPieceView::setSettings(std::optional<BoardStyleSettings> s) {
 QSize XiangqiPieceView::sizeHint() const { return QSize(int(std::ceil(size_)), int(std::ceil(size_))); }
 
 BoardStyleSettings XiangqiPieceView::effectiveSettings() const {
-    return settings_.value_or(boardStyleSettingsProvider().state());
+    return settings_ ? *settings_ : boardStyleSettingsOf(this);
 }
 
 bool XiangqiPieceView::hasTexture() const {
-    return bool(PieceTextureManager::instance().getTexture(effectiveSettings(), letter_, red_,
-                                                           faceDown_ || letter_ == QLatin1String("u"), highlight_));
+    const PieceArt art = pieceArtOf(this);
+    return art.textures && art.textures->getTexture(effectiveSettings(), letter_, red_,
+                                                    faceDown_ || letter_ == QLatin1String("u"), highlight_);
 }
 
 void XiangqiPieceView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintCodePiece(p, QRectF(0, 0, size_, size_), effectiveSettings(), letter_, red_, faceDown_, highlight_);
+    const PieceArt art = pieceArtOf(this);
+    paintCodePiece(p, art.textures.get(), QRectF(0, 0, size_, size_), settings_.value_or(art.style), letter_, red_,
+                   faceDown_, highlight_);
 }
 
 // ---- XiangqiPieceSpriteV3 ----
@@ -398,7 +409,7 @@ void XiangqiPieceSpriteV3::paintEvent(QPaintEvent*) {
     spec.bestScore = inputs_.bestScore;
     spec.pieceSet = inputs_.pieceSet;
     spec.horizontalScale = flipScale();
-    paintPieceFace(p, QPointF(width() / 2.0, height() / 2.0), inputs_.size, spec);
+    paintPieceFace(p, QPointF(width() / 2.0, height() / 2.0), inputs_.size, spec, pieceArtOf(this));
 }
 
 // ---- PieceCountBadge ----
@@ -456,7 +467,8 @@ void PieceCountBadge::paintEvent(QPaintEvent*) {
                      withOpacity(red_ ? QColor(0x1565C0) : QColor(0xCC2200), 0.6 * glow));
     }
     p.setOpacity(opacity_);
-    paintCodePiece(p, QRectF(box.left(), 0, 22 * x, 22 * x), boardStyleSettingsProvider().state(), letter_, red_,
+    const PieceArt art = pieceArtOf(this);
+    paintCodePiece(p, art.textures.get(), QRectF(box.left(), 0, 22 * x, 22 * x), art.style, letter_, red_,
                    letter_ == QLatin1String("u"), false);
     p.setOpacity(1);
     if (count_ > 1) {

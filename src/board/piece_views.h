@@ -2,6 +2,7 @@
 
 #include "board/board_style_settings.h"
 #include "board/piece_sets.h"
+#include "board/piece_texture_manager.h"
 
 #include <QColor>
 #include <QImage>
@@ -21,10 +22,19 @@ QColor scoreBadgeColor(std::optional<double> bestScore, std::optional<double> sc
 // The label box (corner radius 4) drawn 2 from the top and flush right of `box`.
 void paintScoreLabel(QPainter& p, const QRectF& box, double score, std::optional<double> bestScore);
 
-// One code-rendered piece from the texture cache, filling `box` (the texture
-// is drawn at 1.6667 x the box and clipped to it). Empty while no texture exists.
-void paintCodePiece(QPainter& p, const QRectF& box, const BoardStyleSettings& settings, const QString& letter,
-                    bool red, bool faceDown, bool highlight);
+// What piece painters take from the app's board entries: the drawn-piece
+// textures and the user's style (the choice behind a null piece set or skin).
+struct PieceArt {
+    std::shared_ptr<PieceTextureManager> textures;  // null: drawn pieces stay empty
+    BoardStyleSettings style;
+};
+// The art of the container owning `context` (see containerOf); empty without one.
+PieceArt pieceArtOf(const QObject* context);
+
+// One code-rendered piece from `textures`, filling `box` (the texture is drawn
+// at 1.6667 x the box and clipped to it). Empty while no texture exists.
+void paintCodePiece(QPainter& p, PieceTextureManager* textures, const QRectF& box, const BoardStyleSettings& settings,
+                    const QString& letter, bool red, bool faceDown, bool highlight);
 
 struct PieceFaceSpec {
     QString letter;
@@ -34,18 +44,17 @@ struct PieceFaceSpec {
     double pulse = 0;  // 0..1, scales the face by 1 + 0.08 x pulse
     std::optional<double> score;
     std::optional<double> bestScore;
-    const XiangqiPieceSetV3* pieceSet = nullptr;  // null: the stored choice
+    const XiangqiPieceSetV3* pieceSet = nullptr;  // null: the art's style
     double horizontalScale = 1;  // reveal flip
 };
 
 // The face of a piece as its set prescribes (image or drawn), with its soft
 // shadow, pulse and score label, centred on `centre` in a box of `size`.
-void paintPieceFace(QPainter& p, QPointF centre, double size, const PieceFaceSpec& spec);
+void paintPieceFace(QPainter& p, QPointF centre, double size, const PieceFaceSpec& spec, const PieceArt& art);
 
 // Scaled piece images and their shadows, cached per path and pixel size.
 class PieceImageCache {
 public:
-    static PieceImageCache& instance();
     // Null when the asset cannot be loaded.
     QImage scaled(const QString& assetPathText, QSize pixels);
     QImage shadow(const QString& assetPathText, QSize pixels, double sigma);
@@ -57,6 +66,10 @@ private:
     QHash<QString, QImage> scaled_;
     QHash<QString, QImage> shadows_;
 };
+
+// The one image cache of the process. It stays process-wide: it holds only
+// pixels decoded from the read-only assets, the same for every container.
+PieceImageCache& pieceImageCache();
 
 // Drawn piece icon (badges, clocks, previews).
 class XiangqiPieceView : public QWidget {

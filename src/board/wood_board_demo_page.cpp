@@ -63,7 +63,7 @@ protected:
         p.restore();
 
         const double s = g.cellWidth() * 0.9;
-        const BoardStyleSettings& settings = boardStyleSettingsProvider().state();
+        const PieceArt art = pieceArtOf(this);
         auto draw = [&](const WoodBoardPiece& piece) {
             const bool dragged = pg.dragCell_ && *pg.dragCell_ == piece.cell;
             const bool selected = pg.selected_ && *pg.selected_ == piece.cell;
@@ -75,8 +75,8 @@ protected:
             }
             const double k = dragged ? 1.2 : selected ? 1.1 : 1.0;
             const QRectF box(centre.x() - s * k / 2, centre.y() - s * k / 2, s * k, s * k);
-            paintCodePiece(p, box, settings, piece.letter, piece.red, piece.letter == QLatin1String("u"),
-                           dragged || selected);
+            paintCodePiece(p, art.textures.get(), box, art.style, piece.letter, piece.red,
+                           piece.letter == QLatin1String("u"), dragged || selected);
         };
         for (const auto& piece : pg.pieces_)
             if (!(pg.dragCell_ && *pg.dragCell_ == piece.cell)) draw(piece);

@@ -89,7 +89,8 @@ XiangqiBoardV2::XiangqiBoardV2(Params params, QWidget* parent)
             ticker_.stop();
         }
     });
-    connect(&boardStyleSettingsProvider(), &BoardStyleSettingsNotifier::changed, this, [this] { update(); });
+    if (BoardStyleSettingsNotifier* style = boardStyleOf(this))
+        connect(style, &BoardStyleSettingsNotifier::changed, this, [this] { update(); });
     if (params_.boardState && params_.boardState->bridge().isInCheck() && !params_.editMode) checkPulse_.start();
     palette_ = new PiecePalette({fullSideSet(Side::red), 48, [](std::optional<BoardPiece>) {}}, this);
     // The current last move and arrows are replayed by the first update, not here.
@@ -156,7 +157,7 @@ QRectF XiangqiBoardV2::boardRect() const {
 
 GridRect XiangqiBoardV2::grid() const {
     const XiangqiBoardSkinV3& skin = params_.boardSkin ? *params_.boardSkin
-                                                       : XiangqiBoardSkinV3::byId(boardStyleSettingsProvider().state().boardSkinId);
+                                                       : XiangqiBoardSkinV3::byId(boardStyleSettingsOf(this).boardSkinId);
     const QRectF area = boardRect();
     const QSizeF box = fitBoardBox(area.size(), 0);
     const QRectF boardArea(area.left() + (area.width() - box.width()) / 2, area.top() + (area.height() - box.height()) / 2,
@@ -481,7 +482,9 @@ void XiangqiBoardV2::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = boardRect();
     if (box.width() < 1 || box.height() < 1) return;
-    paintBoardScene(p, box, buildScene());
+    BoardScene scene = buildScene();
+    scene.art = pieceArtOf(this);
+    paintBoardScene(p, box, scene);
     if (params_.evaluation && !params_.evaluationBarInside) {
         // Minimal evaluation bar until the analysis view provides its own.
         const QRectF bar(box.left() - 24, 0, 16, box.height());
@@ -508,8 +511,9 @@ void XiangqiBoardV2::paintEvent(QPaintEvent*) {
         for (int half = 0; half < 2; ++half) {
             double x = half == 0 ? box.left() : box.right() - iconSize;
             for (const BoardPiece& piece : lists[half]) {
-                paintCodePiece(p, QRectF(x, stripTop + (stripHeight() - iconSize) / 2, iconSize, iconSize),
-                               boardStyleSettingsProvider().state(), pieceLetter(piece.type),
+                paintCodePiece(p, scene.art.textures.get(),
+                               QRectF(x, stripTop + (stripHeight() - iconSize) / 2, iconSize, iconSize),
+                               scene.art.style, pieceLetter(piece.type),
                                piece.side == Side::red, piece.type == PieceType::unknown, false);
                 x += half == 0 ? iconSize * 0.8 : -iconSize * 0.8;
             }

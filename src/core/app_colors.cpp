@@ -119,9 +119,9 @@ QColor contrastingTextColor(const QColor& background) {
 AppColors::AppColors(Brightness brightness, AppThemeColor themeColor)
     : brightness_(brightness), themeColor_(themeColor) {}
 
-AppColors AppColors::of() {
-    const ThemeController& theme = ThemeController::instance();
-    return AppColors(theme.brightness(), theme.themeColor());
+AppColors AppColors::of(const QObject* context) {
+    const ThemeController* theme = themeControllerOf(context);
+    return theme ? theme->colors() : AppColors();
 }
 
 #define PELVARO_PICK(darkValue, lightValue) rgb(isDark() ? (darkValue) : (lightValue))
@@ -187,10 +187,9 @@ QColor brightnessShiftedColor(const AppColors& colors) {
 
 QColor readableTextColor(const AppColors&, const QColor& background) { return contrastingTextColor(background); }
 
-AppThemeColor currentThemeColor() { return ThemeController::instance().themeColor(); }
-
-QLinearGradient pageBackgroundGradient(Brightness brightness, const QRectF& rect) {
-    const ThemePalette& p = themePalette(currentThemeColor());
+QLinearGradient pageBackgroundGradient(const AppColors& colors, const QRectF& rect) {
+    const Brightness brightness = colors.brightness();
+    const ThemePalette& p = colors.palette();
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
     gradient.setSpread(QGradient::PadSpread);
     if (brightness == Brightness::dark) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
 #include <QLinearGradient>
 #include <QString>
 
@@ -59,8 +60,9 @@ class AppColors {
 public:
     AppColors(Brightness brightness = Brightness::light, AppThemeColor themeColor = AppThemeColor::green);
 
-    // The colours of the theme in force (ThemeController's brightness and colour theme).
-    static AppColors of();
+    // The colours of the theme of the container owning `context` (see
+    // containerOf); the defaults without one. Painters take an AppColors instead.
+    static AppColors of(const QObject* context);
 
     Brightness brightness() const { return brightness_; }
     bool isDark() const { return brightness_ == Brightness::dark; }
@@ -107,8 +109,7 @@ QColor themeAccentColor(const AppColors& colors);
 QColor brightnessShiftedColor(const AppColors& colors);
 // Same rule as contrastingTextColor; the colour set is not used.
 QColor readableTextColor(const AppColors& colors, const QColor& background);
-// Top-left to bottom-right page gradient for the current colour theme over rect.
-QLinearGradient pageBackgroundGradient(Brightness brightness, const QRectF& rect);
-AppThemeColor currentThemeColor();
+// Top-left to bottom-right page gradient of the colour set's theme and brightness over rect.
+QLinearGradient pageBackgroundGradient(const AppColors& colors, const QRectF& rect);
 
 }  // namespace pelvaro

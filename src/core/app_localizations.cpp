@@ -1,15 +1,11 @@
 #include "core/app_localizations.h"
 
+#include "core/container_scope.h"
 #include "core/localization.h"
 
 namespace pelvaro {
 
 namespace {
-
-const AppLocalizations*& currentSlot() {
-    static const AppLocalizations* table = nullptr;
-    return table;
-}
 
 // key, Vietnamese, English
 struct Row {
@@ -92,12 +88,9 @@ const AppLocalizations& AppLocalizations::load(const QString& localeName) {
             .toStdString());
 }
 
-const AppLocalizations* AppLocalizations::current() { return currentSlot(); }
-
-void AppLocalizations::setCurrent(const AppLocalizations* table) {
-    if (currentSlot() == table) return;
-    currentSlot() = table;
-    emit LocalizationNotifier::instance().changed();
+const AppLocalizations* AppLocalizations::current() {
+    ProviderContainer* container = defaultContainer();
+    return container ? container->read(appLocalizationsProvider) : nullptr;
 }
 
 QString AppLocalizations::text(const QString& key) const { return texts_.value(key, key); }
@@ -115,11 +108,6 @@ QString appText(const QString& key) {
 QString appTitle() {
     const AppLocalizations* table = AppLocalizations::current();
     return !table || table->isVietnamese() ? QStringLiteral("Ostravel") : QStringLiteral("Pelvaro");
-}
-
-LocalizationNotifier& LocalizationNotifier::instance() {
-    static LocalizationNotifier notifier;
-    return notifier;
 }
 
 }  // namespace pelvaro

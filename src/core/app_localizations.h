@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/provider_container.h"
+
 #include <QHash>
-#include <QObject>
 #include <QString>
 
 #include <stdexcept>
@@ -20,9 +21,9 @@ public:
     // throws std::invalid_argument for any other locale.
     static const AppLocalizations& load(const QString& localeName);
 
-    // The table in force, or nullptr before the first one is loaded.
+    // The table in force: appLocalizationsProvider of the default scope's
+    // container; nullptr before the first one is loaded or without a container.
     static const AppLocalizations* current();
-    static void setCurrent(const AppLocalizations* table);
 
     QString languageCode() const { return language_; }
     bool isVietnamese() const { return language_ == QLatin1String("vi"); }
@@ -45,13 +46,8 @@ QString appText(const QString& key);
 // The app's title: "Ostravel" with the Vietnamese table or none, "Pelvaro" with English.
 QString appTitle();
 
-// Tells views that the table in force changed, so they can retranslate.
-class LocalizationNotifier : public QObject {
-    Q_OBJECT
-public:
-    static LocalizationNotifier& instance();
-signals:
-    void changed();
-};
+// The table in force, set by the app root from the locale; views listen to it to retranslate.
+inline const StateProvider<const AppLocalizations*> appLocalizationsProvider{
+    "appLocalizationsProvider", [](Ref&) -> const AppLocalizations* { return nullptr; }};
 
 }  // namespace pelvaro

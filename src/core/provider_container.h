@@ -675,6 +675,8 @@ public:
     // Rebuilds the entry from its create function now (watchers hear of the new value).
     void invalidate(const ProviderBase& provider);
     bool exists(const ProviderBase& provider) const { return nodes_.count(&provider) > 0; }
+    // True while the destructor disposes the entries: nothing may be read then.
+    bool isDisposing() const { return disposing_; }
     // Names of the entries in creation order (for diagnostics and tests).
     std::vector<std::string> createdEntries() const;
 

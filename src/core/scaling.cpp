@@ -1,13 +1,8 @@
 #include "core/scaling.h"
 
-namespace pelvaro {
+#include "core/container_scope.h"
 
-namespace {
-ScreenScale& currentSlot() {
-    static ScreenScale scale;
-    return scale;
-}
-}  // namespace
+namespace pelvaro {
 
 QSizeF ScreenScale::designSizeFor(const QSizeF& logicalSize) {
     if (logicalSize.width() > logicalSize.height() || logicalSize.width() > 600) return {1920, 1080};
@@ -23,17 +18,9 @@ ScreenScale ScreenScale::forWindow(const QSizeF& logicalSize) {
     return s;
 }
 
-const ScreenScale& ScreenScale::current() { return currentSlot(); }
-
-void ScreenScale::setCurrent(const ScreenScale& scale) {
-    if (currentSlot() == scale) return;
-    currentSlot() = scale;
-    emit ScreenScaleNotifier::instance().changed();
-}
-
-ScreenScaleNotifier& ScreenScaleNotifier::instance() {
-    static ScreenScaleNotifier notifier;
-    return notifier;
+ScreenScale ScreenScale::current() {
+    ProviderContainer* container = defaultContainer();
+    return container ? container->read(screenScaleProvider) : ScreenScale();
 }
 
 }  // namespace pelvaro

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "core/provider_container.h"
+
 #include <QSizeF>
 
 namespace pelvaro {
@@ -16,9 +17,9 @@ public:
     // Landscape or wide windows use 1920 x 1080, narrow portrait ones 880 x 1920.
     static QSizeF designSizeFor(const QSizeF& logicalSize);
 
-    // The scaling every layout uses; the app root replaces it on resize.
-    static const ScreenScale& current();
-    static void setCurrent(const ScreenScale& scale);
+    // The scaling of the default scope's container (screenScaleProvider), which
+    // the layout shortcuts below use; the design size without one.
+    static ScreenScale current();
 
     QSizeF designSize() const { return design_; }
     QSizeF windowSize() const { return window_; }
@@ -40,19 +41,15 @@ private:
     qreal scaleH_ = 1;
 };
 
+// The window's scaling; the app root replaces it on resize, views listen to it
+// to redo their sizes.
+inline const StateProvider<ScreenScale> screenScaleProvider{"screenScaleProvider",
+                                                            [](Ref&) { return ScreenScale(); }};
+
 // Shortcuts on the current scaling.
 inline qreal sw(qreal v) { return ScreenScale::current().w(v); }
 inline qreal sh(qreal v) { return ScreenScale::current().h(v); }
 inline qreal sr(qreal v) { return ScreenScale::current().r(v); }
 inline qreal ssp(qreal v) { return ScreenScale::current().sp(v); }
-
-// Tells listeners that the current scaling changed, so layouts can redo sizes.
-class ScreenScaleNotifier : public QObject {
-    Q_OBJECT
-public:
-    static ScreenScaleNotifier& instance();
-signals:
-    void changed();
-};
 
 }  // namespace pelvaro

@@ -1,15 +1,12 @@
 #include "core/theme_controller.h"
 
+#include "core/container_scope.h"
+
 #include <QDebug>
 
 namespace pelvaro {
 
 ThemeController::ThemeController(QObject* parent) : QObject(parent) {}
-
-ThemeController& ThemeController::instance() {
-    static ThemeController* controller = new ThemeController();  // lives for the process
-    return *controller;
-}
 
 void ThemeController::setStorage(std::shared_ptr<ThemeStorage> storage) { storage_ = std::move(storage); }
 
@@ -38,7 +35,7 @@ void ThemeController::load() {
         if (stored.themeColor) themeColor_ = *stored.themeColor;
         if (stored.brightness) brightness_ = *stored.brightness;
     }
-    visualStyle_ = AppVisualStyle::classic;
+    visualStyle_ = kAppVisualStyle;
     if (storage_) storage_->saveVisualStyle(visualStyle_);
     loaded_ = true;
     emit changed();
@@ -55,6 +52,14 @@ void ThemeController::persist() {
         qWarning().noquote() << "❌ Error saving theme settings to storage: the store refused the write";
 }
 
-void toggleAppBrightness() { ThemeController::instance().toggleBrightness(); }
+ThemeController* themeControllerOf(const QObject* context) {
+    ProviderContainer* container = containerOf(context);
+    return container ? container->read(themeControllerProvider).get() : nullptr;
+}
+
+AppVisualStyle visualStyleOf(const QObject* context) {
+    const ThemeController* theme = themeControllerOf(context);
+    return theme ? theme->visualStyle() : kAppVisualStyle;
+}
 
 }  // namespace pelvaro

@@ -12,13 +12,11 @@
 
 namespace pelvaro {
 
-// The chosen colour theme, brightness and visual style; one per process.
+// The chosen colour theme, brightness and visual style of one app (themeControllerProvider).
 class ThemeController : public QObject {
     Q_OBJECT
 public:
     explicit ThemeController(QObject* parent = nullptr);
-
-    static ThemeController& instance();
 
     AppThemeColor themeColor() const { return themeColor_; }
     Brightness brightness() const { return brightness_; }
@@ -49,16 +47,22 @@ private:
 
     AppThemeColor themeColor_ = AppThemeColor::green;
     Brightness brightness_ = Brightness::light;
-    AppVisualStyle visualStyle_ = AppVisualStyle::classic;
+    AppVisualStyle visualStyle_ = kAppVisualStyle;
     bool loaded_ = false;
     std::shared_ptr<ThemeStorage> storage_;
 };
 
+// The app's theme; the root gives it its storage and loads it after the first frames.
+inline const Provider<ThemeController> themeControllerProvider{
+    "themeControllerProvider", [](Ref&) { return std::make_shared<ThemeController>(); }};
+
 // The visual style as the controller held it at the first read; nothing replaces it later.
 inline const StateProvider<AppVisualStyle> visualStyleProvider{
-    "visualStyleProvider", [](Ref&) { return ThemeController::instance().visualStyle(); }};
+    "visualStyleProvider", [](Ref& ref) { return ref.read(themeControllerProvider)->visualStyle(); }};
 
-// Toggles the brightness of the one controller.
-void toggleAppBrightness();
+// The controller of the container that owns `context` (see containerOf); nullptr without one.
+ThemeController* themeControllerOf(const QObject* context);
+// Its visual style, the app's fixed one without a container.
+AppVisualStyle visualStyleOf(const QObject* context);
 
 }  // namespace pelvaro

@@ -1,7 +1,6 @@
 #include "core/visual_style.h"
 
 #include "core/scaling.h"
-#include "core/theme_controller.h"
 
 namespace pelvaro {
 
@@ -9,7 +8,7 @@ namespace {
 
 QColor rgb(QRgb value) { return QColor::fromRgb(value); }
 
-AppVisualStyle resolve(std::optional<AppVisualStyle> style) { return style.value_or(currentVisualStyle()); }
+AppVisualStyle resolve(std::optional<AppVisualStyle> style) { return style.value_or(kAppVisualStyle); }
 
 QColor pick(AppVisualStyle style, QRgb royal, QRgb jade, QRgb classic) {
     switch (style) {
@@ -46,7 +45,6 @@ std::optional<AppVisualStyle> visualStyleFromStorageKey(const QString& key) {
     return std::nullopt;
 }
 
-AppVisualStyle currentVisualStyle() { return ThemeController::instance().visualStyle(); }
 
 QColor stylePanelColor(qreal opacity, std::optional<AppVisualStyle> style) {
     return withOpacity(pick(resolve(style), 0xFFD4A843, 0xFF52B788, 0xFF9B6A35), opacity);

@@ -39,8 +39,9 @@ struct BoxDecoration {
     bool operator==(const BoxDecoration&) const = default;
 };
 
-// The style in force (ThemeController's), used where none is given.
-AppVisualStyle currentVisualStyle();
+// The style the app shows, and so the one used where none is given:
+// ThemeController fixes it when the theme loads and nothing changes it later.
+inline constexpr AppVisualStyle kAppVisualStyle = AppVisualStyle::classic;
 
 QColor stylePanelColor(qreal opacity = 0.35, std::optional<AppVisualStyle> style = {});
 QColor styleSheetBackground(std::optional<AppVisualStyle> style = {});

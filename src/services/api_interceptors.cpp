@@ -92,7 +92,7 @@ void ErrorHandlingInterceptor::onError(const ApiError& error, ErrorContinuation 
             if (!request->extra.value("networkErrorEmitted").toBool()) {
                 request->extra["networkErrorEmitted"] = true;
                 log({"error", "network_retry_exhausted", request->path, std::nullopt, Json::object()});
-                SessionEventService::instance().emitNetworkError();
+                if (sessionEvents_) sessionEvents_->emitNetworkError();
             }
             report(error, "terminal");
             k.next(error);
@@ -133,7 +133,8 @@ void installApiInterceptors(ApiClient& client, const ApiClientWiring& wiring) {
     client.addInterceptor(std::make_shared<FixedHeadersInterceptor>(wiring.serverKey, wiring.traceId));
     client.addInterceptor(std::make_shared<LoggingInterceptor>(wiring.telemetry));
     client.addInterceptor(
-        std::make_shared<ErrorHandlingInterceptor>(&client, wiring.telemetry, wiring.retryBaseDelayMs));
+        std::make_shared<ErrorHandlingInterceptor>(&client, wiring.telemetry, wiring.sessionEvents,
+                                                   wiring.retryBaseDelayMs));
 }
 
 }  // namespace pelvaro

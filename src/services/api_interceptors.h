@@ -64,13 +64,17 @@ private:
 // 5: 401 reporting and the retry of reads that failed for network reasons.
 class ErrorHandlingInterceptor : public ApiInterceptor {
 public:
-    ErrorHandlingInterceptor(ApiClient* client, std::shared_ptr<ApiTelemetry> telemetry, int retryBaseDelayMs = 300)
-        : client_(client), telemetry_(std::move(telemetry)), retryBaseDelayMs_(retryBaseDelayMs) {}
+    // `sessionEvents` hears of reads that failed for good; none: nobody is told.
+    ErrorHandlingInterceptor(ApiClient* client, std::shared_ptr<ApiTelemetry> telemetry,
+                             std::shared_ptr<SessionEventService> sessionEvents, int retryBaseDelayMs = 300)
+        : client_(client), telemetry_(std::move(telemetry)), sessionEvents_(std::move(sessionEvents)),
+          retryBaseDelayMs_(retryBaseDelayMs) {}
     void onError(const ApiError& error, ErrorContinuation k) override;
 
 private:
     QPointer<ApiClient> client_;
     std::shared_ptr<ApiTelemetry> telemetry_;
+    std::shared_ptr<SessionEventService> sessionEvents_;
     int retryBaseDelayMs_;
 };
 
@@ -80,6 +84,7 @@ struct ApiClientWiring {
     std::function<QString()> traceId;
     std::shared_ptr<ApiTelemetry> telemetry;
     int retryBaseDelayMs = 300;
+    std::shared_ptr<SessionEventService> sessionEvents;
 };
 
 // Installs the five interceptors in their fixed order.

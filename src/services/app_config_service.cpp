@@ -54,11 +54,6 @@ AppConfigService::AppConfigService(std::shared_ptr<LocalStore> store, const Depl
       groupChatDiscuss_(deployment.communityGroupUrl),
       groupChatReport_(deployment.communityGroupUrl) {}
 
-AppConfigService& AppConfigService::instance() {
-    static AppConfigService* service = new AppConfigService(std::make_shared<LocalStore>(), DeploymentSettings::load());
-    return *service;
-}
-
 void AppConfigService::apply(const OJson& config) {
     if (!config.is_object()) return;
     const OJson* minVersion = present(config, "client_cfg_min_app_version");

@@ -19,8 +19,6 @@ public:
     static constexpr const char* kCacheKey = "app_config_cache";
 
     AppConfigService(std::shared_ptr<LocalStore> store, const DeploymentSettings& deployment);
-    // The one app-wide instance, made with its defaults on first use.
-    static AppConfigService& instance();
 
     void apply(const nlohmann::ordered_json& config);
     void applyAndCache(const nlohmann::ordered_json& config);

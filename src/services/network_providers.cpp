@@ -4,6 +4,7 @@
 #include "core/log_masking.h"
 #include "core/structured_logger.h"
 #include "services/api_telemetry.h"
+#include "services/session_events.h"
 
 namespace pelvaro {
 
@@ -64,6 +65,7 @@ const Provider<ApiClient> apiClientProvider{"apiClientProvider", [](Ref& ref) {
     wiring.serverKey = [settings] { return settings->serverKey; };
     wiring.traceId = [container] { return container->read(traceIdProvider); };
     wiring.telemetry = telemetry;
+    wiring.sessionEvents = ref.read(sessionEventServiceProvider);
     installApiInterceptors(*client, wiring);
     return client;
 }};
@@ -79,9 +81,8 @@ const Provider<DeviceIdService> deviceIdServiceProvider{"deviceIdServiceProvider
     return std::make_shared<DeviceIdService>(ref.read(secureStoreBackendProvider));
 }};
 
-const Provider<AppConfigService> appConfigServiceProvider{"appConfigServiceProvider", [](Ref&) {
-    // One app-wide instance, not one per container.
-    return std::shared_ptr<AppConfigService>(&AppConfigService::instance(), [](AppConfigService*) {});
+const Provider<AppConfigService> appConfigServiceProvider{"appConfigServiceProvider", [](Ref& ref) {
+    return std::make_shared<AppConfigService>(ref.read(localStoreProvider), *ref.read(deploymentSettingsProvider));
 }};
 
 }  // namespace pelvaro

@@ -49,10 +49,11 @@ void subscribeForAYear(ProviderContainer& container, std::function<void(const nl
 
 }  // namespace
 
-SessionEventListener::SessionEventListener(SessionDialogPresenter* presenter, Navigation navigation, QObject* parent)
+SessionEventListener::SessionEventListener(SessionEventService& events, SessionDialogPresenter* presenter,
+                                           Navigation navigation, QObject* parent)
     : QObject(parent), presenter_(presenter), navigation_(std::move(navigation)) {
     qRegisterMetaType<pelvaro::SessionEvent>();
-    connect(&SessionEventService::instance(), &SessionEventService::sessionEvent, this, &SessionEventListener::onEvent);
+    connect(&events, &SessionEventService::sessionEvent, this, &SessionEventListener::onEvent);
 }
 
 void SessionEventListener::onEvent(const SessionEvent& event) {
@@ -118,13 +119,14 @@ void handleSessionTerminated(ProviderContainer& container, const nlohmann::order
     const QString reason = text("reason");
     LogChannel("Bootstrap").info("Session terminated event received: reason=" + reason + ", message=" + text("message"));
     auto tokens = container.read(authTokenStoreProvider);
-    tokens->clear([reason, markSignedOut](StorageError) {
+    auto events = container.read(sessionEventServiceProvider);
+    tokens->clear([reason, markSignedOut, events](StorageError) {
         if (markSignedOut) markSignedOut();
         if (reason == QLatin1String("new_device_login"))
-            SessionEventService::instance().emitSessionTerminated(QStringLiteral("session_invalidated_title"),
-                                                                  QStringLiteral("session_invalidated_message"));
+            events->emitSessionTerminated(QStringLiteral("session_invalidated_title"),
+                                          QStringLiteral("session_invalidated_message"));
         else
-            SessionEventService::instance().emitSessionTerminated();
+            events->emitSessionTerminated();
     });
 }
 

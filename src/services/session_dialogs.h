@@ -33,7 +33,9 @@ public:
         std::function<void()> dismissAll;  // pops every dialog and pushed page
         std::function<void(const QString&)> go;
     };
-    SessionEventListener(SessionDialogPresenter* presenter, Navigation navigation, QObject* parent = nullptr);
+    // Listens to `events` for as long as both live.
+    SessionEventListener(SessionEventService& events, SessionDialogPresenter* presenter, Navigation navigation,
+                         QObject* parent = nullptr);
 
     bool dialogShowing() const { return showing_; }
     void setSettleDelayMs(int ms) { settleDelayMs_ = ms; }
@@ -49,7 +51,7 @@ private:
 };
 
 // The handler of a server-ended session: clears the tokens, then raises the
-// session event (with the texts of a sign-in elsewhere for "new_device_login").
+// session event on the container's sessionEventServiceProvider (with the texts of a sign-in elsewhere for "new_device_login").
 void handleSessionTerminated(ProviderContainer& container, const nlohmann::ordered_json& message,
                              std::function<void()> markSignedOut = {});
 

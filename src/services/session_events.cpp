@@ -4,11 +4,6 @@
 
 namespace pelvaro {
 
-SessionEventService& SessionEventService::instance() {
-    static SessionEventService* service = new SessionEventService;  // lives for the process
-    return *service;
-}
-
 void SessionEventService::emitNetworkError() {
     qInfo().noquote() << "🔍 [SessionEventService] Emitting network error event";
     emit sessionEvent({SessionEventType::networkError, QString("error_network_title"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/provider_container.h"
+
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -20,7 +22,7 @@ struct SessionEvent {
 class SessionEventService : public QObject {
     Q_OBJECT
 public:
-    static SessionEventService& instance();
+    SessionEventService() = default;
 
     void emitNetworkError();
     void emitSessionTerminated(std::optional<QString> titleKey = std::nullopt,
@@ -28,10 +30,10 @@ public:
 
 signals:
     void sessionEvent(const pelvaro::SessionEvent& event);
-
-private:
-    SessionEventService() = default;
 };
+
+inline const Provider<SessionEventService> sessionEventServiceProvider{
+    "sessionEventServiceProvider", [](Ref&) { return std::make_shared<SessionEventService>(); }};
 
 }  // namespace pelvaro
 

@@ -69,9 +69,10 @@ QStringList PlaceholderPage::describeInputs(const NavigationState& s) {
     return lines;
 }
 
-PlaceholderPage::PlaceholderPage(const NavigationState& state, AppRouter* router, ThemeModeNotifier* themeMode,
-                                 LocaleNotifier* locale, QWidget* parent)
-    : QWidget(parent), state_(state), router_(router), themeMode_(themeMode), locale_(locale) {
+PlaceholderPage::PlaceholderPage(const NavigationState& state, AppRouter* router, ProviderContainer& container,
+                                 ThemeModeNotifier* themeMode, LocaleNotifier* locale, QWidget* parent)
+    : QWidget(parent), state_(state), router_(router), themeController_(container.read(themeControllerProvider)),
+      themeMode_(themeMode), locale_(locale) {
     for (const RouteDef& route : appRoutes())
         if (route.pattern == state.pattern) screen_ = route.screen;
     setObjectName(QStringLiteral("placeholder:") + screen_);
@@ -149,9 +150,9 @@ PlaceholderPage::PlaceholderPage(const NavigationState& state, AppRouter* router
         if (updating_ || !themeMode_) return;
         themeMode_->setThemeMode(ThemeMode(theme_->itemData(index).toInt()));
     });
-    connect(&LocalizationNotifier::instance(), &LocalizationNotifier::changed, this, &PlaceholderPage::retranslate);
-    connect(&ThemeController::instance(), &ThemeController::changed, this, &PlaceholderPage::restyle);
-    connect(&ScreenScaleNotifier::instance(), &ScreenScaleNotifier::changed, this, &PlaceholderPage::restyle);
+    container.listen(appLocalizationsProvider, this, [this](const AppLocalizations*) { retranslate(); });
+    connect(themeController_.get(), &ThemeController::changed, this, &PlaceholderPage::restyle);
+    container.listen(screenScaleProvider, this, [this](const ScreenScale&) { restyle(); });
     if (themeMode_) connect(themeMode_, &ThemeModeNotifier::changed, this, &PlaceholderPage::retranslate);
     retranslate();
     restyle();
@@ -185,7 +186,7 @@ void PlaceholderPage::retranslate() {
 }
 
 void PlaceholderPage::restyle() {
-    const AppColors c = AppColors::of();
+    const AppColors c = themeController_->colors();
     title_->setFont(AppFonts::textFont(ssp(56), QFont::Black));
     badge_->setFont(AppFonts::textFont(ssp(22), QFont::Bold));
     // The dark warning tone is too dim for text; the badge keeps the bright amber in both.
@@ -210,11 +211,11 @@ void PlaceholderPage::changeEvent(QEvent* event) {
 }
 
 void PlaceholderPage::paintEvent(QPaintEvent*) {
-    const AppColors c = AppColors::of();
+    const AppColors c = themeController_->colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), c.background());
-    p.fillRect(rect(), pageBackgroundGradient(c.brightness(), rect()));
+    p.fillRect(rect(), pageBackgroundGradient(c, rect()));
     QPainterPath card;
     const QRectF r = QRectF(card_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
     card.addRoundedRect(r, sr(24), sr(24));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -14,8 +15,10 @@ class QVBoxLayout;
 namespace pelvaro {
 
 class AppRouter;
-class ThemeModeNotifier;
 class LocaleNotifier;
+class ProviderContainer;
+class ThemeController;
+class ThemeModeNotifier;
 
 // The page of a route whose screen is not built yet: names the screen, its
 // location and the inputs the route read, and offers the language and theme
@@ -23,8 +26,9 @@ class LocaleNotifier;
 class PlaceholderPage : public QWidget {
     Q_OBJECT
 public:
-    PlaceholderPage(const NavigationState& state, AppRouter* router, ThemeModeNotifier* themeMode,
-                    LocaleNotifier* locale, QWidget* parent = nullptr);
+    // Follows the theme, texts and scaling of `container`.
+    PlaceholderPage(const NavigationState& state, AppRouter* router, ProviderContainer& container,
+                    ThemeModeNotifier* themeMode, LocaleNotifier* locale, QWidget* parent = nullptr);
 
     QString screenName() const { return screen_; }
 
@@ -42,6 +46,7 @@ private:
     NavigationState state_;
     QString screen_;
     AppRouter* router_;
+    std::shared_ptr<ThemeController> themeController_;
     ThemeModeNotifier* themeMode_;
     LocaleNotifier* locale_;
     QWidget* card_ = nullptr;

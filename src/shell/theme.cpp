@@ -102,8 +102,6 @@ void apply(QApplication& app, const AppColors& colors) {
     app.setStyleSheet(styleSheet(colors));
 }
 
-void apply(QApplication& app) { apply(app, ThemeController::instance().colors()); }
-
 }  // namespace AppTheme
 
 namespace AppFonts {

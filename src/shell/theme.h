@@ -16,8 +16,7 @@ namespace AppTheme {
 
 QPalette palette(const AppColors& colors);
 QString styleSheet(const AppColors& colors);
-// Applies the theme of ThemeController's current values to the application.
-void apply(QApplication& app);
+// Applies the theme of a colour set (ThemeController::colors()) to the application.
 void apply(QApplication& app, const AppColors& colors);
 
 }  // namespace AppTheme

@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(page->screenName(), QString("SplashScreen"));
         QCOMPARE(root.title(), QString("Pelvaro"));
         QCOMPARE(labelText(page, "placeholderBadge"), QString("NOT BUILT YET"));
-        QCOMPARE(ScreenScale::current().designSize(), QSizeF(1920, 1080));
+        QCOMPARE(c->read(screenScaleProvider).designSize(), QSizeF(1920, 1080));
         QCOMPARE(qApp->palette().color(QPalette::Window).rgb(), 0xFFF6F7F8u);
 
         root.locale()->setLocale(QString("vi"));
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(labelText(page, "placeholderBadge"), QString::fromUtf8("CHƯA XÂY DỰNG"));
 
         root.themeMode()->setThemeMode(ThemeMode::dark);
-        QCOMPARE(ThemeController::instance().brightness(), Brightness::dark);
+        QCOMPARE(c->read(themeControllerProvider)->brightness(), Brightness::dark);
         QCOMPARE(qApp->palette().color(QPalette::Window).rgb(), 0xFF22272Du);
         QCOMPARE(settings_->values.value("theme_brightness"), QString("dark"));
         QCOMPARE(settings_->values.value("settings.theme_mode"), QString("dark"));
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(PlaceholderPage::describeInputs(*root.router()->currentState()).contains("elo: 1000"));
 
         root.resize(500, 900);
-        QCOMPARE(ScreenScale::current().designSize(), QSizeF(880, 1920));
+        QCOMPARE(c->read(screenScaleProvider).designSize(), QSizeF(880, 1920));
         root.themeMode()->setThemeMode(ThemeMode::light);
         root.locale()->setLocale(std::nullopt);
     }
@@ -116,8 +116,8 @@ private slots:
         QSignalSpy started(&root, &AppRoot::started);
         root.show();
         QVERIFY(started.wait(2000));
-        QCOMPARE(ThemeController::instance().brightness(), Brightness::dark);
-        QCOMPARE(AppLocalizations::current(), &AppLocalizations::english());  // French system: first supported
+        QCOMPARE(c->read(themeControllerProvider)->brightness(), Brightness::dark);
+        QCOMPARE(c->read(appLocalizationsProvider), &AppLocalizations::english());  // French system: first supported
     }
 };
 

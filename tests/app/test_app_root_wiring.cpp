@@ -48,7 +48,7 @@ int printStoredBoardStyle(const QString& directory) {
     LocalStore::setDefaultDirectory(directory);
     auto container = makeContainer();
     AppRoot root(*container, quietSetup());
-    BoardStyleSettingsNotifier& style = boardStyleSettingsProvider();
+    BoardStyleSettingsNotifier& style = *container->read(boardStyleSettingsProvider);
     QDeadlineTimer deadline(5000);
     while (!style.loaded() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!style.loaded()) return 2;
@@ -70,8 +70,9 @@ private slots:
         QString skin, set;
         {
             AppRoot root(*container, quietSetup());
-            QTRY_VERIFY(boardStyleSettingsProvider().loaded());
-            BoardAndPiecesPicker picker;
+            BoardStyleSettingsNotifier& style = *container->read(boardStyleSettingsProvider);
+            QTRY_VERIFY(style.loaded());
+            BoardAndPiecesPicker picker;  // outside the root: the root's default scope
             picker.resize(1280, 720);
             picker.show();
             // The last tiles are never the defaults a fresh start would show.
@@ -82,7 +83,7 @@ private slots:
             QVERIFY(skin != BoardStyleSettings{}.boardSkinId && set != BoardStyleSettings{}.pieceSetId);
             QTest::mouseClick(skinTile, Qt::LeftButton, {}, skinTile->rect().center());
             QTest::mouseClick(setTile, Qt::LeftButton, {}, setTile->rect().center());
-            QCOMPARE(boardStyleSettingsProvider().state().boardSkinId, skin);
+            QCOMPARE(style.state().boardSkinId, skin);
         }
 
         QProcess restarted;

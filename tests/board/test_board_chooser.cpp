@@ -2,6 +2,7 @@
 #include "board/board_style_settings.h"
 #include "board/piece_texture_manager.h"
 #include "board/xiangqi_board_v2.h"
+#include "board_test_scope.h"
 
 #include <QtTest>
 
@@ -9,10 +10,13 @@ using namespace pelvaro;
 
 class BoardChooserTest : public QObject {
     Q_OBJECT
+    testing::BoardTestScope scope_;
+    BoardStyleSettingsNotifier& style() { return scope_.style(); }
+
 private slots:
     void initTestCase() {
-        PieceTextureManager::instance().loadGlyphs();
-        boardStyleSettingsProvider().loadNow();  // no store installed: defaults
+        scope_.textures().loadGlyphs();
+        style().loadNow();  // no store: defaults
     }
 
     void captionAndMarksFollowTheSettings() {
@@ -25,7 +29,7 @@ private slots:
         QCOMPARE(picker.setTiles().size(), 19);
         QVERIFY(picker.skinTiles()[3]->selectedTile());
         emit picker.setTiles()[13]->tapped();  // Modern Yuji
-        QCOMPARE(boardStyleSettingsProvider().state().pieceSetId, QString("code_modern"));
+        QCOMPARE(style().state().pieceSetId, QString("code_modern"));
         QCOMPARE(picker.caption(), QString("Celadon Jade / Modern Yuji"));
         QVERIFY(picker.setTiles()[13]->selectedTile());
         QVERIFY(!picker.setTiles()[3]->selectedTile());
@@ -33,18 +37,18 @@ private slots:
         QVERIFY(!picker.preview()->params().interactive);
         emit picker.skinTiles()[6]->tapped();
         QCOMPARE(picker.caption(), QString("Light Wood / Modern Yuji"));
-        boardStyleSettingsProvider().setPieceSet("piece4");
-        boardStyleSettingsProvider().setBoardSkin("board4");
+        style().setPieceSet("piece4");
+        style().setBoardSkin("board4");
     }
 
     void unknownStoredIdsMarkNothing() {
-        boardStyleSettingsProvider().setBoardSkin("board99");
+        style().setBoardSkin("board99");
         BoardAndPiecesPicker picker;
         QCOMPARE(picker.caption(), QString("Celadon Jade / Terracotta"));
         for (auto* t : picker.skinTiles()) QVERIFY(!t->selectedTile());
         emit picker.skinTiles()[0]->tapped();
-        QCOMPARE(boardStyleSettingsProvider().state().boardSkinId, QString("board1"));
-        boardStyleSettingsProvider().setBoardSkin("board4");
+        QCOMPARE(style().state().boardSkinId, QString("board1"));
+        style().setBoardSkin("board4");
     }
 };
 

@@ -12,7 +12,14 @@ namespace {
 
 const QSize kSize(705, 780);
 
-QImage renderScene(const BoardScene& scene, GridRect* grid = nullptr) {
+// The drawn-piece textures of every render, so the glyphs load once.
+const std::shared_ptr<PieceTextureManager>& textures() {
+    static const auto manager = std::make_shared<PieceTextureManager>();
+    return manager;
+}
+
+QImage renderScene(BoardScene scene, GridRect* grid = nullptr) {
+    scene.art.textures = textures();
     QImage img(kSize, QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor(0x18, 0x1c, 0x22));
     QPainter p(&img);
@@ -44,7 +51,7 @@ int lineContrast(const QImage& img, const GridRect& g, QPointF pt) {
 class BoardRenderTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { PieceTextureManager::instance().loadGlyphs(); }
+    void initTestCase() { textures()->loadGlyphs(); }
 
     void everySkinWithSampleSets_data() {
         QTest::addColumn<QString>("skin");

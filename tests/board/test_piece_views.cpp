@@ -1,5 +1,6 @@
 #include "board/piece_texture_manager.h"
 #include "board/piece_views.h"
+#include "board_test_scope.h"
 
 #include <QtTest>
 
@@ -9,6 +10,8 @@ Q_DECLARE_METATYPE(std::optional<double>)
 
 class PieceViewsTest : public QObject {
     Q_OBJECT
+    testing::BoardTestScope scope_;
+
 private slots:
     // Runs first, before any glyph is loaded in this process.
     void pieceViewBeforeGlyphsIsAnEmptyBox() {
@@ -17,7 +20,7 @@ private slots:
         QVERIFY(!view.hasTexture());
         const QImage img = view.grab().toImage();
         QCOMPARE(img.pixelColor(20, 20).alpha(), 0);
-        PieceTextureManager::instance().loadGlyphs();
+        scope_.textures().loadGlyphs();
         QVERIFY(view.hasTexture());
         XiangqiPieceView covered("u", false, 40);  // "u" counts as face-down
         QVERIFY(covered.hasTexture());
@@ -62,7 +65,7 @@ private slots:
     }
 
     void revealFlip() {
-        PieceTextureManager::instance().loadGlyphs();
+        scope_.textures().loadGlyphs();
         XiangqiPieceSpriteV3::Inputs in;
         in.letter = "r";
         in.revealOnStart = true;

@@ -1,5 +1,6 @@
 #include "board/piece_texture_manager.h"
 #include "board/wood_board_demo_page.h"
+#include "board_test_scope.h"
 
 #include <QMouseEvent>
 #include <QtTest>
@@ -22,8 +23,10 @@ bool active(QLabel* label) { return label->styleSheet().contains("700"); }
 
 class WoodBoardDemoTest : public QObject {
     Q_OBJECT
+    testing::BoardTestScope scope_;
+
 private slots:
-    void initTestCase() { PieceTextureManager::instance().loadGlyphs(); }
+    void initTestCase() { scope_.textures().loadGlyphs(); }
 
     void playByMouse() {
         WoodBoardDemoPage page;

@@ -1,6 +1,7 @@
 #include "board/piece_texture_manager.h"
 #include "board/xiangqi_board_v2.h"
 #include "rules/position.h"
+#include "board_test_scope.h"
 
 #include "board/piece_palette.h"
 
@@ -71,8 +72,10 @@ struct Harness {
 
 class XiangqiBoardInputTest : public QObject {
     Q_OBJECT
+    testing::BoardTestScope scope_;
+
 private slots:
-    void initTestCase() { PieceTextureManager::instance().loadGlyphs(); }
+    void initTestCase() { scope_.textures().loadGlyphs(); }
 
     void tapTapRequestsMoveThenClears() {
         Harness h;

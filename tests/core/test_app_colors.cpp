@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "core/app_colors.h"
+#include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
@@ -99,7 +100,7 @@ private slots:
         for (AppThemeColor c : allThemeColors()) QCOMPARE(themeColorFromStorageKey(themeColorStorageKey(c)), c);
         QVERIFY(!themeColorFromStorageKey("Green"));
         // Default page gradient: two green tints at 0.8 and 0.6.
-        const QGradientStops stops = pageBackgroundGradient(Brightness::light, QRectF(0, 0, 10, 10)).stops();
+        const QGradientStops stops = pageBackgroundGradient(AppColors(Brightness::light), QRectF(0, 0, 10, 10)).stops();
         QCOMPARE(stops.size(), 2);
         QCOMPARE(stops[0].second.rgba(), withOpacity(QColor(0x79, 0xC1, 0xA7), 0.8).rgba());
         QCOMPARE(stops[1].second.rgba(), withOpacity(QColor(0x9F, 0xD3, 0xC1), 0.6).rgba());
@@ -112,14 +113,16 @@ private slots:
         QCOMPARE(styleAccentColor(AppVisualStyle::classic).rgb(), 0xFF775235u);
         QCOMPARE(styleHeaderGradient(AppVisualStyle::royal).size(), 3);
         QCOMPARE(styleHeaderGradient(AppVisualStyle::royal)[1].first, 0.5);
-        // The controller's style (classic) is used where none is given.
+        // The app's style (classic) is used where none is given.
         QCOMPARE(styleCardColor().rgba(), withOpacity(QColor(0xE7, 0xD9, 0xC1), 0.9).rgba());
         for (AppVisualStyle s : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic})
             QCOMPARE(visualStyleFromStorageKey(visualStyleStorageKey(s)), s);
     }
 
     void cardDecorationScalesExceptRoyal() {
-        ScreenScale::setCurrent(ScreenScale::forWindow(QSizeF(960, 540)));  // factor 0.5 wide, 700/1080 high
+        ProviderContainer scope;  // the default scope's scaling is what the shortcuts read
+        setDefaultContainer(&scope);
+        scope.set(screenScaleProvider, ScreenScale::forWindow(QSizeF(960, 540)));  // factor 0.5 wide, 700/1080 high
         const qreal r = ScreenScale::current().r(1);
         QCOMPARE(r, 0.5);
         const BoxDecoration jade = styleCardDecoration(0.7, AppVisualStyle::jade, 2);
@@ -130,7 +133,6 @@ private slots:
         QCOMPARE(royal.radius, 16.0);
         QCOMPARE(royal.borderWidth, 2.0);
         QCOMPARE(royal.shadows.size(), 1);
-        ScreenScale::setCurrent(ScreenScale());
     }
 
     void designSize_data() {

@@ -36,6 +36,7 @@ struct Harness {
     std::shared_ptr<RecordingAnalyticsBackend> backend = std::make_shared<RecordingAnalyticsBackend>();
     AppAnalytics analytics{backend};
     FakeTokens tokens;
+    std::shared_ptr<SessionEventService> sessionEvents = std::make_shared<SessionEventService>();
     QString traceId = "trace_1700000000000";
     QString serverKey = "0a1b2c3d-4e5f6a7b-ABCDEFGH12345678";
     std::unique_ptr<ApiClient> client;
@@ -49,8 +50,11 @@ struct Harness {
         client = std::make_unique<ApiClient>(options);
         auto telemetry = std::make_shared<ApiTelemetry>(
             log, [this] { return &analytics; }, [this] { return traceId; });
-        installApiInterceptors(*client, {[this] { return &tokens; }, [this] { return serverKey; },
-                                         [this] { return traceId; }, telemetry});
+        installApiInterceptors(*client, {.tokens = [this] { return &tokens; },
+                                         .serverKey = [this] { return serverKey; },
+                                         .traceId = [this] { return traceId; },
+                                         .telemetry = telemetry,
+                                         .sessionEvents = sessionEvents});
     }
 
     ApiOutcome call(const ApiRequestPtr& request, ApiClient* via = nullptr) {
@@ -120,7 +124,7 @@ private slots:
             if (fault == "drop") h.server.script(path, Fault::dropped(), -1);
             if (fault == "500") h.server.script(path, Fault::withStatus(500, {{"message", "boom"}}));
         }
-        QSignalSpy events(&SessionEventService::instance(), &SessionEventService::sessionEvent);
+        QSignalSpy events(h.sessionEvents.get(), &SessionEventService::sessionEvent);
 
         auto request = ApiClient::makeRequest(method, path);
         if (method == "POST") request->body = Json{{"x", 1}};
@@ -181,7 +185,7 @@ private slots:
             if (status == 302) reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/elsewhere")));
             return reply;
         });
-        QSignalSpy events(&SessionEventService::instance(), &SessionEventService::sessionEvent);
+        QSignalSpy events(h.sessionEvents.get(), &SessionEventService::sessionEvent);
         const ApiOutcome outcome = h.call("GET", "/api/leaderboard/combined");
         QFETCH(bool, succeeds);
         QFETCH(QString, errorType);

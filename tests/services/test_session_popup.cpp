@@ -1,6 +1,7 @@
 // The session dialog through the app's popup controller: texts of a sign-in
 // elsewhere, not dismissible by a tap outside, OK leads to "/splash".
 #include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "core/scaling.h"
 #include "services/session_dialogs.h"
 #include "shell/popups/app_popup.h"
@@ -14,27 +15,29 @@ using namespace pelvaro;
 
 class SessionPopupTest : public QObject {
     Q_OBJECT
+    // English texts and quick animations for every popup of the test.
+    ProviderContainer scope_{std::vector<Override>{
+        appLocalizationsProvider.overrideWithValue(&AppLocalizations::english()),
+        popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1}),
+    }};
+
 private slots:
-    void initTestCase() {
-        ModalLayer::setAnimationScale(0.05);
-        AppLocalizations::setCurrent(&AppLocalizations::english());
-    }
-    void cleanupTestCase() { ModalLayer::setAnimationScale(1); }
+    void initTestCase() { setDefaultContainer(&scope_); }
 
     void signedInElsewhere() {
         QWidget window;
         window.resize(1280, 720);
-        ScreenScale::setCurrent(ScreenScale::forWindow(window.size()));
+        scope_.set(screenScaleProvider, ScreenScale::forWindow(window.size()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto popups = std::make_shared<PopupController>();
         PopupSessionDialogPresenter presenter(popups, [&] { return &window; });
         QStringList went;
-        SessionEventListener listener(&presenter, {[] { return QString("/home"); }, [] {},
-                                                   [&](const QString& to) { went << to; }});
+        SessionEventService events;
+        SessionEventListener listener(events, &presenter, {[] { return QString("/home"); }, [] {},
+                                                           [&](const QString& to) { went << to; }});
         listener.setSettleDelayMs(1);
-        SessionEventService::instance().emitSessionTerminated(QString("session_invalidated_title"),
-                                                              QString("session_invalidated_message"));
+        events.emitSessionTerminated(QString("session_invalidated_title"), QString("session_invalidated_message"));
         ModalLayer* layer = popups->lastLayer();
         QVERIFY(layer);
         AppPopup* popup = layer->content()->findChild<AppPopup*>();

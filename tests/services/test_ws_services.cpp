@@ -236,8 +236,9 @@ private slots:
         FakePresenter presenter;
         QStringList went;
         int dismissed = 0;
-        SessionEventListener listener(&presenter, {[&] { return location; }, [&] { ++dismissed; },
-                                                   [&](const QString& to) { went << to; }});
+        SessionEventListener listener(*w.c->read(sessionEventServiceProvider), &presenter,
+                                      {[&] { return location; }, [&] { ++dismissed; },
+                                       [&](const QString& to) { went << to; }});
         listener.setSettleDelayMs(1);
         QTRY_COMPARE(w.status(), WsStatus::connected);
 
@@ -264,11 +265,12 @@ private slots:
     void networkErrorsAndDismissalShowNoWayOut() {
         FakePresenter presenter;
         QStringList went;
-        SessionEventListener listener(&presenter, {[] { return QString("/home"); }, [] {},
-                                                   [&](const QString& to) { went << to; }});
-        SessionEventService::instance().emitNetworkError();
+        SessionEventService events;
+        SessionEventListener listener(events, &presenter, {[] { return QString("/home"); }, [] {},
+                                                           [&](const QString& to) { went << to; }});
+        events.emitNetworkError();
         QVERIFY(presenter.shown.isEmpty());
-        SessionEventService::instance().emitSessionTerminated();
+        events.emitSessionTerminated();
         QCOMPARE(presenter.shown.size(), 1);
         presenter.pending(false);
         QTest::qWait(150);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/container_scope.h"
 #include "shell/popups/designer_sheet.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/router.h"
@@ -10,8 +11,10 @@ using namespace pelvaro;
 
 class DesignerSheetTest : public QObject {
     Q_OBJECT
+    ProviderContainer scope_{std::vector<Override>{popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1})}};
+
 private slots:
-    void initTestCase() { ModalLayer::setAnimationScale(0.05); }
+    void initTestCase() { setDefaultContainer(&scope_); }
 
     void widthLimit_data() {
         QTest::addColumn<int>("screen");

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/container_scope.h"
 #include "shell/popups/loading_service.h"
 
 #include <QPromise>
@@ -20,18 +21,19 @@ int openDialogs(QWidget& window) {
 class LoadingServiceTest : public QObject {
     Q_OBJECT
 private:
+    ProviderContainer container_{std::vector<Override>{popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1})}};
     QWidget window_;
 
 private slots:
     void initTestCase() {
-        ModalLayer::setAnimationScale(0.05);
+        attachContainer(&window_, container_);  // the dialogs and limits of window_ follow its timing
         window_.resize(800, 600);
         window_.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window_));
     }
 
     void runsPastTheLimitAndFails() {
-        LoadingService::setTimeScaleForTests(0.001);  // 30 s -> 30 ms
+        container_.set(popupTimingProvider, PopupTiming{0.05, 0.001});  // 30 s -> 30 ms
         auto never = std::make_shared<QPromise<int>>();  // takes "31 s"
         never->start();
         int timeoutCalls = 0;
@@ -56,7 +58,7 @@ private slots:
         never->addResult(5);
         never->finish();
         QTest::qWait(10);
-        LoadingService::setTimeScaleForTests(1);
+        container_.set(popupTimingProvider, PopupTiming{0.05, 1});
     }
 
     void successGivesTheValueAndCloses() {

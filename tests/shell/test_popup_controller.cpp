@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
 #include "shell/popups/app_popup.h"
@@ -33,6 +34,11 @@ const PopupButton kYes{"common_yes", PopupResult::yes, true};
 class PopupControllerTest : public QObject {
     Q_OBJECT
 private:
+    // English texts and quick animations for every popup of the test.
+    ProviderContainer scope_{std::vector<Override>{
+        appLocalizationsProvider.overrideWithValue(&AppLocalizations::english()),
+        popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1}),
+    }};
     QWidget window_;
     PopupController controller_;
 
@@ -41,14 +47,12 @@ private:
 
 private slots:
     void initTestCase() {
-        ModalLayer::setAnimationScale(0.05);
-        AppLocalizations::setCurrent(&AppLocalizations::english());
+        setDefaultContainer(&scope_);
         window_.resize(1280, 720);
-        ScreenScale::setCurrent(ScreenScale::forWindow(window_.size()));
+        scope_.set(screenScaleProvider, ScreenScale::forWindow(window_.size()));
         window_.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window_));
     }
-    void cleanupTestCase() { ModalLayer::setAnimationScale(1); }
 
     void barrierTapDismisses_data() {
         QTest::addColumn<int>("style");

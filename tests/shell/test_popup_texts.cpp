@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "shell/popups/app_popup.h"
 #include "shell/popups/popup_texts.h"
 
@@ -9,11 +10,15 @@ using namespace pelvaro;
 class PopupTextsTest : public QObject {
     Q_OBJECT
 private:
+    ProviderContainer scope_;  // the default scope, whose table the texts come from
+
     void addRows(std::initializer_list<std::array<const char*, 3>> rows) {
         for (const auto& r : rows) QTest::newRow(r[0]) << QString(r[0]) << QString::fromUtf8(r[1]) << QString::fromUtf8(r[2]);
     }
 
 private slots:
+    void initTestCase() { setDefaultContainer(&scope_); }
+
     void titles_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("vi");
@@ -135,7 +140,7 @@ private slots:
         QFETCH(bool, vietnamese);
         QFETCH(int, type);
         QFETCH(QString, titleKey);
-        AppLocalizations::setCurrent(vietnamese ? &AppLocalizations::vietnamese() : &AppLocalizations::english());
+        scope_.set(appLocalizationsProvider, vietnamese ? &AppLocalizations::vietnamese() : &AppLocalizations::english());
         PopupConfig config;
         config.type = PopupType(type);
         config.titleKey = titleKey;
@@ -143,9 +148,9 @@ private slots:
     }
 
     void otherLanguagesGetEnglish() {
-        AppLocalizations::setCurrent(nullptr);
+        scope_.set(appLocalizationsProvider, static_cast<const AppLocalizations*>(nullptr));
         QCOMPARE(resolvePopupTitle("popup_error"), QString("Error"));
-        AppLocalizations::setCurrent(&AppLocalizations::vietnamese());
+        scope_.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
         QCOMPARE(resolvePopupButtonLabel("reset_confirm_no"), QString::fromUtf8("Hủy"));
     }
 };

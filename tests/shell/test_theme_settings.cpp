@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "core/localization.h"
 #include "core/theme_controller.h"
 #include "core/theme_storage.h"
@@ -202,12 +203,13 @@ private slots:
             QVERIFY(QString(error.what()).startsWith(
                 "AppLocalizations.delegate failed to load unsupported locale \"fr\""));
         }
-        AppLocalizations::setCurrent(nullptr);
+        ProviderContainer scope;  // the default scope, whose table the texts come from
+        setDefaultContainer(&scope);
         QCOMPARE(appTitle(), QString("Ostravel"));
-        AppLocalizations::setCurrent(&AppLocalizations::english());
+        scope.set(appLocalizationsProvider, &AppLocalizations::english());
         QCOMPARE(appTitle(), QString("Pelvaro"));
         QCOMPARE(pickText("Cài đặt", "Settings"), QString("Settings"));
-        AppLocalizations::setCurrent(&AppLocalizations::vietnamese());
+        scope.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
         QCOMPARE(appTitle(), QString("Ostravel"));
         QCOMPARE(appText("settings_theme_dark"), QString::fromUtf8("Tối"));
         QCOMPARE(appText("no_such_key"), QString("no_such_key"));

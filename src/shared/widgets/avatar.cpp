@@ -231,7 +231,7 @@ void UserAvatar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const AppColors colors = AppColors::of();
+    const AppColors colors = AppColors::of(this);
     const QColor circleColor = themeAccentColor(colors);
     const qreal s = options_.size;
     const QRectF circle(0, 0, s, s);

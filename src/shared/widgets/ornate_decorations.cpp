@@ -75,7 +75,7 @@ QImage shadowMask(const QSizeF& size, qreal radius, qreal sigma, qreal dpr) {
 }  // namespace
 
 BoxDecoration ornateFrameDecoration(std::optional<AppVisualStyle> style, qreal height) {
-    const AppVisualStyle s = style.value_or(currentVisualStyle());
+    const AppVisualStyle s = style.value_or(kAppVisualStyle);
     BoxDecoration d;
     d.radius = height / 2;
     switch (s) {
@@ -105,7 +105,7 @@ BoxDecoration ornateFrameDecoration(std::optional<AppVisualStyle> style, qreal h
 
 BoxDecoration themedPanelDecoration(qreal opacity, qreal radius, qreal glow, std::optional<AppVisualStyle> style,
                                     qreal borderWidth, std::optional<qreal> scale) {
-    const AppVisualStyle s = style.value_or(currentVisualStyle());
+    const AppVisualStyle s = style.value_or(kAppVisualStyle);
     const qreal k = scale.value_or(ScreenScale::current().scaleMin());
     BoxDecoration d;
     switch (s) {

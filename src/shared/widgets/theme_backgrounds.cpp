@@ -48,7 +48,7 @@ ThemedPageBackground::ThemedPageBackground(std::optional<AppVisualStyle> style, 
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-AppVisualStyle ThemedPageBackground::style() const { return style_.value_or(currentVisualStyle()); }
+AppVisualStyle ThemedPageBackground::style() const { return style_ ? *style_ : visualStyleOf(this); }
 
 void ThemedPageBackground::resizeEvent(QResizeEvent* event) {
     blurred_ = QImage();
@@ -204,11 +204,12 @@ ColorThemePicker::ColorThemePicker(AppThemeColor current, std::function<void(App
 // ---------------------------------------------------------------- demo page
 
 ThemeDemoPage::ThemeDemoPage(ThemeController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller ? controller : &ThemeController::instance()) {
+    : QWidget(parent), controller_(controller ? controller : themeControllerOf(parent)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // Queued: the change may come from a control inside the content being replaced.
-    connect(controller_.data(), &ThemeController::changed, this, &ThemeDemoPage::rebuild, Qt::QueuedConnection);
+    if (controller_)
+        connect(controller_.data(), &ThemeController::changed, this, &ThemeDemoPage::rebuild, Qt::QueuedConnection);
     rebuild();
 }
 

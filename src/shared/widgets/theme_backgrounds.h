@@ -115,6 +115,7 @@ private:
 class ThemeDemoPage : public QWidget {
     Q_OBJECT
 public:
+    // Without a controller, the one of the container owning `parent` (see containerOf).
     explicit ThemeDemoPage(ThemeController* controller = nullptr, QWidget* parent = nullptr);
     // Glyph of the brightness button: 0xE37A when dark, else 0xE1B0.
     uint brightnessIcon() const;

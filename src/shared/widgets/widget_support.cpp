@@ -17,6 +17,8 @@ namespace pelvaro {
 
 namespace {
 
+// Process-wide on purpose: it holds only pixels decoded from files, the same
+// for every container, so sharing it costs no isolation and saves decoding.
 QCache<QString, QImage>& imageCache() {
     static QCache<QString, QImage> cache(64 * 1024);  // cost in KiB
     return cache;

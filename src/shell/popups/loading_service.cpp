@@ -18,7 +18,7 @@ namespace {
 // A turning arc.
 class Spinner : public QWidget {
 public:
-    explicit Spinner(QWidget* parent) : QWidget(parent) {
+    Spinner(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
         setFixedSize(36, 36);
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this] {
@@ -32,28 +32,29 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(themeAccentColor(AppColors::of()), 4, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(colour_, 4, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
     }
 
 private:
+    QColor colour_;
     int angle_ = 0;
 };
 
 class LoadingPanel : public QWidget {
 public:
-    explicit LoadingPanel(const QString& message) {
+    LoadingPanel(const QString& message, const AppColors& colors) : surface_(colors.colorScheme().surface) {
         setObjectName(QStringLiteral("loadingDialog"));
         setAttribute(Qt::WA_TranslucentBackground);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(24, 20, 24, 20);
         row->setSpacing(16);
-        row->addWidget(new Spinner(this));
+        row->addWidget(new Spinner(themeAccentColor(colors), this));
         auto* label = new QLabel(message, this);
         label->setObjectName(QStringLiteral("loadingMessage"));
         label->setWordWrap(true);
         label->setFont(AppFonts::textFont(16));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::of().textPrimary().name()));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textPrimary().name()));
         row->addWidget(label, 1);
         setMinimumWidth(280);
         setMaximumWidth(560);
@@ -65,18 +66,16 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 16, 16);
-        p.fillPath(path, AppColors::of().colorScheme().surface);
+        p.fillPath(path, surface_);
     }
+
+private:
+    QColor surface_;
 };
 
 }  // namespace
 
 namespace loading_detail {
-
-double& timeScale() {
-    static double scale = 1.0;
-    return scale;
-}
 
 void print(const QString& line) { consolePrint(line); }
 
@@ -88,7 +87,7 @@ ModalLayer* openDialog(QWidget* context, const QString& message) {
     options.durationMs = 150;
     options.transition = ModalLayer::Transition::fade;
     options.label = QStringLiteral("loading");
-    auto* layer = new ModalLayer(context, new LoadingPanel(message), options);
+    auto* layer = new ModalLayer(context, new LoadingPanel(message, AppColors::of(context)), options);
     layer->open();
     return layer;
 }

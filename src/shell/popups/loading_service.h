@@ -39,16 +39,12 @@ namespace loading_detail {
 ModalLayer* openDialog(QWidget* context, const QString& message);
 void closeDialog(QPointer<ModalLayer> dialog, const char* when);
 void print(const QString& line);
-// Time limits are multiplied by this (tests make 30 s pass in milliseconds).
-double& timeScale();
 }  // namespace loading_detail
 
 // Wraps a long operation in a blocking progress dialog with a time limit.
 // The future gives the operation's value, or fails with its error or with
 // OperationTimeout; the dialog never outlives the operation.
 namespace LoadingService {
-
-inline void setTimeScaleForTests(double scale) { loading_detail::timeScale() = scale; }
 
 template <class T>
 QFuture<T> run(QWidget* context, std::function<QFuture<T>()> operation, LoadingOptions options = {}) {
@@ -127,7 +123,8 @@ QFuture<T> run(QWidget* context, std::function<QFuture<T>()> operation, LoadingO
         }
         promise->finish();
     });
-    timer->start(int(qMax<double>(0, double(options.timeout.count()) * timeScale())));
+    // The context's popupTimingProvider may shrink the limit (tests).
+    timer->start(int(qMax<double>(0, double(options.timeout.count()) * popupTimingOf(context).timeLimitScale)));
     watcher->setFuture(work);
     return result;
 }

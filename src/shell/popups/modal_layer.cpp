@@ -1,5 +1,6 @@
 #include "shell/popups/modal_layer.h"
 
+#include "core/container_scope.h"
 #include "shell/popups/box_painter.h"
 
 #include <QDateTime>
@@ -11,14 +12,10 @@
 
 namespace pelvaro {
 
-namespace {
-double& animationScale() {
-    static double scale = 1.0;
-    return scale;
+PopupTiming popupTimingOf(const QObject* context) {
+    ProviderContainer* container = containerOf(context);
+    return container ? container->read(popupTimingProvider) : PopupTiming();
 }
-}  // namespace
-
-void ModalLayer::setAnimationScale(double scale) { animationScale() = scale; }
 
 ModalLayer::ModalLayer(QWidget* host, QWidget* content, Options options)
     : QWidget(host ? host->window() : nullptr), host_(host ? host->window() : nullptr), content_(content),
@@ -95,7 +92,7 @@ void ModalLayer::animateTo(qreal target, std::function<void()> done) {
     delete animation_;
     const bool forward = target > progress_;
     const int base = forward || options_.reverseDurationMs < 0 ? options_.durationMs : options_.reverseDurationMs;
-    const int duration = int(base * animationScale());
+    const int duration = int(base * popupTimingOf(this).animationScale);
     if (duration <= 0) {
         setProgress(target);
         done();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/provider_container.h"
 #include "core/visual_style.h"
 
 #include <QEasingCurve>
@@ -11,6 +12,17 @@
 class QVariantAnimation;
 
 namespace pelvaro {
+
+// How fast modal layers animate and loading time limits run out, as factors
+// of real time; tests override the entry to make seconds pass in milliseconds.
+struct PopupTiming {
+    double animationScale = 1;
+    double timeLimitScale = 1;
+    bool operator==(const PopupTiming&) const = default;
+};
+inline const StateProvider<PopupTiming> popupTimingProvider{"popupTimingProvider", [](Ref&) { return PopupTiming(); }};
+// The timing of the container owning `context` (see containerOf); real time without one.
+PopupTiming popupTimingOf(const QObject* context);
 
 // A modal layer over a window: a barrier that dims what lies below and one
 // content widget that enters and leaves with an animation. A barrier tap (or
@@ -55,9 +67,6 @@ public:
     void setContentOffset(qreal offset);
     // The content's rectangle when fully shown.
     QRect contentRect() const;
-
-    // Speeds up every layer's animations (tests); 1 is real time.
-    static void setAnimationScale(double scale);
 
 signals:
     void closed(const QVariant& result);

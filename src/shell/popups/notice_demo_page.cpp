@@ -1,6 +1,7 @@
 #include "shell/popups/notice_demo_page.h"
 
 #include "core/app_colors.h"
+#include "core/theme_controller.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/popup_controller.h"
 #include "shell/theme.h"
@@ -107,7 +108,7 @@ NoticeDemoPage::NoticeDemoPage(ProviderContainer& container, QWidget* parent) : 
 
 void NoticeDemoPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), AppColors::of().background());
+    p.fillRect(rect(), container_.read(themeControllerProvider)->colors().background());
 }
 
 }  // namespace pelvaro

@@ -1,5 +1,6 @@
 #include "shell/popups/toast_stack.h"
 
+#include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
 #include "core/visual_style.h"
@@ -75,7 +76,7 @@ void ToastCard::paintEvent(QPaintEvent*) {
     // colours take over there.
     const QColor fill = d.fill.value_or(QColor(0x3A, 0x25, 0x18));
     const bool lightCard = contrastRatio(kTitle, fill) < 3.0;
-    const QColor titleColor = lightCard ? stylePrimaryTextColor(currentVisualStyle()) : kTitle;
+    const QColor titleColor = lightCard ? stylePrimaryTextColor(kAppVisualStyle) : kTitle;
     const QColor messageColor = lightCard ? styleSecondaryTextColor() : withOpacity(kMessage, 0.9);
     const QColor closeColor = lightCard ? styleAccentColor() : kMessage;
     const QColor closeFill = lightCard ? withOpacity(styleAccentColor(), 0.1) : withOpacity(Qt::white, 0.1);
@@ -241,9 +242,10 @@ NoticePresenter::NoticePresenter(QWidget* host, std::shared_ptr<NoticeListNotifi
                 return;
             }
     });
-    connect(&ScreenScaleNotifier::instance(), &ScreenScaleNotifier::changed, this, [this] {
-        if (host_) stack_->placeIn(host_->rect());
-    });
+    if (ProviderContainer* container = containerOf(host))
+        container->listen(screenScaleProvider, this, [this](const ScreenScale&) {
+            if (host_) stack_->placeIn(host_->rect());
+        });
     sync();
 }
 

@@ -2,6 +2,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "core/container_scope.h"
 #include "core/theme_controller.h"
 #include "shared/widgets/theme_backgrounds.h"
 #include "shared/widgets/ui_kit_pages.h"
@@ -49,6 +50,8 @@ private slots:
     }
 
     void demoPageIsARoute() {
+        ProviderContainer scope;  // the page finds its theme controller here
+        setDefaultContainer(&scope);
         AppRouter router;
         installUiKitPages(router);
         router.go(QStringLiteral("/theme-demo"));
