@@ -3,7 +3,8 @@
 namespace pelvaro {
 
 QString hiddenPieceAsset(Side side) {
-    return side == Side::black ? QStringLiteral("assets/images/yuji/pb.svg") : QStringLiteral("assets/images/yuji/P.svg");
+    return side == Side::black ? QStringLiteral("assets/images/yuji/pb.svg")
+                               : QStringLiteral("assets/images/yuji/P.svg");
 }
 
 QString pieceAsset(PieceType type, Side side) {

@@ -285,7 +285,8 @@ int EngineSearch::pvSearch(int alpha, int beta, int depth, int nullAllowed) {
         if (!board.makeMove(m)) continue;
         ++legal;
         const bool capture = engineMoveIsCapture(m);
-        if (futile && searched > 0 && !capture && !engineSquareAttacked(board, board.kingCell(board.sideToMove()), board.sideToMove() ^ 1)) {
+        if (futile && searched > 0 && !capture &&
+            !engineSquareAttacked(board, board.kingCell(board.sideToMove()), board.sideToMove() ^ 1)) {
             board.unmakeMove();
             continue;
         }
