@@ -38,14 +38,14 @@ std::optional<BoardPiece> decodePieceMime(const QByteArray& data) {
     if (data.size() != 2) return std::nullopt;
     const auto type = pieceTypeFromAnyLetter(QString::fromLatin1(data.left(1)));
     if (!type || (data[1] != 'r' && data[1] != 'b')) return std::nullopt;
-    return BoardPiece{*type, data[1] == 'r' ? Side::red : Side::black, {}};
+    return BoardPiece{*type, data[1] == 'r' ? Side::red : Side::black};
 }
 
 QList<BoardPiece> fullSideSet(Side side) {
     using T = PieceType;
     QList<BoardPiece> out;
     auto add = [&](T t, int n) {
-        for (int i = 0; i < n; ++i) out.append(BoardPiece{t, side, pieceAsset(t, side)});
+        for (int i = 0; i < n; ++i) out.append(BoardPiece{t, side});
     };
     add(T::general, 1);
     add(T::advisor, 2);

@@ -506,7 +506,7 @@ void XiangqiBoardV2::paintEvent(QPaintEvent*) {
             auto type = r.capturedRevealedType ? r.capturedRevealedType : r.capturedType;
             if (!type) continue;
             const Side side = r.side == Side::red ? Side::black : Side::red;
-            lists[side == Side::black ? 0 : 1].append(BoardPiece{*type, side, {}});
+            lists[side == Side::black ? 0 : 1].append(BoardPiece{*type, side});
         }
         for (int half = 0; half < 2; ++half) {
             double x = half == 0 ? box.left() : box.right() - iconSize;

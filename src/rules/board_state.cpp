@@ -28,20 +28,6 @@ using Counts = std::array<int, 8>;
 
 }  // namespace
 
-QString hiddenPieceAsset(Side side) {
-    return side == Side::black ? QStringLiteral("assets/images/yuji/pb.svg")
-                                      : QStringLiteral("assets/images/yuji/P.svg");
-}
-
-QString pieceAsset(PieceType type, Side side) {
-    if (type == PieceType::unknown) return hiddenPieceAsset(side);
-    // The elephant's image letter is E, not its FEN letter B.
-    static const char* letters[] = {"K", "A", "E", "N", "R", "C", "P"};
-    QString name = QString::fromLatin1(letters[static_cast<int>(type)]);
-    if (side == Side::black) name = name.toLower() + QLatin1Char('b');
-    return QStringLiteral("assets/images/yuji/") + name + QStringLiteral(".svg");
-}
-
 BoardState::BoardState(bool isHiddenMode, std::optional<bool> shuffle)
     : isHiddenMode_(isHiddenMode), shuffle_(shuffle.value_or(isHiddenMode)) {
     reset();
@@ -59,7 +45,7 @@ void BoardState::syncFromEngine() {
         for (int col = 0; col < 9; ++col) {
             const std::optional<BridgePiece> p = bridge_->pieceAt(row, col);
             if (!p) continue;
-            pieces_.emplace_back(BoardSquare{row, col}, BoardPiece{p->type, p->side, pieceAsset(p->type, p->side)});
+            pieces_.emplace_back(BoardSquare{row, col}, BoardPiece{p->type, p->side});
             ++count;
             if (p->type == PieceType::unknown) ++unknown;
         }

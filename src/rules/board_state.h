@@ -17,7 +17,6 @@ namespace pelvaro {
 struct BoardPiece {
     PieceType type = PieceType::unknown;  // unknown for a face-down piece
     Side side = Side::red;
-    QString asset;
     friend bool operator==(const BoardPiece&, const BoardPiece&) = default;
 };
 
@@ -27,11 +26,6 @@ struct BoardArrow {
     quint32 color = 0;  // ARGB
     friend bool operator==(const BoardArrow&, const BoardArrow&) = default;
 };
-
-// Image of a face-down piece of a side.
-QString hiddenPieceAsset(Side side);
-// Image of a piece as the board shows it.
-QString pieceAsset(PieceType type, Side side);
 
 // Destinations in the generator's order.
 using TargetSet = QList<BoardSquare>;

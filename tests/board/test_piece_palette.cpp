@@ -16,9 +16,9 @@ private slots:
     }
 
     void groupsByTypeOnly() {
-        QList<BoardPiece> mixed = {{PieceType::horse, Side::black, {}},
-                                   {PieceType::horse, Side::red, {}},
-                                   {PieceType::cannon, Side::red, {}}};
+        QList<BoardPiece> mixed = {{PieceType::horse, Side::black},
+                                   {PieceType::horse, Side::red},
+                                   {PieceType::cannon, Side::red}};
         PiecePalette palette({mixed, 64, {}});
         QCOMPARE(palette.tiles().size(), 2);
         QCOMPARE(palette.tiles().first().side, Side::black);
@@ -41,7 +41,7 @@ private slots:
         PiecePalette::Params params{fullSideSet(Side::black), 64, [&](std::optional<BoardPiece> p) {
                                         got << (p ? pieceLetter(p->type) : QString("none"));
                                     }};
-        params.selected = BoardPiece{PieceType::chariot, Side::black, {}};
+        params.selected = BoardPiece{PieceType::chariot, Side::black};
         PiecePalette palette(params);
         QCOMPARE(palette.selectedTile(), 4);
         palette.tapTile(4);  // matches the given selection: none
@@ -51,7 +51,7 @@ private slots:
     }
 
     void dragPayloadRoundTrip() {
-        const BoardPiece piece{PieceType::elephant, Side::black, {}};
+        const BoardPiece piece{PieceType::elephant, Side::black};
         const auto back = decodePieceMime(encodePieceMime(piece));
         QVERIFY(back);
         QCOMPARE(back->type, piece.type);

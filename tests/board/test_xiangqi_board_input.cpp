@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(h.state.pieceAt(*cellFromSquareText("a5"))->type, PieceType::chariot);
         QCOMPARE(h.board->landingSquare(), cellFromSquareText("a5"));
         XiangqiBoardV2::Params p = h.board->params();
-        p.placingPiece = BoardPiece{PieceType::horse, Side::black, {}};
+        p.placingPiece = BoardPiece{PieceType::horse, Side::black};
         h.board->setParams(p);
         h.tap("e5");
         QCOMPARE(h.state.pieceAt(*cellFromSquareText("e5"))->type, PieceType::horse);
@@ -213,7 +213,7 @@ private slots:
         });
         QVERIFY(h.board->palette()->isVisible());
         h.state.setPieceAt({9, 8}, std::nullopt, false);
-        const auto payload = decodePieceMime(encodePieceMime({PieceType::cannon, Side::black, {}}));
+        const auto payload = decodePieceMime(encodePieceMime({PieceType::cannon, Side::black}));
         QVERIFY(payload);
         QVERIFY(h.board->dropPiece(*payload, h.board->grid().point(0, 0)));
         const auto placed = h.state.pieceAt({9, 8});

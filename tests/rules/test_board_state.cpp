@@ -43,14 +43,15 @@ private slots:
                                        "_pieces.length=32, isHiddenMode=false, engineIsHidden=false"));
         QCOMPARE(standard.fen(), QString(kStandardStartFen));
         QCOMPARE(standard.perspectiveFen(Side::red), standard.fen());
-        QCOMPARE(standard.pieceAt(sq("c0"))->asset, QString("assets/images/yuji/E.svg"));
-        QCOMPARE(standard.pieceAt(sq("c9"))->asset, QString("assets/images/yuji/eb.svg"));
+        // Images by type and side: tests/board/test_piece_assets.
+        QCOMPARE(standard.pieceAt(sq("c0")), std::optional(BoardPiece{PieceType::elephant, Side::red}));
+        QCOMPARE(standard.pieceAt(sq("c9")), std::optional(BoardPiece{PieceType::elephant, Side::black}));
 
         BoardState hidden(true, false);
         QVERIFY(hidden.shuffle() == false);
         QCOMPARE(countType(hidden, PieceType::unknown), 30);
-        QCOMPARE(hidden.pieceAt(sq("a0"))->asset, QString("assets/images/yuji/P.svg"));
-        QCOMPARE(hidden.pieceAt(sq("a9"))->asset, QString("assets/images/yuji/pb.svg"));
+        QCOMPARE(hidden.pieceAt(sq("a0")), std::optional(BoardPiece{PieceType::unknown, Side::red}));
+        QCOMPARE(hidden.pieceAt(sq("a9")), std::optional(BoardPiece{PieceType::unknown, Side::black}));
         QVERIFY(log.lines.last().contains("unknownTypes=30"));
         QCOMPARE(hidden.perspectiveFen(Side::red), QString(kHiddenStartPerspective));
         QCOMPARE(hidden.perspectiveFen(Side::black), QString(kHiddenStartPerspective));
@@ -151,8 +152,8 @@ private slots:
         QCOMPARE(b.highlightFrom(), std::optional(sq("a0")));
 
         const QString bridgeFen = b.bridge().fen();
-        QVERIFY(b.setPieceAt(sq("e5"), BoardPiece{PieceType::chariot, Side::red, {}}));
-        QVERIFY(!b.setPieceAt({0, 9}, BoardPiece{PieceType::chariot, Side::red, {}}));
+        QVERIFY(b.setPieceAt(sq("e5"), BoardPiece{PieceType::chariot, Side::red}));
+        QVERIFY(!b.setPieceAt({0, 9}, BoardPiece{PieceType::chariot, Side::red}));
         QVERIFY(!b.setPieceAt({10, 0}, std::nullopt));
         QCOMPARE(b.fen(), QString("rnbakabnr/9/1c5c1/p1p1p1p1p/4R4/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"));
         QCOMPARE(b.bridge().fen(), bridgeFen);
