@@ -60,7 +60,7 @@ struct Fixture {
     }
 
     static BoardPiece piece(const QString& letter) {
-        return {*pieceTypeFromAnyLetter(letter), letter == letter.toUpper() ? Side::red : Side::black, {}};
+        return {*pieceTypeFromAnyLetter(letter), letter == letter.toUpper() ? Side::red : Side::black};
     }
     QPointF at(const QString& square) const {
         return kGrid.pointOf(*cellFromSquareText(square), input.settings().flipped);
