@@ -166,7 +166,7 @@ header_shown=""
 header() {
   [ -n "$header_shown" ] && return
   header_shown=yes
-  echo "check-packages: these come from packages that $list_name does not bring in:" >&2
+  echo "check-packages: a machine with only what $list_name brings in would lack:" >&2
 }
 
 for i in "${!files[@]}"; do
