@@ -57,6 +57,7 @@ cleanup() {
     elif findmnt -rno TARGET | grep -qF "$root/"; then
       echo "root left at $root: something is still mounted under it" >&2
     else
+      echo "removing $root"
       rm -rf --one-file-system "$root"
     fi
   fi
@@ -108,10 +109,6 @@ in_root() {
 # Phases run where errexit does not reach (phase ... || ...), so each step
 # that can fail says so itself.
 create_root() {
-  if ! command -v mmdebstrap >/dev/null; then
-    apt-get update -qq || return
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap || return
-  fi
   if [ -z "$mirror" ]; then
     # This machine's Debian sources, so the root sees the same archive.
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
@@ -159,6 +156,12 @@ screenshot() {
     echo "--- make run output"; tail -20 /root/run.log
   ' && cp "$root/root/window.png" "$out/pelvaro-window.png"
 }
+
+if ! command -v mmdebstrap >/dev/null; then
+  echo "=== installing mmdebstrap on this machine"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap
+fi
 
 # What README's "Two commands" asks of a newcomer, one make target at a
 # time so that each gets its own time; `make test` then finds all but the
