@@ -4,7 +4,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure check-packages build test run clean
 
 all: build
 
@@ -14,13 +14,17 @@ deps:
 configure: deps
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
+# Fails early when the build found something a fresh machine would not have.
+check-packages: configure
+	@bash tools/check-packages.sh $(BUILD)
+
 build: configure
 	cmake --build $(BUILD)
 
-test: build
+test: check-packages build
 	bash tools/run-tests.sh $(BUILD)
 
-run: build
+run: check-packages build
 	bash tools/run-app.sh $(BUILD)
 
 clean:

@@ -8,7 +8,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 out=$($check --root "$repo") || fail "the tree breaks the layer table:"$'\n'"$out"
 
-out=$($check --root "$repo/tests/layering/fixture" --table "$repo/docs/architecture.md")
+out=$($check --root "$repo/tests/tools/layering_fixture" --table "$repo/docs/architecture.md")
 [ $? -eq 1 ] || fail "fixture should fail: $out"
 grep -q 'src/rules/leaky.h:3: pelvaro_rules may not include pelvaro_board' <<<"$out" || fail "forbidden include not named: $out"
 grep -q "src/orphan/stray.h: folder 'orphan' has no row" <<<"$out" || fail "unknown folder not named: $out"
