@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "board/board_style_store.h"
+#include "board/wood_board_demo_page.h"
 #include "core/app_localizations.h"
 #include "core/localization.h"
 #include "core/scaling.h"
@@ -69,6 +70,8 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
 
     router_->setBuilder(QStringLiteral("/notice-demo"),
                         [this](const NavigationState&) -> QWidget* { return new NoticeDemoPage(container_); });
+    router_->setBuilder(QStringLiteral("/board-v2-demo"),
+                        [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
