@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <nlohmann/json.hpp>
+
 namespace pelvaro {
 
 namespace {

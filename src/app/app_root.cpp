@@ -1,5 +1,6 @@
 #include "app/app_root.h"
 
+#include "board/wood_board_demo_page.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/localization.h"
@@ -71,6 +72,8 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
 
     router_->setBuilder(QStringLiteral("/notice-demo"),
                         [this](const NavigationState&) -> QWidget* { return new NoticeDemoPage(container_); });
+    router_->setBuilder(QStringLiteral("/board-v2-demo"),
+                        [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+// Recorded events keep their parameters by value, and logEvent defaults them.
+#include <nlohmann/json.hpp>
+
 namespace pelvaro {
 
 // Where events go (the analytics SDK when there is one). May throw on names or

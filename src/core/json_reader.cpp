@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 namespace pelvaro {
 
 namespace {
@@ -70,6 +72,8 @@ std::optional<Json> parseJson(const QByteArray& bytes) {
 }
 
 JsonReader::JsonReader(const Json& object) : object_(object.is_object() ? &object : &emptyObject()) {}
+
+bool JsonReader::isObject() const { return object_->is_object(); }
 
 const Json* JsonReader::find(std::string_view key) const {
     const auto lookup = [this](const std::string& k) -> const Json* {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>
@@ -34,7 +34,7 @@ public:
     JsonReader(const JsonReader&) = default;
 
     const Json& json() const { return *object_; }
-    bool isObject() const { return object_->is_object(); }
+    bool isObject() const;
 
     // The value under the key or its twin, none when absent or null.
     const Json* find(std::string_view key) const;

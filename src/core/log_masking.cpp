@@ -8,6 +8,8 @@
 #include <cctype>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace pelvaro {
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #include "core/structured_logger.h"
 
+#include "core/log_fields.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -78,11 +80,17 @@ std::optional<Json> StructuredLogger::record(const QString& event, LogLevel leve
     return record;
 }
 
+std::optional<Json> StructuredLogger::record(const QString& event, LogLevel level) const {
+    return record(event, level, LogFields{});
+}
+
 void StructuredLogger::log(const QString& event, LogLevel level, const LogFields& fields) const {
     const auto r = record(event, level, fields);
     if (!r) return;
     consolePrint(QString::fromStdString(r->dump(-1, ' ', false, Json::error_handler_t::replace)));
 }
+
+void StructuredLogger::log(const QString& event, LogLevel level) const { log(event, level, LogFields{}); }
 
 QString channelLevelName(ChannelLevel level) {
     switch (level) {

@@ -33,15 +33,9 @@ void consolePrint(const QString& line);
 void setLogClock(std::function<QDateTime()> clock);
 QDateTime logNow();
 
-struct LogFields {
-    std::optional<QString> feature;
-    std::optional<QString> route;
-    std::optional<int> httpStatus;
-    std::optional<QString> failureType;
-    Json meta = Json::object();
-    // An error text; written into meta as "error".
-    std::optional<QString> error;
-};
+// The optional fields of a record (core/log_fields.h); kept out of this header
+// because they hold a JSON value and most loggers pass none.
+struct LogFields;
 
 class StructuredLogger {
 public:
@@ -52,13 +46,18 @@ public:
     const QString& name() const { return name_; }
     QString traceId() const { return traceId_ ? traceId_() : QString(); }
 
-    void log(const QString& event, LogLevel level, const LogFields& fields = {}) const;
-    void info(const QString& event, const LogFields& fields = {}) const { log(event, LogLevel::info, fields); }
-    void warn(const QString& event, const LogFields& fields = {}) const { log(event, LogLevel::warn, fields); }
-    void error(const QString& event, const LogFields& fields = {}) const { log(event, LogLevel::error, fields); }
+    void log(const QString& event, LogLevel level, const LogFields& fields) const;
+    void log(const QString& event, LogLevel level) const;
+    void info(const QString& event, const LogFields& fields) const { log(event, LogLevel::info, fields); }
+    void info(const QString& event) const { log(event, LogLevel::info); }
+    void warn(const QString& event, const LogFields& fields) const { log(event, LogLevel::warn, fields); }
+    void warn(const QString& event) const { log(event, LogLevel::warn); }
+    void error(const QString& event, const LogFields& fields) const { log(event, LogLevel::error, fields); }
+    void error(const QString& event) const { log(event, LogLevel::error); }
 
     // The record log() would print (none for trace), already masked.
-    std::optional<Json> record(const QString& event, LogLevel level, const LogFields& fields = {}) const;
+    std::optional<Json> record(const QString& event, LogLevel level, const LogFields& fields) const;
+    std::optional<Json> record(const QString& event, LogLevel level) const;
 
 private:
     QString name_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/access_token_source.h"
 #include "services/http_client.h"
 
 #include <functional>
@@ -9,13 +10,6 @@ namespace pelvaro {
 
 class ApiTelemetry;
 class SessionEventService;
-
-// Whoever holds the access token (the account layer's token store).
-class AccessTokenSource {
-public:
-    virtual ~AccessTokenSource() = default;
-    virtual void getAccessToken(std::function<void(std::optional<QString>)> done) = 0;
-};
 
 // 1: remembers the sending client so a retry goes out through it.
 class AttachClientInterceptor : public ApiInterceptor {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/api_interceptors.h"
+#include "services/access_token_source.h"
 #include "services/secure_storage.h"
 
 #include <QObject>

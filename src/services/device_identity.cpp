@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <nlohmann/json.hpp>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace pelvaro {
 

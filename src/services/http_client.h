@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+// Requests and responses carry their JSON bodies by value.
 #include <nlohmann/json.hpp>
 
 class QNetworkAccessManager;

@@ -1,6 +1,8 @@
 #pragma once
 
-// JSON maps travel through queued signals and signal spies.
+// JSON maps travel through queued signals and signal spies. Registering the
+// type needs its size, so this header (and every header with JSON signals)
+// includes the full JSON header.
 
 #include <QMetaType>
 

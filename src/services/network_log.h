@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+// A record carries its meta object by value.
 #include <nlohmann/json.hpp>
 
 namespace pelvaro {

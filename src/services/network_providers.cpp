@@ -2,6 +2,7 @@
 
 #include "core/app_analytics.h"
 #include "core/log_masking.h"
+#include "core/log_fields.h"
 #include "core/structured_logger.h"
 #include "services/api_telemetry.h"
 #include "services/session_events.h"

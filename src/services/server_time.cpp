@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 namespace pelvaro {
 
 std::optional<double> parseIsoTimestamp(const QString& input) {

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <nlohmann/json.hpp>
+
 namespace pelvaro {
 
 namespace {

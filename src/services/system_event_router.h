@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 
-#include <nlohmann/json.hpp>
 
 namespace pelvaro {
 

@@ -14,7 +14,6 @@
 #include <optional>
 #include <random>
 
-#include <nlohmann/json.hpp>
 
 namespace pelvaro {
 

@@ -169,6 +169,7 @@ void DeepLinkService::handleLink(const QUrl& link) {
 
 }  // namespace pelvaro
 
+#include "core/log_fields.h"
 #include "core/structured_logger.h"
 
 namespace pelvaro {

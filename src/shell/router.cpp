@@ -190,6 +190,7 @@ QWidget* AppRouter::build(const NavigationState& state) {
 }  // namespace pelvaro
 
 #include "core/analytics_startup.h"
+#include "core/log_fields.h"
 #include "core/structured_logger.h"
 #include "shell/memory_usage_monitor.h"
 

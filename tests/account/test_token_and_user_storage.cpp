@@ -1,22 +1,28 @@
 // Token store and user storage over secure storage and the key-value store.
 #include "account/user_storage.h"
 #include "services/auth_token_store.h"
+#include "await_answer.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <nlohmann/json.hpp>
+
 using namespace pelvaro;
 
 namespace {
 
-// In-memory secure store that counts reads and can refuse to decrypt one key.
+// In-memory secure store that counts reads, can refuse to decrypt one key and
+// can hang (reads never answer).
 class ProbeBackend : public MemorySecureBackend {
 public:
     int reads = 0;
     QString undecryptable;
+    bool hung = false;
     void read(const QString& key, ReadDone done) override {
         ++reads;
+        if (hung) return;
         if (key == undecryptable) {
             done(std::nullopt, QStringLiteral("javax.crypto.BadPaddingException: BAD_DECRYPT"));
             return;
@@ -25,15 +31,11 @@ public:
     }
 };
 
-std::optional<QString> readNow(SecureStorageService& s, const QString& key) {
-    std::optional<QString> value;
-    bool done = false;
-    s.read(key, [&](std::optional<QString> v, StorageError) {
-        value = v;
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, 5000);
-    return value;
+// The stored value of a key; none (outer) when the store did not answer in time.
+std::optional<std::optional<QString>> readNow(SecureStorageService& s, const QString& key, int timeoutMs = 5000) {
+    return testsupport::awaitAnswer<std::optional<QString>>(
+        [&](auto answer) { s.read(key, [answer](std::optional<QString> v, StorageError) { answer(v); }); },
+        timeoutMs);
 }
 
 }  // namespace
@@ -75,8 +77,11 @@ private slots:
         QTRY_VERIFY(done);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().first().toBool(), held);
-        QCOMPARE(readNow(*secure_, AuthTokenStore::kAccessKey).value_or(""), access);
-        QCOMPARE(readNow(*secure_, AuthTokenStore::kRefreshKey).value_or(""), refresh);
+        const auto storedAccess = readNow(*secure_, AuthTokenStore::kAccessKey);
+        const auto storedRefresh = readNow(*secure_, AuthTokenStore::kRefreshKey);
+        QVERIFY(storedAccess && storedRefresh);
+        QCOMPARE(storedAccess->value_or(""), access);
+        QCOMPARE(storedRefresh->value_or(""), refresh);
         // A fresh store (next start) reads what was kept.
         AuthTokenStore next(secure_);
         std::optional<QString> token = QString("unset");
@@ -110,7 +115,9 @@ private slots:
         QTRY_VERIFY(token.has_value());
         QVERIFY(!token->has_value());
         backend_->undecryptable.clear();
-        QVERIFY(!readNow(*secure_, AuthTokenStore::kAccessKey).has_value());  // deleted
+        const auto deleted = readNow(*secure_, AuthTokenStore::kAccessKey);
+        QVERIFY(deleted);
+        QVERIFY(!deleted->has_value());
         UserStorage user(store_, secure_);
         std::optional<bool> local;
         user.hasLocalData([&](bool v) { local = v; });
@@ -121,7 +128,18 @@ private slots:
     void backToBackWritesKeepTheLast() {
         secure_->write("k", "first");
         secure_->write("k", "second");
-        QCOMPARE(readNow(*secure_, "k").value_or(""), QString("second"));
+        const auto kept = readNow(*secure_, "k");
+        QVERIFY(kept);
+        QCOMPARE(kept->value_or(""), QString("second"));
+    }
+
+    // The helper above must fail its caller on a hang, not report "no value".
+    void readNowTellsAHangFromAMissingValue() {
+        const auto missing = readNow(*secure_, "absent");
+        QVERIFY(missing);
+        QVERIFY(!missing->has_value());
+        backend_->hung = true;
+        QVERIFY(!readNow(*secure_, "absent", 50));
     }
 
     void storedProfile_data() {
@@ -155,7 +173,8 @@ private slots:
         QVERIFY(creds.has_value());
         QCOMPARE((*creds)["password"].get<std::string>(), std::string("pw"));
         QVERIFY(!store_->contains(UserStorage::kCredentialsKey));
-        QVERIFY(readNow(*secure_, UserStorage::kCredentialsKey).has_value());
+        const auto secured = readNow(*secure_, UserStorage::kCredentialsKey);
+        QVERIFY(secured && secured->has_value());
     }
 
     void savedCredentialsRoundTrip() {

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "app/app_root.h"
+#include "board/wood_board_demo_page.h"
 #include "core/app_localizations.h"
 #include "core/local_store.h"
 #include "core/localization.h"
@@ -78,6 +79,12 @@ private slots:
         QVERIFY(online);
         QCOMPARE(online->screenName(), QString("OnlineGamePageV2"));
         QVERIFY(PlaceholderPage::describeInputs(*root.router()->currentState()).contains("elo: 1000"));
+
+        // The wood-board demo is built, not a placeholder: a full game stands ready.
+        root.router()->go("/board-v2-demo");
+        auto* demo = qobject_cast<WoodBoardDemoPage*>(root.router()->navigator()->currentWidget());
+        QVERIFY(demo);
+        QCOMPARE(demo->pieces().size(), 32);
 
         root.resize(500, 900);
         QCOMPARE(c->read(screenScaleProvider).designSize(), QSizeF(880, 1920));

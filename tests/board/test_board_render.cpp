@@ -1,7 +1,7 @@
 #include "board/board_frames.h"
 #include "board/piece_texture_manager.h"
+#include "screenshots.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
@@ -75,9 +75,7 @@ private slots:
         GridRect g;
         const QImage bare = renderScene(empty, &g);
         const QImage full = renderScene(start);
-        const QString dir = QDir::temp().filePath("pelvaro_board_renders");
-        QDir().mkpath(dir);
-        full.save(dir + "/" + skin + "_" + set + ".png");
+        QVERIFY(testsupport::saveScreenshotIfAsked(full, "board_renders/" + skin + "_" + set + ".png"));
 
         // The grid lies where the catalogue says: the empty intersections of
         // the river banks and the palace centres carry line ink.

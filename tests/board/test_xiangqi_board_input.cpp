@@ -263,7 +263,14 @@ private slots:
         h.state.setArrows({BoardArrow{{9, 1}, {7, 2}, 0xFF4CAF50}, BoardArrow{{0, 1}, {2, 2}, 0xFFE53935}});
         QTest::ignoreMessage(QtDebugMsg, "[XiangqiBoardV2] Arrows changed: 2 arrows. Triggering animation.");
         h.board->rebuild();
-        h.board->rebuild();  // unchanged arrows: silent
+        // Unchanged arrows: silent.
+        static QStringList heard;
+        heard.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { heard << text; });
+        h.board->rebuild();
+        qInstallMessageHandler(previous);
+        QVERIFY2(heard.filter("Arrows changed").isEmpty(), qPrintable(heard.join("; ")));
     }
 
     void scriptedGameMatchesTheRules() {

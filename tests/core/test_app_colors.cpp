@@ -8,6 +8,22 @@
 
 using namespace pelvaro;
 
+namespace {
+
+using Getter = QColor (AppColors::*)() const;
+const QHash<QString, Getter> kNamed{
+    {"background", &AppColors::background},         {"surface", &AppColors::surface},
+    {"cardBackground", &AppColors::cardBackground}, {"onCardBackground", &AppColors::onCardBackground},
+    {"textPrimary", &AppColors::textPrimary},       {"textStrong", &AppColors::textStrong},
+    {"textSecondary", &AppColors::textSecondary},   {"textHint", &AppColors::textHint},
+    {"disabled", &AppColors::disabled},             {"border", &AppColors::border},
+    {"outline", &AppColors::outline},               {"success", &AppColors::success},
+    {"warning", &AppColors::warning},               {"warningSurface", &AppColors::warningSurface},
+    {"error", &AppColors::error},                   {"info", &AppColors::info},
+    {"accentRed", &AppColors::accentRed},           {"secondary", &AppColors::secondary}};
+
+}  // namespace
+
 class AppColorsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -41,47 +57,77 @@ private slots:
         QCOMPARE(contrastRatio(Qt::white, Qt::black), 21.0);
     }
 
+    // Rows the product fixes; the rest of the named colours is held by the
+    // properties below.
     void namedColours_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRgb>("light");
         QTest::addColumn<QRgb>("dark");
         QTest::newRow("background") << "background" << 0xFFF6F7F8u << 0xFF22272Du;
-        QTest::newRow("surface") << "surface" << 0xFFF6F7F8u << 0xFF343C44u;
-        QTest::newRow("cardBackground") << "cardBackground" << 0xFFEBEEF0u << 0xFF343C44u;
-        QTest::newRow("onCardBackground") << "onCardBackground" << 0xFF000000u << 0xFFFFFFFFu;
         QTest::newRow("textPrimary") << "textPrimary" << 0xFF343C44u << 0xFFEBEEF0u;
-        QTest::newRow("textStrong") << "textStrong" << 0xFF22272Du << 0xFFF6F7F8u;
-        QTest::newRow("textSecondary") << "textSecondary" << 0xFF6A7580u << 0xFFB8C0C6u;
-        QTest::newRow("textHint (textMuted)") << "textHint" << 0xFF6A7580u << 0xFF909AA3u;
-        QTest::newRow("disabled (textDisabled)") << "disabled" << 0xFF909AA3u << 0xFFB8C0C6u;
-        QTest::newRow("border") << "border" << 0xFFD7DCE0u << 0xFF4C5560u;
-        QTest::newRow("outline (borderStrong)") << "outline" << 0xFFB8C0C6u << 0xFF6A7580u;
-        QTest::newRow("success") << "success" << 0xFF2E7D32u << 0xFF194D1Cu;
-        QTest::newRow("warning") << "warning" << 0xFFF9A825u << 0xFF6A4C0Au;
-        QTest::newRow("warningSurface (amberSurface)") << "warningSurface" << 0xFFFFF1CCu << 0xFF4D3C12u;
-        QTest::newRow("error") << "error" << 0xFFC62828u << 0xFF5C0F10u;
-        QTest::newRow("info") << "info" << 0xFF1976D2u << 0xFF0D3C69u;
+        QTest::newRow("onCardBackground") << "onCardBackground" << 0xFF000000u << 0xFFFFFFFFu;
         QTest::newRow("accentRed") << "accentRed" << 0xFFC62828u << 0xFFC62828u;
-        QTest::newRow("secondary (accentGradientEnd)") << "secondary" << 0xFF8BC34Au << 0xFFAED581u;
     }
     void namedColours() {
         QFETCH(QString, name);
         QFETCH(QRgb, light);
         QFETCH(QRgb, dark);
-        const QHash<QString, QColor (AppColors::*)() const> getters{
-            {"background", &AppColors::background},         {"surface", &AppColors::surface},
-            {"cardBackground", &AppColors::cardBackground}, {"onCardBackground", &AppColors::onCardBackground},
-            {"textPrimary", &AppColors::textPrimary},       {"textStrong", &AppColors::textStrong},
-            {"textSecondary", &AppColors::textSecondary},   {"textHint", &AppColors::textHint},
-            {"disabled", &AppColors::disabled},             {"border", &AppColors::border},
-            {"outline", &AppColors::outline},               {"success", &AppColors::success},
-            {"warning", &AppColors::warning},               {"warningSurface", &AppColors::warningSurface},
-            {"error", &AppColors::error},                   {"info", &AppColors::info},
-            {"accentRed", &AppColors::accentRed},           {"secondary", &AppColors::secondary}};
-        const auto getter = getters.value(name);
+        const auto getter = kNamed.value(name);
         QVERIFY(getter);
         QCOMPARE((AppColors(Brightness::light).*getter)().rgba(), light);
         QCOMPARE((AppColors(Brightness::dark).*getter)().rgba(), dark);
+    }
+
+    void namedColourProperties() {
+        for (AppThemeColor theme : allThemeColors())
+            for (Brightness b : {Brightness::light, Brightness::dark}) {
+                const AppColors c(b, theme);
+                const QString where = QString("theme %1 %2").arg(int(theme)).arg(brightnessName(b));
+                for (auto it = kNamed.cbegin(); it != kNamed.cend(); ++it)
+                    QVERIFY2((c.*it.value())().alpha() == 255, qPrintable(where + ": " + it.key()));
+                for (const QColor& ground : {c.background(), c.surface(), c.cardBackground()}) {
+                    // Body texts reach 7:1 on every ground, secondary ones 3:1,
+                    // in falling order of emphasis.
+                    const qreal strong = contrastRatio(c.textStrong(), ground);
+                    const qreal primary = contrastRatio(c.textPrimary(), ground);
+                    const qreal secondary = contrastRatio(c.textSecondary(), ground);
+                    const qreal hint = contrastRatio(c.textHint(), ground);
+                    QVERIFY2(primary >= 7 && strong > primary, qPrintable(where));
+                    QVERIFY2(secondary >= 3 && hint >= 3 && primary > secondary && secondary >= hint, qPrintable(where));
+                }
+                QVERIFY2(contrastRatio(c.onCardBackground(), c.cardBackground()) >= 4.5, qPrintable(where));
+            }
+        // Dark mode darkens the grounds and lightens the texts; status colours
+        // change with it, the red accent does not.
+        const AppColors light(Brightness::light), dark(Brightness::dark);
+        for (const char* ground : {"background", "surface", "cardBackground", "border"})
+            QVERIFY2(relativeLuminance((dark.*kNamed.value(ground))()) < relativeLuminance((light.*kNamed.value(ground))()),
+                     ground);
+        for (const char* text : {"textStrong", "textPrimary", "textSecondary", "textHint", "disabled", "onCardBackground"})
+            QVERIFY2(relativeLuminance((dark.*kNamed.value(text))()) > relativeLuminance((light.*kNamed.value(text))()),
+                     text);
+        for (const char* status : {"success", "warning", "warningSurface", "error", "info", "secondary", "outline"})
+            QVERIFY2((dark.*kNamed.value(status))() != (light.*kNamed.value(status))(), status);
+    }
+
+    // White or black, whichever the rule gives, and never the worse of the
+    // two unless white already reaches 4.5:1.
+    void contrastingTextIsReadable() {
+        QList<QColor> grounds;
+        for (int v = 0; v < 256; v += 5) grounds << QColor(v, v, v) << QColor(v, 255 - v, 128) << QColor(255, v, 0);
+        for (AppThemeColor theme : allThemeColors()) {
+            const ThemePalette& p = themePalette(theme);
+            grounds << p.deepest << p.deep << p.primary << p.bright << p.light << p.pale;
+        }
+        for (const QColor& ground : grounds) {
+            const QColor text = contrastingTextColor(ground);
+            const qreal white = contrastRatio(ground, Qt::white), black = contrastRatio(ground, Qt::black);
+            QVERIFY2(text == QColor(Qt::white) || text == QColor(Qt::black), qPrintable(ground.name()));
+            if (text == QColor(Qt::white))
+                QVERIFY2(white >= 4.5 || white >= black, qPrintable(ground.name()));
+            else
+                QVERIFY2(black > white && white < 4.5, qPrintable(ground.name()));
+        }
     }
 
     void themesAndGradients() {

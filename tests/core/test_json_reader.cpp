@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json_reader.h"
 
 using namespace pelvaro;

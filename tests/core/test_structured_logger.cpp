@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/log_fields.h"
 #include "core/structured_logger.h"
 
 using namespace pelvaro;

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <nlohmann/json.hpp>
+
 using namespace pelvaro;
 
 namespace {

@@ -2,6 +2,7 @@
 // process is read by the next. Runs inside the D-Bus session that
 // tools/run-tests.sh provides with an unlocked key store.
 #include "services/secure_storage.h"
+#include "await_answer.h"
 #include "test_env.h"
 
 #include <QCoreApplication>
@@ -15,11 +16,11 @@ namespace {
 
 const QString kService = QStringLiteral("Pelvaro-tests");
 
+// The write's outcome; a key store that does not answer counts as an error.
 StorageError writeAndWait(SecureStorageService& storage, const QString& key, const QString& value) {
-    std::optional<StorageError> result;
-    storage.write(key, value, [&](StorageError e) { result = e; });
-    QTest::qWaitFor([&] { return result.has_value(); }, 10000);
-    return result.value_or(StorageError(QStringLiteral("timed out")));
+    const auto result = testsupport::awaitAnswer<StorageError>(
+        [&](auto answer) { storage.write(key, value, answer); }, 10000);
+    return result ? *result : StorageError(QStringLiteral("the key store did not answer within 10 s"));
 }
 
 }  // namespace

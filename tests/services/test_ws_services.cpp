@@ -2,6 +2,7 @@
 // backend connection, the health check with time sync, and the session dialogs.
 #include "devserver/dev_server.h"
 #include "devserver/ws_module.h"
+#include "await_answer.h"
 #include "services/network_providers.h"
 #include "services/server_state.h"
 #include "services/session_dialogs.h"
@@ -57,10 +58,12 @@ struct World {
             secureStoreBackendProvider.overrideWithValue(std::make_shared<MemorySecureBackend>()),
             profileSyncProvider.overrideWithValue(sync)});
     }
-    void setToken(const std::optional<QString>& token) {
-        bool done = false;
-        c->read(authTokenStoreProvider)->setTokens(token, token, [&](StorageError) { done = true; });
-        QTest::qWaitFor([&] { return done; }, 3000);
+    // False when the token store did not answer in time.
+    [[nodiscard]] bool setToken(const std::optional<QString>& token) {
+        auto store = c->read(authTokenStoreProvider);
+        return testsupport::awaitAnswer<StorageError>(
+                   [&](auto answer) { store->setTokens(token, token, answer); }, 3000)
+            .has_value();
     }
     WsStatus status() { return c->read(wsRepositoryProvider)->status(); }
     int handshakes() { return int(server.ws().handshakes().size()); }
@@ -110,7 +113,7 @@ private slots:
 
     void autoConnectorFollowsTokenLiveAndSignIn() {
         World w;
-        w.setToken(QString("tok-1"));
+        QVERIFY(w.setToken(QString("tok-1")));
         auto connector = w.c->read(wsAutoConnectorProvider);
         auto backend = w.c->read(backendConnectionProvider);
         QSignalSpy backendChanges(backend.get(), &BackendConnection::stateChanged);
@@ -134,7 +137,7 @@ private slots:
         QCOMPARE(w.handshakes(), 2);
         QCOMPARE(backendChanges.size(), 1);  // drops and reconnects change nothing there
 
-        w.setToken(std::nullopt);  // logout
+        QVERIFY(w.setToken(std::nullopt));  // logout
         QTRY_COMPARE(w.status(), WsStatus::disconnected);
         QTRY_COMPARE(backend->state(), BackendConnectionType::none);
         QTest::qWait(150);
@@ -187,7 +190,7 @@ private slots:
 
     void serverBackConfirmsSignInAndConnects() {
         World w;
-        w.setToken(QString("tok-1"));
+        QVERIFY(w.setToken(QString("tok-1")));
         w.c->set(serverLiveProvider, false);
         w.c->read(wsAutoConnectorProvider);
         auto sync = w.c->read(serverTimeSyncProvider);
@@ -228,7 +231,7 @@ private slots:
         QFETCH(QString, location);
         QFETCH(QString, title);
         World w;
-        w.setToken(QString("tok-1"));
+        QVERIFY(w.setToken(QString("tok-1")));
         w.c->set(loginConfirmedProvider, true);
         w.c->read(wsAutoConnectorProvider);
         listenSessionTerminatedAtStartup(*w.c);

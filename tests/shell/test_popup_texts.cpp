@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <algorithm>
+
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "shell/popups/app_popup.h"
@@ -7,121 +9,105 @@
 
 using namespace pelvaro;
 
+namespace {
+
+constexpr PopupTextTable kTables[] = {PopupTextTable::titles, PopupTextTable::messages, PopupTextTable::buttonLabels};
+
+QString textIn(PopupTextTable table, const QString& key, bool vietnamese) {
+    switch (table) {
+    case PopupTextTable::titles: return popupTitleIn(key, vietnamese);
+    case PopupTextTable::messages: return popupMessageIn(key, vietnamese);
+    case PopupTextTable::buttonLabels: return popupButtonLabelIn(key, vietnamese);
+    }
+    return {};
+}
+
+}  // namespace
+
 class PopupTextsTest : public QObject {
     Q_OBJECT
 private:
     ProviderContainer scope_;  // the default scope, whose table the texts come from
 
-    void addRows(std::initializer_list<std::array<const char*, 3>> rows) {
-        for (const auto& r : rows) QTest::newRow(r[0]) << QString(r[0]) << QString::fromUtf8(r[1]) << QString::fromUtf8(r[2]);
-    }
-
 private slots:
     void initTestCase() { setDefaultContainer(&scope_); }
 
-    void titles_data() {
+    // Rows the product fixes word for word; the rest of the tables is held by
+    // the properties below.
+    void pinnedTexts_data() {
+        QTest::addColumn<int>("table");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("vi");
         QTest::addColumn<QString>("en");
-        addRows({{"popup_notice", "Thông báo", "Notice"}, {"popup_warning", "Cảnh báo", "Warning"},
-                 {"popup_error", "Lỗi", "Error"}, {"popup_success", "Thành công", "Success"},
-                 {"game_over_title", "Kết thúc ván cờ", "Game Over"}, {"room_leave_confirm_title", "Rời phòng", "Leave Room"},
-                 {"room_leave_warning_title", "Cảnh báo rời phòng", "Leave Room Warning"},
-                 {"confirm_logout_title", "Xác nhận đăng xuất", "Confirm Logout"},
-                 {"logout_guest_warning_title", "Đăng xuất tài khoản Khách", "Logout Guest"},
-                 {"session_expired_title", "Phiên đăng nhập hết hạn", "Session Expired"},
-                 {"session_terminated_title", "Phiên đăng nhập bị chấm dứt", "Session Terminated"},
-                 {"session_invalidated_title", "Tài khoản mất kết nối", "Account Disconnected"},
-                 {"delete_account_confirm_title", "Xác nhận xóa tài khoản", "Confirm Account Deletion"},
-                 {"delete_account_reauth_title", "Yêu cầu đăng nhập lại", "Re-authentication Required"},
-                 {"invalid_token_title", "Token không hợp lệ", "Invalid Token"},
-                 {"error_network_title", "Lỗi kết nối", "Connection Error"},
-                 {"online_confirm_resign_title", "Xác nhận đầu hàng", "Confirm Resign"},
-                 {"online_leave_title", "Rời trận đấu", "Leave Match"}, {"common_cancel", "Hủy", "Cancel"},
-                 {"cancel", "Hủy", "Cancel"}, {"common_ok", "Đồng ý", "OK"}, {"ok", "Đồng ý", "OK"},
-                 {"common_yes", "Đồng ý", "Yes"}, {"yes", "Đồng ý", "Yes"}, {"common_no", "Không", "No"},
-                 {"no", "Không", "No"}, {"missing_key", "missing_key", "missing_key"}});
+        const auto row = [](PopupTextTable t, const char* key, const char* vi, const char* en) {
+            QTest::addRow("%d %s", int(t), key) << int(t) << QString(key) << QString::fromUtf8(vi) << QString(en);
+        };
+        row(PopupTextTable::titles, "popup_error", "Lỗi", "Error");
+        row(PopupTextTable::titles, "game_over_title", "Kết thúc ván cờ", "Game Over");
+        row(PopupTextTable::titles, "session_invalidated_title", "Tài khoản mất kết nối", "Account Disconnected");
+        row(PopupTextTable::titles, "cancel", "Hủy", "Cancel");
+        row(PopupTextTable::messages, "game_over_red_wins", "Đỏ thắng!", "Red wins!");
+        row(PopupTextTable::messages, "session_invalidated_message",
+            "Tài khoản của bạn đã được đăng nhập trên thiết bị khác. Phiên đăng nhập hiện tại sẽ bị đóng.",
+            "Your account has been logged in on another device. The current session will be closed.");
+        row(PopupTextTable::buttonLabels, "yes", "Đồng ý", "Yes");
+        row(PopupTextTable::buttonLabels, "reset_confirm_no", "Hủy", "Cancel");
+        row(PopupTextTable::buttonLabels, "reset_confirm_yes", "Có, khởi động lại", "Yes, Reset");
     }
-    void titles() {
+    void pinnedTexts() {
+        QFETCH(int, table);
         QFETCH(QString, key);
-        QTEST(popupTitleIn(key, true), "vi");
-        QTEST(popupTitleIn(key, false), "en");
+        QTEST(textIn(PopupTextTable(table), key, true), "vi");
+        QTEST(textIn(PopupTextTable(table), key, false), "en");
     }
 
-    void messages_data() {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("vi");
-        QTest::addColumn<QString>("en");
-        addRows({{"popup_notice", "Thông báo", "Notice"}, {"popup_warning", "Cảnh báo", "Warning"},
-                 {"popup_error", "Lỗi", "Error"}, {"popup_success", "Thành công", "Success"},
-                 {"game_over_white_wins", "Trắng thắng!", "White wins!"}, {"game_over_black_wins", "Đen thắng!", "Black wins!"},
-                 {"game_over_draw", "Hòa!", "Draw!"}, {"game_over_red_wins", "Đỏ thắng!", "Red wins!"},
-                 {"game_over_checkmate", "Chiếu hết", "Checkmate"}, {"game_over_stalemate", "Hết nước đi", "Stalemate"},
-                 {"game_over_threefold", "Lặp lại 3 lần", "Threefold repetition"},
-                 {"game_over_fifty_move", "Luật 50 nước", "Fifty-move rule"},
-                 {"game_over_insufficient_material", "Không đủ quân cờ", "Insufficient material"},
-                 {"session_expired_message",
-                  "Phiên đăng nhập của bạn đã hết hạn. Vui lòng đăng nhập lại để tiếp tục sử dụng ứng dụng.",
-                  "Your login session has expired. Please log in again to continue using the app."},
-                 {"session_terminated_message", "Phiên đăng nhập của bạn đã bị chấm dứt. Vui lòng đăng nhập lại.",
-                  "Your login session has been terminated. Please log in again."},
-                 {"session_invalidated_message",
-                  "Tài khoản của bạn đã được đăng nhập trên thiết bị khác. Phiên đăng nhập hiện tại sẽ bị đóng.",
-                  "Your account has been logged in on another device. The current session will be closed."},
-                 {"logout_guest_warning_message",
-                  "Đăng xuất tài khoản khách sẽ xoá dữ liệu cục bộ và bạn sẽ không thể đăng nhập lại.",
-                  "Logging out a guest will erase local data and you won't be able to sign back in."},
-                 {"confirm_logout_message", "Bạn có chắc chắn muốn đăng xuất không?", "Are you sure you want to logout?"},
-                 {"delete_account_confirm_message",
-                  "Hành động này không thể hoàn tác. Bạn có chắc chắn muốn xóa tài khoản này không?",
-                  "This action cannot be undone. Are you sure you want to delete your account?"},
-                 {"delete_account_reauth_message",
-                  "Bạn cần đăng nhập lại trước khi thực hiện xóa tài khoản để đảm bảo tính bảo mật.",
-                  "You must re-authenticate before deleting your account for security reasons."},
-                 {"reset_confirm_message",
-                  "Bạn có chắc chắn muốn khởi động lại ván cờ hiện tại? Tất cả tiến trình sẽ bị mất.",
-                  "Are you sure you want to reset the current game? All progress will be lost."},
-                 {"room_leave_confirm_message", "Bạn có chắc chắn muốn rời phòng?", "Are you sure you want to leave the room?"},
-                 {"room_leave_warning_message", "Bạn sẽ bị xử thua nếu rời phòng, có tiếp tục rời phòng không?",
-                  "You will be forfeited if you leave the room, do you want to continue leaving?"},
-                 {"invalid_token_message", "Token xác thực của bạn không hợp lệ. Vui lòng đăng nhập lại.",
-                  "Your authentication token is invalid. Please log in again."},
-                 {"error_network_reload_message",
-                  "Không thể kết nối đến máy chủ. Bạn muốn tải lại hay tiếp tục ở chế độ ngoại tuyến?",
-                  "Cannot connect to server. Would you like to reload or continue in offline mode?"},
-                 {"online_confirm_resign_content", "Bạn có chắc chắn muốn đầu hàng?", "Are you sure you want to resign?"},
-                 {"online_leave_content", "Rời đi ngay lúc này sẽ được tính là thua. Bạn có chắc?",
-                  "Leaving now will count as a loss. Are you sure?"},
-                 {"common_cancel", "Hủy", "Cancel"}, {"cancel", "Hủy", "Cancel"}, {"common_ok", "Đồng ý", "OK"},
-                 {"ok", "Đồng ý", "OK"}, {"common_yes", "Đồng ý", "Yes"}, {"yes", "Đồng ý", "Yes"},
-                 {"common_no", "Không", "No"}, {"no", "Không", "No"},
-                 {"A finished text.", "A finished text.", "A finished text."}});
-    }
-    void messages() {
-        QFETCH(QString, key);
-        QTEST(popupMessageIn(key, true), "vi");
-        QTEST(popupMessageIn(key, false), "en");
+    void everyKeyHasBothLanguages() {
+        for (PopupTextTable table : kTables) {
+            const QStringList keys = popupTextKeys(table);
+            QVERIFY(!keys.isEmpty());
+            for (const QString& key : keys) {
+                const QString vi = textIn(table, key, true), en = textIn(table, key, false);
+                const QString where = QString("table %1, %2: %3 / %4").arg(int(table)).arg(key, vi, en);
+                QVERIFY2(!vi.isEmpty() && !en.isEmpty(), qPrintable(where));
+                QVERIFY2(vi != key && en != key, qPrintable(where));  // a known key is never passed through
+                // Vietnamese texts carry Vietnamese letters; English ones none.
+                QVERIFY2(std::any_of(vi.begin(), vi.end(), [](QChar c) { return c.unicode() > 0x7F; }), qPrintable(where));
+                QVERIFY2(std::all_of(en.begin(), en.end(), [](QChar c) { return c.unicode() <= 0x7F; }), qPrintable(where));
+                // "x" and "common_x" are one text.
+                if (keys.contains("common_" + key)) {
+                    QCOMPARE(vi, textIn(table, "common_" + key, true));
+                    QCOMPARE(en, textIn(table, "common_" + key, false));
+                }
+            }
+        }
     }
 
-    void buttonLabels_data() {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("vi");
-        QTest::addColumn<QString>("en");
-        addRows({{"common_ok", "Đồng ý", "OK"}, {"ok", "Đồng ý", "OK"}, {"common_yes", "Đồng ý", "Yes"},
-                 {"yes", "Đồng ý", "Yes"}, {"common_no", "Không", "No"}, {"no", "Không", "No"},
-                 {"common_close", "Đóng", "Close"}, {"common_cancel", "Hủy", "Cancel"}, {"cancel", "Hủy", "Cancel"},
-                 {"reset_confirm_no", "Hủy", "Cancel"}, {"reset_confirm_yes", "Có, khởi động lại", "Yes, Reset"},
-                 {"game_over_play_again", "Chơi lại", "Play Again"},
-                 {"game_over_back_to_home", "Về trang chủ", "Back to Home"},
-                 {"game_over_analyze", "Phân tích", "Analyze"}, {"online_resign", "Đầu hàng", "Resign"},
-                 {"common_stay", "Ở lại", "Stay"}, {"common_leave", "Rời đi", "Leave"},
-                 {"error_network_reload_app", "Tải lại ứng dụng", "Reload App"},
-                 {"error_network_offline_mode", "Chế độ ngoại tuyến", "Offline Mode"}, {"OK", "OK", "OK"}});
+    void keysSharedBetweenTablesAgree() {
+        int shared = 0;
+        for (PopupTextTable a : kTables)
+            for (PopupTextTable b : kTables) {
+                if (int(a) >= int(b)) continue;
+                const QStringList keysOfB = popupTextKeys(b);
+                for (const QString& key : popupTextKeys(a)) {
+                    if (!keysOfB.contains(key)) continue;
+                    ++shared;
+                    for (bool vi : {true, false}) QCOMPARE(textIn(a, key, vi), textIn(b, key, vi));
+                }
+            }
+        QVERIFY(shared > 0);
     }
-    void buttonLabels() {
+
+    void missingKeysPassThrough_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("unknown key") << "missing_key";
+        QTest::newRow("a finished text") << QString::fromUtf8("A finished text, đã xong.");
+        QTest::newRow("a key's upper case") << "OK";
+        QTest::newRow("empty") << "";
+    }
+    void missingKeysPassThrough() {
         QFETCH(QString, key);
-        QTEST(popupButtonLabelIn(key, true), "vi");
-        QTEST(popupButtonLabelIn(key, false), "en");
+        for (PopupTextTable table : kTables)
+            for (bool vi : {true, false}) QCOMPARE(textIn(table, key, vi), key);
     }
 
     void shownTitles_data() {

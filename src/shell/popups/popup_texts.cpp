@@ -145,6 +145,15 @@ QString popupTitleIn(const QString& key, bool vi) { return lookup(titles(), key,
 QString popupMessageIn(const QString& key, bool vi) { return lookup(messages(), key, vi); }
 QString popupButtonLabelIn(const QString& key, bool vi) { return lookup(buttons(), key, vi); }
 
+QStringList popupTextKeys(PopupTextTable table) {
+    switch (table) {
+    case PopupTextTable::titles: return titles().keys();
+    case PopupTextTable::messages: return messages().keys();
+    case PopupTextTable::buttonLabels: return buttons().keys();
+    }
+    return {};
+}
+
 QString resolvePopupTitle(const QString& key) { return popupTitleIn(key, vietnameseInForce()); }
 QString resolvePopupMessage(const QString& key) { return popupMessageIn(key, vietnameseInForce()); }
 QString resolvePopupButtonLabel(const QString& key) { return popupButtonLabelIn(key, vietnameseInForce()); }

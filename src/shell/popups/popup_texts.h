@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace pelvaro {
 
@@ -15,5 +16,9 @@ QString resolvePopupButtonLabel(const QString& key);
 QString popupTitleIn(const QString& key, bool vietnamese);
 QString popupMessageIn(const QString& key, bool vietnamese);
 QString popupButtonLabelIn(const QString& key, bool vietnamese);
+
+// The keys each table knows, for checks over whole tables.
+enum class PopupTextTable { titles, messages, buttonLabels };
+QStringList popupTextKeys(PopupTextTable table);
 
 }  // namespace pelvaro

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "screenshots.h"
 #include "shared/widgets/avatar.h"
 
 using namespace pelvaro;
@@ -134,8 +135,6 @@ private slots:
     }
 
     void sheet() {
-        const QByteArray dir = qgetenv("PELVARO_SCREENSHOT_DIR");
-        if (dir.isEmpty()) return;
         QWidget w;
         w.setStyleSheet("background: #3a2518;");
         auto* row = new QHBoxLayout(&w);
@@ -147,7 +146,12 @@ private slots:
         row->addWidget(new PlayerAvatar(SignedInAvatar{"u", "Minh", builtInAvatarPrefix() + "9", "jp"}, [] {}));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.grab().save(QString::fromLocal8Bit(dir) + "/avatars.png");
+        const QImage shot = w.grab().toImage();
+        // Something was painted over the sheet's plain background.
+        QVERIFY(!shot.isNull());
+        const QPoint firstCentre = w.layout()->itemAt(0)->widget()->geometry().center();
+        QVERIFY(shot.pixel(firstCentre) != QColor(0x3a, 0x25, 0x18).rgb());
+        QVERIFY(testsupport::saveScreenshotIfAsked(shot, "avatars.png"));
     }
 };
 

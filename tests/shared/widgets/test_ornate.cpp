@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "screenshots.h"
 #include "shared/widgets/ornate_background_button.h"
 
 using namespace pelvaro;
@@ -12,12 +13,6 @@ namespace {
 QList<QPointF> polygonOf(const QPainterPath& path) {
     const QList<QPolygonF> polys = path.toSubpathPolygons();
     return polys.isEmpty() ? QList<QPointF>() : QList<QPointF>(polys.first().begin(), polys.first().end());
-}
-
-void saveShot(QWidget& w, const QString& name) {
-    const QByteArray dir = qgetenv("PELVARO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
 }
 
 }  // namespace
@@ -251,7 +246,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         const QImage shot = sheet.grab().toImage();
         QVERIFY(!shot.isNull());
-        saveShot(sheet, "ornate_variants.png");
+        QVERIFY(testsupport::saveScreenshotIfAsked(shot, "ornate_variants.png"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "screenshots.h"
 #include "shared/widgets/ornate_decorations.h"
 
 using namespace pelvaro;
@@ -63,7 +64,6 @@ private slots:
     }
 
     void styleSheet() {
-        const QByteArray dir = qgetenv("PELVARO_SCREENSHOT_DIR");
         QWidget sheet;
         sheet.setStyleSheet("background: #CDBFA6;");
         auto* row = new QHBoxLayout(&sheet);
@@ -81,7 +81,12 @@ private slots:
         sheet.resize(900, 260);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        if (!dir.isEmpty()) sheet.grab().save(QString::fromLocal8Bit(dir) + "/decorations.png");
+        const QImage shot = sheet.grab().toImage();
+        QVERIFY(!shot.isNull());
+        // Every panel paints over the sheet's background.
+        for (int i = 0; i < row->count(); ++i)
+            QVERIFY(shot.pixel(row->itemAt(i)->widget()->geometry().center()) != QColor(0xCD, 0xBF, 0xA6).rgb());
+        QVERIFY(testsupport::saveScreenshotIfAsked(shot, "decorations.png"));
     }
 };
 

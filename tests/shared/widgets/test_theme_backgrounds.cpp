@@ -4,6 +4,7 @@
 
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "screenshots.h"
 #include "shared/widgets/theme_backgrounds.h"
 #include "shared/widgets/ui_kit_pages.h"
 #include "shell/router.h"
@@ -80,12 +81,11 @@ private slots:
         QCOMPARE(changes, before);
         auto swatches = page.findChildren<ColorThemeSwatch*>();
         QCOMPARE(swatches.size(), 10);
-        const QByteArray dir = qgetenv("PELVARO_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            page.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&page));
-            page.grab().save(QString::fromLocal8Bit(dir) + "/theme_demo.png");
-        }
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage shot = page.grab().toImage();
+        QVERIFY(!shot.isNull());
+        QVERIFY(testsupport::saveScreenshotIfAsked(shot, "theme_demo.png"));
     }
 };
 
