@@ -175,3 +175,5 @@ void AppRoot::runStartSequence() {
 }
 
 }  // namespace pelvaro
+
+#include "moc_app_root.cpp"

@@ -296,3 +296,5 @@ void BoardAndPiecesPicker::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_board_chooser.cpp"

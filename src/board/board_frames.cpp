@@ -491,3 +491,5 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
 }
 
 }  // namespace pelvaro
+
+#include "moc_board_frames.cpp"

@@ -122,3 +122,5 @@ BoardStyleSettings boardStyleSettingsOf(const QObject* context) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_board_style_settings.cpp"

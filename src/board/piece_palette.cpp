@@ -210,3 +210,5 @@ void PiecePalette::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_piece_palette.cpp"

@@ -384,3 +384,5 @@ void PieceTextureManager::preloadNow(const BoardStyleSettings& settings) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_piece_texture_manager.cpp"

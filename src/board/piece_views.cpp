@@ -487,3 +487,5 @@ void PieceCountBadge::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_piece_views.cpp"

@@ -342,3 +342,5 @@ void WoodBoardDemoPage::tapGrid(QPointF gridPoint) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_wood_board_demo_page.cpp"

@@ -522,3 +522,5 @@ void XiangqiBoardV2::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_xiangqi_board_v2.cpp"

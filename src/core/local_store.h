@@ -23,6 +23,7 @@ public:
 
     // A store on the default directory, or on the given one.
     explicit LocalStore(QString directory = {});
+    virtual ~LocalStore() = default;
 
     QString directory() const;
     QString filePath() const;

@@ -91,3 +91,5 @@ void LocaleNotifier::setLocale(std::optional<QString> locale) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_localization.cpp"

@@ -168,3 +168,5 @@ std::vector<std::string> ProviderContainer::createdEntries() const {
 }
 
 }  // namespace pelvaro
+
+#include "moc_provider_container.cpp"

@@ -63,3 +63,5 @@ AppVisualStyle visualStyleOf(const QObject* context) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_theme_controller.cpp"

@@ -28,7 +28,13 @@ struct BoardSquare {
     int row = 0;
     int col = 0;
     int index() const { return row * 16 + col; }
-    std::string toString() const { return "R" + std::to_string(row) + "C" + std::to_string(col); }
+    // Appended piece by piece: GCC 12 warns of a false overlap (-Wrestrict) in
+    // `"R" + std::to_string(…)` once this is inlined.
+    std::string toString() const {
+        std::string text = "R";
+        text.append(std::to_string(row)).append("C").append(std::to_string(col));
+        return text;
+    }
     friend bool operator==(const BoardSquare&, const BoardSquare&) = default;
 };
 

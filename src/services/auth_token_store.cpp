@@ -53,10 +53,10 @@ void AuthTokenStore::setTokens(std::optional<QString> access, std::optional<QStr
             if (done) done(error);
             return;
         }
-        self->storeToken(kRefreshKey, refresh, &self->cachedRefresh_, [self, done](StorageError error) {
+        self->storeToken(kRefreshKey, refresh, &self->cachedRefresh_, [self, done](StorageError refreshError) {
             if (!self) return;
-            if (!error) emit self->hasTokenChanged(self->hasCachedAccessToken());
-            if (done) done(error);
+            if (!refreshError) emit self->hasTokenChanged(self->hasCachedAccessToken());
+            if (done) done(refreshError);
         });
     });
 }
@@ -66,3 +66,5 @@ void AuthTokenStore::clear(std::function<void(StorageError)> done) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_auth_token_store.cpp"

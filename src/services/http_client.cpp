@@ -323,3 +323,5 @@ void ApiClient::finishTransport(QNetworkReply* reply, const ApiRequestPtr& reque
 }
 
 }  // namespace pelvaro
+
+#include "moc_http_client.cpp"

@@ -202,3 +202,5 @@ void SecureStorageService::attempt(std::shared_ptr<Operation> op, int retriesMad
 }
 
 }  // namespace pelvaro
+
+#include "moc_secure_storage.cpp"

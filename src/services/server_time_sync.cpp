@@ -115,3 +115,5 @@ void ServerTimeSync::onServerLiveChanged(bool live) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_server_time_sync.cpp"

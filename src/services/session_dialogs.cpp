@@ -146,3 +146,5 @@ void listenSystemEventsAtStartup(ProviderContainer& container) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_session_dialogs.cpp"

@@ -16,3 +16,5 @@ void SessionEventService::emitSessionTerminated(std::optional<QString> titleKey,
 }
 
 }  // namespace pelvaro
+
+#include "moc_session_events.cpp"

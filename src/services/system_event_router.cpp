@@ -65,3 +65,5 @@ void SystemEventRouter::route(const nlohmann::ordered_json& message) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_system_event_router.cpp"

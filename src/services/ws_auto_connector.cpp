@@ -178,3 +178,5 @@ void BackendConnection::onServerLiveChanged(bool live) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_ws_auto_connector.cpp"

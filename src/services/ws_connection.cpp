@@ -198,3 +198,5 @@ void WsConnection::setProtocolPingInterval(int ms) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_ws_connection.cpp"

@@ -358,3 +358,5 @@ void WsRepo::pushServerLive() {
 }
 
 }  // namespace pelvaro
+
+#include "moc_ws_repo.cpp"

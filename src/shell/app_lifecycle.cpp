@@ -96,3 +96,5 @@ void AppLifecycleObserver::handleBackgrounding() {
 }
 
 }  // namespace pelvaro
+
+#include "moc_app_lifecycle.cpp"

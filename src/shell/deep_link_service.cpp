@@ -199,3 +199,5 @@ const Provider<DeepLinkService> deepLinkServiceProvider{"deepLinkServiceProvider
 }};
 
 }  // namespace pelvaro
+
+#include "moc_deep_link_service.cpp"

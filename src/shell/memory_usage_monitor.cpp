@@ -60,3 +60,5 @@ void MemoryUsageMonitor::setCurrentScreen(const QString& screen) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_memory_usage_monitor.cpp"

@@ -229,3 +229,5 @@ const Provider<AppRouter> routerProvider{"routerProvider", [](Ref& ref) {
 }};
 
 }  // namespace pelvaro
+
+#include "moc_router.cpp"

@@ -225,3 +225,5 @@ void PlaceholderPage::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_router_placeholder_page.cpp"

@@ -113,3 +113,5 @@ void ThemeModeBinding::apply() {
 }
 
 }  // namespace pelvaro
+
+#include "moc_theme_mode.cpp"

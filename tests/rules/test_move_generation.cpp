@@ -62,7 +62,9 @@ private slots:
         QFETCH(QStringList, captures);
         Position pos(hidden);
         std::string fen = hidden ? kHiddenStartFen : kStandardStartFen;
-        fen.replace(fen.find(" w "), 3, " " + side.toStdString() + " ");
+        // Spelled out: GCC 12 sees a false overlap in `" " + text + " "` (-Wrestrict).
+        const std::string turn = std::string(" ").append(side.toStdString()).append(" ");
+        fen.replace(fen.find(" w "), 3, turn);
         QVERIFY(pos.loadFen(fen));
         const auto moves = allLegal(pos, hidden);
         QCOMPARE(moveTexts(moves).join(' '), expected);

@@ -268,3 +268,5 @@ void enableDesktopDragScroll(QAbstractScrollArea* area) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_animated_text.cpp"

@@ -408,3 +408,5 @@ void PlayerAvatar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_avatar.cpp"

@@ -410,3 +410,5 @@ void OrnateSurface::leaveEvent(QEvent* event) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_ornate_background_button.cpp"

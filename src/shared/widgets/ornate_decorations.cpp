@@ -210,3 +210,5 @@ void DecoratedBox::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_ornate_decorations.cpp"

@@ -177,8 +177,8 @@ QPainterPath TailBubbleBorder::outerPath(const QRectF& rect) const {
     }
     o.r = std::max(0.0, std::min({radius, W / 2, H / 2}));
     const qreal r = o.r;
-    const bool side = o.tail == Tail::left || o.tail == Tail::right;
-    if (side) {
+    const bool onSide = o.tail == Tail::left || o.tail == Tail::right;
+    if (onSide) {
         if (H <= 2 * r + 2)
             o.tail = Tail::none;
         else if (H < 2 * r + o.h)

@@ -354,3 +354,5 @@ void ThemeDemoPage::rebuild() {
 }
 
 }  // namespace pelvaro
+
+#include "moc_theme_backgrounds.cpp"

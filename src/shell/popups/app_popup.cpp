@@ -242,3 +242,5 @@ void AppPopup::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_app_popup.cpp"

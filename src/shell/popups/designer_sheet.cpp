@@ -122,3 +122,5 @@ void BoxButtonImage::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_designer_sheet.cpp"

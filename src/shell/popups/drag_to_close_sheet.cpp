@@ -163,3 +163,5 @@ void DragToCloseSheet::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_drag_to_close_sheet.cpp"

@@ -208,3 +208,5 @@ void ModalLayer::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_modal_layer.cpp"

@@ -112,3 +112,5 @@ void NoticeDemoPage::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_notice_demo_page.cpp"

@@ -100,3 +100,5 @@ QString noticeCardTitle(const QString& titleKey) {
 }
 
 }  // namespace pelvaro
+
+#include "moc_notices.cpp"

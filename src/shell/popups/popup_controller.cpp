@@ -171,3 +171,5 @@ PopupConfig confirmPopupConfig(PopupType type, const QString& titleKey, const QS
 }
 
 }  // namespace pelvaro
+
+#include "moc_popup_controller.cpp"

@@ -260,3 +260,5 @@ void NoticePresenter::sync() {
 }
 
 }  // namespace pelvaro
+
+#include "moc_toast_stack.cpp"

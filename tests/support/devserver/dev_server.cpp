@@ -311,3 +311,5 @@ void DevServer::handleUpgrade(QTcpSocket* socket, const QByteArray& head) {
 }
 
 }  // namespace devserver
+
+#include "moc_dev_server.cpp"

@@ -1134,3 +1134,5 @@ void RoomModule::onConnected(Client client) {
 }
 
 }  // namespace devserver
+
+#include "moc_room_module.cpp"

@@ -112,3 +112,5 @@ bool RoomTestClient::waitForCount(const QString& event, int n, int timeoutMs) {
 qint64 RoomTestClient::lastFrameAtNs(const QString& event) const { return lastAtNs_.value(event, -1); }
 
 }  // namespace devserver
+
+#include "moc_room_test_client.cpp"

@@ -159,3 +159,5 @@ QList<WsModule::Received> WsModule::receivedNamed(const QString& event) const {
 }
 
 }  // namespace devserver
+
+#include "moc_ws_module.cpp"
