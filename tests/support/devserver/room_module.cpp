@@ -414,6 +414,7 @@ Room* RoomModule::createRoom(const Json& config) {
 }
 
 void RoomModule::closeRoom(Room* room) {
+    if (!room->seats.isEmpty()) log_ << room->id + " closed";
     for (int id : {room->botTimer, room->readyTimer, room->timeoutTimer})
         if (id) clock_->cancel(id);
     for (const auto& seat : room->seats)
@@ -437,6 +438,7 @@ void RoomModule::seatPlayer(Room* room, const QString& userId, bool isBot) {
         seat.username = userId;
     }
     room->seats.append(seat);
+    log_ << userId + " seated in " + room->id;
 }
 
 void RoomModule::onJoin(Client client, const Json& m) {
@@ -456,6 +458,7 @@ void RoomModule::onJoin(Client client, const Json& m) {
         if (!room) return answer(false, nullptr, "room_not_found", "Room not found");
         if (room->seatOf(userId) >= 0) return answer(true, room, "player");
         room->spectators.insert(userId);
+        log_ << userId + " watches " + room->id;
         answer(true, room, "spectator");
         toRoom(*room, Json{{"event", "room:update:spectator_count"},
                            {"roomId", s(room->id)},
@@ -886,6 +889,7 @@ void RoomModule::onLeave(Client client, const Json& m) {
     }
     out["ok"] = true;
     out["roomId"] = s(room->id);
+    log_ << userId + " left " + room->id;
     if (room->spectators.remove(userId)) {
         reply(client, Reply::leave, out);
         toRoom(*room, Json{{"event", "room:update:spectator_count"},
@@ -1025,6 +1029,7 @@ void RoomModule::startAnalysis(Room* room) {
                               {"breakdown", sides}});
     };
     clock_->schedule(analysisDelayMs_, [send] { send({}, {}); });
+    if (!analysisEngine_) return;
     if (!analyst_) analyst_ = std::make_unique<EngineWorker>();
     analyst_->post([self, fens, send](testsupport::UciReferee* referee) {
         QList<int> evals;

@@ -41,6 +41,10 @@ public:
     void setAnalysisDelayMs(qint64 ms) { analysisDelayMs_ = ms; }
     void setMatchReadyMs(qint64 ms) { matchReadyMs_ = ms; }
     void setForfeitMs(qint64 ms) { forfeitMs_ = ms; }
+    // Off: no fairy-stockfish for the analysis; the breakdown of a finished
+    // game comes at the analysis deadline with every move "Good". Suites that
+    // do not check the analysis run faster so.
+    void setAnalysisEngine(bool on) { analysisEngine_ = on; }
     static constexpr int kExtensionsPerGame = 3;
 
     // The next hidden-piece game deals these identities: the seventh FEN field
@@ -52,6 +56,9 @@ public:
     QString seat(const QString& userA, const QString& userB);
 
     // For the tests' assertions.
+    // What happened to the rooms, one line each: "<user> seated in <room>",
+    // "<user> watches <room>", "<user> left <room>", "<room> closed".
+    QStringList roomLog() const { return log_; }
     QStringList roomIds() const;
     QString roomOf(const QString& userId) const;  // the user's current player room
     Json snapshotOf(const QString& roomId) const;
@@ -137,6 +144,8 @@ private:
     qint64 analysisDelayMs_ = 2000;
     qint64 matchReadyMs_ = 5000;
     qint64 forfeitMs_ = 60000;
+    bool analysisEngine_ = true;
+    QStringList log_;
     QString nextHiddenLayout_;
     QHash<QString, Room*> rooms_;
     QHash<QString, QString> gameRooms_;  // game id -> room id, finished games too
