@@ -414,7 +414,7 @@ private slots:
         t->setRoomId("room_x");
         t->setGameId("game_x");
         for (Reply kind : {Reply::join, Reply::snapshot, Reply::leave, Reply::move})
-            f.server.rooms().stallNextReply(kind);
+            f.server.rooms().stallNextReply(kind);  // one of each kind
         const auto watch = t->spectate("room_x");
         const auto snapshot = t->requestSnapshot("room_x");
         const auto leave = t->leaveRoom();
@@ -514,6 +514,108 @@ private slots:
         QVERIFY(!t->roomId());
         f.clock->advance(WsTransport::kJoinLimitMs);
         QCOMPARE(search.result().message, std::optional<QString>("Request timeout"));
+    }
+
+    // Replies without an id settle every waiting request of their kind, and
+    // a join reply only the kind its role names.
+    void repliesWithoutIds() {
+        OnlineFixture f;
+        auto& a = f.player("a@x");
+        auto t = f.transport(a);
+        StreamRecorder streams(*t);
+        // Each stall holds the next reply of its kind.
+        auto unanswered = [&](Reply kind, const char* event, auto request) {
+            f.server.rooms().stallNextReply(kind);
+            const int before = count(f, event);
+            auto future = request();
+            if (!QTest::qWaitFor([&] { return count(f, event) == before + 1; }, 5000)) qWarning("not sent");
+            return future;
+        };
+        const auto search = unanswered(Reply::join, "room:join", [&] { return t->findMatch(kConfig); });
+        const auto watch = unanswered(Reply::join, "room:join", [&] { return t->spectate("room_w"); });
+        const auto snap1 = unanswered(Reply::snapshot, "room:snapshot:request", [&] { return t->requestSnapshot("room_w"); });
+        const auto snap2 = unanswered(Reply::snapshot, "room:snapshot:request", [&] { return t->requestSnapshot("room_w"); });
+
+        f.push(a, Json{{"event", "room:join:response"}, {"ok", true}, {"role", "spectator"}, {"roomId", "room_w"}});
+        QTRY_VERIFY(watch.isFinished());
+        QVERIFY(watch.result().ok);
+        QVERIFY(!search.isFinished());
+        QCOMPARE(t->roomId(), std::optional<QString>("room_w"));
+        f.push(a, Json{{"event", "room:snapshot:response"}, {"snapshot", nullptr}});
+        QTRY_VERIFY(snap1.isFinished() && snap2.isFinished());
+        QCOMPARE(snap1.result(), std::nullopt);
+        QVERIFY(streams.snapshots.isEmpty());
+
+        // Another transport's reply, of another room: nothing changes.
+        f.push(a, Json{{"event", "room:snapshot:response"},
+                       {"requestId", "snapshot_1"},
+                       {"snapshot", {{"roomId", "room_other"}, {"status", "playing"}}}});
+        f.push(a, Json{{"event", "room:join:response"}, {"ok", true}, {"requestId", "join_1"}, {"roomId", "room_other"}});
+        f.push(a, Json{{"event", "room:join:response"}, {"ok", false}, {"role", "room_full"}, {"message", "Full"}});
+        QTRY_VERIFY(search.isFinished());
+        QCOMPARE(search.result().message, std::optional<QString>("Full"));
+        QCOMPARE(t->roomId(), std::optional<QString>("room_w"));
+        QVERIFY(streams.snapshots.isEmpty());
+        QVERIFY(t->pendingIds().isEmpty());
+
+        // Moves: by id prefix when the reply names one, else all of them.
+        t->setGameId("game_w");
+        const auto m1 = unanswered(Reply::move, "room:move:request", [&] { return t->sendMove("h2e2"); });
+        const auto m2 = unanswered(Reply::move, "room:move:request", [&] { return t->sendMove("h7e7"); });
+        const auto m3 = unanswered(Reply::move, "room:move:request", [&] { return t->sendMove("b2e2"); });
+        const QStringList ids = t->pendingIds();
+        f.push(a, Json{{"event", "room:move:response"}, {"ok", true}, {"moveId", ids[1].toStdString()}});
+        QTRY_VERIFY(m2.isFinished());
+        QVERIFY(!m1.isFinished() && !m3.isFinished());
+        f.push(a, Json{{"event", "room:move:response"}, {"ok", false}, {"reason", "Illegal move"}});
+        QTRY_VERIFY(m1.isFinished() && m3.isFinished());
+        QCOMPARE(m3.result(), MoveAck::failed("Illegal move"));
+    }
+
+    void roomEventsOfTheRoom() {
+        OnlineFixture f;
+        auto& a = f.player("a@x");
+        auto t = f.transport(a);
+        StreamRecorder streams(*t);
+        const std::string me = a.userId.toStdString();
+        // Without a room, the server's notice of a return takes the room.
+        f.push(a, Json{{"event", "room:reconnect:notification"},
+                       {"roomId", "room_r"},
+                       {"snapshot",
+                        {{"roomId", "room_r"}, {"playerColors", {{me, "w"}}}, {"game", {{"gameId", "game_r"}}}}}});
+        QTRY_COMPARE(streams.fired, QStringList({"reconnectNotification"}));
+        QCOMPARE(t->roomId(), std::optional<QString>("room_r"));
+        QCOMPARE(t->gameId(), std::optional<QString>("game_r"));
+        QCOMPARE(t->myColor(), std::optional<QString>("w"));
+
+        const std::string room = "room_r";
+        f.push(a, Json{{"event", "room:move_time:extend:response"}, {"roomId", room}, {"ok", false}, {"message", "No"}});
+        f.push(a, Json{{"event", "room:moveTime:extend:update"}, {"roomId", room}, {"data", {{"remainingMs", 5}}}});
+        f.push(a, Json{{"event", "room:new_game:response"}, {"roomId", room}, {"ok", true}});
+        f.push(a, Json{{"event", "room:new_game:response"}, {"roomId", room}, {"accepted", false}, {"fromUserId", "u2"},
+                       {"gameId", "game_no"}});
+        f.push(a, Json{{"event", "room:new_game:response"}, {"roomId", room}, {"accepted", true}, {"fromUserId", "u2"},
+                       {"gameId", "game_2"}});
+        f.push(a, Json{{"event", "room:game:resumed"}, {"roomId", room}, {"gameId", "game_2"},
+                       {"snapshot", {{"roomId", room}, {"playerColors", {{me, "b"}}}}}});
+        f.push(a, Json{{"event", "room:ping_warning"}, {"roomId", room}});
+        QTRY_COMPARE(streams.fired.size(), 6);
+        QCOMPARE(streams.fired, QStringList({"reconnectNotification", "moveTimeExtension", "newGame", "newGame",
+                                             "snapshot", "gameResumed"}));
+        QCOMPARE(streams.newGames[0].type, std::optional<QString>("rematch_declined"));
+        QCOMPARE(streams.newGames[1].type, std::optional<QString>("rematch_accepted"));
+        QCOMPARE(streams.newGames[1].gameId, std::optional<QString>("game_2"));
+        QCOMPARE(t->gameId(), std::optional<QString>("game_2"));
+        QCOMPARE(t->myColor(), std::optional<QString>("b"));
+        QCOMPARE(a.repo->pingProfile(), WsPingProfile::onlineGame);
+        // Answered through the repository at once, not as a heartbeat ping.
+        auto replied = [&] {
+            const auto pings = f.received("PING");
+            return std::any_of(pings.begin(), pings.end(), [&](const Json& ping) {
+                return ping["clientTimestamp"] == f.clock->nowMs() && !ping.contains("pingIndex");
+            });
+        };
+        QTRY_VERIFY(replied());
     }
 
     void disposedTransportHearsNothing() {
