@@ -9,6 +9,7 @@
 #include "devserver/room_module.h"
 #include "devserver/room_test_client.h"
 #include "devserver/ws_module.h"
+#include "core/structured_logger.h"
 #include "online/online_clock.h"
 #include "online/ws_transport.h"
 #include "services/access_token_source.h"
@@ -44,18 +45,18 @@ public:
     explicit StreamRecorder(pelvaro::WsTransport& t) {
         using T = pelvaro::WsTransport;
         auto note = [this](const char* name) { fired << QString::fromLatin1(name); };
-        connect(&t, &T::connectionStateStream, this, [=, this](auto s) { note("connection"), states << s; });
-        connect(&t, &T::roomStateStream, this, [=, this](const auto& u) { note("roomState"), roomStates << u; });
-        connect(&t, &T::moveStream, this, [=, this](const auto& m) { note("move"), moves << m; });
-        connect(&t, &T::gameResultStream, this, [=, this](const auto& r) { note("gameResult"), results << r; });
-        connect(&t, &T::chatStream, this, [=, this](const auto& c) { note("chat"), chats << c; });
+        connect(&t, &T::connectionStateStream, this, [=, this](auto s) { note("connection"); states << s; });
+        connect(&t, &T::roomStateStream, this, [=, this](const auto& u) { note("roomState"); roomStates << u; });
+        connect(&t, &T::moveStream, this, [=, this](const auto& m) { note("move"); moves << m; });
+        connect(&t, &T::gameResultStream, this, [=, this](const auto& r) { note("gameResult"); results << r; });
+        connect(&t, &T::chatStream, this, [=, this](const auto& c) { note("chat"); chats << c; });
         connect(&t, &T::drawOfferStream, this, [=](const auto&) { note("drawOffer"); });
         connect(&t, &T::moveTimeExtensionStream, this, [=](const auto&) { note("moveTimeExtension"); });
         connect(&t, &T::takebackRequestStream, this, [=](const auto&) { note("takeback"); });
-        connect(&t, &T::newGameStream, this, [=, this](const auto& r) { note("newGame"), newGames << r; });
+        connect(&t, &T::newGameStream, this, [=, this](const auto& r) { note("newGame"); newGames << r; });
         connect(&t, &T::reconnectNotificationStream, this, [=](const auto&) { note("reconnectNotification"); });
         connect(&t, &T::playerConnectionStream, this, [=](const auto&) { note("playerConnection"); });
-        connect(&t, &T::snapshotStream, this, [=, this](const auto& s) { note("snapshot"), snapshots << s; });
+        connect(&t, &T::snapshotStream, this, [=, this](const auto& s) { note("snapshot"); snapshots << s; });
         connect(&t, &T::spectatorCountStream, this, [=](int) { note("spectatorCount"); });
         connect(&t, &T::gameAnalyticsStream, this, [=](const auto&) { note("gameAnalytics"); });
         connect(&t, &T::gameResumedStream, this, [=](const auto&) { note("gameResumed"); });
@@ -68,6 +69,19 @@ public:
     QList<pelvaro::RoomChatMessage> chats;
     QList<pelvaro::RoomRequestEvent> newGames;
     QList<pelvaro::RoomSnapshot> snapshots;
+};
+
+// The app's log lines while it lives.
+struct LogCapture {
+    QStringList lines;
+    pelvaro::LogSink previous;
+    LogCapture() {
+        previous = pelvaro::setLogSink([this](const QString& line) { lines << line; });
+    }
+    ~LogCapture() { pelvaro::setLogSink(previous); }
+    bool has(const QString& text) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
+    }
 };
 
 // Lets both ends' event loops run for a while.

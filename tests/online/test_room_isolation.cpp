@@ -13,18 +13,6 @@ using namespace online_test;
 
 namespace {
 
-struct LogCapture {
-    QStringList lines;
-    LogSink previous;
-    LogCapture() {
-        previous = setLogSink([this](const QString& line) { lines << line; });
-    }
-    ~LogCapture() { setLogSink(previous); }
-    bool has(const QString& text) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
-    }
-};
-
 // Red's cannon mates in three; every move is legal in both rule sets.
 const QStringList kMateLine = {"b2b4", "a9a8", "b4c4", "f9e8", "c4c9"};
 

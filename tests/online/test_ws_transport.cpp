@@ -19,18 +19,6 @@ namespace {
 
 const RoomConfig kConfig{GameVariant::xiangqiHide, TimeMode::rapid, 600000, 5000, 0};
 
-struct LogCapture {
-    QStringList lines;
-    LogSink previous;
-    LogCapture() {
-        previous = setLogSink([this](const QString& line) { lines << line; });
-    }
-    ~LogCapture() { setLogSink(previous); }
-    bool has(const QString& text) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
-    }
-};
-
 // The message as sent, with request ids and instants checked and masked.
 QString masked(Json m, qint64 nowMs) {
     for (const char* key : {"requestId", "moveId"}) {
@@ -125,9 +113,10 @@ private slots:
         sent.replace("<me>", a.userId);
         QCOMPARE(masked(f.received(event).first(), f.clock->nowMs()), sent);
         if (operation == "findMatch") {
-            // The clock is synchronised first, and the reply seats the player.
-            QVERIFY(f.server.ws().received().size() >= 2);
-            QCOMPARE(f.received("time_sync").size() >= 1, true);
+            // The clock is synchronised right before, and the reply seats the player.
+            const auto all = f.server.ws().received();
+            QVERIFY(all.size() >= 2);
+            QCOMPARE(all[all.size() - 2].event, QString("time_sync"));
             QTRY_VERIFY(t->roomId().has_value());
             QCOMPARE(t->roomConfig(), std::optional(kConfig));
         }
@@ -232,6 +221,26 @@ private slots:
         QCOMPARE(cancel.result(), true);
         QVERIFY(!t->roomId());
         QVERIFY(f.server.rooms().roomLog().contains(a.userId + " left " + room));
+    }
+
+    void watchAndSnapshotLimits() {
+        OnlineFixture f;
+        auto& a = f.player("a@x");
+        auto t = f.transport(a);
+        f.server.rooms().stallNextReply(Reply::join);
+        const auto watch = t->spectate("room_x");
+        QTRY_COMPARE(count(f, "room:join"), 1);
+        f.clock->advance(20000);
+        f.server.rooms().stallNextReply(Reply::snapshot);
+        const auto snapshot = t->requestSnapshot("room_x");
+        QTRY_COMPARE(count(f, "room:snapshot:request"), 1);
+        f.clock->advance(9999);
+        QVERIFY(!watch.isFinished() && !snapshot.isFinished());
+        f.clock->advance(1);
+        QVERIFY(watch.isFinished() && snapshot.isFinished());
+        QCOMPARE(watch.result(), JoinRoomResult::failed("Request timeout"));
+        QCOMPARE(snapshot.result(), std::nullopt);
+        QVERIFY(t->pendingIds().isEmpty());
     }
 
     void moveWithSocketDownAndWithoutReply() {
