@@ -177,6 +177,10 @@ WindowsChessEngine::~WindowsChessEngine() {
     // must not reach this half-destroyed engine.
     for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         disconnect(process, nullptr, this, nullptr);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
         delete process;
     }
 }

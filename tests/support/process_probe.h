@@ -52,7 +52,7 @@ inline bool waitUntilGone(const QList<qint64>& pids, int timeoutMs) {
 // A child's children appear a moment after it starts.
 inline QList<qint64> waitForChildren(qint64 parent, int timeoutMs) {
     QList<qint64> found;
-    QTest::qWaitFor([&] { return !(found = childProcesses(parent)).isEmpty(); }, timeoutMs);
+    (void)QTest::qWaitFor([&] { return !(found = childProcesses(parent)).isEmpty(); }, timeoutMs);
     return found;
 }
 

@@ -64,8 +64,9 @@ std::optional<std::string> engineFen(const Json& task, QString* error) {
     return position.toFen();
 }
 
-// The "go" arguments of a task; every search ends within 10 s unless it names a longer move time.
-QString goArguments(const Json& task, int* budgetMs) {
+}  // namespace
+
+QString EngineModule::goArguments(const Json& task, int* budgetMs) {
     const auto depth = integerField(task, "depth");
     const auto movetime = integerField(task, "movetime");
     const bool infinite = task.contains("infinite") && task["infinite"] == true;
@@ -73,13 +74,11 @@ QString goArguments(const Json& task, int* budgetMs) {
     if (infinite) ms = EngineModule::kCapMs;
     else if (movetime) ms = std::clamp(*movetime, 1, kMaxMoveTimeMs);
     else if (depth) ms = EngineModule::kCapMs;
-    *budgetMs = ms;
+    if (budgetMs) *budgetMs = ms;
     QString args;
     if (depth && !infinite) args = QStringLiteral("depth %1 ").arg(std::clamp(*depth, 1, kMaxDepth));
     return args + QStringLiteral("movetime %1").arg(ms);
 }
-
-}  // namespace
 
 EngineModule::EngineModule(DevServer& server) : server_(server), searchDirs_(testenv::fairyStockfishSearchDirs()) {
     locateEngine();
@@ -141,13 +140,13 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
                            {"status", "completed"},
                            {"result", "not a list"}},
                       script);
+    if (!engineAvailable()) return finish(socket, id, failure(id, QString::fromLatin1(kEngineUnavailable)), script);
     const std::string type = task.contains("task_type") && task["task_type"].is_string()
                                  ? task["task_type"].get<std::string>()
                                  : std::string();
     if (type != "best_move")
         return finish(socket, id, failure(id, QStringLiteral("unsupported task_type: ") + QString::fromStdString(type)),
                       script);
-    if (!engineAvailable()) return finish(socket, id, failure(id, QString::fromLatin1(kEngineUnavailable)), script);
     QString problem;
     const auto fen = engineFen(task, &problem);
     if (!fen) return finish(socket, id, failure(id, problem), script);

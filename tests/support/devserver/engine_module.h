@@ -61,6 +61,9 @@ public:
 
     // Skill Level (0..20) of an opponent level; none: full strength.
     static int skillForLevel(std::optional<int> level);
+    // What follows "go" for a task: its depth and move time, 10 s at most
+    // for "infinite" or a depth alone, 1 s when it names no limit.
+    static QString goArguments(const Json& task, int* budgetMs = nullptr);
 
     int tasksReceived() const { return tasksReceived_; }
 
