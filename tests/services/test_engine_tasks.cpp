@@ -350,9 +350,13 @@ private slots:
         QVERIFY(engine->isRunning());
         QVERIFY(prints.lines.contains("WindowsChessEngine: EngineTaskService injected"));
         QVERIFY(c.read(engineTaskServiceProvider));
+        QStringList lines;
+        QObject::connect(engine.get(), &ChessEngineService::outputLine, [&](const QString& l) { lines << l; });
         auto wait = engine->waitFor("go movetime 500 level 3", "bestmove", 2000);
         QVERIFY(settle(wait));
         QCOMPARE(wait.result(), std::optional<QString>("bestmove (none)"));
+        QCOMPARE(lines, QStringList({"info string API error: ws_not_connected. Falling back to local...",
+                                     "bestmove (none)"}));
         QVERIFY(prints.lines.contains(
             "WindowsChessEngine: API error: ws_not_connected"));
     }
