@@ -21,6 +21,11 @@ if [ -z "$configured" ] && [ -x "$devserver" ]; then
   export PELVARO_WS_URL="ws://127.0.0.1:$port/ws"
   sleep 0.5
 fi
+# The developer engine console runs the build's engine layout (the UCI shim
+# over fairy-stockfish) unless a deployment names its own engine folder.
+if [ -z "${PELVARO_ENGINE_DIR:-}" ] && [ -d "$build/engines" ]; then
+  export PELVARO_ENGINE_DIR="$(cd "$build/engines" && pwd)"
+fi
 # Links of the app's scheme open this build.
 bash "$(dirname "$0")/install-desktop-entry.sh" "$build/runner/pelvaro" || true
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,5 +1,7 @@
 #include "services/deployment_settings.h"
 
+#include "core/asset_paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -25,6 +27,7 @@ const Field kFields[] = {
     {&DeploymentSettings::fanPageUrl, "links/fan_page", "PELVARO_FAN_PAGE_URL"},
     {&DeploymentSettings::supportMail, "links/support_mail", "PELVARO_SUPPORT_MAIL"},
     {&DeploymentSettings::telegramUrl, "links/telegram", "PELVARO_TELEGRAM_URL"},
+    {&DeploymentSettings::engineDir, "engine/engine_dir", "PELVARO_ENGINE_DIR"},
 };
 
 }  // namespace
@@ -49,6 +52,10 @@ void DeploymentSettings::applyEnvironment(const QProcessEnvironment& env) {
         const QString value = env.value(field.envVar).trimmed();
         if (!value.isEmpty()) this->*field.member = value;
     }
+}
+
+QString DeploymentSettings::engineAssetDir() const {
+    return engineDir.isEmpty() ? assetPath(QStringLiteral("engines")) : engineDir;
 }
 
 DeploymentSettings DeploymentSettings::load(const QProcessEnvironment& env) {

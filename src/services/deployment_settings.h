@@ -17,6 +17,10 @@ struct DeploymentSettings {
     QString fanPageUrl;
     QString supportMail;
     QString telegramUrl;
+    QString engineDir;  // where a deployment puts the local engine program and its network file
+
+    // engineDir, or the bundled "engines" asset folder when none is set.
+    QString engineAssetDir() const;
 
     // The settings file: $PELVARO_SETTINGS_FILE, else "deployment.ini" in the app's config directory.
     static QString settingsFilePath(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());

@@ -1,4 +1,5 @@
 // Deployment settings come from the settings file and the environment, never from the code.
+#include "core/asset_paths.h"
 #include "services/deployment_settings.h"
 
 #include <QFile>
@@ -39,6 +40,22 @@ private slots:
         QTEST(settings.apiBaseUrl, "api");
         QTEST(settings.serverKey, "key");
         QVERIFY(settings.wsUrl.isEmpty());
+    }
+
+    // The local engine's files: the deployment's folder, else the bundled one.
+    void engineFolder() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deployment.ini");
+        QProcessEnvironment env;
+        env.insert("PELVARO_SETTINGS_FILE", path);
+        QCOMPARE(DeploymentSettings::load(env).engineAssetDir(), assetPath("engines"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[engine]\nengine_dir=/opt/engines\n");
+        out.close();
+        QCOMPARE(DeploymentSettings::load(env).engineAssetDir(), QString("/opt/engines"));
+        env.insert("PELVARO_ENGINE_DIR", "/srv/build/engines");
+        QCOMPARE(DeploymentSettings::load(env).engineAssetDir(), QString("/srv/build/engines"));
     }
 };
 

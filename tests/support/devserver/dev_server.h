@@ -64,6 +64,7 @@ struct Fault {
 class AuthModule;
 class WsModule;
 class RoomModule;
+class EngineModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -99,6 +100,7 @@ public:
     AuthModule& auth() { return *auth_; }
     WsModule& ws() { return *ws_; }
     RoomModule& rooms() { return *rooms_; }
+    EngineModule& engine() { return *engine_; }
 
     static qint64 nowMs();
 
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<AuthModule> auth_;
     std::unique_ptr<WsModule> ws_;
     std::unique_ptr<RoomModule> rooms_;  // after ws_: it unregisters nothing but uses it while it goes
+    std::unique_ptr<EngineModule> engine_;
 };
 
 }  // namespace devserver

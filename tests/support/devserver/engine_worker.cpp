@@ -6,8 +6,9 @@
 
 namespace devserver {
 
-EngineWorker::EngineWorker()
-    : thread_(new QThread),
+EngineWorker::EngineWorker(QString program)
+    : program_(std::move(program)),
+      thread_(new QThread),
       inThread_(new QObject),
       referee_(std::make_shared<std::unique_ptr<testsupport::UciReferee>>()),
       failed_(std::make_shared<bool>(false)) {
@@ -29,9 +30,9 @@ void EngineWorker::post(Job job) {
     auto failed = failed_;
     QMetaObject::invokeMethod(
         inThread_,
-        [referee, failed, job = std::move(job)] {
+        [referee, failed, program = program_, job = std::move(job)] {
             if (!*referee && !*failed) {
-                auto started = std::make_unique<testsupport::UciReferee>();
+                auto started = std::make_unique<testsupport::UciReferee>(program);
                 started->setNiceness(10);
                 if (started->start()) *referee = std::move(started);
                 else *failed = true;
@@ -39,7 +40,7 @@ void EngineWorker::post(Job job) {
             // A crashed engine is started again for the next job.
             if (*referee && !(*referee)->isRunning()) {
                 referee->reset();
-                auto started = std::make_unique<testsupport::UciReferee>();
+                auto started = std::make_unique<testsupport::UciReferee>(program);
                 started->setNiceness(10);
                 if (started->start()) *referee = std::move(started);
             }

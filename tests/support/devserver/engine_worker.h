@@ -20,7 +20,8 @@ namespace devserver {
 // posts never waits for the engine. The engine starts with the first job.
 class EngineWorker {
 public:
-    EngineWorker();
+    // `program`: the engine to run (empty: the one testenv finds).
+    explicit EngineWorker(QString program = {});
     ~EngineWorker();  // waits for the running job, then stops the engine
     EngineWorker(const EngineWorker&) = delete;
     EngineWorker& operator=(const EngineWorker&) = delete;
@@ -30,6 +31,7 @@ public:
     void post(Job job);
 
 private:
+    QString program_;
     QThread* thread_;
     QObject* inThread_;
     std::shared_ptr<std::unique_ptr<testsupport::UciReferee>> referee_;

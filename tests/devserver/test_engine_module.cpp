@@ -1,0 +1,227 @@
+// ctest: run-serial (a best move must come within its move time + 1 s)
+// The development server's engine: "engine:task" best-move tasks answered by
+// fairy-stockfish, the failures it reports and the replies tests script.
+#include "devserver/auth_module.h"
+#include "devserver/dev_server.h"
+#include "devserver/engine_module.h"
+#include "devserver/room_test_client.h"
+#include "rules/position.h"
+#include "test_env.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using devserver::EngineModule;
+using devserver::Json;
+using devserver::RoomTestClient;
+using Reply = EngineModule::Script::Reply;
+
+namespace {
+
+// JSON texts in the tables are written with single quotes.
+QString q(const char* text) { return QString::fromUtf8(text).replace('\'', '"'); }
+
+const std::string kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+
+#define NEED_FAIRY_STOCKFISH()                                                  \
+    do {                                                                        \
+        if (testenv::fairyStockfishPath().isEmpty() && !testenv::runningInCi()) \
+            QSKIP("fairy-stockfish is not installed");                          \
+    } while (false)
+
+struct EngineServer {
+    devserver::DevServer server;
+    std::unique_ptr<RoomTestClient> client;
+    int sent = 0;
+
+    EngineServer() {
+        if (!server.listen()) qFatal("cannot listen");
+        client = std::make_unique<RoomTestClient>(server, server.auth().addUser("e@x.vn", "pw"));
+        if (!client->open()) qFatal("no welcome");
+    }
+    std::string send(Json task) {
+        const std::string id = QString("t%1").arg(++sent).toStdString();
+        task["client_task_id"] = id;
+        client->send(Json{{"event", "engine:task"}, {"engineTask", task}});
+        return id;
+    }
+    QList<Json> replies() const { return client->named("engine:response"); }
+    QList<Json> finals() const {
+        QList<Json> out;
+        for (const Json& r : replies())
+            if (r.value("status", "") != "running") out << r;
+        return out;
+    }
+    bool waitForFinals(int n, int timeoutMs = 5000) {
+        return RoomTestClient::waitUntil([&] { return finals().size() >= n; }, timeoutMs);
+    }
+};
+
+Json bestMove(const std::string& fen = kStart, int movetime = 200) {
+    return Json{{"engine_type", "pikafish"}, {"task_type", "best_move"}, {"fen", fen}, {"movetime", movetime}};
+}
+
+bool legal(const std::string& fen, const std::string& move) {
+    pelvaro::Position position;
+    if (!position.loadFen(fen)) return false;
+    for (const auto& m : position.legalMovesWith({}))
+        if (m.coordinateText() == move) return true;
+    return false;
+}
+
+}  // namespace
+
+class EngineModuleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void bestMoveWithinItsMoveTime() {
+        NEED_FAIRY_STOCKFISH();
+        EngineServer s;
+        QElapsedTimer clock;
+        clock.start();
+        const std::string id = s.send(bestMove(kStart, 500));
+        QVERIFY(s.waitForFinals(1, 1500));
+        QVERIFY2(clock.elapsed() <= 1500, qPrintable(QString::number(clock.elapsed())));
+        const QList<Json> replies = s.replies();
+        QCOMPARE(replies.first(), (Json{{"event", "engine:response"}, {"taskId", id}, {"status", "running"}}));
+        const Json done = s.finals().first();
+        QCOMPARE(done["taskId"], Json(id));
+        QCOMPARE(done["status"], Json("completed"));
+        const std::string move = done["result"][0]["move"];
+        QVERIFY2(legal(kStart, move), move.c_str());
+        QCOMPARE(done["bestmove"], Json(move));
+        QVERIFY(done["result"][0]["ponder_moves"].is_array());
+    }
+
+    // Tasks queue for the one engine and are answered in arrival order.
+    void tasksInArrivalOrder() {
+        NEED_FAIRY_STOCKFISH();
+        EngineServer s;
+        const std::string fen = "4k4/9/9/9/9/9/9/9/4R4/3K5 b - - 0 1";
+        const std::string first = s.send(bestMove(kStart, 100));
+        const std::string second = s.send(Json{{"task_type", "best_move"}, {"fen", fen}, {"depth", 4}, {"level", 2}});
+        QVERIFY(s.waitForFinals(2));
+        QCOMPARE(s.finals()[0]["taskId"], Json(first));
+        QCOMPARE(s.finals()[1]["taskId"], Json(second));
+        QVERIFY(legal(fen, s.finals()[1]["bestmove"]));
+    }
+
+    void refusedTasks_data() {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unsupported task type") << q("{'task_type':'analysis','fen':'x'}")
+                                               << "unsupported task_type: analysis";
+        QTest::newRow("no task type") << q("{'fen':'x'}") << "unsupported task_type: ";
+        QTest::newRow("fen carrying a command") << q("{'task_type':'best_move','fen':'9/9 w\\nquit'}")
+                                                << "invalid fen: control characters";
+        QTest::newRow("no fen") << q("{'task_type':'best_move'}") << "invalid fen: missing";
+    }
+    void refusedTasks() {
+        QFETCH(QString, task);
+        QFETCH(QString, error);
+        NEED_FAIRY_STOCKFISH();
+        EngineServer s;
+        const std::string id = s.send(Json::parse(task.toStdString()));
+        QVERIFY(s.waitForFinals(1));
+        QCOMPARE(s.finals().first(),
+                 (Json{{"event", "engine:response"}, {"taskId", id}, {"status", "failed"}, {"error", error.toStdString()}}));
+    }
+
+    void badBoardIsRefusedByTheRules() {
+        NEED_FAIRY_STOCKFISH();
+        EngineServer s;
+        s.send(bestMove("rnbakabnr/9/9 w - - 0 1"));
+        QVERIFY(s.waitForFinals(1));
+        QVERIFY(QString::fromStdString(s.finals().first()["error"]).startsWith("invalid fen: "));
+    }
+
+    void withoutFairyStockfishEveryTaskFails() {
+        EngineServer s;
+        QTemporaryDir empty;
+        s.server.engine().setSearchDirs({empty.path()});
+        QVERIFY(!s.server.engine().engineAvailable());
+        s.send(bestMove());
+        s.send(Json{{"task_type", "analysis"}, {"fen", kStart}});
+        QVERIFY(s.waitForFinals(2));
+        for (const Json& reply : s.finals()) {
+            QCOMPARE(reply["status"], Json("failed"));
+            QCOMPARE(reply["error"], Json(EngineModule::kEngineUnavailable));
+        }
+    }
+
+    void scriptedReplies_data() {
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<int>("finals");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("failed") << int(Reply::failed) << 1 << "failed";
+        QTest::newRow("malformed") << int(Reply::malformed) << 1 << "malformed";
+        QTest::newRow("no id") << int(Reply::noId) << 1 << "no id";
+        QTest::newRow("foreign id") << int(Reply::foreignId) << 1 << "foreign";
+        QTest::newRow("repeated") << int(Reply::repeated) << 2 << "repeated";
+        QTest::newRow("silent") << int(Reply::silent) << 0 << "silent";
+    }
+    void scriptedReplies() {
+        QFETCH(int, reply);
+        QFETCH(int, finals);
+        QFETCH(QString, check);
+        NEED_FAIRY_STOCKFISH();
+        EngineServer s;
+        s.server.engine().scriptNextTask({Reply(reply)});
+        const std::string id = s.send(bestMove(kStart, 100));
+        const std::string next = s.send(bestMove(kStart, 100));  // the script was for one task only
+        QVERIFY(RoomTestClient::waitUntil(
+            [&] {
+                const QList<Json> done = s.finals();
+                return std::any_of(done.begin(), done.end(), [&](const Json& r) { return r.value("taskId", "") == next; });
+            },
+            5000));
+        QList<Json> scripted;
+        for (const Json& r : s.finals())
+            if (r.value("taskId", "") != next) scripted << r;
+        QCOMPARE(int(scripted.size()), finals);
+        if (check == "silent") QVERIFY(s.replies().first().value("taskId", "") == next);  // not even "running"
+        if (check == "failed") QCOMPARE(scripted[0]["error"], Json("scripted failure"));
+        if (check == "malformed") QVERIFY(scripted[0]["result"].is_string());
+        if (check == "no id") QVERIFY(!scripted[0].contains("taskId") && scripted[0]["status"] == "completed");
+        if (check == "foreign") QCOMPARE(scripted[0]["taskId"], Json("foreign-1"));
+        if (check == "repeated") QCOMPARE(scripted[0], scripted[1]);
+        if (check != "silent" && check != "no id" && check != "foreign") QCOMPARE(scripted[0]["taskId"], Json(id));
+    }
+
+    void delayedReply() {
+        EngineServer s;
+        EngineModule::Script script;
+        script.reply = Reply::failed;
+        script.delayMs = 300;
+        s.server.engine().scriptNextTask(script);
+        QElapsedTimer clock;
+        clock.start();
+        s.send(bestMove());
+        QVERIFY(s.waitForFinals(1));
+        QVERIFY(clock.elapsed() >= 280);
+    }
+
+    void levelsAndLimits_data() {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("go");
+        QTest::newRow("move time") << q("{'movetime':500}") << "movetime 500";
+        QTest::newRow("infinite is capped at 10 s") << q("{'infinite':true,'depth':30}") << "movetime 10000";
+        QTest::newRow("depth alone ends within 10 s") << q("{'depth':8}") << "depth 8 movetime 10000";
+        QTest::newRow("depth and move time") << q("{'depth':8,'movetime':200}") << "depth 8 movetime 200";
+        QTest::newRow("no limit") << "{}" << "movetime 1000";
+        QTest::newRow("silly numbers are clamped") << q("{'depth':999,'movetime':99999999}")
+                                                   << "depth 64 movetime 60000";
+        QTest::newRow("a move time that is no integer") << q("{'movetime':'fast'}") << "movetime 1000";
+    }
+    void levelsAndLimits() {
+        QFETCH(QString, task);
+        QTEST(EngineModule::goArguments(Json::parse(task.toStdString())), "go");
+        QCOMPARE(EngineModule::skillForLevel(std::nullopt), 20);
+        for (int level : {0, 1, 5, 20}) QCOMPARE(EngineModule::skillForLevel(level), level);
+        QCOMPARE(EngineModule::skillForLevel(25), 20);
+    }
+};
+
+QTEST_GUILESS_MAIN(EngineModuleTest)
+#include "test_engine_module.moc"

@@ -1,0 +1,200 @@
+#include "devserver/engine_module.h"
+
+#include "devserver/engine_worker.h"
+#include "devserver/ws_module.h"
+#include "rules/position.h"
+#include "test_env.h"
+#include "uci_referee.h"
+
+#include <QTimer>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace devserver {
+
+namespace {
+
+// Skill Level by opponent level 0..20; the AI opponents' tuning goes here.
+constexpr int kSkillByLevel[21] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+constexpr int kFullStrength = 20;
+constexpr int kMaxDepth = 64;
+constexpr int kMaxMoveTimeMs = 60000;
+
+std::optional<int> integerField(const Json& task, const char* key) {
+    if (!task.contains(key) || !task[key].is_number_integer()) return std::nullopt;
+    return int(std::clamp<qint64>(task[key].get<qint64>(), -1000000, 1000000));
+}
+
+QString idText(const Json& task) {
+    if (!task.contains("client_task_id") || task["client_task_id"].is_null()) return {};
+    const Json& id = task["client_task_id"];
+    return id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
+}
+
+Json failure(const QString& id, const QString& error) {
+    return Json{{"event", "engine:response"},
+                {"taskId", id.toStdString()},
+                {"status", "failed"},
+                {"error", error.toStdString()}};
+}
+
+// The FEN the engine may be given, or the reason it may not. The text reaches
+// the engine's command line, so it is checked by the rules and written anew.
+std::optional<std::string> engineFen(const Json& task, QString* error) {
+    if (!task.contains("fen") || !task["fen"].is_string()) {
+        *error = QStringLiteral("invalid fen: missing");
+        return std::nullopt;
+    }
+    const std::string fen = task["fen"].get<std::string>();
+    if (std::any_of(fen.begin(), fen.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        *error = QStringLiteral("invalid fen: control characters");
+        return std::nullopt;
+    }
+    pelvaro::Position position;
+    if (const auto problem = position.validateFen(fen)) {
+        *error = QStringLiteral("invalid fen: ") + QString::fromStdString(*problem);
+        return std::nullopt;
+    }
+    if (!position.loadFen(fen)) {
+        *error = QStringLiteral("invalid fen");
+        return std::nullopt;
+    }
+    return position.toFen();
+}
+
+}  // namespace
+
+QString EngineModule::goArguments(const Json& task, int* budgetMs) {
+    const auto depth = integerField(task, "depth");
+    const auto movetime = integerField(task, "movetime");
+    const bool infinite = task.contains("infinite") && task["infinite"] == true;
+    int ms = EngineModule::kDefaultMoveTimeMs;
+    if (infinite) ms = EngineModule::kCapMs;
+    else if (movetime) ms = std::clamp(*movetime, 1, kMaxMoveTimeMs);
+    else if (depth) ms = EngineModule::kCapMs;
+    if (budgetMs) *budgetMs = ms;
+    QString args;
+    if (depth && !infinite) args = QStringLiteral("depth %1 ").arg(std::clamp(*depth, 1, kMaxDepth));
+    return args + QStringLiteral("movetime %1").arg(ms);
+}
+
+EngineModule::EngineModule(DevServer& server) : server_(server), searchDirs_(testenv::fairyStockfishSearchDirs()) {
+    locateEngine();
+    server_.ws().onEvent(QStringLiteral("engine:task"),
+                         [this](QWebSocket* client, const Json& message) { onTask(client, message); });
+}
+
+// The worker goes first: it waits for a running search, whose answer is then
+// dropped with this object's posted events.
+EngineModule::~EngineModule() { worker_.reset(); }
+
+void EngineModule::locateEngine() {
+    const QString found = testenv::findFairyStockfish(searchDirs_);
+    if (found == program_ && !found.isEmpty()) return;
+    program_ = found;
+    worker_.reset();
+    if (program_.isEmpty()) std::fprintf(stderr, "pelvaro-devserver: %s\n", kEngineUnavailable);
+}
+
+void EngineModule::setSearchDirs(const QStringList& dirs) {
+    if (dirs == searchDirs_) return;
+    searchDirs_ = dirs;
+    program_.clear();
+    locateEngine();
+}
+
+int EngineModule::skillForLevel(std::optional<int> level) {
+    if (!level) return kFullStrength;
+    return kSkillByLevel[std::clamp(*level, 0, 20)];
+}
+
+void EngineModule::scriptNextTask(const Script& script, int times) {
+    if (times != 0) scripts_.append({script, times});
+}
+
+EngineModule::Script EngineModule::takeScript() {
+    if (scripts_.isEmpty()) return {};
+    Queued& next = scripts_.first();
+    const Script script = next.script;
+    if (next.remaining > 0 && --next.remaining == 0) scripts_.removeFirst();
+    return script;
+}
+
+void EngineModule::onTask(QWebSocket* client, const Json& message) {
+    ++tasksReceived_;
+    const Script script = takeScript();
+    if (script.reply == Script::Reply::silent) return;
+    const Json task = message.contains("engineTask") && message["engineTask"].is_object() ? message["engineTask"]
+                                                                                            : Json::object();
+    const QString id = idText(task);
+    QPointer<QWebSocket> socket(client);
+    server_.ws().sendTo(client, Json{{"event", "engine:response"}, {"taskId", id.toStdString()}, {"status", "running"}});
+
+    if (script.reply == Script::Reply::failed) return finish(socket, id, failure(id, script.error), script);
+    if (script.reply == Script::Reply::malformed)
+        return finish(socket, id,
+                      Json{{"event", "engine:response"},
+                           {"taskId", id.toStdString()},
+                           {"status", "completed"},
+                           {"result", "not a list"}},
+                      script);
+    if (!engineAvailable()) return finish(socket, id, failure(id, QString::fromLatin1(kEngineUnavailable)), script);
+    const std::string type = task.contains("task_type") && task["task_type"].is_string()
+                                 ? task["task_type"].get<std::string>()
+                                 : std::string();
+    if (type != "best_move")
+        return finish(socket, id, failure(id, QStringLiteral("unsupported task_type: ") + QString::fromStdString(type)),
+                      script);
+    QString problem;
+    const auto fen = engineFen(task, &problem);
+    if (!fen) return finish(socket, id, failure(id, problem), script);
+
+    int budgetMs = 0;
+    const QString goArgs = goArguments(task, &budgetMs);
+    const int skill = skillForLevel(integerField(task, "level"));
+    if (!worker_) worker_ = std::make_unique<EngineWorker>(program_);
+    const QString position = QString::fromStdString(*fen);
+    // The module outlives every job: its destructor waits for the running one.
+    worker_->post([this, socket, id, script, position, goArgs, skill, budgetMs](testsupport::UciReferee* referee) {
+        Json reply;
+        if (!referee) {
+            reply = failure(id, QStringLiteral("engine unavailable: fairy-stockfish could not be started"));
+        } else {
+            referee->setOption(QStringLiteral("Skill Level"), QString::number(skill));
+            const auto found = referee->search(position, goArgs, 1, {}, budgetMs + 10000);
+            Json ponder = Json::array();
+            const QStringList& pv = found.last.pv;
+            if (!found.bestMove.isEmpty() && !pv.isEmpty() && pv.first() == found.bestMove)
+                for (qsizetype i = 1; i < pv.size(); ++i) ponder.push_back(pv[i].toStdString());
+            Json result = Json::array();
+            if (!found.bestMove.isEmpty())
+                result.push_back(Json{{"move", found.bestMove.toStdString()}, {"ponder_moves", ponder}});
+            reply = Json{{"event", "engine:response"},
+                         {"taskId", id.toStdString()},
+                         {"status", "completed"},
+                         {"result", result},
+                         {"bestmove", found.bestMove.isEmpty() ? "(none)" : found.bestMove.toStdString()}};
+        }
+        QMetaObject::invokeMethod(
+            this, [this, socket, id, reply, script] { finish(socket, id, reply, script); }, Qt::QueuedConnection);
+    });
+}
+
+void EngineModule::finish(QPointer<QWebSocket> client, const QString& id, Json reply, const Script& script) {
+    if (script.reply == Script::Reply::noId) reply.erase("taskId");
+    if (script.reply == Script::Reply::foreignId) reply["taskId"] = "foreign-" + std::to_string(++foreignIds_);
+    const int copies = script.reply == Script::Reply::repeated ? 2 : 1;
+    auto send = [this, client, id, reply, copies] {
+        for (int i = 0; i < copies; ++i)
+            if (client) server_.ws().sendTo(client, reply);
+        emit finalReplySent(id);
+    };
+    if (script.delayMs > 0) QTimer::singleShot(script.delayMs, this, send);
+    else send();
+}
+
+}  // namespace devserver
+
+#include "moc_engine_module.cpp"

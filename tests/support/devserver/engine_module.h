@@ -1,0 +1,92 @@
+#pragma once
+
+#include "devserver/dev_server.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QWebSocket;
+
+namespace devserver {
+
+class EngineWorker;
+
+// The server's engine: "engine:task" best-move tasks answered by
+// fairy-stockfish through UciReferee on a thread of its own (one engine,
+// tasks in arrival order; the server's loop never waits). Each task gets
+// {"event": "engine:response", "taskId", "status": "running"} and then
+// {"taskId", "status": "completed", "result": [{"move", "ponder_moves"}],
+// "bestmove"}, or "status": "failed" with an "error". "level" sets the Skill
+// Level (skillForLevel); "infinite" and searches without a limit of time are
+// capped at 10 s. Without fairy-stockfish every task fails with
+// kEngineUnavailable, printed once.
+class EngineModule : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kEngineUnavailable = "engine unavailable: fairy-stockfish is not installed";
+    static constexpr int kCapMs = 10000;
+    static constexpr int kDefaultMoveTimeMs = 1000;
+
+    explicit EngineModule(DevServer& server);
+    ~EngineModule() override;
+
+    // What the next tasks get instead of, or besides, the engine's answer.
+    struct Script {
+        enum class Reply {
+            normal,
+            failed,     // "status": "failed" with `error`
+            malformed,  // "completed" with a "result" that is not a list
+            noId,       // the final reply carries no task id
+            foreignId,  // the final reply names another task id
+            repeated,   // the final reply is sent twice
+            silent,     // nothing at all, not even "running"
+        };
+        Reply reply = Reply::normal;
+        int delayMs = 0;  // before the final reply
+        QString error = QStringLiteral("scripted failure");
+    };
+    void scriptNextTask(const Script& script, int times = 1);  // negative: every task from now on
+    void clearScripts() { scripts_.clear(); }
+
+    // Where fairy-stockfish is looked for: PATH, then /usr/games, unless set
+    // (tests hide the engine with a folder that lacks it).
+    void setSearchDirs(const QStringList& dirs);
+    bool engineAvailable() const { return !program_.isEmpty(); }
+
+    // Skill Level (0..20) of an opponent level; none: full strength.
+    static int skillForLevel(std::optional<int> level);
+    // What follows "go" for a task: its depth and move time, 10 s at most
+    // for "infinite" or a depth alone, 1 s when it names no limit.
+    static QString goArguments(const Json& task, int* budgetMs = nullptr);
+
+    int tasksReceived() const { return tasksReceived_; }
+
+signals:
+    void finalReplySent(const QString& taskId);
+
+private:
+    void onTask(QWebSocket* client, const Json& message);
+    void finish(QPointer<QWebSocket> client, const QString& id, Json reply, const Script& script);
+    Script takeScript();
+    void locateEngine();
+
+    DevServer& server_;
+    QStringList searchDirs_;
+    QString program_;
+    std::unique_ptr<EngineWorker> worker_;
+    struct Queued {
+        Script script;
+        int remaining;
+    };
+    QList<Queued> scripts_;
+    int tasksReceived_ = 0;
+    int foreignIds_ = 0;
+};
+
+}  // namespace devserver
