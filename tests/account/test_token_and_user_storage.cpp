@@ -149,6 +149,7 @@ private slots:
         QTest::newRow("object") << R"({"id":"u1","username":"tu"})" << true << true;
         QTest::newRow("not JSON is removed") << "{broken" << false << false;
         QTest::newRow("a JSON list is left in place") << "[1,2]" << false << true;
+        QTest::newRow("a mistyped field is left in place") << R"({"id":7,"username":"tu"})" << false << true;
     }
     void storedProfile() {
         QFETCH(QString, stored);
