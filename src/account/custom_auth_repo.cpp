@@ -382,8 +382,8 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
     }
     auto storage = storage_;
     remote_->updateProfile(displayName, countryCode, avatarUrl,
-                           [storage, stored, avatarUrl, event, done, fail](std::optional<ProfileReply> reply,
-                                                                           std::exception_ptr error) {
+                           [storage, stored, displayName, countryCode, avatarUrl, event, done,
+                            fail](std::optional<ProfileReply> reply, std::exception_ptr error) {
         if (error) {
             fail(error);
             return;
@@ -391,7 +391,8 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
         try {
             UserProfile result = reply->profile;
             if (result.id.isEmpty()) {
-                // The reply did not carry the profile: what it sent wins over what is stored.
+                // The reply did not carry the profile: what it sent wins, then what
+                // this call changed (the server accepted it), then what is stored.
                 const UserProfile& r = reply->profile;
                 const Json& source = reply->source;
                 const bool sentCountry = source.is_object() &&
@@ -400,8 +401,14 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
                 result = *stored;
                 if (!r.username.isEmpty()) result.username = r.username;
                 if (!r.email.isEmpty()) result.email = r.email;
-                if (sentCountry && !r.countryCode.isEmpty()) result.countryCode = r.countryCode;
-                if (r.displayName) result.displayName = r.displayName;
+                if (sentCountry && !r.countryCode.isEmpty())
+                    result.countryCode = r.countryCode;
+                else if (countryCode && !countryCode->isEmpty())
+                    result.countryCode = *countryCode;
+                if (r.displayName)
+                    result.displayName = r.displayName;
+                else if (displayName)
+                    result.displayName = displayName;
                 if (r.shortId) result.shortId = r.shortId;
                 if (r.language) result.language = r.language;
                 if (r.ratings) result.ratings = r.ratings;
