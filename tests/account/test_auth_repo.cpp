@@ -174,6 +174,29 @@ private slots:
         QVERIFY(guest->failure().message.startsWith("ApiException [connectionError]"));
     }
 
+    void repliesAreStoredAsTheyCome() {
+        AuthWorld w;
+        w.auth().addUser(kEmail, kPassword);
+        QVERIFY(w.login(kEmail, kPassword)->isOk());
+        // An empty access token deletes the stored one.
+        const Json emptyToken{{"accessToken", ""}, {"refreshToken", "rt_x"}, {"profile", {{"id", "u"}, {"username", "tu"}}}};
+        w.server->script("/api/auth/login", Fault::withStatus(200, emptyToken), 1);
+        QVERIFY(w.login(kEmail, kPassword)->isOk());
+        QVERIFY(!w.secure(AuthTokenStore::kAccessKey));
+        QCOMPARE(w.secure(AuthTokenStore::kRefreshKey), std::optional<QString>("rt_x"));
+        // A reply whose profile has a mistyped field is a program fault, stored nowhere.
+        const Json mistyped{{"accessToken", "at_y"}, {"profile", {{"id", 42}}}};
+        w.server->script("/api/auth/login", Fault::withStatus(200, mistyped), 2);
+        const auto r = w.login(kEmail, kPassword);
+        QVERIFY(r && !r->isOk());
+        QVERIFY2(r->failure().message.startsWith("Lỗi không xác định: "), qPrintable(r->failure().message));
+        const auto guest = w.guestLogin();
+        QVERIFY(guest && !guest->isOk());
+        QVERIFY2(guest->failure().message.startsWith("Lỗi guest login: "), qPrintable(guest->failure().message));
+        QVERIFY(!w.secure(AuthTokenStore::kAccessKey));  // the mistyped replies stored nothing
+        QCOMPARE(w.secure(AuthTokenStore::kRefreshKey), std::optional<QString>("rt_x"));
+    }
+
     void guestSignInWithAStoredGuestGetsTheSameAccount() {
         AuthWorld w;
         const auto first = w.guestLogin("JP", "Khách");
@@ -202,9 +225,9 @@ private slots:
     // The start-up sign-in gives up after its own time limit while its request
     // goes on; a guest sign-in started then must wait and reuse that guest.
     void overlappingGuestSignInsMakeOneAccount() {
+        std::optional<Result<LoginResult>> first, second;  // outlive the world and its late answers
         AuthWorld w;
         w.server->script("/api/auth/login", Fault::delayed(1200), 1);  // the first reply comes late
-        std::optional<Result<LoginResult>> first, second;
         w.repo().guestLogin(QString("VN"), std::nullopt, std::nullopt, [&](Result<LoginResult> r) { first = r; });
         QTest::qWait(200);  // the first caller's time limit passes here
         QVERIFY(!first);
@@ -220,10 +243,10 @@ private slots:
     }
 
     void signInsRunInCallOrder() {
+        QStringList order;
         AuthWorld w;
         w.auth().addUser(kEmail, kPassword);
         w.server->script("/api/auth/login", Fault::delayed(400), 1);
-        QStringList order;
         w.repo().login(kEmail, kPassword, std::nullopt, [&](Result<LoginResult>) { order << "login"; });
         w.repo().registerAccount("new@example.com", "newpass1", "New", QString("VN"),
                                  [&](Result<LoginResult>) { order << "register"; });
