@@ -22,7 +22,8 @@ std::optional<QString> optText(const Json& object, std::initializer_list<const c
     const Json* value = firstPresent(object, keys);
     if (!value) return std::nullopt;
     if (!value->is_string())
-        throw AccountTypeError(std::string("expected a text under \"") + *keys.begin() + "\", got " + value->type_name());
+        throw AccountTypeError(std::string("expected a text under \"") + *keys.begin() + "\", got " +
+                               value->type_name());
     return QString::fromStdString(value->get<std::string>());
 }
 
@@ -123,9 +124,7 @@ GameKind parseGameKind(const QString& text) {
     return GameKind::chess;
 }
 
-TimeType parseTimeType(const QString& text, TimeType fallback) {
-    return enumFromName(text.toLower(), fallback);
-}
+TimeType parseTimeType(const QString& text, TimeType fallback) { return enumFromName(text.toLower(), fallback); }
 
 ProfileRating ProfileRating::fromJson(const Json& json) {
     if (!json.is_object()) throw AccountTypeError(std::string("a rating must be an object, got ") + json.type_name());
@@ -216,7 +215,8 @@ UserProfile UserProfile::copyWith(const std::optional<QString>& newAvatarUrl) co
 }
 
 AuthResponse AuthResponse::fromJson(const Json& reply) {
-    if (!reply.is_object()) throw AccountTypeError(std::string("a sign-in reply must be an object, got ") + reply.type_name());
+    if (!reply.is_object())
+        throw AccountTypeError(std::string("a sign-in reply must be an object, got ") + reply.type_name());
     AuthResponse r;
     r.accessToken = text(reply, {"accessToken"});
     r.refreshToken = text(reply, {"refreshToken"});
@@ -245,12 +245,14 @@ UserSession UserSession::fromProfile(const UserProfile& p) {
     s.avatarUrl = p.avatarUrl;
     s.countryCode = p.countryCode;
     if (p.ratings)
-        for (const auto& r : *p.ratings) s.ratings.append({r.derivedGameType(), r.derivedTimeType(), r.elo, r.skillLevel});
+        for (const auto& r : *p.ratings)
+            s.ratings.append({r.derivedGameType(), r.derivedTimeType(), r.elo, r.skillLevel});
     return s;
 }
 
 RankTitle RankTitle::fromJson(const Json& json) {
-    if (!json.is_object()) throw AccountTypeError(std::string("a rank title must be an object, got ") + json.type_name());
+    if (!json.is_object())
+        throw AccountTypeError(std::string("a rank title must be an object, got ") + json.type_name());
     RankTitle t;
     t.key = text(json, {"key"});
     t.name = text(json, {"name"});
@@ -265,9 +267,7 @@ RankTitle RankTitle::fromJson(const Json& json) {
     return t;
 }
 
-QString CurrentUser::displayLabel() const {
-    return displayName && !displayName->isEmpty() ? *displayName : username;
-}
+QString CurrentUser::displayLabel() const { return displayName && !displayName->isEmpty() ? *displayName : username; }
 
 CurrentUser CurrentUser::fromSession(const UserSession& s) {
     CurrentUser u;

@@ -193,8 +193,7 @@ struct CurrentUser {
 // (and the server's error code when the reply had one).
 class ApiRequestException : public std::runtime_error {
 public:
-    explicit ApiRequestException(const std::string& text, int status = 0)
-        : std::runtime_error(text), status_(status) {}
+    explicit ApiRequestException(const std::string& text, int status = 0) : std::runtime_error(text), status_(status) {}
     int status() const { return status_; }
 
 private:

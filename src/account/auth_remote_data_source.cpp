@@ -34,8 +34,8 @@ QString serverDetail(const ApiError& error) {
 
 }  // namespace
 
-AuthRemoteDataSource::AuthRemoteDataSource(std::shared_ptr<ApiClient> client, std::shared_ptr<DeviceIdService> deviceIds,
-                                           PackageInfo package)
+AuthRemoteDataSource::AuthRemoteDataSource(std::shared_ptr<ApiClient> client,
+                                           std::shared_ptr<DeviceIdService> deviceIds, PackageInfo package)
     : client_(std::move(client)), deviceIds_(std::move(deviceIds)), package_(std::move(package)) {}
 
 std::exception_ptr AuthRemoteDataSource::exceptionOf(const ApiError& error) {
@@ -82,9 +82,8 @@ void AuthRemoteDataSource::postSignIn(const QString& path, Json body, ReplyDone 
 }
 
 void AuthRemoteDataSource::postPlain(const QString& path, const Json& body, Done done) {
-    client_->post(path, body, [done](const ApiOutcome& outcome) {
-        done(outcome.ok() ? nullptr : exceptionOf(outcome.error()));
-    });
+    client_->post(path, body,
+                  [done](const ApiOutcome& outcome) { done(outcome.ok() ? nullptr : exceptionOf(outcome.error())); });
 }
 
 void AuthRemoteDataSource::login(const LoginFields& f, ReplyDone done) {
@@ -113,9 +112,10 @@ void AuthRemoteDataSource::forgotPassword(const QString& email, Done done) {
 
 void AuthRemoteDataSource::resetPassword(const QString& email, const QString& otp, const QString& newPassword,
                                          Done done) {
-    postPlain(QStringLiteral("/api/auth/forgot-password/reset"),
-              Json{{"email", email.toStdString()}, {"otp", otp.toStdString()}, {"newPassword", newPassword.toStdString()}},
-              std::move(done));
+    postPlain(
+        QStringLiteral("/api/auth/forgot-password/reset"),
+        Json{{"email", email.toStdString()}, {"otp", otp.toStdString()}, {"newPassword", newPassword.toStdString()}},
+        std::move(done));
 }
 
 void AuthRemoteDataSource::changePassword(const QString& currentPassword, const QString& newPassword, Done done) {
@@ -124,8 +124,9 @@ void AuthRemoteDataSource::changePassword(const QString& currentPassword, const 
               std::move(done));
 }
 
-void AuthRemoteDataSource::updateProfile(const std::optional<QString>& displayName, const std::optional<QString>& country,
-                                         const std::optional<QString>& avatarUrl, ProfileDone done) {
+void AuthRemoteDataSource::updateProfile(const std::optional<QString>& displayName,
+                                         const std::optional<QString>& country, const std::optional<QString>& avatarUrl,
+                                         ProfileDone done) {
     Json body = Json::object();
     if (displayName) body["displayName"] = displayName->toStdString();
     if (country) body["country"] = country->toStdString();
@@ -158,8 +159,9 @@ void AuthRemoteDataSource::logout(const QString& refreshToken, std::function<voi
     client_->send(request, [done](const ApiOutcome&) { done(); });
 }
 
-const Provider<AuthRemoteDataSource> authRemoteDataSourceProvider{"authRemoteDataSourceProvider", [](Ref& ref) {
-    return std::make_shared<AuthRemoteDataSource>(ref.read(apiClientProvider), ref.read(deviceIdServiceProvider));
-}};
+const Provider<AuthRemoteDataSource> authRemoteDataSourceProvider{
+    "authRemoteDataSourceProvider", [](Ref& ref) {
+        return std::make_shared<AuthRemoteDataSource>(ref.read(apiClientProvider), ref.read(deviceIdServiceProvider));
+    }};
 
 }  // namespace pelvaro

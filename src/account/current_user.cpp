@@ -28,9 +28,7 @@ void CurrentUserNotifier::setUser(CurrentUser user) {
     publish(AsyncValue<std::optional<CurrentUser>>::data(std::move(user)));
 }
 
-void CurrentUserNotifier::markSignedOut() {
-    publish(AsyncValue<std::optional<CurrentUser>>::data(std::nullopt));
-}
+void CurrentUserNotifier::markSignedOut() { publish(AsyncValue<std::optional<CurrentUser>>::data(std::nullopt)); }
 
 void CurrentUserNotifier::updateElo(GameKind gameKind, TimeType timeType, int elo) {
     const auto user = state().user();
@@ -51,13 +49,14 @@ void CurrentUserNotifier::updateElo(GameKind gameKind, TimeType timeType, int el
                  enumName(timeType) + QStringLiteral(" to ") + QString::number(elo));
 }
 
-const NotifierProvider<CurrentUserNotifier> currentUserProvider{"currentUserProvider", [](Ref& ref) {
-    ProviderContainer* container = &ref.container();
-    // Every avatar follows the signed-in user through the UI kit's own entry.
-    return std::make_unique<CurrentUserNotifier>([container](const CurrentUserState& state) {
-        if (!container->isDisposing()) container->set(signedInAvatarProvider, avatarOf(state));
-    });
-}};
+const NotifierProvider<CurrentUserNotifier> currentUserProvider{
+    "currentUserProvider", [](Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        // Every avatar follows the signed-in user through the UI kit's own entry.
+        return std::make_unique<CurrentUserNotifier>([container](const CurrentUserState& state) {
+            if (!container->isDisposing()) container->set(signedInAvatarProvider, avatarOf(state));
+        });
+    }};
 
 const StateProvider<std::optional<Json>> loginQuestsProvider{"loginQuestsProvider",
                                                              [](Ref&) { return std::optional<Json>(); }};

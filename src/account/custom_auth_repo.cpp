@@ -98,7 +98,13 @@ void CustomAuthRepo::runNextSignIn() {
         if (*ended) return;
         *ended = true;
         // The next one starts from the event loop, never inside the caller's answer.
-        if (self) QMetaObject::invokeMethod(self.data(), [self] { if (self) self->runNextSignIn(); }, Qt::QueuedConnection);
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self) self->runNextSignIn();
+                },
+                Qt::QueuedConnection);
     };
     try {
         operation(finish);
@@ -116,18 +122,19 @@ void CustomAuthRepo::signInWith(const std::function<void(AuthRemoteDataSource::R
             done(std::nullopt, error);
             return;
         }
-        self->storeReply(*reply, [saveCredentials, done](std::optional<LoginResult> result, std::exception_ptr storeError) {
-            if (storeError) {
-                done(std::nullopt, storeError);
-                return;
-            }
-            saveCredentials(*result, [done, result](std::exception_ptr saveError) {
-                if (saveError)
-                    done(std::nullopt, saveError);
-                else
-                    done(result, nullptr);
-            });
-        });
+        self->storeReply(*reply,
+                         [saveCredentials, done](std::optional<LoginResult> result, std::exception_ptr storeError) {
+                             if (storeError) {
+                                 done(std::nullopt, storeError);
+                                 return;
+                             }
+                             saveCredentials(*result, [done, result](std::exception_ptr saveError) {
+                                 if (saveError)
+                                     done(std::nullopt, saveError);
+                                 else
+                                     done(result, nullptr);
+                             });
+                         });
     });
 }
 
@@ -161,7 +168,8 @@ void CustomAuthRepo::storeReply(const AuthReply& reply, SignInDone done) {
 
 void CustomAuthRepo::processAuthResponse(const AuthReply& reply, Done<LoginResult> done) {
     storeReply(reply, [done](std::optional<LoginResult> result, std::exception_ptr error) {
-        done(error ? Result<LoginResult>::err(Failure::auth(mapAuthErrorText(error))) : Result<LoginResult>::ok(*result));
+        done(error ? Result<LoginResult>::err(Failure::auth(mapAuthErrorText(error)))
+                   : Result<LoginResult>::ok(*result));
     });
 }
 
@@ -174,7 +182,8 @@ void CustomAuthRepo::login(const QString& email, const QString& password, const 
         if (!self) return finish();
         log(QStringLiteral("login"), QStringLiteral("Starting email login"), Json{{"email", email.toStdString()}});
         auto fail = [done, finish](std::exception_ptr error) {
-            log(QStringLiteral("login"), QStringLiteral("Login failed"), Json{{"error", errorText(error).toStdString()}});
+            log(QStringLiteral("login"), QStringLiteral("Login failed"),
+                Json{{"error", errorText(error).toStdString()}});
             done(Result<LoginResult>::err(Failure::auth(mapAuthErrorText(error))));
             finish();
         };
@@ -191,8 +200,9 @@ void CustomAuthRepo::login(const QString& email, const QString& password, const 
                 c.loginIdentifier = email;
                 c.password = password;
                 storage->saveAuthCredentials(c, [stored](bool ok) {
-                    stored(ok ? nullptr : storageException(QStringLiteral("saved_auth_credentials"),
-                                                           QStringLiteral("could not be stored")));
+                    stored(ok ? nullptr
+                              : storageException(QStringLiteral("saved_auth_credentials"),
+                                                 QStringLiteral("could not be stored")));
                 });
             },
             [done, finish, fail](std::optional<LoginResult> result, std::exception_ptr error) {
@@ -214,7 +224,8 @@ void CustomAuthRepo::guestLogin(const std::optional<QString>& country, const std
     enqueueSignIn([self, country, displayName, firebaseUid, done](Finish finish) {
         if (!self) return finish();
         auto fail = [done, finish](const QString& message) {
-            log(QStringLiteral("guestLogin"), QStringLiteral("Guest login failed"), Json{{"error", message.toStdString()}});
+            log(QStringLiteral("guestLogin"), QStringLiteral("Guest login failed"),
+                Json{{"error", message.toStdString()}});
             done(Result<LoginResult>::err(Failure::auth(message)));
             finish();
         };
@@ -222,7 +233,8 @@ void CustomAuthRepo::guestLogin(const std::optional<QString>& country, const std
         std::optional<QString> uid = firebaseUid && !firebaseUid->isEmpty() ? firebaseUid : std::nullopt;
         std::optional<QString> storedGuestUid;
         try {
-            if (const auto stored = self->storage_->loadUserProfile(); stored && stored->isGuest && !stored->id.isEmpty())
+            if (const auto stored = self->storage_->loadUserProfile();
+                stored && stored->isGuest && !stored->id.isEmpty())
                 storedGuestUid = stored->id;
         } catch (...) {
         }
@@ -242,14 +254,16 @@ void CustomAuthRepo::guestLogin(const std::optional<QString>& country, const std
                 c.displayName = displayName;
                 if (result.session.isGuest) c.firebaseUid = result.session.id;
                 storage->saveAuthCredentials(c, [stored](bool ok) {
-                    stored(ok ? nullptr : storageException(QStringLiteral("saved_auth_credentials"),
-                                                           QStringLiteral("could not be stored")));
+                    stored(ok ? nullptr
+                              : storageException(QStringLiteral("saved_auth_credentials"),
+                                                 QStringLiteral("could not be stored")));
                 });
             },
             [done, finish, fail, uid, storedGuestUid](std::optional<LoginResult> result, std::exception_ptr error) {
                 if (error) {
                     // Request, time-out and parsing errors keep their text; program faults say so.
-                    fail(isProgramFault(error) ? QStringLiteral("Lỗi guest login: ") + errorText(error) : errorText(error));
+                    fail(isProgramFault(error) ? QStringLiteral("Lỗi guest login: ") + errorText(error)
+                                               : errorText(error));
                     return;
                 }
                 const UserSession& s = result->session;
@@ -290,8 +304,9 @@ void CustomAuthRepo::registerAccount(const QString& email, const QString& passwo
                 c.password = password;
                 c.displayName = displayName;
                 storage->saveAuthCredentials(c, [stored](bool ok) {
-                    stored(ok ? nullptr : storageException(QStringLiteral("saved_auth_credentials"),
-                                                           QStringLiteral("could not be stored")));
+                    stored(ok ? nullptr
+                              : storageException(QStringLiteral("saved_auth_credentials"),
+                                                 QStringLiteral("could not be stored")));
                 });
             },
             [done, finish, fail](std::optional<LoginResult> result, std::exception_ptr error) {
@@ -310,7 +325,8 @@ void CustomAuthRepo::registerAccount(const QString& email, const QString& passwo
 // ------------------------------------------------------------- passwords
 
 void CustomAuthRepo::forgotPassword(const QString& email, Done<Unit> done) {
-    log(QStringLiteral("forgotPassword"), QStringLiteral("Starting forgot password"), Json{{"email", email.toStdString()}});
+    log(QStringLiteral("forgotPassword"), QStringLiteral("Starting forgot password"),
+        Json{{"email", email.toStdString()}});
     remote_->forgotPassword(email, [done](std::exception_ptr error) {
         done(error ? Result<Unit>::err(Failure::auth(mapAuthErrorText(error))) : Result<Unit>::ok({}));
     });
@@ -318,7 +334,8 @@ void CustomAuthRepo::forgotPassword(const QString& email, Done<Unit> done) {
 
 void CustomAuthRepo::resetPassword(const QString& email, const QString& newPassword, const QString& otp,
                                    Done<Unit> done) {
-    log(QStringLiteral("resetPassword"), QStringLiteral("Starting reset password"), Json{{"email", email.toStdString()}});
+    log(QStringLiteral("resetPassword"), QStringLiteral("Starting reset password"),
+        Json{{"email", email.toStdString()}});
     remote_->resetPassword(email, otp, newPassword, [done](std::exception_ptr error) {
         done(error ? Result<Unit>::err(Failure::auth(mapAuthErrorText(error))) : Result<Unit>::ok({}));
     });
@@ -362,7 +379,8 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
                                    const std::optional<QString>& avatarUrl, Done<UserSession> done) {
     const QString event = QStringLiteral("updateProfile");
     log(event, QStringLiteral("Starting profile update"),
-        Json{{"displayName", textOrNull(displayName)}, {"countryCode", textOrNull(countryCode)},
+        Json{{"displayName", textOrNull(displayName)},
+             {"countryCode", textOrNull(countryCode)},
              {"avatarUrl", textOrNull(avatarUrl)}});
     auto fail = [event, done](std::exception_ptr error) {
         log(event, QStringLiteral("Profile update failed"), Json{{"error", errorText(error).toStdString()}});
@@ -381,54 +399,55 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
         return;
     }
     auto storage = storage_;
-    remote_->updateProfile(displayName, countryCode, avatarUrl,
-                           [storage, stored, displayName, countryCode, avatarUrl, event, done,
-                            fail](std::optional<ProfileReply> reply, std::exception_ptr error) {
-        if (error) {
-            fail(error);
-            return;
-        }
-        try {
-            UserProfile result = reply->profile;
-            if (result.id.isEmpty()) {
-                // The reply did not carry the profile: what it sent wins, then what
-                // this call changed (the server accepted it), then what is stored.
-                const UserProfile& r = reply->profile;
-                const Json& source = reply->source;
-                const bool sentCountry = source.is_object() &&
-                                         ((source.contains("countryCode") && !source["countryCode"].is_null()) ||
-                                          (source.contains("country") && !source["country"].is_null()));
-                result = *stored;
-                if (!r.username.isEmpty()) result.username = r.username;
-                if (!r.email.isEmpty()) result.email = r.email;
-                if (sentCountry && !r.countryCode.isEmpty())
-                    result.countryCode = r.countryCode;
-                else if (countryCode && !countryCode->isEmpty())
-                    result.countryCode = *countryCode;
-                if (r.displayName)
-                    result.displayName = r.displayName;
-                else if (displayName)
-                    result.displayName = displayName;
-                if (r.shortId) result.shortId = r.shortId;
-                if (r.language) result.language = r.language;
-                if (r.ratings) result.ratings = r.ratings;
-                result.avatarUrl = r.avatarUrl ? r.avatarUrl : avatarUrl ? avatarUrl : stored->avatarUrl;
+    remote_->updateProfile(
+        displayName, countryCode, avatarUrl,
+        [storage, stored, displayName, countryCode, avatarUrl, event, done, fail](std::optional<ProfileReply> reply,
+                                                                                  std::exception_ptr error) {
+            if (error) {
+                fail(error);
+                return;
             }
-            if (avatarUrl && result.avatarUrl && result.avatarUrl->startsWith(QLatin1String("http"))) {
-                // A new picture under the same address: make every cache fetch it again.
-                const QChar joiner = result.avatarUrl->contains(u'?') ? u'&' : u'?';
-                result.avatarUrl = *result.avatarUrl + joiner + QStringLiteral("v=") +
-                                   QString::number(QDateTime::currentMSecsSinceEpoch());
+            try {
+                UserProfile result = reply->profile;
+                if (result.id.isEmpty()) {
+                    // The reply did not carry the profile: what it sent wins, then what
+                    // this call changed (the server accepted it), then what is stored.
+                    const UserProfile& r = reply->profile;
+                    const Json& source = reply->source;
+                    const bool sentCountry =
+                        source.is_object() && ((source.contains("countryCode") && !source["countryCode"].is_null()) ||
+                                               (source.contains("country") && !source["country"].is_null()));
+                    result = *stored;
+                    if (!r.username.isEmpty()) result.username = r.username;
+                    if (!r.email.isEmpty()) result.email = r.email;
+                    if (sentCountry && !r.countryCode.isEmpty())
+                        result.countryCode = r.countryCode;
+                    else if (countryCode && !countryCode->isEmpty())
+                        result.countryCode = *countryCode;
+                    if (r.displayName)
+                        result.displayName = r.displayName;
+                    else if (displayName)
+                        result.displayName = displayName;
+                    if (r.shortId) result.shortId = r.shortId;
+                    if (r.language) result.language = r.language;
+                    if (r.ratings) result.ratings = r.ratings;
+                    result.avatarUrl = r.avatarUrl ? r.avatarUrl : avatarUrl ? avatarUrl : stored->avatarUrl;
+                }
+                if (avatarUrl && result.avatarUrl && result.avatarUrl->startsWith(QLatin1String("http"))) {
+                    // A new picture under the same address: make every cache fetch it again.
+                    const QChar joiner = result.avatarUrl->contains(u'?') ? u'&' : u'?';
+                    result.avatarUrl = *result.avatarUrl + joiner + QStringLiteral("v=") +
+                                       QString::number(QDateTime::currentMSecsSinceEpoch());
+                }
+                const UserSession session = UserSession::fromProfile(result);
+                storage->saveUserProfile(result);
+                log(event, QStringLiteral("Profile updated and merged successfully"),
+                    Json{{"uid", session.id.toStdString()}, {"avatar", textOrNull(session.avatarUrl)}});
+                done(Result<UserSession>::ok(session));
+            } catch (...) {
+                fail(std::current_exception());
             }
-            const UserSession session = UserSession::fromProfile(result);
-            storage->saveUserProfile(result);
-            log(event, QStringLiteral("Profile updated and merged successfully"),
-                Json{{"uid", session.id.toStdString()}, {"avatar", textOrNull(session.avatarUrl)}});
-            done(Result<UserSession>::ok(session));
-        } catch (...) {
-            fail(std::current_exception());
-        }
-    });
+        });
 }
 
 void CustomAuthRepo::syncProfile(Done<UserSession> done) {
@@ -491,14 +510,17 @@ private:
 
 }  // namespace
 
-const Provider<CustomAuthRepo> authRepositoryProvider{"authRepositoryProvider", [](Ref& ref) {
-    return std::make_shared<CustomAuthRepo>(ref.read(authRemoteDataSourceProvider), ref.read(authTokenStoreProvider),
-                                            ref.read(userStorageProvider), ref.read(appConfigServiceProvider));
-}};
+const Provider<CustomAuthRepo> authRepositoryProvider{
+    "authRepositoryProvider", [](Ref& ref) {
+        return std::make_shared<CustomAuthRepo>(ref.read(authRemoteDataSourceProvider),
+                                                ref.read(authTokenStoreProvider), ref.read(userStorageProvider),
+                                                ref.read(appConfigServiceProvider));
+    }};
 
-const Provider<ProfileSync> profileSyncProvider{"profileSyncProvider", [](Ref& ref) -> std::shared_ptr<ProfileSync> {
-    return std::make_shared<AuthRepoProfileSync>(ref.read(authRepositoryProvider));
-}};
+const Provider<ProfileSync> profileSyncProvider{
+    "profileSyncProvider", [](Ref& ref) -> std::shared_ptr<ProfileSync> {
+        return std::make_shared<AuthRepoProfileSync>(ref.read(authRepositoryProvider));
+    }};
 
 }  // namespace pelvaro
 

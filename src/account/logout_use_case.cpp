@@ -66,9 +66,10 @@ void LogoutUseCase::call(std::function<void(Result<Unit>)> done) {
     }
 }
 
-const Provider<LogoutUseCase> logoutUseCaseProvider{"logoutUseCaseProvider", [](Ref& ref) {
-    return std::make_shared<LogoutUseCase>(ref.read(authRepositoryProvider), ref.read(authTokenStoreProvider),
-                                           ref.read(pushTokenServiceProvider));
-}};
+const Provider<LogoutUseCase> logoutUseCaseProvider{
+    "logoutUseCaseProvider", [](Ref& ref) {
+        return std::make_shared<LogoutUseCase>(ref.read(authRepositoryProvider), ref.read(authTokenStoreProvider),
+                                               ref.read(pushTokenServiceProvider));
+    }};
 
 }  // namespace pelvaro

@@ -22,8 +22,8 @@ void PushTokenService::deactivate(std::function<void()> done) {
         Json{{"device_id", device.toStdString()}});
 }
 
-const Provider<PushTokenService> pushTokenServiceProvider{"pushTokenServiceProvider", [](Ref& ref) {
-    return std::make_shared<PushTokenService>(ref.read(apiClientProvider));
-}};
+const Provider<PushTokenService> pushTokenServiceProvider{
+    "pushTokenServiceProvider",
+    [](Ref& ref) { return std::make_shared<PushTokenService>(ref.read(apiClientProvider)); }};
 
 }  // namespace pelvaro

@@ -41,14 +41,15 @@ bool replaceStoredAvatar(UserStorage& storage, const QString& url) {
 
 }  // namespace
 
-const FutureProvider<std::optional<UserProfile>> storedProfileProvider{"storedProfileProvider", [](Ref& ref) {
-    return QtFuture::makeReadyFuture(readStoredProfile(*ref.read(userStorageProvider)));
-}};
+const FutureProvider<std::optional<UserProfile>> storedProfileProvider{
+    "storedProfileProvider",
+    [](Ref& ref) { return QtFuture::makeReadyFuture(readStoredProfile(*ref.read(userStorageProvider))); }};
 
-const FutureProvider<std::optional<QString>> storedAvatarUrlProvider{"storedAvatarUrlProvider", [](Ref& ref) {
-    const auto profile = readStoredProfile(*ref.read(userStorageProvider));
-    return QtFuture::makeReadyFuture(profile ? profile->avatarUrl : std::optional<QString>());
-}};
+const FutureProvider<std::optional<QString>> storedAvatarUrlProvider{
+    "storedAvatarUrlProvider", [](Ref& ref) {
+        const auto profile = readStoredProfile(*ref.read(userStorageProvider));
+        return QtFuture::makeReadyFuture(profile ? profile->avatarUrl : std::optional<QString>());
+    }};
 
 const Family<FutureProvider<bool>, QString> updateStoredAvatarUrlProvider{
     "updateStoredAvatarUrlProvider", [](Ref& ref, const QString& url) {

@@ -54,12 +54,14 @@ void UserStorage::saveRefreshToken(const QString& token, std::function<void(Stor
 
 bool UserStorage::saveUserProfile(const UserProfile& profile) {
     rememberGuestId(profile);
-    consolePrint(QStringLiteral("[UserStorage] Saving UserProfile: ") + profile.username + QStringLiteral(", ELO entries: ") +
-                 (profile.ratings ? QString::number(profile.ratings->size()) : QStringLiteral("null")));
+    const QString count = profile.ratings ? QString::number(profile.ratings->size()) : QStringLiteral("null");
+    consolePrint(QStringLiteral("[UserStorage] Saving UserProfile: ") + profile.username +
+                 QStringLiteral(", ELO entries: ") + count);
     if (profile.ratings) {
+        const QString none = QStringLiteral("null");
         for (const auto& r : *profile.ratings) {
-            const QString game = r.gameTypeId ? QString::number(*r.gameTypeId) : r.gameType.value_or(QStringLiteral("null"));
-            const QString time = r.timeTypeId ? QString::number(*r.timeTypeId) : r.timeType.value_or(QStringLiteral("null"));
+            const QString game = r.gameTypeId ? QString::number(*r.gameTypeId) : r.gameType.value_or(none);
+            const QString time = r.timeTypeId ? QString::number(*r.timeTypeId) : r.timeType.value_or(none);
             consolePrint(QStringLiteral("[UserStorage] ELO: ") + game + "/" + time + " = " + QString::number(r.elo));
         }
     }

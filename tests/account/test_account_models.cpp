@@ -62,8 +62,8 @@ private slots:
         row("classical", R"({"gameTypeId": 2, "timeTypeId": 4})", 0, 2, GameKind::xiangqi, TimeType::classical);
         row("the text wins over the id", R"({"gameTypeId": 3, "game_type": "xiangqi"})", 0, 3, GameKind::xiangqi,
             TimeType::rapid);
-        row("texts compared in lower case", R"({"gameType": "XiangQi", "timeType": "Blitz"})", 0, -1,
-            GameKind::xiangqi, TimeType::blitz);
+        row("texts compared in lower case", R"({"gameType": "XiangQi", "timeType": "Blitz"})", 0, -1, GameKind::xiangqi,
+            TimeType::blitz);
     }
     void ratingReading() {
         QFETCH(QString, json);
@@ -139,9 +139,10 @@ private slots:
         QCOMPARE(keys, QStringList({"id", "username", "displayName", "email", "isGuest", "is_guest", "avatar_url",
                                     "countryCode", "short_id", "language", "elo"}));
         QVERIFY(written["language"].is_null());
-        QCOMPARE(written["elo"][0].dump(), std::string(R"({"elo_value":1520,"gameTypeId":3,"game_type_id":3,)"
-                                                       R"("timeTypeId":2,"time_type_id":2,"game_type":"xiangqi_hidden",)"
-                                                       R"("skillLevel":{"key":"trung_cap","rank":2}})"));
+        QCOMPARE(written["elo"][0].dump(),
+                 std::string(R"({"elo_value":1520,"gameTypeId":3,"game_type_id":3,)"
+                             R"("timeTypeId":2,"time_type_id":2,"game_type":"xiangqi_hidden",)"
+                             R"("skillLevel":{"key":"trung_cap","rank":2}})"));
         QCOMPARE(UserProfile::fromJson(Json::parse(written.dump())), p);
         UserProfile none = p;
         none.ratings.reset();

@@ -45,9 +45,8 @@ public:
     LogCapture() {
         lines_ = &lines;
         previousSink_ = setLogSink([](const QString& line) { lines_->append(line); });
-        previousHandler_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            lines_->append(message);
-        });
+        previousHandler_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { lines_->append(message); });
         previousLevel_ = LogChannel::level();
         LogChannel::setLevel(ChannelLevel::all);
     }
@@ -129,11 +128,16 @@ private slots:
     void failuresGiveTheirTexts_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << "wrong-password" << "Email hoặc mật khẩu không đúng";
-        QTest::newRow("unknown e-mail") << "unknown" << "Email hoặc mật khẩu không đúng";
-        QTest::newRow("disabled account") << "disabled" << "Tài khoản đã bị vô hiệu hóa";
-        QTest::newRow("address taken") << "register-taken" << "Email đã được sử dụng";
-        QTest::newRow("wrong current password") << "change-wrong" << "Email hoặc mật khẩu không đúng";
+        QTest::newRow("wrong password") << "wrong-password"
+                                        << "Email hoặc mật khẩu không đúng";
+        QTest::newRow("unknown e-mail") << "unknown"
+                                        << "Email hoặc mật khẩu không đúng";
+        QTest::newRow("disabled account") << "disabled"
+                                          << "Tài khoản đã bị vô hiệu hóa";
+        QTest::newRow("address taken") << "register-taken"
+                                       << "Email đã được sử dụng";
+        QTest::newRow("wrong current password") << "change-wrong"
+                                                << "Email hoặc mật khẩu không đúng";
     }
     void failuresGiveTheirTexts() {
         QFETCH(QString, kind);
@@ -143,7 +147,8 @@ private slots:
         std::optional<Failure> failure;
         if (kind == "wrong-password" || kind == "unknown" || kind == "disabled") {
             if (kind == "disabled") w.auth().setDisabled(id, true);
-            const auto r = w.login(kind == "unknown" ? "x@example.com" : kEmail, kind == "disabled" ? kPassword : "nope");
+            const auto r =
+                w.login(kind == "unknown" ? "x@example.com" : kEmail, kind == "disabled" ? kPassword : "nope");
             QVERIFY(r && !r->isOk());
             failure = r->failure();
             QVERIFY(!w.secure(AuthTokenStore::kAccessKey));  // nothing stored
@@ -179,7 +184,8 @@ private slots:
         w.auth().addUser(kEmail, kPassword);
         QVERIFY(w.login(kEmail, kPassword)->isOk());
         // An empty access token deletes the stored one.
-        const Json emptyToken{{"accessToken", ""}, {"refreshToken", "rt_x"}, {"profile", {{"id", "u"}, {"username", "tu"}}}};
+        const Json emptyToken{
+            {"accessToken", ""}, {"refreshToken", "rt_x"}, {"profile", {{"id", "u"}, {"username", "tu"}}}};
         w.server->script("/api/auth/login", Fault::withStatus(200, emptyToken), 1);
         QVERIFY(w.login(kEmail, kPassword)->isOk());
         QVERIFY(!w.secure(AuthTokenStore::kAccessKey));
@@ -303,7 +309,8 @@ private slots:
         AuthWorld w;
         w.auth().addUser(kEmail, kPassword);
         QVERIFY(w.login(kEmail, kPassword)->isOk());
-        const auto changed = w.await<Unit>([&](auto answer) { w.repo().changePassword(kPassword, "changed1", answer); });
+        const auto changed =
+            w.await<Unit>([&](auto answer) { w.repo().changePassword(kPassword, "changed1", answer); });
         QVERIFY(changed && changed->isOk());
 
         // A fresh start signs in with what the saved credentials hold.
@@ -329,9 +336,12 @@ private slots:
     void updateProfileStoresWhatTheServerKeeps_data() {
         QTest::addColumn<QString>("avatar");
         QTest::addColumn<QString>("joiner");  // empty: no cache-busting query
-        QTest::newRow("absolute") << "https://h/a.png" << "?";
-        QTest::newRow("with a query") << "https://h/a.png?s=1" << "&";
-        QTest::newRow("relative") << "avatars/a.png" << "";
+        QTest::newRow("absolute") << "https://h/a.png"
+                                  << "?";
+        QTest::newRow("with a query") << "https://h/a.png?s=1"
+                                      << "&";
+        QTest::newRow("relative") << "avatars/a.png"
+                                  << "";
     }
     void updateProfileStoresWhatTheServerKeeps() {
         QFETCH(QString, avatar);
@@ -402,7 +412,7 @@ private slots:
         QVERIFY(synced && synced->isOk());
         QCOMPARE(synced->value().email, kEmail);
         QCOMPARE(int(w.server->requests().size()), requests);  // neither asks the server
-        QVERIFY(w.storage().loadUserProfile().has_value());   // nothing was deleted
+        QVERIFY(w.storage().loadUserProfile().has_value());    // nothing was deleted
     }
 
     void serverComingBackConfirmsTheSignIn_data() {
@@ -452,10 +462,7 @@ private slots:
             w.c->read(wsAutoConnectorProvider)->ensureConnected();
             QTRY_COMPARE_WITH_TIMEOUT(w.c->read(wsRepositoryProvider)->status(), WsStatus::connected, 10000);
             const auto out = testsupport::awaitAnswer<Result<Unit>>(
-                [&](auto answer) {
-                    w.repo().logout(*w.secure(AuthTokenStore::kRefreshKey), answer);
-                },
-                10000);
+                [&](auto answer) { w.repo().logout(*w.secure(AuthTokenStore::kRefreshKey), answer); }, 10000);
             QVERIFY(out && out->isOk());
         }
         QVERIFY(guestId.size() >= 8 && !access.isEmpty() && !refresh.isEmpty());
@@ -476,8 +483,8 @@ private slots:
     void tokensAndCredentialsSurviveIntoTheNextProcess() {
         const QString service = "Pelvaro-tests-" + QUuid::createUuid().toString(QUuid::Id128);
         auto keys = std::make_shared<KeychainBackend>(service);
-        const auto probe = testsupport::awaitAnswer<StorageError>(
-            [&](auto answer) { keys->write("probe", "1", answer); }, 10000);
+        const auto probe =
+            testsupport::awaitAnswer<StorageError>([&](auto answer) { keys->write("probe", "1", answer); }, 10000);
         if (!probe || *probe) {
             const QString why = probe ? **probe : QStringLiteral("no answer");
             if (testenv::runningInCi()) QFAIL(qPrintable("key store unavailable: " + why));

@@ -143,7 +143,8 @@ private slots:
     // No push messaging exists here: the use case builds all the same.
     void theUseCaseBuildsWithoutPushMessaging() {
         AuthWorld w;
-        w.start({firebaseStartupProvider.overrideWithValue(FirebaseStartupState{FirebaseStartupStatus::failed, 0, "no app"})});
+        w.start({firebaseStartupProvider.overrideWithValue(
+            FirebaseStartupState{FirebaseStartupStatus::failed, 0, "no app"})});
         QVERIFY(w.c->read(logoutUseCaseProvider));
         QCOMPARE(PushTokenService::deviceId(), QString("unknown_device"));
         signIn(w);

@@ -22,19 +22,22 @@ constexpr int kMinPasswordLength = 6;
 
 const char* timeTypeName(int id) {
     switch (id) {
-    case 1: return "bullet";
-    case 2: return "blitz";
-    case 4: return "classical";
-    default: return "rapid";
+        case 1:
+            return "bullet";
+        case 2:
+            return "blitz";
+        case 4:
+            return "classical";
+        default:
+            return "rapid";
     }
 }
 
 }  // namespace
 
 AuthModule::AuthModule(DevServer& server) : server_(server) {
-    clientConfig_ = Json{{"min_app_version", 0},
-                         {"ws_ping_interval_game_ms", 3000},
-                         {"ws_ping_interval_default_ms", 30000}};
+    clientConfig_ =
+        Json{{"min_app_version", 0}, {"ws_ping_interval_game_ms", 3000}, {"ws_ping_interval_default_ms", 30000}};
     server_.route("POST", "/api/auth/login", [this](const RecordedRequest& r) { return login(r); });
     server_.route("POST", "/api/auth/register", [this](const RecordedRequest& r) { return registerUser(r); });
     server_.route("POST", "/api/auth/forgot-password", [this](const RecordedRequest& r) { return forgotPassword(r); });
@@ -120,7 +123,8 @@ HttpReply AuthModule::login(const RecordedRequest& request) {
     // Guest sign-in: a known guest id signs that guest in again, otherwise a new guest is made.
     const QString guestId = textOf(body, "firebaseUid");
     if (!guestId.isEmpty() && users_.contains(guestId) && users_.value(guestId).isGuest) {
-        if (users_.value(guestId).disabled) return HttpReply::json(403, failure("ACCOUNT_DISABLED", "Account disabled"));
+        if (users_.value(guestId).disabled)
+            return HttpReply::json(403, failure("ACCOUNT_DISABLED", "Account disabled"));
         return HttpReply::json(200, signInReply(users_.value(guestId)));
     }
     User guest;
@@ -162,7 +166,8 @@ HttpReply AuthModule::registerUser(const RecordedRequest& request) {
 
 HttpReply AuthModule::forgotPassword(const RecordedRequest& request) {
     const QString email = textOf(request.json(), "email").trimmed();
-    if (userIdForEmail(email).isEmpty()) return HttpReply::json(404, failure("USER_NOT_FOUND", "No account with that e-mail"));
+    if (userIdForEmail(email).isEmpty())
+        return HttpReply::json(404, failure("USER_NOT_FOUND", "No account with that e-mail"));
     const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
     resetCodes_.insert(email.toLower(), code);
     return HttpReply::json(200, Json{{"success", true}, {"message", "A code was sent"}});
@@ -253,7 +258,9 @@ Json AuthModule::ratingOf(int gameType, int timeMode, int elo) const {
         ++rank;
     }
     return Json{{"gameTypeId", gameType},
-                {"game_type", gameType == 3 ? "xiangqi_hidden" : gameType == 2 ? "xiangqi" : "chess"},
+                {"game_type", gameType == 3   ? "xiangqi_hidden"
+                              : gameType == 2 ? "xiangqi"
+                                              : "chess"},
                 {"timeTypeId", timeMode},
                 {"time_type", timeTypeName(timeMode)},
                 {"eloRating", elo},
@@ -272,13 +279,14 @@ Json AuthModule::profileOf(const User& user) const {
     Json ratings = Json::array();
     for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
         ratings.push_back(ratingOf(it.key().first, it.key().second, it.value()));
-    Json profile{{"id", user.id.toStdString()},
-                 {"username", (user.isGuest ? "guest_" + user.id.left(8) : user.email.section('@', 0, 0)).toStdString()},
-                 {"displayName", user.displayName.toStdString()},
-                 {"email", user.email.toStdString()},
-                 {"isGuest", user.isGuest},
-                 {"countryCode", user.country.toStdString()},
-                 {"eloRatings", ratings}};
+    Json profile{
+        {"id", user.id.toStdString()},
+        {"username", (user.isGuest ? "guest_" + user.id.left(8) : user.email.section('@', 0, 0)).toStdString()},
+        {"displayName", user.displayName.toStdString()},
+        {"email", user.email.toStdString()},
+        {"isGuest", user.isGuest},
+        {"countryCode", user.country.toStdString()},
+        {"eloRatings", ratings}};
     if (!user.avatarUrl.isEmpty()) profile["avatarUrl"] = user.avatarUrl.toStdString();
     return profile;
 }

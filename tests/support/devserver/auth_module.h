@@ -71,11 +71,11 @@ private:
     Json ratingOf(int gameType, int timeMode, int elo) const;
 
     DevServer& server_;
-    QHash<QString, User> users_;          // by id
-    QHash<QString, QString> tokens_;      // access token -> user id
+    QHash<QString, User> users_;             // by id
+    QHash<QString, QString> tokens_;         // access token -> user id
     QHash<QString, QString> refreshTokens_;  // refresh token -> user id
     QStringList revoked_;
-    QHash<QString, QString> resetCodes_;  // lower-case e-mail -> code
+    QHash<QString, QString> resetCodes_;                  // lower-case e-mail -> code
     QHash<QString, QMap<QPair<int, int>, int>> ratings_;  // user id -> (game type, time mode) -> elo
     Json clientConfig_;
     bool replyWithoutProfile_ = false;
