@@ -233,12 +233,12 @@ private slots:
     void overlappingGuestSignInsMakeOneAccount() {
         std::optional<Result<LoginResult>> first, second;  // outlive the world and its late answers
         AuthWorld w;
-        w.server->script("/api/auth/login", Fault::delayed(1200), 1);  // the first reply comes late
+        w.server->script("/api/auth/login", Fault::delayed(800), 1);  // the first reply comes late
         w.repo().guestLogin(QString("VN"), std::nullopt, std::nullopt, [&](Result<LoginResult> r) { first = r; });
-        QTest::qWait(200);  // the first caller's time limit passes here
+        QTest::qWait(150);  // the first caller's time limit passes here
         QVERIFY(!first);
         w.repo().guestLogin(QString("VN"), std::nullopt, std::nullopt, [&](Result<LoginResult> r) { second = r; });
-        QTest::qWait(300);
+        QTest::qWait(250);
         QCOMPARE(w.server->requestsTo("/api/auth/login").size(), 1);  // the second waits for the first request
         QTRY_VERIFY_WITH_TIMEOUT(first && second, 10000);
         QVERIFY(first->isOk() && second->isOk());
@@ -474,12 +474,8 @@ private slots:
                 QVERIFY2(!line.contains(secret), qPrintable("a secret in: " + line.left(300)));
         }
     }
-};
 
-// A second process reads what the first stored, through the OS key store.
-class KeyStoreRoundTrip : public QObject {
-    Q_OBJECT
-private slots:
+    // A second process reads what the first stored, through the OS key store.
     void tokensAndCredentialsSurviveIntoTheNextProcess() {
         const QString service = "Pelvaro-tests-" + QUuid::createUuid().toString(QUuid::Id128);
         auto keys = std::make_shared<KeychainBackend>(service);
@@ -528,16 +524,8 @@ int main(int argc, char** argv) {
         std::fputs((**value).toUtf8().constData(), stdout);
         return 0;
     }
-    int status = 0;
-    {
-        AuthRepoTest repo;
-        status |= QTest::qExec(&repo, argc, argv);
-    }
-    {
-        KeyStoreRoundTrip keyStore;
-        status |= QTest::qExec(&keyStore, argc, argv);
-    }
-    return status;
+    AuthRepoTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "test_auth_repo.moc"
