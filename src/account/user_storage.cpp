@@ -1,7 +1,9 @@
 #include "account/user_storage.h"
 
+#include "core/log_masking.h"
 #include "core/structured_logger.h"
 #include "services/auth_token_store.h"
+#include "services/network_providers.h"
 
 #include <QDateTime>
 
@@ -11,10 +13,14 @@ namespace pelvaro {
 
 namespace {
 
-QString textOf(const nlohmann::ordered_json& value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    if (value.is_null()) return QStringLiteral("null");
-    return QString::fromStdString(value.dump());
+// A guest's id signs that guest in without a password: no log line may show it.
+void rememberGuestId(const UserProfile& profile) {
+    if (profile.isGuest && !profile.id.isEmpty()) registerSecretValue(profile.id);
+}
+
+void rememberGuestId(const nlohmann::ordered_json& credentials) {
+    const auto it = credentials.find("firebaseUid");
+    if (it != credentials.end() && it->is_string()) registerSecretValue(QString::fromStdString(it->get<std::string>()));
 }
 
 }  // namespace
@@ -46,26 +52,23 @@ void UserStorage::saveRefreshToken(const QString& token, std::function<void(Stor
         secure_->write(AuthTokenStore::kRefreshKey, token, finish);
 }
 
-bool UserStorage::saveUserProfile(const Json& profile) {
-    const Json ratings = profile.is_object() ? profile.value("eloRatings", profile.value("ratings", Json())) : Json();
-    consolePrint(QStringLiteral("[UserStorage] Saving UserProfile: ") + textOf(profile.value("username", Json(""))) +
-                 QStringLiteral(", ELO entries: ") +
-                 (ratings.is_array() ? QString::number(ratings.size()) : QStringLiteral("null")));
-    if (ratings.is_array()) {
-        for (const auto& r : ratings) {
-            if (!r.is_object()) continue;
-            const Json game = r.contains("gameTypeId") && !r["gameTypeId"].is_null() ? r["gameTypeId"]
-                                                                                  : r.value("gameType", Json());
-            const Json time = r.contains("timeTypeId") && !r["timeTypeId"].is_null() ? r["timeTypeId"]
-                                                                                  : r.value("timeType", Json());
-            consolePrint(QStringLiteral("[UserStorage] ELO: ") + textOf(game) + "/" + textOf(time) + " = " +
-                         textOf(r.value("elo", Json(0))));
+bool UserStorage::saveUserProfile(const UserProfile& profile) {
+    rememberGuestId(profile);
+    const QString count = profile.ratings ? QString::number(profile.ratings->size()) : QStringLiteral("null");
+    consolePrint(QStringLiteral("[UserStorage] Saving UserProfile: ") + profile.username +
+                 QStringLiteral(", ELO entries: ") + count);
+    if (profile.ratings) {
+        const QString none = QStringLiteral("null");
+        for (const auto& r : *profile.ratings) {
+            const QString game = r.gameTypeId ? QString::number(*r.gameTypeId) : r.gameType.value_or(none);
+            const QString time = r.timeTypeId ? QString::number(*r.timeTypeId) : r.timeType.value_or(none);
+            consolePrint(QStringLiteral("[UserStorage] ELO: ") + game + "/" + time + " = " + QString::number(r.elo));
         }
     }
-    return store_->setString(kProfileKey, QString::fromStdString(profile.dump()));
+    return store_->setString(kProfileKey, QString::fromStdString(profile.toJson().dump()));
 }
 
-std::optional<UserStorage::Json> UserStorage::loadUserProfile() {
+std::optional<UserProfile> UserStorage::loadUserProfile() {
     const auto text = store_->getString(kProfileKey);
     if (!text || text->isEmpty()) return std::nullopt;
     Json value;
@@ -77,11 +80,14 @@ std::optional<UserStorage::Json> UserStorage::loadUserProfile() {
         store_->remove(kProfileKey);
         return std::nullopt;
     }
-    if (!value.is_object()) {
-        consolePrint(QStringLiteral("❌ Error parsing stored user profile: stored value is not an object"));
+    try {
+        UserProfile profile = UserProfile::fromJson(value);
+        rememberGuestId(profile);
+        return profile;
+    } catch (const std::exception& e) {
+        consolePrint(QStringLiteral("❌ Error parsing stored user profile: ") + QString::fromUtf8(e.what()));
         return std::nullopt;
     }
-    return value;
 }
 
 bool UserStorage::saveLastUpdateTime(const QString& isoLocalTime) { return store_->setString(kLastUpdateKey, isoLocalTime); }
@@ -93,7 +99,10 @@ void UserStorage::saveAuthCredentials(const Credentials& c, std::function<void(b
     object["isGuest"] = c.isGuest;
     if (c.country && !c.country->isEmpty()) object["country"] = c.country->toStdString();
     if (c.displayName && !c.displayName->isEmpty()) object["displayName"] = c.displayName->toStdString();
-    if (c.firebaseUid && !c.firebaseUid->isEmpty()) object["firebaseUid"] = c.firebaseUid->toStdString();
+    if (c.firebaseUid && !c.firebaseUid->isEmpty()) {
+        registerSecretValue(*c.firebaseUid);
+        object["firebaseUid"] = c.firebaseUid->toStdString();
+    }
     object["updatedAt"] = nowLocalIso().toStdString();
     secure_->write(kCredentialsKey, QString::fromStdString(object.dump()), [done](StorageError error) {
         if (done) done(!error);
@@ -126,6 +135,7 @@ void UserStorage::loadSavedCredentials(std::function<void(std::optional<Json>)> 
             done(std::nullopt);
             return;
         }
+        rememberGuestId(value);
         done(value);
     });
 }
@@ -188,5 +198,9 @@ std::optional<GamePreference> UserStorage::loadGamePreference() const {
 std::optional<qint64> UserStorage::firstOpenTime() const { return store_->getInt(kFirstOpenKey); }
 
 bool UserStorage::saveFirstOpenTime(qint64 epochMs) { return store_->setString(kFirstOpenKey, QString::number(epochMs)); }
+
+const Provider<UserStorage> userStorageProvider{"userStorageProvider", [](Ref& ref) {
+    return std::make_shared<UserStorage>(ref.read(localStoreProvider), ref.read(secureStorageProvider));
+}};
 
 }  // namespace pelvaro

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "account/account_models.h"
 #include "core/local_store.h"
+#include "core/provider_container.h"
 #include "services/secure_storage.h"
 
 #include <QString>
@@ -38,9 +40,9 @@ public:
     void saveAccessToken(const QString& token, std::function<void(StorageError)> done = {});
     void saveRefreshToken(const QString& token, std::function<void(StorageError)> done = {});
 
-    // The profile in its stored JSON form (the account model reads and writes it).
-    bool saveUserProfile(const Json& profile);
-    std::optional<Json> loadUserProfile();
+    // The stored profile; none when absent or unreadable (text that is no JSON is removed).
+    bool saveUserProfile(const UserProfile& profile);
+    std::optional<UserProfile> loadUserProfile();
     bool saveLastUpdateTime(const QString& isoLocalTime);
 
     struct Credentials {
@@ -75,5 +77,8 @@ private:
     std::shared_ptr<LocalStore> store_;
     std::shared_ptr<SecureStorageService> secure_;
 };
+
+// Over the container's key-value store and secure storage.
+extern const Provider<UserStorage> userStorageProvider;
 
 }  // namespace pelvaro

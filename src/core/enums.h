@@ -160,6 +160,10 @@ std::optional<E> enumFromIndex(int index) {
     return static_cast<E>(index);
 }
 
+// The game and the time class of a rating; shared by accounts, home and play.
+PELVARO_ENUM(GameKind, xiangqi, xiangqi_hidden, chess)
+PELVARO_ENUM(TimeType, bullet, blitz, rapid, classical)
+
 template <AppEnum E>
 QDebug operator<<(QDebug debug, E value) {
     QDebugStateSaver saver(debug);

@@ -49,7 +49,8 @@ QSet<QString>& secretValues() {
 bool isSecretKey(std::string_view key) {
     const std::string k = lower(key);
     return k.find("password") != std::string::npos || k.find("token") != std::string::npos ||
-           k.find("secret") != std::string::npos;
+           k.find("secret") != std::string::npos || k.find("firebaseuid") != std::string::npos ||
+           k == "storedguestuid";
 }
 
 bool isSecretKey(const QString& key) { return isSecretKey(std::string_view(key.toStdString())); }
@@ -60,12 +61,27 @@ QString maskEmail(const QString& text) {
     return QStringLiteral("***@") + text.mid(at + 1);
 }
 
+namespace {
+
+bool describesGuest(const Json& object) {
+    for (const char* key : {"isGuest", "is_guest"}) {
+        const auto it = object.find(key);
+        if (it != object.end() && it->is_boolean() && it->get<bool>()) return true;
+    }
+    return false;
+}
+
+bool isIdKey(const std::string& key) { return key == "id" || key == "uid" || key == "user_id"; }
+
+}  // namespace
+
 Json maskSensitive(const Json& value) {
     if (value.is_object()) {
+        const bool guest = describesGuest(value);
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
             const std::string& key = it.key();
-            if (isSecretKey(key))
+            if (isSecretKey(key) || (guest && isIdKey(key)))
                 out[key] = kMasked;
             else if (isEmailKey(key))
                 out[key] = maskEmailValue(it.value());

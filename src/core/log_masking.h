@@ -13,7 +13,8 @@ namespace pelvaro {
 using Json = nlohmann::ordered_json;
 
 // True when a key names a secret: its lower-case form contains "password",
-// "token" or "secret".
+// "token" or "secret", or names a guest's id ("firebaseUid", "sentFirebaseUid",
+// "storedGuestUid"), which signs that guest in without a password.
 bool isSecretKey(std::string_view key);
 bool isSecretKey(const QString& key);
 
@@ -22,9 +23,10 @@ bool isSecretKey(const QString& key);
 QString maskEmail(const QString& text);
 
 // A copy with secrets hidden at every depth of objects and lists: the value of a
-// secret key becomes "***" whatever it holds; a text (or a list of texts) under a
-// key containing "email" is reduced by maskEmail. Everything else is kept, in
-// the same key order.
+// secret key becomes "***" whatever it holds, and so do the id fields ("id",
+// "uid", "user_id") of an object whose "isGuest"/"is_guest" is true (a guest's
+// id is its credential); a text (or a list of texts) under a key containing
+// "email" is reduced by maskEmail. Everything else is kept, in the same key order.
 Json maskSensitive(const Json& value);
 
 // The same rules for URL query items.

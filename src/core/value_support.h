@@ -53,6 +53,13 @@ concept HasToString = requires(const T& v) {
     { v.toString() } -> std::convertible_to<QString>;
 };
 
+// A JSON value (nlohmann's basic_json) carried in a record, printed as its JSON text.
+template <class T>
+concept JsonLike = requires(const T& v) {
+    { v.dump() } -> std::convertible_to<std::string>;
+    { v.is_object() } -> std::convertible_to<bool>;
+};
+
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
@@ -107,6 +114,8 @@ QString valueText(const T& value) {
         return text;
     } else if constexpr (IsOptional<T>::value) {
         return value ? valueText(*value) : QStringLiteral("null");
+    } else if constexpr (JsonLike<T>) {
+        return QString::fromStdString(value.dump());
     } else if constexpr (HasToString<T>) {
         return value.toString();
     } else if constexpr (MapLike<T>) {
@@ -204,6 +213,8 @@ size_t hashValue(const T& value) {
         return value.isValid() ? hashCombine(std::hash<qint64>()(value.toMSecsSinceEpoch()), value.timeSpec()) : 0;
     } else if constexpr (IsOptional<T>::value) {
         return value ? hashCombine(1, hashValue(*value)) : 0;
+    } else if constexpr (JsonLike<T>) {
+        return std::hash<T>()(value);
     } else if constexpr (IsUnorderedSet<T>::value) {
         size_t sum = 0;
         for (const auto& item : value) sum += hashValue(item);

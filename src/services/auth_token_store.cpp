@@ -1,5 +1,7 @@
 #include "services/auth_token_store.h"
 
+#include "core/log_masking.h"
+
 #include <QPointer>
 
 namespace pelvaro {
@@ -15,6 +17,7 @@ void AuthTokenStore::readToken(const QString& key, std::optional<QString>* cache
     QPointer<AuthTokenStore> self(this);
     storage_->read(key, [self, cache, done](std::optional<QString> value, StorageError error) {
         // Absent is not cached: the next call asks the store again.
+        if (value) registerSecretValue(*value);  // no log line may show a token
         if (self && !error && value) *cache = value;
         done(value, error);
     });
@@ -32,6 +35,7 @@ void AuthTokenStore::storeToken(const QString& key, std::optional<QString> value
                                 std::function<void(StorageError)> done) {
     QPointer<AuthTokenStore> self(this);
     if (value && !value->isEmpty()) {
+        registerSecretValue(*value);
         storage_->write(key, *value, [self, value, cache, done](StorageError error) {
             if (self && !error) *cache = value;
             done(error);

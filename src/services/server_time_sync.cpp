@@ -5,6 +5,8 @@
 #include "services/server_state.h"
 #include "services/server_time.h"
 #include "services/session_state.h"
+#include "services/network_providers.h"
+#include "services/ws_providers.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -99,20 +101,36 @@ void ServerTimeSync::onServerLiveChanged(bool live) {
     if (!container_.read(loginConfirmedProvider)) {
         syncLog().info("Server go live again, retrying sync profile...");
         QPointer<ServerTimeSync> self(this);
-        container_.read(profileSyncProvider)->syncProfile([self](Result<Unit> result) {
-            if (!self) return;
-            if (!result.isOk()) {
-                syncLog().warning("Profile sync failed after server go live: " + result.failure().message);
-                return;
-            }
-            syncLog().info("Profile sync successful after server go live");
-            self->container_.set(loginConfirmedProvider, true);
-            if (self->ensureConnected_) self->ensureConnected_();
-        });
+        try {
+            container_.read(profileSyncProvider)->syncProfile([self](Result<Unit> result) {
+                if (!self) return;
+                if (!result.isOk()) {
+                    syncLog().warning("Profile sync failed after server go live: " + result.failure().message);
+                    return;
+                }
+                syncLog().info("Profile sync successful after server go live");
+                self->container_.set(loginConfirmedProvider, true);
+                if (self->ensureConnected_) self->ensureConnected_();
+            });
+        } catch (const std::exception& e) {
+            syncLog().warning(QStringLiteral("Profile sync error after server go live: ") + QString::fromUtf8(e.what()));
+        }
         return;
     }
     if (ensureConnected_) ensureConnected_();
 }
+
+// Here rather than with the other socket entries: only what uses the time sync
+// needs the account layer's re-sync entry.
+const Provider<ServerTimeSync> serverTimeSyncProvider{"serverTimeSyncProvider", [](Ref& ref) {
+    ProviderContainer* container = &ref.container();
+    auto client = ref.read(apiClientProvider);
+    auto repo = ref.read(wsRepositoryProvider);
+    auto sync = std::make_shared<ServerTimeSync>(
+        *container, ServerHealthChecker(client.get()), repo.get(),
+        [container] { container->read(wsAutoConnectorProvider)->ensureConnected(); });
+    return sync;
+}};
 
 }  // namespace pelvaro
 

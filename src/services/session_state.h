@@ -20,15 +20,7 @@ public:
     virtual void syncProfile(std::function<void(Result<Unit>)> done) = 0;
 };
 
-// Until the account layer provides one, a re-sync finds no stored session.
-class NoProfileSync : public ProfileSync {
-public:
-    void syncProfile(std::function<void(Result<Unit>)> done) override {
-        done(Result<Unit>::err(Failure::server(QStringLiteral("Không tìm thấy profile trong cache"))));
-    }
-};
-
-inline const Provider<ProfileSync> profileSyncProvider{
-    "profileSyncProvider", [](Ref&) -> std::shared_ptr<ProfileSync> { return std::make_shared<NoProfileSync>(); }};
+// Defined by the account layer, over the auth repository's profile sync.
+extern const Provider<ProfileSync> profileSyncProvider;
 
 }  // namespace pelvaro

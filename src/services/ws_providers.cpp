@@ -61,14 +61,4 @@ const Provider<BackendConnection> backendConnectionProvider{"backendConnectionPr
     return backend;
 }};
 
-const Provider<ServerTimeSync> serverTimeSyncProvider{"serverTimeSyncProvider", [](Ref& ref) {
-    ProviderContainer* container = &ref.container();
-    auto client = ref.read(apiClientProvider);
-    auto repo = ref.read(wsRepositoryProvider);
-    auto sync = std::make_shared<ServerTimeSync>(
-        *container, ServerHealthChecker(client.get()), repo.get(),
-        [container] { container->read(wsAutoConnectorProvider)->ensureConnected(); });
-    return sync;
-}};
-
 }  // namespace pelvaro

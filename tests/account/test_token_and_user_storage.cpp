@@ -1,5 +1,6 @@
 // Token store and user storage over secure storage and the key-value store.
 #include "account/user_storage.h"
+#include "core/structured_logger.h"
 #include "services/auth_token_store.h"
 #include "await_answer.h"
 
@@ -149,6 +150,7 @@ private slots:
         QTest::newRow("object") << R"({"id":"u1","username":"tu"})" << true << true;
         QTest::newRow("not JSON is removed") << "{broken" << false << false;
         QTest::newRow("a JSON list is left in place") << "[1,2]" << false << true;
+        QTest::newRow("a mistyped field is left in place") << R"({"id":7,"username":"tu"})" << false << true;
     }
     void storedProfile() {
         QFETCH(QString, stored);
@@ -158,6 +160,26 @@ private slots:
         UserStorage user(store_, secure_);
         QCOMPARE(user.loadUserProfile().has_value(), loaded);
         QCOMPARE(store_->contains(UserStorage::kProfileKey), kept);
+    }
+
+    // The log lines read the profile as it is written.
+    void savingAProfileLogsItsRatings() {
+        QStringList lines;
+        const LogSink previous = setLogSink([&](const QString& line) { lines << line; });
+        UserProfile p;
+        p.username = "tu";
+        p.ratings = QList<ProfileRating>{ProfileRating{2, 2, std::nullopt, std::nullopt, 1500, std::nullopt},
+                                         ProfileRating{std::nullopt, std::nullopt, QString("xiangqi_hidden"),
+                                                       QString("rapid"), 1320, std::nullopt}};
+        UserStorage user(store_, secure_);
+        QVERIFY(user.saveUserProfile(p));
+        p.ratings.reset();
+        QVERIFY(user.saveUserProfile(p));
+        setLogSink(previous);
+        QCOMPARE(lines, QStringList({"[UserStorage] Saving UserProfile: tu, ELO entries: 2", "[UserStorage] ELO: 2/2 = 1500",
+                                     "[UserStorage] ELO: xiangqi_hidden/rapid = 1320",
+                                     "[UserStorage] Saving UserProfile: tu, ELO entries: null"}));
+        QCOMPARE(user.loadUserProfile(), std::optional<UserProfile>(p));
     }
 
     void credentialsMoveOutOfPlainStorage() {

@@ -3,6 +3,7 @@
 #include "devserver/dev_server.h"
 #include "devserver/ws_module.h"
 #include "await_answer.h"
+#include "account/custom_auth_repo.h"  // defines the re-sync entry these tests override
 #include "services/network_providers.h"
 #include "services/server_state.h"
 #include "services/session_dialogs.h"

@@ -285,6 +285,13 @@ PlayerAvatar::PlayerAvatar(std::optional<SignedInAvatar> user, std::function<voi
     reload();
 }
 
+PlayerAvatar::PlayerAvatar(ProviderContainer* container, std::function<void()> onTap, QWidget* parent)
+    : PlayerAvatar(container ? container->read(signedInAvatarProvider) : std::nullopt, std::move(onTap), parent) {
+    if (container)
+        subscription_ = container->listen(signedInAvatarProvider,
+                                          [this](const std::optional<SignedInAvatar>& user) { setUser(user); });
+}
+
 void PlayerAvatar::setUser(std::optional<SignedInAvatar> user) {
     user_ = std::move(user);
     reload();
@@ -375,7 +382,7 @@ void PlayerAvatar::paintEvent(QPaintEvent*) {
         p.fillRect(inner, g);
         p.setPen(parchment);
         p.setFont(kitTextFont(d * 0.32, QFont::ExtraBold));
-        p.drawText(inner, Qt::AlignCenter, playerAvatarInitials(user_ ? user_->displayLabel : QString()));
+        p.drawText(inner, Qt::AlignCenter, initials());
     }
     p.restore();
     const QSizeF badgeSize(sc.w(112), sc.h(80));

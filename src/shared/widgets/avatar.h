@@ -107,8 +107,12 @@ class PlayerAvatar : public QWidget {
     Q_OBJECT
 public:
     PlayerAvatar(std::optional<SignedInAvatar> user, std::function<void()> onTap, QWidget* parent = nullptr);
+    // Shows the container's signed-in user and follows every change of it.
+    PlayerAvatar(ProviderContainer* container, std::function<void()> onTap, QWidget* parent = nullptr);
 
     void setUser(std::optional<SignedInAvatar> user);
+    const std::optional<SignedInAvatar>& user() const { return user_; }
+    QString initials() const { return playerAvatarInitials(user_ ? user_->displayLabel : QString()); }
     QString contentKind() const { return kind_; }
     // The web address actually requested ("http://" made "https://").
     QString requestedUrl() const { return requested_; }
@@ -125,6 +129,7 @@ private:
 
     std::optional<SignedInAvatar> user_;
     std::function<void()> onTap_;
+    ProviderSubscription subscription_;
     QImage picture_;
     QImage flag_;
     QString kind_;

@@ -5,10 +5,13 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 
 namespace devserver {
 
-// Sign-in endpoints with an in-memory user table and the tokens they hand out.
+// Sign-in, registration, password and profile endpoints with an in-memory user
+// table and the tokens they hand out. Errors answer {"success": false,
+// "code", "message"}.
 class AuthModule {
 public:
     explicit AuthModule(DevServer& server);
@@ -19,15 +22,23 @@ public:
         QString password;
         QString displayName;
         QString country = "VN";
+        QString avatarUrl;
         bool isGuest = false;
+        bool disabled = false;
     };
 
     // Returns the new user's id.
     QString addUser(const QString& email, const QString& password, const QString& displayName = {});
     std::optional<User> user(const QString& id) const;
     QString userIdForEmail(const QString& email) const;  // empty when unknown
-    // Ratings by game type and time mode id (1200 until set); the sign-in
-    // profile reports them in "eloRatings".
+    QList<User> users() const { return users_.values(); }
+    int guestCount() const;
+    // A disabled account's sign-in answers 403 "ACCOUNT_DISABLED".
+    void setDisabled(const QString& userId, bool disabled);
+    // Ratings by game type and time mode id (1200 until set). The sign-in
+    // profile reports Xiangqi and the hidden variant in blitz and every rating
+    // set, each as {"gameTypeId", "game_type", "timeTypeId", "time_type",
+    // "eloRating", "skillLevel"}.
     int rating(const QString& userId, int gameType, int timeMode) const;
     void setRating(const QString& userId, int gameType, int timeMode, int elo);
     // The configuration object sent with every sign-in reply; null sends none.
@@ -37,17 +48,37 @@ public:
     // A fresh token pair for the user with that id (for tests that skip the sign-in).
     QString issueToken(const QString& userId);
     void revokeAll() { tokens_.clear(); }
+    // Refresh tokens handed out and not revoked by "/api/auth/logout".
+    bool refreshTokenActive(const QString& refreshToken) const { return refreshTokens_.contains(refreshToken); }
+    QStringList revokedRefreshTokens() const { return revoked_; }
+    // The 6-digit code "/api/auth/forgot-password" sent to that address; empty when none.
+    QString passwordResetCode(const QString& email) const { return resetCodes_.value(email.toLower()); }
+    // PATCH "/api/users/profile" answers without its "profile" object while set.
+    void setProfileReplyWithoutProfile(bool on) { replyWithoutProfile_ = on; }
 
 private:
     HttpReply login(const RecordedRequest& request);
+    HttpReply registerUser(const RecordedRequest& request);
+    HttpReply forgotPassword(const RecordedRequest& request);
+    HttpReply resetPassword(const RecordedRequest& request);
+    HttpReply changePassword(const RecordedRequest& request);
+    HttpReply updateProfile(const RecordedRequest& request);
+    HttpReply logout(const RecordedRequest& request);
+    HttpReply deleteFcmToken(const RecordedRequest& request);
+    std::optional<User> bearerUser(const RecordedRequest& request) const;
     Json signInReply(const User& user);
     Json profileOf(const User& user) const;
+    Json ratingOf(int gameType, int timeMode, int elo) const;
 
     DevServer& server_;
-    QHash<QString, User> users_;          // by id
-    QHash<QString, QString> tokens_;      // access token -> user id
+    QHash<QString, User> users_;             // by id
+    QHash<QString, QString> tokens_;         // access token -> user id
+    QHash<QString, QString> refreshTokens_;  // refresh token -> user id
+    QStringList revoked_;
+    QHash<QString, QString> resetCodes_;                  // lower-case e-mail -> code
     QHash<QString, QMap<QPair<int, int>, int>> ratings_;  // user id -> (game type, time mode) -> elo
     Json clientConfig_;
+    bool replyWithoutProfile_ = false;
 };
 
 }  // namespace devserver

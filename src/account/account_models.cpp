@@ -1,0 +1,350 @@
+#include "account/account_models.h"
+
+#include "core/structured_logger.h"
+#include "shell/route_table.h"
+
+#include <limits>
+
+namespace pelvaro {
+
+namespace {
+
+// The first of the keys whose value is present and not null.
+const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const auto it = object.find(key);
+        if (it != object.end() && !it->is_null()) return &*it;
+    }
+    return nullptr;
+}
+
+std::optional<QString> optText(const Json& object, std::initializer_list<const char*> keys) {
+    const Json* value = firstPresent(object, keys);
+    if (!value) return std::nullopt;
+    if (!value->is_string())
+        throw AccountTypeError(std::string("expected a text under \"") + *keys.begin() + "\", got " +
+                               value->type_name());
+    return QString::fromStdString(value->get<std::string>());
+}
+
+QString text(const Json& object, std::initializer_list<const char*> keys, const QString& fallback = {}) {
+    return optText(object, keys).value_or(fallback);
+}
+
+std::optional<Json> optObject(const Json& object, std::initializer_list<const char*> keys) {
+    const Json* value = firstPresent(object, keys);
+    if (!value) return std::nullopt;
+    if (!value->is_object())
+        throw AccountTypeError(std::string("expected an object under \"") + *keys.begin() + "\", got " +
+                               value->type_name());
+    return *value;
+}
+
+std::optional<int> fitInt(qint64 value) {
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(value);
+}
+
+// A whole number written as one (no decimal point or exponent).
+std::optional<int> exactInteger(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        return v > std::uint64_t(std::numeric_limits<int>::max()) ? std::nullopt : std::optional<int>(int(v));
+    }
+    if (value.is_number_integer()) return fitInt(value.get<std::int64_t>());
+    return std::nullopt;
+}
+
+// Blanks around, an optional sign, then decimal digits or "0x" and hexadecimal digits.
+std::optional<int> integerFromText(const QString& raw) {
+    QString t = raw.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool negative = false;
+    if (t.front() == u'+' || t.front() == u'-') {
+        negative = t.front() == u'-';
+        t.remove(0, 1);
+    }
+    int base = 10;
+    if (t.size() > 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) {
+        base = 16;
+        t.remove(0, 2);
+    }
+    if (t.isEmpty()) return std::nullopt;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        const bool digit = u >= u'0' && u <= u'9';
+        const bool ok = base == 16 ? digit || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F') : digit;
+        if (!ok) return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok, base);
+    if (!ok) return std::nullopt;
+    return fitInt(negative ? -v : v);
+}
+
+// A whole number; a number with a fraction is cut to its whole part; anything else none.
+std::optional<int> idValue(const Json& object, std::initializer_list<const char*> keys) {
+    const Json* value = firstPresent(object, keys);
+    if (!value) return std::nullopt;
+    if (const auto exact = exactInteger(*value)) return exact;
+    if (value->is_number_float()) {
+        const double d = value->get<double>();
+        if (d != d || d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return int(d);
+    }
+    return std::nullopt;
+}
+
+Json textOrNull(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(nullptr); }
+
+}  // namespace
+
+GameKind gameKindFromId(std::optional<int> id) {
+    if (id == 2) return GameKind::xiangqi;
+    if (id == 3) return GameKind::xiangqi_hidden;
+    return GameKind::chess;
+}
+
+TimeType timeTypeFromId(std::optional<int> id) {
+    if (id == 1) return TimeType::bullet;
+    if (id == 2) return TimeType::blitz;
+    if (id == 4) return TimeType::classical;
+    return TimeType::rapid;
+}
+
+QString gameTypeText(std::optional<int> id) { return enumName(gameKindFromId(id)); }
+
+QString timeTypeText(std::optional<int> id) { return enumName(timeTypeFromId(id)); }
+
+GameKind parseGameKind(const QString& text) {
+    const QString lower = text.toLower();
+    if (lower == QLatin1String("xiangqi")) return GameKind::xiangqi;
+    if (lower == QLatin1String("xiangqi_hidden")) return GameKind::xiangqi_hidden;
+    return GameKind::chess;
+}
+
+TimeType parseTimeType(const QString& text, TimeType fallback) { return enumFromName(text.toLower(), fallback); }
+
+ProfileRating ProfileRating::fromJson(const Json& json) {
+    if (!json.is_object()) throw AccountTypeError(std::string("a rating must be an object, got ") + json.type_name());
+    ProfileRating r;
+    if (const Json* elo = firstPresent(json, {"eloRating", "elo_rating", "elo_value"})) {
+        if (const auto exact = exactInteger(*elo))
+            r.elo = *exact;
+        else if (elo->is_string())
+            r.elo = integerFromText(QString::fromStdString(elo->get<std::string>())).value_or(0);
+    }
+    r.gameTypeId = idValue(json, {"gameTypeId", "game_type_id"});
+    r.timeTypeId = idValue(json, {"timeTypeId", "time_type_id"});
+    r.gameType = optText(json, {"gameType", "game_type"});
+    r.timeType = optText(json, {"timeType", "time_type"});
+    r.skillLevel = optObject(json, {"skillLevel"});
+    return r;
+}
+
+Json ProfileRating::toJson() const {
+    Json out = Json::object();
+    out["elo_value"] = elo;
+    if (gameTypeId) {
+        out["gameTypeId"] = *gameTypeId;
+        out["game_type_id"] = *gameTypeId;
+    }
+    if (timeTypeId) {
+        out["timeTypeId"] = *timeTypeId;
+        out["time_type_id"] = *timeTypeId;
+    }
+    if (gameType) out["game_type"] = gameType->toStdString();
+    if (timeType) out["time_type"] = timeType->toStdString();
+    if (skillLevel) out["skillLevel"] = *skillLevel;
+    return out;
+}
+
+UserProfile UserProfile::fromJson(const Json& json) {
+    if (!json.is_object()) throw AccountTypeError(std::string("a profile must be an object, got ") + json.type_name());
+    UserProfile p;
+    if (const Json* list = firstPresent(json, {"eloRatings", "elo_ratings", "elo"}); list && list->is_array()) {
+        QList<ProfileRating> ratings;
+        for (const auto& item : *list) ratings.append(ProfileRating::fromJson(item));
+        p.ratings = ratings;
+    }
+    p.id = text(json, {"id", "uid", "user_id"});
+    p.username = text(json, {"username", "displayName"});
+    p.displayName = optText(json, {"displayName", "display_name"});
+    p.email = text(json, {"email"});
+    if (const Json* guest = firstPresent(json, {"isGuest", "is_guest"})) {
+        if (!guest->is_boolean())
+            throw AccountTypeError(std::string("expected a flag under \"isGuest\", got ") + guest->type_name());
+        p.isGuest = guest->get<bool>();
+    }
+    p.avatarUrl = optText(json, {"avatarUrl", "avatar_url"});
+    p.countryCode = text(json, {"countryCode", "country"}, QStringLiteral("VN"));
+    p.shortId = optText(json, {"shortId", "short_id"});
+    p.language = optText(json, {"language", "language_code"});
+    consolePrint(QStringLiteral("[UserProfile] fromJson: username=") + p.username + QStringLiteral(", isGuest=") +
+                 (p.isGuest ? QStringLiteral("true") : QStringLiteral("false")));
+    return p;
+}
+
+Json UserProfile::toJson() const {
+    Json out = Json::object();
+    out["id"] = id.toStdString();
+    out["username"] = username.toStdString();
+    out["displayName"] = textOrNull(displayName);
+    out["email"] = email.toStdString();
+    out["isGuest"] = isGuest;
+    out["is_guest"] = isGuest;
+    out["avatar_url"] = textOrNull(avatarUrl);
+    out["countryCode"] = countryCode.toStdString();
+    out["short_id"] = textOrNull(shortId);
+    out["language"] = textOrNull(language);
+    if (ratings) {
+        Json list = Json::array();
+        for (const auto& r : *ratings) list.push_back(r.toJson());
+        out["elo"] = list;
+    } else {
+        out["elo"] = nullptr;
+    }
+    return out;
+}
+
+UserProfile UserProfile::copyWith(const std::optional<QString>& newAvatarUrl) const {
+    UserProfile copy = *this;
+    if (newAvatarUrl) copy.avatarUrl = newAvatarUrl;
+    return copy;
+}
+
+AuthResponse AuthResponse::fromJson(const Json& reply) {
+    if (!reply.is_object())
+        throw AccountTypeError(std::string("a sign-in reply must be an object, got ") + reply.type_name());
+    AuthResponse r;
+    r.accessToken = text(reply, {"accessToken"});
+    r.refreshToken = text(reply, {"refreshToken"});
+    Json profile = optObject(reply, {"profile"}).value_or(Json::object());
+    const auto isNull = [&](const char* key) { return !profile.contains(key) || profile[key].is_null(); };
+    if (!isNull("uid") && isNull("id")) profile["id"] = profile["uid"];
+    if (!isNull("displayName") && isNull("username")) profile["username"] = profile["displayName"];
+    if (const auto it = reply.find("eloRatings"); it != reply.end() && it->is_array()) profile["elo"] = *it;
+    r.profile = UserProfile::fromJson(profile);
+    Json config = optObject(reply, {"clientConfig"}).value_or(Json::object());
+    if (const auto it = reply.find("client_cfg_min_app_version"); it != reply.end() && !it->is_null())
+        config["client_cfg_min_app_version"] = *it;
+    if (!config.empty()) r.clientConfig = config;
+    r.quests = optObject(reply, {"quests"});
+    r.checkin = optObject(reply, {"checkin"});
+    return r;
+}
+
+UserSession UserSession::fromProfile(const UserProfile& p) {
+    UserSession s;
+    s.id = p.id;
+    s.username = p.username;
+    s.displayName = p.displayName;
+    s.email = p.email;
+    s.isGuest = p.isGuest;
+    s.avatarUrl = p.avatarUrl;
+    s.countryCode = p.countryCode;
+    if (p.ratings)
+        for (const auto& r : *p.ratings)
+            s.ratings.append({r.derivedGameType(), r.derivedTimeType(), r.elo, r.skillLevel});
+    return s;
+}
+
+RankTitle RankTitle::fromJson(const Json& json) {
+    if (!json.is_object())
+        throw AccountTypeError(std::string("a rank title must be an object, got ") + json.type_name());
+    RankTitle t;
+    t.key = text(json, {"key"});
+    t.name = text(json, {"name"});
+    t.name_en = text(json, {"name_en"});
+    if (const Json* rank = firstPresent(json, {"rank"})) {
+        const auto whole = exactInteger(*rank);
+        if (!whole) throw AccountTypeError(std::string("expected a whole number under \"rank\", got ") + rank->dump());
+        t.rank = *whole;
+    }
+    t.color = text(json, {"color"});
+    t.icon = text(json, {"icon"});
+    return t;
+}
+
+QString CurrentUser::displayLabel() const { return displayName && !displayName->isEmpty() ? *displayName : username; }
+
+CurrentUser CurrentUser::fromSession(const UserSession& s) {
+    CurrentUser u;
+    u.id = s.id;
+    u.username = repairUtf16(s.username);
+    if (s.displayName) u.displayName = repairUtf16(*s.displayName);
+    if (!s.isGuest) u.email = s.email;
+    u.isGuest = s.isGuest;
+    u.avatarUrl = s.avatarUrl;
+    u.countryCode = s.countryCode;
+    for (const auto& r : s.ratings) {
+        RatingEntry e;
+        e.gameKind = parseGameKind(r.gameType);
+        e.timeType = parseTimeType(r.timeType, TimeType::blitz);
+        e.elo = r.elo;
+        if (r.skillLevel) e.rankTitle = RankTitle::fromJson(*r.skillLevel);
+        u.ratings.append(e);
+    }
+    return u;
+}
+
+CurrentUser CurrentUser::fromStoredProfile(const UserProfile& p) {
+    CurrentUser u;
+    u.id = p.id;
+    u.username = p.username;
+    u.email = p.email;
+    u.isGuest = p.isGuest;
+    u.avatarUrl = p.avatarUrl;
+    u.countryCode = p.countryCode;
+    if (p.ratings) {
+        for (const auto& r : *p.ratings)
+            u.ratings.append({parseGameKind(r.derivedGameType()), parseTimeType(r.derivedTimeType(), TimeType::rapid),
+                              r.elo, std::nullopt});
+    }
+    consolePrint(QStringLiteral("[Initializer] _mapToCurrentUser: ") + p.username);
+    return u;
+}
+
+bool isProgramFault(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::logic_error&) {
+        return true;
+    } catch (const Json::parse_error&) {
+        return false;
+    } catch (const Json::exception&) {
+        return true;  // a JSON value used as the wrong type
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    } catch (...) {
+        return true;
+    }
+    return false;
+}
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+QString mapAuthErrorText(const std::exception_ptr& error) {
+    const QString text = errorText(error);
+    if (isProgramFault(error)) return QStringLiteral("Lỗi không xác định: ") + text;
+    if (text.contains(QLatin1String("401")) || text.contains(QLatin1String("INVALID_CREDENTIALS")))
+        return QStringLiteral("Email hoặc mật khẩu không đúng");
+    if (text.contains(QLatin1String("409")) || text.contains(QLatin1String("EMAIL_ALREADY_EXISTS")))
+        return QStringLiteral("Email đã được sử dụng");
+    if (text.contains(QLatin1String("403")) || text.contains(QLatin1String("ACCOUNT_DISABLED")))
+        return QStringLiteral("Tài khoản đã bị vô hiệu hóa");
+    return text;
+}
+
+}  // namespace pelvaro
