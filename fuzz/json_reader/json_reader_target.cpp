@@ -2,6 +2,8 @@
 // a field under its own key, its snake_case and camelCase twins and the keys
 // the client reads, at every depth of nested objects.
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "core/json_reader.h"
@@ -59,15 +61,18 @@ void walk(const JsonReader& reader, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fuzz::text(data, size);
     const std::optional<Json> value = parseJson(text);
-    FUZZ_CHECK(value.has_value() == Json::accept(text), "parseJson and accept disagree on " + show(text));
+    const bool shallow = jsonNestingDepth(text) <= kMaxJsonDepth;
+    FUZZ_CHECK(value.has_value() == (shallow && Json::accept(text)), "parseJson and accept disagree on " + show(text));
     if (!value) return 0;
-    for (const Json* v : {&*value}) {
-        // Scalars read as themselves and as an empty object.
-        (void)JsonReader::asString(*v);
-        (void)JsonReader::asInteger(*v);
-        (void)JsonReader::asNumber(*v);
-        (void)JsonReader::asBoolean(*v);
-    }
+    // A value it gives survives what the client does with values: copies,
+    // comparisons, printing.
+    const Json copy = *value;
+    FUZZ_CHECK(copy == *value, "a copy differs");
+    (void)value->dump(-1, ' ', false, Json::error_handler_t::replace);
+    (void)JsonReader::asString(*value);
+    (void)JsonReader::asInteger(*value);
+    (void)JsonReader::asNumber(*value);
+    (void)JsonReader::asBoolean(*value);
     const JsonReader reader(*value);
     FUZZ_CHECK(reader.json().is_object(), "reader over a non-object");
     walk(reader, 0);

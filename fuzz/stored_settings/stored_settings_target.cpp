@@ -57,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BoardStyleSettingsNotifier style(std::make_shared<LocalStoreStyleStore>(store));
     style.loadNow();
     UserStorage user(store, nullptr);
-    if (const auto profile = user.loadUserProfile()) FUZZ_CHECK(profile->is_object(), "a profile that is no object");
+    if (const auto profile = user.loadUserProfile()) {
+        FUZZ_CHECK(profile->is_object(), "a profile that is no object");
+        // What the account layer does with it: copy it and save it again.
+        const auto copy = *profile;
+        (void)copy.dump();
+    }
     (void)user.loadGamePreference();
     (void)user.firstOpenTime();
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/user_storage.h"
+#include "core/json_reader.h"
 #include "support/fuzz_support.h"
 #include "support/scratch_store.h"
 
@@ -14,8 +15,10 @@ using pelvaro::fuzz::show;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::setUp();
     const std::string text(fuzz::text(data, size));
-    const auto profile = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (profile.is_discarded()) return 0;
+    // As the REST client reads a reply: nesting capped.
+    const auto parsed = parseJson(text);
+    if (!parsed) return 0;
+    const Json& profile = *parsed;
     UserStorage user(fuzz::scratchStore(), nullptr);
     const bool saved = user.saveUserProfile(profile);
     const auto loaded = user.loadUserProfile();

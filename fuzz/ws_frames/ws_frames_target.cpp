@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_reader.h"
 #include "services/access_token_source.h"
 #include "services/system_event_router.h"
 #include "services/ws_connection.h"
@@ -130,11 +131,12 @@ struct Session {
         const int before = messages;
         const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         connection.handleIncomingFrame(text);
-        const Json parsed = Json::parse(text.toStdString(), nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object())
+        // What any reader of outside JSON takes: nesting capped.
+        const std::optional<Json> parsed = parseJson(text.toStdString());
+        if (!parsed || !parsed->is_object())
             FUZZ_CHECK(messages == before, "a message from a frame that is no JSON object: " + show(bytes));
         // The hub routes whatever it is handed, objects or not.
-        if (!parsed.is_discarded()) router.route(parsed);
+        if (parsed) router.route(*parsed);
     }
 
     void check() {

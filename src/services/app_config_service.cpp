@@ -119,7 +119,9 @@ void AppConfigService::loadFromCache() {
         if (!store_) return;
         const auto text = store_->getString(kCacheKey);
         if (!text || text->isEmpty()) return;
-        const OJson config = OJson::parse(text->toStdString());
+        const std::string cached = text->toStdString();
+        if (jsonNestingDepth(cached) > kMaxJsonDepth) throw std::runtime_error("cached configuration is nested too deeply");
+        const OJson config = OJson::parse(cached);
         if (!config.is_object()) throw std::runtime_error("cached configuration is not an object");
         apply(config);
     } catch (const std::exception& e) {
