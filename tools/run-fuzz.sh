@@ -21,7 +21,7 @@ build=$(cd "$build" && pwd)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for program in "$build"/fuzz/fuzz_*; do
-    [ -x "$program" ] && targets+=("$(basename "$program" | sed 's/^fuzz_//')")
+    [ -f "$program" ] && [ -x "$program" ] && targets+=("$(basename "$program" | sed 's/^fuzz_//')")
   done
 fi
 [ ${#targets[@]} -gt 0 ] || { echo "run-fuzz: no fuzz targets in $build/fuzz (make fuzz builds them)" >&2; exit 2; }

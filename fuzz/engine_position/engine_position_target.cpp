@@ -34,7 +34,9 @@ void checkBookMove(int move, const std::string& fen) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string fen(fuzz::text(data, size));
-    BuiltinEngine engine;
+    // One engine for the process: loading resets every part of the position,
+    // and a fresh engine's 10 MB table would dominate each run.
+    static BuiltinEngine engine;
     engine.loadFen(QString::fromStdString(fen));
     checkBoard(engine, fen);
 

@@ -26,9 +26,9 @@ void checkOnBoard(const Position& p, const std::string& fen) {
 
 bool isStructural(const std::string& message) {
     // What the writer must never produce: wrong field counts, rows, columns,
-    // digits or letters.
-    for (const char* prefix : {"FEN cờ", "Bàn cờ phải", "Hàng ", "Lỗi định dạng", "Ký tự", "Số lượt", "Số nước",
-                               "Trường thứ", "Lượt đi", "Vị trí thực tế", "Cờ úp"})
+    // digits or letters. (Counters are written as a forced read took them.)
+    for (const char* prefix : {"FEN cờ", "Bàn cờ phải", "Hàng ", "Lỗi định dạng", "Ký tự", "Trường thứ", "Lượt đi",
+                               "Vị trí thực tế", "Cờ úp"})
         if (message.rfind(prefix, 0) == 0) return true;
     return false;
 }

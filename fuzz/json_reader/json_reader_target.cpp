@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = fuzz::text(data, size);
     const std::optional<Json> value = parseJson(text);
     const bool shallow = jsonNestingDepth(text) <= kMaxJsonDepth;
-    FUZZ_CHECK(value.has_value() == (shallow && Json::accept(text)), "parseJson and accept disagree on " + show(text));
+    const bool noNul = text.find('\0') == std::string_view::npos;
+    FUZZ_CHECK(value.has_value() == (shallow && noNul && Json::accept(text)),
+               "parseJson and accept disagree on " + show(text));
     if (!value) return 0;
     // A value it gives survives what the client does with values: copies,
     // comparisons, printing.

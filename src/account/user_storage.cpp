@@ -48,7 +48,12 @@ void UserStorage::saveRefreshToken(const QString& token, std::function<void(Stor
 }
 
 bool UserStorage::saveUserProfile(const Json& profile) {
-    const Json ratings = profile.is_object() ? profile.value("eloRatings", profile.value("ratings", Json())) : Json();
+    // Only an object is a profile (what loadUserProfile gives back).
+    if (!profile.is_object()) {
+        consolePrint(QStringLiteral("[UserStorage] Not saving a UserProfile that is not an object"));
+        return false;
+    }
+    const Json ratings = profile.value("eloRatings", profile.value("ratings", Json()));
     consolePrint(QStringLiteral("[UserStorage] Saving UserProfile: ") + textOf(profile.value("username", Json(""))) +
                  QStringLiteral(", ELO entries: ") +
                  (ratings.is_array() ? QString::number(ratings.size()) : QStringLiteral("null")));

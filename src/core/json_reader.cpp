@@ -80,6 +80,9 @@ int jsonNestingDepth(std::string_view text) {
 }
 
 std::optional<Json> parseJson(std::string_view text) {
+    // The library stops at a NUL byte as at the end, so "1\0garbage" would read
+    // as 1; a raw NUL is never valid JSON.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     if (jsonNestingDepth(text) > kMaxJsonDepth) return std::nullopt;
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) return std::nullopt;

@@ -31,8 +31,8 @@ inline constexpr int kMaxJsonDepth = 256;
 // strings; the text need not be valid).
 int jsonNestingDepth(std::string_view text);
 
-// Parses text as JSON; none for malformed input or input nested deeper than
-// kMaxJsonDepth (never throws).
+// Parses text as JSON; none for malformed input (a raw NUL byte included) or
+// input nested deeper than kMaxJsonDepth (never throws).
 std::optional<Json> parseJson(std::string_view text);
 std::optional<Json> parseJson(const QByteArray& bytes);
 

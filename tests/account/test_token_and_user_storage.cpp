@@ -163,6 +163,17 @@ private slots:
         QCOMPARE(store_->contains(UserStorage::kProfileKey), kept);
     }
 
+    // Only an object is saved as a profile; anything else is refused without
+    // touching the stored one.
+    void profileMustBeAnObject() {
+        UserStorage user(store_, secure_);
+        QVERIFY(user.saveUserProfile(UserStorage::Json{{"username", "tu"}}));
+        for (const UserStorage::Json& notProfile : {UserStorage::Json(-1), UserStorage::Json::array({1}),
+                                                    UserStorage::Json("tu"), UserStorage::Json()})
+            QVERIFY(!user.saveUserProfile(notProfile));
+        QCOMPARE(user.loadUserProfile().value_or(UserStorage::Json()).value("username", ""), std::string("tu"));
+    }
+
     void credentialsMoveOutOfPlainStorage() {
         store_->setString(UserStorage::kCredentialsKey, R"({"loginIdentifier":"a@b.c","password":"pw","isGuest":false})");
         UserStorage user(store_, secure_);

@@ -64,6 +64,9 @@ private slots:
     void malformedInputIsNoneNotAnException() {
         QVERIFY(!parseJson(std::string_view("{\"a\":")).has_value());
         QVERIFY(!parseJson(QByteArray("\xff\xfe")).has_value());
+        // The library would stop at the NUL and read 1.
+        QVERIFY(!parseJson(std::string_view("1\0{\"a\"", 6)).has_value());
+        QVERIFY(!parseJson(std::string_view("{\"a\":1}\0", 8)).has_value());
         const Json notObject = Json::parse("[1,2]");
         QCOMPARE(JsonReader(notObject).string("a", QStringLiteral("d")), QStringLiteral("d"));
     }
