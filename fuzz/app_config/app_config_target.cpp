@@ -2,6 +2,9 @@
 // carrying one (or not), and the cache it leaves for the next start. The
 // first byte picks the path; the rest is the JSON text.
 
+#include <algorithm>
+#include <climits>
+
 #include <nlohmann/json.hpp>
 
 #include "core/local_store.h"
@@ -55,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode == 0) {
         AppConfigService service(nullptr, deployment);
         service.apply(value);
+        // A whole number is taken as given, or as the nearest int when past the range.
+        if (value.is_object() && value.contains("ws_ping_interval_game_ms"))
+            if (const auto v = AppConfigService::parseConfigInt(value["ws_ping_interval_game_ms"]))
+                FUZZ_CHECK(service.wsPingIntervalGameMs() == std::clamp<qint64>(*v, INT_MIN, INT_MAX),
+                           "interval wrapped: " + show(text));
         const Tuning first = tuningOf(service);
         service.apply(value);
         FUZZ_CHECK(tuningOf(service) == first, "applying the same configuration twice differs: " + show(text));

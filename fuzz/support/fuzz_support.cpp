@@ -28,6 +28,9 @@ void fail(const char* file, int line, const std::string& what) {
 
 void setUp() {
     static const bool done = [] {
+        // Without TZ, every local-time conversion of a log line stats
+        // /etc/localtime; a fixed zone also makes local times reproducible.
+        qputenv("TZ", "UTC");
         // Settings, deep links and the WebSocket path want an application
         // object; none of them opens a window.
         static int argc = 1;

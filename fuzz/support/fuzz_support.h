@@ -21,7 +21,7 @@ namespace pelvaro::fuzz {
 // replay test fails on it.
 [[noreturn]] void fail(const char* file, int line, const std::string& what);
 
-// Once per process: a QCoreApplication and silent log, rules-log and Qt message
+// Once per process: a QCoreApplication, TZ=UTC, and silent log and Qt message
 // sinks (a fatal Qt message still aborts).
 void setUp();
 

@@ -13,8 +13,10 @@ namespace {
 QString decodeComponent(QString text, bool plusIsSpace) {
     if (plusIsSpace) text.replace(QLatin1Char('+'), QLatin1Char(' '));
     // QUrl::fromPercentEncoding drops a leading U+FEFF; a value must come
-    // back exactly as it was put in.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // back exactly as it was put in. Stateless: a sequence cut short at the
+    // end is a replacement character, not held back for more bytes.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     return utf8(QByteArray::fromPercentEncoding(text.toUtf8()));
 }
 
