@@ -49,7 +49,7 @@ sanitize: deps
 	@test -f $(SANITIZE_BUILD)/build.ninja || cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVARO_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) --target pelvaro_sanitize_suites
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		bash tools/run-tests.sh $(SANITIZE_BUILD) -L '$(SANITIZE_LABELS)'
 
 clean:
