@@ -7,7 +7,8 @@
 #
 # Each target grows its working corpus in BUILD_DIR/fuzz-work/<target>/corpus
 # (seeded from fuzz/corpus/<target> and fuzz/regressions/<target>); found
-# inputs land in BUILD_DIR/fuzz-work/<target>/artifacts. A found input goes to
+# inputs land in BUILD_DIR/fuzz-work/<target>/artifacts (the run before's in
+# artifacts.previous). A found input goes to
 # fuzz/regressions/<target>/ once its reader is mended (docs/fuzzing.md).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,6 +31,11 @@ run_one() {
   local t=$1 work="$build/fuzz-work/$1"
   local program="$build/fuzz/fuzz_$t"
   [ -x "$program" ] || { echo "run-fuzz: $program missing" >&2; return 2; }
+  # What an earlier run found is kept one run longer, beside the new findings.
+  if [ -n "$(ls -A "$work/artifacts" 2>/dev/null)" ]; then
+    rm -rf "$work/artifacts.previous"
+    mv "$work/artifacts" "$work/artifacts.previous"
+  fi
   mkdir -p "$work/corpus" "$work/artifacts"
   local args=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1
               -artifact_prefix="$work/artifacts/")
