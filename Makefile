@@ -1,10 +1,20 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# `make fuzz`: libFuzzer targets with clang in their own tree, each run for
+# FUZZ_SECONDS (FUZZ_TARGETS: some of them; FUZZ_JOBS: how many at once).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+FUZZ_JOBS ?= 1
+# `make sanitize`: the rules, engine, book, core and services suites under
+# AddressSanitizer and UBSan.
+SANITIZE_BUILD ?= build-asan
+SANITIZE_LABELS ?= ^(rules|engine|book|core|services)$$
 # Lets clones in other folders share one compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure check-packages build test run clean
+.PHONY: all deps configure check-packages build test run clean fuzz sanitize
 
 all: build
 
@@ -26,6 +36,21 @@ test: check-packages build
 
 run: check-packages build
 	bash tools/run-app.sh $(BUILD)
+
+# The fuzzing compiler is not needed by `make test`, so it has a list of its own.
+fuzz: deps
+	@bash tools/install-deps.sh tools/fuzz-packages.txt
+	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVARO_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target pelvaro_fuzz_targets
+	FUZZ_JOBS=$(FUZZ_JOBS) bash tools/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+sanitize: deps
+	@test -f $(SANITIZE_BUILD)/build.ninja || cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVARO_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) --target pelvaro_sanitize_suites
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		bash tools/run-tests.sh $(SANITIZE_BUILD) -L '$(SANITIZE_LABELS)'
 
 clean:
 	rm -rf $(BUILD)

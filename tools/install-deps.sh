@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs whatever Debian packages of tools/debian-packages.txt are missing.
+# Installs whatever Debian packages of a list are missing
+# (default tools/debian-packages.txt; `make fuzz` passes tools/fuzz-packages.txt).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/debian-packages.txt")
+list=${1:-$here/debian-packages.txt}
+mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$list")
 missing=()
 for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")

@@ -1,5 +1,6 @@
 #include "account/user_storage.h"
 
+#include "core/json_reader.h"
 #include "core/log_masking.h"
 #include "core/structured_logger.h"
 #include "services/auth_token_store.h"
@@ -73,8 +74,11 @@ std::optional<UserProfile> UserStorage::loadUserProfile() {
     if (!text || text->isEmpty()) return std::nullopt;
     Json value;
     try {
-        value = Json::parse(text->toStdString());
-    } catch (const Json::parse_error& e) {
+        const std::string stored = text->toStdString();
+        if (jsonNestingDepth(stored) > kMaxJsonDepth)
+            throw std::runtime_error("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        value = Json::parse(stored);
+    } catch (const std::exception& e) {
         consolePrint(QStringLiteral("❌ Error parsing stored user profile (FormatException): ") +
                      QString::fromUtf8(e.what()) + QStringLiteral(". Clearing corrupted value."));
         store_->remove(kProfileKey);
@@ -126,10 +130,11 @@ void UserStorage::loadSavedCredentials(std::function<void(std::optional<Json>)> 
             done(std::nullopt);
             return;
         }
-        Json value = Json::parse(text->toStdString(), nullptr, false);
-        if (value.is_discarded() || !value.is_object()) {
+        const std::optional<Json> parsed = parseJson(text->toStdString());
+        const Json value = parsed ? *parsed : Json();
+        if (!parsed || !value.is_object()) {
             consolePrint(QStringLiteral("❌ Error parsing saved auth credentials: ") +
-                         (value.is_discarded() ? QStringLiteral("FormatException") : QStringLiteral("not an object")));
+                         (!parsed ? QStringLiteral("FormatException") : QStringLiteral("not an object")));
             secure->remove(kCredentialsKey);
             store->remove(kCredentialsKey);
             done(std::nullopt);

@@ -1,5 +1,6 @@
 #include "core/json_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -61,7 +62,28 @@ std::string toCamelCase(std::string_view key) {
     return out;
 }
 
+int jsonNestingDepth(std::string_view text) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+        else if ((c == ']' || c == '}') && depth > 0) --depth;
+    }
+    return deepest;
+}
+
 std::optional<Json> parseJson(std::string_view text) {
+    // The library stops at a NUL byte as at the end, so "1\0garbage" would read
+    // as 1; a raw NUL is never valid JSON.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    if (jsonNestingDepth(text) > kMaxJsonDepth) return std::nullopt;
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;

@@ -22,7 +22,17 @@ std::string toSnakeCase(std::string_view key);
 // "access_token" → "accessToken".
 std::string toCamelCase(std::string_view key);
 
-// Parses text as JSON; none for malformed input (never throws).
+// How deeply lists and objects of outside JSON may nest. The JSON library
+// copies, compares and prints values recursively, so a text of a few hundred
+// kilobytes of brackets would otherwise overflow the stack of whoever touches
+// the value next.
+inline constexpr int kMaxJsonDepth = 256;
+// Deepest nesting of lists and objects in a JSON text (brackets outside
+// strings; the text need not be valid).
+int jsonNestingDepth(std::string_view text);
+
+// Parses text as JSON; none for malformed input (a raw NUL byte included) or
+// input nested deeper than kMaxJsonDepth (never throws).
 std::optional<Json> parseJson(std::string_view text);
 std::optional<Json> parseJson(const QByteArray& bytes);
 

@@ -43,7 +43,12 @@ std::optional<int> parseFenInteger(const std::string& text) {
 
 bool Position::loadFen(const std::string& text, bool force) {
     const std::vector<std::string> fields = splitFenFields(text);
-    if (fields.size() < 4) return false;
+    // Too few fields even to force: refused with the field-count message, so a
+    // refusal never leaves an older message (or none) behind.
+    if (fields.size() < 4) {
+        fenError_ = validateFen(text);
+        return false;
+    }
     if (!force) {
         if (auto message = validateFen(text)) {
             fenError_ = std::move(message);

@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 namespace pelvaro {
@@ -25,6 +28,12 @@ QString textForm(const OJson& value) {
         return text;
     }
     return QString::fromStdString(value.dump());
+}
+
+// A whole number outside int keeps its meaning ("newer than any build") instead
+// of wrapping round to a small one.
+int clampedInt(qint64 value) {
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 const OJson* present(const OJson& config, const char* key) {
@@ -60,9 +69,9 @@ void AppConfigService::apply(const OJson& config) {
     if (!config.is_object()) return;
     const OJson* minVersion = present(config, "client_cfg_min_app_version");
     if (!minVersion) minVersion = present(config, "min_app_version");
-    if (minVersion) minAppBuild_ = int(parseConfigInt(*minVersion).value_or(0));
+    if (minVersion) minAppBuild_ = clampedInt(parseConfigInt(*minVersion).value_or(0));
     if (const OJson* v = present(config, "healthCheckIntervalSeconds"))
-        healthCheckIntervalSeconds_ = int(parseConfigInt(*v).value_or(5));
+        healthCheckIntervalSeconds_ = clampedInt(parseConfigInt(*v).value_or(5));
 
     auto link = [&](const char* key, QString& field) {
         if (const OJson* v = present(config, key)) field = textForm(*v);
@@ -77,7 +86,7 @@ void AppConfigService::apply(const OJson& config) {
 
     auto millis = [&](const char* key, int fallback) {
         const OJson* v = present(config, key);
-        return v ? int(parseConfigInt(*v).value_or(fallback)) : fallback;
+        return v ? clampedInt(parseConfigInt(*v).value_or(fallback)) : fallback;
     };
     wsPingIntervalGameMs_ = millis("ws_ping_interval_game_ms", 3000);
     wsPingIntervalDefaultMs_ = millis("ws_ping_interval_default_ms", 30000);
@@ -119,7 +128,9 @@ void AppConfigService::loadFromCache() {
         if (!store_) return;
         const auto text = store_->getString(kCacheKey);
         if (!text || text->isEmpty()) return;
-        const OJson config = OJson::parse(text->toStdString());
+        const std::string cached = text->toStdString();
+        if (jsonNestingDepth(cached) > kMaxJsonDepth) throw std::runtime_error("cached configuration is nested too deeply");
+        const OJson config = OJson::parse(cached);
         if (!config.is_object()) throw std::runtime_error("cached configuration is not an object");
         apply(config);
     } catch (const std::exception& e) {

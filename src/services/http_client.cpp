@@ -1,5 +1,7 @@
 #include "services/http_client.h"
 
+#include "core/json_reader.h"
+
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -294,8 +296,10 @@ void ApiClient::finishTransport(QNetworkReply* reply, const ApiRequestPtr& reque
         response.data = QString::fromUtf8(response.raw).toStdString();
     } else {
         try {
+            if (jsonNestingDepth(std::string_view(response.raw.constData(), size_t(response.raw.size()))) > kMaxJsonDepth)
+                throw std::runtime_error("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
             response.data = Json::parse(response.raw.constBegin(), response.raw.constEnd());
-        } catch (const Json::exception& e) {
+        } catch (const std::exception& e) {
             decodeError = QString("FormatException: %1").arg(QString::fromUtf8(e.what()));
             response.data = nullptr;
         }

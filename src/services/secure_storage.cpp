@@ -175,8 +175,11 @@ void SecureStorageService::runNext() {
         return;
     }
     busy_ = true;
-    auto [op, done] = std::move(queue_.front());
+    // Named members, not a structured binding: clang 14 (the fuzz build) cannot capture those.
+    auto next = std::move(queue_.front());
     queue_.pop_front();
+    auto& op = next.first;
+    auto done = std::move(next.second);
     QPointer<SecureStorageService> self(this);
     auto settled = std::make_shared<bool>(false);
     attempt(std::make_shared<Operation>(std::move(op)), 0,

@@ -41,8 +41,10 @@ std::optional<double> parseIsoTimestamp(const QString& input) {
         dt = QDateTime(date, time, QTimeZone(offset));
     }
     if (!dt.isValid()) return std::nullopt;
-    const qint64 totalMicros = dt.toMSecsSinceEpoch() * 1000 + micros;
-    return std::floor(double(totalMicros) / 1000.0);
+    // Whole milliseconds of the fraction added to the instant's: the same as
+    // flooring the total in microseconds, without overflowing it for years
+    // far from now.
+    return double(dt.toMSecsSinceEpoch() + micros / 1000);
 }
 
 std::optional<double> parseServerTimestamp(const nlohmann::ordered_json& value) {

@@ -54,7 +54,7 @@ WsConnection::WsConnection(const QString& configuredUrl, QString serverKey, QObj
     });
 }
 
-WsConnection::~WsConnection() { close(); }
+WsConnection::~WsConnection() { WsConnection::close(); }
 
 bool WsConnection::isOpen() const { return channel_ && channel_->state() == QAbstractSocket::ConnectedState; }
 
@@ -114,8 +114,7 @@ void WsConnection::connectTo(const QUrl& given, std::function<void(bool)> done) 
     });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& frame) {
         if (channel_ != socket) return;
-        wsLog().fine("WS raw <= " + frame);
-        emit frameReceived(frame);
+        handleIncomingFrame(frame);
     });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& frame) {
         if (channel_ != socket) return;
@@ -153,6 +152,11 @@ void WsConnection::connectTo(const QUrl& given, std::function<void(bool)> done) 
     });
     if (handshakeTimeoutMs_ > 0) handshakeTimer->start(handshakeTimeoutMs_);
     socket->open(uri);
+}
+
+void WsConnection::handleIncomingFrame(const QString& frame) {
+    wsLog().fine("WS raw <= " + frame);
+    emit frameReceived(frame);
 }
 
 void WsConnection::send(const QString& text) {

@@ -27,15 +27,19 @@ public:
     QString baseUrl() const { return baseUrl_; }
     QString connectionId() const { return connectionId_; }
     QUrl currentUri() const { return currentUri_; }
-    bool isOpen() const;
+    virtual bool isOpen() const;
 
     // The URL with its own query kept and token, client_id and secret_key added.
     QUrl urlForToken(const QString& token) const;
     void connectWithToken(const QString& token, std::function<void(bool)> done);
-    void connectTo(const QUrl& uri, std::function<void(bool)> done);
-    void send(const QString& text);
+    // Virtual, with send and close, so the frame path can be driven without a
+    // socket (the fuzz target's stand-in answers these itself).
+    virtual void connectTo(const QUrl& uri, std::function<void(bool)> done);
+    virtual void send(const QString& text);
     // Closes the current socket; its end is not reported (the caller asked for it).
-    void close();
+    virtual void close();
+    // What the socket's text frames go through before frameReceived.
+    void handleIncomingFrame(const QString& frame);
 
     // Control-frame pings, applied at the next connect; 0 disables them.
     void setProtocolPingInterval(int ms);

@@ -1,5 +1,6 @@
 #include "services/ws_repo.h"
 
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "services/api_interceptors.h"
 #include "services/app_config_service.h"
@@ -141,11 +142,13 @@ void WsRepo::requestTimeSync() {
 
 void WsRepo::onFrame(const QString& frame) {
     if (!subscribed_) return;
-    Json m = Json::parse(frame.toStdString(), nullptr, false);
-    if (m.is_discarded() || !m.is_object()) {
-        repoLog().warning("WS decode failed: " + (m.is_discarded() ? QStringLiteral("not JSON") : QStringLiteral("not a map")));
+    // Nesting is capped: a frame of nothing but brackets must not overflow the stack.
+    const std::optional<Json> parsed = parseJson(frame.toStdString());
+    if (!parsed || !parsed->is_object()) {
+        repoLog().warning("WS decode failed: " + (!parsed ? QStringLiteral("not JSON") : QStringLiteral("not a map")));
         return;
     }
+    const Json& m = *parsed;
     const QString event = textField(m, "event");
     if (event == QLatin1String("time_sync")) {
         const auto client = intField(m, "clientTimestamp");

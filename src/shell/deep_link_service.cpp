@@ -174,6 +174,18 @@ void DeepLinkService::handleLink(const QUrl& link) {
 
 namespace pelvaro {
 
+DeepLinkService::LogSink deepLinkLogSink(std::shared_ptr<StructuredLogger> logger) {
+    return [logger](const QString& level, const QString& event, const QJsonObject& fields) {
+        LogFields f;
+        f.feature = QStringLiteral("deeplink");
+        if (fields.contains("route")) f.route = fields.value("route").toString();
+        if (fields.contains("failure_type")) f.failureType = fields.value("failure_type").toString();
+        if (fields.contains("meta")) f.meta = Json::parse(QJsonDocument(fields.value("meta").toObject()).toJson().toStdString());
+        const LogLevel l = level == "error" ? LogLevel::error : level == "warn" ? LogLevel::warn : LogLevel::info;
+        logger->log(event, l, f);
+    };
+}
+
 const Provider<DeepLinkService> deepLinkServiceProvider{"deepLinkServiceProvider", [](Ref& ref) {
     auto router = ref.read(routerProvider);
     std::weak_ptr<AppRouter> weakRouter = router;
@@ -183,16 +195,7 @@ const Provider<DeepLinkService> deepLinkServiceProvider{"deepLinkServiceProvider
                                                           return r.get();
                                                       },
                                                       DeepLinkConfig::fromEnvironment());
-    auto logger = ref.read(loggerProvider(QStringLiteral("DeepLink")));
-    service->setLogSink([logger](const QString& level, const QString& event, const QJsonObject& fields) {
-        LogFields f;
-        f.feature = QStringLiteral("deeplink");
-        if (fields.contains("route")) f.route = fields.value("route").toString();
-        if (fields.contains("failure_type")) f.failureType = fields.value("failure_type").toString();
-        if (fields.contains("meta")) f.meta = Json::parse(QJsonDocument(fields.value("meta").toObject()).toJson().toStdString());
-        const LogLevel l = level == "error" ? LogLevel::error : level == "warn" ? LogLevel::warn : LogLevel::info;
-        logger->log(event, l, f);
-    });
+    service->setLogSink(deepLinkLogSink(ref.read(loggerProvider(QStringLiteral("DeepLink")))));
     DeepLinkService* raw = service.get();
     ref.onDispose([raw] { raw->dispose(); });
     return service;

@@ -112,6 +112,11 @@ namespace pelvaro {
 inline const StateProvider<QPointer<DeepLinkListener>> deepLinkListenerProvider{
     "deepLinkListenerProvider", [](Ref&) { return QPointer<DeepLinkListener>(); }};
 
+class StructuredLogger;
+
+// The service's records as structured log lines of the logger.
+DeepLinkService::LogSink deepLinkLogSink(std::shared_ptr<StructuredLogger> logger);
+
 // The one deep-link service, logging on "DeepLink" and navigating the router.
 extern const Provider<DeepLinkService> deepLinkServiceProvider;
 

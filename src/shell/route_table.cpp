@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QMetaType>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace pelvaro {
@@ -11,7 +12,12 @@ namespace {
 
 QString decodeComponent(QString text, bool plusIsSpace) {
     if (plusIsSpace) text.replace(QLatin1Char('+'), QLatin1Char(' '));
-    return QUrl::fromPercentEncoding(text.toUtf8());
+    // QUrl::fromPercentEncoding drops a leading U+FEFF; a value must come
+    // back exactly as it was put in. Stateless: a sequence cut short at the
+    // end is a replacement character, not held back for more bytes.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return utf8(QByteArray::fromPercentEncoding(text.toUtf8()));
 }
 
 QStringList segmentsOf(const QString& path) {

@@ -151,6 +151,9 @@ private slots:
         QTest::newRow("not JSON is removed") << "{broken" << false << false;
         QTest::newRow("a JSON list is left in place") << "[1,2]" << false << true;
         QTest::newRow("a mistyped field is left in place") << R"({"id":7,"username":"tu"})" << false << true;
+        // Copying or saving such a value again would overflow the stack.
+        QTest::newRow("nested past the cap is removed")
+            << "{\"a\":" + QString(100000, '[') + QString(100000, ']') + "}" << false << false;
     }
     void storedProfile() {
         QFETCH(QString, stored);

@@ -64,8 +64,27 @@ private slots:
     void malformedInputIsNoneNotAnException() {
         QVERIFY(!parseJson(std::string_view("{\"a\":")).has_value());
         QVERIFY(!parseJson(QByteArray("\xff\xfe")).has_value());
+        // The library would stop at the NUL and read 1.
+        QVERIFY(!parseJson(std::string_view("1\0{\"a\"", 6)).has_value());
+        QVERIFY(!parseJson(std::string_view("{\"a\":1}\0", 8)).has_value());
         const Json notObject = Json::parse("[1,2]");
         QCOMPARE(JsonReader(notObject).string("a", QStringLiteral("d")), QStringLiteral("d"));
+    }
+
+    // Values are copied and printed recursively, so outside JSON nested past
+    // the cap is refused instead of overflowing the stack later.
+    void nestingIsCapped() {
+        const auto nested = [](int depth) {
+            return "{\"a\":" + std::string(std::size_t(depth - 1), '[') + std::string(std::size_t(depth - 1), ']') + "}";
+        };
+        QVERIFY(parseJson(nested(kMaxJsonDepth)).has_value());
+        QVERIFY(!parseJson(nested(kMaxJsonDepth + 1)).has_value());
+        QVERIFY(!parseJson(nested(200000)).has_value());
+        QCOMPARE(jsonNestingDepth(nested(kMaxJsonDepth)), kMaxJsonDepth);
+        // Brackets inside texts, escaped quotes included, do not count.
+        const std::string quoted = "{\"a\":\"[[[{{\\\"[[[\"}";
+        QCOMPARE(jsonNestingDepth(quoted), 1);
+        QCOMPARE(jsonNestingDepth("]]]["), 1);
     }
 };
 

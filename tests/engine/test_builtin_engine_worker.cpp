@@ -109,7 +109,7 @@ private slots:
         QFuture<EngineSearchResult> first = runBuiltInEngine(kMiddleGame, std::nullopt, 64);
         QFuture<EngineSearchResult> second = runBuiltInEngine(kMiddleGame, std::nullopt, 64);
         QElapsedTimer sinceQuit;
-        QTimer::singleShot(100, qApp, [&] {
+        QTimer::singleShot(100, QCoreApplication::instance(), [&] {
             sinceQuit.start();
             QCoreApplication::quit();
         });

@@ -102,6 +102,24 @@ private slots:
         QVERIFY(QString::fromStdString(hidden.toFen()).endsWith(" 4k4/9/9/9/9/9/9/9/1U2R4/4K4"));
     }
 
+    // Too few fields even for a forced read: refused with the field-count
+    // message, never with an older message or none.
+    void shortTextsSayWhy() {
+        for (const bool hidden : {false, true}) {
+            for (const bool force : {false, true}) {
+                Position pos(hidden);
+                QVERIFY(!pos.loadFen("4k4/9/9/9/9/9/9/9/9/4K4 w - - 0 1"));  // leaves the facing-generals message
+                const std::string before = pos.toFen();
+                QVERIFY(!pos.loadFen("3k5/9/9/9/9/9/9/9/4r4/3K5 w", force));
+                QCOMPARE(q(pos.fenError()), hidden ? QString("FEN cờ úp phải có 7 trường")
+                                                   : QString("FEN cờ tướng phải có 6 trường"));
+                QCOMPARE(pos.toFen(), before);
+                QVERIFY(!pos.loadFen("", force));
+                QVERIFY(pos.fenError().has_value());
+            }
+        }
+    }
+
     // Over-long rows in a forced read never put pieces off the 9 x 10 board.
     void forcedReadKeepsOffBoardCellsEmpty() {
         Position pos;

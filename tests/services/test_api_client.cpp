@@ -282,6 +282,15 @@ private slots:
         QCOMPARE(malformed.error().kind, ApiErrorKind::Unknown);
         QVERIFY(malformed.error().message.startsWith("FormatException"));
 
+        // Nothing but brackets is refused before the value can overflow the stack.
+        Fault deep;
+        deep.status = 200;
+        deep.body = "{\"data\":" + QByteArray(200000, '[') + QByteArray(200000, ']') + "}";
+        h.server.script("/health", deep);
+        const auto nested = h.call("GET", "/health");
+        QVERIFY(!nested.ok());
+        QVERIFY2(nested.error().message.startsWith("FormatException"), qPrintable(nested.error().message));
+
         h.server.script("/health", Fault::nonUtf8());
         const auto broken = h.call("GET", "/health");
         QVERIFY(!broken.ok());

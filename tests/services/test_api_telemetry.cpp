@@ -89,6 +89,9 @@ private slots:
                                                     << std::optional<double>(1704067200123.0);
         QTest::newRow("junk text") << R"("yesterday")" << std::optional<double>();
         QTest::newRow("impossible date") << R"("2024-02-30T00:00:00Z")" << std::optional<double>();
+        // Far years: the instant in microseconds would not fit 64 bits.
+        QTest::newRow("ISO year 51204") << R"("51204-02-29T00:00:00.999999Z")"
+                                        << std::optional<double>(1553680051200999.0);
         QTest::newRow("null") << "null" << std::optional<double>();
         QTest::newRow("bool") << "true" << std::optional<double>();
     }

@@ -43,6 +43,9 @@ private slots:
         QTest::newRow("no number gives 0") << R"({"min_app_version": "abc"})" << 0;
         QTest::newRow("a fraction is no whole number") << R"({"min_app_version": 57.5})" << 0;
         QTest::newRow("missing keeps the current value") << R"({"other": 1})" << 40;
+        // Past int: still newer than any build, never wrapped round to a small one.
+        QTest::newRow("beyond int") << R"({"min_app_version": 4294967297})" << 2147483647;
+        QTest::newRow("text beyond int") << R"({"min_app_version": "-4294967297"})" << -2147483647 - 1;
     }
     void minimumBuild() {
         QFETCH(QString, config);

@@ -153,6 +153,23 @@ private slots:
         QCOMPARE(samples.last().first().value<WsPingSample>().offsetMs, 4000.0);
     }
 
+    // Frames that are no JSON object, or nested past the cap, pass on nothing
+    // and leave the session as it was.
+    void hostileFramesAreDropped() {
+        Session s;
+        QVERIFY(s.connectNow());
+        QSignalSpy samples(s.repo.get(), &WsRepo::pingSample);
+        QTRY_VERIFY(samples.size() >= 1);
+        s.messages.clear();
+        s.server.ws().sendTextToAll("{\"event\":" + QString(200000, '[') + QString(200000, ']') + "}");
+        s.server.ws().sendTextToAll("[1, 2]");
+        s.server.ws().sendTextToAll("not json");
+        s.server.ws().sendToAll({{"event", "game:start"}});
+        QTRY_COMPARE(s.messages.size(), 1);
+        QCOMPARE(s.messages.first().value("event", ""), std::string("game:start"));
+        QCOMPARE(s.repo->status(), WsStatus::connected);
+    }
+
     void reconnectSeries_data() {
         QTest::addColumn<int>("refusals");
         QTest::addColumn<bool>("recovers");

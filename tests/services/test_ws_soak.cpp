@@ -12,6 +12,18 @@
 
 using namespace pelvaro;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 namespace {
 
 class FixedToken : public AccessTokenSource {
@@ -96,7 +108,10 @@ private slots:
         QCOMPARE(countObjects(&root), objects);
         QCOMPARE(countActiveTimers(&root), timers);
         const qint64 grown = residentKb() - memory;
-        QVERIFY2(grown < 20 * 1024, qPrintable(QString("resident memory grew by %1 KiB").arg(grown)));
+        // AddressSanitizer keeps freed memory in quarantine, so the resident
+        // size says nothing there; the object and timer counts still do.
+        if (!kAddressSanitizer)
+            QVERIFY2(grown < 20 * 1024, qPrintable(QString("resident memory grew by %1 KiB").arg(grown)));
         QVERIFY(server.ws().receivedNamed("time_sync").size() >= 200);
     }
 };

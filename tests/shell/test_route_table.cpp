@@ -86,6 +86,13 @@ private slots:
         QTest::newRow("encoded name keeps its ampersand")
             << "/online-game-v2?username=" + encodeLocationComponent("a&autoMatch=true") << "" << "a&autoMatch=true"
             << qint64(1000) << false << "-";
+        // A leading byte-order mark is part of the value, not a marker to drop.
+        QTest::newRow("encoded name keeps a leading U+FEFF")
+            << "/online-game-v2?username=" + encodeLocationComponent(QString(QChar(0xFEFF)) + "Lan") << ""
+            << QString(QChar(0xFEFF)) + "Lan" << qint64(1000) << false << "-";
+        QTest::newRow("a cut-short sequence is a replacement character")
+            << "/online-game-v2?username=Lan%E2%82" << "" << QString::fromUtf8("Lan\xE2\x82") << qint64(1000) << false
+            << "-";
     }
     void onlineGameInputs() {
         QFETCH(QString, location);

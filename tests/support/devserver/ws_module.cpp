@@ -130,6 +130,10 @@ void WsModule::sendToAll(const Json& message) {
     for (auto* client : std::as_const(clients_)) sendTo(client, message);
 }
 
+void WsModule::sendTextToAll(const QString& frame) {
+    for (auto* client : std::as_const(clients_)) client->sendTextMessage(frame);
+}
+
 QList<QWebSocket*> WsModule::socketsOf(const QString& userId) const {
     QList<QWebSocket*> out;
     for (auto* client : clients_)

@@ -59,6 +59,8 @@ public:
 
     void sendTo(QWebSocket* client, const Json& message);
     void sendToAll(const Json& message);
+    // A text frame exactly as given (malformed or hostile frames).
+    void sendTextToAll(const QString& frame);
     // Cuts every connection without a closing handshake (a network drop).
     void dropAll();
     void closeAll(QWebSocketProtocol::CloseCode code, const QString& reason);
