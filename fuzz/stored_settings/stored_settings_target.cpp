@@ -58,10 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     style.loadNow();
     UserStorage user(store, nullptr);
     if (const auto profile = user.loadUserProfile()) {
-        FUZZ_CHECK(profile->is_object(), "a profile that is no object");
-        // What the account layer does with it: copy it and save it again.
-        const auto copy = *profile;
-        (void)copy.dump();
+        // What the account layer does with it: write it out again.
+        (void)profile->toJson().dump();
     }
     (void)user.loadGamePreference();
     (void)user.firstOpenTime();
