@@ -66,8 +66,12 @@ void WsRepo::subscribe() { subscribed_ = true; }
 void WsRepo::unsubscribe() { subscribed_ = false; }
 
 int WsRepo::heartbeatIntervalMs() const {
-    if (!config_) return profile_ == WsPingProfile::onlineGame ? 3000 : 30000;
-    return profile_ == WsPingProfile::onlineGame ? config_->wsPingIntervalGameMs() : config_->wsPingIntervalDefaultMs();
+    const int fallback = profile_ == WsPingProfile::onlineGame ? 3000 : 30000;
+    if (!config_) return fallback;
+    const int configured =
+        profile_ == WsPingProfile::onlineGame ? config_->wsPingIntervalGameMs() : config_->wsPingIntervalDefaultMs();
+    // A zero or negative interval from the server would make the timer ping without pause.
+    return configured > 0 ? configured : fallback;
 }
 
 void WsRepo::connect(const QString& token, std::function<void(std::optional<QString>)> done) {

@@ -119,6 +119,22 @@ private slots:
         QCOMPARE(s.repo->pingProfile(), WsPingProfile::general);
     }
 
+    // A zero or negative interval from the server must not ping without pause.
+    void unusableIntervalsKeepTheDefault_data() {
+        QTest::addColumn<int>("configured");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("negative") << -40;
+    }
+    void unusableIntervalsKeepTheDefault() {
+        QFETCH(int, configured);
+        Session s(configured);
+        QVERIFY(s.connectNow());
+        QTRY_VERIFY(!s.server.ws().receivedNamed("time_sync").isEmpty());
+        QTest::qWait(300);
+        QVERIFY2(s.pings() <= 1, qPrintable(QString::number(s.pings())));
+        QCOMPARE(s.connection->protocolPingInterval(), 30000);
+    }
+
     void pingIndexContinuesAcrossReconnect() {
         Session s(80);
         QVERIFY(s.connectNow());
