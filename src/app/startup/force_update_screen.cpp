@@ -133,15 +133,17 @@ void ForceUpdateScreen::restyle() {
     icon->setFixedSize(d, d);
     icon->update();
 
-    QFont titleFont = AppFonts::textFont(scale.sp(28), QFont::Bold);
+    // The design sizes, kept readable on small windows.
+    auto text = [&](qreal design, qreal floor) { return qMax(scale.sp(design), floor); };
+    QFont titleFont = AppFonts::textFont(text(28, 22), QFont::Bold);
     title_->setFont(titleFont);
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colors.textStrong())));
-    message_->setFont(AppFonts::textFont(scale.sp(16)));
+    message_->setFont(AppFonts::textFont(text(16, 15)));
     message_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colors.textSecondary())));
-    footer_->setFont(AppFonts::textFont(scale.sp(14)));
+    footer_->setFont(AppFonts::textFont(text(14, 13)));
     footer_->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(css(withOpacity(colors.textSecondary(), 0.7))));
-    button_->setFont(AppFonts::textFont(scale.sp(18), QFont::Bold));
+    button_->setFont(AppFonts::textFont(text(18, 17), QFont::Bold));
     button_->setFixedHeight(int(scale.h(112)));
     button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"
                                           "QPushButton:hover { background: %4; }")

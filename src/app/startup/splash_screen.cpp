@@ -5,6 +5,7 @@
 #include "app/startup/startup_timing.h"
 #include "core/app_analytics.h"
 #include "core/asset_paths.h"
+#include "shell/popups/box_painter.h"
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -177,15 +178,12 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     p.translate(centre);
     p.scale(frame_.logoScale, frame_.logoScale);
     const QRectF box(-64, -64, 128, 128);
-    // The gold glow: 20 % gold, blur 30, spread 5, approximated by stacked rings.
-    for (int i = 0; i < 15; ++i) {
-        const qreal grow = 5 + 30.0 * i / 14.0;
-        QColor glow = kGold;
-        glow.setAlphaF(0.2 * (1.0 - double(i) / 15.0) / 4.0);
-        p.setPen(Qt::NoPen);
-        p.setBrush(glow);
-        p.drawRoundedRect(box.adjusted(-grow, -grow, grow, grow), grow, grow);
-    }
+    // The gold glow: 20 % gold, blur 30, spread 5, no offset.
+    BoxShadowSpec glow;
+    glow.color = QColor(0xD4, 0xAF, 0x37, 51);
+    glow.blur = 30;
+    glow.spread = 5;
+    paintBoxShadow(p, box, 0, glow);
     if (!logo_.isNull()) {
         p.drawImage(box, logo_);
     } else {
