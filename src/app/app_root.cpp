@@ -7,14 +7,19 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "services/network_providers.h"
+#include "services/session_dialogs.h"
+#include "services/ws_providers.h"
 #include "shared/widgets/ui_kit_pages.h"
 #include "shell/deep_link_service.h"
+#include "shell/popups/modal_layer.h"
 #include "shell/popups/notice_demo_page.h"
+#include "shell/popups/popup_controller.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/toast_stack.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
 #include "shell/router_placeholder_page.h"
+#include "shell/session_dialog_presenter.h"
 #include "shell/theme.h"
 
 #include <QApplication>
@@ -92,6 +97,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     applyTheme();
     watchSecureStorage();
     container_.set(screenScaleProvider, ScreenScale::forWindow(size()));
+    if (setup_.beforeRouterStart) setup_.beforeRouterStart(*router_);
     router_->start();
 }
 
@@ -145,6 +151,29 @@ void AppRoot::tellSignInNotKept() {
     NoticeList::add(&container_, AppNotice::create(NoticeLevel::warning, message, QStringLiteral("notice_warning")));
 }
 
+void AppRoot::listenToSessionEvents() {
+    if (sessionListener_) return;
+    QPointer<AppRoot> self(this);
+    sessionPresenter_ = std::make_unique<PopupSessionDialogPresenter>(
+        container_.read(popupControllerProvider), [self]() -> QWidget* { return self ? self->overlay_ : nullptr; });
+    SessionEventListener::Navigation navigation;
+    navigation.currentLocation = [self] { return self ? self->router_->currentLocation() : QString(); };
+    navigation.dismissAll = [self] {
+        if (self) self->dismissAll();
+    };
+    navigation.go = [self](const QString& location) {
+        if (self) self->router_->go(location);
+    };
+    sessionListener_ = new SessionEventListener(*container_.read(sessionEventServiceProvider), sessionPresenter_.get(),
+                                                std::move(navigation), this);
+}
+
+void AppRoot::dismissAll() {
+    QWidget* top = window() ? window() : this;
+    for (ModalLayer* layer : top->findChildren<ModalLayer*>()) layer->close();
+    while (router_->canPop()) router_->pop();
+}
+
 void AppRoot::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     container_.set(screenScaleProvider, ScreenScale::forWindow(event->size()));
@@ -169,6 +198,11 @@ void AppRoot::runStartSequence() {
             if (!self) return;
             self->deepLinks_ = self->container_.read(deepLinkServiceProvider).get();
             self->deepLinks_->init();
+            // The server side of the session: the clock and health, the channel
+            // record and the dialogs of a session that ended.
+            (void)self->container_.read(serverTimeSyncProvider);
+            (void)self->container_.read(backendConnectionProvider);
+            self->listenToSessionEvents();
             emit self->started();
         });
     });

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace pelvaro {
@@ -18,6 +19,8 @@ class DeepLinkListener;
 class DeepLinkService;
 class LocaleNotifier;
 class NoticePresenter;
+class SessionDialogPresenter;
+class SessionEventListener;
 class ThemeModeBinding;
 
 // The window size fixed by "--window-size=W,H" or "--window-size W,H" (the
@@ -31,6 +34,8 @@ struct AppRootSetup {
     std::shared_ptr<TextSettings> themeSettings;
     SystemBrightnessProbe systemBrightness = defaultSystemBrightnessProbe();
     QString systemLocaleName;  // empty: the process's locale
+    // Runs before the router's first navigation (start-up installs its screens and the guard).
+    std::function<void(AppRouter&)> beforeRouterStart;
 };
 
 // The root view: the router's navigator under the theme, the texts and the
@@ -49,6 +54,8 @@ public:
     LocaleNotifier* locale() const { return locale_; }
     DeepLinkService* deepLinks() const { return deepLinks_; }
     NoticePresenter* notices() const { return notices_; }
+    // Shows the session dialogs once the first frames are out (none before).
+    SessionEventListener* sessionListener() const { return sessionListener_; }
     // The layer above the pages where popups, notices and toasts are shown.
     QWidget* overlayHost() const { return overlay_; }
 
@@ -69,6 +76,9 @@ private:
     // Without an OS key store tokens live in memory only; the user is told once.
     void watchSecureStorage();
     void tellSignInNotKept();
+    void listenToSessionEvents();
+    // Closes every open modal layer and pops the pushed pages.
+    void dismissAll();
 
     ProviderContainer& container_;
     AppRootSetup setup_;
@@ -82,6 +92,8 @@ private:
     DeepLinkService* deepLinks_ = nullptr;
     QWidget* overlay_ = nullptr;
     NoticePresenter* notices_ = nullptr;
+    std::unique_ptr<SessionDialogPresenter> sessionPresenter_;
+    SessionEventListener* sessionListener_ = nullptr;
     bool startScheduled_ = false;
     bool signInNotKeptTold_ = false;
 };

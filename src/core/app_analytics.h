@@ -62,6 +62,15 @@ public:
     // "max_ram_usage" {"max_rss_mb", "screen_name"}.
     void logMaxRamUsage(int megabytes, const QString& screenName) const;
 
+    // "first_open_duration" {"duration_ms"}.
+    void logFirstOpenDuration(qint64 milliseconds) const;
+    // "startup_milestone" {"startup_session_id", "step", "status", "elapsed_ms", "detail" when present}.
+    void logStartupMilestone(const QString& sessionId, const QString& step, const QString& status, qint64 elapsedMs,
+                             const std::optional<QString>& detail = std::nullopt) const;
+    // The signed-in user's id and properties; errors are swallowed.
+    void setUserId(const std::optional<QString>& userId) const;
+    void setUserProperty(const QString& name, const std::optional<QString>& value) const;
+
     static Json clipParameters(const Json& parameters);
 
 private:

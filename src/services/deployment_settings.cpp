@@ -27,6 +27,7 @@ const Field kFields[] = {
     {&DeploymentSettings::fanPageUrl, "links/fan_page", "PELVARO_FAN_PAGE_URL"},
     {&DeploymentSettings::supportMail, "links/support_mail", "PELVARO_SUPPORT_MAIL"},
     {&DeploymentSettings::telegramUrl, "links/telegram", "PELVARO_TELEGRAM_URL"},
+    {&DeploymentSettings::updateUrl, "links/update_url", "PELVARO_UPDATE_URL"},
     {&DeploymentSettings::engineDir, "engine/engine_dir", "PELVARO_ENGINE_DIR"},
 };
 

@@ -17,6 +17,7 @@ struct DeploymentSettings {
     QString fanPageUrl;
     QString supportMail;
     QString telegramUrl;
+    QString updateUrl;  // where the forced-update screen sends the user (http or https only)
     QString engineDir;  // where a deployment puts the local engine program and its network file
 
     // engineDir, or the bundled "engines" asset folder when none is set.

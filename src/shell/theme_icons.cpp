@@ -30,6 +30,8 @@ const QHash<uint, uint>& table() {
         {0xE894, 0xE894},                                   // language
         {0xE5CA, 0xE5CA},                                   // check
         {0xE88A, 0xE88A},                                   // home
+        {MaterialIcon::sportsEsportsRounded, 0xEA28},       // sports_esports
+        {MaterialIcon::systemUpdate, 0xE923},               // update
     };
     return map;
 }

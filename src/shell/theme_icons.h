@@ -17,6 +17,8 @@ inline constexpr uint closeRounded = 0xF647;
 inline constexpr uint infoOutline = 0xE33D;
 inline constexpr uint checkCircleOutline = 0xE15A;
 inline constexpr uint errorOutline = 0xE238;
+inline constexpr uint sportsEsportsRounded = 0xF7C3;
+inline constexpr uint systemUpdate = 0xE636;
 }  // namespace MaterialIcon
 
 // The glyph of the bundled icon font for a Material code point; U+25A1 (a

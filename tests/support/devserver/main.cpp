@@ -1,6 +1,7 @@
 // pelvaro-devserver: the development stand-in for the game server.
 //   pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] [--user <email>:<password>]
 //       [--bot-after-ms <n>] [--bot-movetime-ms <n>] [--analysis-delay-ms <n>] [--seat <email>,<email>]
+//       [--min-app-version <n>]
 // Port 0 takes any free port; each listening address is printed as "127.0.0.1:<port>".
 // --seat starts those two users in a game (unknown e-mails become users with password "dev").
 #include "devserver/auth_module.h"
@@ -28,7 +29,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] "
                  "[--user <email>:<password>] [--bot-after-ms <n>] [--bot-movetime-ms <n>] "
-                 "[--analysis-delay-ms <n>] [--seat <email>,<email>]\n");
+                 "[--analysis-delay-ms <n>] [--seat <email>,<email>] [--min-app-version <n>]\n");
     return 2;
 }
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     QStringList seat;
     qint64 botAfterMs = 5000, analysisDelayMs = 2000;
     int botMoveTimeMs = 300;
+    std::optional<int> minAppVersion;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -71,6 +73,13 @@ int main(int argc, char** argv) {
             if (arg == "--bot-after-ms") botAfterMs = n;
             else if (arg == "--bot-movetime-ms") botMoveTimeMs = int(qMin<qint64>(n, 60000));
             else analysisDelayMs = n;
+        } else if (arg == "--min-app-version") {
+            // The minimum build the sign-in replies demand.
+            const auto v = value();
+            bool ok = false;
+            const int n = v ? v->toInt(&ok) : -1;
+            if (!ok || n < 0) return usage();
+            minAppVersion = n;
         } else if (arg == "--seat") {
             const auto v = value();
             if (!v || v->count(',') != 1 || v->startsWith(',') || v->endsWith(',')) return usage();
@@ -84,6 +93,10 @@ int main(int argc, char** argv) {
     devserver::DevServer server;
     server.setServerKey(serverKey);
     for (const auto& user : users) server.auth().addUser(user.section(':', 0, 0), user.section(':', 1));
+    if (minAppVersion)
+        server.auth().setClientConfig(devserver::Json{{"min_app_version", *minAppVersion},
+                                                      {"ws_ping_interval_game_ms", 3000},
+                                                      {"ws_ping_interval_default_ms", 30000}});
     server.rooms().setBotAfterMs(botAfterMs);
     server.rooms().setBotMoveTimeMs(botMoveTimeMs);
     server.rooms().setAnalysisDelayMs(analysisDelayMs);

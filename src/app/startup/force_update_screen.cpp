@@ -1,0 +1,168 @@
+#include "app/startup/force_update_screen.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "services/network_providers.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+// The icon in a circle of its colour at 10 %.
+class UpdateIcon : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor color;
+    qreal iconSize = 240;
+    qreal padding = 40;
+    QSize sizeHint() const override {
+        const int d = int(iconSize + 2 * padding);
+        return {d, d};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal d = qMin(width(), height());
+        const QRectF circle((width() - d) / 2, (height() - d) / 2, d, d);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(color, 0.1));
+        p.drawEllipse(circle);
+        p.setPen(color);
+        p.setFont(AppFonts::iconFont(iconSize));
+        p.drawText(circle, Qt::AlignCenter, iconGlyph(MaterialIcon::systemUpdate));
+    }
+};
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+}  // namespace
+
+ForceUpdateScreen::ForceUpdateScreen(ProviderContainer& container, std::function<void(const QUrl&)> openUrl,
+                                     QWidget* parent)
+    : QWidget(parent), container_(container), openUrl_(std::move(openUrl)) {
+    setObjectName(QStringLiteral("forceUpdateScreen"));
+    if (!openUrl_) openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    auto* column = new QVBoxLayout(this);
+    icon_ = new UpdateIcon(this);
+    title_ = new QLabel(this);
+    message_ = new QLabel(this);
+    button_ = new QPushButton(this);
+    footer_ = new QLabel(this);
+    for (QLabel* label : {title_, message_, footer_}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+    }
+    button_->setObjectName(QStringLiteral("forceUpdateButton"));
+    button_->setCursor(Qt::PointingHandCursor);
+    connect(button_, &QPushButton::clicked, this, &ForceUpdateScreen::onUpdatePressed);
+    column->addStretch(1);
+    column->addWidget(icon_, 0, Qt::AlignHCenter);
+    column->addSpacing(0);  // gaps are set in restyle
+    column->addWidget(title_);
+    column->addSpacing(0);
+    column->addWidget(message_);
+    column->addSpacing(0);
+    column->addWidget(button_);
+    column->addSpacing(0);
+    column->addWidget(footer_);
+    column->addStretch(1);
+
+    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this,
+            &ForceUpdateScreen::restyle);
+    container_.listen(screenScaleProvider, this, [this](const auto&) { restyle(); });
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) { retranslate(); });
+    restyle();
+    retranslate();
+}
+
+std::optional<QUrl> ForceUpdateScreen::updateUrl(const QString& configured) {
+    const QUrl url(configured.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
+    return url;
+}
+
+void ForceUpdateScreen::onUpdatePressed() {
+    const auto settings = container_.read(deploymentSettingsProvider);
+    if (const auto url = updateUrl(settings->updateUrl)) openUrl_(*url);
+}
+
+void ForceUpdateScreen::retranslate() {
+    const AppLocalizations* table = container_.read(appLocalizationsProvider);
+    const AppLocalizations& texts = table && table->isVietnamese() ? AppLocalizations::vietnamese()
+                                                                   : AppLocalizations::english();
+    title_->setText(texts.text(QStringLiteral("force_update_title")));
+    message_->setText(texts.text(QStringLiteral("force_update_message")));
+    button_->setText(texts.text(QStringLiteral("force_update_button")));
+    footer_->setText(texts.text(QStringLiteral("force_update_footer")));
+}
+
+void ForceUpdateScreen::restyle() {
+    const AppColors colors = container_.read(themeControllerProvider)->colors();
+    const ScreenScale scale = container_.read(screenScaleProvider);
+    const QColor main = colors.brand().main;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    const int side = int(scale.w(80));
+    column->setContentsMargins(side, 0, side, 0);
+    // Spacer items sit at 2, 4, 6, 8 between the widgets.
+    const int gaps[] = {int(scale.h(80)), int(scale.h(40)), int(scale.h(120)), int(scale.h(40))};
+    for (int i = 0; i < 4; ++i)
+        if (QSpacerItem* gap = column->itemAt(2 + 2 * i)->spacerItem())
+            gap->changeSize(0, gaps[i], QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->invalidate();
+
+    auto* icon = static_cast<UpdateIcon*>(icon_);
+    icon->color = main;
+    icon->iconSize = scale.w(240);
+    icon->padding = scale.w(40);
+    const int d = int(icon->iconSize + 2 * icon->padding);
+    icon->setFixedSize(d, d);
+    icon->update();
+
+    // The design sizes, kept readable on small windows.
+    auto text = [&](qreal design, qreal floor) { return qMax(scale.sp(design), floor); };
+    QFont titleFont = AppFonts::textFont(text(28, 22), QFont::Bold);
+    title_->setFont(titleFont);
+    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colors.textStrong())));
+    message_->setFont(AppFonts::textFont(text(16, 15)));
+    message_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colors.textSecondary())));
+    footer_->setFont(AppFonts::textFont(text(14, 13)));
+    footer_->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(css(withOpacity(colors.textSecondary(), 0.7))));
+    button_->setFont(AppFonts::textFont(text(18, 17), QFont::Bold));
+    button_->setFixedHeight(int(scale.h(112)));
+    button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"
+                                          "QPushButton:hover { background: %4; }")
+                               .arg(css(main), css(readableTextColor(colors, main)))
+                               .arg(int(qMin<qreal>(scale.r(32), scale.h(112) / 2)))
+                               .arg(css(main.lighter(108))));
+    update();
+}
+
+void ForceUpdateScreen::paintEvent(QPaintEvent*) {
+    const AppColors colors = container_.read(themeControllerProvider)->colors();
+    QPainter p(this);
+    p.fillRect(rect(), colors.background());
+    QLinearGradient gradient(rect().topLeft(), rect().bottomLeft());
+    gradient.setColorAt(0, colors.isDark() ? QColor(0x22, 0x27, 0x2D) : QColor(0xF6, 0xF7, 0xF8));
+    gradient.setColorAt(1, colors.cardBackground());
+    p.fillRect(rect(), gradient);
+}
+
+}  // namespace pelvaro
+
+#include "moc_force_update_screen.cpp"

@@ -1,0 +1,66 @@
+#include "app/startup/pelvaro_application.h"
+
+#include "core/structured_logger.h"
+
+#include <QEvent>
+
+#include <clocale>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace pelvaro {
+
+namespace {
+
+QString demangled(const char* name) {
+    int status = 0;
+    char* text = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    const QString out = status == 0 && text ? QString::fromUtf8(text) : QString::fromUtf8(name);
+    std::free(text);
+    return out;
+}
+
+}  // namespace
+
+bool prepareVideoLibraryLocale() {
+    if (std::setlocale(LC_NUMERIC, "C")) return true;
+    consolePrint(QStringLiteral("Failed to initialize the video player library: LC_NUMERIC could not be set to C\n") +
+                 QStringLiteral("(no stack)"));
+    return false;
+}
+
+PelvaroApplication::PelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Pelvaro"));
+    setOrganizationName(QStringLiteral("Pelvaro"));
+    videoLibraryReady_ = prepareVideoLibraryLocale();
+}
+
+void PelvaroApplication::reportError(std::exception_ptr error, bool fromEventHandler) {
+    QString type = QStringLiteral("unknown"), text = QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        type = demangled(typeid(e).name());
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        if (const std::type_info* info = abi::__cxa_current_exception_type()) type = demangled(info->name());
+    }
+    const QString tag = fromEventHandler ? QStringLiteral("FrameworkError") : QStringLiteral("ZoneError");
+    LogChannel(QStringLiteral("Bootstrap")).severe(tag + QStringLiteral(": ") + type + QStringLiteral(" - ") + text, text);
+}
+
+bool PelvaroApplication::notify(QObject* receiver, QEvent* event) {
+    if (!errorHooks_) return QApplication::notify(receiver, event);
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const QEvent::Type type = event ? event->type() : QEvent::None;
+        reportError(std::current_exception(), !(type == QEvent::Timer || type == QEvent::MetaCall));
+        return false;
+    }
+}
+
+}  // namespace pelvaro
+
+#include "moc_pelvaro_application.cpp"
