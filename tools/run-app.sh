@@ -2,6 +2,21 @@
 # Starts the development server (unless another server is configured) and the client.
 set -euo pipefail
 build=${1:-build}
+# Without a desktop session (a server or a fresh root shell) there is no key
+# store: run inside a private D-Bus session with a development keyring of its
+# own, kept between runs so a saved sign-in survives a restart.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${PELVARO_IN_DEV_SESSION:-}" ] && command -v dbus-run-session >/dev/null &&
+  command -v gnome-keyring-daemon >/dev/null; then
+  export PELVARO_IN_DEV_SESSION=1
+  export PELVARO_DEV_KEYRING_HOME="${PELVARO_DEV_KEYRING_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/pelvaro-dev-keyring}"
+  mkdir -p "$PELVARO_DEV_KEYRING_HOME"
+  exec dbus-run-session -- bash -c '
+    eval "$(printf "%s" "${PELVARO_DEV_KEYRING_PASSWORD:-pelvaro-dev}" |
+      XDG_DATA_HOME="$PELVARO_DEV_KEYRING_HOME" gnome-keyring-daemon --unlock --components=secrets 2>/dev/null |
+      sed "s/^/export /")"
+    exec bash "$0" "$@"
+  ' "$0" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
+fi
 server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT

@@ -18,8 +18,13 @@ QString errorText(const QKeychain::Job& job) {
 KeychainBackend::KeychainBackend(QString service) : service_(std::move(service)) {}
 
 bool KeychainBackend::isUnavailableError(const QString& error) {
-    return error.startsWith(QStringLiteral("QKeychain error %1:").arg(int(QKeychain::NoBackendAvailable))) ||
-           error.startsWith(QStringLiteral("QKeychain error %1:").arg(int(QKeychain::NotImplemented)));
+    auto coded = [&](QKeychain::Error code) { return error.startsWith(QStringLiteral("QKeychain error %1:").arg(int(code))); };
+    if (coded(QKeychain::NoBackendAvailable) || coded(QKeychain::NotImplemented)) return true;
+    // Without a session bus (no desktop session) QtKeychain reports a generic error.
+    return coded(QKeychain::OtherError) &&
+           (error.contains(QStringLiteral("D-Bus"), Qt::CaseInsensitive) ||
+            error.contains(QStringLiteral("DBus"), Qt::CaseInsensitive) ||
+            error.contains(QStringLiteral("org.freedesktop.secrets")));
 }
 
 void KeychainBackend::read(const QString& key, ReadDone done) {
@@ -92,9 +97,33 @@ bool FallbackSecureBackend::fallBackOn(const StorageError& error) {
     return true;
 }
 
+std::shared_ptr<bool> FallbackSecureBackend::startAnswerLimit(std::function<void()> onTimeout) {
+    auto answered = std::make_shared<bool>(false);
+    QTimer::singleShot(answerLimitMs_, &timers_, [answered, onTimeout = std::move(onTimeout)] {
+        if (*answered) return;
+        *answered = true;
+        onTimeout();
+    });
+    return answered;
+}
+
+namespace {
+StorageError silentStoreError(int ms) {
+    return QStringLiteral("QKeychain error %1: the key store did not answer within %2 ms")
+        .arg(int(QKeychain::NoBackendAvailable))
+        .arg(ms);
+}
+}  // namespace
+
 void FallbackSecureBackend::read(const QString& key, ReadDone done) {
     if (fallenBack_) return memory_.read(key, std::move(done));
-    primary_->read(key, [this, key, done](std::optional<QString> value, StorageError error) {
+    auto answered = startAnswerLimit([this, key, done] {
+        fallBackOn(silentStoreError(answerLimitMs_));
+        memory_.read(key, done);
+    });
+    primary_->read(key, [this, key, done, answered](std::optional<QString> value, StorageError error) {
+        if (*answered) return;
+        *answered = true;
         if (fallBackOn(error)) return memory_.read(key, done);
         done(std::move(value), std::move(error));
     });
@@ -102,7 +131,13 @@ void FallbackSecureBackend::read(const QString& key, ReadDone done) {
 
 void FallbackSecureBackend::write(const QString& key, const QString& value, Done done) {
     if (fallenBack_) return memory_.write(key, value, std::move(done));
-    primary_->write(key, value, [this, key, value, done](StorageError error) {
+    auto answered = startAnswerLimit([this, key, value, done] {
+        fallBackOn(silentStoreError(answerLimitMs_));
+        memory_.write(key, value, done);
+    });
+    primary_->write(key, value, [this, key, value, done, answered](StorageError error) {
+        if (*answered) return;
+        *answered = true;
         if (fallBackOn(error)) return memory_.write(key, value, done);
         done(std::move(error));
     });
@@ -110,7 +145,13 @@ void FallbackSecureBackend::write(const QString& key, const QString& value, Done
 
 void FallbackSecureBackend::remove(const QString& key, Done done) {
     if (fallenBack_) return memory_.remove(key, std::move(done));
-    primary_->remove(key, [this, key, done](StorageError error) {
+    auto answered = startAnswerLimit([this, key, done] {
+        fallBackOn(silentStoreError(answerLimitMs_));
+        memory_.remove(key, done);
+    });
+    primary_->remove(key, [this, key, done, answered](StorageError error) {
+        if (*answered) return;
+        *answered = true;
         if (fallBackOn(error)) return memory_.remove(key, done);
         done(std::move(error));
     });

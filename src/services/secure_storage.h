@@ -53,7 +53,9 @@ private:
 };
 
 // The key store while it answers; once it reports that there is none, values
-// are kept for this process only and `onUnavailable` runs once.
+// are kept for this process only and `onUnavailable` runs once. A key store
+// that does not answer within the answer limit counts as none (a locked
+// keyring whose prompt cannot be shown never answers).
 class FallbackSecureBackend : public SecureStoreBackend {
 public:
     FallbackSecureBackend(std::shared_ptr<SecureStoreBackend> primary, std::function<void()> onUnavailable = {});
@@ -62,10 +64,15 @@ public:
     void remove(const QString& key, Done done) override;
     bool persistent() const override { return !fallenBack_; }
     void setOnUnavailable(std::function<void()> callback) { onUnavailable_ = std::move(callback); }
+    void setAnswerLimitMs(int ms) { answerLimitMs_ = ms; }
 
 private:
     bool fallBackOn(const StorageError& error);
+    // Runs `onTimeout` unless the returned answer flag is set first.
+    std::shared_ptr<bool> startAnswerLimit(std::function<void()> onTimeout);
     std::shared_ptr<SecureStoreBackend> primary_;
+    QObject timers_;
+    int answerLimitMs_ = 4000;
     MemorySecureBackend memory_;
     std::function<void()> onUnavailable_;
     bool fallenBack_ = false;

@@ -167,6 +167,51 @@ private slots:
         QCOMPARE(absent->calls, 1);  // asked once, then no more
         QVERIFY(!storage.persistent());
     }
+
+    void keyStoreErrorsThatMeanNone_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("none");
+        QTest::newRow("no backend") << "QKeychain error 5: no backend" << true;
+        QTest::newRow("not implemented") << "QKeychain error 6: x" << true;
+        QTest::newRow("no session bus") << "QKeychain error 7: Cannot autolaunch D-Bus without X11 $DISPLAY" << true;
+        QTest::newRow("no secrets service")
+            << "QKeychain error 7: The name org.freedesktop.secrets was not provided by any .service files" << true;
+        QTest::newRow("other failure") << "QKeychain error 7: Unknown error" << false;
+        QTest::newRow("denied") << "QKeychain error 4: Access denied" << false;
+    }
+    void keyStoreErrorsThatMeanNone() {
+        QFETCH(QString, error);
+        QFETCH(bool, none);
+        QCOMPARE(KeychainBackend::isUnavailableError(error), none);
+    }
+
+    void silentKeyStoreCountsAsNone() {
+        // A locked keyring whose unlock prompt cannot be shown never answers.
+        class Silent : public SecureStoreBackend {
+        public:
+            std::vector<Done> writes;
+            void read(const QString&, ReadDone) override {}
+            void write(const QString&, const QString&, Done done) override { writes.push_back(done); }
+            void remove(const QString&, Done) override {}
+        };
+        auto silent = std::make_shared<Silent>();
+        int told = 0;
+        auto backend = std::make_shared<FallbackSecureBackend>(silent, [&] { ++told; });
+        backend->setAnswerLimitMs(30);
+        SecureStorageService storage(backend);
+        int wrote = 0;
+        storage.write("secure.auth_access_token", "tok", [&](StorageError e) { wrote += e ? 100 : 1; });
+        std::optional<QString> read;
+        storage.read("secure.auth_access_token", [&](std::optional<QString> v, StorageError) { read = v.value_or("none"); });
+        QTRY_VERIFY_WITH_TIMEOUT(read.has_value(), 2000);
+        QCOMPARE(*read, QString("tok"));
+        QCOMPARE(told, 1);
+        QVERIFY(!storage.persistent());
+        // The store's late answer changes nothing.
+        QCOMPARE(int(silent->writes.size()), 1);
+        silent->writes.front()(StorageError());
+        QCOMPARE(wrote, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(SecureStorageTest)
