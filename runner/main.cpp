@@ -1,56 +1,111 @@
-#include "app/app_root.h"
-#include "core/container_scope.h"
-#include "core/local_store.h"
-#include "core/localization.h"
-#include "core/provider_container.h"
-#include "core/theme_storage.h"
-#include "shell/deep_link_service.h"
-#include "shell/theme_mode.h"
+// pelvaro: the native program. It finds the app library in the "data"
+// folder beside itself, takes its C entry table, lets it make the
+// application object, opens the host window and runs the event loop.
+
+#include "app/startup/app_entry.h"
+#include "host_window.h"
+#include "program_paths.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QLibrary>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include "win32/win32_support.h"
+#else
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+void fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "pelvaro: %s%s\n", what, detail.c_str());
+    std::fflush(stderr);
+}
+
+bool complete(const PelvaroAppEntry* entry) {
+    return entry && entry->version == PELVARO_APP_ENTRY_VERSION && entry->createApplication &&
+           entry->handOverToRunningInstance && entry->createView && entry->registerPlugin && entry->reloadFonts &&
+           entry->setFirstFrameCallback && entry->destroyView && entry->destroyApplication;
+}
+
+#ifndef Q_OS_WIN
+// A termination signal asks the window to close, as the window manager's
+// close button does: the app then ends normally.
+int signalPipe[2] = {-1, -1};
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Pelvaro");
-    QApplication::setOrganizationName("Pelvaro");
+#ifdef Q_OS_WIN
+    win32::attachConsole();
+    win32::initializeCom();
+    std::vector<std::string> arguments = win32::commandLineArguments();
+#else
+    std::vector<std::string> arguments = runner::argumentsAfterProgram(argc, argv);
+#endif
+    const std::string programDir = runner::programDirectory();
+    const runner::ProgramLayout layout = runner::layoutBeside(programDir.empty() ? std::string(".") : programDir);
 
-    const QStringList arguments = QCoreApplication::arguments();
-    // A second launch hands its link to the running instance and leaves.
-    if (const auto link = pelvaro::LocalDeepLinkListener::linkInArguments(arguments))
-        if (pelvaro::LocalDeepLinkListener::forwardToRunningInstance(*link)) return 0;
+    QLibrary library(QString::fromStdString(layout.library));
+    if (!library.load()) {
+        fail("cannot load the app library: ", library.errorString().toStdString());
+        return 1;
+    }
+    const auto entryFunction = reinterpret_cast<PelvaroAppEntryFunction>(library.resolve(PELVARO_APP_ENTRY_SYMBOL));
+    const PelvaroAppEntry* entry = entryFunction ? entryFunction() : nullptr;
+    if (!complete(entry)) {
+        fail("the app library has no entry table: ", layout.library);
+        return 1;
+    }
 
-    pelvaro::registerUrlScheme(QCoreApplication::applicationFilePath());
-    pelvaro::LocalDeepLinkListener links(arguments);
-    links.listen();
+    runner::EngineProject project;
+    project.assetsPath = layout.assets;
+    project.libraryPath = layout.library;
+    project.arguments = std::move(arguments);
+    void* application = entry->createApplication(&argc, argv);
+    const PelvaroProject handOver = project.view();
+    if (entry->handOverToRunningInstance(&handOver)) {
+        entry->destroyApplication(application);
+        return 0;
+    }
 
-    // The stored theme mode and locale are read before the first frame.
-    auto store = std::make_shared<pelvaro::LocalStore>();
-    auto settings = std::make_shared<pelvaro::LocalStoreTextSettings>(store);
-    const pelvaro::ThemeMode mode = pelvaro::themeModeFromStored(store->getString("settings.theme_mode"));
-    std::optional<QString> locale = store->getString("settings.locale");
-    if (locale && locale->isEmpty()) locale.reset();
-
-    pelvaro::ProviderContainer container({
-        pelvaro::localStoreProvider.overrideWithValue(store),
-        pelvaro::themeModeProvider.overrideWith(
-            [settings, mode](pelvaro::Ref&) { return std::make_shared<pelvaro::ThemeModeNotifier>(settings, mode); }),
-        pelvaro::localeProvider.overrideWith(
-            [settings, locale](pelvaro::Ref&) { return std::make_shared<pelvaro::LocaleNotifier>(settings, locale); }),
-        pelvaro::deepLinkListenerProvider.overrideWithValue(QPointer<pelvaro::DeepLinkListener>(&links)),
-    });
-
-    QMainWindow window;
-    // Popups are laid over the whole window, above the root.
-    pelvaro::attachContainer(&window, container);
-    window.setWindowTitle("Pelvaro");
-    window.setCentralWidget(new pelvaro::AppRoot(container));
-    window.resize(1280, 720);
-    window.move(10, 10);
-    // "--window-size" fixes the size, the minimum and the maximum.
-    if (const auto size = pelvaro::windowSizeFromArguments(arguments)) window.setFixedSize(size->toSize());
-    window.show();
-    const int code = application.exec();
-    delete window.takeCentralWidget();
+    int code = 0;
+    {
+        runner::HostWindow window(entry, project);
+        if (!window.create(QStringLiteral("Pelvaro"), QPoint(10, 10), QSize(1280, 720))) {
+            fail("the app made no view from ", layout.assets);
+            code = 1;
+        } else {
+            window.setQuitOnClose(true);
+#ifndef Q_OS_WIN
+            std::unique_ptr<QSocketNotifier> notifier;
+            if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+                notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+                QObject::connect(notifier.get(), &QSocketNotifier::activated, &window, [&window] {
+                    char byte;
+                    [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+                    window.close();
+                });
+                std::signal(SIGTERM, onSignal);
+                std::signal(SIGINT, onSignal);
+            }
+#endif
+            code = QApplication::exec();
+        }
+    }
+    entry->destroyApplication(application);
+#ifdef Q_OS_WIN
+    win32::uninitializeCom();
+#endif
     return code;
 }
