@@ -662,7 +662,8 @@ QWidget* OrnateButtonDesigner::buildCustomPanel() {
     thumbScroll->setWidget(thumbs);
     thumbScroll->setFrameShape(QFrame::NoFrame);
     thumbScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    thumbScroll->setFixedHeight(56 + 12);
+    thumbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    thumbScroll->setFixedHeight(56);
     thumbScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     col->addWidget(thumbScroll);
     col->addSpacing(18);

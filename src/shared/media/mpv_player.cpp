@@ -251,6 +251,11 @@ void MpvPlayer::renderFrame() {
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (mpv_render_context_render(render_, params) < 0) return;
+    // mpv leaves the padding byte undefined; Qt reads it as alpha.
+    for (int y = 0; y < frame_.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(frame_.scanLine(y));
+        for (int x = 0; x < frame_.width(); ++x) line[x] |= 0xFF000000u;
+    }
     ++renderedFrames_;
     emit frameReady();
 }
