@@ -1,10 +1,111 @@
-#include "app/startup/bootstrap.h"
-#include "app/startup/pelvaro_application.h"
+// pelvaro: the native program. It finds the app library in the "data"
+// folder beside itself, takes its C entry table, lets it make the
+// application object, opens the host window and runs the event loop.
+
+#include "app/startup/app_entry.h"
+#include "host_window.h"
+#include "program_paths.h"
+
+#include <QApplication>
+#include <QLibrary>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include "win32/win32_support.h"
+#else
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+void fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "pelvaro: %s%s\n", what, detail.c_str());
+    std::fflush(stderr);
+}
+
+bool complete(const PelvaroAppEntry* entry) {
+    return entry && entry->version == PELVARO_APP_ENTRY_VERSION && entry->createApplication &&
+           entry->handOverToRunningInstance && entry->createView && entry->registerPlugin && entry->reloadFonts &&
+           entry->setFirstFrameCallback && entry->destroyView && entry->destroyApplication;
+}
+
+#ifndef Q_OS_WIN
+// A termination signal asks the window to close, as the window manager's
+// close button does: the app then ends normally.
+int signalPipe[2] = {-1, -1};
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    // The application object exists before anything else; start-up does the rest.
-    pelvaro::PelvaroApplication application(argc, argv);
-    auto app = pelvaro::startApp(application, application.arguments());
-    if (!app) return 0;  // the link went to the running instance
-    return application.exec();
+#ifdef Q_OS_WIN
+    win32::attachConsole();
+    win32::initializeCom();
+    std::vector<std::string> arguments = win32::commandLineArguments();
+#else
+    std::vector<std::string> arguments = runner::argumentsAfterProgram(argc, argv);
+#endif
+    const std::string programDir = runner::programDirectory();
+    const runner::ProgramLayout layout = runner::layoutBeside(programDir.empty() ? std::string(".") : programDir);
+
+    QLibrary library(QString::fromStdString(layout.library));
+    if (!library.load()) {
+        fail("cannot load the app library: ", library.errorString().toStdString());
+        return 1;
+    }
+    const auto entryFunction = reinterpret_cast<PelvaroAppEntryFunction>(library.resolve(PELVARO_APP_ENTRY_SYMBOL));
+    const PelvaroAppEntry* entry = entryFunction ? entryFunction() : nullptr;
+    if (!complete(entry)) {
+        fail("the app library has no entry table: ", layout.library);
+        return 1;
+    }
+
+    runner::EngineProject project;
+    project.assetsPath = layout.assets;
+    project.libraryPath = layout.library;
+    project.arguments = std::move(arguments);
+    void* application = entry->createApplication(&argc, argv);
+    const PelvaroProject handOver = project.view();
+    if (entry->handOverToRunningInstance(&handOver)) {
+        entry->destroyApplication(application);
+        return 0;
+    }
+
+    int code = 0;
+    {
+        runner::HostWindow window(entry, project);
+        if (!window.create(QStringLiteral("Pelvaro"), QPoint(10, 10), QSize(1280, 720))) {
+            fail("the app made no view from ", layout.assets);
+            code = 1;
+        } else {
+            window.setQuitOnClose(true);
+#ifndef Q_OS_WIN
+            std::unique_ptr<QSocketNotifier> notifier;
+            if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+                notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+                QObject::connect(notifier.get(), &QSocketNotifier::activated, &window, [&window] {
+                    char byte;
+                    [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+                    window.close();
+                });
+                std::signal(SIGTERM, onSignal);
+                std::signal(SIGINT, onSignal);
+            }
+#endif
+            code = QApplication::exec();
+        }
+    }
+    entry->destroyApplication(application);
+#ifdef Q_OS_WIN
+    win32::uninitializeCom();
+#endif
+    return code;
 }

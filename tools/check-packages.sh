@@ -18,9 +18,9 @@ declare -A exceptions=(
 )
 
 # Started by name: the build, ctest, tools/run-tests.sh, tools/run-app.sh
-# (xvfb-run runs Xvfb and xauth), the engine tests and the client itself.
+# (xvfb-run runs Xvfb and xauth), the engine tests, the media tests (sox) and the client itself.
 default_programs="cmake ninja ctest pkg-config make fairy-stockfish xvfb-run Xvfb xauth
-  dbus-run-session dbus-send gnome-keyring-daemon secret-tool"
+  dbus-run-session dbus-send gnome-keyring-daemon secret-tool sox"
 
 list="$here/debian-packages.txt"
 programs=$default_programs

@@ -8,6 +8,8 @@ shift || true
 keyring_home=$(mktemp -d)
 trap 'rm -rf "$keyring_home"' EXIT
 export PELVARO_KEYRING_HOME="$keyring_home"
+# No sound device in tests: mpv plays into its null output.
+export PELVARO_AUDIO_OUTPUT=null
 exec 3>&1
 dbus-run-session -- bash -c '
   set -e

@@ -19,6 +19,16 @@ const QHash<uint, uint>& table() {
         {MaterialIcon::helpOutlineRounded, 0xE8FD},         // help_outline
         {MaterialIcon::close, 0xE5CD},                      // close
         {MaterialIcon::closeRounded, 0xE5CD},               // close
+        {MaterialIcon::autoAwesomeRounded, 0xE65F},         // auto_awesome
+        {MaterialIcon::menuBookRounded, 0xEA19},            // menu_book
+        {MaterialIcon::groupsRounded, 0xF233},              // groups
+        {MaterialIcon::bookRounded, 0xE865},                // book
+        {MaterialIcon::emojiEventsRounded, 0xEA65},         // emoji_events
+        {MaterialIcon::printRounded, 0xE8AD},               // print
+        {MaterialIcon::peopleRounded, 0xE7FB},              // people
+        {MaterialIcon::homeRounded, 0xE88A},                // home
+        {MaterialIcon::personRounded, 0xE7FD},              // person
+        {MaterialIcon::sportsEsportsRounded, 0xEA28},       // sports_esports
         {0xE5CC, 0xE5CC},                                   // chevron_right
         {0xE5C4, 0xE5C4},                                   // arrow_back
         {0xE8B8, 0xE8B8},                                   // settings
@@ -30,7 +40,6 @@ const QHash<uint, uint>& table() {
         {0xE894, 0xE894},                                   // language
         {0xE5CA, 0xE5CA},                                   // check
         {0xE88A, 0xE88A},                                   // home
-        {MaterialIcon::sportsEsportsRounded, 0xEA28},       // sports_esports
         {MaterialIcon::systemUpdate, 0xE923},               // update
     };
     return map;

@@ -19,6 +19,15 @@ inline constexpr uint checkCircleOutline = 0xE15A;
 inline constexpr uint errorOutline = 0xE238;
 inline constexpr uint sportsEsportsRounded = 0xF7C3;
 inline constexpr uint systemUpdate = 0xE636;
+inline constexpr uint autoAwesomeRounded = 0xF596;
+inline constexpr uint menuBookRounded = 0xF8B4;
+inline constexpr uint groupsRounded = 0xF7C8;
+inline constexpr uint bookRounded = 0xF59C;
+inline constexpr uint emojiEventsRounded = 0xF03C0;
+inline constexpr uint printRounded = 0xF039C;
+inline constexpr uint peopleRounded = 0xF630;
+inline constexpr uint homeRounded = 0xF7F5;
+inline constexpr uint personRounded = 0xF0071;
 }  // namespace MaterialIcon
 
 // The glyph of the bundled icon font for a Material code point; U+25A1 (a

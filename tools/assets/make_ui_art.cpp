@@ -335,6 +335,26 @@ int main(int argc, char** argv) {
     }
     ok &= save(silk(1600, 900, 83, QColor(0x1A, 0x0E, 0x08), QColor(0x4E, 0x2C, 0x18), QColor(0xD4, 0xA8, 0x43, 34)), out,
                "images/Patterns/mainBG.webp", 78);
+    // The twelve ornate button backgrounds of the designer (bg1, bg2 and bg12
+    // light, for the light palette; the others dark under a crimson palette).
+    {
+        const QImage backgrounds[] = {
+            parchment(768, 384, 101, QColor(0xF5, 0xE8, 0xCC), QColor(0xC9, 0xA4, 0x6E)),
+            parchment(768, 384, 102, QColor(0xEC, 0xE2, 0xD0), QColor(0xA8, 0x9A, 0x7E)),
+            silk(768, 384, 103, QColor(0x3A, 0x08, 0x06), QColor(0x9A, 0x1E, 0x14), QColor(0xE8, 0xA0, 0x50, 46)),
+            wood(768, 384, 104, QColor(0x1E, 0x10, 0x08), QColor(0x5A, 0x34, 0x1A)),
+            silk(768, 384, 105, QColor(0x06, 0x2A, 0x22), QColor(0x2E, 0x7D, 0x5F), QColor(0xC8, 0xE8, 0xB0, 40)),
+            silk(768, 384, 106, QColor(0x2C, 0x06, 0x05), QColor(0x7E, 0x16, 0x10), QColor(0xF0, 0xC0, 0x70, 52)),
+            goldLeaf(768, 384, 107),
+            silk(768, 384, 108, QColor(0x0C, 0x12, 0x2E), QColor(0x2C, 0x3E, 0x7A), QColor(0xD8, 0xC8, 0x90, 40)),
+            wood(768, 384, 109, QColor(0x24, 0x0A, 0x06), QColor(0x7A, 0x2A, 0x18)),
+            silk(768, 384, 110, QColor(0x20, 0x0C, 0x24), QColor(0x5E, 0x2A, 0x62), QColor(0xE8, 0xC0, 0x80, 40)),
+            wood(768, 384, 111, QColor(0x10, 0x10, 0x0C), QColor(0x46, 0x3E, 0x2C)),
+            parchment(768, 384, 112, QColor(0xF8, 0xEF, 0xDC), QColor(0xD8, 0xB0, 0x78)),
+        };
+        for (int i = 0; i < 12; ++i)
+            ok &= save(backgrounds[i], out, QStringLiteral("images/background/bg%1.webp").arg(i + 1), 78);
+    }
     ok &= save(boxFrame(), out, "images/boxbutton/box2.webp", 95);
     for (int i = 0; i < 16; ++i) ok &= save(avatar(i), out, QStringLiteral("images/avatar/avatar%1.png").arg(i));
     const auto family = [&](const char* file) {

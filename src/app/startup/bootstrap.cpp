@@ -24,6 +24,7 @@
 #include "telemetry/startup_telemetry.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -223,8 +224,11 @@ void RunningApp::buildContainer() {
 void RunningApp::startUi() {
     ProviderContainer& c = *container_;
     // 15. The window; the lifecycle observer is the outermost view.
-    window_ = new QMainWindow();
+    QWidget* host = options_.host;
+    window_ = host ? new QMainWindow(host, Qt::Widget) : new QMainWindow();
     attachContainer(window_, c);
+    // Popups are laid over the whole window: the host's window finds the container too.
+    if (host) attachContainer(host->window(), c);
     window_->setWindowTitle(QStringLiteral("Pelvaro"));
     AppRootSetup setup = options_.rootSetup;
     auto previous = setup.beforeRouterStart;
@@ -240,10 +244,15 @@ void RunningApp::startUi() {
     };
     root_ = new AppRoot(c, setup);
     window_->setCentralWidget(new AppLifecycleObserver(c, root_));
-    window_->resize(1280, 720);
-    window_->move(10, 10);
-    // "--window-size" fixes the size, the minimum and the maximum.
-    if (const auto size = windowSizeFromArguments(arguments_)) window_->setFixedSize(size->toSize());
+    if (host) {
+        // The host window has its place and size already ("--window-size" included).
+        if (host->layout()) host->layout()->addWidget(window_);
+    } else {
+        window_->resize(1280, 720);
+        window_->move(10, 10);
+        // "--window-size" fixes the size, the minimum and the maximum.
+        if (const auto size = windowSizeFromArguments(arguments_)) window_->setFixedSize(size->toSize());
+    }
     // The first paint of any view in the window is the first frame.
     if (application_) application_->installEventFilter(this);
     if (options_.showWindow) window_->show();

@@ -48,6 +48,8 @@ struct StartAppOptions {
     AppRootSetup rootSetup;
     bool handleLinks = true;  // the per-user link server and the second-launch hand-over
     bool showWindow = true;
+    // The native program's window to fill; none: start-up makes a window of its own.
+    QWidget* host = nullptr;
 };
 
 // The started program: lives until the process ends (or a test drops it).

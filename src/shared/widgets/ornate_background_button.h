@@ -36,8 +36,8 @@ void paintOrnateMedallion(QPainter& painter, const QRectF& box, const OrnateButt
 struct OrnateButtonOptions {
     QString id;
     QString assetPath;
-    uint icon = 0;  // Material icon code point; 0 for none
     QString title;
+    uint icon = 0;  // Material icon code point; 0 for none
     std::optional<QString> subtitle;
     OrnateButtonPalette palette = OrnateButtonPalette::crimson();
     OrnateButtonLayout layout = OrnateButtonLayout::cta;

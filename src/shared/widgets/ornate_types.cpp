@@ -43,7 +43,7 @@ const QList<NamedFrameColor>& namedFrameColors() {
     static const QList<NamedFrameColor> colors = [] {
         const auto make = [](const char* label, const char* key, quint32 value) {
             return NamedFrameColor{QString::fromUtf8(label), QString::fromLatin1(key),
-                                   QStringLiteral("Color(0x") + QString::number(value, 16).toUpper() + u')',
+                                   QStringLiteral("QColor::fromRgba(0x") + QString::number(value, 16).toUpper() + u')',
                                    argb(value)};
         };
         return QList<NamedFrameColor>{make("Vàng sáng", "gold_light", 0xFFE8BC76), make("Vàng cổ", "gold_deep", 0xFFC58A42),

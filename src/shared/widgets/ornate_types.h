@@ -41,7 +41,7 @@ struct OrnateButtonPalette {
 struct NamedFrameColor {
     QString label;
     QString key;
-    QString code;  // as the designer prints a colour value
+    QString code;  // the C++ the designer prints for it
     QColor color;
 };
 const QList<NamedFrameColor>& namedFrameColors();

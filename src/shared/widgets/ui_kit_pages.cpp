@@ -1,5 +1,6 @@
 #include "shared/widgets/ui_kit_pages.h"
 
+#include "shared/devtools/devtools_pages.h"
 #include "shared/widgets/theme_backgrounds.h"
 #include "shell/router.h"
 
@@ -7,6 +8,7 @@ namespace pelvaro {
 
 void installUiKitPages(AppRouter& router) {
     router.setBuilder(QStringLiteral("/theme-demo"), [](const NavigationState&) -> QWidget* { return new ThemeDemoPage(); });
+    installDevtoolPages(router);
 }
 
 }  // namespace pelvaro

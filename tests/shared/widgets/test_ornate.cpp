@@ -152,8 +152,8 @@ private slots:
 
     void buttonKeysHeightsAndTaps() {
         int taps = 0;
-        OrnateBackgroundButton button({.id = "play", .assetPath = "images/ornate/crimson_silk.webp", .icon = 0xE037,
-                                       .title = "Play", .layout = OrnateButtonLayout::wide},
+        OrnateBackgroundButton button({.id = "play", .assetPath = "images/ornate/crimson_silk.webp", .title = "Play",
+                                       .icon = 0xE037, .layout = OrnateButtonLayout::wide},
                                       [&] { ++taps; });
         QCOMPARE(button.objectName(), QStringLiteral("ornate-button-play"));
         QCOMPARE(button.accessibleName(), QStringLiteral("play"));
@@ -199,22 +199,22 @@ private slots:
         const auto add = [&](int row, int col, OrnateButtonOptions o, int span = 1) {
             grid->addWidget(new OrnateBackgroundButton(std::move(o), [] {}), row, col, 1, span);
         };
-        add(0, 0, {.id = "cta", .assetPath = "images/ornate/crimson_silk.webp", .icon = 0xE037, .title = "CHƠI NGAY",
+        add(0, 0, {.id = "cta", .assetPath = "images/ornate/crimson_silk.webp", .title = "CHƠI NGAY", .icon = 0xE037,
                    .palette = OrnateButtonPalette::crimson()}, 2);
-        add(0, 2, {.id = "cta2", .assetPath = "images/ornate/gold_leaf.webp", .icon = 0xE8B8, .title = "Cài đặt",
+        add(0, 2, {.id = "cta2", .assetPath = "images/ornate/gold_leaf.webp", .title = "Cài đặt", .icon = 0xE8B8,
                    .palette = OrnateButtonPalette::gold(), .shape = OrnateButtonShape::rounded,
                    .cornerStyle = OrnateButtonCornerStyle::scroll});
-        add(1, 0, {.id = "wide", .assetPath = "images/ornate/dark_wood.webp", .icon = 0xE7FD, .title = "Đấu với máy",
+        add(1, 0, {.id = "wide", .assetPath = "images/ornate/dark_wood.webp", .title = "Đấu với máy", .icon = 0xE7FD,
                    .subtitle = "20 cấp độ từ dễ đến khó, mở khoá dần theo tiến trình", .palette = OrnateButtonPalette::dark(),
                    .layout = OrnateButtonLayout::wide, .cornerStyle = OrnateButtonCornerStyle::bracket, .showChevron = true}, 2);
-        add(1, 2, {.id = "wide2", .assetPath = "images/ornate/parchment.webp", .icon = 0xE0AF, .title = "Thư viện",
+        add(1, 2, {.id = "wide2", .assetPath = "images/ornate/parchment.webp", .title = "Thư viện", .icon = 0xE0AF,
                    .subtitle = "Khai cuộc, trung cuộc, tàn cuộc", .palette = OrnateButtonPalette::light(),
                    .layout = OrnateButtonLayout::wide, .shape = OrnateButtonShape::concave,
                    .cornerStyle = OrnateButtonCornerStyle::leaf, .showChevron = true});
-        add(2, 0, {.id = "sq", .assetPath = "images/ornate/jade_silk.webp", .icon = 0xE30A, .title = "Luyện tập",
+        add(2, 0, {.id = "sq", .assetPath = "images/ornate/jade_silk.webp", .title = "Luyện tập", .icon = 0xE30A,
                    .palette = OrnateButtonPalette::dark(), .layout = OrnateButtonLayout::square,
                    .borderPlacement = OrnateButtonBorderPlacement::inset, .frameColor = QColor::fromRgba(0xFF8FD8B3)});
-        add(2, 1, {.id = "sq2", .assetPath = "images/ornate/crimson_silk.webp", .icon = 0xE8E8, .title = "Câu đố",
+        add(2, 1, {.id = "sq2", .assetPath = "images/ornate/crimson_silk.webp", .title = "Câu đố", .icon = 0xE8E8,
                    .palette = OrnateButtonPalette::crimson(), .layout = OrnateButtonLayout::square,
                    .cornerStyle = OrnateButtonCornerStyle::cloud, .selected = true});
         auto* navRow = new QWidget;
@@ -224,7 +224,7 @@ private slots:
         for (auto [icon, label] : std::initializer_list<std::pair<uint, const char*>>{
                  {0xE7EF, "Cộng đồng"}, {0xE88A, "Trang chủ"}, {0xE80C, "Học"}, {0xE7FD, "Hồ sơ"}}) {
             nav->addWidget(new OrnateBackgroundButton(
-                {.id = QString("nav%1").arg(i), .assetPath = "images/ornate/dark_wood.webp", .icon = icon, .title = label,
+                {.id = QString("nav%1").arg(i), .assetPath = "images/ornate/dark_wood.webp", .title = label, .icon = icon,
                  .palette = OrnateButtonPalette::dark(), .layout = OrnateButtonLayout::nav, .shape = OrnateButtonShape::nav,
                  .frameStyle = OrnateButtonFrameStyle::premium, .cornerStyle = OrnateButtonCornerStyle::diamond,
                  .selected = i == 1},

@@ -1,0 +1,120 @@
+#include "host_window.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#ifdef Q_OS_WIN
+#include "win32/win32_support.h"
+#include <windows.h>
+#endif
+
+namespace runner {
+
+PelvaroProject EngineProject::view() const {
+    argv_.clear();
+    for (const std::string& argument : arguments) argv_.push_back(argument.c_str());
+    return PelvaroProject{assetsPath.c_str(), libraryPath.c_str(), int(argv_.size()), argv_.data()};
+}
+
+const std::vector<const char*>& pluginNames() {
+    static const std::vector<const char*> names{
+        "deep_links",    "audio_player",      "window_size", "file_selector", "firebase_core",
+        "secure_storage", "video_player_libs", "video_player", "url_launcher",
+    };
+    return names;
+}
+
+HostWindow::HostWindow(const PelvaroAppEntry* entry, EngineProject project)
+    : entry_(entry), project_(std::move(project)) {
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+HostWindow::~HostWindow() { onDestroy(); }
+
+bool HostWindow::create(const QString& title, QPoint origin, QSize size) {
+    onDestroy();
+    setWindowTitle(title);
+    // Logical pixels: Qt scales them by the screen's DPI (per-monitor aware).
+    setGeometry(QRect(origin, size));
+#ifdef Q_OS_WIN
+    win32::applyTitleBarTheme(reinterpret_cast<HWND>(winId()));
+#endif
+    return onCreate();
+}
+
+bool HostWindow::onCreate() {
+    const PelvaroProject project = project_.view();
+    auto* view = static_cast<QWidget*>(entry_->createView(width(), height(), &project));
+    if (!view) return false;
+    view_ = view;
+    registerPlugins();
+    setChildContent(view_);
+    show();
+    entry_->setFirstFrameCallback(view_, &HostWindow::firstFrame, this);
+    view_->update();
+    return true;
+}
+
+void HostWindow::firstFrame(void* self) {
+    auto* window = static_cast<HostWindow*>(self);
+    window->show();
+    const QRect g = window->geometry();
+    qInfo().noquote() << QStringLiteral("[HostWindow] first frame: \"%1\" at %2,%3 %4x%5")
+                             .arg(window->windowTitle())
+                             .arg(g.x())
+                             .arg(g.y())
+                             .arg(g.width())
+                             .arg(g.height());
+}
+
+void HostWindow::registerPlugins() {
+    int index = 0;
+    for (const char* name : pluginNames()) {
+        char message[256] = {};
+        const int code = entry_->registerPlugin(view_, this, name, message, int(sizeof message));
+        qInfo().noquote() << QStringLiteral("[HostWindow] plugin %1 %2: %3%4")
+                                 .arg(++index)
+                                 .arg(QString::fromLatin1(name), QString::fromUtf8(message),
+                                      code == 0 ? QString() : QStringLiteral(" (failed)"));
+    }
+}
+
+void HostWindow::setChildContent(QWidget* content) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    content->setFocus();
+}
+
+bool HostWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && view_) view_->setFocus();
+    return QWidget::event(event);
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    onDestroy();
+}
+
+void HostWindow::onDestroy() {
+    if (!view_) return;
+    QWidget* view = view_;
+    view_ = nullptr;
+    view->setParent(nullptr);
+    entry_->destroyView(view);
+}
+
+#ifdef Q_OS_WIN
+bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    Q_UNUSED(eventType);
+    Q_UNUSED(result);
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED) win32::applyTitleBarTheme(msg->hwnd);
+    if (msg->message == WM_FONTCHANGE && view_) entry_->reloadFonts(view_);
+    return false;
+}
+#endif
+
+}  // namespace runner

@@ -1,0 +1,66 @@
+#include "win32_support.h"
+
+#ifdef _WIN32
+#include <dwmapi.h>
+#include <io.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace win32 {
+
+void createAndAttachConsole() {
+    if (!AllocConsole()) return;
+    FILE* unused = nullptr;
+    if (freopen_s(&unused, "CONOUT$", "w", stdout)) _dup2(_fileno(stdout), 1);
+    if (freopen_s(&unused, "CONOUT$", "w", stderr)) _dup2(_fileno(stdout), 2);
+    std::ios::sync_with_stdio();
+}
+
+void attachConsole() {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) createAndAttachConsole();
+}
+
+void initializeCom() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+void uninitializeCom() { CoUninitialize(); }
+
+std::string utf8FromUtf16(const wchar_t* text) {
+    if (!text) return {};
+    const int measured = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
+    if (measured <= 1) return {};
+    std::string out(size_t(measured - 1), '\0');
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out.data(), measured, nullptr, nullptr) == 0)
+        return {};
+    return out;
+}
+
+std::vector<std::string> commandLineArguments() {
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    if (!argv) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(utf8FromUtf16(argv[i]));
+    LocalFree(argv);
+    return arguments;
+}
+
+int prefersDarkTitleBar() {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                                        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    if (status != ERROR_SUCCESS) return -1;
+    return value == 0 ? 1 : 0;
+}
+
+void applyTitleBarTheme(HWND window) {
+    const int dark = prefersDarkTitleBar();
+    if (dark < 0) return;
+    const BOOL enabled = dark ? TRUE : FALSE;
+    DwmSetWindowAttribute(window, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &enabled, sizeof enabled);
+}
+
+}  // namespace win32
+#endif

@@ -1,0 +1,248 @@
+#include "shared/devtools/result_video_preview_page.h"
+
+#include "board/xiangqi_board_v2.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/router.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr uint kIconTrophy = 0xEA65;      // emoji_events
+constexpr uint kIconSad = 0xE811;         // sentiment_dissatisfied
+constexpr uint kIconHide = 0xE8F5;        // visibility_off
+constexpr uint kIconBack = 0xE5C4;        // arrow_back
+constexpr uint kIconHeartBroken = 0xEAC2; // heart_broken
+constexpr int kMaxColumn = 520;
+
+QIcon glyphIcon(uint codePoint, const QColor& color, int size = 20) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setFont(kitIconFont(size));
+    p.setPen(color);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, kitIconGlyph(codePoint));
+    p.end();
+    QIcon icon(pixmap);
+    return icon;
+}
+
+}  // namespace
+
+FakeResultCard::FakeResultCard(GameResultVideoEffect effect, QWidget* parent) : QWidget(parent), effect_(effect) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("FakeResultCard"));
+}
+
+QColor FakeResultCard::accent(GameResultVideoEffect effect) {
+    return effect == GameResultVideoEffect::win ? QColor(0xFF, 0xD5, 0x4F) : QColor(0xE5, 0x73, 0x73);
+}
+
+QRectF FakeResultCard::cardRect() const {
+    const qreal width = this->width() * 0.78;
+    const qreal height = std::min<qreal>(this->height() * 0.9, 200);
+    return QRectF((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}
+
+void FakeResultCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    const QColor accentColor = accent(effect_);
+    // A soft drop shadow: a few widening translucent outlines.
+    for (int i = 1; i <= 6; ++i) {
+        QPainterPath shadow;
+        shadow.addRoundedRect(card.translated(0, 4).adjusted(-i, -i, i, i), 14 + i, 14 + i);
+        p.fillPath(shadow, QColor(0, 0, 0, 14));
+    }
+    QPainterPath path;
+    path.addRoundedRect(card, 14, 14);
+    QColor fill = palette().color(QPalette::Window);
+    fill.setAlphaF(0.94f);
+    p.fillPath(path, fill);
+    QColor border = accentColor;
+    border.setAlphaF(0.85f);
+    p.setPen(QPen(border, 2));
+    p.drawPath(path);
+
+    const bool win = effect_ == GameResultVideoEffect::win;
+    const QColor text = palette().color(QPalette::WindowText);
+    qreal y = card.top() + (card.height() - 42 - 8 - 30 - 4 - 22 - 4 - 18) / 2;
+    p.setFont(kitIconFont(42));
+    p.setPen(accentColor);
+    p.drawText(QRectF(card.left(), y, card.width(), 42), Qt::AlignCenter,
+               kitIconGlyph(win ? kIconTrophy : kIconHeartBroken));
+    y += 42 + 8;
+    p.setFont(kitTextFont(22, QFont::ExtraBold));
+    p.drawText(QRectF(card.left(), y, card.width(), 30), Qt::AlignCenter,
+               win ? QStringLiteral("CHIẾN THẮNG") : QStringLiteral("THUA CUỘC"));
+    y += 30 + 4;
+    p.setPen(text);
+    p.setFont(kitTextFont(16, QFont::Bold));
+    p.drawText(QRectF(card.left(), y, card.width(), 22), Qt::AlignCenter,
+               win ? QStringLiteral("+18 Elo") : QStringLiteral("-12 Elo"));
+    y += 22 + 4;
+    QColor small = text;
+    small.setAlphaF(0.7f);
+    p.setPen(small);
+    p.setFont(kitTextFont(12));
+    p.drawText(QRectF(card.left(), y, card.width(), 18), Qt::AlignCenter, QStringLiteral("Bảng kết quả fake"));
+}
+
+ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* parent) : QWidget(parent), router_(router) {
+    setObjectName(QStringLiteral("ResultVideoPreviewPage"));
+    setAutoFillBackground(true);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(12, 8, 12, 12);
+    auto* columnHost = new QWidget;
+    columnHost->setMaximumWidth(kMaxColumn);
+    outer->addWidget(columnHost);
+    auto* column = new QVBoxLayout(columnHost);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* back = new QToolButton;
+    back->setObjectName(QStringLiteral("preview-back"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setAutoRaise(true);
+    back->setIcon(glyphIcon(kIconBack, palette().color(QPalette::WindowText), 22));
+    back->setIconSize(QSize(22, 22));
+    connect(back, &QToolButton::clicked, this, &ResultVideoPreviewPage::goBack);
+    auto* title = new QLabel(QStringLiteral("Win/Lose Video Overlay Test"));
+    title->setFont(kitTextFont(18, QFont::Bold));
+    titleRow->addWidget(back);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+
+    boardArea_ = new QWidget;
+    boardArea_->setMinimumSize(200, 220);
+    boardArea_->installEventFilter(this);
+    XiangqiBoardV2::Params params;
+    params.boardState = &boardState_;
+    params.showPiecePalette = false;
+    board_ = new XiangqiBoardV2(params, boardArea_);
+    column->addWidget(boardArea_, 1);
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(10);
+    auto* win = new QPushButton(QStringLiteral("Win"));
+    win->setObjectName(QStringLiteral("preview-win"));
+    win->setIcon(glyphIcon(kIconTrophy, FakeResultCard::accent(GameResultVideoEffect::win)));
+    auto* lose = new QPushButton(QStringLiteral("Lose"));
+    lose->setObjectName(QStringLiteral("preview-lose"));
+    lose->setIcon(glyphIcon(kIconSad, FakeResultCard::accent(GameResultVideoEffect::lose)));
+    for (QPushButton* button : {win, lose}) {
+        button->setMinimumHeight(38);
+        button->setFont(kitTextFont(14, QFont::DemiBold));
+    }
+    hide_ = new QToolButton;
+    hide_->setObjectName(QStringLiteral("preview-hide"));
+    hide_->setToolTip(QStringLiteral("Hide video"));
+    hide_->setIcon(glyphIcon(kIconHide, palette().color(QPalette::WindowText), 22));
+    hide_->setIconSize(QSize(22, 22));
+    connect(win, &QPushButton::clicked, this, [this] { showEffect(GameResultVideoEffect::win); });
+    connect(lose, &QPushButton::clicked, this, [this] { showEffect(GameResultVideoEffect::lose); });
+    connect(hide_, &QToolButton::clicked, this, &ResultVideoPreviewPage::hideVideo);
+    controls->addStretch(1);
+    controls->addWidget(win);
+    controls->addWidget(lose);
+    controls->addWidget(hide_);
+    controls->addStretch(1);
+    column->addLayout(controls);
+
+    caption_ = new QLabel;
+    caption_->setAlignment(Qt::AlignCenter);
+    caption_->setFont(kitTextFont(13));
+    column->addWidget(caption_);
+    rebuild();
+}
+
+QString ResultVideoPreviewPage::caption() const {
+    if (!shown_) return QStringLiteral("Choose Win or Lose to preview timing");
+    return *shown_ == GameResultVideoEffect::win ? QStringLiteral("Fake result scales in from second 5 to 6")
+                                                 : QStringLiteral("Fake result scales in from second 7 to 8");
+}
+
+bool ResultVideoPreviewPage::hideEnabled() const { return hide_->isEnabled(); }
+
+void ResultVideoPreviewPage::showEffect(GameResultVideoEffect effect) {
+    shown_ = effect;
+    ++counter_;
+    // A new key: a fresh overlay from the beginning, even for the same effect.
+    if (overlay_) overlay_->deleteLater();
+    QPointer<ResultVideoPreviewPage> self(this);
+    GameResultVideoOptions options;
+    options.key = enumName(effect) + QLatin1Char('-') + QString::number(counter_);
+    options.effect = effect;
+    options.opacity = 0.7;
+    options.stampDurationMs = 1000;
+    options.child = new FakeResultCard(effect);
+    const QString key = options.key;
+    options.onClosed = [self, key] {
+        if (self && self->overlay_ && self->overlay_->key() == key) self->hideVideo();
+    };
+    overlay_ = new GameResultVideoOverlay(std::move(options), boardArea_);
+    overlay_->setObjectName(QStringLiteral("GameResultVideoOverlay"));
+    overlay_->show();
+    rebuild();
+}
+
+void ResultVideoPreviewPage::hideVideo() {
+    shown_.reset();
+    if (overlay_) overlay_->deleteLater();
+    overlay_ = nullptr;
+    rebuild();
+}
+
+void ResultVideoPreviewPage::goBack() {
+    if (!router_) return;
+    if (router_->canPop()) router_->pop();
+    else router_->go(QStringLiteral("/"));
+}
+
+void ResultVideoPreviewPage::rebuild() {
+    caption_->setText(caption());
+    hide_->setEnabled(shown_.has_value());
+    layoutBoard();
+}
+
+void ResultVideoPreviewPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutBoard();
+}
+
+bool ResultVideoPreviewPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == boardArea_ && event->type() == QEvent::Resize) layoutBoard();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ResultVideoPreviewPage::layoutBoard() {
+    // The board keeps 47:52; the overlay covers exactly the board.
+    const QSize area = boardArea_->size();
+    qreal width = area.width(), height = width * 52.0 / 47.0;
+    if (height > area.height()) {
+        height = area.height();
+        width = height * 47.0 / 52.0;
+    }
+    const QRect rect(int((area.width() - width) / 2), int((area.height() - height) / 2), int(width), int(height));
+    board_->setGeometry(rect);
+    if (overlay_) {
+        overlay_->setGeometry(rect);
+        overlay_->raise();
+    }
+}
+
+}  // namespace pelvaro
+
+#include "moc_result_video_preview_page.cpp"

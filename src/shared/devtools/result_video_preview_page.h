@@ -1,0 +1,75 @@
+#pragma once
+
+// "/win-video-test": the win or loss video over a board of the start
+// position, with a sample result card, to check when the card scales in and
+// when the video fades.
+
+#include "rules/board_state.h"
+#include "shared/media/game_result_video_overlay.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace pelvaro {
+
+class AppRouter;
+class XiangqiBoardV2;
+
+// The sample result card the preview scales in.
+class FakeResultCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit FakeResultCard(GameResultVideoEffect effect, QWidget* parent = nullptr);
+    GameResultVideoEffect effect() const { return effect_; }
+    static QColor accent(GameResultVideoEffect effect);
+    QRectF cardRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    GameResultVideoEffect effect_;
+};
+
+class ResultVideoPreviewPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResultVideoPreviewPage(AppRouter* router = nullptr, QWidget* parent = nullptr);
+
+    void showEffect(GameResultVideoEffect effect);
+    void hideVideo();
+    void goBack();
+
+    std::optional<GameResultVideoEffect> shownEffect() const { return shown_; }
+    int showings() const { return counter_; }
+    GameResultVideoOverlay* overlay() const { return overlay_; }
+    QString caption() const;
+    bool hideEnabled() const;
+    XiangqiBoardV2* board() const { return board_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void layoutBoard();
+
+    QPointer<AppRouter> router_;
+    BoardState boardState_;
+    std::optional<GameResultVideoEffect> shown_;
+    int counter_ = 0;
+    QWidget* boardArea_ = nullptr;
+    XiangqiBoardV2* board_ = nullptr;
+    QPointer<GameResultVideoOverlay> overlay_;
+    QLabel* caption_ = nullptr;
+    QToolButton* hide_ = nullptr;
+};
+
+}  // namespace pelvaro

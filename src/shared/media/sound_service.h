@@ -1,0 +1,64 @@
+#pragma once
+
+// The app's seven sound effects. Every play obeys the sound switch and one
+// throttle shared by all effects (100 ms on a monotonic clock), so that two
+// events arriving together give one sound.
+
+#include "core/provider_container.h"
+#include "core/enums.h"
+#include "shared/media/mpv_player.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pelvaro {
+
+PELVARO_ENUM(SoundEffect, move, capture, check, gameEnd, win, lose, click)
+
+// "audio/move.mp3" ... "audio/click.mp3".
+QString soundAssetPath(SoundEffect effect);
+
+class SoundService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kThrottleMs = 100;
+    // Milliseconds of a clock that never runs backwards.
+    using Clock = std::function<qint64()>;
+
+    // `soundEnabled` is read at every play.
+    explicit SoundService(std::function<bool()> soundEnabled, Clock clock = {}, QObject* parent = nullptr);
+    ~SoundService() override;
+
+    // Each completes when the play attempt is over; nobody needs to wait.
+    QFuture<void> playMove() { return play(SoundEffect::move); }
+    QFuture<void> playCapture() { return play(SoundEffect::capture); }
+    QFuture<void> playCheck() { return play(SoundEffect::check); }
+    QFuture<void> playGameEnd() { return play(SoundEffect::gameEnd); }
+    QFuture<void> playWin() { return play(SoundEffect::win); }
+    QFuture<void> playLose() { return play(SoundEffect::lose); }
+    QFuture<void> playClick() { return play(SoundEffect::click); }
+    QFuture<void> play(SoundEffect effect);
+
+    // Releases the seven players; every later play returns at once.
+    void dispose();
+    bool isDisposed() const { return disposed_; }
+
+    const MpvPlayer& player(SoundEffect effect) const { return *players_[size_t(effect)]; }
+
+private:
+    std::function<bool()> soundEnabled_;
+    Clock clock_;
+    bool disposed_ = false;
+    std::optional<qint64> lastPlayMs_;
+    std::array<std::unique_ptr<MpvPlayer>, 7> players_;
+};
+
+// The one sound service; disposed with the container entry.
+extern const Provider<SoundService> soundServiceProvider;
+
+}  // namespace pelvaro
