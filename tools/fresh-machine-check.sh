@@ -136,7 +136,7 @@ screenshot() {
     Xvfb :99 -screen 0 1600x1000x24 -nolisten tcp >/root/xvfb.log 2>&1 &
     export DISPLAY=:99
     cd /root/pelvaro
-    dbus-run-session -- make run >/root/run.log 2>&1 &
+    make run >/root/run.log 2>&1 &
     for i in $(seq 120); do
       pgrep -x pelvaro >/dev/null && break
       if ! kill -0 $! 2>/dev/null; then echo "make run ended early:"; tail -30 /root/run.log; exit 1; fi

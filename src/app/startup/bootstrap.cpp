@@ -225,7 +225,9 @@ void RunningApp::startUi() {
     ProviderContainer& c = *container_;
     // 15. The window; the lifecycle observer is the outermost view.
     QWidget* host = options_.host;
-    window_ = host ? new QMainWindow(host, Qt::Widget) : new QMainWindow();
+    window_ = new QMainWindow(host);
+    // A main window is always made a window of its own; in the host it is a plain child.
+    if (host) window_->setWindowFlags(Qt::Widget);
     attachContainer(window_, c);
     // Popups are laid over the whole window: the host's window finds the container too.
     if (host) attachContainer(host->window(), c);
