@@ -486,6 +486,28 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return runningBuiltInSearches() > before; }, 2000));
         }
         QVERIFY(QTest::qWaitFor([&] { return runningBuiltInSearches() == before; }, 2000));
+
+        // And one destroyed while the server's answer is on its way.
+        EngineSession s;
+        QVERIFY(s.connectNow());
+        devserver::EngineModule::Script late;
+        late.reply = devserver::EngineModule::Script::Reply::move;
+        late.move = "h9g7";
+        late.delayMs = 150;
+        s.server.engine().scriptNextTask(late);
+        auto hint = std::make_shared<QFuture<std::optional<QString>>>();
+        {
+            FakeAiPage page(s.connectedCheck(), s.engineSource());
+            page.chooser->setTiming(fastTiming());
+            page.level = 1;
+            QVERIFY(applyUciMove(page.board, "h2e2"));
+            page.chooser->scheduleMove();
+            *hint = page.chooser->engineMove(page.board.fen(), 500, 1);
+            QVERIFY(QTest::qWaitFor([&] { return s.taskFrames().size() == 2; }, 3000));
+        }
+        QVERIFY(hint->isFinished() && hint->isCanceled());
+        QVERIFY(QTest::qWaitFor([&] { return s.server.engine().tasksReceived() == 2; }, 1000));
+        QTest::qWait(250);  // the answers reach only the wrapper
     }
 
     // A reset while the engine thinks: the late move is dropped (not played,
