@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QElapsedTimer>
 #include <QPromise>
 #include <QTimer>
 
