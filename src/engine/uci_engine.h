@@ -54,6 +54,9 @@ public:
     using QObject::QObject;
 
     virtual bool isRunning() const = 0;
+    // True only while a local engine program runs; task mode alone answers
+    // "isready" from nowhere, so callers that need a real answer ask this.
+    virtual bool hasLocalProcess() const = 0;
     virtual void setTaskService(std::shared_ptr<EngineTaskRequester> service) = 0;
     // Never fails; problems are printed and leave the engine not running.
     virtual QFuture<void> init() = 0;
@@ -109,6 +112,7 @@ public:
     void setTiming(const UciEngineTiming& timing) { timing_ = timing; }
 
     bool isRunning() const override;
+    bool hasLocalProcess() const override { return !process_.isNull(); }
     void setTaskService(std::shared_ptr<EngineTaskRequester> service) override;
     QFuture<void> init() override;
     void sendCommand(const QString& command) override;

@@ -305,4 +305,15 @@ QString BoardState::perspectiveFen(Side asking) const {
         .join(QLatin1Char(' '));
 }
 
+bool applyUciMove(BoardState& state, const QString& text) {
+    if (text.size() < 4) return false;
+    try {
+        const BoardSquare from = parseAlgebraicSquare(text.left(2).toStdString());
+        const BoardSquare to = parseAlgebraicSquare(text.mid(2, 2).toStdString());
+        return state.tryMoveWithRules(from, to);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace pelvaro

@@ -101,4 +101,9 @@ private:
     bool shuffle_ = false;
 };
 
+// Plays a move text such as "h2e2" (characters after the fourth are ignored)
+// through the rules check; false, with the board unchanged, for a text too
+// short, a square that does not parse or a move the rules refuse.
+bool applyUciMove(BoardState& state, const QString& text);
+
 }  // namespace pelvaro

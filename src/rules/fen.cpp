@@ -41,6 +41,17 @@ std::optional<int> parseFenInteger(const std::string& text) {
     return static_cast<int>(text[0] == '-' ? -value : value);
 }
 
+QString normalizeElephantLetters(const QString& fen) {
+    QString text = fen.simplified();
+    if (text.isEmpty()) return text;
+    const qsizetype boardEnd = text.indexOf(QLatin1Char(' '));
+    for (qsizetype i = 0; i < (boardEnd < 0 ? text.size() : boardEnd); ++i) {
+        if (text[i] == QLatin1Char('E')) text[i] = QLatin1Char('B');
+        else if (text[i] == QLatin1Char('e')) text[i] = QLatin1Char('b');
+    }
+    return text;
+}
+
 bool Position::loadFen(const std::string& text, bool force) {
     const std::vector<std::string> fields = splitFenFields(text);
     // Too few fields even to force: refused with the field-count message, so a

@@ -3,9 +3,15 @@
 #include <optional>
 #include <string>
 
+#include <QString>
+
 namespace pelvaro {
 
 // A decimal integer with an optional sign; none for anything else.
 std::optional<int> parseFenInteger(const std::string& text);
+
+// Elephants written "E"/"e" in the board field become "B"/"b", the letters
+// the engines read; the text is trimmed and its fields joined by single spaces.
+QString normalizeElephantLetters(const QString& fen);
 
 }  // namespace pelvaro

@@ -8,6 +8,7 @@
 #include "rules/position.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -200,6 +201,41 @@ private slots:
         s.send(bestMove());
         QVERIFY(s.waitForFinals(1));
         QVERIFY(clock.elapsed() >= 280);
+    }
+
+    // A scripted move is sent as the engine's, whatever it is, without the engine.
+    void scriptedMoveNeedsNoEngine() {
+        EngineServer s;
+        s.server.engine().setSearchDirs({QDir::tempPath() + "/no-engine-here"});
+        EngineModule::Script script;
+        script.reply = Reply::move;
+        script.move = "e0e2";
+        s.server.engine().scriptNextTask(script, 2);
+        const std::string id = s.send(bestMove());
+        s.send(bestMove());
+        s.send(bestMove());  // the engine's own answer again: none here
+        QVERIFY(s.waitForFinals(3));
+        const QList<Json> done = s.finals();
+        QCOMPARE(done[0], (Json{{"event", "engine:response"},
+                                {"taskId", id},
+                                {"status", "completed"},
+                                {"result", Json::array({Json{{"move", "e0e2"}, {"ponder_moves", Json::array()}}})},
+                                {"bestmove", "e0e2"}}));
+        QCOMPARE(done[1]["bestmove"], Json("e0e2"));
+        QCOMPARE(done[2]["status"], Json("failed"));
+    }
+
+    // The cap shortens what a task asks for, never lengthens it.
+    void searchTimeCap() {
+        NEED_FAIRY_STOCKFISH();
+        EngineServer s;
+        s.server.engine().setSearchTimeCapMs(100);
+        QElapsedTimer clock;
+        clock.start();
+        s.send(bestMove(kStart, 5000));
+        QVERIFY(s.waitForFinals(1, 3000));
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(legal(kStart, s.finals().first()["bestmove"].get<std::string>()));
     }
 
     void levelsAndLimits_data() {

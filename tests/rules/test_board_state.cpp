@@ -205,6 +205,43 @@ private slots:
         QVERIFY(b.tryMoveWithRules(sq("a3"), sq("a4")));
         QVERIFY(b.perspectiveFen(Side::red).contains(" - "));
     }
+
+    // A move text goes through the rules; every refusal leaves the board as it was.
+    void uciMoveTexts_data() {
+        QTest::addColumn<QString>("fen");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("made");
+        const QString start = kStandardStartFen;
+        const QString blackToMove = QString(kStandardStartFen).replace(" w ", " b ");
+        QTest::newRow("cannon to the centre") << start << "h2e2" << true;
+        QTest::newRow("characters after the fourth are ignored") << start << "h2e2 ponder h9g7" << true;
+        QTest::newRow("upper-case file letters parse") << start << "H2E2" << true;
+        QTest::newRow("two characters") << start << "h2" << false;
+        QTest::newRow("empty") << start << "" << false;
+        QTest::newRow("file beyond i") << start << "j2e2" << false;
+        QTest::newRow("rank that is no digit") << start << "h2ex" << false;
+        QTest::newRow("Black to move") << blackToMove << "h2e2" << false;
+        QTest::newRow("illegal for the piece") << start << "b0b2" << false;
+        QTest::newRow("empty square") << start << "e5e4" << false;
+    }
+    void uciMoveTexts() {
+        QFETCH(QString, fen);
+        QFETCH(QString, text);
+        QFETCH(bool, made);
+        BoardState board;
+        board.loadFromFen(fen);
+        const QString before = board.fen();
+        const qsizetype history = board.history().size();
+        QCOMPARE(applyUciMove(board, text), made);
+        if (made) {
+            QCOMPARE(board.lastMove()->uci, text.left(4).toLower());
+            QCOMPARE(board.history().size(), history + 1);
+        } else {
+            QCOMPARE(board.fen(), before);
+            QCOMPARE(board.history().size(), history);
+            QVERIFY(!board.lastMove());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(BoardStateTest)

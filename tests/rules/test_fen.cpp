@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "rules/fen_text.h"
 #include "rules/position.h"
 
 using namespace pelvaro;
@@ -286,6 +287,22 @@ private slots:
         m.from = 119;
         m.to = 116;
         QCOMPARE(m.toString(), std::string("Move(h2e2, flags=1)"));
+    }
+
+    void elephantLetters_data() {
+        QTest::addColumn<QString>("fen");
+        QTest::addColumn<QString>("normalized");
+        QTest::newRow("trimmed, single blanks, board field only")
+            << "  rEakaEr/9 w  - - 0 1 " << "rBakaBr/9 w - - 0 1";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("white space only") << " \t " << "";
+        QTest::newRow("E and e outside the board field stay") << "Ee/9 b E e" << "Bb/9 b E e";
+        QTest::newRow("tabs and line breaks split fields") << "e\tw\n-" << "b w -";
+        QTest::newRow("nothing to change") << QString(kStandardStartFen) << QString(kStandardStartFen);
+    }
+    void elephantLetters() {
+        QFETCH(QString, fen);
+        QTEST(normalizeElephantLetters(fen), "normalized");
     }
 };
 

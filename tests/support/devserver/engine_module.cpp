@@ -140,6 +140,16 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
                            {"status", "completed"},
                            {"result", "not a list"}},
                       script);
+    if (script.reply == Script::Reply::move) {
+        const std::string move = script.move.toStdString();
+        return finish(socket, id,
+                      Json{{"event", "engine:response"},
+                           {"taskId", id.toStdString()},
+                           {"status", "completed"},
+                           {"result", Json::array({Json{{"move", move}, {"ponder_moves", Json::array()}}})},
+                           {"bestmove", move}},
+                      script);
+    }
     if (!engineAvailable()) return finish(socket, id, failure(id, QString::fromLatin1(kEngineUnavailable)), script);
     const std::string type = task.contains("task_type") && task["task_type"].is_string()
                                  ? task["task_type"].get<std::string>()
@@ -152,7 +162,11 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
     if (!fen) return finish(socket, id, failure(id, problem), script);
 
     int budgetMs = 0;
-    const QString goArgs = goArguments(task, &budgetMs);
+    QString goArgs = goArguments(task, &budgetMs);
+    if (searchCapMs_ > 0 && budgetMs > searchCapMs_) {
+        budgetMs = searchCapMs_;
+        goArgs = goArgs.left(goArgs.lastIndexOf(QLatin1String("movetime "))) + QStringLiteral("movetime %1").arg(budgetMs);
+    }
     const int skill = skillForLevel(integerField(task, "level"));
     if (!worker_) worker_ = std::make_unique<EngineWorker>(program_);
     const QString position = QString::fromStdString(*fen);

@@ -46,10 +46,12 @@ public:
             foreignId,  // the final reply names another task id
             repeated,   // the final reply is sent twice
             silent,     // nothing at all, not even "running"
+            move,       // "completed" with `move` as the best move, the engine not asked
         };
         Reply reply = Reply::normal;
         int delayMs = 0;  // before the final reply
         QString error = QStringLiteral("scripted failure");
+        QString move;     // for Reply::move; any text, legal or not
     };
     void scriptNextTask(const Script& script, int times = 1);  // negative: every task from now on
     void clearScripts() { scripts_.clear(); }
@@ -64,6 +66,10 @@ public:
     // What follows "go" for a task: its depth and move time, 10 s at most
     // for "infinite" or a depth alone, 1 s when it names no limit.
     static QString goArguments(const Json& task, int* budgetMs = nullptr);
+
+    // Searches take at most this long whatever the task asks (0: no cap), so
+    // games of long move times run fast in tests.
+    void setSearchTimeCapMs(int ms) { searchCapMs_ = ms; }
 
     int tasksReceived() const { return tasksReceived_; }
 
@@ -87,6 +93,7 @@ private:
     QList<Queued> scripts_;
     int tasksReceived_ = 0;
     int foreignIds_ = 0;
+    int searchCapMs_ = 0;
 };
 
 }  // namespace devserver
