@@ -7,13 +7,14 @@
 #include "core/structured_logger.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
-#include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/modal_layer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QFile>
 #include <QHash>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -263,18 +264,61 @@ public:
     }
 };
 
-// The sheet around the picker: three quarters of the window high.
+// The sheet around the picker: a dark, gold-edged panel with rounded top
+// corners (24), a handle, the title and a close button; three quarters of the
+// window high.
 class CountryPickerSheet : public QWidget {
 public:
-    CountryPickerSheet(DragToCloseSheet* sheet, QWidget* parent = nullptr) : QWidget(parent) {
+    CountryPickerSheet(const QString& title, CountryPicker* picker, std::function<void()> onClose,
+                       QWidget* parent = nullptr)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("countryPickerSheet"));
+        setAttribute(Qt::WA_TranslucentBackground);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(sheet);
+        column->setContentsMargins(24, 12, 24, 12);
+        column->setSpacing(10);
+        auto* handle = new QWidget(this);
+        handle->setFixedSize(48, 5);
+        handle->setStyleSheet(QStringLiteral("background: rgba(212,168,67,0.6); border-radius: 2px;"));
+        column->addWidget(handle, 0, Qt::AlignHCenter);
+        auto* row = new QHBoxLayout();
+        auto* titleLabel = new QLabel(title, this);
+        titleLabel->setObjectName(QStringLiteral("countryPickerTitle"));
+        titleLabel->setFont(kitTextFont(19, QFont::Bold));
+        titleLabel->setStyleSheet(QStringLiteral("color: #E8C96A;"));
+        row->addWidget(titleLabel, 1);
+        auto* close = new QPushButton(kitIconGlyph(0xe5cd), this);
+        close->setObjectName(QStringLiteral("countryPickerClose"));
+        close->setFont(kitIconFont(22));
+        close->setCursor(Qt::PointingHandCursor);
+        close->setFixedSize(36, 36);
+        close->setStyleSheet(QStringLiteral("QPushButton { color: #F5E6C8; background: rgba(255,255,255,0.06); border: "
+                                            "none; border-radius: 18px; } QPushButton:hover { background: "
+                                            "rgba(255,255,255,0.14); }"));
+        connect(close, &QPushButton::clicked, this, [onClose] { onClose(); });
+        row->addWidget(close);
+        column->addLayout(row);
+        column->addWidget(picker, 1);
     }
     QSize sizeHint() const override {
         const QWidget* w = window();
         const QSize area = w && w != this ? w->size() : QSize(1280, 720);
         return QSize(std::min(area.width(), 760), int(area.height() * 0.75));
+    }
+    // The height is the window's share, not what the rows would need.
+    bool hasHeightForWidth() const override { return false; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, 24);
+        QLinearGradient fill(r.topLeft(), r.bottomLeft());
+        fill.setColorAt(0, QColor(0x3A, 0x25, 0x18));
+        fill.setColorAt(1, QColor(0x22, 0x15, 0x0D));
+        p.setBrush(fill);
+        p.setPen(QPen(withOpacity(kGold, 0.6), 1.5));
+        p.drawRoundedRect(r, 24, 24);
     }
 };
 
@@ -323,6 +367,12 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent)
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list_->setMinimumHeight(120);
+    list_->setStyleSheet(list_->styleSheet() +
+                         QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
+                                        "QScrollBar::handle:vertical { background: rgba(212,168,67,0.55); "
+                                        "border-radius: 3px; min-height: 32px; }"
+                                        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
+                                        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
     column->addWidget(list_, 1);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });
@@ -396,9 +446,11 @@ CountryPicker* openCountryPicker(ProviderContainer& container, QWidget* context,
     }
     const bool vi = speaksVietnamese(container);
     auto* picker = new CountryPicker(container);
-    auto* sheet = new DragToCloseSheet(vi ? QStringLiteral("Quốc Gia / Khu Vực") : QStringLiteral("Country / Area"),
-                                       picker, {});
-    auto* frame = new CountryPickerSheet(sheet);
+    auto guardHolder = std::make_shared<QPointer<ModalLayer>>();
+    auto* frame = new CountryPickerSheet(vi ? QStringLiteral("Quốc Gia / Khu Vực") : QStringLiteral("Country / Area"),
+                                         picker, [guardHolder] {
+                                             if (*guardHolder) (*guardHolder)->close();
+                                         });
     ModalLayer::Options options;
     options.durationMs = 250;
     options.transition = ModalLayer::Transition::sheet;
@@ -407,10 +459,7 @@ CountryPicker* openCountryPicker(ProviderContainer& container, QWidget* context,
     options.dragToDismiss = true;
     auto* layer = new ModalLayer(context, frame, options);
     QPointer<ModalLayer> guard(layer);
-    sheet->setOnClose([guard] {
-        if (guard) guard->close();
-    });
-    QObject::connect(sheet, &DragToCloseSheet::offsetChanged, layer, &ModalLayer::setContentOffset);
+    *guardHolder = guard;
     QObject::connect(picker, &CountryPicker::picked, layer, [guard](const SimpleCountry& country) {
         if (guard) guard->close(QVariant::fromValue(country.code + u'\n' + country.name));
     });

@@ -48,6 +48,21 @@ QPushButton* linkButton(QWidget* parent, const QString& name, const QString& css
     return b;
 }
 
+// The column: paints the sign-in panel behind it, so its glow is not cut by the panel's own bounds.
+class PanelColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+    QWidget* panel = nullptr;
+    BoxDecoration decoration;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!panel) return;
+        QPainter p(this);
+        paintBoxDecoration(p, QRectF(panel->geometry()), decoration);
+    }
+};
+
 QWidget* fixedGap(QWidget* parent) {
     auto* gap = new QWidget(parent);
     gap->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -69,10 +84,12 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     holder->setAttribute(Qt::WA_TranslucentBackground);
     auto* centre = new QHBoxLayout(holder);
     centre->setContentsMargins(0, 0, 0, 0);
-    column_ = new QWidget(holder);
-    column_->setMaximumWidth(500 + 2 * 48);
+    auto* column = new PanelColumn(holder);
+    column->decoration = themedPanelDecoration(0.85, 24, 0.25, std::nullopt, 1.5);
+    column_ = column;
     centre->addWidget(column_);
     scroll_->setWidget(holder);
+    useThinScrollBars(scroll_);
 
     columnLayout_ = new QVBoxLayout(column_);
     columnLayout_->setSpacing(0);
@@ -90,7 +107,8 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     columnLayout_->addWidget(logo_);
     gap(16, 28);
 
-    panel_ = new DecoratedBox(themedPanelDecoration(0.85, 24, 0.25, std::nullopt, 1.5), column_);
+    panel_ = new QWidget(column_);
+    column->panel = panel_;
     panel_->setObjectName(QStringLiteral("loginPanel"));
     auto* inner = new QVBoxLayout(panel_);
     inner->setContentsMargins(24, 24, 24, 24);
@@ -318,9 +336,9 @@ void LoginScreen::openGuest() { (new GuestLoginScreen(container_))->openOver(thi
 
 void LoginScreen::relayout() {
     const bool small = compact();
-    const int margin = width() > 600 ? 48 : 28;
+    // At most 500 wide, centred, with the side margins at least.
+    const int margin = std::max(width() > 600 ? 48 : 28, (width() - 500) / 2);
     columnLayout_->setContentsMargins(margin, 0, margin, 0);
-    column_->setMaximumWidth(500 + 2 * margin);
     for (const Gap& g : gaps_) g.spacer->setFixedHeight(small ? g.compact : g.normal);
     const int logoHeight = std::min(240, int(height() * (small ? 0.20 : 0.28)));
     const QImage logo = decodedImage(QStringLiteral("images/Icons/logo.webp"), QSize(0, logoHeight * 2));

@@ -76,7 +76,7 @@ private:
     QWidget* column_;
     QVBoxLayout* columnLayout_;
     QLabel* logo_;
-    DecoratedBox* panel_;
+    QWidget* panel_;
     QLabel* title_;
     AuthField* email_;
     AuthField* password_;

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -84,6 +85,15 @@ QString failureText(ProviderContainer& container, const Failure& failure) {
     return failure.localizedMessage(table ? std::optional<QString>(table->languageCode()) : std::nullopt);
 }
 
+void useThinScrollBars(QWidget* scrollArea) {
+    scrollArea->setStyleSheet(scrollArea->styleSheet() +
+                              QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 6px 2px; }"
+                                             "QScrollBar::handle:vertical { background: rgba(212,168,67,0.55); "
+                                             "border-radius: 3px; min-height: 32px; }"
+                                             "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
+                                             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+}
+
 void showErrorSnack(ProviderContainer& container, const QString& text) {
     NoticeList::add(&container, AppNotice::create(NoticeLevel::error, text, QStringLiteral("notice_error")));
 }
@@ -117,7 +127,7 @@ AuthField::AuthField(uint icon, const QString& label, FieldLook look, bool secre
     edit_ = new QLineEdit(this);
     edit_->setPlaceholderText(label);
     edit_->setFont(kitTextFont(15));
-    edit_->setMinimumHeight(54);
+    edit_->setMinimumHeight(look == FieldLook::login ? 54 : 50);
     edit_->setTextMargins(30, 0, secret ? 34 : 0, 0);
     edit_->installEventFilter(this);
     column->addWidget(edit_);
@@ -325,7 +335,7 @@ void CountryRow::setCountry(std::optional<SimpleCountry> country) {
     update();
 }
 
-QSize CountryRow::sizeHint() const { return QSize(240, 54); }
+QSize CountryRow::sizeHint() const { return QSize(240, 50); }
 
 void CountryRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -385,9 +395,11 @@ AuthDialog::AuthDialog(ProviderContainer& container, int maxWidth, qreal maxHeig
     body_ = new QWidget();
     body_->setAttribute(Qt::WA_TranslucentBackground);
     column_ = new QVBoxLayout(body_);
-    column_->setContentsMargins(24, 24, 24, 24);
-    column_->setSpacing(14);
+    column_->setContentsMargins(24, 22, 24, 24);
+    column_->setSpacing(12);
     scroll_->setWidget(body_);
+    body_->installEventFilter(this);
+    useThinScrollBars(scroll_);
     outer->addWidget(scroll_);
 }
 
@@ -400,16 +412,17 @@ QSize AuthDialog::sizeHint() const {
     const QWidget* w = window();
     const QSize area = w && w != this ? w->size() : QSize(1280, 720);
     const int width = std::min(maxWidth_, area.width() - 32);
-    body_->adjustSize();
-    const int wanted = body_->layout()->heightForWidth(width - 4) > 0 ? body_->layout()->heightForWidth(width - 4)
-                                                                       : body_->sizeHint().height();
-    int height = std::min<int>(wanted + 4, int(area.height() * maxHeightShare_));
+    // The body's height at the width it gets inside the frame and the scroll area.
+    const int inner = width - 4 - 10;
+    const int forWidth = body_->layout()->hasHeightForWidth() ? body_->layout()->totalHeightForWidth(inner) : -1;
+    const int wanted = std::max(forWidth, body_->layout()->totalSizeHint().height());
+    int height = std::min<int>(wanted + 8, int(area.height() * maxHeightShare_));
     if (maxHeight_ > 0) height = std::min(height, maxHeight_);
     return QSize(width, height);
 }
 
 ModalLayer* AuthDialog::openOver(QWidget* context) {
-    column_->setSpacing(compact() ? 10 : 14);
+    column_->setSpacing(compact() ? 8 : 12);
     ModalLayer::Options options;
     options.label = QStringLiteral("auth_dialog");
     options.shadows = {{withOpacity(Qt::black, 0.45), QPointF(0, 10), 36, 0}};
@@ -417,6 +430,16 @@ ModalLayer* AuthDialog::openOver(QWidget* context) {
     auto* layer = new ModalLayer(context, this, options);
     layer->open();
     return layer;
+}
+
+bool AuthDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body_ && event->type() == QEvent::LayoutRequest) {
+        QPointer<AuthDialog> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isOpen()) self->layer()->setContentOffset(0);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 ModalLayer* AuthDialog::layer() const { return qobject_cast<ModalLayer*>(parentWidget()); }

@@ -42,6 +42,9 @@ bool speaksVietnamese(ProviderContainer& container);
 // A failure's text in the language in force.
 QString failureText(ProviderContainer& container, const Failure& failure);
 
+// A thin gold scroll bar without arrows, for the forms' scrolling areas.
+void useThinScrollBars(QWidget* scrollArea);
+
 // Shows a 4 s error snack bar with a finished text.
 void showErrorSnack(ProviderContainer& container, const QString& text);
 
@@ -174,9 +177,13 @@ public:
     bool compact() const;
 
     QSize sizeHint() const override;
+    // sizeHint() already fits the content to the width.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A message shown or hidden changes the content's height: the layer fits the dialog again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The column the content goes into.
     QVBoxLayout* column() const { return column_; }
     // A header: icon disc, title and subtitle.
