@@ -334,7 +334,10 @@ private slots:
         type(dialog->emailField(), "hai@example.com");
         click(dialog->submitButton());
         QTRY_VERIFY(!dialog->isLoading());
-        QVERIFY2(!dialog->errorBox()->message().startsWith("Exception: "), qPrintable(dialog->errorBox()->message()));
+        const QString shown = dialog->errorBox()->message();
+        QVERIFY2(shown.endsWith("(a Exception: b)"), qPrintable(shown));
+        QVERIFY(!shown.contains("Exception: a"));
+        QVERIFY(w.notices().contains(shown));
 
         // Success: sent as typed (password) and trimmed (name, e-mail), then home.
         type(dialog->emailField(), "ba@example.com");
