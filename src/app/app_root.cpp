@@ -1,5 +1,6 @@
 #include "app/app_root.h"
 
+#include "account/login_screen.h"
 #include "board/wood_board_demo_page.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -77,6 +78,8 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
 
     router_->setBuilder(QStringLiteral("/notice-demo"),
                         [this](const NavigationState&) -> QWidget* { return new NoticeDemoPage(container_); });
+    router_->setBuilder(QStringLiteral("/login"),
+                        [this](const NavigationState&) -> QWidget* { return new LoginScreen(container_); });
     router_->setBuilder(QStringLiteral("/board-v2-demo"),
                         [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
 

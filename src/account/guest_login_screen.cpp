@@ -1,0 +1,183 @@
+#include "account/guest_login_screen.h"
+
+#include "account/current_user.h"
+#include "account/custom_auth_repo.h"
+#include "account/user_storage.h"
+#include "core/log_fields.h"
+#include "core/structured_logger.h"
+#include "services/server_state.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+QString failureKindName(FailureKind kind) {
+    switch (kind) {
+    case FailureKind::Network: return QStringLiteral("Network");
+    case FailureKind::Server: return QStringLiteral("Server");
+    case FailureKind::Cache: return QStringLiteral("Cache");
+    case FailureKind::Auth: return QStringLiteral("Auth");
+    case FailureKind::NotFound: return QStringLiteral("NotFound");
+    case FailureKind::Unexpected: break;
+    }
+    return QStringLiteral("Unexpected");
+}
+
+LogFields fields(const char* feature, Json meta = Json::object()) {
+    LogFields f;
+    f.feature = QString::fromLatin1(feature);
+    f.meta = std::move(meta);
+    return f;
+}
+
+void logNavigateHome(const StructuredLogger& log) {
+    LogFields f = fields("navigation");
+    f.route = QStringLiteral("/");
+    log.info(QStringLiteral("navigate_home"), f);
+}
+
+}  // namespace
+
+GuestLoginScreen::GuestLoginScreen(ProviderContainer& container, QWidget* parent)
+    : AuthDialog(container, 420, 0.85, 0, parent) {
+    setObjectName(QStringLiteral("guestLoginScreen"));
+    const bool vi = speaksVietnamese(container_);
+    column()->addWidget(makeHeader(0xea28, vi ? QStringLiteral("Chơi với tư cách Khách") : QStringLiteral("Play as Guest"),
+                                   vi ? QStringLiteral("Vào chơi ngay không cần đăng ký!")
+                                      : QStringLiteral("Start playing immediately without registration!")));
+    errorBox_ = new ErrorBox(false, this);
+    name_ = new AuthField(0xe7fd, vi ? QStringLiteral("Tên hiển thị") : QStringLiteral("Display Name"),
+                          FieldLook::themed, false, this);
+    country_ = new CountryRow(vi ? QStringLiteral("Quốc gia") : QStringLiteral("Country"), this);
+    submit_ = new BusyButton(vi ? QStringLiteral("Bắt đầu chơi") : QStringLiteral("Start Playing"), 50, this);
+    submit_->setObjectName(QStringLiteral("guestButton"));
+    for (QWidget* w : std::initializer_list<QWidget*>{errorBox_, name_, country_, submit_}) column()->addWidget(w);
+    connect(name_, &AuthField::submitted, this, &GuestLoginScreen::submit);
+    connect(submit_, &BusyButton::activated, this, &GuestLoginScreen::submit);
+    connect(country_, &CountryRow::tapped, this, &GuestLoginScreen::pickCountry);
+    setTabOrder(name_->edit(), country_);
+    setTabOrder(country_, submit_);
+    QTimer::singleShot(0, this, &GuestLoginScreen::loadDefaultCountry);
+}
+
+void GuestLoginScreen::loadDefaultCountry() {
+    QPointer<GuestLoginScreen> self(this);
+    whenDefaultCountryKnown(container_, this, [self](std::optional<SimpleCountry> country, bool) {
+        if (!self || !self->isOpen() || self->country_->country()) return;
+        self->country_->setCountry(country.value_or(SimpleCountry::fallback()));
+    });
+}
+
+void GuestLoginScreen::pickCountry() {
+    if (isLoading_) return;
+    QPointer<GuestLoginScreen> self(this);
+    openCountryPicker(container_, this, [self](std::optional<SimpleCountry> country) {
+        if (self && country) self->setCountry(*country);
+    });
+}
+
+void GuestLoginScreen::setCountry(const SimpleCountry& country) { country_->setCountry(country); }
+
+void GuestLoginScreen::setLoading(bool loading) {
+    isLoading_ = loading;
+    submit_->setBusy(loading);
+    country_->setLocked(loading);
+}
+
+void GuestLoginScreen::submit() {
+    if (isLoading_) return;
+    const bool vi = speaksVietnamese(container_);
+    if (!country_->country()) {
+        errorBox_->setMessage(vi ? QStringLiteral("Bắt buộc") : QStringLiteral("Required"));
+        return;
+    }
+    traceId_ = QStringLiteral("trace_") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    setLoading(true);
+    errorBox_->setMessage({});
+    container_.set(traceIdProvider, traceId_);
+    const auto log = container_.read(loggerProvider(QStringLiteral("Auth")));
+    const QString trimmed = name_->text().trimmed();
+    const std::optional<QString> name = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    const QString country = country_->country()->code;
+    log->info(QStringLiteral("auth_guest_submit"),
+              fields("auth", Json{{"username_len", name ? name->size() : 0},
+                                  {"username_missing", !name.has_value()},
+                                  {"country", country.toStdString()}}));
+    if (!container_.read(serverLiveProvider)) {
+        signInOffline(name, country);
+        return;
+    }
+    QPointer<GuestLoginScreen> self(this);
+    container_.read(authRepositoryProvider)
+        ->guestLogin(country, name, std::nullopt, [self, log](Result<LoginResult> result) {
+            if (!self || !self->isOpen()) return;
+            self->setLoading(false);
+            if (!result.isOk()) {
+                const QString text = failureText(self->container_, result.failure());
+                LogFields f = fields("auth", Json{{"reason", failureKindName(result.failure().kind).toStdString()}});
+                log->error(QStringLiteral("auth_guest_failed"), f);
+                self->errorBox_->setMessage(text);
+                return;
+            }
+            self->onGuestLoginSuccess(result.value());
+        });
+}
+
+void GuestLoginScreen::onGuestLoginSuccess(const LoginResult& result) {
+    storeLoginExtras(container_, result);
+    const CurrentUser user = CurrentUser::fromSession(result.session);
+    container_.notifier(currentUserProvider).setUser(user);
+    const auto log = container_.read(loggerProvider(QStringLiteral("Auth")));
+    log->info(QStringLiteral("auth_guest_success"),
+              fields("auth", Json{{"user_id", user.id.toStdString()}, {"username", user.username.toStdString()}}));
+    logNavigateHome(*log);
+    goHomeAfterSignIn(container_, this);
+}
+
+void GuestLoginScreen::signInOffline(const std::optional<QString>& name, const QString& country) {
+    QPointer<GuestLoginScreen> self(this);
+    try {
+        const QString id = QStringLiteral("guest_") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString username = name.value_or(QStringLiteral("Khách"));
+        UserProfile profile;
+        profile.id = id;
+        profile.username = username;
+        profile.email = QString();
+        profile.isGuest = true;
+        profile.countryCode = country;
+        profile.ratings = QList<ProfileRating>();
+        auto storage = container_.read(userStorageProvider);
+        if (!storage->saveUserProfile(profile)) throw std::runtime_error("the guest profile could not be stored");
+        UserStorage::Credentials credentials;
+        credentials.isGuest = true;
+        credentials.country = country;
+        credentials.displayName = name;
+        credentials.firebaseUid = id;
+        credentials.loginIdentifier = QString();
+        credentials.password = QString();
+        storage->saveAuthCredentials(credentials);
+        CurrentUser user;
+        user.id = id;
+        user.username = username;
+        user.isGuest = true;
+        user.countryCode = country;
+        container_.notifier(currentUserProvider).setUser(user);
+        logNavigateHome(*container_.read(loggerProvider(QStringLiteral("Auth"))));
+        goHomeAfterSignIn(container_, this, false);
+    } catch (const std::exception& e) {
+        if (self) errorBox_->setMessage(QString::fromUtf8(e.what()));
+    }
+    if (self && isOpen()) setLoading(false);
+}
+
+}  // namespace pelvaro
+
+#include "moc_guest_login_screen.cpp"

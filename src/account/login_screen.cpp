@@ -1,0 +1,384 @@
+#include "account/login_screen.h"
+
+#include "account/current_user.h"
+#include "account/custom_auth_repo.h"
+#include "account/forgot_password_screen.h"
+#include "account/guest_login_screen.h"
+#include "account/register_screen.h"
+#include "account/sign_in_forms.h"
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/localization.h"
+#include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+const QColor kGold(0xD4, 0xA8, 0x43);
+const QColor kCream(0xF5, 0xE6, 0xC8);
+const QColor kVeil(0x2B, 0x18, 0x0C);
+
+QString tr2(bool vi, const char* vietnamese, const char* english) {
+    return QString::fromUtf8(vi ? vietnamese : english);
+}
+
+QPushButton* linkButton(QWidget* parent, const QString& name, const QString& css) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 2px 4px; %1 }"
+                                    "QPushButton:focus { text-decoration: underline; }")
+                         .arg(css));
+    return b;
+}
+
+// The column: paints the sign-in panel behind it, so its glow is not cut by the panel's own bounds.
+class PanelColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+    QWidget* panel = nullptr;
+    BoxDecoration decoration;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!panel) return;
+        QPainter p(this);
+        paintBoxDecoration(p, QRectF(panel->geometry()), decoration);
+    }
+};
+
+QWidget* fixedGap(QWidget* parent) {
+    auto* gap = new QWidget(parent);
+    gap->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return gap;
+}
+
+}  // namespace
+
+LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("loginScreen"));
+    background_ = decodedImage(QStringLiteral("images/Patterns/mainBG.webp"), QSize(1920, 0));
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll_->viewport()->setAutoFillBackground(false);
+    auto* holder = new QWidget();
+    holder->setAttribute(Qt::WA_TranslucentBackground);
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto* column = new PanelColumn(holder);
+    column->decoration = themedPanelDecoration(0.85, 24, 0.25, std::nullopt, 1.5);
+    column_ = column;
+    centre->addWidget(column_);
+    scroll_->setWidget(holder);
+    useThinScrollBars(scroll_);
+
+    columnLayout_ = new QVBoxLayout(column_);
+    columnLayout_->setSpacing(0);
+    auto gap = [this](int compact, int normal) {
+        QWidget* g = fixedGap(column_);
+        gaps_.append({g, compact, normal});
+        columnLayout_->addWidget(g);
+        return g;
+    };
+    columnLayout_->addStretch(1);
+    gap(16, 40);
+    logo_ = new QLabel(column_);
+    logo_->setObjectName(QStringLiteral("loginLogo"));
+    logo_->setAlignment(Qt::AlignCenter);
+    columnLayout_->addWidget(logo_);
+    gap(16, 28);
+
+    panel_ = new QWidget(column_);
+    column->panel = panel_;
+    panel_->setObjectName(QStringLiteral("loginPanel"));
+    auto* inner = new QVBoxLayout(panel_);
+    inner->setContentsMargins(24, 24, 24, 24);
+    inner->setSpacing(0);
+    title_ = new QLabel(panel_);
+    title_->setObjectName(QStringLiteral("loginTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(kitTextFont(24, QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color: #4A2C17;"));
+    inner->addWidget(title_);
+    inner->addSpacing(20);
+    email_ = new AuthField(0xe0be, QStringLiteral("Email"), FieldLook::login, false, panel_);
+    email_->setObjectName(QStringLiteral("emailField"));
+    inner->addWidget(email_);
+    inner->addSpacing(14);
+    password_ = new AuthField(0xe897, QString(), FieldLook::login, true, panel_);
+    password_->setObjectName(QStringLiteral("passwordField"));
+    inner->addWidget(password_);
+    inner->addSpacing(8);
+    forgot_ = linkButton(panel_, QStringLiteral("forgotLink"), QStringLiteral("color: #7A4A1E; font-weight: 600;"));
+    forgot_->setFont(kitTextFont(13, QFont::DemiBold));
+    inner->addWidget(forgot_, 0, Qt::AlignRight);
+    inner->addSpacing(8);
+    errorBox_ = new ErrorBox(true, panel_);
+    inner->addWidget(errorBox_);
+    errorGap_ = fixedGap(panel_);
+    errorGap_->setFixedHeight(12);
+    errorGap_->hide();
+    inner->addWidget(errorGap_);
+    login_ = new BusyButton(QString(), 52, panel_);
+    login_->setObjectName(QStringLiteral("loginButton"));
+    inner->addWidget(login_);
+    columnLayout_->addWidget(panel_);
+
+    gap(20, 28);
+    auto* dividerRow = new QWidget(column_);
+    auto* dividerLayout = new QHBoxLayout(dividerRow);
+    dividerLayout->setContentsMargins(0, 0, 0, 0);
+    dividerLayout->setSpacing(12);
+    auto line = [dividerRow] {
+        auto* l = new QWidget(dividerRow);
+        l->setFixedHeight(1);
+        l->setStyleSheet(QStringLiteral("background: rgba(212,168,67,0.6);"));
+        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        return l;
+    };
+    dividerLayout->addWidget(line(), 1);
+    divider_ = new QLabel(dividerRow);
+    divider_->setFont(kitTextFont(13));
+    divider_->setStyleSheet(QStringLiteral("color: #F5E6C8;"));
+    dividerLayout->addWidget(divider_);
+    dividerLayout->addWidget(line(), 1);
+    columnLayout_->addWidget(dividerRow);
+    gap(16, 24);
+    // No other sign-in methods are offered: the row stays empty.
+    auto* methods = new QWidget(column_);
+    methods->setFixedHeight(0);
+    columnLayout_->addWidget(methods);
+    gap(24, 36);
+
+    auto* registerRow = new QWidget(column_);
+    auto* registerLayout = new QHBoxLayout(registerRow);
+    registerLayout->setContentsMargins(0, 0, 0, 0);
+    registerLayout->setSpacing(0);
+    registerLayout->addStretch(1);
+    prompt_ = new QLabel(registerRow);
+    prompt_->setFont(kitTextFont(14));
+    prompt_->setStyleSheet(QStringLiteral("color: #F5E6C8;"));
+    registerLayout->addWidget(prompt_);
+    register_ = linkButton(registerRow, QStringLiteral("registerLink"), QStringLiteral("color: #E8C96A; font-weight: 700;"));
+    register_->setFont(kitTextFont(14, QFont::Bold));
+    registerLayout->addWidget(register_);
+    registerLayout->addStretch(1);
+    columnLayout_->addWidget(registerRow);
+    gap(12, 12);
+    guest_ = linkButton(column_, QStringLiteral("guestLink"),
+                        QStringLiteral("color: #F5E6C8; text-decoration: underline;"));
+    guest_->setFont(kitTextFont(13));
+    columnLayout_->addWidget(guest_, 0, Qt::AlignHCenter);
+    gap(16, 32);
+    columnLayout_->addStretch(1);
+
+    chip_ = new QPushButton(this);
+    chip_->setObjectName(QStringLiteral("languageChip"));
+    chip_->setCursor(Qt::PointingHandCursor);
+    chip_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(43,24,12,0.55); border: 1.5px solid #D4A843; "
+                                        "border-radius: 10px; } QPushButton:hover { background: rgba(43,24,12,0.75); }"));
+    auto* chipRow = new QHBoxLayout(chip_);
+    chipRow->setContentsMargins(10, 5, 12, 5);
+    chipRow->setSpacing(6);
+    auto* chipIcon = new QLabel(kitIconGlyph(0xe894), chip_);
+    chipIcon->setFont(kitIconFont(18));
+    chipIcon->setStyleSheet(QStringLiteral("color: #D4A843; background: transparent;"));
+    chipIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chipRow->addWidget(chipIcon);
+    chipText_ = new QLabel(chip_);
+    chipText_->setObjectName(QStringLiteral("languageChipText"));
+    chipText_->setFont(kitTextFont(13, QFont::Bold));
+    chipText_->setStyleSheet(QStringLiteral("color: #F5E6C8; background: transparent;"));
+    chipText_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chipRow->addWidget(chipText_);
+
+    connect(chip_, &QPushButton::clicked, this, &LoginScreen::toggleLanguage);
+    connect(login_, &BusyButton::activated, this, &LoginScreen::submit);
+    connect(email_, &AuthField::submitted, this, &LoginScreen::submit);
+    connect(password_, &AuthField::submitted, this, &LoginScreen::submit);
+    connect(forgot_, &QPushButton::clicked, this, &LoginScreen::openForgotPassword);
+    connect(register_, &QPushButton::clicked, this, &LoginScreen::openRegister);
+    connect(guest_, &QPushButton::clicked, this, &LoginScreen::openGuest);
+    setTabOrder(email_->edit(), password_->edit());
+    setTabOrder(password_->edit(), login_);
+
+    retranslate();
+
+    // The form fades in over 800 ms, ease-out.
+    const int fadeMs = int(800 * popupTimingOf(this).animationScale);
+    if (fadeMs > 0) {
+        auto* effect = new QGraphicsOpacityEffect(column_);
+        effect->setOpacity(0);
+        column_->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", this);
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        fade->setEasingCurve(curve);
+        fade->setDuration(fadeMs);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        // Off again afterwards: an effect makes every repaint of the form go through a pixmap.
+        connect(fade, &QPropertyAnimation::finished, column_, [this] { column_->setGraphicsEffect(nullptr); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void LoginScreen::retranslate() {
+    const bool vi = isVietnamese_;
+    chipText_->setText(vi ? QStringLiteral("VI") : QStringLiteral("EN"));
+    title_->setText(tr2(vi, "Đăng nhập", "Sign In"));
+    password_->setLabel(tr2(vi, "Mật khẩu", "Password"));
+    forgot_->setText(tr2(vi, "Quên mật khẩu?", "Forgot Password?"));
+    login_->setText(tr2(vi, "Đăng nhập", "Login"));
+    divider_->setText(tr2(vi, "Hoặc tiếp tục với", "Or continue with"));
+    prompt_->setText(tr2(vi, "Bạn chưa có tài khoản? ", "Don't have an account? "));
+    register_->setText(tr2(vi, "Đăng ký ngay", "Register Now"));
+    guest_->setText(tr2(vi, "Chơi với tư cách khách", "Play as Guest"));
+    chip_->setFixedSize(chip_->layout()->sizeHint());
+    relayout();
+}
+
+QString LoginScreen::languageChipText() const { return chipText_->text(); }
+
+void LoginScreen::toggleLanguage() {
+    isVietnamese_ = !isVietnamese_;
+    retranslate();
+    container_.read(localeProvider)->setLocale(isVietnamese_ ? QStringLiteral("vi") : QStringLiteral("en"));
+}
+
+bool LoginScreen::validate() {
+    const bool vi = isVietnamese_;
+    const QString empty = tr2(vi, "Vui lòng điền thông tin", "Please fill in this field");
+    bool ok = true;
+    const QString email = email_->text();
+    if (email.isEmpty()) {
+        email_->setError(empty);
+        ok = false;
+    } else if (!isValidSignInEmail(email)) {
+        email_->setError(tr2(vi, "Email không hợp lệ", "Invalid email"));
+        ok = false;
+    } else {
+        email_->setError({});
+    }
+    if (password_->text().isEmpty()) {
+        password_->setError(empty);
+        ok = false;
+    } else {
+        password_->setError({});
+    }
+    return ok;
+}
+
+void LoginScreen::setError(std::optional<QString> message) {
+    errorMessage_ = std::move(message);
+    errorBox_->setMessage(errorMessage_.value_or(QString()));
+    errorGap_->setVisible(errorMessage_.has_value());
+}
+
+void LoginScreen::submit() {
+    if (isLoading_) return;
+    if (!validate()) return;
+    isLoading_ = true;
+    setError(std::nullopt);
+    login_->setBusy(true);
+    QPointer<LoginScreen> self(this);
+    const auto fail = [self](const QString& text) {
+        if (!self) return;
+        self->isLoading_ = false;
+        self->login_->setBusy(false);
+        self->setError(text);
+    };
+    try {
+        container_.read(authRepositoryProvider)
+            ->login(email_->text().trimmed(), password_->text(), std::nullopt,
+                    [self, fail](Result<LoginResult> result) {
+                        if (!self) return;
+                        if (!result.isOk()) {
+                            fail(failureText(self->container_, result.failure()));
+                            return;
+                        }
+                        self->onLoginSuccess(result.value());
+                    });
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void LoginScreen::onLoginSuccess(const LoginResult& result) {
+    storeLoginExtras(container_, result);
+    container_.notifier(currentUserProvider).setUser(CurrentUser::fromSession(result.session));
+    // isLoading stays set: the page is replaced.
+    goHomeAfterSignIn(container_, this);
+}
+
+void LoginScreen::openForgotPassword() { (new ForgotPasswordScreen(container_))->openOver(this); }
+void LoginScreen::openRegister() { (new RegisterScreen(container_))->openOver(this); }
+void LoginScreen::openGuest() { (new GuestLoginScreen(container_))->openOver(this); }
+
+void LoginScreen::relayout() {
+    const bool small = compact();
+    // At most 500 wide, centred, with the side margins at least.
+    const int margin = std::max(width() > 600 ? 48 : 28, (width() - 500) / 2);
+    columnLayout_->setContentsMargins(margin, 0, margin, 0);
+    for (const Gap& g : gaps_) g.spacer->setFixedHeight(small ? g.compact : g.normal);
+    const int logoHeight = std::min(240, int(height() * (small ? 0.20 : 0.28)));
+    const QImage logo = decodedImage(QStringLiteral("images/Icons/logo.webp"), QSize(0, logoHeight * 2));
+    if (!logo.isNull()) {
+        QPixmap pix = QPixmap::fromImage(logo.scaledToHeight(int(logoHeight * devicePixelRatioF()), Qt::SmoothTransformation));
+        pix.setDevicePixelRatio(devicePixelRatioF());
+        logo_->setPixmap(pix);
+        logo_->setFont(QFont());
+    } else {
+        logo_->setFont(kitIconFont(logoHeight * 0.6));
+        logo_->setText(kitIconGlyph(0xe3f4));
+        logo_->setStyleSheet(QStringLiteral("color: rgba(245,230,200,0.35);"));
+    }
+    logo_->setFixedHeight(logoHeight);
+    chip_->move(width() - chip_->width() - 16, 12);
+    chip_->raise();
+}
+
+void LoginScreen::resizeEvent(QResizeEvent* event) {
+    scroll_->setGeometry(rect());
+    relayout();
+    QWidget::resizeEvent(event);
+}
+
+void LoginScreen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!background_.isNull()) {
+        // Scaled to cover, centred.
+        const QSizeF img = background_.size();
+        const qreal k = std::max(width() / img.width(), height() / img.height());
+        const QSizeF shown(width() / k, height() / k);
+        const QRectF source(QPointF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2), shown);
+        p.drawImage(QRectF(rect()), background_, source);
+    } else {
+        p.fillRect(rect(), QColor(0x3A, 0x25, 0x18));
+    }
+    p.fillRect(rect(), withOpacity(kVeil, 0.3));
+}
+
+}  // namespace pelvaro
+
+#include "moc_login_screen.cpp"

@@ -1,0 +1,100 @@
+#pragma once
+
+// The page of "/login": e-mail sign-in, the language switch, and the doors to
+// password recovery, registration and guest sign-in (dialogs over it).
+
+#include "core/provider_container.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace pelvaro {
+
+class AuthField;
+class BusyButton;
+class DecoratedBox;
+class ErrorBox;
+struct LoginResult;
+
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    bool isVietnamese() const { return isVietnamese_; }
+    bool isLoading() const { return isLoading_; }
+    std::optional<QString> errorMessage() const { return errorMessage_; }
+
+    AuthField* emailField() const { return email_; }
+    AuthField* passwordField() const { return password_; }
+    BusyButton* loginButton() const { return login_; }
+    QPushButton* languageChip() const { return chip_; }
+    QString languageChipText() const;
+    QPushButton* forgotLink() const { return forgot_; }
+    QPushButton* registerLink() const { return register_; }
+    QPushButton* guestLink() const { return guest_; }
+    ErrorBox* errorBox() const { return errorBox_; }
+    bool compact() const { return height() < 700; }
+
+    // The language chip's action.
+    void toggleLanguage();
+    // The login button's action.
+    void submit();
+    void openForgotPassword();
+    void openRegister();
+    void openGuest();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Field messages; true when every field passes.
+    bool validate();
+    void onLoginSuccess(const LoginResult& result);
+    void setError(std::optional<QString> message);
+    void retranslate();
+    void relayout();
+
+    ProviderContainer& container_;
+    bool isVietnamese_ = true;
+    bool isLoading_ = false;
+    std::optional<QString> errorMessage_;
+
+    QImage background_;
+    QPushButton* chip_;
+    QLabel* chipText_;
+    QScrollArea* scroll_;
+    QWidget* column_;
+    QVBoxLayout* columnLayout_;
+    QLabel* logo_;
+    QWidget* panel_;
+    QLabel* title_;
+    AuthField* email_;
+    AuthField* password_;
+    QPushButton* forgot_;
+    ErrorBox* errorBox_;
+    QWidget* errorGap_;
+    BusyButton* login_;
+    QLabel* divider_;
+    QLabel* prompt_;
+    QPushButton* register_;
+    QPushButton* guest_;
+    // Gaps that shrink on compact screens: the widget and its (compact, normal) heights.
+    struct Gap {
+        QWidget* spacer;
+        int compact;
+        int normal;
+    };
+    QList<Gap> gaps_;
+};
+
+}  // namespace pelvaro

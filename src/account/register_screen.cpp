@@ -1,0 +1,113 @@
+#include "account/register_screen.h"
+
+#include "account/current_user.h"
+#include "account/custom_auth_repo.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+RegisterScreen::RegisterScreen(ProviderContainer& container, QWidget* parent)
+    : AuthDialog(container, 420, 0.88, 0, parent) {
+    setObjectName(QStringLiteral("registerScreen"));
+    column()->addWidget(makeHeader(0xe7fe, QStringLiteral("Tạo tài khoản"),
+                                   QStringLiteral("Tham gia và bắt đầu hành trình\ntrở thành ostravel của bạn!")));
+    name_ = new AuthField(0xe7fd, QStringLiteral("Tên hiển thị"), FieldLook::themed, false, this);
+    email_ = new AuthField(0xe0be, QStringLiteral("Email"), FieldLook::themed, false, this);
+    password_ = new AuthField(0xe897, QStringLiteral("Mật khẩu"), FieldLook::themed, true, this);
+    country_ = new CountryRow(QStringLiteral("Chọn quốc gia"), this);
+    errorBox_ = new ErrorBox(false, this);
+    submit_ = new BusyButton(QStringLiteral("Đăng ký"), 50, this);
+    submit_->setObjectName(QStringLiteral("registerButton"));
+    for (QWidget* w : std::initializer_list<QWidget*>{name_, email_, password_, country_, errorBox_, submit_})
+        column()->addWidget(w);
+    for (AuthField* f : {name_, email_, password_}) connect(f, &AuthField::submitted, this, &RegisterScreen::submit);
+    connect(submit_, &BusyButton::activated, this, &RegisterScreen::submit);
+    connect(country_, &CountryRow::tapped, this, &RegisterScreen::pickCountry);
+    setTabOrder(name_->edit(), email_->edit());
+    setTabOrder(email_->edit(), password_->edit());
+    setTabOrder(password_->edit(), country_);
+    setTabOrder(country_, submit_);
+    // After the first frame.
+    QTimer::singleShot(0, this, &RegisterScreen::loadDefaultCountry);
+}
+
+void RegisterScreen::loadDefaultCountry() {
+    QPointer<RegisterScreen> self(this);
+    whenDefaultCountryKnown(container_, this, [self](std::optional<SimpleCountry> country, bool) {
+        // The default fills only an empty choice: a country picked meanwhile stays.
+        if (!self || !self->isOpen() || self->country_->country()) return;
+        self->country_->setCountry(country.value_or(SimpleCountry::fallback()));
+    });
+}
+
+void RegisterScreen::pickCountry() {
+    if (isLoading_) return;
+    QPointer<RegisterScreen> self(this);
+    openCountryPicker(container_, this, [self](std::optional<SimpleCountry> country) {
+        if (self && country) self->setCountry(*country);
+    });
+}
+
+void RegisterScreen::setCountry(const SimpleCountry& country) { country_->setCountry(country); }
+
+bool RegisterScreen::validate() {
+    const QString empty = QStringLiteral("Vui lòng điền thông tin");
+    bool ok = true;
+    auto check = [&ok](AuthField* field, const QString& message) {
+        field->setError(message);
+        if (!message.isEmpty()) ok = false;
+    };
+    check(name_, name_->text().trimmed().isEmpty() ? empty : QString());
+    const QString email = email_->text();
+    check(email_, email.isEmpty()                 ? QStringLiteral("Vui lòng điền email")
+                  : !isValidSignInEmail(email) ? QStringLiteral("Email không hợp lệ")
+                                                  : QString());
+    check(password_, password_->text().trimmed().isEmpty() ? empty : QString());
+    return ok;
+}
+
+void RegisterScreen::setLoading(bool loading) {
+    isLoading_ = loading;
+    submit_->setBusy(loading);
+    country_->setLocked(loading);
+}
+
+void RegisterScreen::submit() {
+    if (isLoading_) return;
+    if (!validate()) return;
+    if (!country_->country()) {
+        showErrorSnack(container_, QStringLiteral("Vui lòng chọn quốc gia"));
+        return;
+    }
+    setLoading(true);
+    errorBox_->setMessage({});
+    QPointer<RegisterScreen> self(this);
+    container_.read(authRepositoryProvider)
+        ->registerAccount(email_->text().trimmed(), password_->text(), name_->text().trimmed(),
+                          country_->country()->code, [self](Result<LoginResult> result) {
+                              if (!self || !self->isOpen()) return;
+                              self->setLoading(false);
+                              if (!result.isOk()) {
+                                  const QString text =
+                                      withoutFirstException(failureText(self->container_, result.failure()));
+                                  self->errorBox_->setMessage(text);
+                                  showErrorSnack(self->container_, text);
+                                  return;
+                              }
+                              self->onRegisterSuccess(result.value());
+                          });
+}
+
+void RegisterScreen::onRegisterSuccess(const LoginResult& result) {
+    storeLoginExtras(container_, result);
+    container_.notifier(currentUserProvider).setUser(CurrentUser::fromSession(result.session));
+    goHomeAfterSignIn(container_, this);
+}
+
+}  // namespace pelvaro
+
+#include "moc_register_screen.cpp"

@@ -1,0 +1,160 @@
+// The country list, the device's country and the picker's filter and texts.
+#include "account/countries.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/structured_logger.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace pelvaro;
+
+namespace {
+
+struct Lines {
+    Lines() {
+        sink_ = &lines;
+        previous_ = setLogSink([](const QString& line) { sink_->append(line); });
+    }
+    ~Lines() {
+        setLogSink(previous_);
+        sink_ = nullptr;
+    }
+    bool has(const QString& prefix) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); });
+    }
+    QStringList lines;
+
+private:
+    static inline QStringList* sink_ = nullptr;
+    LogSink previous_;
+};
+
+}  // namespace
+
+class CountriesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theBundledListIsTheGeneratedOne() {
+        const QList<Country> list = loadCountriesAsset();
+        QCOMPARE(list.size(), 249);
+        QCOMPARE(list.last().name, QString("Åland Islands"));
+        for (qsizetype i = 1; i < list.size(); ++i) QVERIFY(list[i - 1].name.compare(list[i].name) <= 0);
+        const auto vn = std::find_if(list.begin(), list.end(), [](const Country& c) { return c.code == "VN"; });
+        QVERIFY(vn != list.end());
+        QCOMPARE(vn->name, QString("Vietnam"));
+    }
+
+    void parsing_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("line");  // the log line it writes, empty for none
+        QTest::newRow("code upper-cased") << QByteArray(R"([{"code":"vn","name":"Vietnam"}])") << 1 << QString();
+        QTest::newRow("top level object") << QByteArray(R"({"code":"VN","name":"Vietnam"})") << 0
+                                          << QString("countries.json parse error: ");
+        QTest::newRow("no JSON") << QByteArray("[{") << 0 << QString("countries.json parse error: ");
+        QTest::newRow("entry without name") << QByteArray(R"([{"code":"VN"}])") << 0
+                                            << QString("countries.json load error: ");
+        QTest::newRow("entry not an object") << QByteArray(R"([3])") << 0 << QString("countries.json load error: ");
+    }
+    void parsing() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, count);
+        QFETCH(QString, line);
+        Lines log;
+        const QList<Country> list = parseCountries(text);
+        QCOMPARE(list.size(), count);
+        if (count) QCOMPARE(list[0].code, QString("VN"));
+        if (!line.isEmpty()) QVERIFY2(log.has(line), qPrintable(log.lines.join('\n')));
+    }
+
+    void plainTextOrder() {
+        const auto list = parseCountries(R"([{"code":"AX","name":"Åland"},{"code":"ZW","name":"Zimbabwe"},
+                                             {"code":"af","name":"Afghanistan"}])");
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list[0].code, QString("AF"));
+        QCOMPARE(list[2].code, QString("AX"));  // an accented capital after every plain one
+    }
+
+    void deviceCountry_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("vi without region") << "vi" << "VN";
+        QTest::newRow("vi_VN with charset") << "vi_VN.UTF-8" << "VN";
+        QTest::newRow("region wins") << "en_GB.UTF-8" << "GB";
+        QTest::newRow("ja") << "ja" << "JP";
+        QTest::newRow("ar keeps the table") << "ar" << "SA";
+        QTest::newRow("old code") << "iw" << "IL";
+        QTest::newRow("unknown language") << "xx" << "US";
+        QTest::newRow("C locale") << "C.UTF-8" << "US";
+        QTest::newRow("empty") << "" << "US";
+    }
+    void deviceCountry() {
+        QFETCH(QString, locale);
+        QFETCH(QString, code);
+        QCOMPARE(DeviceCountryService::detect(locale), code);
+    }
+
+    void languageTable() {
+        QCOMPARE(languageToCountry("PT").value_or(""), QString("BR"));
+        QCOMPARE(languageToCountry("el").value_or(""), QString("GR"));
+        QVERIFY(!languageToCountry("xx"));
+    }
+
+    void defaultChoice() {
+        const QList<Country> list{{"AF", "Afghanistan"}, {"VN", "Vietnam"}};
+        QCOMPARE(chooseDefaultCountry(list, "VN")->name, QString("Vietnam"));
+        QCOMPARE(chooseDefaultCountry(list, "JP")->code, QString("AF"));  // not listed: the first by name
+        QVERIFY(!chooseDefaultCountry({}, "VN"));
+    }
+
+    void filter() {
+        const QList<Country> list = loadCountriesAsset();
+        for (const QString& query : {QString(" viet "), QString("VIET"), QString("vn")}) {
+            const auto shown = filterCountries(list, query);
+            QVERIFY2(std::any_of(shown.begin(), shown.end(), [](const Country& c) { return c.code == "VN"; }),
+                     qPrintable(query));
+        }
+        QCOMPARE(filterCountries(list, "  ").size(), list.size());
+        const auto shown = filterCountries(list, "an");
+        QVERIFY(std::is_sorted(shown.begin(), shown.end(),
+                               [](const Country& a, const Country& b) { return a.name.compare(b.name) < 0; }));
+    }
+
+    void pickerTexts_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("empty");
+        QTest::newRow("vi") << "vi" << "Không tìm thấy quốc gia nào";
+        QTest::newRow("en") << "en" << "No countries found";
+    }
+    void pickerTexts() {
+        QFETCH(QString, language);
+        QFETCH(QString, empty);
+        ProviderContainer c({countriesProvider.overrideWith([](Ref&) { return QtFuture::makeReadyFuture(QList<Country>()); })});
+        c.set(appLocalizationsProvider, &AppLocalizations::load(language));
+        CountryPicker picker(c);
+        picker.show();
+        QTRY_VERIFY(picker.emptyLabel()->isVisible());
+        QVERIFY(picker.shownCountries().isEmpty());
+        QVERIFY(picker.emptyLabel()->text().contains(empty));
+
+        ProviderContainer full;
+        full.set(appLocalizationsProvider, &AppLocalizations::load(language));
+        CountryPicker listed(full);
+        listed.show();
+        QTRY_COMPARE(listed.shownCountries().size(), 249);
+        listed.searchField()->setText(" viet ");
+        QCOMPARE(listed.shownCountries().size(), 1);
+        QSignalSpy picked(&listed, &CountryPicker::picked);
+        listed.choose(0);
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked[0][0].value<SimpleCountry>().code, QString("VN"));
+        listed.searchField()->setText("zzz");
+        QVERIFY(listed.emptyLabel()->isVisible());
+    }
+};
+
+QTEST_MAIN(CountriesTest)
+#include "test_countries.moc"

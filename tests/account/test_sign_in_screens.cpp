@@ -1,0 +1,611 @@
+// The sign-in screens against the development server: the login page, the
+// registration, guest and recovery dialogs, and where a sign-in leads.
+#include "account/current_user.h"
+#include "account/forgot_password_screen.h"
+#include "account/guest_login_screen.h"
+#include "account/login_screen.h"
+#include "account/register_screen.h"
+#include "account/sign_in_forms.h"
+#include "account/user_storage.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/localization.h"
+#include "core/structured_logger.h"
+#include "core/theme_controller.h"
+#include "services/server_state.h"
+#include "services/session_state.h"
+#include "services/ws_providers.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+#include "auth_fixture.h"
+#include "screenshots.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPromise>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace pelvaro;
+using namespace authtest;
+
+namespace {
+
+const QString kEmail = QStringLiteral("lan@example.com");
+const QString kPassword = QStringLiteral("secret1");
+
+// Log lines while it lives.
+class LogLines {
+public:
+    LogLines() {
+        lines_ = &lines;
+        previous_ = setLogSink([](const QString& line) { lines_->append(line); });
+    }
+    ~LogLines() {
+        setLogSink(previous_);
+        lines_ = nullptr;
+    }
+    QStringList lines;
+    std::optional<Json> record(const QString& event) const {
+        for (const QString& line : lines) {
+            const Json j = Json::parse(line.toStdString(), nullptr, false);
+            if (j.is_object() && j.value("event", "") == event.toStdString()) return j;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static inline QStringList* lines_ = nullptr;
+    LogSink previous_;
+};
+
+// A window showing the router's pages, over a container wired to the server.
+struct ScreenWorld : AuthWorld {
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<QPromise<std::optional<SimpleCountry>>> pendingCountry;
+
+    struct Options {
+        QString language = QStringLiteral("vi");
+        bool delayedCountry = false;
+        bool serverLive = true;
+        QSize size = QSize(1280, 720);
+        Brightness brightness = Brightness::light;
+    };
+
+    ScreenWorld() : ScreenWorld(Options()) {}
+
+    explicit ScreenWorld(Options o) {
+        std::vector<Override> extra;
+        extra.push_back(popupTimingProvider.overrideWithValue(PopupTiming{0, 1}));
+        extra.push_back(serverLiveProvider.overrideWith([live = o.serverLive](Ref&) { return live; }));
+        if (o.delayedCountry) {
+            pendingCountry = std::make_shared<QPromise<std::optional<SimpleCountry>>>();
+            pendingCountry->start();
+            auto promise = pendingCountry;
+            extra.push_back(defaultCountryProvider.overrideWith([promise](Ref&) { return promise->future(); }));
+        } else {
+            extra.push_back(defaultCountryProvider.overrideWith([](Ref&) {
+                return QtFuture::makeReadyFuture(std::optional<SimpleCountry>(SimpleCountry{"VN", "Vietnam"}));
+            }));
+        }
+        start(extra);
+        c->set(appLocalizationsProvider, &AppLocalizations::load(o.language));
+        c->read(themeControllerProvider)->setBrightness(o.brightness);
+        AppFonts::load();
+        AppTheme::apply(*qApp, c->read(themeControllerProvider)->colors());
+        setDefaultContainer(c.get());
+        window = std::make_unique<QWidget>();
+        attachContainer(window.get(), *c);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        AppRouter* r = router();
+        layout->addWidget(r->navigator());
+        ProviderContainer* container = c.get();
+        r->setBuilder("/login", [container](const NavigationState&) -> QWidget* { return new LoginScreen(*container); });
+        window->resize(o.size);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        r->go("/login");
+        QTRY_VERIFY(login());
+    }
+    ~ScreenWorld() {
+        window.reset();
+        setDefaultContainer(nullptr);
+        if (pendingCountry) pendingCountry->finish();
+    }
+
+    AppRouter* router() { return c->read(routerProvider).get(); }
+    LoginScreen* login() { return qobject_cast<LoginScreen*>(router()->navigator()->currentWidget()); }
+    template <class D>
+    D* dialog() {
+        return window->findChild<D*>();
+    }
+    QStringList notices() {
+        QStringList texts;
+        for (const auto& n : c->read(noticeListProvider)->notices()) texts << n.messageKey;
+        return texts;
+    }
+    int requestCount(const QString& path) { return server->requestsTo(path).size(); }
+    void shot(const QString& name) {
+        QTest::qWait(30);
+        QVERIFY(testsupport::saveScreenshotIfAsked(window->grab().toImage(), name));
+    }
+};
+
+void type(AuthField* field, const QString& text) {
+    field->edit()->setFocus();
+    field->edit()->setText(text);
+}
+
+void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+}  // namespace
+
+class SignInScreensTest : public QObject {
+    Q_OBJECT
+private slots:
+    void emailRule_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("dots hyphens underscores") << "a.b-c_d@x.co" << true;
+        QTest::newRow("dotted domain") << "le.van@mail.example.com" << true;
+        QTest::newRow("plus sign") << "a+b@x.com" << false;
+        QTest::newRow("five-letter last part") << "a@b.abcde" << false;
+        QTest::newRow("no dot after the at sign") << "a@bcom" << false;
+        QTest::newRow("leading blank") << " a@b.com" << false;
+        QTest::newRow("blank inside") << "a b@x.com" << false;
+    }
+    void emailRule() {
+        QFETCH(QString, email);
+        QFETCH(bool, valid);
+        QVERIFY2(signInEmailPattern().isValid(), qPrintable(signInEmailPattern().errorString()));
+        QCOMPARE(isValidSignInEmail(email), valid);
+    }
+
+    void recoveryHelpers() {
+        QCOMPARE(maskEmailAddress("ab@x.com"), QString("a***@x.com"));
+        QCOMPARE(maskEmailAddress("abc@x.com"), QString("ab***@x.com"));
+        QCOMPARE(maskEmailAddress("a@b@x.com"), QString("a@b@x.com"));
+        QCOMPARE(maskEmailAddress("  abc@x.com "), QString("ab***@x.com"));
+        QVERIFY(isValidRecoveryEmail("a@b.c"));
+        QVERIFY(!isValidRecoveryEmail("a@bc"));
+        QCOMPARE(withoutFirstException("Exception: a Exception: b"), QString("a Exception: b"));
+        QCOMPARE(resetFailureMessage("INVALID_OTP", true), QString("Mã xác nhận không đúng hoặc đã hết hạn."));
+        QCOMPARE(resetFailureMessage("Mật khẩu quá ngắn 6 ký tự", false), QString("Password must be at least 6 characters."));
+        QCOMPARE(resetFailureMessage("boom", true), QString("Có lỗi xảy ra. Vui lòng thử lại."));
+    }
+
+    void wrongPasswordAndDisabledAccountInBothLanguages_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("vi") << "vi";
+        QTest::newRow("en") << "en";
+    }
+    void wrongPasswordAndDisabledAccountInBothLanguages() {
+        QFETCH(QString, language);
+        ScreenWorld::Options o;
+        o.language = language;
+        ScreenWorld w(o);
+        const QString id = w.auth().addUser(kEmail, kPassword, "Lan");
+        LoginScreen* page = w.login();
+        if (language == "en") page->toggleLanguage();
+        type(page->emailField(), kEmail);
+        type(page->passwordField(), "wrong-one");
+        click(page->loginButton());
+        QVERIFY(page->isLoading());
+        QVERIFY(page->loginButton()->isBusy());
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->errorBox()->message(), QString("Email hoặc mật khẩu không đúng"));
+        QVERIFY(!page->loginButton()->isBusy());
+        w.shot(QString("login_error_%1.png").arg(language));
+
+        w.auth().setDisabled(id, true);
+        type(page->passwordField(), kPassword);
+        QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);  // Enter submits
+        QVERIFY(page->errorMessage() == std::nullopt);  // the next attempt clears the old message
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->errorBox()->message(), QString("Tài khoản đã bị vô hiệu hóa"));
+        QCOMPARE(w.router()->currentLocation(), QString("/login"));
+    }
+
+    void fieldRulesRunOnSubmitOnly() {
+        ScreenWorld w;
+        LoginScreen* page = w.login();
+        type(page->emailField(), " a@x.com");
+        QVERIFY(page->emailField()->error().isEmpty());  // not while typing
+        click(page->loginButton());
+        QCOMPARE(page->emailField()->error(), QString("Email không hợp lệ"));
+        QCOMPARE(page->passwordField()->error(), QString("Vui lòng điền thông tin"));
+        QVERIFY(!page->isLoading());
+        QCOMPARE(w.requestCount("/api/auth/login"), 0);
+        // Tab moves from the e-mail field to the password field.
+        page->emailField()->edit()->setFocus();
+        QTest::keyClick(page->emailField()->edit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->passwordField()->edit()));
+    }
+
+    void twoQuickPressesSendOneRequest() {
+        ScreenWorld w;
+        w.auth().addUser(kEmail, kPassword, "Lan");
+        w.server->script("/api/auth/login", Fault::delayed(300), 1);
+        LoginScreen* page = w.login();
+        type(page->emailField(), kEmail);
+        type(page->passwordField(), "nope-nope");
+        click(page->loginButton());
+        click(page->loginButton());
+        QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(!page->isLoading());
+        QTest::qWait(100);
+        QCOMPARE(w.requestCount("/api/auth/login"), 1);
+    }
+
+    void successOpensHomeAndBringsTheSocketUp() {
+        // The server was down at start: nothing confirmed the sign-in, nothing knows it is live.
+        ScreenWorld::Options o;
+        o.serverLive = false;
+        ScreenWorld w(o);
+        w.auth().addUser(kEmail, kPassword, "Lan");
+        auto repo = w.c->read(wsRepositoryProvider);
+        w.c->read(wsAutoConnectorProvider);
+        LoginScreen* page = w.login();
+        type(page->emailField(), kEmail + "");
+        type(page->passwordField(), kPassword);
+        click(page->loginButton());
+        QTRY_COMPARE(w.router()->currentLocation(), QString("/"));
+        const auto user = w.c->read(currentUserProvider).user();
+        QVERIFY(user);
+        QCOMPARE(user->email.value_or(QString()), kEmail);
+        QVERIFY(w.c->read(loginConfirmedProvider));
+        QTRY_VERIFY_WITH_TIMEOUT(repo->isConnected(), 2000);
+        QVERIFY(w.c->read(serverLiveProvider));
+        const Json body = w.lastBody("/api/auth/login");
+        QCOMPARE(QString::fromStdString(body.value("email", "")), kEmail);
+        QVERIFY(!body.contains("country"));
+    }
+
+    void outdatedBuildOpensForceUpdate() {
+        ScreenWorld w;
+        w.auth().addUser(kEmail, kPassword, "Lan");
+        w.auth().setClientConfig(Json{{"min_app_version", 999999}});
+        LoginScreen* page = w.login();
+        type(page->emailField(), kEmail);
+        type(page->passwordField(), kPassword);
+        click(page->loginButton());
+        QTRY_COMPARE(w.router()->currentLocation(), QString("/force-update"));
+        QVERIFY(w.c->read(currentUserProvider).user());
+    }
+
+    void startsInVietnameseAndTheChipSwitchesTheApp() {
+        ScreenWorld::Options o;
+        o.language = "en";
+        ScreenWorld w(o);
+        LoginScreen* page = w.login();
+        QVERIFY(page->isVietnamese());
+        QCOMPARE(page->languageChipText(), QString("VI"));
+        QCOMPARE(page->loginButton()->text(), QString("Đăng nhập"));
+        QCOMPARE(page->guestLink()->text(), QString("Chơi với tư cách khách"));
+        w.shot("login_light_vi_1280x720.png");
+        click(page->languageChip());
+        QCOMPARE(page->languageChipText(), QString("EN"));
+        QCOMPARE(page->loginButton()->text(), QString("Login"));
+        QCOMPARE(page->registerLink()->text(), QString("Register Now"));
+        QCOMPARE(w.store->getString("settings.locale").value_or(QString()), QString("en"));
+        QCOMPARE(w.c->read(localeProvider)->locale().value_or(QString()), QString("en"));
+        w.shot("login_light_en_1280x720.png");
+    }
+
+    void registration() {
+        ScreenWorld w;
+        w.auth().addUser(kEmail, kPassword, "Lan");
+        w.login()->openRegister();
+        auto* dialog = w.dialog<RegisterScreen>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->countryRow()->country());
+        QCOMPARE(dialog->countryRow()->country()->code, QString("VN"));
+
+        // Blank name and password are refused; the e-mail rule does not trim.
+        type(dialog->nameField(), "   ");
+        type(dialog->emailField(), "moi@example.com ");
+        type(dialog->passwordField(), "   ");
+        click(dialog->submitButton());
+        QCOMPARE(dialog->nameField()->error(), QString("Vui lòng điền thông tin"));
+        QCOMPARE(dialog->emailField()->error(), QString("Email không hợp lệ"));
+        QCOMPARE(dialog->passwordField()->error(), QString("Vui lòng điền thông tin"));
+        QCOMPARE(w.requestCount("/api/auth/register"), 0);
+
+        // An address in use: error box and a snack bar.
+        type(dialog->nameField(), "Lan Hai");
+        type(dialog->emailField(), kEmail);
+        type(dialog->passwordField(), " pass word ");
+        click(dialog->submitButton());
+        QVERIFY(dialog->isLoading());
+        QTRY_VERIFY(!dialog->isLoading());
+        QCOMPARE(dialog->errorBox()->message(), QString("Email đã được sử dụng"));
+        QVERIFY(w.notices().contains("Email đã được sử dụng"));
+        w.shot("register_error_light_vi_1280x720.png");
+
+        // A failure text keeps all but its first "Exception: ".
+        w.server->script("/api/auth/register", Fault::withStatus(500, Json{{"message", "Exception: a Exception: b"}}), 1);
+        type(dialog->emailField(), "hai@example.com");
+        click(dialog->submitButton());
+        QTRY_VERIFY(!dialog->isLoading());
+        const QString shown = dialog->errorBox()->message();
+        QVERIFY2(shown.endsWith("(a Exception: b)"), qPrintable(shown));
+        QVERIFY(!shown.contains("Exception: a"));
+        QVERIFY(w.notices().contains(shown));
+
+        // Success: sent as typed (password) and trimmed (name, e-mail), then home.
+        type(dialog->emailField(), "ba@example.com");
+        click(dialog->submitButton());
+        QTRY_COMPARE(w.router()->currentLocation(), QString("/"));
+        const Json body = w.lastBody("/api/auth/register");
+        QCOMPARE(QString::fromStdString(body.value("password", "")), QString(" pass word "));
+        QCOMPARE(QString::fromStdString(body.value("displayName", "")), QString("Lan Hai"));
+        QCOMPARE(QString::fromStdString(body.value("country", "")), QString("VN"));
+        QVERIFY(w.c->read(loginConfirmedProvider));
+        QTRY_VERIFY(!w.dialog<RegisterScreen>());
+    }
+
+    void registrationBeforeTheDefaultCountry() {
+        ScreenWorld::Options o;
+        o.delayedCountry = true;
+        ScreenWorld w(o);
+        w.login()->openRegister();
+        auto* dialog = w.dialog<RegisterScreen>();
+        QTest::qWait(20);
+        QVERIFY(!dialog->countryRow()->country());
+        type(dialog->nameField(), "Lan");
+        type(dialog->emailField(), "moi@example.com");
+        type(dialog->passwordField(), "secret1");
+        click(dialog->submitButton());
+        QVERIFY(!dialog->isLoading());
+        QVERIFY(w.notices().contains("Vui lòng chọn quốc gia"));
+        QCOMPARE(w.requestCount("/api/auth/register"), 0);
+
+        // A country picked before the default arrives stays.
+        dialog->setCountry({"JP", "Japan"});
+        w.pendingCountry->addResult(std::optional<SimpleCountry>(SimpleCountry{"VN", "Vietnam"}));
+        w.pendingCountry->finish();
+        QTest::qWait(50);
+        QCOMPARE(dialog->countryRow()->country()->code, QString("JP"));
+    }
+
+    void guestOnline_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("vi") << "vi";
+        QTest::newRow("en") << "en";
+    }
+    void guestOnline() {
+        QFETCH(QString, language);
+        ScreenWorld::Options o;
+        o.language = language;
+        o.delayedCountry = true;
+        ScreenWorld w(o);
+        LogLines logs;
+        w.login()->openGuest();
+        auto* dialog = w.dialog<GuestLoginScreen>();
+        QVERIFY(dialog);
+        click(dialog->submitButton());
+        QCOMPARE(dialog->errorBox()->message(), language == "vi" ? QString("Bắt buộc") : QString("Required"));
+        QCOMPARE(w.requestCount("/api/auth/login"), 0);
+        w.shot(QString("guest_error_light_%1_1280x720.png").arg(language));
+
+        w.pendingCountry->addResult(std::optional<SimpleCountry>());  // no default: Vietnam
+        w.pendingCountry->finish();
+        QTRY_VERIFY(dialog->countryRow()->country());
+        QCOMPARE(dialog->countryRow()->country()->code, QString("VN"));
+        type(dialog->nameField(), "   ");
+        click(dialog->submitButton());
+        click(dialog->submitButton());
+        QVERIFY(dialog->errorBox()->message().isEmpty());
+        QTRY_COMPARE(w.router()->currentLocation(), QString("/"));
+        QCOMPARE(w.requestCount("/api/auth/login"), 1);
+        const Json body = w.lastBody("/api/auth/login");
+        QVERIFY(!body.contains("displayName"));
+        QCOMPARE(QString::fromStdString(body.value("country", "")), QString("VN"));
+        const auto submit = logs.record("auth_guest_submit");
+        QVERIFY(submit);
+        QCOMPARE((*submit)["meta"]["username_missing"].get<bool>(), true);
+        QCOMPARE((*submit)["meta"]["username_len"].get<int>(), 0);
+        QCOMPARE(QString::fromStdString((*submit)["logger"].get<std::string>()), QString("Auth"));
+        QVERIFY(logs.record("auth_guest_success"));
+        QVERIFY(logs.record("navigate_home"));
+        QVERIFY(w.c->read(traceIdProvider) == dialog->traceId() || w.c->read(traceIdProvider).startsWith("trace_"));
+        QVERIFY(w.c->read(currentUserProvider).user()->isGuest);
+        QVERIFY(w.c->read(loginConfirmedProvider));
+    }
+
+    void guestOfflineMakesALocalGuest() {
+        ScreenWorld::Options o;
+        o.serverLive = false;
+        ScreenWorld w(o);
+        LogLines logs;
+        w.login()->openGuest();
+        auto* dialog = w.dialog<GuestLoginScreen>();
+        QTRY_VERIFY(dialog->countryRow()->country());
+        const QString trace = w.c->read(traceIdProvider);
+        click(dialog->submitButton());
+        QTRY_COMPARE(w.router()->currentLocation(), QString("/"));
+        QCOMPARE(w.server->requests().size(), 0);
+        QVERIFY(w.c->read(traceIdProvider) != trace);
+        const auto user = w.c->read(currentUserProvider).user();
+        QVERIFY(user);
+        QVERIFY(QRegularExpression("^guest_\\d{13}$").match(user->id).hasMatch());
+        QCOMPARE(user->username, QString("Khách"));
+        QVERIFY(user->isGuest);
+        const auto profile = w.storage().loadUserProfile();
+        QVERIFY(profile);
+        QCOMPARE(profile->id, user->id);
+        QVERIFY(profile->isGuest);
+        QCOMPARE(profile->email, QString());
+        QVERIFY(!profile->ratings || profile->ratings->isEmpty());
+        const auto credentials = w.savedCredentials();
+        QVERIFY(credentials);
+        QCOMPARE(QString::fromStdString(credentials->value("firebaseUid", "")), user->id);
+        QCOMPARE(credentials->value("isGuest", false), true);
+        QVERIFY(!credentials->contains("displayName") || (*credentials)["displayName"].is_null());
+        QVERIFY(logs.record("navigate_home"));
+        QVERIFY(!w.c->read(loginConfirmedProvider));  // no token: nothing to confirm
+    }
+
+    void passwordRecovery() {
+        ScreenWorld w;
+        w.auth().addUser("ab@x.com", kPassword, "Ab");
+        w.login()->openForgotPassword();
+        auto* dialog = w.dialog<ForgotPasswordScreen>();
+        QVERIFY(dialog);
+        type(dialog->emailField(), "ab@x");
+        click(dialog->sendButton());
+        QCOMPARE(dialog->emailField()->error(), QString("Email không hợp lệ"));
+        w.shot("forgot_step0_error_light_vi_1280x720.png");
+        type(dialog->emailField(), "  ab@x.com ");
+        click(dialog->sendButton());
+        QTRY_COMPARE(dialog->step(), 1);
+        QVERIFY(dialog->sentInfo()->text().contains("a***@x.com"));
+        QCOMPARE(QString::fromStdString(w.lastBody("/api/auth/forgot-password").value("email", "")), QString("ab@x.com"));
+        const QString code = w.auth().passwordResetCode("ab@x.com");
+        QCOMPARE(code.size(), 6);
+
+        // Digits only, at most six.
+        dialog->codeField()->edit()->setFocus();
+        QTest::keyClicks(dialog->codeField()->edit(), "12a34567");
+        QCOMPARE(dialog->codeField()->text(), QString("123456"));
+        dialog->codeField()->setText("12345");
+        type(dialog->newPasswordField(), "newpass1");
+        type(dialog->confirmField(), "newpass1 ");
+        click(dialog->resetButton());
+        QCOMPARE(dialog->codeField()->error(), QString("Nhập đúng 6 chữ số"));
+        QCOMPARE(dialog->confirmField()->error(), QString("Mật khẩu không khớp"));
+        w.shot("forgot_step1_error_light_vi_1280x720.png");
+
+        const QString wrong = code == "000000" ? "111111" : "000000";
+        dialog->codeField()->setText(wrong);
+        type(dialog->confirmField(), "newpass1");
+        click(dialog->resetButton());
+        QTRY_VERIFY(!dialog->isLoading());
+        QCOMPARE(dialog->step(), 1);
+        QVERIFY(w.notices().contains("Mã xác nhận không đúng hoặc đã hết hạn."));
+
+        // Resend goes back to the address without a request.
+        const int before = w.server->requests().size();
+        click(dialog->resendLink());
+        QCOMPARE(dialog->step(), 0);
+        QCOMPARE(dialog->emailField()->text(), QString("  ab@x.com "));
+        QCOMPARE(w.server->requests().size(), before);
+        click(dialog->sendButton());
+        QTRY_COMPARE(dialog->step(), 1);
+        dialog->codeField()->setText(w.auth().passwordResetCode("ab@x.com"));
+        click(dialog->resetButton());
+        QTRY_COMPARE(dialog->step(), 2);
+        w.shot("forgot_step2_light_vi_1280x720.png");
+        click(dialog->closeButton());
+        QTRY_VERIFY(!w.dialog<ForgotPasswordScreen>());
+
+        LoginScreen* page = w.login();
+        type(page->emailField(), "ab@x.com");
+        type(page->passwordField(), "newpass1");
+        click(page->loginButton());
+        QTRY_COMPARE(w.router()->currentLocation(), QString("/"));
+    }
+
+    void masksInTheSentInfo() {
+        ScreenWorld w;
+        w.auth().addUser("abc@x.com", kPassword, "Abc");
+        w.login()->openForgotPassword();
+        auto* dialog = w.dialog<ForgotPasswordScreen>();
+        type(dialog->emailField(), "abc@x.com");
+        click(dialog->sendButton());
+        QTRY_COMPARE(dialog->step(), 1);
+        QVERIFY(dialog->sentInfo()->text().contains("ab***@x.com"));
+    }
+
+    void tapOutsideClosesADialogAndALateAnswerIsDropped() {
+        ScreenWorld w;
+        w.auth().addUser(kEmail, kPassword, "Lan");
+        w.server->script("/api/auth/register", Fault::delayed(200), 1);
+        w.login()->openRegister();
+        auto* dialog = w.dialog<RegisterScreen>();
+        QTRY_VERIFY(dialog->countryRow()->country());
+        type(dialog->nameField(), "Moi");
+        type(dialog->emailField(), "moi@example.com");
+        type(dialog->passwordField(), "secret1");
+        click(dialog->submitButton());
+        ModalLayer* layer = dialog->layer();
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!w.dialog<RegisterScreen>());
+        QTest::qWait(400);
+        QCOMPARE(w.router()->currentLocation(), QString("/login"));
+        QVERIFY(!w.c->read(currentUserProvider).user());
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
+            for (const bool dark : {false, true})
+                for (const QString& language : {QString("vi"), QString("en")})
+                    QTest::addRow("%s_%s_%dx%d", qPrintable(language), dark ? "dark" : "light", size.width(),
+                                  size.height())
+                        << language << dark << size;
+    }
+    void screenshots() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        ScreenWorld::Options o;
+        o.language = language;
+        o.size = size;
+        o.brightness = dark ? Brightness::dark : Brightness::light;
+        o.serverLive = true;
+        ScreenWorld w(o);
+        const QString tag = QString("%1_%2_%3x%4").arg(dark ? "dark" : "light", language).arg(size.width()).arg(size.height());
+        LoginScreen* page = w.login();
+        if (language == "en") page->toggleLanguage();
+        type(page->emailField(), "lan@example");
+        click(page->loginButton());
+        w.shot("login_" + tag + ".png");
+
+        page->openRegister();
+        auto* reg = w.dialog<RegisterScreen>();
+        QTRY_VERIFY(reg->countryRow()->country());
+        type(reg->emailField(), "lan@example");
+        click(reg->submitButton());
+        w.shot("register_" + tag + ".png");
+        reg->closeDialog();
+        QTRY_VERIFY(!w.dialog<RegisterScreen>());
+
+        page->openGuest();
+        auto* guest = w.dialog<GuestLoginScreen>();
+        QTRY_VERIFY(guest->countryRow()->country());
+        guest->errorBox()->setMessage(language == "vi" ? "Không thể kết nối máy chủ" : "Cannot reach the server");
+        w.shot("guest_" + tag + ".png");
+        guest->pickCountry();
+        auto* picker = w.window->findChild<CountryPicker*>();
+        QVERIFY(picker);
+        picker->searchField()->setText(" an ");
+        w.shot("picker_" + tag + ".png");
+        picker->searchField()->setText("zzzz");
+        w.shot("picker_empty_" + tag + ".png");
+        picker->searchField()->setText("vn");
+        picker->choose(0);
+        QTRY_VERIFY(!w.window->findChild<CountryPicker*>());
+        QCOMPARE(guest->countryRow()->country()->code, QString("VN"));
+        guest->closeDialog();
+        QTRY_VERIFY(!w.dialog<GuestLoginScreen>());
+
+        page->openForgotPassword();
+        auto* forgot = w.dialog<ForgotPasswordScreen>();
+        click(forgot->sendButton());
+        w.shot("forgot0_" + tag + ".png");
+    }
+};
+
+QTEST_MAIN(SignInScreensTest)
+#include "test_sign_in_screens.moc"
