@@ -32,6 +32,25 @@ std::exception_ptr storageException(const QString& what, const QString& error) {
     return std::make_exception_ptr(std::runtime_error((what + QStringLiteral(": ") + error).toStdString()));
 }
 
+// Keeps the sign-in that just succeeded for the next start's automatic sign-in.
+void saveCredentials(UserStorage& storage, const UserStorage::Credentials& credentials,
+                     std::function<void(std::exception_ptr)> stored) {
+    storage.saveAuthCredentials(credentials, [stored = std::move(stored)](bool ok) {
+        stored(ok ? nullptr
+                  : storageException(QStringLiteral("saved_auth_credentials"), QStringLiteral("could not be stored")));
+    });
+}
+
+UserStorage::Credentials emailCredentials(const QString& email, const QString& password,
+                                          const std::optional<QString>& country) {
+    UserStorage::Credentials c;
+    c.isGuest = false;
+    c.country = country;
+    c.loginIdentifier = email;
+    c.password = password;
+    return c;
+}
+
 // Several steps started together; `done` runs once all have reported, with the first error.
 class Join {
 public:
@@ -194,16 +213,7 @@ void CustomAuthRepo::login(const QString& email, const QString& password, const 
                 remote->login({email, password, country, std::nullopt, std::nullopt}, std::move(answer));
             },
             [storage, email, password, country](const LoginResult&, StoreDone stored) {
-                UserStorage::Credentials c;
-                c.isGuest = false;
-                c.country = country;
-                c.loginIdentifier = email;
-                c.password = password;
-                storage->saveAuthCredentials(c, [stored](bool ok) {
-                    stored(ok ? nullptr
-                              : storageException(QStringLiteral("saved_auth_credentials"),
-                                                 QStringLiteral("could not be stored")));
-                });
+                saveCredentials(*storage, emailCredentials(email, password, country), std::move(stored));
             },
             [done, finish, fail](std::optional<LoginResult> result, std::exception_ptr error) {
                 if (error) {
@@ -253,11 +263,7 @@ void CustomAuthRepo::guestLogin(const std::optional<QString>& country, const std
                 c.country = country;
                 c.displayName = displayName;
                 if (result.session.isGuest) c.firebaseUid = result.session.id;
-                storage->saveAuthCredentials(c, [stored](bool ok) {
-                    stored(ok ? nullptr
-                              : storageException(QStringLiteral("saved_auth_credentials"),
-                                                 QStringLiteral("could not be stored")));
-                });
+                saveCredentials(*storage, c, std::move(stored));
             },
             [done, finish, fail, uid, storedGuestUid](std::optional<LoginResult> result, std::exception_ptr error) {
                 if (error) {
@@ -297,17 +303,9 @@ void CustomAuthRepo::registerAccount(const QString& email, const QString& passwo
                 remote->registerAccount(email, password, displayName, country, std::move(answer));
             },
             [storage, email, password, displayName, country](const LoginResult&, StoreDone stored) {
-                UserStorage::Credentials c;
-                c.isGuest = false;
-                c.country = country;
-                c.loginIdentifier = email;
-                c.password = password;
+                UserStorage::Credentials c = emailCredentials(email, password, country);
                 c.displayName = displayName;
-                storage->saveAuthCredentials(c, [stored](bool ok) {
-                    stored(ok ? nullptr
-                              : storageException(QStringLiteral("saved_auth_credentials"),
-                                                 QStringLiteral("could not be stored")));
-                });
+                saveCredentials(*storage, c, std::move(stored));
             },
             [done, finish, fail](std::optional<LoginResult> result, std::exception_ptr error) {
                 if (error) {
