@@ -907,7 +907,11 @@ void V2Controller::_onRoomStateUpdate(const RoomStateUpdate& roomState) {
         break;
     }
     case RoomStatus::playing: {
-        const bool firstStart = s.phase != GamePhase::playing;
+        // The room's snapshot travels with this update and is applied first, so
+        // a game this controller has not started yet counts as a first start too.
+        const QString game = s.gameId.value_or(QString());
+        const bool firstStart = s.phase != GamePhase::playing || startedGameId_ != game;
+        startedGameId_ = game;
         OnlineGameState::Changes c{.phase = GamePhase::playing, .showMoveTimeWarning = false, .isExtensionPending = false};
         if (firstStart) {
             c.extensionsRemaining = kExtensionsPerGame;

@@ -92,7 +92,8 @@ public:
     WsTransport* transport() const { return transport_.get(); }
     const MatchAnalyticsTracker& matchTracker() const { return tracker_; }
     const QString& myUserId() const { return myUserId_; }
-    bool isMoveInFlight() const { return moveInFlight_.has_value(); }
+    // My move awaits its reply and has not been broadcast yet (the clocks stand still).
+    bool isMoveInFlight() const { return moveInFlight_ && !moveInFlight_->broadcastAtMs; }
     bool isClockRunning() const { return clockTimer_ != 0; }
     bool isCountdownRunning() const { return countdownTimer_ != 0; }
     bool isFallbackArmed() const { return fallbackTimer_ != 0; }
@@ -184,6 +185,7 @@ private:
     std::optional<MoveInFlight> moveInFlight_;
     std::optional<QString> moveFailureStatus_;  // the statusMessage a failed move set
     std::optional<int> lastWarnedMoveCount_;
+    std::optional<QString> startedGameId_;  // the game whose start was last counted
     std::optional<qint64> matchmakingStartedAt_;
     int search_ = 0;  // serial of the current search; a cancel moves it on
     AppLifecycleState lifecycleState_ = AppLifecycleState::resumed;

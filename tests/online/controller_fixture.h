@@ -105,6 +105,9 @@ struct World {
         return token;
     }
     [[nodiscard]] bool connect() {
+        // The connector's own first attempt (made with its start-up delay) is
+        // over before the test connects, so it cannot reconnect later.
+        settle(60);
         c->read(wsAutoConnectorProvider)->ensureConnected();
         return QTest::qWaitFor([&] { return repo().isConnected(); }, 5000);
     }

@@ -136,13 +136,18 @@ private slots:
         World w;
         w.initialize();
         V2Controller& c = w.controller();
+        // As the room sends it: the snapshot with the update that starts play.
         c._processSnapshot(snapshotOf(kMe, RoomStatus::playing));
+        c._onRoomStateUpdate(roomState(RoomStatus::playing));
+        QCOMPARE(w.eventNames().count("game_start"), 1);
         c._onMoveTimeExtensionUpdate(MoveTimeExtensionUpdate{kMe, "w", 30000, 1});
         c._onMoveBroadcast(broadcast("c4c9cu", "b", "xr"));
         c._onMoveBroadcast(broadcast("h9g7c", "w", "n"));  // five characters: nothing revealed
         c._onDrawUpdate(RoomRequestEvent{"opp", std::nullopt, std::nullopt});
         c._onGameAnalysis(Json{{"breakdown", {{"white", 91}, {"black", 88}}}});
-        c._onRoomStateUpdate(roomState(RoomStatus::playing));
+        c._onRoomStateUpdate(roomState(RoomStatus::playing));  // play goes on: no new start
+        QCOMPARE(w.state().extensionsRemaining, 1);
+        QCOMPARE(w.eventNames().count("game_start"), 1);
         QCOMPARE(w.state().revealedPieces, (QMap<QString, QString>{{"c4c9cu", "r"}}));
         QVERIFY(w.state().hasPendingDrawOffer && w.state().analysisBreakdown);
 
