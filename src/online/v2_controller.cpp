@@ -179,10 +179,8 @@ void V2Controller::dispose() {
     if (isDisposed_) return;
     isDisposed_ = true;
     QObject::disconnect(lifecycleSubscription_);
-    if (hooks_) {
-        hooks_->activeGame = nullptr;
-        hooks_->saveActiveGame = nullptr;
-    }
+    // The hooks stay: a controller built in this one's place has filled them
+    // already, and this one's answer nothing once it is disposed.
     repo_->setHeartbeatPaused(false);
     _stopClock();
     for (const int id : std::exchange(timers_, {})) clock_->cancel(id);

@@ -296,6 +296,12 @@ private slots:
         w.clock->advance(100);
         QCOMPARE(w.state().timeRemaining->whiteMs, 299900);
 
+        // The failure's text goes with the next move.
+        const auto again = c.makeMove("b0c2");
+        QVERIFY(!w.state().statusMessage);
+        QTRY_VERIFY(again.isFinished());
+        QCOMPARE(w.state().statusMessage, std::optional<QString>("Room not found"));
+
         // The failure's text goes with the next move broadcast.
         c._onMoveBroadcast(broadcast("h9g7", "w"));
         QVERIFY(!w.state().statusMessage);
@@ -636,6 +642,7 @@ private slots:
 
     void aResumeWhoseSocketStaysDownTimesOut() {
         World w;
+        QVERIFY(w.store->setString("game_playing", "{}"));
         RoomSnapshot placeholder;
         placeholder.roomId = "r1";
         placeholder.status = RoomStatus::playing;
@@ -647,6 +654,46 @@ private slots:
         QCOMPARE(w.state().errorCode, std::optional<QString>("timeout"));
         QCOMPARE(w.state().statusMessage,
                  std::optional<QString>("Thời gian kết nối máy chủ quá lâu, ván đấu có thể đã kết thúc."));
+        // The old builds' resume record goes with an impossible resume.
+        QVERIFY(!w.store->getString("game_playing"));
+        QCOMPARE(w.state().phase, GamePhase::idle);
+    }
+
+    void aResumeOfARoomTheServerDoesNotKnow() {
+        World w;
+        w.signIn();
+        QVERIFY(w.connect());
+        QVERIFY(w.store->setString("game_playing", "{}"));
+        RoomSnapshot placeholder;
+        placeholder.roomId = "gone";
+        placeholder.status = RoomStatus::playing;
+        w.initialize(placeholder, true);
+        QTRY_COMPARE(w.state().errorCode, std::optional<QString>("room_not_found"));
+        QCOMPARE(w.state().statusMessage, std::optional<QString>("Ván đấu đã kết thúc do server khởi động lại."));
+        QVERIFY(!w.store->getString("game_playing"));
+        QVERIFY(!w.state().isReconnecting);
+    }
+
+    void theBackgroundingHooksSeeTheGameAndSaveNothing() {
+        World w;
+        w.initialize();
+        V2Controller& c = w.controller();
+        const auto hooks = w.c->read(backgroundingHooksProvider);
+        QVERIFY(hooks->activeGame && !hooks->activeGame());
+        reach(c, GamePhase::playing);
+        const auto game = hooks->activeGame();
+        QVERIFY(game);
+        QCOMPARE(game->gameId, QString("g1"));
+        QCOMPARE(game->roomId, QString("r1"));
+        LogLines logs;
+        hooks->saveActiveGame();
+        QVERIFY(logs.has("[V2Controller] Skip saving match locally; active room is restored from WS welcome."));
+        // A new controller fills them in; the old one's disposal leaves them to it.
+        w.c->invalidate(v2ControllerProvider);
+        QVERIFY(hooks->activeGame && !hooks->activeGame());
+        w.initialize();
+        reach(w.controller(), GamePhase::playing);
+        QVERIFY(hooks->activeGame());
     }
 
     void withoutATokenTheSearchGivesUpAfterTwoAttempts() {

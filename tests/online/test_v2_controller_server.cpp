@@ -277,6 +277,7 @@ private slots:
         QTest::newRow("kicked") << R"({"event":"kicked"})";
         QTest::newRow("session terminated")
             << R"({"event":"session:notification","type":"session_terminated","message":"another device"})";
+        QTest::newRow("sign-in refused") << R"({"event":"auth_error"})";
     }
     void aKickInTheWindowCausesNoReconnect() {
         QFETCH(QString, notice);
@@ -287,7 +288,7 @@ private slots:
         for (auto* socket : w.server.ws().socketsOf(w.userId))
             w.server.ws().sendTo(socket, Json::parse(notice.toStdString()));
         QTRY_VERIFY(w.controller().isCountdownRunning());
-        QVERIFY(w.repo().wasKicked());
+        QVERIFY(w.repo().wasKicked() || w.repo().status() == WsStatus::authError);
         w.advanceSeconds(125, 3);
         QCOMPARE(w.state().errorCode, std::optional<QString>("reconnect_timeout"));
         QCOMPARE(g.handshakesOfMine(), before);
