@@ -331,12 +331,14 @@ QFuture<void> V2Controller::initialize(const QString& userId, const QString& use
 QFuture<void> V2Controller::_initializeTransport(const std::optional<RoomSnapshot>& snapshot) {
     log(QStringLiteral("Initializing with WebSocket transport"));
     _cancelSubscriptions();
+    // First: the old transport's waiting callers get their fallbacks as it
+    // goes, and those answers belong to the page start before this one.
+    const int generation = ++transportGeneration_;
     if (transport_) {
         transport_->dispose();
         transport_.reset();
     }
     transport_ = std::make_unique<WsTransport>(*repo_, clock_);
-    const int generation = ++transportGeneration_;
     transport_->setMyUserId(myUserId_);
     transport_->attach();
     _subscribeTransport();
@@ -642,11 +644,13 @@ QFuture<bool> V2Controller::makeMove(const QString& uci) {
     consolePrint(QStringLiteral("[MoveDebug] Sending move to BE: ") + uci);
     log(QStringLiteral("roomId=%1, gameId=%2").arg(orNull(state().roomId), orNull(state().gameId)));
     auto promise = startedPromise<bool>();
-    whenDone(transport_->sendMove(uci), [this, uci, sentAt, promise](QFuture<MoveAck> f) {
+    const int generation = transportGeneration_;
+    whenDone(transport_->sendMove(uci), [this, uci, sentAt, promise, generation](QFuture<MoveAck> f) {
         std::optional<MoveInFlight> flight;
         if (moveInFlight_ && moveInFlight_->sentAtMs == sentAt && moveInFlight_->uci == uci)
             flight = std::exchange(moveInFlight_, std::nullopt);
-        if (isDisposed_) return finishWith(promise, false);
+        // A later page start owns the state now.
+        if (isDisposed_ || generation != transportGeneration_) return finishWith(promise, false);
         try {
             const MoveAck ack = f.result();
             log(QStringLiteral("Move result: ok=%1, error=%2").arg(flag(ack.ok), orNull(ack.reason)));

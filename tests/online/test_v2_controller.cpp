@@ -674,6 +674,29 @@ private slots:
         QVERIFY(!w.state().isReconnecting);
     }
 
+    void aNewPageStartDropsTheAnswersOfTheOldOne() {
+        World w;
+        w.signIn();
+        QVERIFY(w.connect());
+        w.server.rooms().stallNextReply(devserver::RoomModule::Reply::snapshot);
+        QVERIFY(w.store->setString("game_playing", "{}"));
+        LogLines logs;
+        RoomSnapshot placeholder;
+        placeholder.roomId = "r1";
+        placeholder.status = RoomStatus::playing;
+        w.initialize(placeholder, true);
+        QTRY_COMPARE(w.received("room:snapshot:request").size(), 1);
+        w.initialize();  // the page is opened anew before the answer
+        settle();
+        w.clock->advance(WsTransport::kSnapshotLimitMs);
+        settle();
+        QVERIFY(!w.state().errorCode && !w.state().statusMessage);
+        QCOMPARE(w.state().phase, GamePhase::idle);
+        // The old start's unanswered request is no verdict on the room.
+        QVERIFY(!logs.has("Reconnect failed: no snapshot returned"));
+        QVERIFY(w.store->getString("game_playing"));
+    }
+
     void theBackgroundingHooksSeeTheGameAndSaveNothing() {
         World w;
         w.initialize();
