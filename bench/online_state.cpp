@@ -58,11 +58,11 @@ int main(int argc, char** argv) {
 
     int delivered = 0;
     qint64 lastWhite = 0;
-    auto subscription = container.listen(v2ControllerProvider,
-                                         [&](const std::optional<OnlineGameState>& previous, const OnlineGameState& next) {
-                                             if (previous) ++delivered;
-                                             lastWhite = next.timeRemaining->whiteMs;
-                                         });
+    auto subscription = container.listen(
+        v2ControllerProvider, [&](const std::optional<OnlineGameState>& previous, const OnlineGameState& next) {
+            if (previous) ++delivered;
+            lastWhite = next.timeRemaining->whiteMs;
+        });
     const int rounds = 20000;
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) {

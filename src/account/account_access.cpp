@@ -74,8 +74,9 @@ private:
 
 }  // namespace
 
-const Provider<AccountAccess> accountAccessProvider{"accountAccessProvider", [](Ref& ref) -> std::shared_ptr<AccountAccess> {
-    return std::make_shared<ContainerAccountAccess>(ref.container());
-}};
+const Provider<AccountAccess> accountAccessProvider{
+    "accountAccessProvider", [](Ref& ref) -> std::shared_ptr<AccountAccess> {
+        return std::make_shared<ContainerAccountAccess>(ref.container());
+    }};
 
 }  // namespace pelvaro

@@ -61,23 +61,24 @@ void ActiveRoomRestorer::_restoreActiveRoom(const Json& message) {
     }
 }
 
-const Provider<ActiveRoomRestorer> activeRoomRestorerProvider{"activeRoomRestorerProvider", [](Ref& ref) {
-    QPointer<ProviderContainer> container(&ref.container());
-    // The router is taken when a welcome comes, not before.
-    auto router = [container]() -> std::shared_ptr<AppRouter> {
-        if (!container || container->isDisposing()) return nullptr;
-        return container->read(routerProvider);
-    };
-    return std::make_shared<ActiveRoomRestorer>(
-        ref.read(systemEventRouterProvider).get(),
-        [router] {
-            const auto r = router();
-            return r ? r->currentLocation() : QString();
-        },
-        [router](const QString& location, const QVariant& extra) {
-            if (const auto r = router()) r->go(location, extra);
-        });
-}};
+const Provider<ActiveRoomRestorer> activeRoomRestorerProvider{
+    "activeRoomRestorerProvider", [](Ref& ref) {
+        QPointer<ProviderContainer> container(&ref.container());
+        // The router is taken when a welcome comes, not before.
+        auto router = [container]() -> std::shared_ptr<AppRouter> {
+            if (!container || container->isDisposing()) return nullptr;
+            return container->read(routerProvider);
+        };
+        return std::make_shared<ActiveRoomRestorer>(
+            ref.read(systemEventRouterProvider).get(),
+            [router] {
+                const auto r = router();
+                return r ? r->currentLocation() : QString();
+            },
+            [router](const QString& location, const QVariant& extra) {
+                if (const auto r = router()) r->go(location, extra);
+            });
+    }};
 
 void startOnlinePlay(ProviderContainer& container) {
     (void)container.read(activeRoomRestorerProvider);

@@ -241,9 +241,7 @@ bool V2Controller::searchIsCurrent(int search) const {
     return !isDisposed_ && search == search_ && state().phase == GamePhase::matching;
 }
 
-bool V2Controller::sessionEndedByServer() const {
-    return repo_->wasKicked() || repo_->status() == WsStatus::authError;
-}
+bool V2Controller::sessionEndedByServer() const { return repo_->wasKicked() || repo_->status() == WsStatus::authError; }
 
 void V2Controller::clearMoveFailureMessage(OnlineGameState::Changes& changes) const {
     if (!moveFailureStatus_) return;
@@ -393,7 +391,8 @@ void V2Controller::pollResume(const QString& roomId, int poll, int generation, s
         return;
     }
     if (poll < kResumePolls) {
-        after(kResumePollMs, [this, roomId, poll, generation, done] { pollResume(roomId, poll + 1, generation, done); });
+        after(kResumePollMs,
+              [this, roomId, poll, generation, done] { pollResume(roomId, poll + 1, generation, done); });
         return;
     }
     log(QStringLiteral("WS failed to connect in time, clearing stale resume state"));
@@ -419,49 +418,52 @@ QFuture<std::optional<RoomSnapshot>> V2Controller::reconnectToRoom(const QString
     log(QStringLiteral("Reconnecting to room: %1, _myUserId=%2").arg(roomId, myUserId_));
     auto promise = startedPromise<std::optional<RoomSnapshot>>();
     const int generation = transportGeneration_;
-    whenDone(transport_->requestSnapshot(roomId), [this, roomId, promise, generation](QFuture<std::optional<RoomSnapshot>> f) {
-        if (isDisposed_ || transportGeneration_ != generation) return finishWith(promise, std::optional<RoomSnapshot>());
-        try {
-            const std::optional<RoomSnapshot> snapshot = f.result();
-            if (!snapshot) {
-                log(QStringLiteral("Reconnect failed: no snapshot returned (game may not exist)"));
-                clearGamePlaying();
-                update({.statusMessage = kRoomNotFoundText,
-                        .isReconnecting = false,
-                        .errorCode = QStringLiteral("room_not_found")});
-                return finishWith(promise, std::optional<RoomSnapshot>());
-            }
-            log(QStringLiteral("Reconnect successful, got snapshot"));
-            log(QStringLiteral("Snapshot playerColors: ") + valueText(snapshot->playerColors));
-            QStringList names;
-            for (const auto& p : snapshot->players) names << p.username;
-            log(QStringLiteral("Snapshot players: ") + names.join(QStringLiteral(", ")));
-            transport_->setRoomId(snapshot->roomId);
-            const bool hasGameId = snapshot->game && !snapshot->game->gameId.isEmpty();
-            transport_->setGameId(hasGameId ? snapshot->game->gameId : roomId);
-            if (!myUserId_.isEmpty()) {
-                const auto color = snapshot->colorOf(myUserId_);
-                if (!color) {
-                    log(QStringLiteral("WARNING: Could not determine myColor from snapshot"));
-                } else {
-                    transport_->setMyColor(color);
-                    log(QStringLiteral("Set transport myColor=") + *color);
-                }
-            }
-            _processSnapshot(*snapshot);
-            if (snapshot->status == RoomStatus::playing) {
-                repo_->acquirePingProfile(kPlayingOnline);
-                _startClock();
-            }
-            finishWith(promise, snapshot);
-        } catch (...) {
-            const QString why = describe(std::current_exception());
-            log(QStringLiteral("Reconnect error: ") + why);
-            if (why.contains(QLatin1String("404")) || why.contains(QLatin1String("not found"))) clearGamePlaying();
-            update({.statusMessage = QStringLiteral("Lỗi kết nối lại: ") + why});
-            finishWith(promise, std::optional<RoomSnapshot>());
-        }
-    });
+    whenDone(transport_->requestSnapshot(roomId),
+             [this, roomId, promise, generation](QFuture<std::optional<RoomSnapshot>> f) {
+                 if (isDisposed_ || transportGeneration_ != generation)
+                     return finishWith(promise, std::optional<RoomSnapshot>());
+                 try {
+                     const std::optional<RoomSnapshot> snapshot = f.result();
+                     if (!snapshot) {
+                         log(QStringLiteral("Reconnect failed: no snapshot returned (game may not exist)"));
+                         clearGamePlaying();
+                         update({.statusMessage = kRoomNotFoundText,
+                                 .isReconnecting = false,
+                                 .errorCode = QStringLiteral("room_not_found")});
+                         return finishWith(promise, std::optional<RoomSnapshot>());
+                     }
+                     log(QStringLiteral("Reconnect successful, got snapshot"));
+                     log(QStringLiteral("Snapshot playerColors: ") + valueText(snapshot->playerColors));
+                     QStringList names;
+                     for (const auto& p : snapshot->players) names << p.username;
+                     log(QStringLiteral("Snapshot players: ") + names.join(QStringLiteral(", ")));
+                     transport_->setRoomId(snapshot->roomId);
+                     const bool hasGameId = snapshot->game && !snapshot->game->gameId.isEmpty();
+                     transport_->setGameId(hasGameId ? snapshot->game->gameId : roomId);
+                     if (!myUserId_.isEmpty()) {
+                         const auto color = snapshot->colorOf(myUserId_);
+                         if (!color) {
+                             log(QStringLiteral("WARNING: Could not determine myColor from snapshot"));
+                         } else {
+                             transport_->setMyColor(color);
+                             log(QStringLiteral("Set transport myColor=") + *color);
+                         }
+                     }
+                     _processSnapshot(*snapshot);
+                     if (snapshot->status == RoomStatus::playing) {
+                         repo_->acquirePingProfile(kPlayingOnline);
+                         _startClock();
+                     }
+                     finishWith(promise, snapshot);
+                 } catch (...) {
+                     const QString why = describe(std::current_exception());
+                     log(QStringLiteral("Reconnect error: ") + why);
+                     if (why.contains(QLatin1String("404")) || why.contains(QLatin1String("not found")))
+                         clearGamePlaying();
+                     update({.statusMessage = QStringLiteral("Lỗi kết nối lại: ") + why});
+                     finishWith(promise, std::optional<RoomSnapshot>());
+                 }
+             });
     return promise->future();
 }
 
@@ -489,7 +491,8 @@ QFuture<void> V2Controller::findMatch(const RoomConfig& config) {
     if (repo_->isConnected()) {
         sendJoin(search, config, promise);
     } else {
-        log(QStringLiteral("WS disconnected or connecting before findMatch. Trying to establish/wait for connection..."));
+        log(QStringLiteral(
+            "WS disconnected or connecting before findMatch. Trying to establish/wait for connection..."));
         attemptSearchConnection(0, search, config, promise);
     }
     return promise->future();
@@ -513,19 +516,20 @@ void V2Controller::attemptSearchConnection(int attempt, int search, const RoomCo
         self->update({.phase = GamePhase::idle, .statusMessage = kSocketDownText});
         done->finish();
     };
-    container_->read(authTokenStoreProvider)->getAccessToken([self, search, config, done, failed](std::optional<QString> token) {
-        if (!self || !self->searchIsCurrent(search)) return done->finish();
-        if (!token || token->isEmpty()) return failed(std::nullopt);
-        self->repo_->connect(*token, [self, search, config, done, failed](std::optional<QString> error) {
+    container_->read(authTokenStoreProvider)
+        ->getAccessToken([self, search, config, done, failed](std::optional<QString> token) {
             if (!self || !self->searchIsCurrent(search)) return done->finish();
-            if (error) return failed(error);
-            self->after(kConnectSettleMs, [self, search, config, done, failed] {
+            if (!token || token->isEmpty()) return failed(std::nullopt);
+            self->repo_->connect(*token, [self, search, config, done, failed](std::optional<QString> error) {
                 if (!self || !self->searchIsCurrent(search)) return done->finish();
-                if (self->repo_->isConnected()) return self->sendJoin(search, config, done);
-                failed(std::nullopt);
+                if (error) return failed(error);
+                self->after(kConnectSettleMs, [self, search, config, done, failed] {
+                    if (!self || !self->searchIsCurrent(search)) return done->finish();
+                    if (self->repo_->isConnected()) return self->sendJoin(search, config, done);
+                    failed(std::nullopt);
+                });
             });
         });
-    });
 }
 
 void V2Controller::sendJoin(int search, const RoomConfig& config, std::shared_ptr<QPromise<void>> done) {
@@ -612,8 +616,7 @@ QFuture<bool> V2Controller::leaveRoom() {
         stopCountdown();
         cancelTimer(fallbackTimer_);
         moveInFlight_.reset();
-        update({.phase = GamePhase::idle, .roomId = cleared<QString>(), .gameId = cleared<QString>()},
-               {.reset = true});
+        update({.phase = GamePhase::idle, .roomId = cleared<QString>(), .gameId = cleared<QString>()}, {.reset = true});
         repo_->releasePingProfile(kPlayingOnline);
         finishWith(promise, true);
     });
@@ -664,8 +667,7 @@ QFuture<bool> V2Controller::makeMove(const QString& uci) {
                 tracker_.recordLatency((ack.ok ? clock_->nowMs() : *broadcastAt) - sentAt);
                 return finishWith(promise, true);
             }
-            const QString why =
-                ack.reason && !ack.reason->isEmpty() ? *ack.reason : QStringLiteral("Invalid move");
+            const QString why = ack.reason && !ack.reason->isEmpty() ? *ack.reason : QStringLiteral("Invalid move");
             moveFailureStatus_ = why;
             update({.statusMessage = why});
         } catch (...) {
@@ -700,7 +702,8 @@ void V2Controller::requestMoveTimeExtension() {
     const OnlineGameState& s = state();
     if (s.phase != GamePhase::playing || !s.isMyTurn || s.extensionsRemaining <= 0 || s.isExtensionPending) return;
     const int moveCount = int(s.moveHistory.size());
-    update({.showMoveTimeWarning = false, .isExtensionPending = true, .extensionsRemaining = s.extensionsRemaining - 1});
+    update(
+        {.showMoveTimeWarning = false, .isExtensionPending = true, .extensionsRemaining = s.extensionsRemaining - 1});
     if (!transport_) return;
     whenDone(transport_->requestMoveTimeExtension(), [this, moveCount](QFuture<void> f) {
         try {
@@ -826,7 +829,8 @@ void V2Controller::_processSnapshot(const RoomSnapshot& snapshot) {
     bool isMyTurn = false;
     const auto& game = snapshot.game;
     if (!game || !myColor) {
-        log(QStringLiteral("Could not determine turn: game=%1, myColor=%2").arg(flag(game.has_value()), orNull(myColor)));
+        log(QStringLiteral("Could not determine turn: game=%1, myColor=%2")
+                .arg(flag(game.has_value()), orNull(myColor)));
     } else if (!game->moveHistoryUCI.isEmpty()) {
         const auto count = game->moveHistoryUCI.size();
         const QString next = count % 2 == 1 ? QStringLiteral("b") : QStringLiteral("w");
@@ -847,9 +851,9 @@ void V2Controller::_processSnapshot(const RoomSnapshot& snapshot) {
     c.roomConfig = snapshot.roomConfig;
     if (me) c.me = me->copyWith({.color = myColor});
     if (opponent)
-        c.opponent = opponent->copyWith({.color = myColor == std::optional<QString>(QStringLiteral("w"))
-                                                     ? QStringLiteral("b")
-                                                     : QStringLiteral("w")});
+        c.opponent =
+            opponent->copyWith({.color = myColor == std::optional<QString>(QStringLiteral("w")) ? QStringLiteral("b")
+                                                                                                : QStringLiteral("w")});
     if (game) {
         c.startFen = game->startFen;
         c.currentFen = game->currentFen;
@@ -914,7 +918,8 @@ void V2Controller::_onRoomStateUpdate(const RoomStateUpdate& roomState) {
         const QString game = s.gameId.value_or(QString());
         const bool firstStart = s.phase != GamePhase::playing || startedGameId_ != game;
         startedGameId_ = game;
-        OnlineGameState::Changes c{.phase = GamePhase::playing, .showMoveTimeWarning = false, .isExtensionPending = false};
+        OnlineGameState::Changes c{
+            .phase = GamePhase::playing, .showMoveTimeWarning = false, .isExtensionPending = false};
         if (firstStart) {
             c.extensionsRemaining = kExtensionsPerGame;
             lastWarnedMoveCount_.reset();
@@ -950,15 +955,14 @@ void V2Controller::_onMoveBroadcast(const MoveBroadcast& move) {
         log(QStringLiteral("Ignoring duplicated move received: ") + move.uci);
         return;
     }
-    if (moveInFlight_ && !moveInFlight_->broadcastAtMs && move.uci.left(4) == moveInFlight_->uci.left(4) &&
-        s.myColor && move.nextToMove != *s.myColor)
+    if (moveInFlight_ && !moveInFlight_->broadcastAtMs && move.uci.left(4) == moveInFlight_->uci.left(4) && s.myColor &&
+        move.nextToMove != *s.myColor)
         // My move is on the board: the clocks run again whatever its reply does.
         moveInFlight_->broadcastAtMs = clock_->nowMs();
     QStringList history = s.moveHistory;
     history.append(move.uci);
     QMap<QString, QString> revealed = s.revealedPieces;
-    if (move.capturedPieceInfo && !move.capturedPieceInfo->isEmpty() && move.uci.size() > 5 &&
-        move.uci.at(5) == u'u')
+    if (move.capturedPieceInfo && !move.capturedPieceInfo->isEmpty() && move.uci.size() > 5 && move.uci.at(5) == u'u')
         revealed.insert(move.uci, move.capturedPieceInfo->right(1));
     OnlineGameState::Changes c{.moveHistory = history,
                                .isMyTurn = s.myColor && move.nextToMove == *s.myColor,
@@ -1085,7 +1089,9 @@ void V2Controller::_onChatMessage(const RoomChatMessage& message) {
             _onPlayerConnection(PlayerConnectionEvent{message.userId, true, std::nullopt});
         } else if (data == QLatin1String("disconnect_countdown")) {
             const int remaining = message.remainingSeconds.value_or(60);
-            log(QStringLiteral("Disconnect countdown detected for %1, remaining: %2").arg(message.userId).arg(remaining));
+            log(QStringLiteral("Disconnect countdown detected for %1, remaining: %2")
+                    .arg(message.userId)
+                    .arg(remaining));
             _onPlayerConnection(
                 PlayerConnectionEvent{message.userId, false, clock_->nowMs() + qint64(remaining) * 1000});
         }
@@ -1094,8 +1100,7 @@ void V2Controller::_onChatMessage(const RoomChatMessage& message) {
     const OnlineGameState& s = state();
     QList<RoomChatMessage> messages = s.chatMessages;
     messages.append(message);
-    update({.chatMessages = messages,
-            .unreadChatCount = s.unreadChatCount + (message.userId == myUserId_ ? 0 : 1)});
+    update({.chatMessages = messages, .unreadChatCount = s.unreadChatCount + (message.userId == myUserId_ ? 0 : 1)});
 }
 
 void V2Controller::_onGameAnalysis(const Json& message) {
@@ -1218,7 +1223,8 @@ void V2Controller::_updateEloFromResults(const RoomGameResult& result) {
             .arg(numberOrNull(myChange), numberOrNull(myAfter))
             .arg(local));
     log(QStringLiteral("Using final ELO: %1").arg(mine));
-    log(QStringLiteral("Opp ELO change: %1, Server Opp ELO After: %2").arg(numberOrNull(oppChange), numberOrNull(oppAfter)));
+    log(QStringLiteral("Opp ELO change: %1, Server Opp ELO After: %2")
+            .arg(numberOrNull(oppChange), numberOrNull(oppAfter)));
     OnlineGameState::Changes c{.me = s.me->copyWith({.elo = mine})};
     if (s.opponent) c.opponent = s.opponent->copyWith({.elo = theirs});
     const RoomConfig config = s.roomConfig.value_or(RoomConfig{});
@@ -1350,7 +1356,8 @@ void V2Controller::_handleConnectionLost() {
         if (repo_->isConnected()) {
             log(QStringLiteral("⏰ Fallback: WS already connected, skipping"));
         } else if (!isCountdownRunning()) {
-            log(QStringLiteral("⚠️ Fallback: reconnect_failed was never emitted after 15s. Starting reconnect "
+            log(
+                QStringLiteral("⚠️ Fallback: reconnect_failed was never emitted after 15s. Starting reconnect "
                                "countdown proactively..."));
             _startBotReconnectCountdown();
         } else {
@@ -1515,11 +1522,12 @@ void V2Controller::onAppLifecycleChanged(AppLifecycleState lifecycle) {
 
 // ---- The container entry -------------------------------------------------------------------------------
 
-const NotifierProvider<V2Controller> v2ControllerProvider{"v2ControllerProvider", [](Ref& ref) {
-    // Read, not watched: a new analytics service must not replace a running game.
-    return std::make_unique<V2Controller>(ref.container(), ref.read(wsRepositoryProvider), ref.read(analyticsProvider),
-                                          ref.read(onlineClockProvider));
-}};
+const NotifierProvider<V2Controller> v2ControllerProvider{
+    "v2ControllerProvider", [](Ref& ref) {
+        // Read, not watched: a new analytics service must not replace a running game.
+        return std::make_unique<V2Controller>(ref.container(), ref.read(wsRepositoryProvider),
+                                              ref.read(analyticsProvider), ref.read(onlineClockProvider));
+    }};
 
 }  // namespace pelvaro
 

@@ -77,8 +77,7 @@ struct World {
         c = std::make_unique<ProviderContainer>(std::vector<Override>{
             deploymentSettingsProvider.overrideWithValue(settings),
             secureStoreBackendProvider.overrideWithValue(std::make_shared<MemorySecureBackend>()),
-            localStoreProvider.overrideWithValue(store),
-            onlineClockProvider.overrideWithValue(clock),
+            localStoreProvider.overrideWithValue(store), onlineClockProvider.overrideWithValue(clock),
             analyticsProvider.overrideWithValue(analytics),
             profileSyncProvider.overrideWithValue(std::make_shared<OkProfileSync>())});
         repo().setRetryTiming({10, 30, 0});
@@ -113,9 +112,9 @@ struct World {
     }
     // The controller started for the signed-in user without a game.
     void initialize(const std::optional<RoomSnapshot>& snapshot = std::nullopt, bool resume = false) {
-        const auto started = controller().initialize(userId.isEmpty() ? QStringLiteral("me") : userId,
-                                                     QStringLiteral("me"), QStringLiteral("default_avatar.png"), 1500,
-                                                     snapshot, resume);
+        const auto started =
+            controller().initialize(userId.isEmpty() ? QStringLiteral("me") : userId, QStringLiteral("me"),
+                                    QStringLiteral("default_avatar.png"), 1500, snapshot, resume);
         QCoreApplication::sendPostedEvents();
         (void)started;
     }

@@ -142,8 +142,8 @@ private slots:
         for (int i = 1; i <= 10; ++i) ten << i * 100;
         for (int i = 20; i >= 1; --i) twenty << i;  // recorded out of order
         QTest::newRow("ten") << ten << "avg=550.0ms, max=1000ms, p90=1000ms, total=10" << qint64(1000);
-        QTest::newRow("twenty: the 19th smallest") << twenty << "avg=10.5ms, max=20ms, p90=19ms, total=20"
-                                                  << qint64(19);
+        QTest::newRow("twenty: the 19th smallest")
+            << twenty << "avg=10.5ms, max=20ms, p90=19ms, total=20" << qint64(19);
         QTest::newRow("one") << QList<qint64>{80} << "avg=80.0ms, max=80ms, p90=80ms, total=1" << qint64(80);
     }
     void latencyStatistics() {
@@ -189,14 +189,19 @@ private slots:
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parameters");
-        QTest::newRow("find 180,000 ms") << 0 << "find_match" << R"({"mode":"standard","type":"fast"})";
-        QTest::newRow("find 180,001 ms blind") << 1 << "find_match" << R"({"mode":"blind","type":"normal"})";
-        QTest::newRow("failure without text") << 2 << "online_matching_failure" << R"({"error":"Unknown","duration":12})";
+        QTest::newRow("find 180,000 ms") << 0 << "find_match"
+                                         << R"({"mode":"standard","type":"fast"})";
+        QTest::newRow("find 180,001 ms blind") << 1 << "find_match"
+                                               << R"({"mode":"blind","type":"normal"})";
+        QTest::newRow("failure without text") << 2 << "online_matching_failure"
+                                              << R"({"error":"Unknown","duration":12})";
         QTest::newRow("disconnect") << 3 << "socket_disconnect"
                                     << R"({"network_type":"pong_timeout","disconnect_type":"unexpected_retrying",)"
                                        R"("app_lifecycle":"resumed","game_phase":"playing","retry_attempted":1})";
-        QTest::newRow("quit") << 4 << "game_quit" << R"({"turn_count":3,"last_latency":80})";
-        QTest::newRow("finish") << 5 << "game_finish" << R"({"result":"1-0","moves":7})";
+        QTest::newRow("quit") << 4 << "game_quit"
+                              << R"({"turn_count":3,"last_latency":80})";
+        QTest::newRow("finish") << 5 << "game_finish"
+                                << R"({"result":"1-0","moves":7})";
     }
     void onlineEvents() {
         QFETCH(int, which);
@@ -229,7 +234,8 @@ private slots:
         QStringList names;
         for (const auto& e : backend->events) names << e.name;
         QCOMPARE(names, (QStringList{"game_start", "time_to_first_game", "game_start"}));
-        QCOMPARE(QString::fromStdString(backend->events[0].parameters.dump()), QString(R"({"mode":"online","type":"v2"})"));
+        QCOMPARE(QString::fromStdString(backend->events[0].parameters.dump()),
+                 QString(R"({"mode":"online","type":"v2"})"));
         QCOMPARE(backend->events[1].parameters["duration_minutes"].get<int>(), 91);
         QCOMPARE(store.getString("first_open_time"), std::optional<QString>("-1"));
 

@@ -99,13 +99,17 @@ private slots:
         QTest::addColumn<int>("from");
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<int>("to");
-        const QList<QPair<QString, GamePhase>> triggers{
-            {"state finding", GamePhase::matching},     {"state matchReady", GamePhase::ready},
-            {"state playing", GamePhase::playing},      {"state ended", GamePhase::ended},
-            {"state closed", GamePhase::idle},          {"snapshot finding", GamePhase::matching},
-            {"snapshot matchReady", GamePhase::ready},  {"snapshot playing", GamePhase::playing},
-            {"snapshot ended", GamePhase::ended},       {"snapshot closed", GamePhase::idle},
-            {"result", GamePhase::ended}};
+        const QList<QPair<QString, GamePhase>> triggers{{"state finding", GamePhase::matching},
+                                                        {"state matchReady", GamePhase::ready},
+                                                        {"state playing", GamePhase::playing},
+                                                        {"state ended", GamePhase::ended},
+                                                        {"state closed", GamePhase::idle},
+                                                        {"snapshot finding", GamePhase::matching},
+                                                        {"snapshot matchReady", GamePhase::ready},
+                                                        {"snapshot playing", GamePhase::playing},
+                                                        {"snapshot ended", GamePhase::ended},
+                                                        {"snapshot closed", GamePhase::idle},
+                                                        {"result", GamePhase::ended}};
         for (const GamePhase from : enumValues<GamePhase>())
             for (const auto& [trigger, to] : triggers)
                 QTest::newRow(qPrintable(enumName(from) + " / " + trigger)) << int(from) << trigger << int(to);
@@ -418,8 +422,10 @@ private slots:
         QTest::addColumn<qint64>("rtt");
         QTest::addColumn<QString>("sent");
         QTest::newRow("1,999 ms") << qint64(1999) << QString();
-        QTest::newRow("2,000 ms") << qint64(2000) << R"({"event":"network:quality","roomId":"r1","status":"yellow","rtt":2000})";
-        QTest::newRow("3,000 ms") << qint64(3000) << R"({"event":"network:quality","roomId":"r1","status":"red","rtt":3000})";
+        QTest::newRow("2,000 ms") << qint64(2000)
+                                  << R"({"event":"network:quality","roomId":"r1","status":"yellow","rtt":2000})";
+        QTest::newRow("3,000 ms") << qint64(3000)
+                                  << R"({"event":"network:quality","roomId":"r1","status":"red","rtt":3000})";
     }
     void myConnectionQualityIsReported() {
         QFETCH(qint64, rtt);
@@ -600,11 +606,15 @@ private slots:
         w.initialize();
         V2Controller& c = w.controller();
         reach(c, GamePhase::playing);
-        c._onRawMessage(Json{{"event", "room:game:resumed"}, {"roomId", "r2"}, {"gameId", "g9"},
+        c._onRawMessage(Json{{"event", "room:game:resumed"},
+                             {"roomId", "r2"},
+                             {"gameId", "g9"},
                              {"snapshot", snapshotJson("r2", {"b2e2", "h9g7"})}});
         QVERIFY(w.state().moveHistory.isEmpty());
         QCOMPARE(w.state().roomId, std::optional<QString>("r1"));
-        c._onRawMessage(Json{{"event", "room:game:resumed"}, {"roomId", "r1"}, {"gameId", "g1"},
+        c._onRawMessage(Json{{"event", "room:game:resumed"},
+                             {"roomId", "r1"},
+                             {"gameId", "g1"},
                              {"snapshot", snapshotJson("r1", {"b2e2", "h9g7"})}});
         QCOMPARE(w.state().moveHistory, (QStringList{"b2e2", "h9g7"}));
     }
@@ -790,14 +800,14 @@ private slots:
             << int(V::xiangqi) << int(M::blitz) << "w"
             << R"({"result":"1-0","whiteEloChange":12,"whiteEloAfter":"1530","blackEloChange":-12})" << 1530 << 1468
             << int(GameKind::xiangqi) << int(TimeType::blitz) << 2 << 2 << 2;
-        QTest::newRow("hidden pieces, custom time") << int(V::xiangqiHide) << int(M::custom) << "b"
-                                                    << R"({"result":"0-1","whiteEloChange":-8,"blackEloChange":8})"
-                                                    << 1508 << 1472 << int(GameKind::xiangqi_hidden)
-                                                    << int(TimeType::blitz) << 3 << 2 << 2;
-        QTest::newRow("hidden pieces, rapid: appended") << int(V::xiangqiHide) << int(M::rapid) << "w"
-                                                        << R"({"result":"1-0","whiteEloChange":5})" << 1505 << 1480
-                                                        << int(GameKind::xiangqi_hidden) << int(TimeType::rapid) << 3
-                                                        << 3 << 3;
+        QTest::newRow("hidden pieces, custom time")
+            << int(V::xiangqiHide) << int(M::custom) << "b"
+            << R"({"result":"0-1","whiteEloChange":-8,"blackEloChange":8})" << 1508 << 1472
+            << int(GameKind::xiangqi_hidden) << int(TimeType::blitz) << 3 << 2 << 2;
+        QTest::newRow("hidden pieces, rapid: appended")
+            << int(V::xiangqiHide) << int(M::rapid) << "w"
+            << R"({"result":"1-0","whiteEloChange":5})" << 1505 << 1480 << int(GameKind::xiangqi_hidden)
+            << int(TimeType::rapid) << 3 << 3 << 3;
         QTest::newRow("chess") << int(V::chess) << int(M::blitz) << "w"
                                << R"({"result":"0-1","whiteEloChange":-9,"blackEloAfter":"1490"})" << 1491 << 1490
                                << int(GameKind::chess) << int(TimeType::blitz) << 1 << 2 << 3;
@@ -925,14 +935,19 @@ private slots:
         QTest::addColumn<bool>("withSnapshot");
         const QString snap = QString::fromStdString(snapshotJson("R", {}).dump());
         const QString location = "/online-game-v2?reconnectGameId=R&roomId=R";
-        QTest::newRow("nested snapshot") << "/" << R"({"roomId":"R","snapshot":)" + snap + "}" << location << true;
+        QTest::newRow("nested snapshot") << "/"
+                                         << R"({"roomId":"R","snapshot":)" + snap + "}" << location << true;
         QTest::newRow("the room itself") << "/profile" << snap << location << true;
-        QTest::newRow("unreadable snapshot") << "/" << R"({"roomId":"R","snapshot":{"status":5}})" << location << false;
-        QTest::newRow("ids encoded once") << "/" << R"({"roomId":"a&b=c"})"
+        QTest::newRow("unreadable snapshot") << "/"
+                                             << R"({"roomId":"R","snapshot":{"status":5}})" << location << false;
+        QTest::newRow("ids encoded once") << "/"
+                                          << R"({"roomId":"a&b=c"})"
                                           << "/online-game-v2?reconnectGameId=a%26b%3Dc&roomId=a%26b%3Dc" << true;
         QTest::newRow("already on the page") << "/online-game-v2?roomId=X" << snap << QString() << false;
-        QTest::newRow("no room id") << "/" << R"({"roomId":""})" << QString() << false;
-        QTest::newRow("no active room") << "/" << "null" << QString() << false;
+        QTest::newRow("no room id") << "/"
+                                    << R"({"roomId":""})" << QString() << false;
+        QTest::newRow("no active room") << "/"
+                                        << "null" << QString() << false;
     }
     void welcomeWithAnActiveRoom() {
         QFETCH(QString, current);
@@ -947,8 +962,7 @@ private slots:
                 went << location;
                 extra = e;
             });
-        restorer._restoreActiveRoom(
-            Json{{"event", "welcome"}, {"activeRoom", Json::parse(activeRoom.toStdString())}});
+        restorer._restoreActiveRoom(Json{{"event", "welcome"}, {"activeRoom", Json::parse(activeRoom.toStdString())}});
         QCOMPARE(went, wentTo.isEmpty() ? QStringList() : QStringList{wentTo});
         QCOMPARE(extra.canConvert<RoomSnapshot>() && extra.isValid(), withSnapshot);
         // The room id named in the location is the one the snapshot holds.

@@ -94,8 +94,10 @@ struct SeatedGame {
     int handshakesOfMine() {
         int n = 0;
         for (const auto& h : w.server.ws().handshakes())
-            if (w.server.auth().userForToken(h.query.queryItemValue("token")).value_or(devserver::AuthModule::User{}).id ==
-                w.userId)
+            if (w.server.auth()
+                    .userForToken(h.query.queryItemValue("token"))
+                    .value_or(devserver::AuthModule::User{})
+                    .id == w.userId)
                 ++n;
         return n;
     }
