@@ -7,6 +7,7 @@
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "online/active_room_restorer.h"
 #include "services/network_providers.h"
 #include "services/session_dialogs.h"
 #include "services/ws_providers.h"
@@ -197,6 +198,7 @@ void AppRoot::runStartSequence() {
     binding_->apply();
     QTimer::singleShot(0, this, [self] {
         if (!self) return;
+        startOnlinePlay(self->container_);
         QTimer::singleShot(100, self, [self] {
             if (!self) return;
             self->deepLinks_ = self->container_.read(deepLinkServiceProvider).get();

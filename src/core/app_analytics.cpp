@@ -1,6 +1,9 @@
 #include "core/app_analytics.h"
 
+#include "core/local_store.h"
 #include "core/structured_logger.h"
+
+#include <cmath>
 
 namespace pelvaro {
 
@@ -64,6 +67,67 @@ void AppAnalytics::setUserProperty(const QString& name, const std::optional<QStr
     } catch (...) {
         consolePrint(QStringLiteral("[AppAnalytics] setUserProperty ") + name + QStringLiteral(" failed"));
     }
+}
+
+namespace {
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+void AppAnalytics::logFindMatch(bool hiddenPieces, qint64 baseTimeMs) const {
+    logEvent(QStringLiteral("find_match"),
+             {{"mode", hiddenPieces ? "blind" : "standard"}, {"type", baseTimeMs > 180000 ? "normal" : "fast"}});
+}
+
+void AppAnalytics::logMatchmakingSuccess(qint64 waitingSeconds) const {
+    logEvent(QStringLiteral("matchmaking_success"), {{"waiting_time", waitingSeconds}});
+}
+
+void AppAnalytics::logMatchingFailure(const QString& error, qint64 durationSeconds) const {
+    logEvent(QStringLiteral("online_matching_failure"),
+             {{"error", utf8(error.isEmpty() ? QStringLiteral("Unknown") : error)}, {"duration", durationSeconds}});
+}
+
+void AppAnalytics::logCancelFindMatch(qint64 durationSeconds) const {
+    logEvent(QStringLiteral("cancel_find_match"), {{"duration", durationSeconds}});
+}
+
+void AppAnalytics::logGameStart(LocalStore* store, qint64 nowMs) const {
+    logEvent(QStringLiteral("game_start"), {{"mode", "online"}, {"type", "v2"}});
+    if (!store) return;
+    try {
+        const auto firstOpen = store->getInt(QStringLiteral("first_open_time"));
+        if (!firstOpen || *firstOpen <= 0) return;
+        const auto minutes = qint64(std::llround(double(nowMs - *firstOpen) / 60000.0));
+        logEvent(QStringLiteral("time_to_first_game"), {{"duration_minutes", minutes}});
+        store->setString(QStringLiteral("first_open_time"), QStringLiteral("-1"));
+    } catch (...) {
+        // Analytics never disturbs the game.
+    }
+}
+
+void AppAnalytics::logGameFinish(const QString& result, int moves) const {
+    logEvent(QStringLiteral("game_finish"), {{"result", utf8(result)}, {"moves", moves}});
+}
+
+void AppAnalytics::logGameQuit(int turnCount, qint64 lastLatencyMs) const {
+    logEvent(QStringLiteral("game_quit"), {{"turn_count", turnCount}, {"last_latency", lastLatencyMs}});
+}
+
+void AppAnalytics::logSocketDisconnect(const QString& networkType, const QString& appLifecycle,
+                                       const QString& gamePhase) const {
+    logEvent(QStringLiteral("socket_disconnect"),
+             {{"network_type", utf8(networkType.isEmpty() ? QStringLiteral("connection_lost") : networkType)},
+              {"disconnect_type", "unexpected_retrying"},
+              {"app_lifecycle", utf8(appLifecycle)},
+              {"game_phase", utf8(gamePhase)},
+              {"retry_attempted", 1}});
+}
+
+void AppAnalytics::logMoveLatencyStats(double average, qint64 maximum, qint64 p90, int total) const {
+    logEvent(QStringLiteral("move_latency_stats"),
+             {{"avg_latency", average}, {"max_latency", maximum}, {"p90_latency", p90}, {"total_moves", total}});
 }
 
 }  // namespace pelvaro

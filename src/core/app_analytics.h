@@ -19,6 +19,8 @@
 
 namespace pelvaro {
 
+class LocalStore;
+
 // Where events go (the analytics SDK when there is one). May throw on names or
 // parameters it rejects.
 class AnalyticsBackend {
@@ -70,6 +72,30 @@ public:
     // The signed-in user's id and properties; errors are swallowed.
     void setUserId(const std::optional<QString>& userId) const;
     void setUserProperty(const QString& name, const std::optional<QString>& value) const;
+
+    // ---- Online play ----
+    // "find_match" {"mode": "standard" | "blind", "type": "normal" above 180,000 ms, else "fast"}.
+    void logFindMatch(bool hiddenPieces, qint64 baseTimeMs) const;
+    // "matchmaking_success" {"waiting_time"} in whole seconds.
+    void logMatchmakingSuccess(qint64 waitingSeconds) const;
+    // "online_matching_failure" {"error", "duration"}; an empty error is "Unknown".
+    void logMatchingFailure(const QString& error, qint64 durationSeconds) const;
+    // "cancel_find_match" {"duration"}.
+    void logCancelFindMatch(qint64 durationSeconds) const;
+    // "game_start" {"mode": "online", "type": "v2"}, then, once per
+    // installation, "time_to_first_game" {"duration_minutes"} from the first
+    // open time in the store (written "-1" afterwards). The store part runs
+    // without a backend too.
+    void logGameStart(LocalStore* store, qint64 nowMs) const;
+    // "game_finish" {"result", "moves"}.
+    void logGameFinish(const QString& result, int moves) const;
+    // "game_quit" {"turn_count", "last_latency"}.
+    void logGameQuit(int turnCount, qint64 lastLatencyMs) const;
+    // "socket_disconnect" {"network_type", "disconnect_type": "unexpected_retrying",
+    // "app_lifecycle", "game_phase", "retry_attempted": 1}.
+    void logSocketDisconnect(const QString& networkType, const QString& appLifecycle, const QString& gamePhase) const;
+    // "move_latency_stats" {"avg_latency", "max_latency", "p90_latency", "total_moves"}.
+    void logMoveLatencyStats(double average, qint64 maximum, qint64 p90, int total) const;
 
     static Json clipParameters(const Json& parameters);
 

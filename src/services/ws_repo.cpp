@@ -132,6 +132,17 @@ void WsRepo::disconnect() {
                        .arg(statusText(status_)));
 }
 
+void WsRepo::resetReconnectState() {
+    repoLog().info(QStringLiteral("[WsRepo] resetReconnectState() called. Resetting _reconnectAttempts=%1, "
+                                  "_isReconnecting=%2")
+                       .arg(attempts_)
+                       .arg(reconnecting_ ? "true" : "false"));
+    attempts_ = 0;
+    reconnecting_ = false;
+    backoff_.stop();
+    kicked_ = false;
+}
+
 void WsRepo::send(const Json& message) {
     if (status_ != WsStatus::connected) return;
     connection_->send(QString::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace)));

@@ -54,12 +54,18 @@ public:
     qint64 rttMs() const { return rttMs_; }
     int reconnectAttempts() const { return attempts_; }
     bool isReconnecting() const { return reconnecting_; }
+    // The server ended this session (a kick or "session_terminated"); a
+    // reconnect would fight the device that took it over.
+    bool wasKicked() const { return kicked_; }
     int sessionNumber() const { return session_; }
     WsConnection* connection() const { return connection_; }
 
     // done(error): none on success.
     void connect(const QString& token, std::function<void(std::optional<QString>)> done = {});
     void disconnect();
+    // Forgets the reconnect series (attempts, the pending back-off, the kick),
+    // so that the next connect starts a fresh one.
+    void resetReconnectState();
     void send(const nlohmann::ordered_json& message);
     void requestTimeSync();
     void acquirePingProfile(const QString& holder);

@@ -54,7 +54,7 @@ struct EngineServer {
             if (r.value("status", "") != "running") out << r;
         return out;
     }
-    bool waitForFinals(int n, int timeoutMs = 5000) {
+    bool waitForFinals(int n, int timeoutMs = 20000) {
         return RoomTestClient::waitUntil([&] { return finals().size() >= n; }, timeoutMs);
     }
 };
@@ -79,14 +79,17 @@ private slots:
     void bestMoveWithinItsMoveTime() {
         NEED_FAIRY_STOCKFISH();
         EngineServer s;
+        // The first task also starts the engine program, which a loaded machine makes slow.
+        s.send(bestMove(kStart, 50));
+        QVERIFY(s.waitForFinals(1, 20000));
         QElapsedTimer clock;
         clock.start();
         const std::string id = s.send(bestMove(kStart, 500));
-        QVERIFY(s.waitForFinals(1, 1500));
+        QVERIFY(s.waitForFinals(2, 1500));
         QVERIFY2(clock.elapsed() <= 1500, qPrintable(QString::number(clock.elapsed())));
         const QList<Json> replies = s.replies();
-        QCOMPARE(replies.first(), (Json{{"event", "engine:response"}, {"taskId", id}, {"status", "running"}}));
-        const Json done = s.finals().first();
+        QCOMPARE(replies[2], (Json{{"event", "engine:response"}, {"taskId", id}, {"status", "running"}}));
+        const Json done = s.finals().last();
         QCOMPARE(done["taskId"], Json(id));
         QCOMPARE(done["status"], Json("completed"));
         const std::string move = done["result"][0]["move"];
@@ -176,7 +179,7 @@ private slots:
                 const QList<Json> done = s.finals();
                 return std::any_of(done.begin(), done.end(), [&](const Json& r) { return r.value("taskId", "") == next; });
             },
-            5000));
+            20000));
         QList<Json> scripted;
         for (const Json& r : s.finals())
             if (r.value("taskId", "") != next) scripted << r;

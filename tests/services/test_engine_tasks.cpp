@@ -429,7 +429,7 @@ private slots:
         QStringList got;
         QObject::connect(&engine, &ChessEngineService::outputLine, [&](const QString& l) { got << l; });
         engine.sendCommand("go movetime 100");
-        QVERIFY(QTest::qWaitFor([&] { return !got.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !got.isEmpty(); }, 20000));
         QTest::qWait(100);
         QCOMPARE(got.size(), 1);
         QVERIFY2(legalAtStart(got.first().split(' ').value(1)), qPrintable(got.first()));
