@@ -44,6 +44,22 @@ QImage asset(const QString& path, const QSize& box) { return decodedImage(path, 
 
 }  // namespace
 
+// The home column is drawn from a design 1032 units wide: its parts scale with
+// the column, not the window, so they keep their proportions at any width.
+qreal homeColumnUnit(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* tab = qobject_cast<const HomeMainTab*>(w)) return tab->contentRect().width() / 1032.0;
+    return ScreenScale::current().scaleMin() * 0.5;
+}
+
+namespace {
+
+qreal cu(const QWidget* w, qreal v) { return v * homeColumnUnit(w); }
+// Text never drops below a readable size.
+qreal cuText(const QWidget* w, qreal v, qreal minimum) { return qMax(minimum, cu(w, v)); }
+
+}  // namespace
+
 void switchHomeTab(ProviderContainer& container, int tab) {
     container.set(homeTabIndexProvider, tab);
     if (auto* controller = qobject_cast<HomePageController*>(container.read(homePageControllerProvider).data()))
@@ -85,7 +101,7 @@ HomeIconButton::HomeIconButton(uint iconCodePoint, std::function<void()> onTap, 
 }
 
 QSize HomeIconButton::sizeHint() const {
-    const int s = qRound(sr(132));
+    const int s = qRound(cu(this, 132));
     return {s, s};
 }
 
@@ -127,12 +143,12 @@ void HomeRatingLine::setText(const QString& text) {
 
 bool HomeRatingLine::showsFallback() const { return asset(imagePath_, QSize(56, 56)).isNull(); }
 
-QSize HomeRatingLine::sizeHint() const { return {qRound(sr(400)), qRound(qMax(sr(56), ssp(20) * 2.6))}; }
+QSize HomeRatingLine::sizeHint() const { return {qRound(cu(this, 400)), qRound(qMax(cu(this, 56), cu(this, 20) * 2.6))}; }
 
 void HomeRatingLine::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = qMin<qreal>(sr(56), height());
+    const qreal s = qMin<qreal>(cu(this, 56), height());
     const QRectF box(0, (height() - s) / 2, s, s);
     const QImage image = asset(imagePath_, QSize(qRound(s * devicePixelRatioOf(this)), 0));
     if (!image.isNull()) {
@@ -143,9 +159,9 @@ void HomeRatingLine::paintEvent(QPaintEvent*) {
         p.drawText(box, Qt::AlignCenter, kitIconGlyph(0xe3f4));  // image
     }
     p.setPen(kDarkBrown);
-    QFont f = kitTextFont(ssp(20), QFont::Medium);
+    QFont f = kitTextFont(cuText(this, 20, 12), QFont::Medium);
     p.setFont(f);
-    const QRectF textBox(s + sr(12), 0, width() - s - sr(12), height());
+    const QRectF textBox(s + cu(this, 12), 0, width() - s - cu(this, 12), height());
     // Two lines at most, the last one cut with an ellipsis.
     const QFontMetricsF m(f);
     QString first = text_, rest;
@@ -176,7 +192,6 @@ HomeUserCard::HomeUserCard(ProviderContainer& container, QWidget* parent) : QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch(1);
-    column->addSpacing(qRound(ssp(30) * 1.3));
     xiangqi_ = new HomeRatingLine(QStringLiteral("images/Icons/king.webp"), QString(), this);
     hidden_ = new HomeRatingLine(QStringLiteral("images/Icons/hide.webp"), QString(), this);
     column->addWidget(xiangqi_);
@@ -218,7 +233,7 @@ void HomeUserCard::changeEvent(QEvent* event) {
 void HomeUserCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = kitTextFont(ssp(30), QFont::Bold);
+    QFont f = kitTextFont(cuText(this, 30, 15), QFont::Bold);
     p.setFont(f);
     p.setPen(kDarkBrown);
     const QFontMetricsF m(f);
@@ -240,13 +255,13 @@ void HomeTopBarPlaceholder::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x8B, 0x5E, 0x3C, 60));
-    const qreal total = sh(48) + sh(28) + sh(44) + sh(20) + sh(44);
+    const qreal total = cu(this, 48) + cu(this, 28) + cu(this, 44) + cu(this, 20) + cu(this, 44);
     qreal y = (height() - total) / 2;
     const struct { qreal w, h, gap; } bars[] = {{240, 48, 28}, {500, 44, 20}, {440, 44, 0}};
     for (const auto& b : bars) {
-        const qreal bw = qMin<qreal>(sr(b.w), width());
-        p.drawRoundedRect(QRectF(0, y, bw, sh(b.h)), sh(b.h) / 2, sh(b.h) / 2);
-        y += sh(b.h) + sh(b.gap);
+        const qreal bw = qMin<qreal>(cu(this, b.w), width());
+        p.drawRoundedRect(QRectF(0, y, bw, cu(this, b.h)), cu(this, b.h) / 2, cu(this, b.h) / 2);
+        y += cu(this, b.h) + cu(this, b.gap);
     }
 }
 
@@ -257,9 +272,7 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, std::function<void()> avata
     setObjectName(QStringLiteral("homeTopBar"));
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
-    const int pad = qRound(sr(28));
-    row->setContentsMargins(pad, pad, pad, pad);
-    row->setSpacing(qRound(sr(20)));
+    row_ = row;
     avatar_ = new PlayerAvatar(&container_, [this] {
         if (avatarAction_) avatarAction_();
     });
@@ -274,8 +287,6 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, std::function<void()> avata
     });
     friends_->setObjectName(QStringLiteral("homeFriendsButton"));
     settings_->setObjectName(QStringLiteral("homeSettingsButton"));
-    friends_->setFixedSize(friends_->sizeHint());
-    settings_->setFixedSize(settings_->sizeHint());
     row->addWidget(friends_, 0, Qt::AlignVCenter);
     row->addWidget(settings_, 0, Qt::AlignVCenter);
 
@@ -283,13 +294,12 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, std::function<void()> avata
     options.id = QStringLiteral("home.topbar");
     options.assetPath = QStringLiteral("assets/images/home/top.webp");
     options.palette = OrnateButtonPalette::light();
-    options.cornerRadius = sr(36);
+    options.cornerRadius = 18;
     auto* surface = new OrnateSurface(options, content);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(surface);
-    effect_ = new BlurFadeEffect(this);
-    surface->setGraphicsEffect(effect_);
+    surface_ = surface;
 
     container_.listen(currentUserProvider, this, [this](const CurrentUserState&) { followUser(); });
     // The stored avatar only asks for a redraw.
@@ -301,6 +311,23 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, std::function<void()> avata
     followDecision(false);
 }
 
+void HomeTopBar::applyUnit() {
+    // A bar squeezed below its design height takes its parts down with it.
+    const qreal u = qMin(homeColumnUnit(this), height() / 400.0);
+    const int pad = qRound(28 * u);
+    row_->setContentsMargins(pad * 2, pad, pad * 2, pad);
+    row_->setSpacing(qRound(24 * u));
+    const int button = qMax(28, qRound(132 * u));
+    friends_->setFixedSize(button, button);
+    settings_->setFixedSize(button, button);
+    // The avatar keeps the UI kit's own size; it only needs its room.
+    avatar_->setFixedSize(avatar_->sizeHint().boundedTo(QSize(10000, qMax(40, height() - 2 * pad))));
+    // Room for the name above the two rating lines.
+    card_->layout()->setContentsMargins(0, qRound(cuText(this, 30, 15) * 1.4), 0, 0);
+    for (auto* line : {card_->xiangqiLine(), card_->hiddenLine()})
+        line->setFixedHeight(qRound(qMax(56 * u, cuText(this, 20, 12) * 2.7)));
+}
+
 bool HomeTopBar::showsPlaceholder() const { return !placeholder_->isHidden(); }
 
 void HomeTopBar::followUser() {
@@ -310,18 +337,35 @@ void HomeTopBar::followUser() {
     if (user) card_->setUser(*user);
 }
 
+qreal HomeTopBar::blurAmount() const { return effect_ ? effect_->amount() : 0.0; }
+
+void HomeTopBar::setBlur(qreal amount) {
+    // The effect only lives while it shows: children painted through an effect
+    // lose their own clipping, so the plain bar has none.
+    if (amount <= 0) {
+        if (effect_) surface_->setGraphicsEffect(nullptr);
+        effect_ = nullptr;
+        return;
+    }
+    if (!effect_) {
+        effect_ = new BlurFadeEffect(surface_);
+        surface_->setGraphicsEffect(effect_);
+    }
+    effect_->setAmount(amount);
+}
+
 void HomeTopBar::followDecision(bool animate) {
     const qreal target = container_.read(initializerProvider).isLoading() ? 1.0 : 0.0;
     if (fade_) fade_->stop();
-    if (!animate || fadeMs_ <= 0 || qFuzzyCompare(effect_->amount() + 1, target + 1)) {
-        effect_->setAmount(target);
+    if (!animate || fadeMs_ <= 0 || qFuzzyCompare(blurAmount() + 1, target + 1)) {
+        setBlur(target);
         return;
     }
     auto* a = new QVariantAnimation(this);
     a->setDuration(fadeMs_);
-    a->setStartValue(effect_->amount());
+    a->setStartValue(blurAmount());
     a->setEndValue(target);
-    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { effect_->setAmount(v.toReal()); });
+    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setBlur(v.toReal()); });
     fade_ = a;
     a->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -418,7 +462,7 @@ void ModeCard::paintEvent(QPaintEvent*) {
     p.scale(scale_, scale_);
     p.translate(-c);
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-    const qreal radius = sr(36);
+    const qreal radius = cu(this, 36);
     QPainterPath clip;
     clip.addRoundedRect(r, radius, radius);
     paintCream(p, r, radius);
@@ -437,7 +481,7 @@ void ModeCard::paintEvent(QPaintEvent*) {
     wash.setColorAt(1, QColor(0xF6, 0xEC, 0xDA, 0));
     p.fillRect(r, wash);
     // The shine: a cream band fading diagonally over the top.
-    const QRectF shine(r.left(), r.top(), r.width(), qMin(r.height(), sh(316)));
+    const QRectF shine(r.left(), r.top(), r.width(), qMin(r.height(), cu(this, 316)));
     QLinearGradient band(shine.topLeft(), shine.bottomRight());
     band.setColorAt(0, QColor(0xFF, 0xF8, 0xEA, int(0.76 * 255 * 0.5)));
     band.setColorAt(1, QColor(0xFF, 0xF8, 0xEA, 0));
@@ -448,8 +492,8 @@ void ModeCard::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, radius, radius);
 
     // Text: title (two lines at most, shrunk to fit), accent bar, subtitle.
-    const QRectF box = r.adjusted(sr(68), sh(52), -sr(52), -sh(20));
-    qreal size = ssp(39);
+    const QRectF box = r.adjusted(cu(this, 68), cu(this, 52), -cu(this, 52), -cu(this, 20));
+    qreal size = cuText(this, 39, 17);
     QFont tf = kitTextFont(size, QFont::Bold);
     QRectF titleRect;
     for (int i = 0; i < 12; ++i) {
@@ -464,12 +508,12 @@ void ModeCard::paintEvent(QPaintEvent*) {
     p.drawText(titleRect.translated(0, 1), Qt::TextWordWrap | Qt::AlignLeft, title());
     p.setPen(kDarkBrown);
     p.drawText(titleRect, Qt::TextWordWrap | Qt::AlignLeft, title());
-    qreal y = titleRect.bottom() + sh(24);
+    qreal y = titleRect.bottom() + cu(this, 24);
     p.setPen(Qt::NoPen);
     p.setBrush(kDarkRed);
-    p.drawRoundedRect(QRectF(box.left(), y, sr(88), sh(8)), sh(4), sh(4));
-    y += sh(8) + sh(32);
-    QFont sf = kitTextFont(ssp(22));
+    p.drawRoundedRect(QRectF(box.left(), y, cu(this, 88), cu(this, 8)), cu(this, 4), cu(this, 4));
+    y += cu(this, 8) + cu(this, 32);
+    QFont sf = kitTextFont(cuText(this, 22, 12));
     p.setFont(sf);
     p.setPen(QColor(0x4A, 0x33, 0x22));
     const QFontMetricsF sm(sf);
@@ -515,14 +559,14 @@ QString HomeFeatureGrid::maintenanceText() {
 }
 
 int HomeFeatureGrid::heightForWidth(int width) const {
-    const qreal gap = sr(18);
+    const qreal gap = cu(this, 18);
     const qreal cellW = (width - gap) / 2;
     return qRound(cellW / 1.25 * 2 + gap);
 }
 
 void HomeFeatureGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const qreal gap = sr(18);
+    const qreal gap = cu(this, 18);
     const qreal cellW = (width() - gap) / 2;
     const qreal cellH = cellW / 1.25;
     for (int i = 0; i < cards_.size(); ++i) {
@@ -552,7 +596,7 @@ void HomeFeatureGrid::showMaintenance() {
             snack->setText(maintenanceText());
             snack->adjustSize();
             if (auto* host = snack->parentWidget())
-                snack->move((host->width() - snack->width()) / 2, host->height() - snack->height() - qRound(sh(280)));
+                snack->move((host->width() - snack->width()) / 2, host->height() - snack->height() - qRound(cu(this, 280)));
             snack->show();
             snack->raise();
             auto* timer = snack->findChild<QTimer*>();
@@ -618,11 +662,12 @@ void HomeMainTab::resizeEvent(QResizeEvent* event) {
 
 void HomeMainTab::relayout() {
     const QRect content = contentRect();
-    qreal barH = sh(400), panelH = sh(300);
+    const qreal u = content.width() / 1032.0;
+    qreal barH = 400 * u, panelH = 300 * u;
     qreal gridW = content.width();
     qreal gridH = grid_->heightForWidth(qRound(gridW));
     // Short windows: everything shrinks by one factor so nothing overlaps.
-    const qreal need = barH + gridH + panelH + 2 * sh(12);
+    const qreal need = barH + gridH + panelH + 2 * 24 * u;
     if (need > content.height() && need > 0) {
         const qreal f = content.height() / need;
         barH *= f;
@@ -634,6 +679,7 @@ void HomeMainTab::relayout() {
     const qreal gap = spare / 2;
     qreal y = content.top();
     topBar_->setGeometry(content.left(), qRound(y), content.width(), qRound(barH));
+    topBar_->applyUnit();
     y += barH + gap;
     grid_->setGeometry(qRound(content.center().x() - gridW / 2), qRound(y), qRound(gridW), qRound(gridH));
     y += gridH + gap;

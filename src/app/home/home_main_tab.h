@@ -14,10 +14,15 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
+
 namespace pelvaro {
 
 class AppRouter;
 class PlayerAvatar;
+
+// The size of one design unit of the home column (1032 units wide).
+qreal homeColumnUnit(const QWidget* widget);
 
 // Moves the home shell to a tab: the tab value, then the pages when attached.
 void switchHomeTab(ProviderContainer& container, int tab);
@@ -116,23 +121,28 @@ public:
     HomeIconButton* friendsButton() const { return friends_; }
     HomeIconButton* settingsButton() const { return settings_; }
     // 1 while the start-up decision loads (blurred), 0 once it has come.
-    qreal blurAmount() const { return effect_->amount(); }
+    qreal blurAmount() const;
     void setFadeDurationMs(int ms) { fadeMs_ = ms; }
 
     void openFriends();
+    // Sizes that follow the column's width (the main tab calls it on layout).
+    void applyUnit();
 
 private:
     void followUser();
     void followDecision(bool animate);
+    void setBlur(qreal amount);
 
     ProviderContainer& container_;
     std::function<void()> avatarAction_;
+    QBoxLayout* row_ = nullptr;
     PlayerAvatar* avatar_ = nullptr;
     HomeUserCard* card_ = nullptr;
     HomeTopBarPlaceholder* placeholder_ = nullptr;
     HomeIconButton* friends_ = nullptr;
     HomeIconButton* settings_ = nullptr;
-    BlurFadeEffect* effect_ = nullptr;
+    QWidget* surface_ = nullptr;
+    QPointer<BlurFadeEffect> effect_;
     QPointer<QVariantAnimation> fade_;
     int fadeMs_ = 350;
 };

@@ -100,6 +100,8 @@ void HomeNavItem::paintEvent(QPaintEvent*) {
         } else {
             p.fillRect(box, QColor(0xF3, 0xE8, 0xD3));
         }
+        // A cream wash so the dark icon and label read on any background.
+        p.fillRect(box, QColor(0xF6, 0xEC, 0xDA, 190));
         p.restore();
         p.setPen(QPen(QColor(0xC9, 0xA2, 0x5E), 2));
         p.setBrush(Qt::NoBrush);
@@ -127,7 +129,9 @@ void HomeNavItem::paintEvent(QPaintEvent*) {
         const QFontMetricsF m(bf);
         const qreal bh = m.height() + 4;
         const qreal bw = qMax(bh, m.horizontalAdvance(*text) + 12);
-        const QRectF pill(qMin(box.right() - bw * 0.6, width() - bw - 1), box.top() - bh * 0.3 + 1, bw, bh);
+        // At the icon's upper right corner.
+        const qreal iconRight = box.center().x() + icon / 2;
+        const QRectF pill(qMin(iconRight - bw * 0.35, width() - bw - 1), qMax<qreal>(1, top - bh * 0.35), bw, bh);
         p.setPen(QPen(QColor(0xF5, 0xE6, 0xC8), 1.5));
         p.setBrush(QColor(0xA8, 0x1C, 0x1C));
         p.drawRoundedRect(pill, bh / 2, bh / 2);
