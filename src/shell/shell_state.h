@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 namespace pelvaro {
 
 // The selected bottom tab of the home shell (1 community, 2 home, 3 learn, 4 profile).
@@ -13,5 +15,9 @@ inline const StateProvider<int> homeTabIndexProvider{"homeTabIndexProvider", [](
 // The home shell's page controller once the shell has one.
 inline const StateProvider<QPointer<QObject>> homePageControllerProvider{
     "homePageControllerProvider", [](Ref&) { return QPointer<QObject>(); }};
+
+// The tab the community page should open next (0 friends); none once it has.
+inline const StateProvider<std::optional<int>> communityRequestedTabProvider{
+    "communityRequestedTabProvider", [](Ref&) { return std::optional<int>(); }};
 
 }  // namespace pelvaro

@@ -2,6 +2,7 @@
 
 #include "account/current_user.h"
 #include "account/user_storage.h"
+#include "app/home/home_screen.h"
 #include "app/startup/force_update_screen.h"
 #include "app/startup/initializer.h"
 #include "app/startup/route_guard.h"
@@ -240,6 +241,8 @@ void RunningApp::startUi() {
         AppRouter* r = &router;
         router.setBuilder(QStringLiteral("/splash"),
                           [raw, r](const NavigationState&) -> QWidget* { return new SplashScreen(*raw, r); });
+        router.setBuilder(QStringLiteral("/"),
+                          [raw, r](const NavigationState&) -> QWidget* { return new HomeScreen(*raw, r); });
         router.setBuilder(QStringLiteral("/force-update"),
                           [raw](const NavigationState&) -> QWidget* { return new ForceUpdateScreen(*raw); });
         installRouteGuard(router, *raw);

@@ -1,0 +1,280 @@
+#include "app/home/header_cards.h"
+
+#include "core/app_localizations.h"
+#include "core/scaling.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/route_table.h"
+#include "shell/router.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pelvaro {
+
+namespace {
+
+const QColor kBrown(0x8B, 0x5E, 0x3C);
+const QColor kTitle(0x22, 0x15, 0x0D);
+
+void paintCreamCard(QPainter& p, const QRectF& r, qreal radius) {
+    // Soft drop shadow in three widening rings.
+    p.setPen(Qt::NoPen);
+    for (int i = 3; i >= 1; --i) {
+        p.setBrush(QColor(0, 0, 0, 18));
+        p.drawRoundedRect(r.adjusted(-i, -i + 3, i, i + 3), radius + i, radius + i);
+    }
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
+    g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
+    p.setBrush(g);
+    p.setPen(QPen(kBrown, 1.5));
+    p.drawRoundedRect(r, radius, radius);
+}
+
+}  // namespace
+
+QFont homeCardTitleStyle(qreal size) { return kitTextFont(size, QFont::ExtraBold); }
+
+// ---- HeaderSettingsButton
+
+HeaderSettingsButton::HeaderSettingsButton(uint icon, std::function<void()> action, QWidget* parent)
+    : QWidget(parent), icon_(icon), action_(std::move(action)) {
+    setCursor(Qt::PointingHandCursor);
+    setObjectName(QStringLiteral("headerSettingsButton"));
+}
+
+QSize HeaderSettingsButton::sizeHint() const {
+    const int s = qRound(sr(112));
+    return {s, s};
+}
+
+void HeaderSettingsButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(kBrown, 1.5));
+    p.setBrush(QColor(0xFA, 0xF3, 0xE6));
+    p.drawRoundedRect(r, r.width() * 0.24, r.width() * 0.24);
+    p.setPen(kTitle);
+    p.setFont(kitIconFont(r.width() * 0.5));
+    p.drawText(r, Qt::AlignCenter, kitIconGlyph(icon_));
+}
+
+void HeaderSettingsButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+}
+
+// ---- TabHeaderCard / LearnHeaderCard
+
+TabHeaderCard::TabHeaderCard(QString titleVi, QString titleEn, uint badgeIcon, std::function<void()> action,
+                             QWidget* parent)
+    : TabHeaderCard(std::move(titleVi), std::move(titleEn), badgeIcon, std::move(action), 40, 32, parent) {}
+
+TabHeaderCard::TabHeaderCard(QString titleVi, QString titleEn, uint badgeIcon, std::function<void()> action,
+                             qreal sideInset, qreal titleSize, QWidget* parent)
+    : QWidget(parent),
+      titleVi_(std::move(titleVi)),
+      titleEn_(std::move(titleEn)),
+      badgeIcon_(badgeIcon),
+      sideInset_(sideInset),
+      titleSize_(titleSize) {
+    setObjectName(QStringLiteral("tabHeaderCard"));
+    button_ = new HeaderSettingsButton(0xe8b8, std::move(action), this);
+}
+
+QString TabHeaderCard::title() const { return pickText(titleVi_, titleEn_); }
+
+QSize TabHeaderCard::sizeHint() const { return {qRound(sw(800)), qRound(sr(112) + sr(28) * 2)}; }
+
+QRectF TabHeaderCard::cardRect() const {
+    return QRectF(rect()).adjusted(sw(sideInset_), 0, -sw(sideInset_), 0).adjusted(0, 2, 0, -6);
+}
+
+void TabHeaderCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QRectF card = cardRect();
+    const qreal s = qMin(sr(112), card.height() - 8);
+    button_->setGeometry(QRectF(card.right() - sr(24) - s, card.center().y() - s / 2, s, s).toRect());
+}
+
+void TabHeaderCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    paintCreamCard(p, card, sr(36));
+    const qreal d = qMin(sr(104), card.height() - 8);
+    const QRectF badge(card.left() + sr(24), card.center().y() - d / 2, d, d);
+    QRadialGradient red(badge.center(), d / 2);
+    red.setColorAt(0, QColor(0xB0, 0x3A, 0x28));
+    red.setColorAt(1, QColor(0x6E, 0x1E, 0x14));
+    p.setBrush(red);
+    p.setPen(QPen(QColor(0xD4, 0xAF, 0x37), 2.5));
+    p.drawEllipse(badge);
+    p.setPen(QColor(0xF5, 0xE6, 0xC8));
+    p.setFont(kitIconFont(d * 0.5));
+    p.drawText(badge, Qt::AlignCenter, kitIconGlyph(badgeIcon_));
+    const QFont f = homeCardTitleStyle(ssp(titleSize_));
+    p.setFont(f);
+    p.setPen(kTitle);
+    const QRectF text(badge.right() + sr(24), card.top(), button_->geometry().left() - badge.right() - sr(48),
+                      card.height());
+    const QFontMetricsF m(f);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+               m.horizontalAdvance(title()) > text.width() * 2 ? m.elidedText(title(), Qt::ElideRight, text.width() * 2)
+                                                                : title());
+}
+
+LearnHeaderCard::LearnHeaderCard(QString titleVi, QString titleEn, std::function<void()> action, QWidget* parent)
+    : TabHeaderCard(std::move(titleVi), std::move(titleEn), 0xe865, std::move(action), 24, 34, parent) {
+    setObjectName(QStringLiteral("learnHeaderCard"));
+}
+
+// ---- CollectionCoverCard
+
+QString collectionRoute(const CollectionSummary& collection, const QString& category) {
+    // The category is encoded as well: a server text never shapes the location.
+    return QStringLiteral("/book/xiangqi/collections/") + QString::number(collection.id) +
+           QStringLiteral("?lang=vi&title=") + encodeLocationComponent(collection.title) +
+           QStringLiteral("&category=") + encodeLocationComponent(category);
+}
+
+CollectionCoverCard::CollectionCoverCard(CollectionSummary collection, QString category, AppRouter* router,
+                                         QWidget* parent)
+    : QWidget(parent), collection_(std::move(collection)), category_(std::move(category)), router_(router) {
+    setCursor(Qt::PointingHandCursor);
+    const QString url = collection_.coverUrl.value_or(QString());
+    if (url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"))) {
+        QPointer<CollectionCoverCard> self(this);
+        loadWebAvatar(url, 512, this, [self](const QImage& image) {
+            if (!self) return;
+            self->cover_ = image;
+            self->update();
+        });
+    }
+}
+
+QSize CollectionCoverCard::sizeHint() const { return {qRound(sr(344)), qRound(sr(344) * 1.3)}; }
+
+void CollectionCoverCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = sr(24);
+    QPainterPath clip;
+    clip.addRoundedRect(r, radius, radius);
+    p.setClipPath(clip);
+    const qreal strip = qMin(sr(128), r.height() / 2);
+    const QRectF upper(r.left(), r.top(), r.width(), r.height() - strip);
+    if (!cover_.isNull()) {
+        const QSizeF s = QSizeF(cover_.size()).scaled(upper.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(upper.center().x() - s.width() / 2, upper.center().y() - s.height() / 2, s.width(),
+                           s.height()),
+                    cover_);
+    } else {
+        QLinearGradient g(upper.topLeft(), upper.bottomRight());
+        g.setColorAt(0, QColor(0x8D, 0x2F, 0x20));
+        g.setColorAt(1, QColor(0x5A, 0x3A, 0x22));
+        p.fillRect(upper, g);
+        p.setPen(QColor(0xF5, 0xE6, 0xC8, 200));
+        p.setFont(kitIconFont(upper.height() * 0.4));
+        p.drawText(upper, Qt::AlignCenter, kitIconGlyph(0xe02f));  // library books
+    }
+    QLinearGradient dark(upper.topLeft(), upper.bottomLeft());
+    dark.setColorAt(0.5, QColor(0, 0, 0, 0));
+    dark.setColorAt(1, QColor(0, 0, 0, 70));
+    p.fillRect(upper, dark);
+    const QRectF lower(r.left(), upper.bottom(), r.width(), strip);
+    p.fillRect(lower, QColor(0xF6, 0xEC, 0xDA));
+    p.setPen(kTitle);
+    p.setFont(kitTextFont(ssp(15), QFont::Bold));
+    p.drawText(lower.adjusted(sr(12), sr(8), -sr(12), -sr(8)), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               collection_.title);
+    p.setClipping(false);
+    p.setPen(QPen(QColor(0xB0, 0x84, 0x4C), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r, radius, radius);
+}
+
+void CollectionCoverCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && router_)
+        router_->push(collectionRoute(collection_, category_));
+}
+
+// ---- RankBadge
+
+RankBadge::RankBadge(int rank, std::optional<qreal> size, QWidget* parent)
+    : QWidget(parent), rank_(rank), size_(size.value_or(sh(140))) {}
+
+RankBadge::Look RankBadge::lookFor(int rank) {
+    switch (rank) {
+    case 1: return Look::gold;
+    case 2: return Look::silver;
+    case 3: return Look::bronze;
+    default: return rank > 3 ? Look::plain : Look::none;
+    }
+}
+
+QString RankBadge::textFor(int rank) { return rank > 0 ? QString::number(rank) : QStringLiteral("--"); }
+
+QSize RankBadge::sizeHint() const { return {qRound(size_), qRound(size_)}; }
+
+void RankBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = qMin(width(), height());
+    const QRectF box((width() - s) / 2, (height() - s) / 2, s, s);
+    const Look look = lookFor(rank_);
+    QColor text(0xF5, 0xF0, 0xE8);
+    int weight = QFont::Bold;
+    qreal size = sh(48);
+    if (look == Look::gold || look == Look::silver || look == Look::bronze) {
+        const QColor medal = look == Look::gold ? QColor(0xFF, 0xD7, 0x00)
+                             : look == Look::silver ? QColor(0xC0, 0xC0, 0xC0)
+                                                    : QColor(0xCD, 0x7F, 0x32);
+        QColor shadow = medal;
+        shadow.setAlphaF(0.4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(shadow);
+        p.drawEllipse(box.adjusted(s * 0.06, s * 0.1, -s * 0.02, -s * 0.0));
+        p.setBrush(medal);
+        p.drawEllipse(box.adjusted(s * 0.04, s * 0.04, -s * 0.04, -s * 0.04));
+        text = Qt::black;
+        weight = QFont::Black;
+    } else if (look == Look::plain) {
+        text.setAlphaF(0.7);
+    } else {
+        text.setAlphaF(0.5);
+        size = sh(44);
+    }
+    p.setPen(text);
+    p.setFont(kitTextFont(size, weight));
+    p.drawText(box, Qt::AlignCenter, textFor(rank_));
+}
+
+// ---- CountryFlag
+
+CountryFlag::CountryFlag(const QString& countryCode, QWidget* parent)
+    : QWidget(parent), path_(flagAssetPath(countryCode)) {
+    if (path_) image_ = decodedImage(*path_, QSize(144, 96));
+}
+
+QSize CountryFlag::sizeHint() const { return {qRound(sh(72)), qRound(sh(48))}; }
+
+void CountryFlag::paintEvent(QPaintEvent*) {
+    if (image_.isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r = rect();
+    QPainterPath clip;
+    clip.addRoundedRect(r, sh(8), sh(8));
+    p.setClipPath(clip);
+    const QSizeF s = QSizeF(image_.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+    p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()), image_);
+}
+
+}  // namespace pelvaro
+
+#include "moc_header_cards.cpp"

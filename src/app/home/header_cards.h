@@ -1,0 +1,128 @@
+#pragma once
+
+// Header and list cards of the tab pages, in the cream-and-brown home look.
+
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace pelvaro {
+
+class AppRouter;
+
+// Serif-like bold title of the header cards (weight 800, #22150D).
+QFont homeCardTitleStyle(qreal size);
+
+class HeaderSettingsButton : public QWidget {
+    Q_OBJECT
+public:
+    HeaderSettingsButton(uint icon, std::function<void()> action, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    uint icon_;
+    std::function<void()> action_;
+};
+
+// A cream header with a round badge, the title and a settings button.
+class TabHeaderCard : public QWidget {
+    Q_OBJECT
+public:
+    TabHeaderCard(QString titleVi, QString titleEn, uint badgeIcon, std::function<void()> action,
+                  QWidget* parent = nullptr);
+    QString title() const;
+    HeaderSettingsButton* button() const { return button_; }
+    QSize sizeHint() const override;
+
+protected:
+    TabHeaderCard(QString titleVi, QString titleEn, uint badgeIcon, std::function<void()> action, qreal sideInset,
+                  qreal titleSize, QWidget* parent);
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRectF cardRect() const;
+
+    QString titleVi_, titleEn_;
+    uint badgeIcon_;
+    qreal sideInset_;
+    qreal titleSize_;
+    HeaderSettingsButton* button_ = nullptr;
+};
+
+class LearnHeaderCard : public TabHeaderCard {
+    Q_OBJECT
+public:
+    LearnHeaderCard(QString titleVi, QString titleEn, std::function<void()> action, QWidget* parent = nullptr);
+};
+
+struct CollectionSummary {
+    int id = 0;
+    QString title;
+    std::optional<QString> coverUrl;
+};
+
+// "/book/xiangqi/collections/<id>?lang=vi&title=<title encoded>&category=<category>".
+QString collectionRoute(const CollectionSummary& collection, const QString& category);
+
+class CollectionCoverCard : public QWidget {
+    Q_OBJECT
+public:
+    CollectionCoverCard(CollectionSummary collection, QString category, AppRouter* router, QWidget* parent = nullptr);
+    bool showsPlaceholder() const { return cover_.isNull(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    CollectionSummary collection_;
+    QString category_;
+    QPointer<AppRouter> router_;
+    QImage cover_;
+};
+
+// A leaderboard rank: medals for 1 to 3, plain text above, "--" for 0.
+class RankBadge : public QWidget {
+    Q_OBJECT
+public:
+    enum class Look { gold, silver, bronze, plain, none };
+    explicit RankBadge(int rank, std::optional<qreal> size = std::nullopt, QWidget* parent = nullptr);
+    static Look lookFor(int rank);
+    static QString textFor(int rank);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int rank_;
+    qreal size_;
+};
+
+// A country's flag from flagAssetPath; nothing drawn when there is none.
+class CountryFlag : public QWidget {
+    Q_OBJECT
+public:
+    explicit CountryFlag(const QString& countryCode, QWidget* parent = nullptr);
+    std::optional<QString> path() const { return path_; }
+    bool loaded() const { return !image_.isNull(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QString> path_;
+    QImage image_;
+};
+
+}  // namespace pelvaro

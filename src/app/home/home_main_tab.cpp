@@ -1,0 +1,691 @@
+#include "app/home/home_main_tab.h"
+
+#include "account/current_user.h"
+#include "account/profile_requests.h"
+#include "account/stored_profile.h"
+#include "app/home/home_page_view.h"
+#include "app/home/home_state.h"
+#include "app/startup/initializer.h"
+#include "board/soft_shapes.h"
+#include "core/app_localizations.h"
+#include "core/scaling.h"
+#include "services/server_state.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/ornate_background_button.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace pelvaro {
+
+namespace {
+
+const QColor kDarkBrown(0x22, 0x15, 0x0D);
+const QColor kDarkRed(0x8D, 0x2F, 0x20);
+
+// The cream panel the top bar and the cards share.
+void paintCream(QPainter& p, const QRectF& r, qreal radius) {
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
+    g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
+    p.setPen(QPen(QColor(0x8B, 0x5E, 0x3C), 1.5));
+    p.setBrush(g);
+    p.drawRoundedRect(r, radius, radius);
+}
+
+QImage asset(const QString& path, const QSize& box) { return decodedImage(path, box); }
+
+}  // namespace
+
+// The home column is drawn from a design 1032 units wide: its parts scale with
+// the column, not the window, so they keep their proportions at any width.
+qreal homeColumnUnit(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* tab = qobject_cast<const HomeMainTab*>(w)) return tab->contentRect().width() / 1032.0;
+    return ScreenScale::current().scaleMin() * 0.5;
+}
+
+namespace {
+
+qreal cu(const QWidget* w, qreal v) { return v * homeColumnUnit(w); }
+// Text never drops below a readable size.
+qreal cuText(const QWidget* w, qreal v, qreal minimum) { return qMax(minimum, cu(w, v)); }
+
+}  // namespace
+
+void switchHomeTab(ProviderContainer& container, int tab) {
+    container.set(homeTabIndexProvider, tab);
+    if (auto* controller = qobject_cast<HomePageController*>(container.read(homePageControllerProvider).data()))
+        if (controller->attached()) controller->animateToPage(tab - 1);
+}
+
+// ---- BlurFadeEffect
+
+void BlurFadeEffect::setAmount(qreal amount) {
+    amount_ = qBound<qreal>(0, amount, 1);
+    update();
+}
+
+void BlurFadeEffect::draw(QPainter* painter) {
+    if (amount_ <= 0) {
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    if (source.isNull()) return;
+    QImage blurred = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    blurImage(blurred, 4.0 * source.devicePixelRatio());
+    const QTransform saved = painter->worldTransform();
+    painter->setWorldTransform(QTransform());
+    painter->setOpacity(1.0 - amount_);
+    painter->drawPixmap(offset, source);
+    painter->setOpacity(amount_ * 0.66);
+    painter->drawImage(offset, blurred);
+    painter->setOpacity(1.0);
+    painter->setWorldTransform(saved);
+}
+
+// ---- HomeIconButton
+
+HomeIconButton::HomeIconButton(uint iconCodePoint, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), icon_(iconCodePoint), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize HomeIconButton::sizeHint() const {
+    const int s = qRound(cu(this, 132));
+    return {s, s};
+}
+
+void HomeIconButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = qMin(width(), height());
+    const QRectF r((width() - side) / 2 + 1, (height() - side) / 2 + 1, side - 2, side - 2);
+    p.setPen(QPen(QColor(0x8B, 0x5E, 0x3C), 1.5));
+    p.setBrush(pressed_ ? QColor(0xE0, 0xCB, 0xA8) : QColor(0xF6, 0xEC, 0xDA));
+    p.drawRoundedRect(r, side * 0.22, side * 0.22);
+    p.setPen(kDarkBrown);
+    p.setFont(kitIconFont(side * 0.5));
+    p.drawText(r, Qt::AlignCenter, kitIconGlyph(icon_));
+}
+
+void HomeIconButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    pressed_ = true;
+    update();
+}
+
+void HomeIconButton::mouseReleaseEvent(QMouseEvent* event) {
+    const bool was = pressed_;
+    pressed_ = false;
+    update();
+    if (was && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+// ---- HomeRatingLine
+
+HomeRatingLine::HomeRatingLine(QString imagePath, QString text, QWidget* parent)
+    : QWidget(parent), imagePath_(std::move(imagePath)), text_(std::move(text)) {}
+
+void HomeRatingLine::setText(const QString& text) {
+    text_ = text;
+    update();
+}
+
+bool HomeRatingLine::showsFallback() const { return asset(imagePath_, QSize(56, 56)).isNull(); }
+
+QSize HomeRatingLine::sizeHint() const { return {qRound(cu(this, 400)), qRound(qMax(cu(this, 56), cu(this, 20) * 2.6))}; }
+
+void HomeRatingLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = qMin<qreal>(cu(this, 56), height());
+    const QRectF box(0, (height() - s) / 2, s, s);
+    const QImage image = asset(imagePath_, QSize(qRound(s * devicePixelRatioOf(this)), 0));
+    if (!image.isNull()) {
+        p.drawImage(box, image);
+    } else {
+        p.setPen(kDarkRed);
+        p.setFont(kitIconFont(s * 0.8));
+        p.drawText(box, Qt::AlignCenter, kitIconGlyph(0xe3f4));  // image
+    }
+    p.setPen(kDarkBrown);
+    QFont f = kitTextFont(cuText(this, 20, 12), QFont::Medium);
+    p.setFont(f);
+    const QRectF textBox(s + cu(this, 12), 0, width() - s - cu(this, 12), height());
+    // Two lines at most, the last one cut with an ellipsis.
+    const QFontMetricsF m(f);
+    QString first = text_, rest;
+    if (m.horizontalAdvance(text_) > textBox.width()) {
+        int cut = text_.size();
+        while (cut > 0 && m.horizontalAdvance(text_.left(cut)) > textBox.width()) --cut;
+        const int space = text_.lastIndexOf(QLatin1Char(' '), cut);
+        if (space > 0) cut = space;
+        first = text_.left(cut);
+        rest = m.elidedText(text_.mid(cut).trimmed(), Qt::ElideRight, textBox.width());
+    }
+    if (rest.isEmpty()) {
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, first);
+    } else {
+        const qreal lh = m.height();
+        const qreal top = textBox.center().y() - lh;
+        p.drawText(QRectF(textBox.left(), top, textBox.width(), lh), Qt::AlignLeft, first);
+        p.drawText(QRectF(textBox.left(), top + lh, textBox.width(), lh), Qt::AlignLeft, rest);
+    }
+}
+
+// ---- HomeUserCard
+
+HomeUserCard::HomeUserCard(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("homeUserCard"));
+    setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+    xiangqi_ = new HomeRatingLine(QStringLiteral("images/Icons/king.webp"), QString(), this);
+    hidden_ = new HomeRatingLine(QStringLiteral("images/Icons/hide.webp"), QString(), this);
+    column->addWidget(xiangqi_);
+    column->addWidget(hidden_);
+    column->addStretch(1);
+}
+
+int HomeUserCard::ratingFor(const CurrentUser& user, GameKind kind) {
+    for (const auto& r : user.ratings)
+        if (r.gameKind == kind) return r.elo;
+    return 1000;
+}
+
+QString HomeUserCard::lineText(const QString& game, int elo) {
+    return game + QStringLiteral(": ") + QString::number(elo) + QStringLiteral(" (") +
+           pickText(QStringLiteral("Nhập môn"), QStringLiteral("Beginner")) + QStringLiteral(")");
+}
+
+void HomeUserCard::setUser(const CurrentUser& user) {
+    user_ = user;
+    refreshTexts();
+}
+
+void HomeUserCard::refreshTexts() {
+    if (!user_) return;
+    name_ = user_->displayLabel();
+    xiangqi_->setText(lineText(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")),
+                               ratingFor(*user_, GameKind::xiangqi)));
+    hidden_->setText(lineText(pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")),
+                              ratingFor(*user_, GameKind::xiangqi_hidden)));
+    update();
+}
+
+void HomeUserCard::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) refreshTexts();
+    QWidget::changeEvent(event);
+}
+
+void HomeUserCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f = kitTextFont(cuText(this, 30, 15), QFont::Bold);
+    p.setFont(f);
+    p.setPen(kDarkBrown);
+    const QFontMetricsF m(f);
+    const qreal top = xiangqi_->geometry().top() - m.height() * 1.15;
+    p.drawText(QRectF(0, top, width(), m.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               m.elidedText(name_, Qt::ElideRight, width()));
+}
+
+void HomeUserCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    container_.set(focusDisplayNameRequest, true);
+    switchHomeTab(container_, 4);
+}
+
+// ---- HomeTopBarPlaceholder
+
+void HomeTopBarPlaceholder::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x8B, 0x5E, 0x3C, 60));
+    const qreal total = cu(this, 48) + cu(this, 28) + cu(this, 44) + cu(this, 20) + cu(this, 44);
+    qreal y = (height() - total) / 2;
+    const struct { qreal w, h, gap; } bars[] = {{240, 48, 28}, {500, 44, 20}, {440, 44, 0}};
+    for (const auto& b : bars) {
+        const qreal bw = qMin<qreal>(cu(this, b.w), width());
+        p.drawRoundedRect(QRectF(0, y, bw, cu(this, b.h)), cu(this, b.h) / 2, cu(this, b.h) / 2);
+        y += cu(this, b.h) + cu(this, b.gap);
+    }
+}
+
+// ---- HomeTopBar
+
+HomeTopBar::HomeTopBar(ProviderContainer& container, std::function<void()> avatarAction, QWidget* parent)
+    : QWidget(parent), container_(container), avatarAction_(std::move(avatarAction)) {
+    setObjectName(QStringLiteral("homeTopBar"));
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row_ = row;
+    avatar_ = new PlayerAvatar(&container_, [this] {
+        if (avatarAction_) avatarAction_();
+    });
+    row->addWidget(avatar_, 0, Qt::AlignVCenter);
+    card_ = new HomeUserCard(container_);
+    placeholder_ = new HomeTopBarPlaceholder;
+    row->addWidget(card_, 1);
+    row->addWidget(placeholder_, 1);
+    friends_ = new HomeIconButton(0xe7ef, [this] { openFriends(); });  // group
+    settings_ = new HomeIconButton(0xe8b8, [] {
+        // The quick settings sheet comes with its own screen.
+    });
+    friends_->setObjectName(QStringLiteral("homeFriendsButton"));
+    settings_->setObjectName(QStringLiteral("homeSettingsButton"));
+    row->addWidget(friends_, 0, Qt::AlignVCenter);
+    row->addWidget(settings_, 0, Qt::AlignVCenter);
+
+    OrnateSurfaceOptions options;
+    options.id = QStringLiteral("home.topbar");
+    options.assetPath = QStringLiteral("assets/images/home/top.webp");
+    options.palette = OrnateButtonPalette::light();
+    options.cornerRadius = 18;
+    auto* surface = new OrnateSurface(options, content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(surface);
+    surface_ = surface;
+
+    container_.listen(currentUserProvider, this, [this](const CurrentUserState&) { followUser(); });
+    // The stored avatar only asks for a redraw.
+    container_.listen(storedAvatarUrlProvider, this,
+                      [this](const AsyncValue<std::optional<QString>>&) { update(); });
+    container_.listen(initializerProvider, this, [this](const AsyncValue<InitResult>&) { followDecision(true); });
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) { followUser(); });
+    followUser();
+    followDecision(false);
+}
+
+void HomeTopBar::applyUnit() {
+    // A bar squeezed below its design height takes its parts down with it.
+    const qreal u = qMin(homeColumnUnit(this), height() / 400.0);
+    const int pad = qRound(28 * u);
+    row_->setContentsMargins(pad * 2, pad, pad * 2, pad);
+    row_->setSpacing(qRound(24 * u));
+    const int button = qMax(28, qRound(132 * u));
+    friends_->setFixedSize(button, button);
+    settings_->setFixedSize(button, button);
+    // The avatar keeps the UI kit's own size; it only needs its room.
+    avatar_->setFixedSize(avatar_->sizeHint().boundedTo(QSize(10000, qMax(40, height() - 2 * pad))));
+    // Room for the name above the two rating lines.
+    card_->layout()->setContentsMargins(0, qRound(cuText(this, 30, 15) * 1.4), 0, 0);
+    for (auto* line : {card_->xiangqiLine(), card_->hiddenLine()})
+        line->setFixedHeight(qRound(qMax(56 * u, cuText(this, 20, 12) * 2.7)));
+}
+
+bool HomeTopBar::showsPlaceholder() const { return !placeholder_->isHidden(); }
+
+void HomeTopBar::followUser() {
+    const auto user = container_.read(currentUserProvider).user();
+    card_->setVisible(user.has_value());
+    placeholder_->setVisible(!user.has_value());
+    if (user) card_->setUser(*user);
+}
+
+qreal HomeTopBar::blurAmount() const { return effect_ ? effect_->amount() : 0.0; }
+
+void HomeTopBar::setBlur(qreal amount) {
+    // The effect only lives while it shows: children painted through an effect
+    // lose their own clipping, so the plain bar has none.
+    if (amount <= 0) {
+        if (effect_) surface_->setGraphicsEffect(nullptr);
+        effect_ = nullptr;
+        return;
+    }
+    if (!effect_) {
+        effect_ = new BlurFadeEffect(surface_);
+        surface_->setGraphicsEffect(effect_);
+    }
+    effect_->setAmount(amount);
+}
+
+void HomeTopBar::followDecision(bool animate) {
+    const qreal target = container_.read(initializerProvider).isLoading() ? 1.0 : 0.0;
+    if (fade_) fade_->stop();
+    if (!animate || fadeMs_ <= 0 || qFuzzyCompare(blurAmount() + 1, target + 1)) {
+        setBlur(target);
+        return;
+    }
+    auto* a = new QVariantAnimation(this);
+    a->setDuration(fadeMs_);
+    a->setStartValue(blurAmount());
+    a->setEndValue(target);
+    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setBlur(v.toReal()); });
+    fade_ = a;
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void HomeTopBar::openFriends() {
+    container_.set(communityRequestedTabProvider, std::optional<int>(0));
+    switchHomeTab(container_, 1);
+}
+
+// ---- feature items and ModeCard
+
+QList<HomeFeatureItem> homeFeatureItems() {
+    return {
+        {QStringLiteral("home.feature.ai"), QStringLiteral("ai"), QStringLiteral("Luyện với AI"),
+         QStringLiteral("AI Training"), QStringLiteral("assets/images/home/vsAIBG.webp"), true},
+        {QStringLiteral("home.feature.puzzle"), QStringLiteral("puzzle"), QStringLiteral("Cờ Thế"),
+         QStringLiteral("Puzzles"), QStringLiteral("assets/images/home/puzzleBG.webp"), false},
+        {QStringLiteral("home.feature.offline"), QStringLiteral("offline"), QStringLiteral("Chơi Offline"),
+         QStringLiteral("Offline Play"), QStringLiteral("assets/images/home/offlineBG.webp"), true},
+        {QStringLiteral("home.feature.leaderboard"), QStringLiteral("leaderboard"), QStringLiteral("Bảng xếp hạng"),
+         QStringLiteral("Leaderboard"), QStringLiteral("assets/images/home/LeaderboadBG.webp"), false},
+    };
+}
+
+ModeCard::ModeCard(HomeFeatureItem item, std::function<void()> action, std::function<void()> disabledAction,
+                   QWidget* parent)
+    : QWidget(parent), item_(std::move(item)), action_(std::move(action)), disabledAction_(std::move(disabledAction)) {
+    setObjectName(QStringLiteral("modeCard-") + item_.target);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString ModeCard::title() const { return pickText(item_.titleVi, item_.titleEn); }
+
+QString ModeCard::subtitle() const {
+    const QString& t = item_.target;
+    if (t == QLatin1String("ai"))
+        return pickText(QStringLiteral("Rèn luyện kỹ năng cùng AI mạnh mẽ."), QStringLiteral("Practice with AI."));
+    if (t == QLatin1String("puzzle"))
+        return pickText(QStringLiteral("Giải các thế cờ hóc búa."), QStringLiteral("Solve chess puzzles."));
+    if (t == QLatin1String("offline"))
+        return pickText(QStringLiteral("Chơi cùng bạn bè trên một máy."), QStringLiteral("Play with friends."));
+    return pickText(QStringLiteral("Vinh danh các bậc kỳ tài."), QStringLiteral("Hall of Fame."));
+}
+
+void ModeCard::setEnabledCard(bool enabled) {
+    enabled_ = enabled;
+    update();
+}
+
+void ModeCard::setScale(qreal scale) {
+    scale_ = scale;
+    update();
+}
+
+void ModeCard::setPressed(bool pressed) {
+    if (pressed_ == pressed) return;
+    pressed_ = pressed;
+    if (pressAnim_) pressAnim_->stop();
+    auto* a = new QPropertyAnimation(this, "scale", this);
+    a->setDuration(120);
+    a->setStartValue(scale_);
+    a->setEndValue(pressed ? 0.975 : 1.0);
+    a->setEasingCurve(QEasingCurve::OutCubic);
+    pressAnim_ = a;
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ModeCard::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) setPressed(true);
+}
+
+void ModeCard::mouseReleaseEvent(QMouseEvent* event) {
+    const bool was = pressed_;
+    setPressed(false);
+    if (!was || !rect().contains(event->position().toPoint())) return;
+    if (enabled_) {
+        if (action_) action_();
+    } else if (disabledAction_) {
+        disabledAction_();
+    }
+}
+
+void ModeCard::leaveEvent(QEvent* event) {
+    setPressed(false);
+    QWidget::leaveEvent(event);
+}
+
+void ModeCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF c = QRectF(rect()).center();
+    p.translate(c);
+    p.scale(scale_, scale_);
+    p.translate(-c);
+    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const qreal radius = cu(this, 36);
+    QPainterPath clip;
+    clip.addRoundedRect(r, radius, radius);
+    paintCream(p, r, radius);
+    p.save();
+    p.setClipPath(clip);
+    const QImage bg = asset(item_.image, (r.size() * devicePixelRatioOf(this)).toSize());
+    if (!bg.isNull()) {
+        const QSizeF s = QSizeF(bg.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
+                    bg);
+    }
+    // A cream wash from the top left keeps the text readable over the art.
+    QLinearGradient wash(r.topLeft(), r.bottomRight());
+    wash.setColorAt(0, QColor(0xF6, 0xEC, 0xDA, 200));
+    wash.setColorAt(0.55, QColor(0xF6, 0xEC, 0xDA, 60));
+    wash.setColorAt(1, QColor(0xF6, 0xEC, 0xDA, 0));
+    p.fillRect(r, wash);
+    // The shine: a cream band fading diagonally over the top.
+    const QRectF shine(r.left(), r.top(), r.width(), qMin(r.height(), cu(this, 316)));
+    QLinearGradient band(shine.topLeft(), shine.bottomRight());
+    band.setColorAt(0, QColor(0xFF, 0xF8, 0xEA, int(0.76 * 255 * 0.5)));
+    band.setColorAt(1, QColor(0xFF, 0xF8, 0xEA, 0));
+    p.fillRect(shine, band);
+    p.restore();
+    p.setPen(QPen(QColor(0x8B, 0x5E, 0x3C), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r, radius, radius);
+
+    // Text: title (two lines at most, shrunk to fit), accent bar, subtitle.
+    const QRectF box = r.adjusted(cu(this, 68), cu(this, 52), -cu(this, 52), -cu(this, 20));
+    qreal size = cuText(this, 39, 17);
+    QFont tf = kitTextFont(size, QFont::Bold);
+    QRectF titleRect;
+    for (int i = 0; i < 12; ++i) {
+        tf.setPixelSize(qMax(1, qRound(size)));
+        titleRect = QFontMetricsF(tf).boundingRect(QRectF(box.left(), box.top(), box.width(), 10000),
+                                                   Qt::TextWordWrap | Qt::AlignLeft, title());
+        if (titleRect.height() <= QFontMetricsF(tf).height() * 2.1 && titleRect.width() <= box.width() + 0.5) break;
+        size *= 0.92;
+    }
+    p.setFont(tf);
+    p.setPen(QColor(255, 255, 255, 120));
+    p.drawText(titleRect.translated(0, 1), Qt::TextWordWrap | Qt::AlignLeft, title());
+    p.setPen(kDarkBrown);
+    p.drawText(titleRect, Qt::TextWordWrap | Qt::AlignLeft, title());
+    qreal y = titleRect.bottom() + cu(this, 24);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kDarkRed);
+    p.drawRoundedRect(QRectF(box.left(), y, cu(this, 88), cu(this, 8)), cu(this, 4), cu(this, 4));
+    y += cu(this, 8) + cu(this, 32);
+    QFont sf = kitTextFont(cuText(this, 22, 12));
+    p.setFont(sf);
+    p.setPen(QColor(0x4A, 0x33, 0x22));
+    const QFontMetricsF sm(sf);
+    const qreal maxH = qMin(box.bottom() - y, sm.height() * 1.28 * 4);
+    if (maxH > sm.height() * 0.8) {
+        QRectF sub(box.left(), y, box.width(), maxH);
+        p.drawText(sub, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, subtitle());
+    }
+    if (!enabled_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(0.24 * 255)));
+        p.drawRoundedRect(r, radius, radius);
+    }
+}
+
+// ---- HomeFeatureGrid
+
+HomeFeatureGrid::HomeFeatureGrid(ProviderContainer& container, AppRouter* router, QWidget* parent)
+    : QWidget(parent), container_(container), router_(router) {
+    setObjectName(QStringLiteral("homeFeatureGrid"));
+    for (const auto& item : homeFeatureItems()) {
+        const QString target = item.target;
+        auto* card = new ModeCard(item, [this, target] { act(target); }, [this] { showMaintenance(); }, this);
+        cards_ << card;
+    }
+    auto follow = [this] {
+        const bool live = container_.read(serverLiveProvider);
+        for (auto* card : cards_) card->setEnabledCard(live || card->item().worksOffline);
+    };
+    container_.listen(serverLiveProvider, this, [follow](bool) { follow(); });
+    follow();
+}
+
+ModeCard* HomeFeatureGrid::card(const QString& target) const {
+    for (auto* c : cards_)
+        if (c->item().target == target) return c;
+    return nullptr;
+}
+
+QString HomeFeatureGrid::maintenanceText() {
+    return pickText(QStringLiteral("Tính năng đang bảo trì, bạn thử lại sau nhé."),
+                    QStringLiteral("This feature is under maintenance, please try again later."));
+}
+
+int HomeFeatureGrid::heightForWidth(int width) const {
+    const qreal gap = cu(this, 18);
+    const qreal cellW = (width - gap) / 2;
+    return qRound(cellW / 1.25 * 2 + gap);
+}
+
+void HomeFeatureGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const qreal gap = cu(this, 18);
+    const qreal cellW = (width() - gap) / 2;
+    const qreal cellH = cellW / 1.25;
+    for (int i = 0; i < cards_.size(); ++i) {
+        const int col = i % 2, row = i / 2;
+        cards_[i]->setGeometry(qRound(col * (cellW + gap)), qRound(row * (cellH + gap)), qRound(cellW), qRound(cellH));
+    }
+}
+
+void HomeFeatureGrid::act(const QString& target) {
+    if (!router_) return;
+    if (target == QLatin1String("ai")) {
+        router_->push(QStringLiteral("/ai-opponent-selection?game=xiangqi"));
+    } else if (target == QLatin1String("puzzle")) {
+        router_->push(QStringLiteral("/book/xiangqi/puzzles?lang=vi"));
+    } else if (target == QLatin1String("offline")) {
+        const HomeState state = container_.read(homeControllerProvider);
+        router_->push(state.selectedGameTab == 2 ? QStringLiteral("/offline/xiangqi-hidden")
+                                                 : QStringLiteral("/offline/xiangqi"));
+    } else {
+        router_->push(QStringLiteral("/leaderboard"));
+    }
+}
+
+void HomeFeatureGrid::showMaintenance() {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* snack = w->findChild<QLabel*>(QStringLiteral("homeSnack"), Qt::FindDirectChildrenOnly)) {
+            snack->setText(maintenanceText());
+            snack->adjustSize();
+            if (auto* host = snack->parentWidget())
+                snack->move((host->width() - snack->width()) / 2, host->height() - snack->height() - qRound(cu(this, 280)));
+            snack->show();
+            snack->raise();
+            auto* timer = snack->findChild<QTimer*>();
+            if (timer) timer->start();
+            return;
+        }
+    }
+}
+
+// ---- HomeMainTab
+
+HomeMainTab::HomeMainTab(ProviderContainer& container, AppRouter* router, std::function<void()> avatarAction,
+                         QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("homeMainTab"));
+    topBar_ = new HomeTopBar(container_, std::move(avatarAction), this);
+    grid_ = new HomeFeatureGrid(container_, router, this);
+    // The play panel arrives with online play; until then a marked card of its size.
+    auto* panel = new QLabel(this);
+    panel->setObjectName(QStringLiteral("homePlayPanelPlaceholder"));
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setWordWrap(true);
+    panel_ = panel;
+    auto* snack = new QLabel(this);
+    snack->setObjectName(QStringLiteral("homeSnack"));
+    snack->setWordWrap(true);
+    snack->hide();
+    auto* timer = new QTimer(snack);
+    timer->setSingleShot(true);
+    timer->setInterval(2000);
+    connect(timer, &QTimer::timeout, snack, &QWidget::hide);
+    auto texts = [this, snack] {
+        auto* label = static_cast<QLabel*>(panel_);
+        label->setText(pickText(QStringLiteral("Bảng chơi trực tuyến — sắp có"),
+                                QStringLiteral("Online play panel — coming soon")));
+        label->setStyleSheet(QStringLiteral("QLabel{background:rgba(243,232,211,0.88);border:2px dashed #8B5E3C;"
+                                            "border-radius:%1px;color:#22150D;font-size:%2px;font-weight:600;}")
+                                 .arg(qRound(sr(36)))
+                                 .arg(qRound(ssp(24))));
+        snack->setStyleSheet(QStringLiteral("QLabel{background:#2B1D14;color:#F5F0E8;border-radius:8px;padding:10px "
+                                            "16px;font-size:%1px;}")
+                                 .arg(qRound(qMax<qreal>(13, ssp(22)))));
+        snack->setMaximumWidth(qMax(200, width() - 32));
+        relayout();
+    };
+    container_.listen(appLocalizationsProvider, this, [texts](const auto&) { texts(); });
+    container_.listen(screenScaleProvider, this, [texts](const ScreenScale&) { texts(); });
+    texts();
+}
+
+QRect HomeMainTab::contentRect() const {
+    const qreal outer = qMin<qreal>(width(), 520);
+    const qreal left = (width() - outer) / 2 + sr(24);
+    const qreal top = sh(18);
+    const qreal bottom = sh(224) + sh(16) + sh(14);
+    return QRectF(left, top, outer - 2 * sr(24), qMax<qreal>(0, height() - top - bottom)).toRect();
+}
+
+void HomeMainTab::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void HomeMainTab::relayout() {
+    const QRect content = contentRect();
+    const qreal u = content.width() / 1032.0;
+    qreal barH = 400 * u, panelH = 300 * u;
+    qreal gridW = content.width();
+    qreal gridH = grid_->heightForWidth(qRound(gridW));
+    // Short windows: everything shrinks by one factor so nothing overlaps.
+    const qreal need = barH + gridH + panelH + 2 * 24 * u;
+    if (need > content.height() && need > 0) {
+        const qreal f = content.height() / need;
+        barH *= f;
+        panelH *= f;
+        gridW *= f;
+        gridH = grid_->heightForWidth(qRound(gridW));
+    }
+    const qreal spare = qMax<qreal>(0, content.height() - barH - gridH - panelH);
+    const qreal gap = spare / 2;
+    qreal y = content.top();
+    topBar_->setGeometry(content.left(), qRound(y), content.width(), qRound(barH));
+    topBar_->applyUnit();
+    y += barH + gap;
+    grid_->setGeometry(qRound(content.center().x() - gridW / 2), qRound(y), qRound(gridW), qRound(gridH));
+    y += gridH + gap;
+    panel_->setGeometry(content.left(), qRound(y), content.width(), qRound(panelH));
+}
+
+}  // namespace pelvaro
+
+#include "moc_home_main_tab.cpp"

@@ -1,0 +1,350 @@
+#include "app/home/home_screen.h"
+
+#include "account/offline_restore.h"
+#include "app/home/header_cards.h"
+#include "app/home/home_main_tab.h"
+#include "app/home/home_page_view.h"
+#include "app/home/home_state.h"
+#include "app/startup/initializer.h"
+#include "board/board_style_settings.h"
+#include "board/piece_texture_manager.h"
+#include "core/app_localizations.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "shared/widgets/ornate_background_button.h"
+#include "shared/widgets/theme_backgrounds.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+QList<HomeNavEntry> homeNavEntries() {
+    return {{1, QStringLiteral("home.nav.community"), 0xe7ef, QStringLiteral("Cộng Đồng"), QStringLiteral("Community")},
+            {2, QStringLiteral("home.nav.home"), 0xe88a, QStringLiteral("Trang chủ"), QStringLiteral("Home")},
+            {3, QStringLiteral("home.nav.learn"), 0xe80c, QStringLiteral("Học Cờ"), QStringLiteral("Learn")},
+            {4, QStringLiteral("home.nav.profile"), 0xe7fd, QStringLiteral("Hồ sơ"), QStringLiteral("Profile")}};
+}
+
+// ---- HomeNavItem
+
+HomeNavItem::HomeNavItem(HomeNavEntry entry, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), entry_(std::move(entry)), onTap_(std::move(onTap)) {
+    setObjectName(QStringLiteral("homeNavItem-%1").arg(entry_.tab));
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString HomeNavItem::label() const { return pickText(entry_.labelVi, entry_.labelEn); }
+
+void HomeNavItem::setSelected(bool selected, bool animate) {
+    if (selected_ == selected && anim_.isNull()) {
+        t_ = selected ? 1 : 0;
+        update();
+        return;
+    }
+    selected_ = selected;
+    if (anim_) anim_->stop();
+    if (!animate) {
+        t_ = selected ? 1 : 0;
+        update();
+        return;
+    }
+    auto* a = new QVariantAnimation(this);
+    a->setDuration(180);
+    a->setStartValue(t_);
+    a->setEndValue(selected ? 1.0 : 0.0);
+    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        t_ = v.toReal();
+        update();
+    });
+    anim_ = a;
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void HomeNavItem::setBadgeCount(int count) {
+    badge_ = count;
+    update();
+}
+
+std::optional<QString> HomeNavItem::badgeText() const { return pelvaro::badgeText(badge_); }
+
+void HomeNavItem::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    auto lerp = [this](qreal a, qreal b) { return a + (b - a) * t_; };
+    const qreal w = qMin<qreal>(width(), lerp(sr(192), sr(320)));
+    const qreal h = qMin<qreal>(height(), lerp(sh(156), sh(252)));
+    const QRectF box(QRectF(rect()).center().x() - w / 2, QRectF(rect()).center().y() - h / 2, w, h);
+    if (t_ > 0) {
+        p.setOpacity(t_);
+        const qreal radius = sr(28);
+        QPainterPath clip;
+        clip.addRoundedRect(box, radius, radius);
+        p.save();
+        p.setClipPath(clip);
+        const QImage bg = decodedImage(QStringLiteral("assets/images/background/bg9.webp"),
+                                       (box.size() * devicePixelRatioOf(this)).toSize());
+        if (!bg.isNull()) {
+            const QSizeF s = QSizeF(bg.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+            p.drawImage(QRectF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(),
+                               s.height()),
+                        bg);
+        } else {
+            p.fillRect(box, QColor(0xF3, 0xE8, 0xD3));
+        }
+        // A cream wash so the dark icon and label read on any background.
+        p.fillRect(box, QColor(0xF6, 0xEC, 0xDA, 190));
+        p.restore();
+        p.setPen(QPen(QColor(0xC9, 0xA2, 0x5E), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+        p.setOpacity(1);
+    }
+    const QColor muted(0xE8, 0xDA, 0xC4, 200), dark(0x2B, 0x1A, 0x10);
+    auto mix = [this](const QColor& a, const QColor& b) {
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t_, a.greenF() + (b.greenF() - a.greenF()) * t_,
+                                a.blueF() + (b.blueF() - a.blueF()) * t_, a.alphaF() + (b.alphaF() - a.alphaF()) * t_);
+    };
+    const QColor ink = mix(muted, dark);
+    const qreal icon = lerp(sr(60), sr(76));
+    QFont lf = kitTextFont(qMax<qreal>(10, ssp(lerp(24, 28))), t_ > 0.5 ? QFont::Bold : QFont::Medium);
+    const qreal labelH = QFontMetricsF(lf).height();
+    const qreal top = box.center().y() - (icon + labelH + sh(6)) / 2;
+    p.setPen(ink);
+    p.setFont(kitIconFont(icon));
+    p.drawText(QRectF(box.left(), top, box.width(), icon), Qt::AlignCenter, kitIconGlyph(entry_.icon));
+    p.setFont(lf);
+    p.drawText(QRectF(box.left(), top + icon + sh(6), box.width(), labelH), Qt::AlignCenter,
+               QFontMetricsF(lf).elidedText(label(), Qt::ElideRight, box.width()));
+    if (const auto text = badgeText()) {
+        QFont bf = kitTextFont(qMax<qreal>(10, ssp(22)), QFont::Bold);
+        const QFontMetricsF m(bf);
+        const qreal bh = m.height() + 4;
+        const qreal bw = qMax(bh, m.horizontalAdvance(*text) + 12);
+        // At the icon's upper right corner.
+        const qreal iconRight = box.center().x() + icon / 2;
+        const QRectF pill(qMin(iconRight - bw * 0.35, width() - bw - 1), qMax<qreal>(1, top - bh * 0.35), bw, bh);
+        p.setPen(QPen(QColor(0xF5, 0xE6, 0xC8), 1.5));
+        p.setBrush(QColor(0xA8, 0x1C, 0x1C));
+        p.drawRoundedRect(pill, bh / 2, bh / 2);
+        p.setFont(bf);
+        p.setPen(Qt::white);
+        p.drawText(pill, Qt::AlignCenter, *text);
+    }
+}
+
+void HomeNavItem::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+// ---- HomeBottomNav
+
+HomeBottomNav::HomeBottomNav(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("ornate-surface-home.bottom.nav"));
+    for (const auto& entry : homeNavEntries()) {
+        const int tab = entry.tab;
+        items_ << new HomeNavItem(entry, [this, tab] { switchHomeTab(container_, tab); }, this);
+    }
+    container_.listen(homeTabIndexProvider, this, [this](int) { follow(true); });
+    container_.listen(homeControllerProvider, this, [this](const HomeState&) { follow(false); });
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) { update(); });
+    follow(false);
+}
+
+int HomeBottomNav::preferredHeight() const { return qRound(sh(224) + qMax<qreal>(16, sh(16))); }
+
+void HomeBottomNav::follow(bool animate) {
+    const int tab = container_.read(homeTabIndexProvider);
+    const HomeState state = container_.read(homeControllerProvider);
+    for (auto* item : items_) {
+        item->setSelected(item->entry().tab == tab, animate);
+        item->setBadgeCount(item->entry().tab == 1 ? communityBadgeCount(state) : 0);
+        item->update();
+    }
+}
+
+void HomeBottomNav::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const qreal barW = qMin<qreal>(width(), 1024);
+    const qreal barH = sh(224);
+    const qreal left = (width() - barW) / 2;
+    const qreal cell = barW / items_.size();
+    for (int i = 0; i < items_.size(); ++i)
+        items_[i]->setGeometry(qRound(left + i * cell), 0, qRound(cell), qRound(barH));
+}
+
+void HomeBottomNav::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal barW = qMin<qreal>(width(), 1024);
+    const QRectF bar((width() - barW) / 2, 0, barW, sh(224));
+    const qreal radius = sr(40);
+    QPainterPath clip;
+    clip.addRoundedRect(bar.adjusted(1, 1, -1, -1), radius, radius);
+    p.save();
+    p.setClipPath(clip);
+    const QImage bg = decodedImage(QStringLiteral("assets/images/background/bg12.webp"),
+                                   (bar.size() * devicePixelRatioOf(this)).toSize());
+    if (!bg.isNull()) {
+        const QSizeF s = QSizeF(bg.size()).scaled(bar.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(bar.center().x() - s.width() / 2, bar.center().y() - s.height() / 2, s.width(), s.height()),
+                    bg);
+    }
+    // Darkened so the muted labels read on the light parchment.
+    p.fillRect(bar, QColor(0x1E, 0x12, 0x0B, 190));
+    p.restore();
+    p.setPen(QPen(QColor(0xC9, 0xA2, 0x5E), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(bar.adjusted(1, 1, -1, -1), radius, radius);
+}
+
+// ---- HomeScreen
+
+HomeScreen::HomeScreen(ProviderContainer& container, AppRouter* router, QWidget* parent)
+    : QWidget(parent), container_(container), router_(router) {
+    setObjectName(QStringLiteral("homeScreen"));
+    setAutoFillBackground(false);
+    ThemeController* theme = container_.read(themeControllerProvider).get();
+    background_ = new AppBackgroundImage(
+        theme->colors().isDark() ? AppBackgroundImage::Overlay::dim : AppBackgroundImage::Overlay::standard, this);
+    const int tab = qBound(1, container_.read(homeTabIndexProvider), 4);
+    controller_ = new HomePageController(tab - 1, this);
+    main_ = new HomeMainTab(container_, router_, [] {
+        // The avatar chooser comes with the profile screens.
+    });
+    view_ = new HomePageView(controller_, {interimPage(1), main_, interimPage(3), interimPage(4)}, this);
+    nav_ = new HomeBottomNav(container_, this);
+    connect(controller_, &HomePageController::pageChanged, this, &HomeScreen::onPageChanged);
+    container_.listen(homeTabIndexProvider, this, [this](int t) { onTabChanged(t); });
+    decisionLoading_ = container_.read(initializerProvider).isLoading();
+    container_.listen(initializerProvider, this, [this](const AsyncValue<InitResult>&) { onStartupDecision(); });
+    // The dark theme dims the backdrop; the cards keep their cream.
+    connect(theme, &ThemeController::changed, this, [this, theme] {
+        auto* next = new AppBackgroundImage(
+            theme->colors().isDark() ? AppBackgroundImage::Overlay::dim : AppBackgroundImage::Overlay::standard, this);
+        next->setGeometry(rect());
+        next->show();
+        next->lower();
+        delete background_;
+        background_ = next;
+    });
+    container_.listen(screenScaleProvider, this, [this](const ScreenScale&) {
+        QResizeEvent e(size(), size());
+        resizeEvent(&e);
+    });
+}
+
+HomeScreen::~HomeScreen() {
+    // Other views must not move a controller that is going away.
+    if (!container_.isDisposing() && container_.read(homePageControllerProvider).data() == controller_)
+        container_.set(homePageControllerProvider, QPointer<QObject>());
+}
+
+QWidget* HomeScreen::interimPage(int tab) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("homeInterimPage-%1").arg(tab));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, qRound(sh(24)), 0, qRound(sh(224) + sh(30)));
+    column->setSpacing(qRound(sh(24)));
+    QWidget* header = nullptr;
+    QString laterVi, laterEn;
+    if (tab == 3) {
+        header = new LearnHeaderCard(QStringLiteral("Học Cờ"), QStringLiteral("Learn"), [] {});
+        laterVi = QStringLiteral("Học cờ và thư viện — sắp có");
+        laterEn = QStringLiteral("Learn and library — coming soon");
+    } else {
+        header = tab == 1 ? new TabHeaderCard(QStringLiteral("Cộng Đồng"), QStringLiteral("Community"), 0xe7ef, [] {})
+                          : new TabHeaderCard(QStringLiteral("Hồ sơ"), QStringLiteral("Profile"), 0xe7fd, [] {});
+        laterVi = tab == 1 ? QStringLiteral("Bạn bè, trò chuyện nhóm và xem ván — sắp có")
+                           : QStringLiteral("Hồ sơ của bạn — sắp có");
+        laterEn = tab == 1 ? QStringLiteral("Friends, group chat and watched games — coming soon")
+                           : QStringLiteral("Your profile — coming soon");
+    }
+    column->addWidget(header);
+    auto* later = new QLabel(page);
+    later->setObjectName(QStringLiteral("homeInterimBody"));
+    later->setAlignment(Qt::AlignCenter);
+    later->setWordWrap(true);
+    auto texts = [later, laterVi, laterEn] {
+        later->setText(pickText(laterVi, laterEn));
+        later->setStyleSheet(QStringLiteral("QLabel{background:rgba(243,232,211,0.85);border:2px dashed #8B5E3C;"
+                                            "border-radius:%1px;color:#22150D;font-size:%2px;font-weight:600;"
+                                            "margin:0 %3px;}")
+                                 .arg(qRound(sr(36)))
+                                 .arg(qRound(qMax<qreal>(13, ssp(26))))
+                                 .arg(qRound(sw(40))));
+    };
+    container_.listen(appLocalizationsProvider, page, [texts](const auto&) { texts(); });
+    texts();
+    column->addWidget(later, 1);
+    return page;
+}
+
+void HomeScreen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x14, 0x0D, 0x09));
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    background_->setGeometry(rect());
+    view_->setGeometry(rect());
+    const int navH = nav_->preferredHeight();
+    nav_->setGeometry(0, height() - navH, width(), navH);
+    nav_->raise();
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (startScheduled_) return;
+    startScheduled_ = true;
+    // After the first frame.
+    QTimer::singleShot(0, this, [this] { startSequence(); });
+}
+
+void HomeScreen::startSequence() {
+    container_.set(homePageControllerProvider, QPointer<QObject>(controller_));
+    QPointer<HomeScreen> self(this);
+    auto afterPreload = [self] {
+        if (!self) return;
+        restoreStoredUserIfOffline(self->container_);
+        // The coach marks and the brand prompt come with their own screens.
+        self->started_ = true;
+    };
+    const auto style = container_.read(boardStyleSettingsProvider);
+    container_.read(pieceTextureManagerProvider)->preload(style->state(), afterPreload);
+}
+
+void HomeScreen::onPageChanged(int index) {
+    const int tab = index + 1;
+    if (container_.read(homeTabIndexProvider) != tab) container_.set(homeTabIndexProvider, tab);
+}
+
+void HomeScreen::onTabChanged(int tab) {
+    if (controller_->attached() && controller_->nearestPage() + 1 != tab) controller_->animateToPage(tab - 1);
+}
+
+void HomeScreen::onStartupDecision() {
+    const auto value = container_.read(initializerProvider);
+    const bool wasLoading = decisionLoading_;
+    decisionLoading_ = value.isLoading();
+    if (!wasLoading || !value.hasValue()) return;
+    const QString route = value.value().route;
+    if (route == QLatin1String("/")) return;
+    QPointer<HomeScreen> self(this);
+    QTimer::singleShot(0, this, [self, route] {
+        if (self && self->isVisible() && self->router_) self->router_->go(route);
+    });
+}
+
+}  // namespace pelvaro
+
+#include "moc_home_screen.cpp"

@@ -1,0 +1,349 @@
+#include "app/home/play_panel_controls.h"
+
+#include "core/app_localizations.h"
+#include "core/scaling.h"
+#include "shared/widgets/widget_support.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pelvaro {
+
+namespace {
+
+const QColor kCream(0xF5, 0xE6, 0xC8);
+const QColor kBrown(0x8B, 0x5E, 0x3C);
+const QColor kDark(0x22, 0x15, 0x0D);
+const QColor kRed(0x8D, 0x2F, 0x20);
+
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+bool tapped(QWidget* w, QMouseEvent* e) {
+    return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
+}
+
+QPointer<QVariantAnimation> animate(QWidget* owner, qreal& value, qreal to, int ms) {
+    auto* a = new QVariantAnimation(owner);
+    a->setDuration(ms);
+    a->setStartValue(value);
+    a->setEndValue(to);
+    QObject::connect(a, &QVariantAnimation::valueChanged, owner, [owner, &value](const QVariant& v) {
+        value = v.toReal();
+        owner->update();
+    });
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+    return a;
+}
+
+// Picture in a box, or a fallback icon when it cannot be read.
+void drawPicture(QPainter& p, const QString& path, const QRectF& box, uint fallback, const QColor& ink,
+                 const QWidget* w) {
+    const QImage image = decodedImage(path, (box.size() * devicePixelRatioOf(w)).toSize());
+    if (!image.isNull()) {
+        p.drawImage(box, image);
+        return;
+    }
+    p.setPen(ink);
+    p.setFont(kitIconFont(box.height() * 0.8));
+    p.drawText(box, Qt::AlignCenter, kitIconGlyph(fallback));
+}
+
+}  // namespace
+
+// ---- GameKindOption
+
+GameKindOption::GameKindOption(QString imagePath, QString label, bool selected, std::function<void()> onTap,
+                               QWidget* parent)
+    : QWidget(parent),
+      imagePath_(std::move(imagePath)),
+      label_(std::move(label)),
+      selected_(selected),
+      t_(selected ? 1 : 0),
+      onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void GameKindOption::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    if (anim_) anim_->stop();
+    anim_ = animate(this, t_, selected ? 1 : 0, 180);
+}
+
+QStringList GameKindOption::labelLines(const QString& label, const QFont& font, qreal width) {
+    const QFontMetricsF m(font);
+    if (m.horizontalAdvance(label) <= width) return {label};
+    int cut = label.size();
+    while (cut > 1 && m.horizontalAdvance(label.left(cut)) > width) --cut;
+    const int space = label.lastIndexOf(QLatin1Char(' '), cut);
+    if (space > 0) cut = space;
+    return {label.left(cut), m.elidedText(label.mid(cut).trimmed(), Qt::ElideRight, width)};
+}
+
+void GameKindOption::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = r.height() / 2;
+    if (t_ > 0) {
+        p.setOpacity(t_);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(0xFA, 0xF1, 0xDE));
+        g.setColorAt(1, QColor(0xE9, 0xD6, 0xB4));
+        p.setBrush(g);
+        p.setPen(QPen(kBrown, 1.2));
+        p.drawRoundedRect(r, radius, radius);
+        p.setOpacity(1);
+    }
+    const qreal s = qMin(sr(72), r.height() - 4);
+    const QRectF pic(r.left() + radius * 0.5, r.center().y() - s / 2, s, s);
+    drawPicture(p, imagePath_, pic, 0xe3f4, kCream, this);
+    QFont f = kitTextFont(qMax<qreal>(10, r.height() * 0.36), QFont::Bold);
+    p.setFont(f);
+    QColor light = kCream;
+    light.setAlphaF(0.86);
+    p.setPen(mix(light, kDark, t_));
+    const QRectF text(pic.right() + 6, r.top(), r.right() - radius * 0.5 - pic.right() - 6, r.height());
+    const QStringList lines = labelLines(label_, f, text.width());
+    const qreal lh = QFontMetricsF(f).height();
+    qreal y = text.center().y() - lh * lines.size() / 2;
+    for (const auto& line : lines) {
+        p.drawText(QRectF(text.left(), y, text.width(), lh), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += lh;
+    }
+}
+
+void GameKindOption::mouseReleaseEvent(QMouseEvent* event) {
+    if (tapped(this, event) && onTap_) onTap_();
+}
+
+// ---- GameKindChooser
+
+GameKindChooser::GameKindChooser(PlayPanelGameKind selected, std::function<void(PlayPanelGameKind)> onChange,
+                                 QWidget* parent)
+    : QWidget(parent) {
+    setFixedHeight(36);
+    first_ = new GameKindOption(QStringLiteral("assets/images/Icons/king.webp"),
+                                pickText(QStringLiteral("Cờ Tướng"), QStringLiteral("Xiangqi")),
+                                selected == PlayPanelGameKind::xiangqi,
+                                [onChange] {
+                                    if (onChange) onChange(PlayPanelGameKind::xiangqi);
+                                },
+                                this);
+    second_ = new GameKindOption(QStringLiteral("assets/images/Icons/hide.webp"),
+                                 pickText(QStringLiteral("Cờ Úp"), QStringLiteral("Hidden Xiangqi")),
+                                 selected == PlayPanelGameKind::hidden,
+                                 [onChange] {
+                                     if (onChange) onChange(PlayPanelGameKind::hidden);
+                                 },
+                                 this);
+}
+
+void GameKindChooser::setSelected(PlayPanelGameKind kind) {
+    first_->setSelected(kind == PlayPanelGameKind::xiangqi);
+    second_->setSelected(kind == PlayPanelGameKind::hidden);
+}
+
+void GameKindChooser::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int half = width() / 2;
+    first_->setGeometry(2, 2, half - 2, height() - 4);
+    second_->setGeometry(half, 2, width() - half - 2, height() - 4);
+}
+
+void GameKindChooser::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setBrush(QColor(0x2B, 0x1A, 0x10, 220));
+    p.setPen(QPen(QColor(0xB0, 0x84, 0x4C), 1));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+}
+
+// ---- PlayNowButton
+
+PlayNowButton::PlayNowButton(QString imagePath, QString label, bool searching, std::function<void()> onTap,
+                             QWidget* parent)
+    : QWidget(parent), imagePath_(std::move(imagePath)), label_(std::move(label)), searching_(searching),
+      onTap_(std::move(onTap)) {
+    setObjectName(QStringLiteral("ornate-surface-home.start.button"));
+    setFixedHeight(68);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString PlayNowButton::text() const { return searching_ ? QStringLiteral("Đang tìm trận...") : label_; }
+
+void PlayNowButton::setSearching(bool searching) {
+    searching_ = searching;
+    setCursor(searching ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
+}
+
+QSize PlayNowButton::sizeHint() const { return {qRound(sr(1040)), 68}; }
+
+void PlayNowButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = r.height() / 2;
+    QPainterPath clip;
+    clip.addRoundedRect(r, radius, radius);
+    p.save();
+    p.setClipPath(clip);
+    const QImage bg = decodedImage(QStringLiteral("assets/images/background/bg13.webp"),
+                                   (r.size() * devicePixelRatioOf(this)).toSize());
+    if (!bg.isNull()) {
+        const QSizeF s = QSizeF(bg.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
+                    bg);
+    } else {
+        p.fillRect(r, kRed);
+    }
+    p.restore();
+    p.setPen(QPen(QColor(0xD4, 0xAF, 0x37), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r, radius, radius);
+    const qreal d = r.height() - 12;
+    const QRectF badge(r.left() + 6, r.top() + 6, d, d);
+    p.setBrush(QColor(0x3A, 0x22, 0x14));
+    p.drawEllipse(badge);
+    drawPicture(p, imagePath_, badge.adjusted(d * 0.15, d * 0.15, -d * 0.15, -d * 0.15), 0xe037, kCream, this);
+    const QRectF text(badge.right() + 8, r.top(), r.right() - badge.right() - 16 - d / 2, r.height());
+    qreal size = r.height() * 0.38;
+    QFont f = kitTextFont(size, QFont::Bold);
+    while (size > 8 && QFontMetricsF(f).horizontalAdvance(this->text()) > text.width()) {
+        size *= 0.92;
+        f.setPixelSize(qRound(size));
+    }
+    p.setFont(f);
+    p.setPen(kCream);
+    p.drawText(text, Qt::AlignCenter, this->text());
+}
+
+void PlayNowButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (!searching_ && tapped(this, event) && onTap_) onTap_();
+}
+
+// ---- PanelActionButton
+
+PanelActionButton::PanelActionButton(QString id, uint icon, QString label, std::function<void()> onTap,
+                                     QWidget* parent)
+    : QWidget(parent), icon_(icon), label_(std::move(label)), onTap_(std::move(onTap)) {
+    setObjectName(QStringLiteral("ornate-surface-") + id);
+    setFixedHeight(35);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize PanelActionButton::sizeHint() const { return {qRound(sr(320)), 35}; }
+
+void PanelActionButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath clip;
+    clip.addRoundedRect(r, 10, 10);
+    p.save();
+    p.setClipPath(clip);
+    const QImage bg = decodedImage(QStringLiteral("assets/images/background/bg9.webp"),
+                                   (r.size() * devicePixelRatioOf(this)).toSize());
+    if (!bg.isNull()) {
+        const QSizeF s = QSizeF(bg.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
+                    bg);
+    } else {
+        p.fillRect(r, QColor(0xF3, 0xE8, 0xD3));
+    }
+    p.restore();
+    p.setPen(QPen(kBrown, 1.2));
+    p.drawRoundedRect(r, 10, 10);
+    p.setPen(kDark);
+    p.setFont(kitIconFont(r.height() * 0.55));
+    const QRectF icon(r.left() + 8, r.top(), r.height() * 0.6, r.height());
+    p.drawText(icon, Qt::AlignCenter, kitIconGlyph(icon_));
+    const QRectF text(icon.right() + 6, r.top(), r.right() - icon.right() - 14, r.height());
+    qreal size = 13;
+    QFont f = kitTextFont(size, QFont::Bold);
+    while (size > 8 && QFontMetricsF(f).boundingRect(text, Qt::TextWordWrap, label_).height() > text.height()) {
+        size -= 1;
+        f.setPixelSize(qRound(size));
+    }
+    p.setFont(f);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, label_);
+}
+
+void PanelActionButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (tapped(this, event) && onTap_) onTap_();
+}
+
+// ---- TimePresetPill
+
+TimePresetPill::TimePresetPill(QString label, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize TimePresetPill::sizeHint() const { return {qRound(sr(260)), 34}; }
+
+void TimePresetPill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0xFA, 0xF1, 0xDE));
+    g.setColorAt(1, QColor(0xE6, 0xD2, 0xAE));
+    p.setBrush(g);
+    p.setPen(QPen(kBrown, 1.2));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.setPen(kDark);
+    const qreal ih = r.height() * 0.6;
+    p.setFont(kitIconFont(ih));
+    p.drawText(QRectF(r.left() + 8, r.top(), ih, r.height()), Qt::AlignCenter, kitIconGlyph(0xe425));  // timer
+    p.drawText(QRectF(r.right() - 8 - ih, r.top(), ih, r.height()), Qt::AlignCenter,
+               kitIconGlyph(0xe5c5));  // arrow drop down
+    p.setFont(kitTextFont(r.height() * 0.42, QFont::Bold));
+    p.drawText(r.adjusted(ih + 12, 0, -ih - 12, 0), Qt::AlignCenter, label_);
+}
+
+void TimePresetPill::mouseReleaseEvent(QMouseEvent* event) {
+    if (tapped(this, event) && onTap_) onTap_();
+}
+
+// ---- TimeOptionChip
+
+TimeOptionChip::TimeOptionChip(QString label, bool selected, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), label_(std::move(label)), selected_(selected), t_(selected ? 1 : 0), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TimeOptionChip::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    if (anim_) anim_->stop();
+    anim_ = animate(this, t_, selected ? 1 : 0, 160);
+}
+
+QSize TimeOptionChip::sizeHint() const { return {qRound(sr(180)), 40}; }
+
+void TimeOptionChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setBrush(mix(QColor(0xEB, 0xDA, 0xC0), kRed, t_));
+    p.setPen(QPen(mix(kBrown, QColor(0x5E, 0x1C, 0x12), t_), 1.2));
+    p.drawRoundedRect(r, 10, 10);
+    p.setPen(mix(kDark, kCream, t_));
+    p.setFont(kitTextFont(ssp(17) < 11 ? 11 : ssp(17), QFont::Bold));
+    p.drawText(r, Qt::AlignCenter, label_);
+}
+
+void TimeOptionChip::mouseReleaseEvent(QMouseEvent* event) {
+    if (tapped(this, event) && onTap_) onTap_();
+}
+
+}  // namespace pelvaro
+
+#include "moc_play_panel_controls.cpp"

@@ -1,0 +1,422 @@
+// The home shell, its bottom navigation and the home page: tabs and swipes,
+// the badge, the user card, the feature cards offline, the start-up decision
+// arriving on the home, the offline restore at start, the play panel controls
+// and the header and list cards; screenshots at two sizes, both themes and
+// both languages.
+// ctest: run-serial
+#include "account/current_user.h"
+#include "account/profile_requests.h"
+#include "account/user_storage.h"
+#include "app/home/header_cards.h"
+#include "app/home/home_main_tab.h"
+#include "app/home/home_page_view.h"
+#include "app/home/home_screen.h"
+#include "app/home/home_state.h"
+#include "app/home/play_panel_controls.h"
+#include "app/startup/initializer.h"
+#include "core/app_analytics.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "fake_key_stores.h"
+#include "screenshots.h"
+#include "services/network_providers.h"
+#include "services/server_state.h"
+#include "shell/route_table.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+#include "shell/theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace pelvaro;
+
+namespace {
+
+// A container whose start-up decision is answered by the test.
+struct HomeWorld {
+    QTemporaryDir dir;
+    std::shared_ptr<LocalStore> store;
+    std::shared_ptr<QPromise<InitResult>> decision = std::make_shared<QPromise<InitResult>>();
+    std::unique_ptr<ProviderContainer> c;
+    std::shared_ptr<AppRouter> routerHold;
+    AppRouter* router = nullptr;
+
+    explicit HomeWorld(bool live = true, std::function<void(LocalStore&)> seed = {}) {
+        LocalStore::setDefaultDirectory(dir.path());
+        store = std::make_shared<LocalStore>(dir.path());
+        if (seed) seed(*store);
+        decision->start();
+        auto promise = decision;
+        std::vector<Override> overrides{
+            localStoreProvider.overrideWithValue(store),
+            secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
+            analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(nullptr); }),
+            serverLiveProvider.overrideWith([live](Ref&) { return live; }),
+            initializerProvider.overrideWith([promise](Ref&) { return promise->future(); })};
+        c = std::make_unique<ProviderContainer>(std::move(overrides));
+        setDefaultContainer(c.get());
+        c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        c->set(screenScaleProvider, ScreenScale::forWindow(QSizeF(900, 1600)));
+        routerHold = c->read(routerProvider);
+        router = routerHold.get();
+        router->setBuilder("/", [this](const NavigationState&) -> QWidget* { return new HomeScreen(*c, router); });
+        router->navigator()->resize(900, 1600);
+    }
+    ~HomeWorld() {
+        router->navigator()->hide();
+        setDefaultContainer(nullptr);
+    }
+
+    void decide(const QString& route) {
+        decision->addResult(InitResult{route, route == "/"});
+        decision->finish();
+    }
+
+    HomeScreen* openHome() {
+        router->go("/");
+        router->navigator()->show();
+        HomeScreen* home = nullptr;
+        if (!QTest::qWaitFor([&] { return (home = router->navigator()->findChild<HomeScreen*>()) != nullptr; }, 2000))
+            return nullptr;
+        home->pageController()->setMoveDurationMs(20);
+        return QTest::qWaitFor([&] { return home->started(); }, 3000) ? home : nullptr;
+    }
+
+    void setUser(const QString& displayName, QList<RatingEntry> ratings) {
+        CurrentUser u;
+        u.id = "u1";
+        u.username = "tu_nguyen";
+        u.displayName = displayName;
+        u.countryCode = "VN";
+        u.ratings = std::move(ratings);
+        c->notifier(currentUserProvider).setUser(u);
+    }
+};
+
+void click(QWidget* w, QPoint at = QPoint(-1, -1)) {
+    if (at.x() < 0) at = w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+class HomeScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppFonts::load(); }
+
+    void userCardShowsNameAndBothRatings() {
+        HomeWorld w;
+        HomeMainTab tab(*w.c, w.router, {});
+        tab.resize(900, 1600);
+        QVERIFY(tab.topBar()->showsPlaceholder());
+        w.setUser("", {{GameKind::xiangqi, TimeType::blitz, 1234, std::nullopt},
+                       {GameKind::xiangqi, TimeType::rapid, 1500, std::nullopt}});
+        QVERIFY(!tab.topBar()->showsPlaceholder());
+        HomeUserCard* card = tab.topBar()->userCard();
+        QCOMPARE(card->nameText(), QString("tu_nguyen"));
+        QCOMPARE(card->xiangqiLine()->text(), QString("Xiangqi: 1234 (Beginner)"));
+        QCOMPARE(card->hiddenLine()->text(), QString("Upturned Xiangqi: 1000 (Beginner)"));
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        QCOMPARE(card->xiangqiLine()->text(), QString("Cờ tướng: 1234 (Nhập môn)"));
+        w.setUser("Tú", {{GameKind::xiangqi_hidden, TimeType::blitz, 1520, std::nullopt}});
+        QCOMPARE(card->nameText(), QString("Tú"));
+        QCOMPARE(card->hiddenLine()->text(), QString("Cờ úp: 1520 (Nhập môn)"));
+        w.c->notifier(currentUserProvider).markSignedOut();
+        QVERIFY(tab.topBar()->showsPlaceholder());
+    }
+
+    void featureCardsWhileTheServerIsDown() {
+        HomeWorld w(false);
+        w.router->go("/splash");
+        HomeMainTab tab(*w.c, w.router, {});
+        tab.resize(900, 1600);
+        tab.show();
+        auto* grid = tab.grid();
+        QVERIFY(!grid->card("puzzle")->enabledCard());
+        QVERIFY(!grid->card("leaderboard")->enabledCard());
+        QVERIFY(grid->card("ai")->enabledCard());
+        click(grid->card("puzzle"));
+        auto* snack = tab.findChild<QLabel*>("homeSnack");
+        QVERIFY(snack->isVisible());
+        QCOMPARE(snack->text(), QString("This feature is under maintenance, please try again later."));
+        QCOMPARE(snack->findChild<QTimer*>()->interval(), 2000);
+        QTest::qWait(50);
+        QCOMPARE(w.router->depth(), 1);
+        click(grid->card("ai"));
+        QTRY_COMPARE(w.router->currentLocation(), QString("/ai-opponent-selection?game=xiangqi"));
+        QCOMPARE(w.router->depth(), 2);
+        // Back on line the dimmed cards open.
+        w.c->set(serverLiveProvider, true);
+        QVERIFY(grid->card("puzzle")->enabledCard());
+    }
+
+    void offlinePlayFollowsTheStoredGameTab_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("nothing stored") << false << "/offline/xiangqi";
+        QTest::newRow("hidden variant stored") << true << "/offline/xiangqi-hidden";
+    }
+    void offlinePlayFollowsTheStoredGameTab() {
+        QFETCH(bool, stored);
+        QFETCH(QString, route);
+        HomeWorld w(true, [stored](LocalStore& s) {
+            if (!stored) return;
+            s.setInt(HomeStorage::kTabKey, 2);
+            s.setString(HomeStorage::kGameKey, "xiangqi_hidden");
+        });
+        w.router->go("/splash");
+        HomeMainTab tab(*w.c, w.router, {});
+        tab.resize(900, 1600);
+        tab.show();
+        click(tab.grid()->card("offline"));
+        QTRY_COMPARE(w.router->currentLocation(), route);
+    }
+
+    void modeCardPressScalesDown() {
+        HomeWorld w;
+        HomeMainTab tab(*w.c, w.router, {});
+        tab.resize(900, 1600);
+        tab.show();
+        ModeCard* card = tab.grid()->card("ai");
+        QTest::mousePress(card, Qt::LeftButton, {}, card->rect().center());
+        QVERIFY(card->pressed());
+        QTRY_COMPARE(card->scale(), 0.975);
+        QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(-5, -5));  // lifted outside: nothing opens
+        QVERIFY(!card->pressed());
+        QTRY_COMPARE(card->scale(), 1.0);
+    }
+
+    void tabsBadgeAndSwipes() {
+        HomeWorld w;
+        HomeScreen* home = w.openHome();
+        QVERIFY(home);
+        QCOMPARE(w.c->read(homeTabIndexProvider), 2);
+        QCOMPARE(home->pageController()->nearestPage(), 1);
+        QCOMPARE(w.c->read(homePageControllerProvider).data(), home->pageController());
+        QVERIFY(home->bottomNav()->item(2)->selected());
+
+        auto& counters = w.c->notifier(homeControllerProvider);
+        counters.updateCounters(std::nullopt, 9, 2, 3);
+        QCOMPARE(home->bottomNav()->item(1)->badgeText(), std::optional<QString>("5"));
+        for (int t : {2, 3, 4}) QVERIFY(!home->bottomNav()->item(t)->badgeText());
+        counters.updateCounters(std::nullopt, 9, 0, 0);
+        QCOMPARE(home->bottomNav()->item(1)->badgeText(), std::optional<QString>("9"));
+        counters.updateCounters(std::nullopt, 0, 150, 0);
+        QCOMPARE(home->bottomNav()->item(1)->badgeText(), std::optional<QString>("99+"));
+        counters.updateCounters(std::nullopt, 0, 0, 0);
+        QVERIFY(!home->bottomNav()->item(1)->badgeText());
+
+        // A swipe to the right brings the community page.
+        HomePageView* view = home->pageView();
+        const qreal y = view->height() / 2.0;
+        sendMouse(view, QEvent::MouseButtonPress, {200, y}, Qt::LeftButton);
+        for (int x = 220; x <= 700; x += 40) sendMouse(view, QEvent::MouseMove, {qreal(x), y}, Qt::LeftButton);
+        sendMouse(view, QEvent::MouseButtonRelease, {700, y}, Qt::NoButton);
+        QTRY_COMPARE(w.c->read(homeTabIndexProvider), 1);
+        QVERIFY(home->bottomNav()->item(1)->selected());
+        QTRY_COMPARE(home->pageController()->page(), 0.0);
+
+        // The nav bar moves the pages.
+        click(home->bottomNav()->item(3));
+        QCOMPARE(w.c->read(homeTabIndexProvider), 3);
+        QTRY_COMPARE(home->pageController()->page(), 2.0);
+        // Setting the tab of the page already shown moves nothing.
+        w.c->set(homeTabIndexProvider, 3);
+        QCOMPARE(home->pageController()->page(), 2.0);
+    }
+
+    void topBarButtonsSwitchTabs() {
+        HomeWorld w;
+        HomeScreen* home = w.openHome();
+        QVERIFY(home);
+        w.setUser("Tú", {});
+        HomeTopBar* bar = home->mainTab()->topBar();
+        click(bar->friendsButton());
+        QCOMPARE(w.c->read(homeTabIndexProvider), 1);
+        QCOMPARE(w.c->read(communityRequestedTabProvider), std::optional<int>(0));
+        QTRY_COMPARE(home->pageController()->page(), 0.0);
+        w.c->set(homeTabIndexProvider, 2);
+        QTRY_COMPARE(home->pageController()->page(), 1.0);
+        click(bar->userCard());
+        QCOMPARE(w.c->read(homeTabIndexProvider), 4);
+        QVERIFY(w.c->read(focusDisplayNameRequest));
+        QTRY_COMPARE(home->pageController()->page(), 3.0);
+    }
+
+    void profileTabAtCreationShowsTheProfilePage() {
+        HomeWorld w;
+        w.c->set(homeTabIndexProvider, 4);
+        HomeScreen* home = w.openHome();
+        QVERIFY(home);
+        QCOMPARE(home->pageController()->page(), 3.0);
+        QVERIFY(home->pageView()->pageAt(3)->isVisible());
+        QVERIFY(!home->pageView()->pageAt(1)->isVisible());
+    }
+
+    void startupDecisionArrivingOnTheHome_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("login") << "/login";
+        QTest::newRow("home") << "/";
+    }
+    void startupDecisionArrivingOnTheHome() {
+        QFETCH(QString, route);
+        HomeWorld w;
+        HomeScreen* home = w.openHome();
+        QVERIFY(home);
+        HomeTopBar* bar = home->mainTab()->topBar();
+        // Loading: blurred, yet the buttons answer.
+        QCOMPARE(bar->blurAmount(), 1.0);
+        click(bar->friendsButton());
+        QCOMPARE(w.c->read(homeTabIndexProvider), 1);
+        w.decide(route);
+        if (route == "/login") {
+            // Not during the notification itself: after the frame.
+            QCOMPARE(w.router->currentLocation(), QString("/"));
+            QTRY_COMPARE(w.router->currentLocation(), QString("/login"));
+        } else {
+            QTRY_COMPARE(bar->blurAmount(), 0.0);
+            QCOMPARE(w.router->currentLocation(), QString("/"));
+        }
+    }
+
+    void offlineStartRestoresTheStoredUser() {
+        HomeWorld w(false, [](LocalStore& s) {
+            s.setString(UserStorage::kProfileKey,
+                        R"({"id":"g7","username":"guest_7","displayName":"","email":"g7@guest","isGuest":true,)"
+                        R"("countryCode":"VN","elo_ratings":[{"elo_value":"1520","game_type_id":3}]})");
+        });
+        HomeScreen* home = w.openHome();
+        QVERIFY(home);
+        QTRY_VERIFY(w.c->read(currentUserProvider).user().has_value());
+        const auto user = *w.c->read(currentUserProvider).user();
+        QVERIFY(!user.email);
+        HomeUserCard* card = home->mainTab()->topBar()->userCard();
+        QCOMPARE(card->nameText(), QString("guest_7"));
+        QCOMPARE(card->hiddenLine()->text(), QString("Upturned Xiangqi: 1520 (Beginner)"));
+        QCOMPARE(card->xiangqiLine()->text(), QString("Xiangqi: 1000 (Beginner)"));
+    }
+
+    void playPanelControls() {
+        HomeWorld w;
+        int taps = 0;
+        PlayNowButton button("assets/images/Icons/king.webp", "Play now", true, [&] { ++taps; });
+        button.resize(520, 68);
+        QCOMPARE(button.text(), QString("Đang tìm trận..."));
+        click(&button);
+        QCOMPARE(taps, 0);
+        button.setSearching(false);
+        QCOMPARE(button.text(), QString("Play now"));
+        click(&button);
+        QCOMPARE(taps, 1);
+
+        QList<int> reported;
+        GameKindChooser chooser(PlayPanelGameKind::hidden, [&](PlayPanelGameKind k) { reported << int(k); });
+        chooser.resize(400, 36);
+        QVERIFY(!chooser.option(0)->selected());
+        QVERIFY(chooser.option(1)->selected());
+        QCOMPARE(chooser.option(1)->label(), QString("Hidden Xiangqi"));
+        click(chooser.option(0));
+        click(chooser.option(1));  // the selected one reports again
+        QCOMPARE(reported, (QList<int>{int(PlayPanelGameKind::xiangqi), int(PlayPanelGameKind::hidden)}));
+
+        // A long label breaks once, then is cut.
+        const QFont f = AppFonts::textFont(14, QFont::Bold);
+        const QStringList lines =
+            GameKindOption::labelLines("Hidden Xiangqi with a very long name indeed that goes on", f, 90);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[1].endsWith(QChar(0x2026)));
+    }
+
+    void headerAndListCards() {
+        const QString route = collectionRoute({12, "A & B", std::nullopt}, "endgame");
+        const auto state = navigationStateFor(route);
+        QVERIFY(state);
+        QCOMPARE(state->pathParams.value("collectionId"), QString("12"));
+        QCOMPARE(state->queryValue("title"), std::optional<QString>("A & B"));
+        QCOMPARE(state->queryValue("category"), std::optional<QString>("endgame"));
+        QCOMPARE(state->queryValue("lang"), std::optional<QString>("vi"));
+
+        HomeWorld w;
+        w.router->go("/splash");
+        CollectionCoverCard card({12, "A & B", std::nullopt}, "endgame", w.router);
+        card.resize(200, 260);
+        QVERIFY(card.showsPlaceholder());
+        click(&card);
+        QTRY_COMPARE(w.router->currentLocation(), route);
+
+        QCOMPARE(RankBadge::textFor(0), QString("--"));
+        QVERIFY(RankBadge::lookFor(0) == RankBadge::Look::none);
+        QVERIFY(RankBadge::lookFor(2) == RankBadge::Look::silver);
+        QVERIFY(RankBadge::lookFor(4) == RankBadge::Look::plain);
+        QCOMPARE(RankBadge::textFor(4), QString("4"));
+
+        CountryFlag vn("VN");
+        QCOMPARE(vn.path(), std::optional<QString>("images/flags/vn.webp"));
+        QVERIFY(vn.loaded());
+        for (const QString bad : {"../x", "VNM", ""}) QVERIFY(!CountryFlag(bad).path());
+
+        int settings = 0;
+        TabHeaderCard header("Cộng Đồng", "Community", 0xe7ef, [&] { ++settings; });
+        header.resize(800, 120);
+        QCOMPARE(header.title(), QString("Community"));
+        click(header.button());
+        QCOMPARE(settings, 1);
+    }
+
+    void screenshots() {
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            for (const QString language : {"vi", "en"}) {
+                for (const bool dark : {false, true}) {
+                    HomeWorld w;
+                    w.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
+                    w.c->set(screenScaleProvider, ScreenScale::forWindow(size));
+                    ThemeController& theme = *w.c->read(themeControllerProvider);
+                    theme.setBrightness(dark ? Brightness::dark : Brightness::light);
+                    AppTheme::apply(*qApp, theme.colors());
+                    w.router->navigator()->resize(size);
+                    HomeScreen* home = w.openHome();
+                    QVERIFY(home);
+                    w.decide("/");
+                    w.setUser("Nguyễn Tú", {{GameKind::xiangqi, TimeType::blitz, 1234, std::nullopt},
+                                            {GameKind::xiangqi_hidden, TimeType::blitz, 1520, std::nullopt}});
+                    w.c->notifier(homeControllerProvider).updateCounters(std::nullopt, 4, 2, 1);
+                    QTRY_COMPARE(home->mainTab()->topBar()->blurAmount(), 0.0);
+                    QTest::qWait(250);
+                    // Nothing of the home page leaves the window or runs under the nav bar.
+                    HomeMainTab* tab = home->mainTab();
+                    const int navTop = home->bottomNav()->geometry().top();
+                    for (QWidget* part : std::initializer_list<QWidget*>{tab->topBar(), tab->grid(), tab->playPanel()}) {
+                        QVERIFY(tab->rect().contains(part->geometry()));
+                        QVERIFY2(part->geometry().bottom() <= navTop, qPrintable(part->objectName()));
+                    }
+                    QVERIFY(tab->topBar()->width() <= 520);
+                    const QImage image = w.router->navigator()->grab().toImage();
+                    const QString name = QString("home_%1_%2x%3_%4.png")
+                                             .arg(language)
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(dark ? "dark" : "light");
+                    QVERIFY(testsupport::saveScreenshotIfAsked(image, name));
+                }
+            }
+        }
+    }
+};
+
+QTEST_MAIN(HomeScreenTest)
+#include "test_home_screen.moc"
