@@ -320,8 +320,8 @@ void HomeTopBar::applyUnit() {
     const int button = qMax(28, qRound(132 * u));
     friends_->setFixedSize(button, button);
     settings_->setFixedSize(button, button);
-    // The avatar keeps the UI kit's own size; it only needs its room.
-    avatar_->setFixedSize(avatar_->sizeHint().boundedTo(QSize(10000, qMax(40, height() - 2 * pad))));
+    // The avatar fits the bar's height (its ring and shadow included).
+    avatar_->setDiameter(qMin(ScreenScale::current().w(256), qreal(qMax(40, height() - 2 * pad - 8))));
     // Room for the name above the two rating lines.
     card_->layout()->setContentsMargins(0, qRound(cuText(this, 30, 15) * 1.4), 0, 0);
     for (auto* line : {card_->xiangqiLine(), card_->hiddenLine()})

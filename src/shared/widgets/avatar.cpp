@@ -297,7 +297,14 @@ void PlayerAvatar::setUser(std::optional<SignedInAvatar> user) {
     reload();
 }
 
-qreal PlayerAvatar::diameter() const { return ScreenScale::current().w(256); }
+qreal PlayerAvatar::diameter() const { return diameter_.value_or(ScreenScale::current().w(256)); }
+
+void PlayerAvatar::setDiameter(std::optional<qreal> diameter) {
+    if (diameter == diameter_) return;
+    diameter_ = diameter;
+    setFixedSize(sizeHint());
+    update();
+}
 
 QString PlayerAvatar::flagCode() const {
     if (!user_ || user_->countryCode.isEmpty()) return QStringLiteral("vn");
@@ -307,7 +314,7 @@ QString PlayerAvatar::flagCode() const {
 QSize PlayerAvatar::sizeHint() const {
     const qreal d = diameter();
     const ScreenScale& s = ScreenScale::current();
-    return QSize(qCeil(d + s.w(16) + 8), qCeil(d + 8));
+    return QSize(qCeil(d + s.w(16) * d / s.w(256) + 8), qCeil(d + 8));
 }
 
 void PlayerAvatar::reload() {
@@ -385,8 +392,10 @@ void PlayerAvatar::paintEvent(QPaintEvent*) {
         p.drawText(inner, Qt::AlignCenter, initials());
     }
     p.restore();
-    const QSizeF badgeSize(sc.w(112), sc.h(80));
-    const QRectF badge(outer.right() + sc.w(16) - badgeSize.width(), outer.bottom() - 4 - badgeSize.height(),
+    // The flag badge keeps its proportion to the ring when the diameter is the caller's.
+    const qreal k = d / sc.w(256);
+    const QSizeF badgeSize(sc.w(112) * k, (diameter_ ? sc.w(80) : sc.h(80)) * k);
+    const QRectF badge(outer.right() + sc.w(16) * k - badgeSize.width(), outer.bottom() - 4 - badgeSize.height(),
                        badgeSize.width(), badgeSize.height());
     BoxDecoration b;
     b.radius = 8;

@@ -118,6 +118,8 @@ public:
     QString requestedUrl() const { return requested_; }
     QString flagCode() const;
     qreal diameter() const;
+    // A diameter of the caller's instead of the scaled default (a bar with less room); none gives the default back.
+    void setDiameter(std::optional<qreal> diameter);
     QSize sizeHint() const override;
 
 protected:
@@ -134,6 +136,7 @@ private:
     QImage flag_;
     QString kind_;
     QString requested_;
+    std::optional<qreal> diameter_;
     int generation_ = 0;
 };
 
