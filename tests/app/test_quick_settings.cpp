@@ -12,6 +12,7 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/localization.h"
+#include "core/scaling.h"
 #include "core/sound_settings.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
@@ -123,6 +124,7 @@ struct SheetWorld : AuthWorld {
         router()->setBuilder("/", [](const NavigationState&) -> QWidget* { return new QLabel("home"); });
         router()->setBuilder("/login", [](const NavigationState&) -> QWidget* { return new QLabel("login"); });
         window->resize(o.size);
+        c->set(screenScaleProvider, ScreenScale::forWindow(o.size));  // what the root does on resize
         window->show();
         router()->go("/");
         QTRY_COMPARE(router()->currentLocation(), QString("/"));
@@ -154,11 +156,12 @@ struct SheetWorld : AuthWorld {
             if (b->button().result == result) return b->click();
         QFAIL("no such button");
     }
-    void signInRegistered() {
+    TokenPair signInRegistered() {
         auth().addUser(kEmail, kPassword, "Mai");
         const auto r = login(kEmail, kPassword);
-        QVERIFY(r && r->isOk());
+        if (!r || !r->isOk()) qFatal("sign-in failed");
         c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(r->value().session));
+        return r->value().tokens;
     }
     void signInGuest() {
         const auto r = guestLogin();
@@ -381,7 +384,7 @@ private slots:
     void registeredLogoutEndsOnLogin() {
         QFETCH(QString, server);
         SheetWorld w;
-        w.signInRegistered();
+        const TokenPair tokens = w.signInRegistered();
         w.store->setString("shown_guest_rename_reminder", "true");
         w.open();
         if (server == "stopped") w.server.reset();
@@ -409,7 +412,8 @@ private slots:
         QVERIFY(messages.contains("🔍 Remaining accessToken: none"));
         QVERIFY(messages.contains("🔍 Remaining refreshToken: none"));
         QVERIFY(messages.contains("🧭 Navigating to /login"));
-        for (const QString& m : messages) QVERIFY2(!m.contains("Bearer") && !m.contains("ey"), qPrintable(m));
+        for (const QString& line : log.lines)  // the token lines tell presence only
+            QVERIFY2(!line.contains(tokens.accessToken) && !line.contains(tokens.refreshToken), qPrintable(line));
     }
 
     void sheetClosedDuringASlowLogoutStillEndsOnLogin() {
@@ -492,7 +496,7 @@ private slots:
         QVERIFY(w.window->findChild<DeleteAccountDialog*>());
         QVERIFY(w.secure(AuthTokenStore::kAccessKey).has_value());
         QCOMPARE(w.router()->currentLocation(), QString("/"));
-        testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "delete_account_dialog_vi_light");
+        testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "delete_account_dialog_vi_light.png");
     }
 
     void guestDeletionEndsInTheRedSnackBar() {
@@ -539,12 +543,12 @@ private slots:
         const char* styles[] = {"royal", "jade", "classic"};
         const QString name = QString("quick_settings_%1_%2_%3")
                                  .arg(styles[style], brightness ? "dark" : "light", language);
-        testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), name);
+        testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), name + ".png");
         if (style == int(AppVisualStyle::royal)) {
             w.sheet->entry("language")->click();
             QTRY_VERIFY(w.window->findChild<LanguagePickerDialog*>());
             QTest::qWait(50);
-            testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "language_picker_" + QString(brightness ? "dark_" : "light_") + language);
+            testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "language_picker_" + QString(brightness ? "dark_" : "light_") + language + ".png");
         }
     }
 };

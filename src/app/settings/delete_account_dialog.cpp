@@ -20,13 +20,13 @@ namespace pelvaro {
 DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, QString email, QWidget* parent)
     : QWidget(parent), container_(container), email_(std::move(email)) {
     setObjectName(QStringLiteral("DeleteAccountDialog"));
-    setMaximumWidth(800);
-    setMinimumWidth(420);
+    setFixedWidth(520);  // within the 800 the dialog may take
     const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
     const QString text = dark ? QStringLiteral("#F6F7F8") : QStringLiteral("#22272D");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     auto* title = new QLabel(pickText(QStringLiteral("Xác nhận xóa tài khoản"), QStringLiteral("Confirm Account Deletion")), this);
     title->setFont(AppFonts::textFont(22, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: #C62828; background: transparent;"));
@@ -49,6 +49,7 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, QString e
     column->addWidget(error_);
     password_ = new AuthField(0xe897, pickText(QStringLiteral("Mật khẩu"), QStringLiteral("Password")),
                               FieldLook::login, true, this);
+    password_->setMinimumHeight(qMax(56, password_->sizeHint().height()));
     column->addWidget(password_);
     fieldError_ = new QLabel(this);
     fieldError_->setStyleSheet(QStringLiteral("color: #C62828; background: transparent;"));
@@ -59,6 +60,9 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, QString e
     delete_ = new QPushButton(pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")), this);
     delete_->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; border-radius: 8px; padding: 8px 16px; }"
                                           "QPushButton:disabled { background: #E57373; }"));
+    column->addSpacing(16);  // the field draws its focus ring below its box
+    cancel_->setMinimumHeight(40);
+    delete_->setMinimumHeight(40);
     row->addWidget(cancel_, 1);
     row->addWidget(delete_, 1);
     column->addLayout(row);

@@ -12,6 +12,7 @@
 #include "services/app_version.h"
 #include "services/network_providers.h"
 #include "shared/media/sound_service.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/router.h"
 #include "shell/theme.h"
@@ -180,7 +181,7 @@ SheetEntry::SheetEntry(uint icon, QWidget* parent) : QWidget(parent), icon_(icon
 void SheetEntry::setTexts(const QString& title, const QString& subtitle) {
     title_ = title;
     subtitle_ = subtitle;
-    updateGeometry();
+    setFixedHeight(sizeHint().height());
     update();
 }
 
@@ -209,7 +210,7 @@ void SheetEntry::paintEvent(QPaintEvent*) {
     const qreal iconBox = sh(48);
     p.setPen(iconColor_);
     p.setFont(AppFonts::iconFont(iconBox));
-    p.drawText(QRectF(pad, 0, iconBox, height()), Qt::AlignCenter, iconGlyph(icon_));
+    p.drawText(QRectF(pad, 0, iconBox, height()), Qt::AlignCenter, kitIconGlyph(icon_));
     const qreal left = pad + iconBox + sh(32);
     const QRectF textBox(left, 0, width() - left - pad, height());
     const QFont titleFont = AppFonts::textFont(sr(34), QFont::DemiBold);
@@ -348,6 +349,7 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
 SheetEntry* QuickSettingsSheet::addEntry(QVBoxLayout* column, const QString& name, uint icon) {
     auto* e = new SheetEntry(icon, column->parentWidget());
     e->setObjectName(QStringLiteral("quickSettings_") + name);
+    e->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // rows keep their height; the column scrolls
     entries_.insert(name, e);
     column->addWidget(e);
     return e;
