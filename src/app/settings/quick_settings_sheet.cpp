@@ -119,7 +119,7 @@ private:
 };
 
 // The board and piece chooser as a transparent bottom sheet.
-void showBoardChooserSheet(ProviderContainer& c, QWidget* host) {
+void showBoardChooserSheet(QWidget* host) {
     ModalLayer::Options options;
     options.barrier = QColor(0, 0, 0, 13);
     options.transition = ModalLayer::Transition::sheet;
@@ -129,7 +129,6 @@ void showBoardChooserSheet(ProviderContainer& c, QWidget* host) {
     auto* picker = new BoardAndPiecesPicker();
     const AppLocalizations* t = AppLocalizations::current();
     picker->setLanguage(t && t->isVietnamese() ? QStringLiteral("vi") : QStringLiteral("en"));
-    Q_UNUSED(c);
     (new ModalLayer(host, picker, options))->open();
 }
 
@@ -447,10 +446,9 @@ void QuickSettingsSheet::paintEvent(QPaintEvent*) {
 }
 
 bool QuickSettingsSheet::isStillShown() const {
-    const auto* layer = qobject_cast<const ModalLayer*>(window() == this ? nullptr : parentWidget());
     for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (const auto* l = qobject_cast<const ModalLayer*>(w)) return !l->isClosing();
-    return layer ? !layer->isClosing() : isVisible();
+    return isVisible();  // shown without a layer (embedded)
 }
 
 void QuickSettingsSheet::closeSheet() {
@@ -484,10 +482,9 @@ void QuickSettingsSheet::onSound() {
 
 void QuickSettingsSheet::onBoardAndPieces() {
     click();
-    ProviderContainer* c = &container_;
     QWidget* host = window();
     closeSheet();
-    QTimer::singleShot(0, host, [c, host] { showBoardChooserSheet(*c, host); });
+    QTimer::singleShot(0, host, [host] { showBoardChooserSheet(host); });
 }
 
 void QuickSettingsSheet::onSupport() {
