@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "account/login_screen.h"
+#include "app/settings/settings_screen.h"
 #include "board/wood_board_demo_page.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -81,6 +82,8 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
                         [this](const NavigationState&) -> QWidget* { return new NoticeDemoPage(container_); });
     router_->setBuilder(QStringLiteral("/login"),
                         [this](const NavigationState&) -> QWidget* { return new LoginScreen(container_); });
+    router_->setBuilder(QStringLiteral("/settings"),
+                        [this](const NavigationState&) -> QWidget* { return new SettingsScreen(container_); });
     router_->setBuilder(QStringLiteral("/board-v2-demo"),
                         [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
 

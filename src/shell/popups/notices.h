@@ -3,6 +3,7 @@
 #include "core/enums.h"
 #include "core/provider_container.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -27,6 +28,8 @@ struct AppNotice {
     NoticeSurface surface = NoticeSurface::snackbar;
     bool deduplicate = false;
     int dedupWindowMs = 3000;
+    // The card's fill when set (snack bars of a fixed colour); else the style's.
+    QColor fill;
     // Tells apart two notices with the same id in the pending list.
     quint64 serial = 0;
 

@@ -170,6 +170,11 @@ PopupConfig confirmPopupConfig(PopupType type, const QString& titleKey, const QS
     return c;
 }
 
+QFuture<PopupResult> showConfirmPopup(PopupController& controller, QWidget* context, const QString& messageKey,
+                                      const QString& titleKey, PopupType type, PopupStyle style) {
+    return controller.show(context, confirmPopupConfig(type, titleKey, messageKey, style));
+}
+
 }  // namespace pelvaro
 
 #include "moc_popup_controller.cpp"

@@ -37,6 +37,12 @@ private:
 inline const Provider<PopupController> popupControllerProvider{
     "popupControllerProvider", [](Ref&) { return std::make_shared<PopupController>(); }};
 
+// The yes/no confirmation of confirmPopupConfig, not dismissible by a barrier
+// tap; dismissed when it closes without a button.
+QFuture<PopupResult> showConfirmPopup(PopupController& controller, QWidget* context, const QString& messageKey,
+                                      const QString& titleKey, PopupType type,
+                                      PopupStyle style = PopupStyle::center);
+
 // A notice popup with a finished text; nothing happens when the view is gone.
 void showNoticePopup(ProviderContainer& container, QWidget* context, const QString& message);
 

@@ -69,6 +69,7 @@ void ToastCard::paintEvent(QPaintEvent*) {
     BoxDecoration d = styleCardDecoration(0.95, std::nullopt, 1.5);
     d.borderColor = withOpacity(look.main, 0.8);
     d.borderWidth = 1.5;
+    if (notice_.fill.isValid()) d.fill = notice_.fill;
     paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), d);
 
     // The card texts are light, made for dark cards; on a light card (the

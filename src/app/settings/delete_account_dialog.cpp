@@ -1,0 +1,149 @@
+#include "app/settings/delete_account_dialog.h"
+
+#include "account/custom_auth_repo.h"
+#include "account/sign_in_forms.h"
+#include "core/app_localizations.h"
+#include "core/theme_controller.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, QString email, QWidget* parent)
+    : QWidget(parent), container_(container), email_(std::move(email)) {
+    setObjectName(QStringLiteral("DeleteAccountDialog"));
+    setFixedWidth(520);  // within the 800 the dialog may take
+    const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
+    const QString text = dark ? QStringLiteral("#F6F7F8") : QStringLiteral("#22272D");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(12);
+    column->setSizeConstraint(QLayout::SetMinimumSize);
+    auto* title = new QLabel(pickText(QStringLiteral("Xác nhận xóa tài khoản"), QStringLiteral("Confirm Account Deletion")), this);
+    title->setFont(AppFonts::textFont(22, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: #C62828; background: transparent;"));
+    column->addWidget(title);
+    for (const QString& line :
+         {pickText(QStringLiteral("Hành động này không thể hoàn tác. Bạn có chắc chắn muốn xóa tài khoản này không?"),
+                   QStringLiteral("This action cannot be undone. Are you sure you want to delete your account?")),
+          pickText(QStringLiteral("Bạn cần đăng nhập lại trước khi thực hiện xóa tài khoản để đảm bảo tính bảo mật."),
+                   QStringLiteral("You must re-authenticate before deleting your account for security reasons."))}) {
+        auto* l = new QLabel(line, this);
+        l->setWordWrap(true);
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text));
+        column->addWidget(l);
+    }
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("deleteAccountError"));
+    error_->setWordWrap(true);
+    error_->setStyleSheet(QStringLiteral("color: #C62828; background: #FFEBEE; border-radius: 8px; padding: 8px;"));
+    error_->hide();
+    column->addWidget(error_);
+    password_ = new AuthField(0xe897, pickText(QStringLiteral("Mật khẩu"), QStringLiteral("Password")),
+                              FieldLook::login, true, this);
+    password_->setMinimumHeight(qMax(56, password_->sizeHint().height()));
+    column->addWidget(password_);
+    fieldError_ = new QLabel(this);
+    fieldError_->setStyleSheet(QStringLiteral("color: #C62828; background: transparent;"));
+    fieldError_->hide();
+    column->addWidget(fieldError_);
+    auto* row = new QHBoxLayout();
+    cancel_ = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), this);
+    delete_ = new QPushButton(pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")), this);
+    delete_->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; border-radius: 8px; padding: 8px 16px; }"
+                                          "QPushButton:disabled { background: #E57373; }"));
+    column->addSpacing(16);  // the field draws its focus ring below its box
+    cancel_->setMinimumHeight(40);
+    delete_->setMinimumHeight(40);
+    row->addWidget(cancel_, 1);
+    row->addWidget(delete_, 1);
+    column->addLayout(row);
+    connect(cancel_, &QPushButton::clicked, this, [this] { emit finished(false); });
+    connect(delete_, &QPushButton::clicked, this, &DeleteAccountDialog::submit);
+}
+
+void DeleteAccountDialog::setLoading(bool loading) {
+    loading_ = loading;
+    cancel_->setEnabled(!loading);
+    delete_->setEnabled(!loading);
+    delete_->setText(loading ? QStringLiteral("…") : pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")));
+}
+
+void DeleteAccountDialog::showError(const QString& message) {
+    error_->setText(message);
+    error_->setVisible(!message.isEmpty());
+}
+
+void DeleteAccountDialog::submit() {
+    if (loading_) return;
+    if (password_->text().isEmpty()) {
+        fieldError_->setText(pickText(QStringLiteral("Bắt buộc"), QStringLiteral("Required")));
+        fieldError_->show();
+        return;
+    }
+    fieldError_->hide();
+    setLoading(true);
+    showError({});
+    QPointer<DeleteAccountDialog> self(this);
+    auto repo = container_.read(authRepositoryProvider);
+    const auto language = [] {
+        const AppLocalizations* t = AppLocalizations::current();
+        return std::optional<QString>(t ? t->languageCode() : QStringLiteral("en"));
+    };
+    repo->login(email_, password_->text(), std::nullopt, [self, repo, language](Result<LoginResult> signedIn) {
+        if (!self) return;
+        if (!signedIn.isOk()) {
+            self->setLoading(false);
+            self->showError(signedIn.failure().localizedMessage(language()));
+            return;
+        }
+        repo->deleteAccount([self, language](Result<Unit> deleted) {
+            if (!self) return;
+            if (!deleted.isOk()) {
+                self->setLoading(false);
+                self->showError(deleted.failure().localizedMessage(language()));
+                return;
+            }
+            emit self->finished(true);
+        });
+    });
+}
+
+void DeleteAccountDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 16, 16);
+    const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
+    p.fillPath(path, dark ? QColor(0x343C44) : QColor(0xFFFFFF));
+}
+
+QFuture<bool> showDeleteAccountDialog(ProviderContainer& container, QWidget* context, const QString& email) {
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> future = promise->future();
+    ModalLayer::Options options;
+    options.dismissible = false;
+    options.label = QStringLiteral("delete_account");
+    auto* dialog = new DeleteAccountDialog(container, email);
+    auto* layer = new ModalLayer(context, dialog, options);
+    QObject::connect(dialog, &DeleteAccountDialog::finished, layer, [layer](bool deleted) { layer->close(deleted); });
+    QObject::connect(layer, &ModalLayer::closed, layer, [promise](const QVariant& r) {
+        promise->addResult(r.isValid() && r.toBool());
+        promise->finish();
+    });
+    layer->open();
+    return future;
+}
+
+}  // namespace pelvaro
+
+#include "moc_delete_account_dialog.cpp"

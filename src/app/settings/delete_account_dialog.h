@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/provider_container.h"
+
+#include <QFuture>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace pelvaro {
+
+class AuthField;
+
+// Asks a registered user for the password again before the account is deleted.
+class DeleteAccountDialog : public QWidget {
+    Q_OBJECT
+public:
+    DeleteAccountDialog(ProviderContainer& container, QString email, QWidget* parent = nullptr);
+
+    AuthField* password() const { return password_; }
+    QPushButton* deleteButton() const { return delete_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QLabel* errorLabel() const { return error_; }
+    QLabel* fieldError() const { return fieldError_; }
+    bool isLoading() const { return loading_; }
+    void submit();
+
+signals:
+    // True once the account is deleted; false for cancel.
+    void finished(bool deleted);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setLoading(bool loading);
+    void showError(const QString& message);
+
+    ProviderContainer& container_;
+    QString email_;
+    AuthField* password_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QLabel* error_ = nullptr;
+    QLabel* fieldError_ = nullptr;
+    bool loading_ = false;
+};
+
+// Not dismissible by a tap outside; true once the account is deleted.
+QFuture<bool> showDeleteAccountDialog(ProviderContainer& container, QWidget* context, const QString& email);
+
+}  // namespace pelvaro

@@ -1,0 +1,606 @@
+#include "app/settings/quick_settings_sheet.h"
+
+#include "app/settings/account_actions.h"
+#include "board/board_chooser.h"
+#include "board/board_style_settings.h"
+#include "board/piece_sets.h"
+#include "core/app_localizations.h"
+#include "core/localization.h"
+#include "core/scaling.h"
+#include "core/sound_settings.h"
+#include "core/theme_controller.h"
+#include "services/app_version.h"
+#include "services/network_providers.h"
+#include "shared/media/sound_service.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+#include "shell/theme_mode.h"
+
+#include <QDesktopServices>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPromise>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+struct SheetPalette {
+    QColor fill, border, headerTop, headerBottom, icon, title, subtitle;
+};
+
+QColor alpha(QColor c, qreal a) {
+    c.setAlphaF(a);
+    return c;
+}
+
+SheetPalette paletteFor(AppVisualStyle style) {
+    switch (style) {
+    case AppVisualStyle::jade:
+        return {QColor(0xF7F4EE), alpha(QColor(0x52B788), 0.5), alpha(QColor(0x52B788), 0.9), QColor(0x52B788),
+                QColor(0x2D6A4F), QColor(0x1B4332), QColor(0x52B788)};
+    case AppVisualStyle::classic:
+        return {QColor(0xE7D9C1), alpha(QColor(0x9B6A35), 0.5), alpha(QColor(0x775235), 0.9), QColor(0x775235),
+                QColor(0x9B6A35), QColor(0x3E2D20), QColor(0x775235)};
+    case AppVisualStyle::royal: break;
+    }
+    return {alpha(QColor(0x1A0E08), 0.95), alpha(QColor(0xD4A843), 0.3), QColor(0x2D1A10), QColor(0x1A0E08),
+            QColor(0xD4A843), QColor(0xF5F0E8), alpha(QColor(0xE8D5A8), 0.7)};
+}
+
+bool darkTheme(ProviderContainer& c) { return c.read(themeControllerProvider)->brightness() == Brightness::dark; }
+
+QColor destructiveRed(ProviderContainer& c) { return darkTheme(c) ? QColor(0x5C0F10) : QColor(0xC62828); }
+
+ExternalLinkOpener& linkOpener() {
+    static ExternalLinkOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(qMax(1, int(sh(1)))); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), alpha(QColor(0xD4A843), 0.2));
+    }
+};
+
+class CloseButton : public QWidget {
+public:
+    std::function<void()> onClick;
+    explicit CloseButton(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("quickSettingsClose"));
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(int(sh(64)), int(sh(64)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(Qt::white);
+        p.setFont(AppFonts::iconFont(sh(48)));
+        p.drawText(rect(), Qt::AlignCenter, iconGlyph(MaterialIcon::closeRounded));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (rect().contains(e->position().toPoint()) && onClick) onClick();
+    }
+};
+
+// Keeps the sheet no wider than its limit, at the bottom centre.
+class SheetFrame : public QWidget {
+public:
+    explicit SheetFrame(QWidget* sheet) : sheet_(sheet) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(sheet);
+    }
+    QSize sizeHint() const override {
+        const int window = parentWidget() ? parentWidget()->width() : 800;
+        const int w = quickSettingsSheetMaxWidth(window);
+        const int parentH = parentWidget() ? parentWidget()->height() : 720;
+        return QSize(w, qMin(sheet_->sizeHint().height(), int(parentH * 0.9)));
+    }
+
+private:
+    QWidget* sheet_;
+};
+
+// The board and piece chooser as a transparent bottom sheet.
+void showBoardChooserSheet(QWidget* host) {
+    ModalLayer::Options options;
+    options.barrier = QColor(0, 0, 0, 13);
+    options.transition = ModalLayer::Transition::sheet;
+    options.placement = ModalLayer::Placement::bottom;
+    options.dragToDismiss = true;
+    options.label = QStringLiteral("board_chooser");
+    auto* picker = new BoardAndPiecesPicker();
+    const AppLocalizations* t = AppLocalizations::current();
+    picker->setLanguage(t && t->isVietnamese() ? QStringLiteral("vi") : QStringLiteral("en"));
+    (new ModalLayer(host, picker, options))->open();
+}
+
+// Support and feedback arrive with telemetry; until then a marked placeholder.
+void showSupportPlaceholder(QWidget* host) {
+    auto* box = new QLabel(pickText(QStringLiteral("Hỗ trợ & Góp ý\n\n(Chưa có trong phiên bản này)"),
+                                    QStringLiteral("Support & Feedback\n\n(Not available in this version)")));
+    box->setObjectName(QStringLiteral("supportPlaceholder"));
+    box->setAlignment(Qt::AlignCenter);
+    box->setMinimumSize(360, 160);
+    box->setAutoFillBackground(true);
+    ModalLayer::Options options;
+    options.label = QStringLiteral("support_placeholder");
+    (new ModalLayer(host, box, options))->open();
+}
+
+}  // namespace
+
+int quickSettingsSheetMaxWidth(int windowWidth) { return qMin(int(0.9 * windowWidth), 800); }
+
+QString quickSettingsVersionLine(const QString& version, bool vietnamese) {
+    if (version.isEmpty()) return {};
+    const qsizetype plus = version.indexOf(QLatin1Char('+'));
+    return (vietnamese ? QStringLiteral("Phiên bản") : QStringLiteral("Version")) + QStringLiteral(": ") +
+           (plus < 0 ? version : version.left(plus));
+}
+
+ExternalLinkOpener setExternalLinkOpener(ExternalLinkOpener opener) {
+    ExternalLinkOpener previous = linkOpener();
+    linkOpener() = std::move(opener);
+    return previous;
+}
+
+bool openExternalLink(const QString& url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty()) return false;
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+    return linkOpener() && linkOpener()(parsed);
+}
+
+// --- SheetEntry ---
+
+SheetEntry::SheetEntry(uint icon, QWidget* parent) : QWidget(parent), icon_(icon) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void SheetEntry::setTexts(const QString& title, const QString& subtitle) {
+    title_ = title;
+    subtitle_ = subtitle;
+    setFixedHeight(sizeHint().height());
+    update();
+}
+
+void SheetEntry::setColors(QColor icon, QColor title, QColor subtitle) {
+    iconColor_ = icon;
+    titleColor_ = title;
+    subtitleColor_ = subtitle;
+    update();
+}
+
+void SheetEntry::setIcon(uint icon) {
+    icon_ = icon;
+    update();
+}
+
+QSize SheetEntry::sizeHint() const {
+    return QSize(int(sw(400)), int(subtitle_.isEmpty() ? sh(96) : sh(120)));
+}
+
+void SheetEntry::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (underMouse()) p.fillRect(rect(), alpha(titleColor_, 0.06));
+    const qreal pad = sh(16);
+    const qreal iconBox = sh(48);
+    p.setPen(iconColor_);
+    p.setFont(AppFonts::iconFont(iconBox));
+    p.drawText(QRectF(pad, 0, iconBox, height()), Qt::AlignCenter, kitIconGlyph(icon_));
+    const qreal left = pad + iconBox + sh(32);
+    const QRectF textBox(left, 0, width() - left - pad, height());
+    const QFont titleFont = AppFonts::textFont(sr(34), QFont::DemiBold);
+    const QFont subFont = AppFonts::textFont(sr(28));
+    if (subtitle_.isEmpty()) {
+        p.setFont(titleFont);
+        p.setPen(titleColor_);
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, title_);
+        return;
+    }
+    const qreal th = QFontMetricsF(titleFont).height(), shh = QFontMetricsF(subFont).height();
+    const qreal top = (height() - th - shh) / 2;
+    p.setFont(titleFont);
+    p.setPen(titleColor_);
+    p.drawText(QRectF(left, top, textBox.width(), th), Qt::AlignVCenter | Qt::AlignLeft, title_);
+    p.setFont(subFont);
+    p.setPen(subtitleColor_);
+    p.drawText(QRectF(left, top + th, textBox.width(), shh), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(subFont).elidedText(subtitle_, Qt::ElideRight, textBox.width()));
+}
+
+void SheetEntry::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+}
+
+// --- QuickSettingsSheet ---
+
+QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBackToHome,
+                                       std::function<void()> onBackToHome, QWidget* parent)
+    : QWidget(parent), container_(container), showBackToHome_(showBackToHome), onBackToHome_(std::move(onBackToHome)) {
+    setObjectName(QStringLiteral("QuickSettingsSheet"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 0);
+    outer->setSpacing(0);
+
+    header_ = new QWidget(this);
+    header_->setFixedHeight(int(sh(104)));
+    auto* headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(int(sh(24)), 0, int(sh(24)), 0);
+    auto* middle = new QVBoxLayout();
+    middle->setSpacing(int(sh(16)));
+    auto* handle = new QWidget(header_);
+    handle->setFixedSize(int(sh(80)), qMax(2, int(sh(8))));
+    handle->setStyleSheet(QStringLiteral("background: rgba(255,255,255,77); border-radius: %1px;").arg(int(sh(4))));
+    title_ = new QLabel(header_);
+    title_->setObjectName(QStringLiteral("quickSettingsTitle"));
+    title_->setFont(AppFonts::textFont(sr(36), QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    title_->setAlignment(Qt::AlignCenter);
+    middle->addStretch(1);
+    middle->addWidget(handle, 0, Qt::AlignHCenter);
+    middle->addWidget(title_, 0, Qt::AlignHCenter);
+    middle->addStretch(1);
+    auto* close = new CloseButton(header_);
+    close->onClick = [this] {
+        click();
+        closeSheet();
+    };
+    close_ = close;
+    auto* spacer = new QWidget(header_);
+    spacer->setFixedWidth(close->width());
+    headerRow->addWidget(spacer);
+    headerRow->addLayout(middle, 1);
+    headerRow->addWidget(close);
+    outer->addWidget(header_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(int(sh(24)), int(sh(8)), int(sh(24)), int(sh(8)));
+    column->setSpacing(0);
+
+    if (showBackToHome_) {
+        addEntry(column, QStringLiteral("backToHome"), MaterialIcon::homeRounded);
+        firstDivider_ = new Divider(body);
+        column->addWidget(firstDivider_);
+    }
+    addEntry(column, QStringLiteral("language"), 0xE894);
+    addEntry(column, QStringLiteral("sound"), 0xE050);
+    addEntry(column, QStringLiteral("boardAndPieces"), 0xE3EC);
+    addEntry(column, QStringLiteral("support"), 0xE887);
+    addEntry(column, QStringLiteral("privacy"), 0xE32A);
+    addEntry(column, QStringLiteral("rules"), MaterialIcon::menuBookRounded);
+    addEntry(column, QStringLiteral("deleteAccount"), 0xE872);
+    column->addWidget(new Divider(body));
+    version_ = new QLabel(body);
+    version_->setObjectName(QStringLiteral("quickSettingsVersion"));
+    version_->setAlignment(Qt::AlignCenter);
+    version_->setContentsMargins(int(sh(16)), int(sh(8)), int(sh(16)), int(sh(8)));
+    version_->setFont(AppFonts::textFont(sr(24), QFont::Medium));
+    column->addWidget(version_);
+    column->addSpacing(int(sh(16)));
+    addEntry(column, QStringLiteral("logout"), 0xE9BA);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    connect(entries_.value("language"), &SheetEntry::clicked, this, &QuickSettingsSheet::onLanguage);
+    connect(entries_.value("sound"), &SheetEntry::clicked, this, &QuickSettingsSheet::onSound);
+    connect(entries_.value("boardAndPieces"), &SheetEntry::clicked, this, &QuickSettingsSheet::onBoardAndPieces);
+    connect(entries_.value("support"), &SheetEntry::clicked, this, &QuickSettingsSheet::onSupport);
+    connect(entries_.value("privacy"), &SheetEntry::clicked, this, [this] { onLink(QStringLiteral("/privacy")); });
+    connect(entries_.value("rules"), &SheetEntry::clicked, this, [this] { onLink(QStringLiteral("/rules")); });
+    connect(entries_.value("deleteAccount"), &SheetEntry::clicked, this, [this] {
+        click();
+        confirmAndDeleteAccount(this);
+    });
+    connect(entries_.value("logout"), &SheetEntry::clicked, this, [this] {
+        click();
+        confirmAndLogout(this);
+    });
+    if (auto* back = entries_.value("backToHome"))
+        connect(back, &SheetEntry::clicked, this, &QuickSettingsSheet::onBackToHome);
+
+    // Rebuilt whenever anything it shows changes.
+    connect(container_.read(localeProvider).get(), &LocaleNotifier::changed, this, &QuickSettingsSheet::rebuild);
+    connect(container_.read(themeModeProvider).get(), &ThemeModeNotifier::changed, this, &QuickSettingsSheet::rebuild);
+    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this,
+            &QuickSettingsSheet::rebuild);
+    connect(container_.read(boardStyleSettingsProvider).get(), &BoardStyleSettingsNotifier::changed, this,
+            &QuickSettingsSheet::rebuild);
+    container_.listen(soundEnabledProvider, this, [this](const bool&) { rebuild(); });
+    container_.listen(visualStyleProvider, this, [this](const AppVisualStyle&) { rebuild(); });
+    container_.listen(appLocalizationsProvider, this, [this](const AppLocalizations* const&) { rebuild(); });
+    container_.listen(appVersionProvider, this, [this](const AsyncValue<PackageInfo>&) { rebuild(); });
+    rebuild();
+}
+
+SheetEntry* QuickSettingsSheet::addEntry(QVBoxLayout* column, const QString& name, uint icon) {
+    auto* e = new SheetEntry(icon, column->parentWidget());
+    e->setObjectName(QStringLiteral("quickSettings_") + name);
+    e->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // rows keep their height; the column scrolls
+    entries_.insert(name, e);
+    column->addWidget(e);
+    return e;
+}
+
+SheetEntry* QuickSettingsSheet::entry(const QString& name) const { return entries_.value(name); }
+
+QString QuickSettingsSheet::languageName() const {
+    const auto locale = container_.read(localeProvider)->locale();
+    QString code = locale.value_or(QString()).section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
+    if (code == QLatin1String("vn")) code = QStringLiteral("vi");  // the deprecated code
+    if (code == QLatin1String("vi")) return pickText(QStringLiteral("Tiếng Việt"), QStringLiteral("Vietnamese"));
+    return pickText(QStringLiteral("Tiếng Anh"), QStringLiteral("English"));
+}
+
+void QuickSettingsSheet::rebuild() {
+    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
+    const bool vi = AppLocalizations::current() && AppLocalizations::current()->isVietnamese();
+    const auto text = [vi](const char* v, const char* e) { return QString::fromUtf8(vi ? v : e); };
+    title_->setText(text("Cài đặt nhanh", "Quick Settings"));
+    if (container_.read(visualStyleProvider) == AppVisualStyle::royal) {
+        auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(title_->graphicsEffect());
+        if (!shadow) {
+            shadow = new QGraphicsDropShadowEffect(title_);
+            title_->setGraphicsEffect(shadow);
+        }
+        shadow->setColor(alpha(Qt::black, 0.87));
+        shadow->setOffset(0, 2);
+        shadow->setBlurRadius(2);
+    } else {
+        title_->setGraphicsEffect(nullptr);
+    }
+    for (SheetEntry* e : std::as_const(entries_)) e->setColors(pal.icon, pal.title, pal.subtitle);
+
+    if (auto* back = entries_.value("backToHome")) {
+        back->setTexts(text("Về trang chủ", "Back to Home"), {});
+        back->setColors(QColor(0xD4A843), palette().color(QPalette::WindowText), pal.subtitle);
+    }
+    entries_.value("language")->setTexts(text("Ngôn ngữ", "Language"), languageName());
+    const bool soundOn = container_.read(soundEnabledProvider);
+    entries_.value("sound")->setIcon(soundOn ? 0xE050 : 0xE04F);
+    entries_.value("sound")->setTexts(text("Âm thanh", "Sound"), soundOn ? text("Bật", "On") : text("Tắt", "Off"));
+    const BoardStyleSettings style = container_.read(boardStyleSettingsProvider)->state();
+    const QString lang = vi ? QStringLiteral("vi") : QStringLiteral("en");
+    entries_.value("boardAndPieces")
+        ->setTexts(QStringLiteral("Bàn cờ & quân cờ"), XiangqiBoardSkinV3::byId(style.boardSkinId).displayName(lang) +
+                                                             QStringLiteral(" / ") +
+                                                             XiangqiPieceSetV3::byId(style.pieceSetId).displayName(lang));
+    entries_.value("support")->setTexts(text("Hỗ trợ & Góp ý", "Support & Feedback"),
+                                       text("Báo lỗi hoặc liên hệ với chúng tôi", "Report an issue or contact us"));
+    entries_.value("privacy")->setTexts(text("Chính sách bảo mật", "Privacy Policy"), {});
+    entries_.value("rules")->setTexts(text("Luật chơi & Hướng dẫn", "Rules & Guide"), {});
+    const QColor red = destructiveRed(container_);
+    entries_.value("deleteAccount")->setTexts(text("Xóa tài khoản", "Delete Account"), {});
+    entries_.value("deleteAccount")->setColors(alpha(red, 0.8), red, red);
+    entries_.value("logout")->setTexts(text("Đăng xuất", "Logout"), {});
+
+    const AsyncValue<PackageInfo> info = container_.read(appVersionProvider);
+    const PackageInfo* package = info.valueOrNull();
+    version_->setText(package ? quickSettingsVersionLine(package->version, vi) : QString());
+    version_->setVisible(!version_->text().isEmpty());
+    QPalette vp = version_->palette();
+    vp.setColor(QPalette::WindowText, pal.subtitle);
+    version_->setPalette(vp);
+    update();
+}
+
+QSize QuickSettingsSheet::sizeHint() const {
+    int h = header_->height() + int(sh(16)) + int(sh(16)) + 8;
+    for (const SheetEntry* e : entries_) h += e->sizeHint().height();
+    h += version_->sizeHint().height() + 4;
+    return QSize(800, h);
+}
+
+void QuickSettingsSheet::paintEvent(QPaintEvent*) {
+    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = sh(28);
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, radius);
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    p.fillPath(path, pal.fill);
+    p.setPen(QPen(pal.border, 1.5));
+    p.drawPath(path);
+    const QRectF head(2, 2, width() - 4, header_->height());
+    QPainterPath headPath;
+    headPath.addRoundedRect(head.adjusted(0, 0, 0, sh(27)), sh(27), sh(27));
+    QPainterPath clip;
+    clip.addRect(head);
+    QLinearGradient g(head.topLeft(), head.bottomLeft());
+    g.setColorAt(0, pal.headerTop);
+    g.setColorAt(1, pal.headerBottom);
+    p.fillPath(headPath.intersected(clip), g);
+}
+
+bool QuickSettingsSheet::isStillShown() const {
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (const auto* l = qobject_cast<const ModalLayer*>(w)) return !l->isClosing();
+    return isVisible();  // shown without a layer (embedded)
+}
+
+void QuickSettingsSheet::closeSheet() {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* l = qobject_cast<ModalLayer*>(w)) {
+            if (!l->isClosing()) l->close();
+            return;
+        }
+}
+
+void QuickSettingsSheet::click() { container_.read(soundServiceProvider)->playClick(); }
+
+void QuickSettingsSheet::onBackToHome() {
+    click();
+    auto back = onBackToHome_;
+    ProviderContainer* c = &container_;
+    closeSheet();
+    if (back) back();
+    else c->read(routerProvider)->go(QStringLiteral("/"));
+}
+
+void QuickSettingsSheet::onLanguage() {
+    click();
+    showLanguagePicker(container_, this);
+}
+
+void QuickSettingsSheet::onSound() {
+    click();
+    container_.notifier(soundEnabledProvider).toggle();
+}
+
+void QuickSettingsSheet::onBoardAndPieces() {
+    click();
+    QWidget* host = window();
+    closeSheet();
+    QTimer::singleShot(0, host, [host] { showBoardChooserSheet(host); });
+}
+
+void QuickSettingsSheet::onSupport() {
+    click();
+    QWidget* host = window();
+    closeSheet();
+    QTimer::singleShot(0, host, [host] { showSupportPlaceholder(host); });
+}
+
+void QuickSettingsSheet::onLink(const QString& path) {
+    click();
+    QString host = container_.read(deploymentSettingsProvider)->webHostUrl.trimmed();
+    if (host.isEmpty()) return;
+    if (!host.contains(QStringLiteral("://"))) host.prepend(QStringLiteral("https://"));
+    while (host.endsWith(QLatin1Char('/'))) host.chop(1);
+    openExternalLink(host + path);
+}
+
+QFuture<PopupResult> showQuickSettingsSheet(ProviderContainer& container, QWidget* anchor, bool showBackToHome,
+                                            std::function<void()> onBackToHome) {
+    auto promise = std::make_shared<QPromise<PopupResult>>();
+    promise->start();
+    QFuture<PopupResult> future = promise->future();
+    if (!anchor) {
+        promise->addResult(PopupResult::dismissed);
+        promise->finish();
+        return future;
+    }
+    ModalLayer::Options options;
+    options.barrier = QColor(0, 0, 0, 13);  // black at 5 %
+    options.durationMs = 250;
+    options.reverseDurationMs = 200;
+    options.transition = ModalLayer::Transition::sheet;
+    options.placement = ModalLayer::Placement::bottom;
+    options.dragToDismiss = true;
+    options.label = QStringLiteral("quick_settings");
+    auto* sheet = new QuickSettingsSheet(container, showBackToHome, std::move(onBackToHome));
+    auto* layer = new ModalLayer(anchor, new SheetFrame(sheet), options);
+    QObject::connect(layer, &ModalLayer::closed, layer, [promise](const QVariant& r) {
+        promise->addResult(r.isValid() ? PopupResult(r.toInt()) : PopupResult::dismissed);
+        promise->finish();
+    });
+    layer->open();
+    return future;
+}
+
+// --- LanguagePickerDialog ---
+
+LanguagePickerDialog::LanguagePickerDialog(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("LanguagePickerDialog"));
+    const bool dark = darkTheme(container_);
+    const QColor titleColor = dark ? QColor(0xF6F7F8) : QColor(0x22272D);
+    const QColor optionColor = dark ? QColor(0xEBEEF0) : QColor(0x343C44);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(8);
+    title_ = new QLabel(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")), this);
+    title_->setFont(AppFonts::textFont(22, QFont::DemiBold));
+    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(titleColor.name()));
+    column->addWidget(title_);
+    english_ = new QRadioButton(pickText(QStringLiteral("Tiếng Anh"), QStringLiteral("English")), this);
+    vietnamese_ = new QRadioButton(pickText(QStringLiteral("Tiếng Việt"), QStringLiteral("Vietnamese")), this);
+    english_->setObjectName(QStringLiteral("languageEnglish"));
+    vietnamese_->setObjectName(QStringLiteral("languageVietnamese"));
+    for (QRadioButton* b : {english_, vietnamese_}) {
+        b->setAutoExclusive(false);  // following the system selects neither
+        b->setFont(AppFonts::textFont(18));
+        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; background: transparent; }").arg(optionColor.name()));
+        column->addWidget(b);
+    }
+    const QString current = container_.read(localeProvider)->locale().value_or(QString()).left(2).toLower();
+    english_->setChecked(current == QLatin1String("en"));
+    vietnamese_->setChecked(current == QLatin1String("vi"));
+    connect(english_, &QRadioButton::clicked, this, [this] { choose(QStringLiteral("en")); });
+    connect(vietnamese_, &QRadioButton::clicked, this, [this] { choose(QStringLiteral("vi")); });
+}
+
+QString LanguagePickerDialog::selected() const {
+    if (english_->isChecked()) return QStringLiteral("en");
+    if (vietnamese_->isChecked()) return QStringLiteral("vi");
+    return {};
+}
+
+void LanguagePickerDialog::choose(const QString& code) {
+    english_->setChecked(code == QLatin1String("en"));
+    vietnamese_->setChecked(code == QLatin1String("vi"));
+    container_.read(localeProvider)->setLocale(code);
+    emit chosen(code);
+}
+
+void LanguagePickerDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 16, 16);
+    p.fillPath(path, darkTheme(container_) ? QColor(0x343C44) : QColor(0xEBEEF0));
+}
+
+QFuture<PopupResult> showLanguagePicker(ProviderContainer& container, QWidget* context) {
+    auto promise = std::make_shared<QPromise<PopupResult>>();
+    promise->start();
+    QFuture<PopupResult> future = promise->future();
+    ModalLayer::Options options;
+    options.label = QStringLiteral("language_picker");
+    auto* dialog = new LanguagePickerDialog(container);
+    auto* layer = new ModalLayer(context, dialog, options);
+    QObject::connect(dialog, &LanguagePickerDialog::chosen, layer, [layer] { layer->close(int(PopupResult::yes)); });
+    QObject::connect(layer, &ModalLayer::closed, layer, [promise](const QVariant& r) {
+        promise->addResult(r.isValid() ? PopupResult(r.toInt()) : PopupResult::dismissed);
+        promise->finish();
+    });
+    layer->open();
+    return future;
+}
+
+}  // namespace pelvaro
+
+#include "moc_quick_settings_sheet.cpp"

@@ -1,0 +1,557 @@
+// The quick settings sheet: its entries and what each one changes, and the two
+// account actions against the development server.
+#include "account/current_user.h"
+#include "account/sign_in_forms.h"
+#include "account/user_storage.h"
+#include "app/settings/delete_account_dialog.h"
+#include "board/board_chooser.h"
+#include "board/board_style_settings.h"
+#include "board/piece_sets.h"
+#include "app/settings/quick_settings_sheet.h"
+#include "app/settings/sign_out_cleanup.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/localization.h"
+#include "core/scaling.h"
+#include "core/sound_settings.h"
+#include "core/structured_logger.h"
+#include "core/theme_controller.h"
+#include "services/app_version.h"
+#include "services/auth_token_store.h"
+#include "shell/popups/app_popup.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+#include "../account/auth_fixture.h"
+#include "screenshots.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace pelvaro;
+using namespace authtest;
+
+namespace {
+
+const QString kEmail = QStringLiteral("mai@example.com");
+const QString kPassword = QStringLiteral("secret1");
+
+struct LogLines {
+    LogLines() {
+        sink_ = &lines;
+        previous_ = setLogSink([](const QString& line) { sink_->append(line); });
+    }
+    ~LogLines() {
+        setLogSink(previous_);
+        sink_ = nullptr;
+    }
+    // The messages logged under the sheet's name, in order.
+    QStringList sheetMessages() const {
+        QStringList out;
+        const QString tag = QStringLiteral("[QuickSettingsSheet] ");
+        for (const QString& line : lines)
+            if (const qsizetype at = line.indexOf(tag); at >= 0) out << line.mid(at + tag.size()).section('\n', 0, 0);
+        return out;
+    }
+    QStringList lines;
+
+private:
+    static inline QStringList* sink_ = nullptr;
+    LogSink previous_;
+};
+
+// A fake key store whose token entries cannot be deleted.
+class StuckTokensKeyStore : public testfakes::WorkingKeyStore {
+public:
+    void remove(const QString& key, Done done) override {
+        if (key.startsWith("secure.auth_")) {
+            done(QStringLiteral("Access denied by the key store"));
+            return;
+        }
+        WorkingKeyStore::remove(key, std::move(done));
+    }
+};
+
+struct SheetWorld : AuthWorld {
+    struct Options {
+        QString language = QStringLiteral("vi");
+        std::optional<QString> locale;  // none: follow the system
+        QSize size = QSize(1200, 800);
+        Brightness brightness = Brightness::light;
+        AppVisualStyle style = AppVisualStyle::royal;
+        QString version = QStringLiteral("1.2.3+45");
+        QString webHost;
+        std::shared_ptr<SecureStoreBackend> keys = std::make_shared<testfakes::WorkingKeyStore>();
+    };
+    std::unique_ptr<QWidget> window;
+    QPointer<QuickSettingsSheet> sheet;
+
+    SheetWorld() : SheetWorld(Options()) {}
+    explicit SheetWorld(Options o) : AuthWorld(o.keys) {
+        auto settings = std::make_shared<DeploymentSettings>();
+        settings->apiBaseUrl = server->httpUrl();
+        settings->wsUrl = server->wsUrl();
+        settings->webHostUrl = o.webHost;
+        const QString version = o.version;
+        start({popupTimingProvider.overrideWithValue(PopupTiming{0, 1}),
+               deploymentSettingsProvider.overrideWithValue(settings),
+               appVersionProvider.overrideWith(
+                   [version](Ref&) { return QtFuture::makeReadyFuture(PackageInfo{version, "45"}); })});
+        c->read(localeProvider)->setLocale(o.locale);
+        c->set(appLocalizationsProvider, &AppLocalizations::load(o.language));
+        // What the app root does: the table follows the chosen locale.
+        QObject::connect(c->read(localeProvider).get(), &LocaleNotifier::changed, c.get(), [cc = c.get()] {
+            const auto l = cc->read(localeProvider)->locale();
+            cc->set(appLocalizationsProvider, &AppLocalizations::load(l.value_or("en")));
+        });
+        c->read(themeControllerProvider)->setBrightness(o.brightness);
+        c->set(visualStyleProvider, o.style);
+        AppFonts::load();
+        AppTheme::apply(*qApp, c->read(themeControllerProvider)->colors());
+        setDefaultContainer(c.get());
+        window = std::make_unique<QWidget>();
+        attachContainer(window.get(), *c);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(router()->navigator());
+        router()->setBuilder("/", [](const NavigationState&) -> QWidget* { return new QLabel("home"); });
+        router()->setBuilder("/login", [](const NavigationState&) -> QWidget* { return new QLabel("login"); });
+        window->resize(o.size);
+        c->set(screenScaleProvider, ScreenScale::forWindow(o.size));  // what the root does on resize
+        window->show();
+        router()->go("/");
+        QTRY_COMPARE(router()->currentLocation(), QString("/"));
+    }
+    ~SheetWorld() {
+        window.reset();
+        setDefaultContainer(nullptr);
+    }
+    AppRouter* router() { return c->read(routerProvider).get(); }
+
+    void open(bool backToHome = false, std::function<void()> onBack = {}) {
+        showQuickSettingsSheet(*c, window.get(), backToHome, std::move(onBack));
+        QTRY_VERIFY(sheet = window->findChild<QuickSettingsSheet*>());
+        QTest::qWait(20);
+    }
+    ModalLayer* layerOf(const QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* l = qobject_cast<ModalLayer*>(p)) return l;
+        return nullptr;
+    }
+    AppPopup* popup() {
+        AppPopup* found = nullptr;
+        for (AppPopup* p : window->findChildren<AppPopup*>())
+            if (auto* l = layerOf(p); l && !l->isClosing()) found = p;
+        return found;
+    }
+    void press(AppPopup* p, PopupResult result) {
+        for (auto* b : p->buttonViews())
+            if (b->button().result == result) return b->click();
+        QFAIL("no such button");
+    }
+    TokenPair signInRegistered() {
+        auth().addUser(kEmail, kPassword, "Mai");
+        const auto r = login(kEmail, kPassword);
+        if (!r || !r->isOk()) qFatal("sign-in failed");
+        c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(r->value().session));
+        return r->value().tokens;
+    }
+    void signInGuest() {
+        const auto r = guestLogin();
+        QVERIFY(r && r->isOk());
+        c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(r->value().session));
+    }
+    std::vector<AppNotice> notices() {
+        const auto& n = c->read(noticeListProvider)->notices();
+        return {n.begin(), n.end()};
+    }
+};
+
+}  // namespace
+
+class QuickSettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("PELVARO_AUDIO_OUTPUT", "null"); }
+
+    void sheetWidthFollowsTheWindow_data() {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("wide") << 1200 << 800;
+        QTest::newRow("narrow") << 600 << 540;
+    }
+    void sheetWidthFollowsTheWindow() {
+        QFETCH(int, window);
+        QFETCH(int, expected);
+        SheetWorld::Options o;
+        o.size = QSize(window, 800);
+        SheetWorld w(o);
+        w.open();
+        QTRY_COMPARE(w.layerOf(w.sheet)->contentRect().width(), expected);
+        QCOMPARE(quickSettingsSheetMaxWidth(window), expected);
+    }
+
+    void entriesFromTheHomeAndFromAGame() {
+        SheetWorld w;
+        w.open();
+        QVERIFY(!w.sheet->entry("backToHome"));
+        QVERIFY(!w.sheet->firstDivider());
+        QCOMPARE(w.sheet->entry("boardAndPieces")->title(), QString("Bàn cờ & quân cờ"));
+        w.layerOf(w.sheet)->close();
+        QTRY_VERIFY(!w.sheet);
+
+        bool left = false;
+        w.open(true, [&] { left = true; });
+        QVERIFY(w.sheet->firstDivider());
+        QCOMPARE(w.sheet->entry("backToHome")->title(), QString("Về trang chủ"));
+        w.sheet->entry("backToHome")->click();
+        QVERIFY(left);
+        QTRY_VERIFY(!w.sheet);
+        QCOMPARE(w.router()->currentLocation(), QString("/"));
+    }
+
+    void languageFollowsTheSystemThenVietnamese() {
+        SheetWorld::Options o;
+        o.language = "en";
+        SheetWorld w(o);
+        w.open();
+        QCOMPARE(w.sheet->entry("language")->subtitle(), QString("English"));
+        QCOMPARE(w.sheet->titleLabel()->text(), QString("Quick Settings"));
+        QCOMPARE(w.sheet->entry("boardAndPieces")->title(), QString("Bàn cờ & quân cờ"));
+        w.sheet->entry("language")->click();
+        LanguagePickerDialog* picker = nullptr;
+        QTRY_VERIFY(picker = w.window->findChild<LanguagePickerDialog*>());
+        QCOMPARE(picker->selected(), QString());
+        QPointer<LanguagePickerDialog> alive(picker);
+        picker->findChild<QRadioButton*>("languageVietnamese")->click();
+        QTRY_VERIFY(!alive);
+        QVERIFY(w.sheet && w.sheet->isStillShown());
+        QCOMPARE(w.sheet->titleLabel()->text(), QString("Cài đặt nhanh"));
+        QCOMPARE(w.sheet->entry("language")->subtitle(), QString("Tiếng Việt"));
+        QCOMPARE(w.store->getString("settings.locale"), std::optional<QString>("vi"));
+    }
+
+    void soundTwiceReturnsToTheFirstState() {
+        SheetWorld w;
+        w.open();
+        QCOMPARE(w.sheet->entry("sound")->subtitle(), QString("Bật"));
+        w.sheet->entry("sound")->click();
+        QCOMPARE(w.sheet->entry("sound")->subtitle(), QString("Tắt"));
+        QCOMPARE(w.store->getString("settings.sound_enabled"), std::optional<QString>("false"));
+        w.sheet->entry("sound")->click();
+        QCOMPARE(w.sheet->entry("sound")->subtitle(), QString("Bật"));
+        QCOMPARE(w.store->getString("settings.sound_enabled"), std::optional<QString>("true"));
+        QVERIFY(w.sheet->isStillShown());
+    }
+
+    void boardEntryNamesTheChosenLook() {
+        SheetWorld::Options o;
+        o.language = "en";
+        SheetWorld w(o);
+        w.open();
+        const BoardStyleSettings s = w.c->read(boardStyleSettingsProvider)->state();
+        QCOMPARE(w.sheet->entry("boardAndPieces")->subtitle(),
+                 XiangqiBoardSkinV3::byId(s.boardSkinId).displayName("en") + " / " +
+                     XiangqiPieceSetV3::byId(s.pieceSetId).displayName("en"));
+        w.sheet->entry("boardAndPieces")->click();
+        QTRY_VERIFY(!w.sheet);
+        QTRY_VERIFY(w.window->findChild<BoardAndPiecesPicker*>());
+    }
+
+    void versionLine_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("vietnamese");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("build suffix") << "1.2.3+45" << false << "Version: 1.2.3";
+        QTest::newRow("no suffix") << "2.0.0" << true << "Phiên bản: 2.0.0";
+        QTest::newRow("two plus signs") << "1.0+a+b" << false << "Version: 1.0";
+        QTest::newRow("empty") << "" << false << "";
+    }
+    void versionLine() {
+        QFETCH(QString, version);
+        QFETCH(bool, vietnamese);
+        QFETCH(QString, line);
+        QCOMPARE(quickSettingsVersionLine(version, vietnamese), line);
+    }
+    void versionLineInTheSheet() {
+        SheetWorld::Options o;
+        o.language = "en";
+        SheetWorld w(o);
+        w.open();
+        QTRY_COMPARE(w.sheet->versionLabel()->text(), QString("Version: 1.2.3"));
+    }
+
+    void royalTitleHasItsShadow_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("shadow");
+        QTest::newRow("royal") << int(AppVisualStyle::royal) << true;
+        QTest::newRow("jade") << int(AppVisualStyle::jade) << false;
+        QTest::newRow("classic") << int(AppVisualStyle::classic) << false;
+    }
+    void royalTitleHasItsShadow() {
+        QFETCH(int, style);
+        QFETCH(bool, shadow);
+        SheetWorld::Options o;
+        o.style = AppVisualStyle(style);
+        SheetWorld w(o);
+        w.open();
+        QCOMPARE(qobject_cast<QGraphicsDropShadowEffect*>(w.sheet->titleLabel()->graphicsEffect()) != nullptr, shadow);
+    }
+
+    void externalLinksOnlyOverTheWeb_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://pelvaro.app/privacy" << true;
+        QTest::newRow("http") << "http://pelvaro.app/rules" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("custom scheme") << "pelvaro://home" << false;
+        QTest::newRow("no host") << "https:///privacy" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void externalLinksOnlyOverTheWeb() {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        QList<QUrl> seen;
+        const auto previous = setExternalLinkOpener([&](const QUrl& u) {
+            seen << u;
+            return true;
+        });
+        QCOMPARE(openExternalLink(url), opened);
+        QCOMPARE(seen.size(), opened ? 1 : 0);
+        setExternalLinkOpener(previous);
+    }
+    void privacyAndRulesOpenTheWebHost() {
+        QList<QUrl> seen;
+        const auto previous = setExternalLinkOpener([&](const QUrl& u) {
+            seen << u;
+            return true;
+        });
+        {
+            SheetWorld::Options o;
+            o.webHost = "https://pelvaro.app/";
+            SheetWorld w(o);
+            w.open();
+            w.sheet->entry("privacy")->click();
+            w.sheet->entry("rules")->click();
+            QCOMPARE(seen, (QList<QUrl>{QUrl("https://pelvaro.app/privacy"), QUrl("https://pelvaro.app/rules")}));
+            QVERIFY(w.sheet->isStillShown());
+        }
+        seen.clear();
+        {
+            SheetWorld w;  // no web host
+            w.open();
+            w.sheet->entry("privacy")->click();
+            QVERIFY(seen.isEmpty());
+        }
+        setExternalLinkOpener(previous);
+    }
+
+    // --- logout ---
+
+    void guestWhoDeclinesStaysSignedIn() {
+        SheetWorld w;
+        w.signInGuest();
+        w.open();
+        LogLines log;
+        w.server->clearRequestLog();
+        w.sheet->entry("logout")->click();
+        AppPopup* p = nullptr;
+        QTRY_VERIFY(p = w.popup());
+        QCOMPARE(p->config().type, PopupType::warning);
+        QCOMPARE(p->config().style, PopupStyle::center);
+        QCOMPARE(p->titleText(), QString("Đăng xuất tài khoản Khách").toUpper());
+        w.press(p, PopupResult::no);
+        QTest::qWait(100);
+        QVERIFY(w.server->requests().isEmpty());
+        QCOMPARE(log.sheetMessages(), QStringList{"🚀 _confirmAndLogout bắt đầu"});
+        QVERIFY(w.secure(AuthTokenStore::kAccessKey).has_value());
+        QVERIFY(w.sheet && w.sheet->isStillShown());
+    }
+
+    void registeredLogoutEndsOnLogin_data() {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("server up") << "up";
+        QTest::newRow("server stopped") << "stopped";
+    }
+    void registeredLogoutEndsOnLogin() {
+        QFETCH(QString, server);
+        SheetWorld w;
+        const TokenPair tokens = w.signInRegistered();
+        w.store->setString("shown_guest_rename_reminder", "true");
+        w.open();
+        if (server == "stopped") w.server.reset();
+        else w.server->clearRequestLog();
+        LogLines log;
+        w.sheet->entry("logout")->click();
+        AppPopup* p = nullptr;
+        QTRY_VERIFY(p = w.popup());
+        QCOMPARE(p->config().style, PopupStyle::bottom);
+        QCOMPARE(p->titleText(), QString("Xác nhận đăng xuất").toUpper());
+        w.press(p, PopupResult::yes);
+        QTRY_COMPARE_WITH_TIMEOUT(w.router()->currentLocation(), QString("/login"), 20000);
+        QTRY_VERIFY(!w.sheet);
+        if (w.server) {
+            QCOMPARE(w.server->requestsTo("/api/users/fcm-token").size(), 1);
+            QCOMPARE(w.server->requestsTo("/api/users/fcm-token").first().method, QString("DELETE"));
+            QCOMPARE(w.server->requestsTo("/api/auth/logout").size(), 1);
+        }
+        QVERIFY(!w.secure(AuthTokenStore::kAccessKey));
+        QVERIFY(!w.secure(AuthTokenStore::kRefreshKey));
+        QVERIFY(!w.secure(UserStorage::kCredentialsKey));
+        QVERIFY(!w.store->contains(UserStorage::kProfileKey));
+        QVERIFY(!w.store->contains("shown_guest_rename_reminder"));
+        const QStringList messages = log.sheetMessages();
+        QVERIFY(messages.contains("🔍 Remaining accessToken: none"));
+        QVERIFY(messages.contains("🔍 Remaining refreshToken: none"));
+        QVERIFY(messages.contains("🧭 Navigating to /login"));
+        for (const QString& line : log.lines)  // the token lines tell presence only
+            QVERIFY2(!line.contains(tokens.accessToken) && !line.contains(tokens.refreshToken), qPrintable(line));
+    }
+
+    void sheetClosedDuringASlowLogoutStillEndsOnLogin() {
+        SheetWorld w;
+        w.signInRegistered();
+        w.server->script("/api/users/fcm-token", Fault::delayed(5000), 1);
+        w.open();
+        w.sheet->entry("logout")->click();
+        AppPopup* p = nullptr;
+        QTRY_VERIFY(p = w.popup());
+        w.press(p, PopupResult::yes);
+        QTest::qWait(200);
+        ModalLayer* layer = w.layerOf(w.sheet);
+        QVERIFY(layer);
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(10, 10));  // a tap outside the sheet
+        QTRY_VERIFY(!w.sheet);
+        QCOMPARE(w.router()->currentLocation(), QString("/"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.router()->currentLocation(), QString("/login"), 20000);
+        QVERIFY(!w.secure(AuthTokenStore::kAccessKey));
+    }
+
+    void aKeyStoreThatCannotClearLeavesTheSheetOpen() {
+        SheetWorld::Options o;
+        o.language = "en";
+        o.keys = std::make_shared<StuckTokensKeyStore>();
+        SheetWorld w(o);
+        w.signInRegistered();
+        w.open();
+        w.sheet->entry("logout")->click();
+        AppPopup* p = nullptr;
+        QTRY_VERIFY(p = w.popup());
+        w.press(p, PopupResult::yes);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.notices().empty(), 20000);
+        const AppNotice n = w.notices().back();
+        QCOMPARE(n.messageKey, QString("Logout failed: Access denied by the key store"));
+        QCOMPARE(n.fill, QColor(0xC62828));
+        QVERIFY(w.sheet && w.sheet->isStillShown());
+        QTest::qWait(100);
+        QCOMPARE(w.router()->currentLocation(), QString("/"));
+    }
+
+    void cleanupResetsTheRegisteredEntries() {
+        SheetWorld w;
+        static const StateProvider<int> perUser{"perUser", [](Ref&) { return 0; }};
+        w.c->read(signOutResetsProvider)->add(perUser);
+        w.c->set(perUser, 7);
+        bool done = false;
+        runSignOutCleanup(*w.c, [&] { done = true; });
+        QTRY_VERIFY(done);
+        QCOMPARE(w.c->read(perUser), 0);
+    }
+
+    // --- account deletion ---
+
+    void deletionDialogForARegisteredUser() {
+        SheetWorld w;
+        w.signInRegistered();
+        w.open();
+        w.sheet->entry("deleteAccount")->click();
+        DeleteAccountDialog* d = nullptr;
+        QTRY_VERIFY(d = w.window->findChild<DeleteAccountDialog*>());
+        w.server->clearRequestLog();
+
+        d->deleteButton()->click();
+        QCOMPARE(d->fieldError()->text(), QString("Bắt buộc"));
+        QTest::qWait(50);
+        QVERIFY(w.server->requests().isEmpty());
+
+        d->password()->setText("wrong-one");
+        d->deleteButton()->click();
+        QVERIFY(!d->deleteButton()->isEnabled() && !d->cancelButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!d->isLoading(), 10000);
+        QCOMPARE(d->errorLabel()->text(), QString("Email hoặc mật khẩu không đúng"));
+        QVERIFY(d->deleteButton()->isEnabled() && d->cancelButton()->isEnabled());
+
+        d->password()->setText(kPassword);
+        d->deleteButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!d->isLoading(), 10000);
+        QCOMPARE(d->errorLabel()->text(), QString("Xóa tài khoản chưa được hỗ trợ trong phiên bản này"));
+        QVERIFY(w.window->findChild<DeleteAccountDialog*>());
+        QVERIFY(w.secure(AuthTokenStore::kAccessKey).has_value());
+        QCOMPARE(w.router()->currentLocation(), QString("/"));
+        testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "delete_account_dialog_vi_light.png");
+    }
+
+    void guestDeletionEndsInTheRedSnackBar() {
+        SheetWorld::Options o;
+        o.brightness = Brightness::dark;
+        SheetWorld w(o);
+        w.signInGuest();
+        w.open();
+        w.sheet->entry("deleteAccount")->click();
+        AppPopup* p = nullptr;
+        QTRY_VERIFY(p = w.popup());
+        QCOMPARE(p->config().type, PopupType::warning);
+        w.press(p, PopupResult::yes);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.notices().empty(), 10000);
+        QCOMPARE(w.notices().back().messageKey,
+                 QString("Xóa tài khoản thất bại: Xóa tài khoản chưa được hỗ trợ trong phiên bản này"));
+        QCOMPARE(w.notices().back().fill, QColor(0x5C0F10));
+        QVERIFY(w.sheet && w.sheet->isStillShown());
+    }
+
+    // --- pictures ---
+
+    void screenshots_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<QString>("language");
+        for (int s : {int(AppVisualStyle::royal), int(AppVisualStyle::jade), int(AppVisualStyle::classic)})
+            for (int b : {int(Brightness::light), int(Brightness::dark)})
+                for (const char* l : {"vi", "en"})
+                    QTest::newRow(qPrintable(QString("%1_%2_%3").arg(s).arg(b).arg(l))) << s << b << QString(l);
+    }
+    void screenshots() {
+        QFETCH(int, style);
+        QFETCH(int, brightness);
+        QFETCH(QString, language);
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("pictures only when asked");
+        SheetWorld::Options o;
+        o.style = AppVisualStyle(style);
+        o.brightness = Brightness(brightness);
+        o.language = language;
+        o.locale = language;
+        SheetWorld w(o);
+        w.open();
+        const char* styles[] = {"royal", "jade", "classic"};
+        const QString name = QString("quick_settings_%1_%2_%3")
+                                 .arg(styles[style], brightness ? "dark" : "light", language);
+        testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), name + ".png");
+        if (style == int(AppVisualStyle::royal)) {
+            w.sheet->entry("language")->click();
+            QTRY_VERIFY(w.window->findChild<LanguagePickerDialog*>());
+            QTest::qWait(50);
+            testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "language_picker_" + QString(brightness ? "dark_" : "light_") + language + ".png");
+        }
+    }
+};
+
+QTEST_MAIN(QuickSettingsTest)
+#include "test_quick_settings.moc"
