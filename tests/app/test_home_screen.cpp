@@ -256,6 +256,9 @@ private slots:
         QCOMPARE(w.c->read(homeTabIndexProvider), 4);
         QVERIFY(w.c->read(focusDisplayNameRequest));
         QTRY_COMPARE(home->pageController()->page(), 3.0);
+        // The settings button opens the quick settings sheet over the home.
+        click(bar->settingsButton());
+        QTRY_VERIFY(home->window()->findChild<QWidget*>(QStringLiteral("QuickSettingsSheet")));
     }
 
     void profileTabAtCreationShowsTheProfilePage() {

@@ -1,4 +1,5 @@
 #include "app/home/home_main_tab.h"
+#include "app/settings/quick_settings_sheet.h"
 
 #include "account/current_user.h"
 #include "account/profile_requests.h"
@@ -282,9 +283,7 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, std::function<void()> avata
     row->addWidget(card_, 1);
     row->addWidget(placeholder_, 1);
     friends_ = new HomeIconButton(0xe7ef, [this] { openFriends(); });  // group
-    settings_ = new HomeIconButton(0xe8b8, [] {
-        // The quick settings sheet comes with its own screen.
-    });
+    settings_ = new HomeIconButton(0xe8b8, [this] { showQuickSettingsSheet(container_, this); });
     friends_->setObjectName(QStringLiteral("homeFriendsButton"));
     settings_->setObjectName(QStringLiteral("homeSettingsButton"));
     row->addWidget(friends_, 0, Qt::AlignVCenter);

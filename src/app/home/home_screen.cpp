@@ -1,4 +1,5 @@
 #include "app/home/home_screen.h"
+#include "app/settings/quick_settings_sheet.h"
 
 #include "account/offline_restore.h"
 #include "app/home/header_cards.h"
@@ -256,13 +257,14 @@ QWidget* HomeScreen::interimPage(int tab) {
     column->setSpacing(qRound(sh(24)));
     QWidget* header = nullptr;
     QString laterVi, laterEn;
+    const auto openSettings = [this] { showQuickSettingsSheet(container_, this); };
     if (tab == 3) {
-        header = new LearnHeaderCard(QStringLiteral("Học Cờ"), QStringLiteral("Learn"), [] {});
+        header = new LearnHeaderCard(QStringLiteral("Học Cờ"), QStringLiteral("Learn"), openSettings);
         laterVi = QStringLiteral("Học cờ và thư viện — sắp có");
         laterEn = QStringLiteral("Learn and library — coming soon");
     } else {
-        header = tab == 1 ? new TabHeaderCard(QStringLiteral("Cộng Đồng"), QStringLiteral("Community"), 0xe7ef, [] {})
-                          : new TabHeaderCard(QStringLiteral("Hồ sơ"), QStringLiteral("Profile"), 0xe7fd, [] {});
+        header = tab == 1 ? new TabHeaderCard(QStringLiteral("Cộng Đồng"), QStringLiteral("Community"), 0xe7ef, openSettings)
+                          : new TabHeaderCard(QStringLiteral("Hồ sơ"), QStringLiteral("Profile"), 0xe7fd, openSettings);
         laterVi = tab == 1 ? QStringLiteral("Bạn bè, trò chuyện nhóm và xem ván — sắp có")
                            : QStringLiteral("Hồ sơ của bạn — sắp có");
         laterEn = tab == 1 ? QStringLiteral("Friends, group chat and watched games — coming soon")

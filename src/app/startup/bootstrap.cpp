@@ -3,6 +3,8 @@
 #include "account/current_user.h"
 #include "account/user_storage.h"
 #include "app/home/home_screen.h"
+#include "app/home/home_state.h"
+#include "app/settings/sign_out_cleanup.h"
 #include "app/startup/force_update_screen.h"
 #include "app/startup/initializer.h"
 #include "app/startup/route_guard.h"
@@ -246,6 +248,8 @@ void RunningApp::startUi() {
         router.setBuilder(QStringLiteral("/force-update"),
                           [raw](const NavigationState&) -> QWidget* { return new ForceUpdateScreen(*raw); });
         installRouteGuard(router, *raw);
+        // Signing out drops the home's per-user state too.
+        raw->read(signOutResetsProvider)->add(homeControllerProvider);
     };
     root_ = new AppRoot(c, setup);
     window_->setCentralWidget(new AppLifecycleObserver(c, root_));
