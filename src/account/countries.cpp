@@ -367,12 +367,7 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent)
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     list_->setMinimumHeight(120);
-    list_->setStyleSheet(list_->styleSheet() +
-                         QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
-                                        "QScrollBar::handle:vertical { background: rgba(212,168,67,0.55); "
-                                        "border-radius: 3px; min-height: 32px; }"
-                                        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
-                                        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    useThinScrollBars(list_);
     column->addWidget(list_, 1);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });

@@ -85,15 +85,6 @@ QString failureText(ProviderContainer& container, const Failure& failure) {
     return failure.localizedMessage(table ? std::optional<QString>(table->languageCode()) : std::nullopt);
 }
 
-void useThinScrollBars(QWidget* scrollArea) {
-    scrollArea->setStyleSheet(scrollArea->styleSheet() +
-                              QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 6px 2px; }"
-                                             "QScrollBar::handle:vertical { background: rgba(212,168,67,0.55); "
-                                             "border-radius: 3px; min-height: 32px; }"
-                                             "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
-                                             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
-}
-
 void showErrorSnack(ProviderContainer& container, const QString& text) {
     NoticeList::add(&container, AppNotice::create(NoticeLevel::error, text, QStringLiteral("notice_error")));
 }

@@ -42,9 +42,6 @@ bool speaksVietnamese(ProviderContainer& container);
 // A failure's text in the language in force.
 QString failureText(ProviderContainer& container, const Failure& failure);
 
-// A thin gold scroll bar without arrows, for the forms' scrolling areas.
-void useThinScrollBars(QWidget* scrollArea);
-
 // Shows a 4 s error snack bar with a finished text.
 void showErrorSnack(ProviderContainer& container, const QString& text);
 

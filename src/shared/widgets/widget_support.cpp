@@ -89,4 +89,13 @@ qreal screenWidthOf(const QWidget* widget) {
     return screen ? screen->geometry().width() : 1920;
 }
 
+void useThinScrollBars(QWidget* scrollArea) {
+    scrollArea->setStyleSheet(scrollArea->styleSheet() +
+                              QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 6px 2px; }"
+                                             "QScrollBar::handle:vertical { background: rgba(212,168,67,0.55); "
+                                             "border-radius: 3px; min-height: 32px; }"
+                                             "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
+                                             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+}
+
 }  // namespace pelvaro

@@ -25,6 +25,10 @@ QFont kitIconFont(qreal pixelSize);
 // The app's text font at a pixel size and weight (QFont::Weight values).
 QFont kitTextFont(qreal pixelSize, int weight = QFont::Normal);
 
+// A thin gold scroll bar without arrows instead of the platform's on a
+// scroll area or list (its style sheet is extended, not replaced).
+void useThinScrollBars(QWidget* scrollArea);
+
 // Text style sizes of the theme (medium title, body, label).
 inline constexpr qreal kTitleMediumSize = 16;
 inline constexpr qreal kBodyMediumSize = 14;
