@@ -23,66 +23,35 @@
 #include <cstdio>
 #include <random>
 
+#include "art_support.h"
+
 namespace {
 
-struct Noise {
-    explicit Noise(unsigned seed, int period = 128) : period(period), values(period * period) {
-        std::mt19937 rng(seed);
-        std::uniform_real_distribution<double> u(0, 1);
-        for (double& v : values) v = u(rng);
-    }
-    double at(int x, int y) const {
-        x = ((x % period) + period) % period;
-        y = ((y % period) + period) % period;
-        return values[y * period + x];
-    }
-    double smooth(double x, double y) const {
-        const int xi = int(std::floor(x)), yi = int(std::floor(y));
-        const double fx = x - xi, fy = y - yi;
-        const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-        const double a = at(xi, yi), b = at(xi + 1, yi), c = at(xi, yi + 1), d = at(xi + 1, yi + 1);
-        return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
-    }
-    double fbm(double x, double y) const {
-        double sum = 0, amp = 0.5, norm = 0;
-        for (int i = 0; i < 5; ++i) {
-            sum += amp * smooth(x, y);
-            norm += amp;
-            x *= 2.03;
-            y *= 2.03;
-            amp *= 0.5;
-        }
-        return sum / norm;
-    }
-    int period;
-    std::vector<double> values;
-};
+using art::mix;
+using art::Noise;
+// Same lattice as when the committed art was drawn.
+constexpr int kNoisePeriod = 128;
 
-QColor lerp(const QColor& a, const QColor& b, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
 
 // Parchment with soft stains.
 QImage parchment(int w, int h, unsigned seed, QColor base, QColor stain) {
-    Noise n(seed);
+    Noise n(seed, kNoisePeriod);
     QImage img(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double v = n.fbm(x / 90.0, y / 90.0);
-            img.setPixelColor(x, y, lerp(base, stain, std::pow(v, 2.2) * 0.9));
+            img.setPixelColor(x, y, mix(base, stain, std::pow(v, 2.2) * 0.9));
         }
     return img;
 }
 
 QImage silk(int w, int h, unsigned seed, QColor dark, QColor light) {
-    Noise n(seed);
+    Noise n(seed, kNoisePeriod);
     QImage img(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double v = n.fbm(x / 60.0 + y / 300.0, y / 140.0);
-            img.setPixelColor(x, y, lerp(dark, light, 0.25 + 0.75 * v * (0.6 + 0.4 * std::sin(x / 18.0 + v * 4))));
+            img.setPixelColor(x, y, mix(dark, light, 0.25 + 0.75 * v * (0.6 + 0.4 * std::sin(x / 18.0 + v * 4))));
         }
     return img;
 }
