@@ -63,7 +63,7 @@ void HeaderSettingsButton::paintEvent(QPaintEvent*) {
 }
 
 void HeaderSettingsButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+    if (isTapInside(this, event) && action_) action_();
 }
 
 // ---- TabHeaderCard / LearnHeaderCard
@@ -198,7 +198,7 @@ void CollectionCoverCard::paintEvent(QPaintEvent*) {
 }
 
 void CollectionCoverCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && router_)
+    if (isTapInside(this, event) && router_)
         router_->push(collectionRoute(collection_, category_));
 }
 

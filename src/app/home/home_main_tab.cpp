@@ -244,7 +244,7 @@ void HomeUserCard::paintEvent(QPaintEvent*) {
 }
 
 void HomeUserCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    if (!isTapInside(this, event)) return;
     container_.set(focusDisplayNameRequest, true);
     switchHomeTab(container_, 4);
 }

@@ -143,7 +143,7 @@ void HomeNavItem::paintEvent(QPaintEvent*) {
 }
 
 void HomeNavItem::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    if (isTapInside(this, event) && onTap_) onTap_();
 }
 
 // ---- HomeBottomNav

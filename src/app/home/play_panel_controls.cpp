@@ -22,10 +22,6 @@ QColor mix(const QColor& a, const QColor& b, qreal t) {
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
-bool tapped(QWidget* w, QMouseEvent* e) {
-    return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
-}
-
 QPointer<QVariantAnimation> animate(QWidget* owner, qreal& value, qreal to, int ms) {
     auto* a = new QVariantAnimation(owner);
     a->setDuration(ms);
@@ -118,7 +114,7 @@ void GameKindOption::paintEvent(QPaintEvent*) {
 }
 
 void GameKindOption::mouseReleaseEvent(QMouseEvent* event) {
-    if (tapped(this, event) && onTap_) onTap_();
+    if (isTapInside(this, event) && onTap_) onTap_();
 }
 
 // ---- GameKindChooser
@@ -225,7 +221,7 @@ void PlayNowButton::paintEvent(QPaintEvent*) {
 }
 
 void PlayNowButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (!searching_ && tapped(this, event) && onTap_) onTap_();
+    if (!searching_ && isTapInside(this, event) && onTap_) onTap_();
 }
 
 // ---- PanelActionButton
@@ -276,7 +272,7 @@ void PanelActionButton::paintEvent(QPaintEvent*) {
 }
 
 void PanelActionButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (tapped(this, event) && onTap_) onTap_();
+    if (isTapInside(this, event) && onTap_) onTap_();
 }
 
 // ---- TimePresetPill
@@ -309,7 +305,7 @@ void TimePresetPill::paintEvent(QPaintEvent*) {
 }
 
 void TimePresetPill::mouseReleaseEvent(QMouseEvent* event) {
-    if (tapped(this, event) && onTap_) onTap_();
+    if (isTapInside(this, event) && onTap_) onTap_();
 }
 
 // ---- TimeOptionChip
@@ -341,7 +337,7 @@ void TimeOptionChip::paintEvent(QPaintEvent*) {
 }
 
 void TimeOptionChip::mouseReleaseEvent(QMouseEvent* event) {
-    if (tapped(this, event) && onTap_) onTap_();
+    if (isTapInside(this, event) && onTap_) onTap_();
 }
 
 }  // namespace pelvaro

@@ -420,7 +420,7 @@ void PlayerAvatar::paintEvent(QPaintEvent*) {
 }
 
 void PlayerAvatar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    if (isTapInside(this, event) && onTap_) onTap_();
 }
 
 }  // namespace pelvaro

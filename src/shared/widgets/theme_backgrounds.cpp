@@ -177,7 +177,7 @@ void ColorThemeSwatch::paintEvent(QPaintEvent*) {
 }
 
 void ColorThemeSwatch::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    if (isTapInside(this, event) && onTap_) onTap_();
 }
 
 ColorThemePicker::ColorThemePicker(AppThemeColor current, std::function<void(AppThemeColor)> onSelected, QWidget* parent)

@@ -1,5 +1,7 @@
 #include "shared/widgets/widget_support.h"
 
+#include <QMouseEvent>
+
 #include "core/asset_paths.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -96,6 +98,10 @@ void useThinScrollBars(QWidget* scrollArea) {
                                              "border-radius: 3px; min-height: 32px; }"
                                              "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
                                              "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+}
+
+bool isTapInside(const QWidget* widget, const QMouseEvent* event) {
+    return event->button() == Qt::LeftButton && widget->rect().contains(event->position().toPoint());
 }
 
 }  // namespace pelvaro

@@ -12,6 +12,8 @@
 
 class QWidget;
 
+class QMouseEvent;
+
 namespace pelvaro {
 
 // Decodes an image (path relative to the assets directory, or absolute) so it
@@ -28,6 +30,9 @@ QFont kitTextFont(qreal pixelSize, int weight = QFont::Normal);
 // A thin gold scroll bar without arrows instead of the platform's on a
 // scroll area or list (its style sheet is extended, not replaced).
 void useThinScrollBars(QWidget* scrollArea);
+
+// A left-button release inside the widget: what a tap on a drawn control is.
+bool isTapInside(const QWidget* widget, const QMouseEvent* event);
 
 // Text style sizes of the theme (medium title, body, label).
 inline constexpr qreal kTitleMediumSize = 16;
