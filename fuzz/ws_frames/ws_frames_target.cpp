@@ -17,39 +17,14 @@
 #include "services/ws_connection.h"
 #include "services/ws_repo.h"
 #include "support/fuzz_support.h"
+#include "support/socketless_connection.h"
 
 using namespace pelvaro;
 using pelvaro::fuzz::show;
+using pelvaro::fuzz::SocketlessConnection;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-// Stands in for the socket: connects when told, keeps what is sent.
-class SocketlessConnection : public WsConnection {
-public:
-    SocketlessConnection() : WsConnection(QStringLiteral("ws://127.0.0.1:1/ws"), QStringLiteral("key")) {}
-    bool isOpen() const override { return open_; }
-    void connectTo(const QUrl&, std::function<void(bool)> done) override { pending_ = std::move(done); }
-    void send(const QString& text) override {
-        if (open_) sent.append(text);
-    }
-    void close() override {
-        open_ = false;
-        pending_ = {};
-    }
-    void answer(bool ok) {
-        if (!pending_) return;
-        auto done = std::move(pending_);
-        pending_ = {};
-        open_ = ok;
-        done(ok);
-    }
-    QStringList sent;
-
-private:
-    bool open_ = false;
-    std::function<void(bool)> pending_;
-};
 
 // A token store that answers when told.
 class HeldToken : public AccessTokenSource {
