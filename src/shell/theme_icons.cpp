@@ -41,6 +41,8 @@ const QHash<uint, uint>& table() {
         {0xE5CA, 0xE5CA},                                   // check
         {0xE88A, 0xE88A},                                   // home
         {MaterialIcon::systemUpdate, 0xE923},               // update
+        {0xF707, 0xEA65},                                   // emoji_events_rounded (result card, win)
+        {0xF014D, 0xE811},                                  // sentiment_dissatisfied_rounded (result card, loss)
     };
     return map;
 }

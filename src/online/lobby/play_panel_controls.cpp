@@ -1,4 +1,4 @@
-#include "app/home/play_panel_controls.h"
+#include "online/lobby/play_panel_controls.h"
 
 #include "core/app_localizations.h"
 #include "core/scaling.h"
@@ -70,6 +70,11 @@ void GameKindOption::setSelected(bool selected) {
     anim_ = animate(this, t_, selected ? 1 : 0, 180);
 }
 
+void GameKindOption::setLabel(const QString& label) {
+    label_ = label;
+    update();
+}
+
 QStringList GameKindOption::labelLines(const QString& label, const QFont& font, qreal width) {
     const QFontMetricsF m(font);
     if (m.horizontalAdvance(label) <= width) return {label};
@@ -122,7 +127,7 @@ void GameKindOption::mouseReleaseEvent(QMouseEvent* event) {
 GameKindChooser::GameKindChooser(PlayPanelGameKind selected, std::function<void(PlayPanelGameKind)> onChange,
                                  QWidget* parent)
     : QWidget(parent) {
-    setFixedHeight(36);
+    setMinimumHeight(24);
     first_ = new GameKindOption(QStringLiteral("assets/images/Icons/king.webp"),
                                 pickText(QStringLiteral("Cờ Tướng"), QStringLiteral("Xiangqi")),
                                 selected == PlayPanelGameKind::xiangqi,
@@ -167,11 +172,21 @@ PlayNowButton::PlayNowButton(QString imagePath, QString label, bool searching, s
     : QWidget(parent), imagePath_(std::move(imagePath)), label_(std::move(label)), searching_(searching),
       onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("ornate-surface-home.start.button"));
-    setFixedHeight(68);
+    setMinimumHeight(28);
     setCursor(Qt::PointingHandCursor);
 }
 
 QString PlayNowButton::text() const { return searching_ ? QStringLiteral("Đang tìm trận...") : label_; }
+
+void PlayNowButton::setLabel(const QString& label) {
+    label_ = label;
+    update();
+}
+
+void PlayNowButton::setImagePath(const QString& path) {
+    imagePath_ = path;
+    update();
+}
 
 void PlayNowButton::setSearching(bool searching) {
     searching_ = searching;
@@ -230,8 +245,13 @@ PanelActionButton::PanelActionButton(QString id, uint icon, QString label, std::
                                      QWidget* parent)
     : QWidget(parent), icon_(icon), label_(std::move(label)), onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("ornate-surface-") + id);
-    setFixedHeight(35);
+    setMinimumHeight(20);
     setCursor(Qt::PointingHandCursor);
+}
+
+void PanelActionButton::setLabel(const QString& label) {
+    label_ = label;
+    update();
 }
 
 QSize PanelActionButton::sizeHint() const { return {qRound(sr(320)), 35}; }
@@ -280,6 +300,11 @@ void PanelActionButton::mouseReleaseEvent(QMouseEvent* event) {
 TimePresetPill::TimePresetPill(QString label, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
+}
+
+void TimePresetPill::setLabel(const QString& label) {
+    label_ = label;
+    update();
 }
 
 QSize TimePresetPill::sizeHint() const { return {qRound(sr(260)), 34}; }
