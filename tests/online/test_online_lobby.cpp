@@ -18,6 +18,7 @@
 #include "services/server_state.h"
 #include "services/ws_providers.h"
 #include "shared/widgets/ornate_background_button.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/notices.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -390,12 +392,14 @@ private slots:
         QWidget host;
         host.resize(520, 400);
         auto* panel = new OnlinePlayPanel(*w.c, w.hooks(), &host);
-        panel->setGeometry(24, 40, 472, 150);
+        panel->setGeometry(24, 40, 472, 184);
         host.show();
         QCOMPARE(panel->surface()->options().id, QString("home.online.panel"));
         QCOMPARE(panel->surface()->options().assetPath, QString("assets/images/home/onlineBG.webp"));
         QVERIFY(host.findChild<QWidget*>("ornate-surface-home.online.history"));
         QVERIFY(host.findChild<QWidget*>("ornate-surface-home.online.watch"));
+        for (const uint icon : {panel->historyButton()->icon(), panel->watchButton()->icon(), 0xE425u, 0xE5C5u})
+            QVERIFY(QRawFont::fromFont(kitIconFont(20)).supportsCharacter(kitIconGlyph(icon).toUcs4().first()));
         QTRY_VERIFY(panel->state()->restoreDone());
         QVERIFY(panel->chooser()->option(1)->selected());
         QCOMPARE(panel->timeChip()->label(), QString("10+0"));
@@ -457,7 +461,7 @@ private slots:
                     host.setAutoFillBackground(true);
                     host.resize(520, 760);
                     auto* panel = new OnlinePlayPanel(*w.c, w.hooks(), &host);
-                    panel->setGeometry(24, 40, 472, 150);
+                    panel->setGeometry(24, 40, 472, 184);
                     host.show();
                     QTRY_VERIFY(panel->state()->restoreDone());
                     const char* styleName = style == AppVisualStyle::classic ? "classic"

@@ -658,7 +658,7 @@ void HomeMainTab::resizeEvent(QResizeEvent* event) {
 void HomeMainTab::relayout() {
     const QRect content = contentRect();
     const qreal u = content.width() / 1032.0;
-    qreal barH = 400 * u, panelH = 300 * u;
+    qreal barH = 400 * u, panelH = 400 * u;
     qreal gridW = content.width();
     qreal gridH = grid_->heightForWidth(qRound(gridW));
     // Short windows: everything shrinks by one factor so nothing overlaps.

@@ -97,9 +97,9 @@ void OnlinePlayPanel::layoutContent() {
     // Rows in fixed shares of the card's height, so the card shrinks with the home column.
     const QRectF area = QRectF(content_->rect());
     const qreal h = area.height();
-    const qreal padX = qMax<qreal>(8, area.width() * 0.04);
-    const qreal padY = h * 0.08;
-    const qreal topH = h * 0.23, playH = h * 0.32, bottomH = h * 0.2;
+    const qreal padX = qMax<qreal>(10, area.width() * 0.055);
+    const qreal padY = qMax<qreal>(8, h * 0.1);
+    const qreal topH = h * 0.22, playH = h * 0.3, bottomH = h * 0.19;
     const qreal gap = qMax<qreal>(0, (h - 2 * padY - topH - playH - bottomH) / 2);
     const qreal inner = area.width() - 2 * padX;
     qreal y = padY;

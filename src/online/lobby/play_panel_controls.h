@@ -87,6 +87,7 @@ public:
     PanelActionButton(QString id, uint icon, QString label, std::function<void()> onTap, QWidget* parent = nullptr);
     QString label() const { return label_; }
     void setLabel(const QString& label);
+    uint icon() const { return icon_; }
     QSize sizeHint() const override;
 
 protected:
