@@ -20,4 +20,11 @@ inline const StateProvider<QPointer<QObject>> homePageControllerProvider{
 inline const StateProvider<std::optional<int>> communityRequestedTabProvider{
     "communityRequestedTabProvider", [](Ref&) { return std::optional<int>(); }};
 
+// The community page's selected tab, written whenever it changes (the live list reads it).
+inline const StateProvider<int> communityTabProvider{"communityTabProvider", [](Ref&) { return 0; }};
+
+// The tab the own profile should open next (0 overview, 1 history, 2 settings); none once it has.
+inline const StateProvider<std::optional<int>> profileRequestedTabProvider{
+    "profileRequestedTabProvider", [](Ref&) { return std::optional<int>(); }};
+
 }  // namespace pelvaro

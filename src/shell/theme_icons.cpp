@@ -23,7 +23,7 @@ const QHash<uint, uint>& table() {
         {MaterialIcon::menuBookRounded, 0xEA19},            // menu_book
         {MaterialIcon::groupsRounded, 0xF233},              // groups
         {MaterialIcon::bookRounded, 0xE865},                // book
-        {MaterialIcon::emojiEventsRounded, 0xEA65},         // emoji_events
+        {MaterialIcon::emojiEventsRounded, 0xEA23},         // emoji_events (0xEA65 is celebration)
         {MaterialIcon::printRounded, 0xE8AD},               // print
         {MaterialIcon::peopleRounded, 0xE7FB},              // people
         {MaterialIcon::homeRounded, 0xE88A},                // home
@@ -41,6 +41,8 @@ const QHash<uint, uint>& table() {
         {0xE5CA, 0xE5CA},                                   // check
         {0xE88A, 0xE88A},                                   // home
         {MaterialIcon::systemUpdate, 0xE923},               // update
+        {0xF707, 0xEA23},                                   // emoji_events_rounded (result card, win)
+        {0xF014D, 0xE811},                                  // sentiment_dissatisfied_rounded (result card, loss)
     };
     return map;
 }

@@ -12,7 +12,7 @@
 #include "app/home/home_page_view.h"
 #include "app/home/home_screen.h"
 #include "app/home/home_state.h"
-#include "app/home/play_panel_controls.h"
+#include "online/lobby/play_panel_controls.h"
 #include "app/startup/initializer.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"

@@ -10,6 +10,7 @@
 #include "board/soft_shapes.h"
 #include "core/app_localizations.h"
 #include "core/scaling.h"
+#include "online/lobby/online_play_panel.h"
 #include "services/server_state.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/ornate_background_button.h"
@@ -613,12 +614,14 @@ HomeMainTab::HomeMainTab(ProviderContainer& container, AppRouter* router, std::f
     setObjectName(QStringLiteral("homeMainTab"));
     topBar_ = new HomeTopBar(container_, std::move(avatarAction), this);
     grid_ = new HomeFeatureGrid(container_, router, this);
-    // The play panel arrives with online play; until then a marked card of its size.
-    auto* panel = new QLabel(this);
-    panel->setObjectName(QStringLiteral("homePlayPanelPlaceholder"));
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setWordWrap(true);
-    panel_ = panel;
+    OnlinePlayState::Hooks hooks;
+    hooks.player = [this]() -> std::optional<LobbyPlayer> {
+        const auto user = container_.read(currentUserProvider).user();
+        if (!user) return std::nullopt;
+        return LobbyPlayer{user->id, user->username};
+    };
+    hooks.switchHomeTab = [this](int tab) { switchHomeTab(container_, tab); };
+    panel_ = new OnlinePlayPanel(container_, std::move(hooks), this);
     auto* snack = new QLabel(this);
     snack->setObjectName(QStringLiteral("homeSnack"));
     snack->setWordWrap(true);
@@ -628,13 +631,6 @@ HomeMainTab::HomeMainTab(ProviderContainer& container, AppRouter* router, std::f
     timer->setInterval(2000);
     connect(timer, &QTimer::timeout, snack, &QWidget::hide);
     auto texts = [this, snack] {
-        auto* label = static_cast<QLabel*>(panel_);
-        label->setText(pickText(QStringLiteral("Bảng chơi trực tuyến — sắp có"),
-                                QStringLiteral("Online play panel — coming soon")));
-        label->setStyleSheet(QStringLiteral("QLabel{background:rgba(243,232,211,0.88);border:2px dashed #8B5E3C;"
-                                            "border-radius:%1px;color:#22150D;font-size:%2px;font-weight:600;}")
-                                 .arg(qRound(sr(36)))
-                                 .arg(qRound(ssp(24))));
         snack->setStyleSheet(QStringLiteral("QLabel{background:#2B1D14;color:#F5F0E8;border-radius:8px;padding:10px "
                                             "16px;font-size:%1px;}")
                                  .arg(qRound(qMax<qreal>(13, ssp(22)))));
@@ -662,7 +658,7 @@ void HomeMainTab::resizeEvent(QResizeEvent* event) {
 void HomeMainTab::relayout() {
     const QRect content = contentRect();
     const qreal u = content.width() / 1032.0;
-    qreal barH = 400 * u, panelH = 300 * u;
+    qreal barH = 400 * u, panelH = 400 * u;
     qreal gridW = content.width();
     qreal gridH = grid_->heightForWidth(qRound(gridW));
     // Short windows: everything shrinks by one factor so nothing overlaps.

@@ -1,10 +1,11 @@
 #pragma once
 
 // The home page (tab 2): the top bar with the user and the two ratings, the
-// four feature cards and the play panel.
+// four feature cards and the online play panel.
 
 #include "account/account_models.h"
 #include "core/provider_container.h"
+#include "online/lobby/online_play_panel.h"
 
 #include <QGraphicsEffect>
 #include <QPointer>
@@ -219,7 +220,7 @@ public:
                 QWidget* parent = nullptr);
     HomeTopBar* topBar() const { return topBar_; }
     HomeFeatureGrid* grid() const { return grid_; }
-    QWidget* playPanel() const { return panel_; }
+    OnlinePlayPanel* playPanel() const { return panel_; }
     QRect contentRect() const;
 
 protected:
@@ -231,7 +232,7 @@ private:
     ProviderContainer& container_;
     HomeTopBar* topBar_ = nullptr;
     HomeFeatureGrid* grid_ = nullptr;
-    QWidget* panel_ = nullptr;
+    OnlinePlayPanel* panel_ = nullptr;
 };
 
 }  // namespace pelvaro

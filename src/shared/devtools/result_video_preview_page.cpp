@@ -17,11 +17,10 @@ namespace pelvaro {
 
 namespace {
 
-constexpr uint kIconTrophy = 0xEA65;      // emoji_events
+constexpr uint kIconTrophy = 0xF707;      // emoji_events_rounded
 constexpr uint kIconSad = 0xE811;         // sentiment_dissatisfied
 constexpr uint kIconHide = 0xE8F5;        // visibility_off
 constexpr uint kIconBack = 0xE5C4;        // arrow_back
-constexpr uint kIconHeartBroken = 0xEAC2; // heart_broken
 constexpr int kMaxColumn = 520;
 
 QIcon glyphIcon(uint codePoint, const QColor& color, int size = 20) {
@@ -38,66 +37,6 @@ QIcon glyphIcon(uint codePoint, const QColor& color, int size = 20) {
 }
 
 }  // namespace
-
-FakeResultCard::FakeResultCard(GameResultVideoEffect effect, QWidget* parent) : QWidget(parent), effect_(effect) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setObjectName(QStringLiteral("FakeResultCard"));
-}
-
-QColor FakeResultCard::accent(GameResultVideoEffect effect) {
-    return effect == GameResultVideoEffect::win ? QColor(0xFF, 0xD5, 0x4F) : QColor(0xE5, 0x73, 0x73);
-}
-
-QRectF FakeResultCard::cardRect() const {
-    const qreal width = this->width() * 0.78;
-    const qreal height = std::min<qreal>(this->height() * 0.9, 200);
-    return QRectF((this->width() - width) / 2, (this->height() - height) / 2, width, height);
-}
-
-void FakeResultCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = cardRect();
-    const QColor accentColor = accent(effect_);
-    // A soft drop shadow: a few widening translucent outlines.
-    for (int i = 1; i <= 6; ++i) {
-        QPainterPath shadow;
-        shadow.addRoundedRect(card.translated(0, 4).adjusted(-i, -i, i, i), 14 + i, 14 + i);
-        p.fillPath(shadow, QColor(0, 0, 0, 14));
-    }
-    QPainterPath path;
-    path.addRoundedRect(card, 14, 14);
-    QColor fill = palette().color(QPalette::Window);
-    fill.setAlphaF(0.94f);
-    p.fillPath(path, fill);
-    QColor border = accentColor;
-    border.setAlphaF(0.85f);
-    p.setPen(QPen(border, 2));
-    p.drawPath(path);
-
-    const bool win = effect_ == GameResultVideoEffect::win;
-    const QColor text = palette().color(QPalette::WindowText);
-    qreal y = card.top() + (card.height() - 42 - 8 - 30 - 4 - 22 - 4 - 18) / 2;
-    p.setFont(kitIconFont(42));
-    p.setPen(accentColor);
-    p.drawText(QRectF(card.left(), y, card.width(), 42), Qt::AlignCenter,
-               kitIconGlyph(win ? kIconTrophy : kIconHeartBroken));
-    y += 42 + 8;
-    p.setFont(kitTextFont(22, QFont::ExtraBold));
-    p.drawText(QRectF(card.left(), y, card.width(), 30), Qt::AlignCenter,
-               win ? QStringLiteral("CHIẾN THẮNG") : QStringLiteral("THUA CUỘC"));
-    y += 30 + 4;
-    p.setPen(text);
-    p.setFont(kitTextFont(16, QFont::Bold));
-    p.drawText(QRectF(card.left(), y, card.width(), 22), Qt::AlignCenter,
-               win ? QStringLiteral("+18 Elo") : QStringLiteral("-12 Elo"));
-    y += 22 + 4;
-    QColor small = text;
-    small.setAlphaF(0.7f);
-    p.setPen(small);
-    p.setFont(kitTextFont(12));
-    p.drawText(QRectF(card.left(), y, card.width(), 18), Qt::AlignCenter, QStringLiteral("Bảng kết quả fake"));
-}
 
 ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* parent) : QWidget(parent), router_(router) {
     setObjectName(QStringLiteral("ResultVideoPreviewPage"));

@@ -5,6 +5,7 @@
 // when the video fades.
 
 #include "rules/board_state.h"
+#include "shared/devtools/fake_result_card.h"
 #include "shared/media/game_result_video_overlay.h"
 
 #include <QPointer>
@@ -20,22 +21,6 @@ namespace pelvaro {
 
 class AppRouter;
 class XiangqiBoardV2;
-
-// The sample result card the preview scales in.
-class FakeResultCard : public QWidget {
-    Q_OBJECT
-public:
-    explicit FakeResultCard(GameResultVideoEffect effect, QWidget* parent = nullptr);
-    GameResultVideoEffect effect() const { return effect_; }
-    static QColor accent(GameResultVideoEffect effect);
-    QRectF cardRect() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    GameResultVideoEffect effect_;
-};
 
 class ResultVideoPreviewPage : public QWidget {
     Q_OBJECT

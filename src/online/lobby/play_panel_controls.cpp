@@ -1,4 +1,4 @@
-#include "app/home/play_panel_controls.h"
+#include "online/lobby/play_panel_controls.h"
 
 #include "core/app_localizations.h"
 #include "core/scaling.h"
@@ -70,6 +70,11 @@ void GameKindOption::setSelected(bool selected) {
     anim_ = animate(this, t_, selected ? 1 : 0, 180);
 }
 
+void GameKindOption::setLabel(const QString& label) {
+    label_ = label;
+    update();
+}
+
 QStringList GameKindOption::labelLines(const QString& label, const QFont& font, qreal width) {
     const QFontMetricsF m(font);
     if (m.horizontalAdvance(label) <= width) return {label};
@@ -122,7 +127,7 @@ void GameKindOption::mouseReleaseEvent(QMouseEvent* event) {
 GameKindChooser::GameKindChooser(PlayPanelGameKind selected, std::function<void(PlayPanelGameKind)> onChange,
                                  QWidget* parent)
     : QWidget(parent) {
-    setFixedHeight(36);
+    setMinimumHeight(24);
     first_ = new GameKindOption(QStringLiteral("assets/images/Icons/king.webp"),
                                 pickText(QStringLiteral("Cờ Tướng"), QStringLiteral("Xiangqi")),
                                 selected == PlayPanelGameKind::xiangqi,
@@ -167,11 +172,21 @@ PlayNowButton::PlayNowButton(QString imagePath, QString label, bool searching, s
     : QWidget(parent), imagePath_(std::move(imagePath)), label_(std::move(label)), searching_(searching),
       onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("ornate-surface-home.start.button"));
-    setFixedHeight(68);
+    setMinimumHeight(28);
     setCursor(Qt::PointingHandCursor);
 }
 
 QString PlayNowButton::text() const { return searching_ ? QStringLiteral("Đang tìm trận...") : label_; }
+
+void PlayNowButton::setLabel(const QString& label) {
+    label_ = label;
+    update();
+}
+
+void PlayNowButton::setImagePath(const QString& path) {
+    imagePath_ = path;
+    update();
+}
 
 void PlayNowButton::setSearching(bool searching) {
     searching_ = searching;
@@ -230,8 +245,13 @@ PanelActionButton::PanelActionButton(QString id, uint icon, QString label, std::
                                      QWidget* parent)
     : QWidget(parent), icon_(icon), label_(std::move(label)), onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("ornate-surface-") + id);
-    setFixedHeight(35);
+    setMinimumHeight(20);
     setCursor(Qt::PointingHandCursor);
+}
+
+void PanelActionButton::setLabel(const QString& label) {
+    label_ = label;
+    update();
 }
 
 QSize PanelActionButton::sizeHint() const { return {qRound(sr(320)), 35}; }
@@ -240,35 +260,27 @@ void PanelActionButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QPainterPath clip;
-    clip.addRoundedRect(r, 10, 10);
-    p.save();
-    p.setClipPath(clip);
-    const QImage bg = decodedImage(QStringLiteral("assets/images/background/bg9.webp"),
-                                   (r.size() * devicePixelRatioOf(this)).toSize());
-    if (!bg.isNull()) {
-        const QSizeF s = QSizeF(bg.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
-                    bg);
-    } else {
-        p.fillRect(r, QColor(0xF3, 0xE8, 0xD3));
-    }
-    p.restore();
+    const qreal radius = qMin<qreal>(10, r.height() / 2);
+    // Parchment over the dark card, so the dark label reads on every background.
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0xFA, 0xF1, 0xDE));
+    g.setColorAt(1, QColor(0xE6, 0xD2, 0xAE));
+    p.setBrush(g);
     p.setPen(QPen(kBrown, 1.2));
-    p.drawRoundedRect(r, 10, 10);
+    p.drawRoundedRect(r, radius, radius);
     p.setPen(kDark);
-    p.setFont(kitIconFont(r.height() * 0.55));
-    const QRectF icon(r.left() + 8, r.top(), r.height() * 0.6, r.height());
-    p.drawText(icon, Qt::AlignCenter, kitIconGlyph(icon_));
-    const QRectF text(icon.right() + 6, r.top(), r.right() - icon.right() - 14, r.height());
-    qreal size = 13;
-    QFont f = kitTextFont(size, QFont::Bold);
-    while (size > 8 && QFontMetricsF(f).boundingRect(text, Qt::TextWordWrap, label_).height() > text.height()) {
-        size -= 1;
-        f.setPixelSize(qRound(size));
-    }
+    const qreal ih = r.height() * 0.58;
+    QFont f = kitTextFont(qMax<qreal>(9, r.height() * 0.42), QFont::Bold);
+    const QFontMetricsF m(f);
+    // Icon and label centred together; a label too long for the button is cut.
+    const qreal textRoom = r.width() - ih - 6 - 2 * radius;
+    const QString text = m.elidedText(label_, Qt::ElideRight, textRoom);
+    const qreal total = ih + 6 + m.horizontalAdvance(text);
+    const qreal left = r.center().x() - total / 2;
+    p.setFont(kitIconFont(ih));
+    p.drawText(QRectF(left, r.top(), ih, r.height()), Qt::AlignCenter, kitIconGlyph(icon_));
     p.setFont(f);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, label_);
+    p.drawText(QRectF(left + ih + 6, r.top(), total - ih - 6 + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 void PanelActionButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -280,6 +292,11 @@ void PanelActionButton::mouseReleaseEvent(QMouseEvent* event) {
 TimePresetPill::TimePresetPill(QString label, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), label_(std::move(label)), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
+}
+
+void TimePresetPill::setLabel(const QString& label) {
+    label_ = label;
+    update();
 }
 
 QSize TimePresetPill::sizeHint() const { return {qRound(sr(260)), 34}; }
@@ -332,7 +349,7 @@ void TimeOptionChip::paintEvent(QPaintEvent*) {
     p.setPen(QPen(mix(kBrown, QColor(0x5E, 0x1C, 0x12), t_), 1.2));
     p.drawRoundedRect(r, 10, 10);
     p.setPen(mix(kDark, kCream, t_));
-    p.setFont(kitTextFont(ssp(17) < 11 ? 11 : ssp(17), QFont::Bold));
+    p.setFont(kitTextFont(qMax<qreal>(13, ssp(20)), QFont::Bold));
     p.drawText(r, Qt::AlignCenter, label_);
 }
 

@@ -3,6 +3,8 @@
 // The controls the home play panel and its time dialog are built from. They
 // hold no state beyond what they are given and report taps only.
 
+#include "online/lobby/online_game_config.h"
+
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -11,7 +13,7 @@
 
 namespace pelvaro {
 
-enum class PlayPanelGameKind { xiangqi, hidden };
+using PlayPanelGameKind = OnlineGameMode;
 
 // A pill of a picture and a label; cream when selected, bare otherwise.
 class GameKindOption : public QWidget {
@@ -22,6 +24,7 @@ public:
     bool selected() const { return selected_; }
     void setSelected(bool selected);
     QString label() const { return label_; }
+    void setLabel(const QString& label);
     // The label as drawn in a width: at most two lines, the second cut with an ellipsis.
     static QStringList labelLines(const QString& label, const QFont& font, qreal width);
 
@@ -61,7 +64,11 @@ public:
                   QWidget* parent = nullptr);
     // What the button reads: the label, or the fixed searching text.
     QString text() const;
+    bool searching() const { return searching_; }
     void setSearching(bool searching);
+    void setLabel(const QString& label);
+    QString imagePath() const { return imagePath_; }
+    void setImagePath(const QString& path);
     QSize sizeHint() const override;
 
 protected:
@@ -78,6 +85,9 @@ class PanelActionButton : public QWidget {
     Q_OBJECT
 public:
     PanelActionButton(QString id, uint icon, QString label, std::function<void()> onTap, QWidget* parent = nullptr);
+    QString label() const { return label_; }
+    void setLabel(const QString& label);
+    uint icon() const { return icon_; }
     QSize sizeHint() const override;
 
 protected:
@@ -94,6 +104,8 @@ class TimePresetPill : public QWidget {
     Q_OBJECT
 public:
     TimePresetPill(QString label, std::function<void()> onTap, QWidget* parent = nullptr);
+    QString label() const { return label_; }
+    void setLabel(const QString& label);
     QSize sizeHint() const override;
 
 protected:
@@ -111,6 +123,7 @@ public:
     TimeOptionChip(QString label, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
     bool selected() const { return selected_; }
     void setSelected(bool selected);
+    QString label() const { return label_; }
     QSize sizeHint() const override;
 
 protected:

@@ -1,0 +1,152 @@
+#include "online/lobby/time_settings_dialog.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/scaling.h"
+#include "online/lobby/play_panel_controls.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+QLabel* heading(const QString& text, const QColor& ink, Qt::Alignment alignment) {
+    auto* label = new QLabel(text);
+    label->setAlignment(alignment);
+    label->setWordWrap(true);
+    label->setFont(kitTextFont(qMax<qreal>(15, ssp(26)), QFont::Bold));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, ink);
+    label->setPalette(pal);
+    return label;
+}
+
+}  // namespace
+
+TimeSettingsDialog::TimeSettingsDialog(QList<TimeControlPreset> presets, TimeControlPreset initialPreset,
+                                       qint64 initialMoveTimeLimitMs, ApplyAction onApply, QWidget* parent)
+    : QWidget(parent),
+      presets_(std::move(presets)),
+      preset_(std::move(initialPreset)),
+      limit_(initialMoveTimeLimitMs),
+      onApply_(std::move(onApply)) {
+    setObjectName(QStringLiteral("timeSettingsDialog"));
+    const bool dark = AppColors::of(this).isDark();
+    const QColor ink = dark ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    column->addWidget(heading(presetHeading(), ink, Qt::AlignCenter));
+
+    auto* presetGrid = new QGridLayout;
+    presetGrid->setSpacing(8);
+    for (int i = 0; i < presets_.size(); ++i) {
+        const TimeControlPreset preset = presets_.at(i);
+        auto* chip = new TimeOptionChip(preset.key, false, [this, preset] { selectPreset(preset); });
+        chip->setMinimumHeight(40);
+        presetChips_ << chip;
+        presetGrid->addWidget(chip, i / 3, i % 3);
+    }
+    column->addLayout(presetGrid);
+    column->addSpacing(4);
+    column->addWidget(heading(limitHeading(), ink, Qt::AlignLeft | Qt::AlignVCenter));
+
+    auto* limitGrid = new QGridLayout;
+    limitGrid->setSpacing(8);
+    const auto& limits = moveTimeLimitOptions();
+    for (int i = 0; i < limits.size(); ++i) {
+        const qint64 value = limits.at(i);
+        auto* chip = new TimeOptionChip(moveTimeLimitLabel(value), false, [this, value] { selectMoveTimeLimit(value); });
+        chip->setMinimumHeight(40);
+        limitChips_ << chip;
+        limitGrid->addWidget(chip, i / 2, i % 2);
+    }
+    column->addLayout(limitGrid);
+    column->addSpacing(6);
+
+    apply_ = new QPushButton(pickText(QStringLiteral("Áp dụng"), QStringLiteral("Apply")));
+    apply_->setObjectName(QStringLiteral("timeSettingsApply"));
+    apply_->setCursor(Qt::PointingHandCursor);
+    apply_->setMinimumHeight(44);
+    apply_->setFont(kitTextFont(16, QFont::Bold));
+    apply_->setStyleSheet(QStringLiteral("QPushButton{background:#8D2F20;color:#F5E6C8;border:1px solid #D4AF37;"
+                                         "border-radius:12px;padding:8px 16px;}"
+                                         "QPushButton:hover{background:#A23A28;}"
+                                         "QPushButton:pressed{background:#6E2216;}"));
+    connect(apply_, &QPushButton::clicked, this, &TimeSettingsDialog::apply);
+    column->addWidget(apply_);
+    refreshSelection();
+}
+
+QString TimeSettingsDialog::presetHeading() const {
+    return pickText(QStringLiteral("Thời gian mỗi người chơi"), QStringLiteral("Time for each player"));
+}
+
+QString TimeSettingsDialog::limitHeading() const {
+    return pickText(QStringLiteral("Giới hạn thời gian nghĩ mỗi nước"), QStringLiteral("Move time limit"));
+}
+
+void TimeSettingsDialog::selectPreset(const TimeControlPreset& preset) {
+    preset_ = preset;
+    refreshSelection();
+}
+
+void TimeSettingsDialog::selectMoveTimeLimit(qint64 ms) {
+    limit_ = ms;
+    refreshSelection();
+}
+
+void TimeSettingsDialog::apply() {
+    if (onApply_) onApply_(preset_, limit_);
+}
+
+void TimeSettingsDialog::refreshSelection() {
+    for (int i = 0; i < presetChips_.size(); ++i) presetChips_[i]->setSelected(presets_.at(i).key == preset_.key);
+    const auto& limits = moveTimeLimitOptions();
+    for (int i = 0; i < limitChips_.size(); ++i) limitChips_[i]->setSelected(limits.at(i) == limit_);
+}
+
+QSize TimeSettingsDialog::sizeHint() const {
+    const int width = 400;
+    return {width, qMax(layout()->heightForWidth(width), layout()->sizeHint().height())};
+}
+
+void TimeSettingsDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = AppColors::of(this).isDark();
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath path;
+    path.addRoundedRect(r, 18, 18);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, dark ? QColor(0x3A, 0x27, 0x1B) : QColor(0xF3, 0xE8, 0xD3));
+    g.setColorAt(1, dark ? QColor(0x24, 0x17, 0x0F) : QColor(0xEB, 0xDA, 0xC0));
+    p.fillPath(path, g);
+    QColor border(0xB7, 0x83, 0x43);
+    border.setAlphaF(dark ? 0.9f : 0.62f);
+    p.setPen(QPen(border, 1.5));
+    p.drawPath(path);
+}
+
+ModalLayer* showTimeSettingsDialog(QWidget* context, const TimeControlPreset& initialPreset,
+                                   qint64 initialMoveTimeLimitMs, TimeSettingsDialog::ApplyAction onApply) {
+    if (!context) return nullptr;
+    auto* dialog = new TimeSettingsDialog(timeControlPresets(), initialPreset, initialMoveTimeLimitMs, std::move(onApply));
+    ModalLayer::Options options;
+    options.label = QStringLiteral("time_settings");
+    auto* layer = new ModalLayer(context, dialog, options);
+    layer->open();
+    return layer;
+}
+
+}  // namespace pelvaro
+
+#include "moc_time_settings_dialog.cpp"
