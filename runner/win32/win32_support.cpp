@@ -46,21 +46,24 @@ std::vector<std::string> commandLineArguments() {
     return arguments;
 }
 
-int prefersDarkTitleBar() {
+std::optional<bool> prefersDarkTitleBar() {
     DWORD value = 0;
     DWORD size = sizeof value;
     const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
                                         L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
-    if (status != ERROR_SUCCESS) return -1;
-    return value == 0 ? 1 : 0;
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    return value == 0;
 }
 
-void applyTitleBarTheme(HWND window) {
-    const int dark = prefersDarkTitleBar();
-    if (dark < 0) return;
-    const BOOL enabled = dark ? TRUE : FALSE;
-    DwmSetWindowAttribute(window, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &enabled, sizeof enabled);
+void applyTitleBarTheme(HWND window, SetWindowAttribute setAttribute) {
+    const std::optional<bool> dark = prefersDarkTitleBar();
+    if (!dark || !setAttribute) return;
+    const BOOL enabled = *dark ? TRUE : FALSE;
+    constexpr DWORD useImmersiveDarkMode = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE, not in older SDK headers
+    setAttribute(window, useImmersiveDarkMode, &enabled, sizeof enabled);
 }
+
+void applyTitleBarTheme(HWND window) { applyTitleBarTheme(window, &DwmSetWindowAttribute); }
 
 }  // namespace win32
 #endif
