@@ -9,8 +9,12 @@ prefix=$(dirname "$program")/wineprefix
 rm -rf "$prefix"
 mkdir -p "$prefix"
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko installers when the prefix is made.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installers when the prefix is made, and no menu entries
+# or file associations written into the user's home.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Nor a session bus started for the virtual display (it leaves its address
+# under ~/.dbus); the checks need none.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   set -u
   # Making the prefix is chatty (and warns about the 32-bit half it lacks):
