@@ -156,7 +156,8 @@ Report runProbe(const std::wstring& arguments, const std::wstring& workingDirect
     PROCESS_INFORMATION process{};
     const BOOL started =
         CreateProcessW(probe.c_str(), commandLine.data(), nullptr, nullptr, underDebugger,
-                       underDebugger ? DEBUG_ONLY_THIS_PROCESS : 0, nullptr, workingDirectory.c_str(), &startup, &process);
+                       underDebugger ? DEBUG_ONLY_THIS_PROCESS : 0, nullptr, workingDirectory.c_str(), &startup,
+                       &process);
     if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
     if (!started) {
         check(false, label + ": the probe starts", "CreateProcessW error " + std::to_string(GetLastError()));
@@ -380,7 +381,8 @@ void checkVersionBlock() {
 
 void checkResources() {
     const std::wstring probe = directoryOf(ownPath()) + L"\\win32_probe.exe";
-    const HMODULE module = LoadLibraryExW(probe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE module =
+        LoadLibraryExW(probe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     check(module != nullptr, "the program's resources load");
     if (!module) return;
     // The small sizes the title bar and taskbar take, and Explorer's large one.
@@ -390,7 +392,8 @@ void checkResources() {
         ICONINFO info{};
         if (icon && GetIconInfo(icon, &info)) {
             BITMAP bitmap{};
-            if (GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap)) width = bitmap.bmWidth;
+            if (GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap))
+                width = bitmap.bmWidth;
             if (info.hbmColor) DeleteObject(info.hbmColor);
             if (info.hbmMask) DeleteObject(info.hbmMask);
         }
