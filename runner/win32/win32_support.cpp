@@ -66,5 +66,19 @@ void applyTitleBarTheme(HWND window, SetWindowAttribute setAttribute) {
 
 void applyTitleBarTheme(HWND window) { applyTitleBarTheme(window, &DwmSetWindowAttribute); }
 
+bool applyProgramIcon(HWND window) {
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    // Shared: the system keeps one copy per size for the process's life.
+    auto load = [program](int metricX, int metricY) {
+        return static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(101), IMAGE_ICON, GetSystemMetrics(metricX),
+                                             GetSystemMetrics(metricY), LR_SHARED));
+    };
+    const HICON large = load(SM_CXICON, SM_CYICON);
+    const HICON small = load(SM_CXSMICON, SM_CYSMICON);
+    if (large) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+    if (small) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    return large && small;
+}
+
 }  // namespace win32
 #endif

@@ -33,5 +33,9 @@ using SetWindowAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 void applyTitleBarTheme(HWND window);
 void applyTitleBarTheme(HWND window, SetWindowAttribute setAttribute);
 
+// The program's icon (resource 101) as the window's large and small icon,
+// which Qt's own window class does not take from the program.
+bool applyProgramIcon(HWND window);
+
 }  // namespace win32
 #endif

@@ -113,6 +113,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                         720, nullptr, nullptr, instance, nullptr);
     line("window", window ? "yes" : "no");
     if (window) {
+        const bool applied = win32::applyProgramIcon(window);
+        line("window_icons", applied && SendMessageW(window, WM_GETICON, ICON_BIG, 0) &&
+                                     SendMessageW(window, WM_GETICON, ICON_SMALL, 0)
+                                 ? "yes"
+                                 : "no");
         win32::applyTitleBarTheme(window, recordAttribute);
         // The real call too: it must not fail on a system without the attribute.
         win32::applyTitleBarTheme(window);

@@ -251,6 +251,7 @@ void checkStartSteps() {
     else
         check(first(fromExplorer, "dpi_per_monitor_v2") == "yes", "the awareness context is per-monitor v2");
     check(first(fromExplorer, "icon_101") == "yes", "the program loads its icon 101");
+    check(first(fromExplorer, "window_icons") == "yes", "the window shows icon 101 as its large and small icon");
 
     // The script sets AppsUseLightTheme to 0 before anything starts.
     check(first(fromExplorer, "window") == "yes", "the probe's window is created");
