@@ -10,11 +10,14 @@ FUZZ_JOBS ?= 1
 # AddressSanitizer and UBSan.
 SANITIZE_BUILD ?= build-asan
 SANITIZE_LABELS ?= ^(rules|engine|book|core|services)$$
+# `make test-windows`: the program's Windows parts cross-built with mingw-w64
+# and checked under wine.
+WIN32_BUILD ?= build-win32
 # Lets clones in other folders share one compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure check-packages build test run clean fuzz sanitize
+.PHONY: all deps configure check-packages build test run clean fuzz sanitize test-windows
 
 all: build
 
@@ -51,6 +54,12 @@ sanitize: deps
 	cmake --build $(SANITIZE_BUILD) --target pelvaro_sanitize_suites
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		bash tools/run-tests.sh $(SANITIZE_BUILD) -L '$(SANITIZE_LABELS)'
+
+# mingw-w64 and wine (about 1 GB) are not needed by `make test`, which skips
+# the `wine` tests without them, so they have a list of their own.
+test-windows: deps
+	@bash tools/install-deps.sh tools/windows-packages.txt
+	bash tools/run-windows-tests.sh $(WIN32_BUILD)
 
 clean:
 	rm -rf $(BUILD)

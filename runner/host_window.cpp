@@ -40,6 +40,7 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size) {
     setGeometry(QRect(origin, size));
 #ifdef Q_OS_WIN
     win32::applyTitleBarTheme(reinterpret_cast<HWND>(winId()));
+    win32::applyProgramIcon(reinterpret_cast<HWND>(winId()));
 #endif
     return onCreate();
 }

@@ -46,20 +46,38 @@ std::vector<std::string> commandLineArguments() {
     return arguments;
 }
 
-int prefersDarkTitleBar() {
+std::optional<bool> prefersDarkTitleBar() {
     DWORD value = 0;
     DWORD size = sizeof value;
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
-    if (status != ERROR_SUCCESS) return -1;
-    return value == 0 ? 1 : 0;
+    const wchar_t* const key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    return value == 0;
 }
 
-void applyTitleBarTheme(HWND window) {
-    const int dark = prefersDarkTitleBar();
-    if (dark < 0) return;
-    const BOOL enabled = dark ? TRUE : FALSE;
-    DwmSetWindowAttribute(window, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &enabled, sizeof enabled);
+void applyTitleBarTheme(HWND window, SetWindowAttribute setAttribute) {
+    const std::optional<bool> dark = prefersDarkTitleBar();
+    if (!dark || !setAttribute) return;
+    const BOOL enabled = *dark ? TRUE : FALSE;
+    constexpr DWORD useImmersiveDarkMode = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE, not in older SDK headers
+    setAttribute(window, useImmersiveDarkMode, &enabled, sizeof enabled);
+}
+
+void applyTitleBarTheme(HWND window) { applyTitleBarTheme(window, &DwmSetWindowAttribute); }
+
+bool applyProgramIcon(HWND window) {
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    // Shared: the system keeps one copy per size for the process's life.
+    auto load = [program](int metricX, int metricY) {
+        return static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(101), IMAGE_ICON, GetSystemMetrics(metricX),
+                                             GetSystemMetrics(metricY), LR_SHARED));
+    };
+    const HICON large = load(SM_CXICON, SM_CYICON);
+    const HICON small = load(SM_CXSMICON, SM_CYSMICON);
+    if (large) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+    if (small) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    return large && small;
 }
 
 }  // namespace win32

@@ -1,0 +1,38 @@
+# pelvaro_windows_resources(<target> VERSION <major.minor.patch> BUILD_NUMBER <n>)
+# Gives a Windows program the manifest (per-monitor v2 DPI awareness, asInvoker,
+# Windows 10), icon 101 from the logo and a version block: "<version>+<build>"
+# as text, <major>.<minor>.<patch>.<build> as numbers.
+set(PELVARO_WINDOWS_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../runner/win32)
+get_filename_component(PELVARO_WINDOWS_RESOURCE_DIR ${PELVARO_WINDOWS_RESOURCE_DIR} ABSOLUTE)
+get_filename_component(PELVARO_WINDOWS_ICON ${CMAKE_CURRENT_LIST_DIR}/../assets/images/Icons/pelvaro.ico ABSOLUTE)
+
+function(pelvaro_windows_resources target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;BUILD_NUMBER" "")
+  # The numeric block holds four 16-bit parts: anything else would be cut silently.
+  if(NOT arg_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "pelvaro_windows_resources: version \"${arg_VERSION}\" is not major.minor.patch")
+  endif()
+  set(parts ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
+  if(NOT arg_BUILD_NUMBER MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "pelvaro_windows_resources: build number \"${arg_BUILD_NUMBER}\" is not a whole number")
+  endif()
+  list(APPEND parts ${arg_BUILD_NUMBER})
+  foreach(part ${parts})
+    if(part GREATER 65535)
+      message(FATAL_ERROR "pelvaro_windows_resources: ${arg_VERSION} build ${arg_BUILD_NUMBER} does not fit a version block (each part at most 65535)")
+    endif()
+  endforeach()
+  list(JOIN parts "," PELVARO_RC_VERSION_COMMAS)
+  set(PELVARO_RC_VERSION_TEXT "${arg_VERSION}+${arg_BUILD_NUMBER}")
+  get_target_property(PELVARO_RC_NAME ${target} OUTPUT_NAME)
+  if(NOT PELVARO_RC_NAME)
+    set(PELVARO_RC_NAME ${target})
+  endif()
+  set(PELVARO_RC_MANIFEST ${PELVARO_WINDOWS_RESOURCE_DIR}/pelvaro.manifest)
+  set(PELVARO_RC_ICON ${PELVARO_WINDOWS_ICON})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
+  configure_file(${PELVARO_WINDOWS_RESOURCE_DIR}/pelvaro.rc.in ${rc} @ONLY)
+  # windres does not track the files the script names.
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${PELVARO_RC_MANIFEST};${PELVARO_RC_ICON}")
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
