@@ -108,11 +108,16 @@ private slots:
         splash.resize(640, 480);
         splash.show();
         for (int sample : {400, 1200, 3800}) {
-            while (splash.shownMs() < sample) QTest::qWait(5);
+            qint64 waitedFrom = splash.shownMs();
+            while (splash.shownMs() < sample) {
+                waitedFrom = splash.shownMs();
+                QTest::qWait(5);
+            }
             const qint64 at = splash.shownMs();
             const SplashFrame live = splash.frame();
-            // The controller's last tick lies within a frame or two of now.
-            const SplashFrame early = SplashFrame::afterMs(at - 60), late = SplashFrame::afterMs(at);
+            // The controller's last tick lies within a frame or two of the
+            // last wait, however long a loaded machine made that wait.
+            const SplashFrame early = SplashFrame::afterMs(waitedFrom - 60), late = SplashFrame::afterMs(at);
             QCOMPARE(live.forward, late.forward);
             const auto within = [](double v, double a, double b) {
                 return v >= qMin(a, b) - 0.02 && v <= qMax(a, b) + 0.02;
