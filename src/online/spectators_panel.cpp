@@ -119,9 +119,9 @@ private:
 
 }  // namespace
 
-QString spectatorsPath(const QString& roomId) {
-    // Dots too: a bare "." or ".." must not read as a path step.
-    const QByteArray segment = QUrl::toPercentEncoding(roomId, QByteArray(), QByteArray("."));
+std::optional<QString> spectatorsPath(const QString& roomId) {
+    if (roomId.isEmpty() || roomId == QLatin1String(".") || roomId == QLatin1String("..")) return std::nullopt;
+    const QByteArray segment = QUrl::toPercentEncoding(roomId);
     return QStringLiteral("/api/spectator/room/") + QString::fromLatin1(segment) + QStringLiteral("/spectators");
 }
 
@@ -203,12 +203,14 @@ bool SpectatorsPanel::spinnerShown() const { return spinner_ != nullptr; }
 void SpectatorsPanel::load() {
     ProviderContainer* container = containerOf(this);
     if (!container) container = defaultContainer();
-    if (!container) {
+    const std::optional<QString> path = spectatorsPath(roomId_);
+    if (!container || !path) {
+        state_ = State::failed;
         showMessage(kLoadError, QColor(0xEF5350));
         return;
     }
     QPointer<SpectatorsPanel> guard(this);
-    container->read(apiClientProvider)->get(spectatorsPath(roomId_), [guard](const ApiOutcome& outcome) {
+    container->read(apiClientProvider)->get(*path, [guard](const ApiOutcome& outcome) {
         if (!guard) return;  // closed before the reply: dropped
         const Json* viewers = nullptr;
         if (outcome.ok()) {
@@ -238,7 +240,9 @@ void SpectatorsPanel::showMessage(const QString& text, const QColor& color) {
     message_->setFont(AppFonts::textFont(u(14)));
     message_->setStyleSheet(QStringLiteral("color: %1; padding: %2px;").arg(css(color)).arg(int(u(12))));
     bodyLayout_->addWidget(message_);
-    if (window()) updateGeometry();
+    bodyLayout_->setContentsMargins(0, int(u(8)), 0, int(u(10)));
+    layout()->invalidate();
+    updateGeometry();
     emit finished();
 }
 
@@ -286,6 +290,7 @@ void SpectatorsPanel::showRows() {
     rows->addStretch(1);
     scroll->setWidget(list);
     bodyLayout_->addWidget(scroll);
+    layout()->invalidate();
     updateGeometry();
     emit finished();
 }

@@ -20,8 +20,10 @@ namespace pelvaro {
 using Json = nlohmann::ordered_json;
 
 // "/api/spectator/room/" + the id as one percent-encoded path segment, so an
-// id from the server cannot add segments, a query or a step upwards.
-QString spectatorsPath(const QString& roomId);
+// id from the server cannot add segments or a query. None for an id that no
+// encoding keeps a segment ("", ".", ".."; clients and servers resolve them as
+// steps): such a room is never asked for.
+std::optional<QString> spectatorsPath(const QString& roomId);
 
 // What one viewer row shows.
 struct SpectatorRow {
