@@ -2,6 +2,7 @@
 
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
+#include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
@@ -36,6 +37,12 @@ namespace {
 qreal u(qreal v) { return sr(v * 2.2); }
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+// The style of the container the view belongs to.
+AppVisualStyle styleOf(const QObject* view) {
+    ProviderContainer* c = containerOf(view);
+    return c ? c->read(visualStyleProvider) : visualStyleOf(view);
+}
 
 }  // namespace
 
@@ -145,7 +152,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const MoveListColors colors = moveListColors(visualStyleOf(this));
+        const MoveListColors colors = moveListColors(styleOf(this));
         const QRectF dirty = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
         for (int pair = 0; pair < pairs(); ++pair) {
             const QRectF box = pairRect(pair);
@@ -270,6 +277,10 @@ MoveHistoryPanel::MoveHistoryPanel(Params params, QWidget* parent) : QWidget(par
     scroll_->setWidgetResizable(false);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     useThinScrollBars(scroll_);
+    scroll_->setStyleSheet(scroll_->styleSheet() +
+                           QStringLiteral("QScrollBar:horizontal { background: transparent; height: 6px; margin: 0 6px 1px 6px; }"
+                                          "QScrollBar::handle:horizontal { background: rgba(212,168,67,0.55);"
+                                          " border-radius: 3px; min-width: 32px; }"));
     canvas_ = new MoveListCanvas(this);
     scroll_->setWidget(canvas_);
     scroll_->viewport()->installEventFilter(this);
@@ -304,7 +315,7 @@ void MoveHistoryPanel::setParams(Params params) {
     params_ = std::move(params);
     if (layoutChanged) rebuildHeader();
     const int n = int(params_.moves.size());
-    const MoveListColors colors = moveListColors(visualStyleOf(this));
+    const MoveListColors colors = moveListColors(styleOf(this));
     empty_->setText(moveListEmptyText(vietnamese()));
     QFont italic = AppFonts::textFont(u(13));
     italic.setItalic(true);
@@ -338,8 +349,8 @@ void MoveHistoryPanel::rebuildHeader() {
     navButtons_.clear();
     header_->setVisible(!params_.compact);
     if (params_.compact) return;
-    const MoveListColors colors = moveListColors(visualStyleOf(this));
-    const QColor text = styleTextColor(visualStyleOf(this));
+    const MoveListColors colors = moveListColors(styleOf(this));
+    const QColor text = styleTextColor(styleOf(this));
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(int(u(10)), int(u(5)), int(u(8)), int(u(5)));
     row->setSpacing(int(u(4)));
@@ -470,7 +481,7 @@ bool MoveHistoryPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MoveHistoryPanel::paintEvent(QPaintEvent*) {
-    const AppVisualStyle style = visualStyleOf(this);
+    const AppVisualStyle style = styleOf(this);
     const MoveListColors colors = moveListColors(style);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
