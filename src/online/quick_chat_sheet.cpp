@@ -4,7 +4,7 @@
 #include "core/app_localizations.h"
 #include "core/scaling.h"
 #include "online/chat_template.h"
-#include "shared/widgets/flow_layout.h"
+#include "shared/widgets/wrap_layout.h"
 #include "shared/widgets/lottie_emote.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/drag_to_close_sheet.h"
@@ -80,7 +80,7 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
     column->setSpacing(int(u(14)));
 
     auto* stickers = new QWidget(this);
-    auto* stickerFlow = new FlowLayout(stickers, int(u(10)), int(u(10)));
+    auto* stickerFlow = new WrapLayout(stickers, int(u(10)), int(u(10)));
     for (const ChatTemplate* entry : chatStickers()) {
         auto* tile = new ChoiceCard(QColor(0xFBF4E6), kGold, u(14), [this, entry] { choose(*entry); }, stickers);
         tile->setObjectName(QStringLiteral("quickChat:") + entry->key);
@@ -103,7 +103,7 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
     column->addWidget(divider);
 
     auto* phrases = new QWidget(this);
-    auto* phraseFlow = new FlowLayout(phrases, int(u(8)), int(u(8)));
+    auto* phraseFlow = new WrapLayout(phrases, int(u(8)), int(u(8)));
     const QFont textFont = AppFonts::textFont(u(13), QFont::DemiBold);
     for (const ChatTemplate* entry : chatPhrases()) {
         auto* chip = new ChoiceCard(QColor(0xEBDAC0), QColor(0x6D4724), u(40), [this, entry] { choose(*entry); },

@@ -1,45 +1,45 @@
-#include "shared/widgets/flow_layout.h"
+#include "shared/widgets/wrap_layout.h"
 
 #include <QWidget>
 
 namespace pelvaro {
 
-FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing, bool centred)
+WrapLayout::WrapLayout(QWidget* parent, int hSpacing, int vSpacing, bool centred)
     : QLayout(parent), hSpacing_(hSpacing), vSpacing_(vSpacing), centred_(centred) {
     setContentsMargins(0, 0, 0, 0);
 }
 
-FlowLayout::~FlowLayout() {
+WrapLayout::~WrapLayout() {
     while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
+void WrapLayout::addItem(QLayoutItem* item) { items_.append(item); }
 
-QLayoutItem* FlowLayout::takeAt(int index) {
+QLayoutItem* WrapLayout::takeAt(int index) {
     if (index < 0 || index >= items_.size()) return nullptr;
     return items_.takeAt(index);
 }
 
-QSize FlowLayout::minimumSize() const {
+QSize WrapLayout::minimumSize() const {
     QSize size;
     for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-QSize FlowLayout::sizeHint() const {
+QSize WrapLayout::sizeHint() const {
     int width = 0;
     for (const QLayoutItem* item : items_) width += item->sizeHint().width() + hSpacing_;
     width = qMin(width, 900);
     return QSize(width, heightForWidth(width));
 }
 
-void FlowLayout::setGeometry(const QRect& rect) {
+void WrapLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     arrange(rect, true);
 }
 
-int FlowLayout::arrange(const QRect& rect, bool apply) const {
+int WrapLayout::arrange(const QRect& rect, bool apply) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
     const int maxWidth = qMax(1, area.width());
     int y = area.y();

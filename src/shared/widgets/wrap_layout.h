@@ -7,10 +7,10 @@ namespace pelvaro {
 
 // Lays its items out in rows that wrap at the available width, each row
 // centred (or left-aligned), in insertion order.
-class FlowLayout : public QLayout {
+class WrapLayout : public QLayout {
 public:
-    explicit FlowLayout(QWidget* parent = nullptr, int hSpacing = 8, int vSpacing = 8, bool centred = true);
-    ~FlowLayout() override;
+    explicit WrapLayout(QWidget* parent = nullptr, int hSpacing = 8, int vSpacing = 8, bool centred = true);
+    ~WrapLayout() override;
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(items_.size()); }
