@@ -25,7 +25,24 @@ const QHash<uint, uint>& table() {
         {MaterialIcon::bookRounded, 0xE865},                // book
         {MaterialIcon::emojiEventsRounded, 0xEA23},         // emoji_events (0xEA65 is celebration)
         {MaterialIcon::printRounded, 0xE8AD},               // print
-        {MaterialIcon::peopleRounded, 0xE7FB},              // people
+        {MaterialIcon::chatBubbleRounded, 0xE0CA},          // chat_bubble
+        {MaterialIcon::chatBubbleOutlineRounded, 0xE0CB},   // chat_bubble_outline
+        {MaterialIcon::sendRounded, 0xE163},                // send
+        {MaterialIcon::visibility, 0xE8F4},                 // visibility
+        {MaterialIcon::flagOutlined, 0xE16E},               // outlined_flag
+        {MaterialIcon::emojiEmotionsOutlined, 0xEA22},      // emoji_emotions
+        {MaterialIcon::emojiEmotions, 0xEA22},              // emoji_emotions
+        {MaterialIcon::person, 0xE7FD},                     // person
+        {MaterialIcon::autoAwesome, 0xE65F},                // auto_awesome
+        {MaterialIcon::thumbUpRounded, 0xE8DC},             // thumb_up
+        {MaterialIcon::checkCircleRounded, 0xE86C},         // check_circle
+        {MaterialIcon::doneRounded, 0xE876},                // done
+        {MaterialIcon::searchOffRounded, 0xEA76},           // search_off
+        {MaterialIcon::starRounded, 0xE838},                // star
+        {MaterialIcon::radioButtonUnchecked, 0xE836},       // radio_button_unchecked
+        {MaterialIcon::firstPage, 0xE5DC},                  // first_page
+        {MaterialIcon::chevronLeft, 0xE5CB},                // chevron_left
+        {MaterialIcon::lastPage, 0xE5DD},                   // last_page
         {MaterialIcon::homeRounded, 0xE88A},                // home
         {MaterialIcon::personRounded, 0xE7FD},              // person
         {MaterialIcon::sportsEsportsRounded, 0xEA28},       // sports_esports

@@ -25,7 +25,28 @@ inline constexpr uint groupsRounded = 0xF7C8;
 inline constexpr uint bookRounded = 0xF59C;
 inline constexpr uint emojiEventsRounded = 0xF03C0;
 inline constexpr uint printRounded = 0xF039C;
-inline constexpr uint peopleRounded = 0xF630;
+// The community tab and the room chat share this one (a filled chat bubble).
+inline constexpr uint chatBubbleRounded = 0xF630;
+inline constexpr uint chatBubbleOutlineRounded = 0xF62F;
+inline constexpr uint sendRounded = 0xF0147;
+inline constexpr uint visibility = 0xE6BD;
+inline constexpr uint flagOutlined = 0xF310;
+inline constexpr uint emojiEmotionsOutlined = 0xF019;
+inline constexpr uint emojiEmotions = 0xE22B;
+inline constexpr uint person = 0xE491;
+// Move-quality icons.
+inline constexpr uint autoAwesome = 0xE0B7;
+inline constexpr uint thumbUpRounded = 0xF0230;
+inline constexpr uint checkCircleRounded = 0xF635;
+inline constexpr uint doneRounded = 0xF6D2;
+inline constexpr uint searchOffRounded = 0xF00C1;
+inline constexpr uint starRounded = 0xF01D4;
+inline constexpr uint radioButtonUnchecked = 0xE504;
+// Move list navigation (font code points).
+inline constexpr uint firstPage = 0xE5DC;
+inline constexpr uint chevronLeft = 0xE5CB;
+inline constexpr uint chevronRight = 0xE5CC;
+inline constexpr uint lastPage = 0xE5DD;
 inline constexpr uint homeRounded = 0xF7F5;
 inline constexpr uint personRounded = 0xF0071;
 }  // namespace MaterialIcon

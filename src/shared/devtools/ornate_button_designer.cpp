@@ -807,7 +807,7 @@ QWidget* OrnateButtonDesigner::buildCatalog() {
     navRow->setContentsMargins(16, 10, 16, 28);
     navRow->setSpacing(4);
     const std::pair<uint, QString> items[] = {{MaterialIcon::sportsEsportsRounded, QStringLiteral("Chơi cờ")},
-                                              {MaterialIcon::peopleRounded, QStringLiteral("Cộng đồng")},
+                                              {MaterialIcon::chatBubbleRounded, QStringLiteral("Cộng đồng")},
                                               {MaterialIcon::homeRounded, QStringLiteral("Trang chủ")},
                                               {MaterialIcon::menuBookRounded, QStringLiteral("Học cờ")},
                                               {MaterialIcon::personRounded, QStringLiteral("Hồ sơ")}};

@@ -45,6 +45,7 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
                               .arg(int(sr(6))));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout();
+    row_ = row;
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("sheetTitle"));
     title_->setWordWrap(true);
@@ -54,6 +55,7 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
     title_->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(stylePrimaryTextColor(AppVisualStyle::royal).name()));
     auto* close = new QToolButton(this);
+    close_ = close;
     close->setObjectName(QStringLiteral("sheetClose"));
     close->setText(iconGlyph(MaterialIcon::closeRounded));
     close->setFont(AppFonts::iconFont(sr(80)));
@@ -68,6 +70,16 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
 }
 
 QString DragSheetHeader::title() const { return title_->text(); }
+
+void DragSheetHeader::addLeadingWidget(QWidget* widget) {
+    widget->setParent(this);
+    row_->insertWidget(row_->indexOf(title_), widget, 0, Qt::AlignVCenter);
+}
+
+void DragSheetHeader::addTrailingWidget(QWidget* widget) {
+    widget->setParent(this);
+    row_->insertWidget(row_->indexOf(close_), widget, 0, Qt::AlignVCenter);
+}
 
 void DragSheetHeader::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -134,7 +146,17 @@ DragToCloseSheet::DragToCloseSheet(const QString& title, QWidget* content, std::
 QSize DragToCloseSheet::sizeHint() const {
     const QSize header = header_->sizeHint();
     const QSize content = scroll_->widget() ? scroll_->widget()->sizeHint() : QSize();
-    return QSize(qMax(header.width(), content.width()), header.height() + content.height());
+    QSize size(qMax(header.width(), content.width()), header.height() + content.height());
+    if (maxHeightFraction_ < 1 && parentWidget())
+        size.setHeight(qMin(size.height(), int(parentWidget()->height() * maxHeightFraction_)));
+    return size;
+}
+
+int DragToCloseSheet::heightForWidth(int width) const {
+    const int natural = QWidget::heightForWidth(width);
+    if (maxHeightFraction_ < 1 && parentWidget())
+        return qMin(natural, int(parentWidget()->height() * maxHeightFraction_));
+    return natural;
 }
 
 void DragToCloseSheet::dragUpdate(qreal dy) {

@@ -6,6 +6,8 @@
 
 class QLabel;
 class QScrollArea;
+class QToolButton;
+class QHBoxLayout;
 
 namespace pelvaro {
 
@@ -16,6 +18,11 @@ class DragSheetHeader : public QWidget {
 public:
     DragSheetHeader(const QString& title, QWidget* parent = nullptr);
     QString title() const;
+    // Extra pieces of a sheet's own header: before the title, and between
+    // the title and the close button.
+    void addLeadingWidget(QWidget* widget);
+    void addTrailingWidget(QWidget* widget);
+    QToolButton* closeButton() const { return close_; }
 
 signals:
     void closeRequested();
@@ -30,6 +37,8 @@ protected:
 
 private:
     QLabel* title_;
+    QToolButton* close_;
+    QHBoxLayout* row_;
     bool dragging_ = false;
     qreal lastY_ = 0;
     qint64 lastMs_ = 0;
@@ -50,11 +59,15 @@ public:
     qreal dragOffset() const { return offset_; }
     void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
     DragSheetHeader* header() const { return header_; }
+    // At most this share of the parent's height (1 = the whole layer); the
+    // content scrolls, or fills the rest when it manages its own scrolling.
+    void setMaxHeightFraction(qreal fraction) { maxHeightFraction_ = fraction; }
     // The drag steps, as the header reports them.
     void dragUpdate(qreal dy);
     void dragEnd(qreal velocity);
 
     QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
 
 signals:
     void offsetChanged(qreal offset);
@@ -67,6 +80,7 @@ private:
     QScrollArea* scroll_;
     std::function<void()> onClose_;
     qreal offset_ = 0;
+    qreal maxHeightFraction_ = 1;
 };
 
 }  // namespace pelvaro

@@ -111,12 +111,14 @@ QFuture<PopupResult> PopupController::showBottom(QWidget* context, const PopupCo
 }
 
 QFuture<PopupResult> PopupController::showSlideUpPopup(QWidget* context, const QString& title, QWidget* content,
-                                                       bool dismissible) {
+                                                       bool dismissible,
+                                                       const std::function<void(DragToCloseSheet*)>& prepare) {
     if (!context) {
         delete content;
         return ready(PopupResult::dismissed);
     }
     auto* sheet = new DragToCloseSheet(title, content, {});
+    if (prepare) prepare(sheet);
     ModalLayer::Options options;
     options.barrier = QColor(0, 0, 0, 0x8A);
     options.dismissible = dismissible;

@@ -8,7 +8,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QWidget;
+
+namespace pelvaro {
+class DragToCloseSheet;
+}
 
 namespace pelvaro {
 
@@ -22,8 +28,10 @@ public:
     QFuture<PopupResult> show(QWidget* context, const PopupConfig& config);
     // A titled DragToCloseSheet sliding up from the bottom; dismissed when
     // pulled away, closed or tapped outside (unless not dismissible).
+    // `prepare` finishes the sheet (its header, its height) before it is shown.
     QFuture<PopupResult> showSlideUpPopup(QWidget* context, const QString& title, QWidget* content,
-                                          bool dismissible = true);
+                                          bool dismissible = true,
+                                          const std::function<void(DragToCloseSheet*)>& prepare = {});
 
     // The layer of the popup shown last (tests and the demo page).
     ModalLayer* lastLayer() const { return last_; }

@@ -25,7 +25,8 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 // One request as the server saw it, for the tests' assertions.
 struct RecordedRequest {
     QString method;
-    QString path;
+    QString path;     // percent-decoded
+    QString rawPath;  // as sent, percent-encoding kept
     QUrlQuery query;
     HeaderList headers;
     QByteArray body;

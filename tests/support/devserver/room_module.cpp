@@ -1,5 +1,6 @@
 #include "devserver/room_module.h"
 
+
 #include "devserver/auth_module.h"
 #include "devserver/engine_worker.h"
 #include "devserver/ws_module.h"
@@ -9,6 +10,7 @@
 #include "uci_referee.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -57,6 +59,7 @@ struct Room {
     QList<Seat> seats;
     QHash<QString, QString> colors;  // user id -> "w" / "b"
     QSet<QString> spectators;
+    QStringList watchOrder;  // the spectators in the order they came
     int botTimer = 0;
     int readyTimer = 0;
     int timeoutTimer = 0;
@@ -199,6 +202,7 @@ RoomModule::RoomModule(DevServer& server) : server_(server), clock_(std::make_sh
     on("room:new_game:response", &RoomModule::onNewGameResponse);
     on("room:message:request", &RoomModule::onChat);
     on("network:quality", &RoomModule::onNetworkQuality);
+    server_.route("GET", "/api/spectator/room/*", [this](const RecordedRequest& r) { return spectatorsReply(r); });
     connect(&ws, &WsModule::clientConnected, this, &RoomModule::onConnected);
     connect(&ws, &WsModule::clientDisconnected, this,
             [this](QWebSocket*, const QString& userId) { onDisconnected(userId); });
@@ -317,6 +321,41 @@ void RoomModule::toRoom(const Room& room, const Json& event, const QString& exce
 }
 
 void RoomModule::dropUser(const QString& userId) { server_.ws().dropUser(userId); }
+
+void RoomModule::watch(const QString& roomId, const QString& userId) {
+    Room* room = findRoom(roomId);
+    if (!room || room->spectators.contains(userId)) return;
+    room->spectators.insert(userId);
+    room->watchOrder << userId;
+    log_ << userId + " watches " + room->id;
+    toRoom(*room, Json{{"event", "room:update:spectator_count"},
+                       {"roomId", s(room->id)},
+                       {"spectatorCount", room->spectators.size()}});
+}
+
+// GET /api/spectator/room/<id>/spectators: the id is one encoded segment.
+HttpReply RoomModule::spectatorsReply(const RecordedRequest& request) const {
+    const QString prefix = QStringLiteral("/api/spectator/room/");
+    const QString suffix = QStringLiteral("/spectators");
+    const QString raw = request.rawPath;
+    const QString segment = raw.mid(prefix.size(), raw.size() - prefix.size() - suffix.size());
+    if (!raw.startsWith(prefix) || !raw.endsWith(suffix) || raw.size() <= prefix.size() + suffix.size() ||
+        segment.contains(u'/'))
+        return HttpReply::json(404, Json{{"success", false}, {"message", "Not found"}});
+    const QString roomId = QUrl::fromPercentEncoding(segment.toUtf8());
+    const Room* room = rooms_.value(roomId, nullptr);
+    if (!room) return HttpReply::json(404, Json{{"success", false}, {"message", "Room not found"}});
+    Json data = Json::array();
+    for (const QString& userId : room->watchOrder) {
+        if (!room->spectators.contains(userId)) continue;
+        const auto user = server_.auth().user(userId);
+        data.push_back(Json{{"userId", s(userId)},
+                            {"username", s(user ? user->displayName : userId)},
+                            {"avatar", user && !user->avatarUrl.isEmpty() ? Json(s(user->avatarUrl)) : Json(nullptr)},
+                            {"elo", server_.auth().rating(userId, room->gameType, room->timeMode)}});
+    }
+    return HttpReply::json(200, Json{{"success", true}, {"data", data}});
+}
 
 void RoomModule::sendError(const QString& userId, const QString& code, const QString& message) {
     for (auto* client : server_.ws().socketsOf(userId))
@@ -458,6 +497,7 @@ void RoomModule::onJoin(Client client, const Json& m) {
         if (!room) return answer(false, nullptr, "room_not_found", "Room not found");
         if (room->seatOf(userId) >= 0) return answer(true, room, "player");
         room->spectators.insert(userId);
+        if (!room->watchOrder.contains(userId)) room->watchOrder << userId;
         log_ << userId + " watches " + room->id;
         answer(true, room, "spectator");
         toRoom(*room, Json{{"event", "room:update:spectator_count"},
@@ -890,6 +930,7 @@ void RoomModule::onLeave(Client client, const Json& m) {
     out["ok"] = true;
     out["roomId"] = s(room->id);
     log_ << userId + " left " + room->id;
+    room->watchOrder.removeAll(userId);
     if (room->spectators.remove(userId)) {
         reply(client, Reply::leave, out);
         toRoom(*room, Json{{"event", "room:update:spectator_count"},
@@ -1053,7 +1094,8 @@ void RoomModule::onDisconnected(const QString& userId) {
     if (!server_.ws().socketsOf(userId).isEmpty()) return;
     const auto all = rooms_.values();
     for (Room* room : all) {
-        if (room->spectators.remove(userId)) {
+        room->watchOrder.removeAll(userId);
+    if (room->spectators.remove(userId)) {
             toRoom(*room, Json{{"event", "room:update:spectator_count"},
                                {"roomId", s(room->id)},
                                {"spectatorCount", room->spectators.size()}});

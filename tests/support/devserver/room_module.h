@@ -55,6 +55,10 @@ public:
     // clock starts when both are connected. Returns the room id.
     QString seat(const QString& userA, const QString& userB);
 
+    // A user watching the room, as a spectator's join makes them (tests that
+    // need watchers without their sockets).
+    void watch(const QString& roomId, const QString& userId);
+
     // For the tests' assertions.
     // What happened to the rooms, one line each: "<user> seated in <room>",
     // "<user> watches <room>", "<user> left <room>", "<room> closed".
@@ -103,6 +107,7 @@ private:
     void onNewGameResponse(Client client, const Json& m);
     void onChat(Client client, const Json& m);
     void onNetworkQuality(Client client, const Json& m);
+    HttpReply spectatorsReply(const RecordedRequest& request) const;
     void onConnected(Client client);
     void onDisconnected(const QString& userId);
 

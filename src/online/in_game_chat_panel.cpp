@@ -1,0 +1,616 @@
+#include "online/in_game_chat_panel.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "online/chat_template.h"
+#include "online/online_game_state.h"
+#include "online/spectators_panel.h"
+#include "online/v2_controller.h"
+#include "shared/player/player_dialogs.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/lottie_emote.h"
+#include "shared/widgets/player_name_text.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/drag_to_close_sheet.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/popup_controller.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace pelvaro {
+
+namespace {
+
+// Layout units of these views in the app's design units.
+qreal u(qreal v) { return sr(v * 2.2); }
+
+const QColor kGold(0xD4, 0xA8, 0x43);
+const QColor kIvory(0xF5, 0xF0, 0xE8);
+const QColor kSand(0xE8, 0xD5, 0xA8);
+const QColor kRed(0xE5, 0x53, 0x3D);
+const QColor kGradientRed(0xB8, 0x3A, 0x26);
+const QColor kGradientGold(0xD4, 0xA8, 0x43);
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+// Round views that draw their own content and report taps.
+class Tappable : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (isTapInside(this, event) && onTap) onTap();
+    }
+};
+
+// The 42-unit avatar of a chat row: the picture, else the name's initial.
+class ChatAvatar : public Tappable {
+public:
+    ChatAvatar(const RoomChatMessage& m, QWidget* parent) : Tappable(parent), initial_(chatAvatarInitial(m.username)) {
+        setObjectName(QStringLiteral("chatAvatar"));
+        const int side = int(u(42));
+        setFixedSize(side + int(u(4)), side + int(u(4)));
+        const QString url = m.avatar.value_or(QString());
+        if (url.isEmpty()) return;
+        const std::optional<QString> resolved = resolveAvatarUrl(url);
+        if (!resolved) return;
+        const int decode = avatarDecodeSize(side, devicePixelRatioOf(this));
+        if (resolved->startsWith(QLatin1String("http://")) || resolved->startsWith(QLatin1String("https://"))) {
+            QPointer<ChatAvatar> guard(this);
+            loadWebAvatar(*resolved, decode, this, [guard](const QImage& image) {
+                if (!guard || image.isNull()) return;
+                guard->picture_ = image;
+                guard->update();
+            });
+        } else if (!isLocalFileUrl(*resolved)) {
+            picture_ = decodedImage(*resolved, QSize(decode, decode));
+        }
+    }
+    bool showsPicture() const { return !picture_.isNull(); }
+    QString initial() const { return initial_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal side = u(42);
+        const QRectF r((width() - side) / 2, (height() - side) / 2 - u(1), side, side);
+        // A soft shadow under the circle.
+        for (int i = 3; i >= 1; --i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 22));
+            p.drawEllipse(r.adjusted(-i * 0.6, i * 0.4, i * 0.6, i * 1.1));
+        }
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, kGradientRed);
+        g.setColorAt(1, kGradientGold);
+        p.setBrush(g);
+        p.drawEllipse(r);
+        if (!picture_.isNull()) {
+            QPainterPath clip;
+            clip.addEllipse(r.adjusted(u(1.5), u(1.5), -u(1.5), -u(1.5)));
+            p.setClipPath(clip);
+            p.drawImage(r, picture_);
+            return;
+        }
+        p.setPen(QColor(0xFFF8EC));
+        p.setFont(AppFonts::textFont(u(17), QFont::Bold));
+        p.drawText(r, Qt::AlignCenter, initial_);
+    }
+
+private:
+    QString initial_;
+    QImage picture_;
+};
+
+// The bubble's outline: 20-unit corners except 6 at the sender's lower corner.
+class BubbleFrame : public Tappable {
+public:
+    BubbleFrame(bool mine, QWidget* parent) : Tappable(parent), mine_(mine) {
+        setObjectName(QStringLiteral("chatBubble"));
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        const qreal big = u(20), small = u(6);
+        const qreal bl = mine_ ? big : small, br = mine_ ? small : big;
+        QPainterPath path;
+        path.moveTo(r.left() + big, r.top());
+        path.lineTo(r.right() - big, r.top());
+        path.arcTo(QRectF(r.right() - 2 * big, r.top(), 2 * big, 2 * big), 90, -90);
+        path.lineTo(r.right(), r.bottom() - br);
+        path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+        path.lineTo(r.left() + bl, r.bottom());
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+        path.lineTo(r.left(), r.top() + big);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * big, 2 * big), 180, -90);
+        path.closeSubpath();
+        p.setPen(QPen(mine_ ? QColor(0x5B1F18) : QColor(0x6D4724), qMax<qreal>(1, u(1))));
+        p.setBrush(mine_ ? QColor(0x8D2F20) : QColor(0xEBDAC0));
+        p.drawPath(path);
+    }
+
+private:
+    bool mine_;
+};
+
+// The Report pill: red outline, flag and label.
+class ReportPill : public Tappable {
+public:
+    explicit ReportPill(QWidget* parent) : Tappable(parent) {
+        setObjectName(QStringLiteral("reportPill"));
+        setCursor(Qt::PointingHandCursor);
+        const AppLocalizations* table = AppLocalizations::current();
+        label_ = table && table->isVietnamese() ? QStringLiteral("Báo cáo") : QStringLiteral("Report");
+        setAccessibleName(label_);
+        const QFontMetricsF m(font_());
+        setFixedSize(int(u(12) + u(16) + u(5) + m.horizontalAdvance(label_) + u(12)), int(u(28)));
+    }
+    QString label() const { return label_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(QPen(kRed, qMax<qreal>(1, u(1.2))));
+        p.setBrush(withOpacity(kRed, 0.12));
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.setFont(AppFonts::iconFont(u(16)));
+        const QRectF icon(r.left() + u(11), r.top(), u(16), r.height());
+        p.drawText(icon, Qt::AlignCenter, iconGlyph(MaterialIcon::flagOutlined));
+        p.setFont(font_());
+        p.drawText(QRectF(icon.right() + u(5), r.top(), r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   label_);
+    }
+
+private:
+    static QFont font_() { return AppFonts::textFont(u(12.5), QFont::DemiBold); }
+    QString label_;
+};
+
+QLabel* iconBadge(uint codePoint, qreal box, qreal glyph, QWidget* parent) {
+    auto* label = new QLabel(iconGlyph(codePoint), parent);
+    label->setFont(AppFonts::iconFont(glyph));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(int(box), int(box));
+    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
+                             .arg(css(kGold), css(withOpacity(kGold, 0.18)))
+                             .arg(int(box / 2)));
+    return label;
+}
+
+}  // namespace
+
+QString chatTimeText(qint64 timestampMs) {
+    return QDateTime::fromMSecsSinceEpoch(timestampMs).toString(QStringLiteral("HH:mm"));
+}
+
+QString chatAvatarInitial(const QString& username) {
+    if (username.isEmpty()) return QStringLiteral("?");
+    // One user-perceived character: a surrogate pair stays whole.
+    const qsizetype n = username.front().isHighSurrogate() && username.size() > 1 ? 2 : 1;
+    return username.left(n).toUpper();
+}
+
+// --- ViewerChip ---
+
+ViewerChip::ViewerChip(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("viewerChip"));
+    setCursor(Qt::PointingHandCursor);
+    setCount(0);
+}
+
+void ViewerChip::setCount(int count) {
+    count_ = count;
+    setVisible(count >= 1);
+    setAccessibleName(QString::number(count));
+    updateGeometry();
+    update();
+}
+
+QSize ViewerChip::sizeHint() const {
+    const QFontMetricsF m(AppFonts::textFont(u(13), QFont::Bold));
+    return QSize(int(u(10) + u(16) + u(4) + m.horizontalAdvance(QString::number(count_)) + u(10)), int(u(26)));
+}
+
+void ViewerChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(withOpacity(kGold, 0.5), qMax<qreal>(1, u(1))));
+    p.setBrush(withOpacity(kGold, 0.16));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.setPen(kSand);
+    p.setFont(AppFonts::iconFont(u(16)));
+    const QRectF icon(r.left() + u(9), r.top(), u(16), r.height());
+    p.drawText(icon, Qt::AlignCenter, iconGlyph(MaterialIcon::visibility));
+    p.setPen(kIvory);
+    p.setFont(AppFonts::textFont(u(13), QFont::Bold));
+    p.drawText(QRectF(icon.right() + u(4), r.top(), r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::number(count_));
+}
+
+void ViewerChip::mouseReleaseEvent(QMouseEvent* event) {
+    if (isTapInside(this, event) && onTap_) onTap_();
+}
+
+// --- ChatMessageBubble ---
+
+ChatMessageBubble::ChatMessageBubble(const RoomChatMessage& message, bool isMine, const QString& languageCode,
+                                     std::function<void(const RoomChatMessage&)> onReport,
+                                     std::function<void(const RoomChatMessage&)> onAvatarTap, QWidget* parent)
+    : QWidget(parent), message_(message), isMine_(isMine), onReport_(std::move(onReport)),
+      onAvatarTap_(std::move(onAvatarTap)) {
+    setObjectName(QStringLiteral("chatRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(int(u(12)), 0, int(u(12)), 0);
+    row->setSpacing(int(u(8)));
+
+    auto* avatar = new ChatAvatar(message, this);
+    avatar->onTap = [this] { tapAvatar(); };
+    avatar_ = avatar;
+
+    auto* column = new QVBoxLayout();
+    column->setSpacing(int(u(4)));
+    const Qt::Alignment side = isMine ? Qt::AlignRight : Qt::AlignLeft;
+
+    auto* bubble = new BubbleFrame(isMine, this);
+    bubble->onTap = [this] { tapBubble(); };
+    bubble_ = bubble;
+    bubble->setMaximumWidth(int(u(320)));
+    auto* inner = new QVBoxLayout(bubble);
+    inner->setContentsMargins(int(u(14)), int(u(9)), int(u(14)), int(u(8)));
+    inner->setSpacing(int(u(3)));
+    if (!isMine) {
+        auto* name = new PlayerNameText(message.username, AppFonts::textFont(u(12.5), QFont::Bold), QColor(0x6D4724),
+                                        bubble);
+        name->setObjectName(QStringLiteral("senderName"));
+        inner->addWidget(name);
+    }
+    const QColor textColor = isMine ? QColor(0xF3E8D3) : QColor(0x22150D);
+    const ChatDisplay shown = chatDisplayFor(message.message, languageCode);
+    if (shown.kind == ChatDisplay::Kind::sticker) {
+        const bool alone = shown.entry->viText.isEmpty();
+        sticker_ = buildLottieEmote(shown.lottiePath, alone ? u(144) : u(48), {}, bubble);
+        inner->addWidget(sticker_, 0, side);
+    }
+    if (shown.kind != ChatDisplay::Kind::sticker || !shown.text.isEmpty()) {
+        text_ = new QLabel(shown.text, bubble);
+        text_->setObjectName(QStringLiteral("messageText"));
+        text_->setWordWrap(true);
+        text_->setTextFormat(Qt::PlainText);
+        text_->setFont(AppFonts::textFont(u(14.5)));
+        text_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(textColor)));
+        text_->setAlignment(side);
+        inner->addWidget(text_);
+    }
+    time_ = new QLabel(chatTimeText(message.timestamp), bubble);
+    time_->setObjectName(QStringLiteral("messageTime"));
+    time_->setFont(AppFonts::textFont(u(10.5)));
+    time_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg(css(isMine ? withOpacity(QColor(0xEBDAC0), 0.8) : QColor(0x5E4A39))));
+    inner->addWidget(time_, 0, side);
+    column->addWidget(bubble, 0, side);
+
+    if (!isMine) {
+        auto* pill = new ReportPill(this);
+        pill->onTap = [this] { tapReport(); };
+        pill->hide();
+        reportPill_ = pill;
+        column->addWidget(pill, 0, side);
+    }
+
+    if (isMine) {
+        row->addStretch(1);
+        row->addLayout(column);
+        row->addWidget(avatar, 0, Qt::AlignBottom);
+    } else {
+        row->addWidget(avatar, 0, Qt::AlignBottom);
+        row->addLayout(column);
+        row->addStretch(1);
+    }
+    bubble->setCursor(isMine ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+QString ChatMessageBubble::contentText() const { return text_ ? text_->text() : QString(); }
+QString ChatMessageBubble::timeText() const { return time_->text(); }
+
+void ChatMessageBubble::tapBubble() {
+    if (isMine_) return;
+    showReport_ = !showReport_;
+    reportPill_->setVisible(showReport_);
+}
+
+void ChatMessageBubble::tapReport() {
+    if (isMine_ || !showReport_) return;
+    showReport_ = false;
+    reportPill_->hide();
+    if (onReport_) onReport_(message_);
+}
+
+void ChatMessageBubble::tapAvatar() {
+    if (message_.userId.isEmpty()) return;
+    if (onAvatarTap_) onAvatarTap_(message_);
+}
+
+// --- InGameChatPanel ---
+
+InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
+    setObjectName(QStringLiteral("inGameChatPanel"));
+    const AppLocalizations* table = AppLocalizations::current();
+    language_ = table ? table->languageCode() : QStringLiteral("en");
+    showSpectators_ = [](QWidget* context, const QString& roomId) { showSpectatorsDialog(context, roomId); };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(int(u(8)));
+
+    // Sized like the sheet header's title it stands beside.
+    icon_ = iconBadge(MaterialIcon::chatBubbleRounded, params_.ownHeader ? u(36) : sr(76), params_.ownHeader ? u(19) : sr(40), this);
+    chip_ = new ViewerChip(this);
+    chip_->setOnTap([this] {
+        if (room_.roomId && showSpectators_) showSpectators_(this, *room_.roomId);
+    });
+    if (params_.ownHeader) {
+        auto* header = new QHBoxLayout();
+        header->setSpacing(int(u(10)));
+        auto* title = new QLabel(QStringLiteral("Trò chuyện"), this);
+        title->setFont(AppFonts::textFont(u(18), QFont::Bold));
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
+        auto* close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("chatClose"));
+        close->setText(iconGlyph(MaterialIcon::closeRounded));
+        close->setFont(AppFonts::iconFont(u(22)));
+        close->setAutoRaise(true);
+        close->setAccessibleName(QStringLiteral("Close chat"));
+        close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: %2; border-radius: %3px; }")
+                                 .arg(css(kSand), css(withOpacity(kGold, 0.12)))
+                                 .arg(int(u(16))));
+        close->setFixedSize(int(u(32)), int(u(32)));
+        connect(close, &QToolButton::clicked, this, [this] {
+            if (params_.onClose) params_.onClose();
+        });
+        close_ = close;
+        header->addWidget(icon_);
+        header->addWidget(title);
+        header->addStretch(1);
+        header->addWidget(chip_);
+        header->addWidget(close);
+        column->addLayout(header);
+    }
+
+    body_ = new QStackedWidget(this);
+    empty_ = new QWidget(body_);
+    empty_->setObjectName(QStringLiteral("chatEmpty"));
+    {
+        auto* e = new QVBoxLayout(empty_);
+        e->addStretch(1);
+        auto* circle = iconBadge(MaterialIcon::chatBubbleOutlineRounded, u(64), u(30), empty_);
+        e->addWidget(circle, 0, Qt::AlignHCenter);
+        auto* first = new QLabel(QStringLiteral("Chưa có tin nhắn"), empty_);
+        first->setObjectName(QStringLiteral("emptyTitle"));
+        first->setFont(AppFonts::textFont(u(16), QFont::Bold));
+        first->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
+        auto* second = new QLabel(QStringLiteral("Hãy bắt đầu cuộc trò chuyện!"), empty_);
+        second->setObjectName(QStringLiteral("emptyHint"));
+        second->setFont(AppFonts::textFont(u(13)));
+        second->setStyleSheet(QStringLiteral("color: %1;").arg(css(kSand)));
+        e->addSpacing(int(u(6)));
+        e->addWidget(first, 0, Qt::AlignHCenter);
+        e->addWidget(second, 0, Qt::AlignHCenter);
+        e->addStretch(1);
+    }
+    scroll_ = new QScrollArea(body_);
+    scroll_->setObjectName(QStringLiteral("chatList"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    useThinScrollBars(scroll_);
+    rows_ = new QWidget();
+    rowLayout_ = new QVBoxLayout(rows_);
+    rowLayout_->setContentsMargins(0, int(u(12)), 0, int(u(12)));
+    rowLayout_->setSpacing(int(u(12)));
+    rowLayout_->addStretch(1);
+    scroll_->setWidget(rows_);
+    body_->addWidget(empty_);
+    body_->addWidget(scroll_);
+    column->addWidget(body_, 1);
+
+    auto* inputRow = new QHBoxLayout();
+    inputRow->setContentsMargins(int(u(4)), 0, int(u(4)), int(u(4)));
+    inputRow->setSpacing(int(u(8)));
+    input_ = new QLineEdit(this);
+    input_->setObjectName(QStringLiteral("chatInput"));
+    input_->setPlaceholderText(QStringLiteral("Nhập tin nhắn..."));
+    input_->setFont(AppFonts::textFont(u(14)));
+    input_->setMinimumHeight(int(u(42)));
+    input_->setStyleSheet(QStringLiteral("QLineEdit { color: #22150D; background: #F3E8D3; border: 1px solid %1;"
+                                         " border-radius: %2px; padding: 0 %3px; }")
+                              .arg(css(withOpacity(kGold, 0.6)))
+                              .arg(int(u(21)))
+                              .arg(int(u(14))));
+    connect(input_, &QLineEdit::returnPressed, this, &InGameChatPanel::send);
+    auto* sendButton = new QToolButton(this);
+    sendButton->setObjectName(QStringLiteral("chatSend"));
+    sendButton->setText(iconGlyph(MaterialIcon::sendRounded));
+    sendButton->setFont(AppFonts::iconFont(u(20)));
+    sendButton->setFixedSize(int(u(42)), int(u(42)));
+    sendButton->setCursor(Qt::PointingHandCursor);
+    sendButton->setAccessibleName(QStringLiteral("Send"));
+    sendButton->setStyleSheet(QStringLiteral("QToolButton { color: #FFF8EC; border: none; border-radius: %1px;"
+                                             " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
+                                  .arg(int(u(21)))
+                                  .arg(kGradientRed.name(), kGradientGold.name()));
+    connect(sendButton, &QToolButton::clicked, this, &InGameChatPanel::send);
+    sendButton_ = sendButton;
+    inputRow->addWidget(input_, 1);
+    inputRow->addWidget(sendButton);
+    column->addLayout(inputRow);
+    // The sheet decides the height; the list gives way, never the input row.
+    setMinimumSize(int(u(220)), int(u(150)));
+    empty_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+
+    rebuild();
+}
+
+bool InGameChatPanel::showsEmptyState() const { return body_->currentWidget() == empty_; }
+
+QSize InGameChatPanel::sizeHint() const {
+    // As tall as the sheet allows: the list scrolls inside.
+    return QSize(int(u(420)), 4000);
+}
+
+void InGameChatPanel::appendRow(const RoomChatMessage& message) {
+    const bool mine = message.userId == params_.myUserId;
+    auto* bubble = new ChatMessageBubble(
+        message, mine, language_, [this](const RoomChatMessage& m) { report(m); },
+        [this](const RoomChatMessage& m) { openPlayerProfileDialog(this, m.userId); }, rows_);
+    rowLayout_->insertWidget(rowLayout_->count() - 1, bubble);
+    bubbles_ << bubble;
+}
+
+void InGameChatPanel::rebuild() {
+    for (ChatMessageBubble* b : std::as_const(bubbles_)) delete b;
+    bubbles_.clear();
+    for (const RoomChatMessage& m : std::as_const(params_.messages)) appendRow(m);
+    body_->setCurrentWidget(params_.messages.isEmpty() ? empty_ : scroll_);
+}
+
+void InGameChatPanel::setMessages(const QList<RoomChatMessage>& messages) {
+    const QList<RoomChatMessage> previous = params_.messages;
+    params_.messages = messages;
+    const bool grew = messages.size() > previous.size();
+    // Rows of the messages already shown keep their state (an open Report pill).
+    if (grew && std::equal(previous.begin(), previous.end(), messages.begin())) {
+        for (qsizetype i = previous.size(); i < messages.size(); ++i) appendRow(messages[i]);
+        body_->setCurrentWidget(scroll_);
+    } else if (messages != previous) {
+        rebuild();
+    }
+    if (grew) scrollToEndSoon();
+}
+
+void InGameChatPanel::setRoomInfo(const ChatRoomInfo& info) {
+    room_ = info;
+    chip_->setCount(info.spectatorCount);
+}
+
+void InGameChatPanel::scrollToEndSoon() {
+    QPointer<InGameChatPanel> guard(this);
+    QTimer::singleShot(0, this, [guard] {
+        if (!guard || !guard->scroll_->isVisible()) return;
+        guard->rows_->layout()->activate();
+        QScrollBar* bar = guard->scroll_->verticalScrollBar();
+        if (!guard->scroll_animation_) {
+            guard->scroll_animation_ = new QVariantAnimation(guard);
+            QEasingCurve ease(QEasingCurve::BezierSpline);
+            ease.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+            guard->scroll_animation_->setEasingCurve(ease);
+            connect(guard->scroll_animation_, &QVariantAnimation::valueChanged, guard,
+                    [bar](const QVariant& v) { bar->setValue(v.toInt()); });
+            // Rows that finish their layout while the list moves move the end too.
+            connect(bar, &QScrollBar::rangeChanged, guard->scroll_animation_, [a = guard->scroll_animation_](int, int max) {
+                if (a->state() == QAbstractAnimation::Running) a->setEndValue(max);
+            });
+            connect(guard->scroll_animation_, &QVariantAnimation::finished, guard,
+                    [bar] { bar->setValue(bar->maximum()); });
+        }
+        QVariantAnimation* a = guard->scroll_animation_;
+        a->stop();
+        a->setDuration(qMax(1, int(200 * popupTimingOf(guard).animationScale)));
+        a->setStartValue(bar->value());
+        a->setEndValue(bar->maximum());
+        a->start();
+    });
+}
+
+void InGameChatPanel::send() {
+    const QString text = input_->text().trimmed();
+    if (text.isEmpty()) return;
+    if (params_.onSend) params_.onSend(text);
+    input_->clear();
+    input_->setFocus(Qt::OtherFocusReason);
+}
+
+void InGameChatPanel::report(const RoomChatMessage& m) {
+    ReportPlayerArgs args;
+    args.reportedUserId = m.userId;
+    args.reportedUsername = m.username;
+    args.reportedAvatar = m.avatar;
+    args.gameId = room_.gameId;
+    args.roomId = room_.roomId;
+    openReportPlayerDialog(this, args);
+}
+
+InGameChatPanel* showInGameChatSheet(ProviderContainer& container, QWidget* context, const QString& myUserId) {
+    if (!context) return nullptr;
+    ProviderContainer* c = &container;
+    auto holder = std::make_shared<QPointer<ModalLayer>>();
+    InGameChatPanel::Params params;
+    params.messages = container.read(v2ControllerProvider).chatMessages;
+    params.myUserId = myUserId;
+    params.onSend = [c](const QString& text) { c->notifier(v2ControllerProvider).sendChatMessage(text); };
+    params.onClose = [c, holder] {
+        c->notifier(v2ControllerProvider).markChatRead();
+        if (*holder) (*holder)->close();
+    };
+    params.ownHeader = false;
+    auto* panel = new InGameChatPanel(params);
+    auto apply = [panel](const OnlineGameState& s) {
+        panel->setRoomInfo({s.spectatorCount, s.roomId, s.gameId});
+        panel->setMessages(s.chatMessages);
+    };
+    apply(container.read(v2ControllerProvider));
+    container.notifier(v2ControllerProvider).markChatRead();
+    auto controller = container.read(popupControllerProvider);
+    auto onClose = params.onClose;
+    QFuture<PopupResult> closed = controller->showSlideUpPopup(
+        context, QStringLiteral("Trò chuyện"), panel, true, [panel](DragToCloseSheet* sheet) {
+            sheet->setMaxHeightFraction(0.6);
+            sheet->header()->addLeadingWidget(panel->leadingIcon());
+            sheet->header()->addTrailingWidget(panel->viewerChip());
+            sheet->header()->closeButton()->setAccessibleName(QStringLiteral("Close chat"));
+        });
+    *holder = controller->lastLayer();
+    container.listen(v2ControllerProvider, panel, [apply](const OnlineGameState& next) { apply(next); });
+    // The header's close runs the panel's close: the unread count is cleared too.
+    if (auto* sheet = qobject_cast<DragToCloseSheet*>((*holder)->content())) sheet->setOnClose(onClose);
+    auto* watcher = new QFutureWatcher<PopupResult>(context);
+    QObject::connect(watcher, &QFutureWatcher<PopupResult>::finished, c, [c, watcher] {
+        c->notifier(v2ControllerProvider).markChatRead();
+        watcher->deleteLater();
+    });
+    watcher->setFuture(closed);
+    return panel;
+}
+
+}  // namespace pelvaro
+
+#include "moc_in_game_chat_panel.cpp"

@@ -1,0 +1,164 @@
+#include "online/quick_chat_sheet.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/scaling.h"
+#include "online/chat_template.h"
+#include "shared/widgets/wrap_layout.h"
+#include "shared/widgets/lottie_emote.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/drag_to_close_sheet.h"
+#include "shell/popups/popup_controller.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+// Layout units of these views in the app's design units.
+qreal u(qreal v) { return sr(v * 2.2); }
+
+const QColor kGold(0xD4, 0xA8, 0x43);
+
+// A tappable card; paints its own rounded fill and border.
+class ChoiceCard : public QWidget {
+public:
+    ChoiceCard(QColor fill, QColor border, qreal radius, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), fill_(fill), border_(border), radius_(radius), onTap_(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QColor fill = fill_;
+        if (underMouse()) fill = fill.lighter(106);
+        p.setPen(QPen(border_, qMax<qreal>(1, u(1.2))));
+        p.setBrush(fill);
+        p.drawRoundedRect(r, qMin(radius_, r.height() / 2), qMin(radius_, r.height() / 2));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (isTapInside(this, event) && onTap_) onTap_();
+    }
+
+private:
+    QColor fill_, border_;
+    qreal radius_;
+    std::function<void()> onTap_;
+};
+
+QLabel* iconLabel(uint codePoint, qreal size, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(iconGlyph(codePoint), parent);
+    label->setFont(AppFonts::iconFont(size));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+}  // namespace
+
+QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std::function<void()> onClose,
+                               QWidget* parent)
+    : QWidget(parent), onSelect_(std::move(onSelect)), onClose_(std::move(onClose)) {
+    setObjectName(QStringLiteral("quickChatSheet"));
+    const AppLocalizations* table = AppLocalizations::current();
+    const QString language = table ? table->languageCode() : QStringLiteral("en");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, int(u(8)));
+    column->setSpacing(int(u(14)));
+
+    auto* stickers = new QWidget(this);
+    auto* stickerFlow = new WrapLayout(stickers, int(u(10)), int(u(10)));
+    for (const ChatTemplate* entry : chatStickers()) {
+        auto* tile = new ChoiceCard(QColor(0xFBF4E6), kGold, u(14), [this, entry] { choose(*entry); }, stickers);
+        tile->setObjectName(QStringLiteral("quickChat:") + entry->key);
+        tile->setFixedSize(int(u(68)), int(u(68)));
+        tile->setToolTip(entry->key);
+        auto* inner = new QVBoxLayout(tile);
+        inner->setContentsMargins(int(u(6)), int(u(6)), int(u(6)), int(u(6)));
+        inner->addWidget(buildLottieEmote(*Sticker::lottiePath(*entry), u(56), [] {
+            return iconLabel(MaterialIcon::emojiEmotions, u(34), QColor(0x9B6A35), nullptr);
+        }),
+                         0, Qt::AlignCenter);
+        stickerFlow->addWidget(tile);
+        choices_ << tile;
+    }
+    column->addWidget(stickers);
+
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(qMax(1, int(u(1))));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(withOpacity(kGold, 0.3).name(QColor::HexArgb)));
+    column->addWidget(divider);
+
+    auto* phrases = new QWidget(this);
+    auto* phraseFlow = new WrapLayout(phrases, int(u(8)), int(u(8)));
+    const QFont textFont = AppFonts::textFont(u(13), QFont::DemiBold);
+    for (const ChatTemplate* entry : chatPhrases()) {
+        auto* chip = new ChoiceCard(QColor(0xEBDAC0), QColor(0x6D4724), u(40), [this, entry] { choose(*entry); },
+                                    phrases);
+        chip->setObjectName(QStringLiteral("quickChat:") + entry->key);
+        auto* row = new QHBoxLayout(chip);
+        row->setContentsMargins(int(u(12)), int(u(7)), int(u(14)), int(u(7)));
+        row->setSpacing(int(u(6)));
+        auto* emoji = new QLabel(ChatTemplate::emojiFor(entry->key), chip);
+        emoji->setObjectName(QStringLiteral("emoji"));
+        emoji->setFont(AppFonts::textFont(u(14)));
+        emoji->setStyleSheet(QStringLiteral("background: transparent;"));
+        auto* text = new QLabel(ChatTemplate::textFor(*entry, language), chip);
+        text->setObjectName(QStringLiteral("phrase"));
+        text->setFont(textFont);
+        text->setStyleSheet(QStringLiteral("color: #22150D; background: transparent;"));
+        row->addWidget(emoji);
+        row->addWidget(text);
+        phraseFlow->addWidget(chip);
+        choices_ << chip;
+    }
+    column->addWidget(phrases);
+    column->addStretch(1);
+}
+
+void QuickChatSheet::choose(const ChatTemplate& entry) {
+    // Copies: the close may delete this sheet.
+    auto onSelect = onSelect_;
+    auto onClose = onClose_;
+    if (onSelect) onSelect(ChatTemplate::messageText(entry));
+    if (onClose) onClose();
+}
+
+QuickChatSheet* showQuickChatSheet(ProviderContainer& container, QWidget* context,
+                                   std::function<void(const QString&)> onSelect) {
+    if (!context) return nullptr;
+    auto holder = std::make_shared<QPointer<ModalLayer>>();
+    auto* sheet = new QuickChatSheet(std::move(onSelect), [holder] {
+        if (*holder) (*holder)->close();
+    });
+    auto controller = container.read(popupControllerProvider);
+    controller->showSlideUpPopup(context, QStringLiteral("Biểu cảm & Mẫu Câu"), sheet, true, [](DragToCloseSheet* drag) {
+        drag->setMaxHeightFraction(0.6);
+        auto* badge = iconLabel(MaterialIcon::emojiEmotionsOutlined, sr(44), kGold, nullptr);
+        badge->setFixedSize(int(sr(76)), int(sr(76)));
+        badge->setStyleSheet(badge->styleSheet() + QStringLiteral("background: %1; border-radius: %2px;")
+                                                       .arg(withOpacity(kGold, 0.18).name(QColor::HexArgb))
+                                                       .arg(int(sr(38))));
+        drag->header()->addLeadingWidget(badge);
+        drag->header()->closeButton()->setAccessibleName(QStringLiteral("Close templates"));
+    });
+    *holder = controller->lastLayer();
+    return sheet;
+}
+
+}  // namespace pelvaro
+
+#include "moc_quick_chat_sheet.cpp"

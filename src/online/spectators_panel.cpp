@@ -1,0 +1,343 @@
+#include "online/spectators_panel.h"
+
+#include "core/app_colors.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "services/http_client.h"
+#include "services/network_providers.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace pelvaro {
+
+namespace {
+
+// Layout units of these views in the app's design units.
+qreal u(qreal v) { return sr(v * 2.2); }
+
+const QColor kIvory(0xF5, 0xF0, 0xE8);
+const QColor kSand(0xE8, 0xD5, 0xA8);
+const QColor kGold(0xD4, 0xA8, 0x43);
+const QString kLoadError = QStringLiteral("Không thể tải danh sách người xem");
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+// A turning arc while the list loads.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget* parent) : QWidget(parent) {
+        setFixedSize(int(u(36)), int(u(36)));
+        timer_ = startTimer(16);
+    }
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        angle_ = (angle_ + 6) % 360;
+        update();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal w = u(3.5);
+        const QRectF r = QRectF(rect()).adjusted(w, w, -w, -w);
+        p.setPen(QPen(withOpacity(kGold, 0.2), w));
+        p.drawEllipse(r);
+        p.setPen(QPen(kGold, w, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(r, -angle_ * 16, 100 * 16);
+    }
+
+private:
+    int timer_ = 0;
+    int angle_ = 0;
+};
+
+// The round avatar of a viewer row: the picture, else the person icon.
+class ViewerAvatar : public QWidget {
+public:
+    ViewerAvatar(const std::optional<QString>& url, QWidget* parent) : QWidget(parent) {
+        const int side = int(u(40));
+        setFixedSize(side, side);
+        if (!url) return;
+        const std::optional<QString> resolved = resolveAvatarUrl(*url);
+        if (!resolved) return;
+        hasUrl_ = true;
+        const int decode = avatarDecodeSize(side, devicePixelRatioOf(this));
+        if (resolved->startsWith(QLatin1String("http://")) || resolved->startsWith(QLatin1String("https://"))) {
+            QPointer<ViewerAvatar> guard(this);
+            loadWebAvatar(*resolved, decode, this, [guard](const QImage& image) {
+                if (!guard) return;
+                guard->picture_ = image;
+                guard->update();
+            });
+        } else if (!isLocalFileUrl(*resolved)) {
+            picture_ = decodedImage(*resolved, QSize(decode, decode));
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF r = QRectF(rect());
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(kGold, 0.2));
+        p.drawEllipse(r);
+        if (!picture_.isNull()) {
+            QPainterPath clip;
+            clip.addEllipse(r);
+            p.setClipPath(clip);
+            p.drawImage(r, picture_);
+            return;
+        }
+        if (hasUrl_) return;  // a failing picture leaves the circle empty
+        p.setPen(kSand);
+        p.setFont(AppFonts::iconFont(u(24)));
+        p.drawText(r, Qt::AlignCenter, iconGlyph(MaterialIcon::person));
+    }
+
+private:
+    QImage picture_;
+    bool hasUrl_ = false;
+};
+
+}  // namespace
+
+std::optional<QString> spectatorsPath(const QString& roomId) {
+    if (roomId.isEmpty() || roomId == QLatin1String(".") || roomId == QLatin1String("..")) return std::nullopt;
+    const QByteArray segment = QUrl::toPercentEncoding(roomId);
+    return QStringLiteral("/api/spectator/room/") + QString::fromLatin1(segment) + QStringLiteral("/spectators");
+}
+
+SpectatorRow spectatorRowOf(const Json& record) {
+    SpectatorRow row;
+    const auto name = record.find("username");
+    if (name == record.end() || name->is_null())
+        row.title = QStringLiteral("Khách");
+    else
+        row.title = name->is_string() ? QString::fromStdString(name->get<std::string>())
+                                      : QString::fromStdString(name->dump());
+    const auto elo = record.find("elo");
+    QString eloText = QStringLiteral("1000");
+    if (elo != record.end() && !elo->is_null())
+        eloText = elo->is_string() ? QString::fromStdString(elo->get<std::string>()) : QString::fromStdString(elo->dump());
+    row.subtitle = QStringLiteral("ELO: ") + eloText;
+    const auto avatar = record.find("avatar");
+    if (avatar != record.end() && avatar->is_string() && !avatar->get<std::string>().empty())
+        row.avatarUrl = QString::fromStdString(avatar->get<std::string>());
+    return row;
+}
+
+QString spectatorsTitle(std::optional<int> count) {
+    return QStringLiteral("Người xem (") + (count ? QString::number(*count) : QStringLiteral("-")) + u')';
+}
+
+SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidget(parent), roomId_(roomId) {
+    setObjectName(QStringLiteral("spectatorsPanel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(int(u(20)), int(u(16)), int(u(14)), int(u(18)));
+    column->setSpacing(int(u(10)));
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(int(u(10)));
+    auto* eye = new QLabel(iconGlyph(MaterialIcon::visibility), this);
+    eye->setFont(AppFonts::iconFont(u(22)));
+    eye->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
+    title_ = new QLabel(spectatorsTitle(std::nullopt), this);
+    title_->setObjectName(QStringLiteral("spectatorsTitle"));
+    title_->setFont(AppFonts::textFont(u(17), QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("spectatorsClose"));
+    close->setText(iconGlyph(MaterialIcon::close));
+    close->setFont(AppFonts::iconFont(u(22)));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }").arg(css(kSand)));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (onClose_) onClose_();
+    });
+    header->addWidget(eye);
+    header->addWidget(title_);
+    header->addStretch(1);
+    header->addWidget(close);
+    column->addLayout(header);
+
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(qMax(1, int(u(1))));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(withOpacity(kGold, 0.2))));
+    column->addWidget(divider);
+
+    body_ = new QWidget(this);
+    bodyLayout_ = new QVBoxLayout(body_);
+    bodyLayout_->setContentsMargins(0, int(u(8)), 0, int(u(4)));
+    spinner_ = new Spinner(body_);
+    bodyLayout_->addWidget(spinner_, 0, Qt::AlignCenter);
+    column->addWidget(body_, 1);
+    // After construction, so a dialog's layer is already the parent whose container is asked.
+    QTimer::singleShot(0, this, &SpectatorsPanel::load);
+}
+
+QString SpectatorsPanel::titleText() const { return title_->text(); }
+QString SpectatorsPanel::bodyText() const { return message_ ? message_->text() : QString(); }
+bool SpectatorsPanel::spinnerShown() const { return spinner_ != nullptr; }
+
+void SpectatorsPanel::load() {
+    ProviderContainer* container = containerOf(this);
+    if (!container) container = defaultContainer();
+    const std::optional<QString> path = spectatorsPath(roomId_);
+    if (!container || !path) {
+        state_ = State::failed;
+        showMessage(kLoadError, QColor(0xEF5350));
+        return;
+    }
+    QPointer<SpectatorsPanel> guard(this);
+    container->read(apiClientProvider)->get(*path, [guard](const ApiOutcome& outcome) {
+        if (!guard) return;  // closed before the reply: dropped
+        const Json* viewers = nullptr;
+        if (outcome.ok()) {
+            const Json& body = outcome.response().data;
+            if (body.is_object() && body.contains("data") && body["data"].is_array()) viewers = &body["data"];
+        }
+        if (!viewers) {
+            guard->state_ = State::failed;
+            guard->showMessage(kLoadError, QColor(0xEF5350));
+            return;
+        }
+        guard->rows_.clear();
+        for (const Json& record : *viewers)
+            guard->rows_ << spectatorRowOf(record.is_object() ? record : Json::object());
+        guard->state_ = State::loaded;
+        guard->showRows();
+    });
+}
+
+void SpectatorsPanel::showMessage(const QString& text, const QColor& color) {
+    delete spinner_;
+    spinner_ = nullptr;
+    message_ = new QLabel(text, body_);
+    message_->setObjectName(QStringLiteral("spectatorsMessage"));
+    message_->setWordWrap(true);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setFont(AppFonts::textFont(u(14)));
+    message_->setStyleSheet(QStringLiteral("color: %1; padding: %2px;").arg(css(color)).arg(int(u(12))));
+    bodyLayout_->addWidget(message_);
+    bodyLayout_->setContentsMargins(0, int(u(8)), 0, int(u(10)));
+    layout()->invalidate();
+    updateGeometry();
+    emit finished();
+}
+
+void SpectatorsPanel::showRows() {
+    title_->setText(spectatorsTitle(int(rows_.size())));
+    if (rows_.isEmpty()) {
+        showMessage(QStringLiteral("Hiện không có ai đang xem."), kSand);
+        return;
+    }
+    delete spinner_;
+    spinner_ = nullptr;
+    auto* scroll = new QScrollArea(body_);
+    scroll->setObjectName(QStringLiteral("spectatorsList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    useThinScrollBars(scroll);
+    auto* list = new QWidget();
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, int(u(6)), 0);
+    rows->setSpacing(int(u(6)));
+    for (const SpectatorRow& r : std::as_const(rows_)) {
+        auto* row = new QWidget(list);
+        row->setObjectName(QStringLiteral("spectatorRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(int(u(4)), int(u(4)), int(u(4)), int(u(4)));
+        line->setSpacing(int(u(12)));
+        line->addWidget(new ViewerAvatar(r.avatarUrl, row));
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(int(u(2)));
+        auto* name = new QLabel(r.title, row);
+        name->setObjectName(QStringLiteral("spectatorName"));
+        name->setFont(AppFonts::textFont(u(15), QFont::DemiBold));
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
+        auto* elo = new QLabel(r.subtitle, row);
+        elo->setObjectName(QStringLiteral("spectatorElo"));
+        elo->setFont(AppFonts::textFont(u(12.5)));
+        elo->setStyleSheet(QStringLiteral("color: %1;").arg(css(kSand)));
+        texts->addWidget(name);
+        texts->addWidget(elo);
+        line->addLayout(texts, 1);
+        rows->addWidget(row);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    bodyLayout_->addWidget(scroll);
+    layout()->invalidate();
+    updateGeometry();
+    emit finished();
+}
+
+QSize SpectatorsPanel::sizeHint() const {
+    const QWidget* host = parentWidget() ? parentWidget() : window();
+    const QSize area = host ? host->size() : QSize(800, 600);
+    const int width = int(area.width() * 0.85);
+    int natural = layout()->sizeHint().height();
+    if (state_ == State::loaded && !rows_.isEmpty()) {
+        // The list's own height, not its scroll area's small hint.
+        natural += int(rows_.size() * (u(40) + u(14) + u(6))) - int(u(60));
+    }
+    return QSize(width, qMin(natural, int(area.height() * 0.7)));
+}
+
+void SpectatorsPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = u(24);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(withOpacity(kGold, 0.3), qMax<qreal>(1, u(1))));
+    p.setBrush(QColor(0x1A0E08));
+    p.drawRoundedRect(r, radius, radius);
+}
+
+SpectatorsPanel* showSpectatorsDialog(QWidget* context, const QString& roomId) {
+    if (!context) return nullptr;
+    auto* panel = new SpectatorsPanel(roomId);
+    ModalLayer::Options options;
+    options.barrier = QColor(0, 0, 0, 128);
+    options.durationMs = 200;
+    options.transition = ModalLayer::Transition::fadeScale;
+    options.label = QStringLiteral("Spectators");
+    auto* layer = new ModalLayer(context, panel, options);
+    QPointer<ModalLayer> guard(layer);
+    panel->setOnClose([guard] {
+        if (guard) guard->close();
+    });
+    // The box grows to its list once the reply is in.
+    QObject::connect(panel, &SpectatorsPanel::finished, layer, [guard] {
+        if (guard) guard->setContentOffset(0);
+    });
+    layer->open();
+    return panel;
+}
+
+}  // namespace pelvaro
+
+#include "moc_spectators_panel.cpp"

@@ -1,0 +1,116 @@
+#include "shared/move_list/move_history_entry.h"
+
+#include "core/visual_style.h"
+
+namespace pelvaro {
+
+QString displayNotation(const QString& notation) {
+    if (notation.isEmpty()) return notation;
+    const QChar first = notation.front().toLower();
+    if (first == QLatin1Char('u')) return notation.mid(1);
+    if (notation.size() <= 3) return notation;
+    if (QStringLiteral("kabnrcp").contains(first)) return notation.mid(1);
+    return notation;
+}
+
+QString compactNotation(const QString& notation) {
+    QString out;
+    out.reserve(notation.size());
+    for (QChar c : notation)
+        if (!((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+            out += c;
+    return out;
+}
+
+std::optional<PieceType> iconPieceType(const MoveHistoryEntry& entry) {
+    if (entry.hidden() || !entry.pieceBeforeMove) return entry.piece;
+    return entry.pieceBeforeMove;
+}
+
+std::optional<QString> pieceGlyphAsset(PieceType type, Side side) {
+    static const char* red[] = {"K", "A", "E", "N", "R", "C", "P"};
+    static const char* black[] = {"kb", "ab", "eb", "nb", "rb", "cb", "pb"};
+    if (type == PieceType::unknown) return std::nullopt;
+    const int i = typeIndex(type);
+    return QStringLiteral("images/yuji/%1.svg").arg(QLatin1String(side == Side::red ? red[i] : black[i]));
+}
+
+QString pieceFallbackCharacter(PieceType type, Side side) {
+    static const char* red[] = {"帥", "仕", "相", "馬", "車", "炮", "兵", "U"};
+    static const char* black[] = {"将", "士", "象", "馬", "车", "砲", "卒", "U"};
+    return QString::fromUtf8((side == Side::red ? red : black)[typeIndex(type)]);
+}
+
+PieceMark pieceMarkFor(const MoveHistoryEntry& entry) {
+    PieceMark mark;
+    const std::optional<PieceType> type = iconPieceType(entry);
+    if (type && entry.side) {
+        if (*type != PieceType::unknown) {
+            mark.kind = PieceMark::Kind::glyph;
+            mark.type = *type;
+            mark.question = entry.hidden();
+            return mark;
+        }
+        if (entry.hidden()) {
+            mark.kind = PieceMark::Kind::lonelyQuestion;
+            return mark;
+        }
+    }
+    // No icon: the character of the row's own piece type, when it has one.
+    if (entry.piece && entry.side) {
+        mark.kind = PieceMark::Kind::character;
+        mark.type = *entry.piece;
+        mark.character = pieceFallbackCharacter(*entry.piece, *entry.side);
+    }
+    return mark;
+}
+
+std::optional<int> navigationTarget(MoveNavigation action, std::optional<int> current, int count) {
+    const int i = current.value_or(-1);
+    std::optional<int> target;
+    switch (action) {
+    case MoveNavigation::first: target = 0; break;
+    case MoveNavigation::previous:
+        if (i >= 0)
+            target = i - 1;
+        else if (i == -1 && count > 0)
+            target = count - 1;
+        break;
+    case MoveNavigation::next:
+        if (i < count - 1)
+            target = i + 1;
+        else if (i == count - 1)
+            target = -1;
+        break;
+    case MoveNavigation::last: target = count - 1; break;
+    }
+    if (target && (*target < -1 || *target >= count)) return std::nullopt;
+    return target;
+}
+
+QString moveCounterText(std::optional<int> current, int count) {
+    return QStringLiteral("%1/%2").arg(current.value_or(-1) + 1).arg(count);
+}
+
+MoveListColors moveListColors(AppVisualStyle style) {
+    switch (style) {
+    case AppVisualStyle::royal: return {QColor(0xFF5252), QColor(0x22D3EE), QColor(0xD4A843), QColor(0xF5F0E8)};
+    case AppVisualStyle::jade: return {QColor(0xEF4444), QColor(0x2D6A4F), QColor(0x2D6A4F), QColor(0x2D6A4F)};
+    case AppVisualStyle::classic: break;
+    }
+    return {QColor(0x7A2E24), QColor(0x3E2D20), QColor(0x9B6A35), QColor(0x3E2D20)};
+}
+
+QString moveListEmptyText(bool vietnamese) {
+    return vietnamese ? QStringLiteral("Chưa có nước đi nào") : QStringLiteral("No moves yet");
+}
+
+QString moveListTitle(bool vietnamese) {
+    return vietnamese ? QStringLiteral("Lịch sử nước đi") : QStringLiteral("Move History");
+}
+
+QString moveCountBadgeText(int plies, bool vietnamese) {
+    return QString::number(plies) + (vietnamese ? QStringLiteral(" nước") : QStringLiteral(" moves"));
+}
+
+}  // namespace pelvaro

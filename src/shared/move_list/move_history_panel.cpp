@@ -1,0 +1,507 @@
+#include "shared/move_list/move_history_panel.h"
+
+#include "core/app_localizations.h"
+#include "core/asset_paths.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "core/visual_style.h"
+#include "shared/move_list/move_quality.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QCache>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+// Layout units of these views in the app's design units.
+qreal u(qreal v) { return sr(v * 2.2); }
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+// The style of the container the view belongs to.
+AppVisualStyle styleOf(const QObject* view) {
+    ProviderContainer* c = containerOf(view);
+    return c ? c->read(visualStyleProvider) : visualStyleOf(view);
+}
+
+}  // namespace
+
+QImage tintedPieceGlyph(PieceType type, Side side, int pixelSize, const QColor& color) {
+    // Process-wide: pixels of read-only assets only.
+    static QCache<QString, QImage> cache(4096);
+    const std::optional<QString> asset = pieceGlyphAsset(type, side);
+    if (!asset || pixelSize <= 0) return {};
+    const QString key = *asset + u'@' + QString::number(pixelSize) + u'#' + color.name(QColor::HexArgb);
+    if (QImage* hit = cache.object(key)) return *hit;
+    QImage image(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(assetPath(*asset));
+    if (renderer.isValid()) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p, QRectF(0, 0, pixelSize, pixelSize));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), color);
+    }
+    cache.insert(key, new QImage(image), qMax(1, pixelSize * pixelSize * 4 / 1024));
+    return image;
+}
+
+// The drawn list of all three layouts; sized to its content.
+class MoveListCanvas : public QWidget {
+public:
+    explicit MoveListCanvas(MoveHistoryPanel* panel) : QWidget(nullptr), panel_(panel) {
+        setObjectName(QStringLiteral("moveListCanvas"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    const MoveHistoryPanel::Params& params() const { return panel_->params_; }
+    int count() const { return int(params().moves.size()); }
+    int pairs() const { return movePairCount(count()); }
+    bool horizontal() const { return !params().vertical && !params().compact; }
+
+    qreal pairWidth() const { return u(118); }
+    qreal rowHeight() const { return u(34); }
+    qreal compactLine() const { return u(28); }
+    qreal viewHeight() const { return qMax<qreal>(u(40), parentWidget() ? parentWidget()->height() : height()); }
+    qreal viewWidth() const { return qMax<qreal>(u(80), parentWidget() ? parentWidget()->width() : width()); }
+
+    void relayout() {
+        if (horizontal())
+            setFixedSize(int(std::ceil(pairs() * (pairWidth() + u(4)) + u(4))), int(viewHeight()));
+        else if (params().vertical && !params().compact)
+            setFixedSize(int(viewWidth()), int(std::ceil(pairs() * (rowHeight() + u(2)) + u(4))));
+        else
+            setFixedSize(int(viewWidth()), int(std::ceil(((pairs() + 1) / 2) * (compactLine() + u(2)) + u(4))));
+        update();
+    }
+
+    // The box of pair p.
+    QRectF pairRect(int p) const {
+        if (horizontal()) return QRectF(u(4) + p * (pairWidth() + u(4)), u(2), pairWidth(), height() - u(4));
+        if (params().vertical && !params().compact)
+            return QRectF(u(2), u(2) + p * (rowHeight() + u(2)), width() - u(4), rowHeight());
+        const qreal half = width() / 2 - 1;
+        return QRectF((p % 2) * (half + 2), u(2) + (p / 2) * (compactLine() + u(2)), half, compactLine());
+    }
+
+    QRectF cellRect(int i) const {
+        const QRectF pair = pairRect(i / 2);
+        const bool second = i % 2;
+        if (horizontal()) {
+            const qreal h = qMax<qreal>(1, (pair.height() - u(3)) / 2);
+            return QRectF(pair.left(), second ? pair.bottom() - h : pair.top(), pair.width(), h);
+        }
+        const qreal numberWidth = qMax(u(28), numberColumnWidth());
+        const qreal w = (pair.width() - numberWidth) / 2;
+        return QRectF(pair.left() + numberWidth + (second ? w : 0), pair.top(), w, pair.height());
+    }
+
+    qreal numberColumnWidth() const {
+        if (horizontal()) return 0;
+        const QFontMetricsF m(numberFont());
+        return m.horizontalAdvance(QString::number(pairs()) + u'.') + u(6);
+    }
+
+    QFont numberFont() const {
+        QFont f = AppFonts::textFont(u(12.5), QFont::Bold);
+        f.setStyleHint(QFont::Monospace);
+        return f;
+    }
+    QFont moveFont(bool bold) const {
+        QFont f = AppFonts::textFont(u(13.5), bold ? QFont::Bold : QFont::DemiBold);
+        f.setStyleHint(QFont::Monospace);
+        return f;
+    }
+
+    int hit(const QPointF& pos) const {
+        for (int i = 0; i < count(); ++i)
+            if (cellRect(i).contains(pos)) return i;
+        return -1;
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        const int i = hit(event->position());
+        if (i >= 0) panel_->tapEntry(i);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const MoveListColors colors = moveListColors(styleOf(this));
+        const QRectF dirty = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
+        for (int pair = 0; pair < pairs(); ++pair) {
+            const QRectF box = pairRect(pair);
+            if (!box.intersects(dirty)) continue;
+            if (pair % 2 == 0) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(withOpacity(colors.accent, 0.05));
+                p.drawRoundedRect(box, u(6), u(6));
+            }
+            if (horizontal()) {
+                p.setPen(QPen(withOpacity(colors.accent, 0.3), qMax<qreal>(0.5, u(0.5))));
+                const qreal y = box.center().y();
+                p.drawLine(QPointF(box.left() + u(6), y), QPointF(box.right() - u(6), y));
+            } else {
+                p.setPen(colors.number);
+                p.setFont(numberFont());
+                const qreal numberWidth = qMax(u(28), numberColumnWidth());
+                p.drawText(QRectF(box.left(), box.top(), numberWidth - u(4), box.height()),
+                           Qt::AlignRight | Qt::AlignVCenter, QString::number(pair + 1) + u'.');
+            }
+            for (int i = pair * 2; i < qMin(count(), pair * 2 + 2); ++i) paintCell(p, i, colors);
+        }
+    }
+
+private:
+    void paintCell(QPainter& p, int i, const MoveListColors& colors) {
+        const MoveHistoryEntry& e = params().moves[i];
+        const QRectF cell = cellRect(i);
+        const bool selected = params().currentIndex && *params().currentIndex == i;
+        if (selected) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withOpacity(colors.accent, 0.2));
+            p.drawRoundedRect(cell.adjusted(u(1), u(1), -u(1), -u(1)), u(5), u(5));
+        }
+        const QColor sideColor = e.isRed ? colors.red : colors.black;
+        const bool compact = params().compact;
+        qreal x = cell.left() + u(6);
+        const qreal cy = cell.center().y();
+        if (!compact) {
+            // The entry's own move number.
+            p.setPen(colors.number);
+            p.setFont(numberFont());
+            const QString number = QString::number(e.moveNumber) + QStringLiteral(". ");
+            const qreal w = QFontMetricsF(numberFont()).horizontalAdvance(number);
+            p.drawText(QRectF(x, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, number);
+            x += w;
+        }
+        const qreal iconSize = qMin(cell.height() - u(4), compact ? u(17) : u(19));
+        const PieceMark mark = pieceMarkFor(e);
+        const Side side = e.side.value_or(e.isRed ? Side::red : Side::black);
+        const QFont questionFont = AppFonts::textFont(iconSize * 0.7, QFont::Bold);
+        switch (mark.kind) {
+        case PieceMark::Kind::glyph: {
+            const int px = int(std::ceil(iconSize * devicePixelRatioOf(this)));
+            const QImage glyph = tintedPieceGlyph(mark.type, side, px, sideColor);
+            p.drawImage(QRectF(x, cy - iconSize / 2, iconSize, iconSize), glyph);
+            x += iconSize;
+            if (mark.question) {
+                p.setPen(sideColor);
+                p.setFont(questionFont);
+                const qreal w = QFontMetricsF(questionFont).horizontalAdvance(u'?');
+                p.drawText(QRectF(x, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("?"));
+                x += w;
+            }
+            x += u(1) + u(2);
+            break;
+        }
+        case PieceMark::Kind::lonelyQuestion: {
+            const QFont f = AppFonts::textFont(iconSize, QFont::Bold);
+            p.setPen(sideColor);
+            p.setFont(f);
+            p.drawText(QRectF(x, cell.top(), iconSize, cell.height()), Qt::AlignCenter, QStringLiteral("?"));
+            x += iconSize + u(3);
+            break;
+        }
+        case PieceMark::Kind::character:
+            if (!compact) {
+                p.setPen(sideColor);
+                const QFont f = moveFont(false);
+                p.setFont(f);
+                const qreal w = QFontMetricsF(f).horizontalAdvance(mark.character);
+                p.drawText(QRectF(x, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, mark.character);
+                x += w + u(3);
+            }
+            break;
+        case PieceMark::Kind::none: break;
+        }
+        const std::optional<QString> quality = compact ? std::nullopt : panel_->qualityOf(i);
+        const qreal qualityWidth = quality ? u(2) + u(19.8) * 0.8 + u(4) : u(4);
+        const QString text = compact ? compactNotation(e.notation) : displayNotation(e.notation);
+        const QFont f = moveFont(!compact || selected);
+        p.setFont(compact && !selected ? AppFonts::textFont(u(13.5), QFont::Medium) : f);
+        p.setPen(sideColor);
+        const QRectF textBox(x, cell.top(), qMax<qreal>(0, cell.right() - qualityWidth - x), cell.height());
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, textBox.width()));
+        if (quality) {
+            const qreal size = u(19.8) * 0.8;
+            p.setPen(moveQualityColor(*quality).value_or(colors.number));
+            p.setFont(AppFonts::iconFont(size));
+            p.drawText(QRectF(cell.right() - size - u(4), cell.top(), size, cell.height()), Qt::AlignCenter,
+                       iconGlyph(moveQualityIcon(*quality)));
+        }
+    }
+
+    MoveHistoryPanel* panel_;
+};
+
+MoveHistoryPanel::MoveHistoryPanel(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
+    setObjectName(QStringLiteral("moveHistoryPanel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(int(u(1)), int(u(1)), int(u(1)), int(u(1)));
+    column->setSpacing(0);
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("moveListHeader"));
+    column->addWidget(header_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("moveList"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    useThinScrollBars(scroll_);
+    scroll_->setStyleSheet(scroll_->styleSheet() +
+                           QStringLiteral("QScrollBar:horizontal { background: transparent; height: 6px; margin: 0 6px 1px 6px; }"
+                                          "QScrollBar::handle:horizontal { background: rgba(212,168,67,0.55);"
+                                          " border-radius: 3px; min-width: 32px; }"));
+    canvas_ = new MoveListCanvas(this);
+    scroll_->setWidget(canvas_);
+    scroll_->viewport()->installEventFilter(this);
+    column->addWidget(scroll_, 1);
+    empty_ = new QLabel(scroll_);
+    empty_->setObjectName(QStringLiteral("moveListEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    rebuildHeader();
+    setParams(params_);
+    lastMoveCount_ = int(params_.moves.size());
+    // First scroll-follow after the first frame.
+    QTimer::singleShot(0, this, [this] {
+        if (params_.moves.isEmpty()) return;
+        if (params_.showTitle)
+            scrollToEnd();
+        else if (params_.currentIndex && *params_.currentIndex >= 0)
+            scrollToEntry(*params_.currentIndex);
+        else
+            scrollToStart();
+    });
+}
+
+bool MoveHistoryPanel::vietnamese() const {
+    const AppLocalizations* table = AppLocalizations::current();
+    return table && table->isVietnamese();
+}
+
+void MoveHistoryPanel::setParams(Params params) {
+    const std::optional<int> previousIndex = params_.currentIndex;
+    const bool layoutChanged = params.vertical != params_.vertical || params.compact != params_.compact ||
+                               params.showTitle != params_.showTitle;
+    params_ = std::move(params);
+    if (layoutChanged) rebuildHeader();
+    const int n = int(params_.moves.size());
+    const MoveListColors colors = moveListColors(styleOf(this));
+    empty_->setText(moveListEmptyText(vietnamese()));
+    QFont italic = AppFonts::textFont(u(13));
+    italic.setItalic(true);
+    empty_->setFont(italic);
+    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(colors.number, 0.7))));
+    empty_->setVisible(n == 0);
+    scroll_->setHorizontalScrollBarPolicy(canvas_->horizontal() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(canvas_->horizontal() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (title_) title_->setText(moveListTitle(vietnamese()));
+    if (badge_) badge_->setText(moveCountBadgeText(n, vietnamese()));
+    if (counter_) counter_->setText(moveCounterText(params_.currentIndex, n));
+    canvas_->relayout();
+    update();
+    // Scroll-follow of a rebuild.
+    if (n > lastMoveCount_) {
+        if (params_.showTitle)
+            QTimer::singleShot(0, this, [this] { scrollToEnd(); });
+        else if (params_.currentIndex && *params_.currentIndex >= 0)
+            scrollToEntry(*params_.currentIndex);
+    } else if (params_.currentIndex && params_.currentIndex != previousIndex) {
+        scrollToEntry(*params_.currentIndex);
+    }
+    lastMoveCount_ = n;
+}
+
+void MoveHistoryPanel::rebuildHeader() {
+    delete header_->layout();
+    for (QObject* child : header_->children())
+        if (child->isWidgetType()) delete child;
+    title_ = badge_ = counter_ = nullptr;
+    navButtons_.clear();
+    header_->setVisible(!params_.compact);
+    if (params_.compact) return;
+    const MoveListColors colors = moveListColors(styleOf(this));
+    const QColor text = styleTextColor(styleOf(this));
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(int(u(10)), int(u(5)), int(u(8)), int(u(5)));
+    row->setSpacing(int(u(4)));
+    if (params_.showTitle) {
+        title_ = new QLabel(moveListTitle(vietnamese()), header_);
+        title_->setObjectName(QStringLiteral("moveListTitle"));
+        title_->setFont(AppFonts::textFont(u(14), QFont::Bold));
+        title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
+        badge_ = new QLabel(header_);
+        badge_->setObjectName(QStringLiteral("moveCountBadge"));
+        badge_->setFont(AppFonts::textFont(u(11.5), QFont::DemiBold));
+        badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: %4px;"
+                                             " padding: %5px %6px;")
+                                  .arg(css(text), css(withOpacity(colors.accent, 0.18)),
+                                       css(withOpacity(colors.accent, 0.5)))
+                                  .arg(int(u(9)))
+                                  .arg(int(u(1.5)))
+                                  .arg(int(u(8))));
+        row->addWidget(title_);
+        row->addStretch(1);
+        row->addWidget(badge_);
+        return;
+    }
+    auto button = [&](uint icon, MoveNavigation action, const char* name) {
+        auto* b = new QToolButton(header_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(iconGlyph(icon));
+        b->setFont(AppFonts::iconFont(u(20)));
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFixedSize(int(u(30)), int(u(26)));
+        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: %3px; background: %4; }")
+                             .arg(css(text), css(withOpacity(colors.accent, 0.35)))
+                             .arg(int(u(5)))
+                             .arg(css(withOpacity(colors.accent, 0.08))));
+        connect(b, &QToolButton::clicked, this, [this, action] { navigate(action); });
+        navButtons_ << b;
+        return b;
+    };
+    row->addStretch(1);
+    row->addWidget(button(MaterialIcon::firstPage, MoveNavigation::first, "moveFirst"));
+    row->addWidget(button(MaterialIcon::chevronLeft, MoveNavigation::previous, "movePrevious"));
+    counter_ = new QLabel(header_);
+    counter_->setObjectName(QStringLiteral("moveCounter"));
+    counter_->setAlignment(Qt::AlignCenter);
+    counter_->setMinimumWidth(int(u(52)));
+    counter_->setFont(AppFonts::textFont(u(13), QFont::Bold));
+    counter_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
+    row->addWidget(counter_);
+    row->addWidget(button(MaterialIcon::chevronRight, MoveNavigation::next, "moveNext"));
+    row->addWidget(button(MaterialIcon::lastPage, MoveNavigation::last, "moveLast"));
+    row->addStretch(1);
+}
+
+void MoveHistoryPanel::navigate(MoveNavigation action) {
+    const std::optional<int> target = navigationTarget(action, params_.currentIndex, int(params_.moves.size()));
+    if (target && params_.onMoveSelected) params_.onMoveSelected(*target);
+}
+
+void MoveHistoryPanel::tapEntry(int index) {
+    if (index < 0 || index >= params_.moves.size()) return;
+    // The position preview comes with the analysis page; a tap selects.
+    if (params_.onMoveSelected) params_.onMoveSelected(index);
+}
+
+QString MoveHistoryPanel::headerTitle() const { return title_ ? title_->text() : QString(); }
+QString MoveHistoryPanel::badgeText() const { return badge_ ? badge_->text() : QString(); }
+QString MoveHistoryPanel::counterText() const { return counter_ ? counter_->text() : QString(); }
+bool MoveHistoryPanel::showsEmptyText() const { return !empty_->isHidden(); }
+QString MoveHistoryPanel::emptyText() const { return empty_->text(); }
+
+std::optional<QString> MoveHistoryPanel::qualityOf(int index) const {
+    if (!params_.qualityByKey || !params_.qualityKeys || index < 0 || index >= params_.qualityKeys->size())
+        return std::nullopt;
+    const auto it = params_.qualityByKey->constFind(params_.qualityKeys->at(index));
+    if (it == params_.qualityByKey->constEnd()) return std::nullopt;
+    return *it;
+}
+
+QRect MoveHistoryPanel::cellRect(int index) const { return canvas_->cellRect(index).toAlignedRect(); }
+int MoveHistoryPanel::scrollTarget() const { return scrollTarget_; }
+
+QSize MoveHistoryPanel::sizeHint() const {
+    return params_.vertical || params_.compact ? QSize(int(u(300)), int(u(360))) : QSize(int(u(520)), int(u(150)));
+}
+QSize MoveHistoryPanel::minimumSizeHint() const { return QSize(int(u(120)), int(u(110))); }
+
+void MoveHistoryPanel::animateTo(int value) {
+    QScrollBar* bar = canvas_->horizontal() ? scroll_->horizontalScrollBar() : scroll_->verticalScrollBar();
+    value = qBound(0, value, bar->maximum());
+    scrollTarget_ = value;
+    if (!animation_) {
+        animation_ = new QVariantAnimation(this);
+        QEasingCurve ease(QEasingCurve::BezierSpline);
+        ease.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        animation_->setEasingCurve(ease);
+    }
+    animation_->stop();
+    animation_->disconnect(this);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
+    animation_->setDuration(qMax(1, int(300 * popupTimingOf(this).animationScale)));
+    animation_->setStartValue(bar->value());
+    animation_->setEndValue(value);
+    animation_->start();
+}
+
+void MoveHistoryPanel::scrollToEnd() {
+    canvas_->relayout();
+    QScrollBar* bar = canvas_->horizontal() ? scroll_->horizontalScrollBar() : scroll_->verticalScrollBar();
+    animateTo(bar->maximum());
+}
+
+void MoveHistoryPanel::scrollToStart() { animateTo(0); }
+
+void MoveHistoryPanel::scrollToEntry(int index) {
+    const int n = int(params_.moves.size());
+    if (n <= 0) return;
+    QScrollBar* bar = canvas_->horizontal() ? scroll_->horizontalScrollBar() : scroll_->verticalScrollBar();
+    animateTo(int(qBound(0.0, double(bar->maximum()) / n * index, double(bar->maximum()))));
+}
+
+bool MoveHistoryPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        canvas_->relayout();
+        empty_->setGeometry(scroll_->viewport()->geometry());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MoveHistoryPanel::paintEvent(QPaintEvent*) {
+    const AppVisualStyle style = styleOf(this);
+    const MoveListColors colors = moveListColors(style);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath clip;
+    clip.addRoundedRect(r, u(4), u(4));
+    p.fillPath(clip, styleCardColor(0.92, style));
+    if (header_->isVisible()) {
+        p.save();
+        p.setClipPath(clip);
+        p.fillRect(QRectF(header_->geometry()), styleCardColor(0.96, style));
+        p.fillRect(QRectF(0, header_->geometry().bottom(), width(), qMax<qreal>(1, u(0.6))),
+                   withOpacity(colors.accent, 0.3));
+        p.restore();
+    }
+    p.setPen(QPen(withOpacity(colors.accent, 0.3), qMax<qreal>(1, u(0.8))));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(clip);
+}
+
+}  // namespace pelvaro
+
+#include "moc_move_history_panel.cpp"

@@ -1,0 +1,96 @@
+#pragma once
+
+// The move list every board page shows: move pairs in a horizontal strip, in
+// numbered rows or in a compact grid, with piece glyphs, shortened notation and
+// quality icons. It owns no game: the host hands it rows and the shown index
+// and moves its own board on the callbacks.
+
+#include "shared/move_list/move_history_entry.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVariantAnimation;
+
+namespace pelvaro {
+
+class MoveListCanvas;
+
+class MoveHistoryPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Params {
+        QList<MoveHistoryEntry> moves;
+        std::optional<int> currentIndex;  // none and -1: the start position
+        std::function<void(int)> onMoveSelected;
+        bool vertical = false;
+        std::optional<QHash<QString, QString>> qualityByKey;
+        std::optional<QStringList> qualityKeys;
+        bool previewOnTap = false;
+        bool showTitle = false;
+        bool compact = false;
+    };
+
+    explicit MoveHistoryPanel(Params params, QWidget* parent = nullptr);
+
+    // The host's rebuild with new settings; follows the list as the moves grow.
+    void setParams(Params params);
+    const Params& params() const { return params_; }
+
+    // The navigation actions; each keeps to the bounds itself.
+    void navigate(MoveNavigation action);
+    // A tap on the cell of entry i.
+    void tapEntry(int index);
+
+    // Texts and pieces as shown (for the host's tests).
+    QString headerTitle() const;
+    QString badgeText() const;
+    QString counterText() const;
+    bool showsEmptyText() const;
+    QString emptyText() const;
+    // The quality label of entry i, when the host gave one.
+    std::optional<QString> qualityOf(int index) const;
+    QScrollArea* scrollArea() const { return scroll_; }
+    QRect cellRect(int index) const;  // in the canvas
+    int scrollTarget() const;         // where the last scroll-follow went
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class MoveListCanvas;
+    void rebuildHeader();
+    void scrollToEnd();
+    void scrollToEntry(int index);
+    void scrollToStart();
+    void animateTo(int value);
+    bool vietnamese() const;
+
+    Params params_;
+    int lastMoveCount_ = 0;
+    QWidget* header_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* badge_ = nullptr;
+    QLabel* counter_ = nullptr;
+    QList<QToolButton*> navButtons_;
+    QScrollArea* scroll_ = nullptr;
+    MoveListCanvas* canvas_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QVariantAnimation* animation_ = nullptr;
+    int scrollTarget_ = 0;
+};
+
+// A glyph of "assets/images/yuji/" drawn in one colour at a pixel size; cached.
+QImage tintedPieceGlyph(PieceType type, Side side, int pixelSize, const QColor& color);
+
+}  // namespace pelvaro

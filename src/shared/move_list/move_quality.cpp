@@ -1,0 +1,66 @@
+#include "shared/move_list/move_quality.h"
+
+#include "core/app_localizations.h"
+
+namespace pelvaro {
+
+namespace {
+
+struct QualityRow {
+    const char* key;
+    uint icon;
+    QRgb color;
+    const char* vi;
+    const char* en;
+};
+
+// Keys are written with spaces between words; the server's underscore count
+// keys ("missed_win") are deliberately not among them.
+constexpr QualityRow kRows[] = {
+    {"brilliant", 0xE0B7, 0xFF26C2A3, "Thiên tài", "Brilliant"},
+    {"excellent", 0xF0230, 0xFF81B64C, "Rất tốt", "Excellent"},
+    {"very good", 0xF0230, 0xFF96BC4B, "Rất tốt", "Very Good"},
+    {"good", 0xF635, 0xFF96BC4B, "Tốt", "Good"},
+    {"accurate", 0xF6D2, 0xFF81B64C, "Chính xác", "Accurate"},
+    {"inaccuracy", 0xF712, 0xFFF1D144, "Thiếu chính xác", "Inaccuracy"},
+    {"mistake", 0xF647, 0xFFE6912C, "Sai lầm", "Mistake"},
+    {"blunder", 0xF02A0, 0xFFB33030, "Sai lầm nghiêm trọng", "Blunder"},
+    {"missed win", 0xF00C1, 0xFFB33030, "Bỏ lỡ cơ hội thắng", "Missed Win"},
+    {"book move", 0xF8B4, 0xFFD5A47D, "Nước đi lý thuyết", "Book Move"},
+    {"best move", 0xF01D4, 0xFF81B64C, "Tốt nhất", "Best Move"},
+};
+
+const QualityRow* rowFor(const QString& label) {
+    const QString key = normalizeQualityLabel(label);
+    for (const QualityRow& row : kRows)
+        if (key == QLatin1String(row.key)) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+QString normalizeQualityLabel(const QString& label) { return label.trimmed().toLower(); }
+
+uint moveQualityIcon(const QString& label) {
+    const QualityRow* row = rowFor(label);
+    return row ? row->icon : 0xE504;
+}
+
+std::optional<QColor> moveQualityColor(const QString& label) {
+    const QualityRow* row = rowFor(label);
+    if (!row) return std::nullopt;
+    return QColor::fromRgba(row->color);
+}
+
+QString moveQualityLabel(const QString& label, bool vietnamese) {
+    const QualityRow* row = rowFor(label);
+    if (!row) return label;
+    return QString::fromUtf8(vietnamese ? row->vi : row->en);
+}
+
+QString moveQualityLabel(const QString& label) {
+    const AppLocalizations* table = AppLocalizations::current();
+    return moveQualityLabel(label, table && table->isVietnamese());
+}
+
+}  // namespace pelvaro

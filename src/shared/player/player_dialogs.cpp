@@ -1,0 +1,70 @@
+#include "shared/player/player_dialogs.h"
+
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+QStringList reportPlayerArgLines(const ReportPlayerArgs& args) {
+    auto opt = [](const std::optional<QString>& v) { return v ? *v : QStringLiteral("(none)"); };
+    return {QStringLiteral("reportedUserId: ") + args.reportedUserId,
+            QStringLiteral("reportedUsername: ") + args.reportedUsername,
+            QStringLiteral("reportedAvatar: ") + opt(args.reportedAvatar),
+            QStringLiteral("gameId: ") + opt(args.gameId), QStringLiteral("roomId: ") + opt(args.roomId)};
+}
+
+void showPlaceholderDialog(QWidget* context, const QString& name, const QStringList& lines) {
+    if (!context) return;
+    auto* box = new QFrame();
+    box->setObjectName(QStringLiteral("placeholderDialog"));
+    box->setStyleSheet(QStringLiteral("QFrame#placeholderDialog { background: #1A0E08; border: 1px solid rgba(212,168,67,0.5);"
+                                      " border-radius: %1px; } QLabel { color: #F5F0E8; background: transparent; }")
+                           .arg(int(sr(24))));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(int(sr(40)), int(sr(32)), int(sr(40)), int(sr(32)));
+    auto* title = new QLabel(name, box);
+    title->setObjectName(QStringLiteral("placeholderTitle"));
+    title->setFont(AppFonts::textFont(sr(30), QFont::Bold));
+    column->addWidget(title);
+    auto* body = new QLabel(lines.join(u'\n'), box);
+    body->setObjectName(QStringLiteral("placeholderArgs"));
+    body->setFont(AppFonts::textFont(sr(24)));
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(body);
+    auto* ok = new QPushButton(QStringLiteral("OK"), box);
+    ok->setProperty("filled", true);
+    column->addWidget(ok, 0, Qt::AlignRight);
+    ModalLayer::Options options;
+    options.barrier = QColor(0, 0, 0, 128);
+    options.label = QStringLiteral("placeholder_dialog");
+    auto* layer = new ModalLayer(context, box, options);
+    QPointer<ModalLayer> guard(layer);
+    QObject::connect(ok, &QPushButton::clicked, layer, [guard] {
+        if (guard) guard->close();
+    });
+    layer->open();
+}
+
+namespace {
+ProviderContainer* containerFor(QWidget* context) {
+    ProviderContainer* c = context ? containerOf(context) : nullptr;
+    return c ? c : defaultContainer();
+}
+}  // namespace
+
+void openReportPlayerDialog(QWidget* context, const ReportPlayerArgs& args) {
+    if (ProviderContainer* c = containerFor(context)) c->read(reportPlayerDialogProvider)->open(context, args);
+}
+
+void openPlayerProfileDialog(QWidget* context, const QString& userId) {
+    if (ProviderContainer* c = containerFor(context)) c->read(playerProfileDialogProvider)->open(context, userId);
+}
+
+}  // namespace pelvaro
