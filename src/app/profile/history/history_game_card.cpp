@@ -4,6 +4,7 @@
 #include "app/profile/history/history_chart.h"
 #include "core/app_localizations.h"
 #include "core/scaling.h"
+#include "core/theme_controller.h"
 #include "core/structured_logger.h"
 #include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
@@ -286,7 +287,7 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     : QWidget(parent), container_(container), game_(std::move(game)), useThemeColors_(useThemeColors) {
     setObjectName(QStringLiteral("HistoryGameCard"));
     setCursor(Qt::PointingHandCursor);
-    const bool dark = useThemeColors_ && AppColors::of(parent ? static_cast<QObject*>(parent) : this).isDark();
+    const bool dark = useThemeColors_ && container_.read(themeControllerProvider)->brightness() == Brightness::dark;
     look_ = HistoryLook::of(useThemeColors_, dark);
     const bool vi = vietnamese();
     const bool white = game_.playerIsWhite();
