@@ -349,7 +349,7 @@ private slots:
         QVERIFY(list && HistoryUi::settled(list));
         QCOMPARE(list->view(), UserGameHistoryPage::View::error);
         QCOMPARE(list->messageLabel()->text(), QString("Không thể tải lịch sử"));
-        QVERIFY(list->retryButton()->text().endsWith("Thử lại"));
+        QCOMPARE(list->retryButton()->text(), QString("Thử lại"));
         w.shot("history_error_vi_light_1280x720.png");
         const auto asked = w.historyQueries().size();
         QTest::mouseClick(list->retryButton(), Qt::LeftButton);
@@ -540,14 +540,19 @@ private slots:
                                     .arg(s.size.width()).arg(s.size.height());
             w.shot("history_list_" + tag + ".png");
             if (s.size.width() == 900) {
-                auto* embedded = new UserGameHistoryPage(*w.c, {false, false, 2});
-                embedded->setStyleSheet("background: #D9C3A0;");
-                embedded->resize(900, 1600);
-                embedded->show();
+                // The profile's own background lies below the embedded list.
+                QWidget host;
+                host.setObjectName("profileHost");
+                host.setStyleSheet("#profileHost { background: #D9C3A0; }");
+                host.setAttribute(Qt::WA_StyledBackground);
+                auto* box = new QVBoxLayout(&host);
+                auto* embedded = new UserGameHistoryPage(*w.c, {false, false, 2}, &host);
+                box->addWidget(embedded);
+                host.resize(900, 1600);
+                host.show();
                 QVERIFY(HistoryUi::settled(embedded));
                 QTest::qWait(200);
-                testsupport::saveScreenshotIfAsked(embedded->grab().toImage(), "history_parchment_" + tag + ".png");
-                delete embedded;
+                testsupport::saveScreenshotIfAsked(host.grab().toImage(), "history_parchment_" + tag + ".png");
             }
         }
     }

@@ -115,7 +115,13 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
         p.setClipRect(half == 0 ? QRectF(box.left(), box.top(), box.width(), zero - box.top())
                                 : QRectF(box.left(), zero, box.width(), box.bottom() - zero),
                       Qt::IntersectClip);
-        p.setPen(QPen(half == 0 ? player : opponent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QColor ink = half == 0 ? player : opponent;
+        // A dark side's line on a dark box gets a faint light edge so it stays visible.
+        if (ink.lightnessF() < 0.2 && fill_.lightnessF() < 0.35) {
+            p.setPen(QPen(QColor(255, 255, 255, 70), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPath(line);
+        }
+        p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(line);
         p.restore();

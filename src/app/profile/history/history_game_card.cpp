@@ -19,6 +19,8 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -257,6 +259,19 @@ protected:
 
 }  // namespace
 
+QIcon historyGlyphIcon(uint icon, const QColor& colour, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(AppFonts::iconFont(size));
+    p.setPen(colour);
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, iconGlyph(icon));
+    p.end();
+    return QIcon(pixmap);
+}
+
 HistoryLook HistoryLook::of(bool useThemeColors, bool dark) {
     HistoryLook l;
     l.themeColors = useThemeColors;
@@ -351,8 +366,10 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
         opening->setWordWrap(true);
         opening->setFont(AppFonts::textFont(13, QFont::DemiBold));
         opening->setMaximumHeight(QFontMetrics(opening->font()).lineSpacing() * 2 + 12);
-        opening->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 5px 10px;")
-                                   .arg(css(look_.text), css(useThemeColors_ ? alpha(look_.text, 0.08) : look_.softFill)));
+        const HistoryPalette pal = HistoryPalette::parchment();
+        opening->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 4px 10px;")
+                                   .arg(css(look_.text), css(useThemeColors_ ? alpha(look_.text, 0.08) : pal.lightSurface),
+                                        css(useThemeColors_ ? QColor(Qt::transparent) : pal.goldBorder)));
         column->addWidget(opening, 0, Qt::AlignLeft);
     }
 
@@ -384,17 +401,16 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     length->setStyleSheet(secondaryCss);
     footer->addWidget(length);
     footer->addStretch(1);
-    analysis_ = new QPushButton(iconGlyph(0xF092) + QStringLiteral("  ") +
-                                    (vi ? QStringLiteral("Phân tích chi tiết") : QStringLiteral("Detailed Analysis")),
-                                this);
+    analysis_ = new QPushButton(vi ? QStringLiteral("Phân tích chi tiết") : QStringLiteral("Detailed Analysis"), this);
+    analysis_->setIcon(historyGlyphIcon(0xF092, look_.accent, 18));
+    analysis_->setIconSize(QSize(18, 18));
     analysis_->setObjectName(QStringLiteral("detailedAnalysis"));
     analysis_->setCursor(Qt::PointingHandCursor);
     analysis_->setFont(AppFonts::textFont(13, QFont::DemiBold));
     analysis_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
-                                            " border-radius: 15px; padding: 5px 12px; font-family: '%3', '%4'; }"
-                                            "QPushButton:hover { background: %5; }")
-                                 .arg(css(look_.accent), css(alpha(look_.accent, 0.45)), AppFonts::iconFamily(),
-                                      AppFonts::textFont(13).family(), css(alpha(look_.accent, 0.1))));
+                                            " border-radius: 15px; padding: 5px 12px; }"
+                                            "QPushButton:hover { background: %3; }")
+                                 .arg(css(look_.accent), css(alpha(look_.accent, 0.45)), css(alpha(look_.accent, 0.1))));
     connect(analysis_, &QPushButton::clicked, this, &HistoryGameCard::openAnalysis);
     footer->addWidget(analysis_);
     save_ = new QPushButton(iconGlyph(0xE598), this);

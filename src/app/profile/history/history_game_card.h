@@ -3,6 +3,7 @@
 #include "account/history/game_history.h"
 #include "app/profile/history/history_rules.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +16,9 @@ namespace pelvaro {
 
 class ProviderContainer;
 class HistoryEvaluationChart;
+
+// A Material icon of the bundled font as an icon of `size` pixels.
+QIcon historyGlyphIcon(uint icon, const QColor& colour, int size);
 
 // The colours a card and its list paint with: the light or dark theme's, or the profile's parchment.
 struct HistoryLook {

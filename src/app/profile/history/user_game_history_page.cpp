@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -389,13 +390,16 @@ QWidget* UserGameHistoryPage::buildMessage(uint icon, const QColor& iconColor, c
     col->addWidget(message_, 0, Qt::AlignCenter);
     if (withRetry) {
         col->addSpacing(16);
-        retry_ = new QPushButton(iconGlyph(0xE514) + QStringLiteral("  ") + pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), w);
+        retry_ = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), w);
+        retry_->setIcon(historyGlyphIcon(0xE514, Qt::white, 20));
+        retry_->setIconSize(QSize(20, 20));
         retry_->setObjectName(QStringLiteral("historyRetry"));
         retry_->setCursor(Qt::PointingHandCursor);
+        retry_->setFont(AppFonts::textFont(15, QFont::DemiBold));
         const QColor fill = look_.themeColors ? (look_.dark ? QColor(0x4C5560) : QColor(0x343C44)) : look_.accent;
         retry_->setStyleSheet(QStringLiteral("QPushButton { color: #FFFFFF; background: %1; border: none; border-radius: 18px;"
-                                             " padding: 8px 22px; font-family: '%2', '%3'; font-size: 15px; font-weight: 600; }")
-                                  .arg(css(fill), AppFonts::iconFamily(), AppFonts::textFont(15).family()));
+                                             " padding: 8px 22px; }")
+                                  .arg(css(fill)));
         connect(retry_, &QPushButton::clicked, this, &UserGameHistoryPage::retry);
         col->addWidget(retry_, 0, Qt::AlignCenter);
     }
@@ -615,13 +619,25 @@ void GameHistoryScreen::rebuild() {
     brightness_->setToolTip(vi ? QStringLiteral("Đổi sáng/tối") : QStringLiteral("Toggle light/dark"));
     settings_->setToolTip(vi ? QStringLiteral("Cài đặt") : QStringLiteral("Settings"));
     const QString title = vi ? QStringLiteral("Lịch sử ván đấu") : QStringLiteral("Game History");
-    title_->setText(QFontMetrics(title_->font()).elidedText(title, Qt::ElideRight, qMax(60, title_->width())));
-    title_->setToolTip(title);
+    title_->setProperty("fullText", title);
+    elideTitle();
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
     subtitle_->setText(vi ? QStringLiteral("Theo dõi kết quả và phân tích nhanh") : QStringLiteral("Track results and quick analysis"));
     subtitle_->setMaximumHeight(QFontMetrics(subtitle_->font()).lineSpacing() * 2 + 2);
     subtitle_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(secondary)));
     update();
+}
+
+void GameHistoryScreen::elideTitle() {
+    const QString title = title_->property("fullText").toString();
+    const int room = title_->width() > 20 ? title_->width() : 600;
+    title_->setText(QFontMetrics(title_->font()).elidedText(title, Qt::ElideRight, room));
+    title_->setToolTip(title_->text() == title ? QString() : title);
+}
+
+void GameHistoryScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QTimer::singleShot(0, this, [this] { elideTitle(); });
 }
 
 void GameHistoryScreen::paintEvent(QPaintEvent*) {

@@ -128,9 +128,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    void elideTitle();
     ProviderContainer& container_;
     QVBoxLayout* column_ = nullptr;
     UserGameHistoryPage* list_ = nullptr;
