@@ -6,6 +6,7 @@
 #include "app/profile/history/history_game_card.h"
 #include "app/profile/history/history_rules.h"
 #include "app/profile/history/user_game_history_page.h"
+#include "app/settings/quick_settings_sheet.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/localization.h"
@@ -517,6 +518,28 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(w.router()->currentLocation(), QString("/"));
         QCOMPARE(w.noticeTexts().size(), 2);
+    }
+
+    void headerButtons() {
+        HistoryUi w;
+        UserGameHistoryPage* list = w.openHistory();
+        QVERIFY(list && HistoryUi::settled(list));
+        auto* screen = w.window->findChild<GameHistoryScreen*>();
+        QCOMPARE(screen->titleLabel()->text(), QString("Lịch sử ván đấu"));
+        QCOMPARE(screen->brightnessButton()->text(), iconGlyph(0xE37A));
+        QTest::mouseClick(screen->brightnessButton(), Qt::LeftButton);
+        QCOMPARE(w.c->read(themeControllerProvider)->brightness(), Brightness::dark);
+        QTRY_COMPARE(screen->brightnessButton()->text(), iconGlyph(0xE1B0));
+        QCOMPARE(w.server->requestsTo("/api/users/history").size(), 1);  // redrawn, not asked again
+        QTest::mouseClick(screen->settingsButton(), Qt::LeftButton);
+        QuickSettingsSheet* sheet = nullptr;
+        QTRY_VERIFY(sheet = w.window->findChild<QuickSettingsSheet*>());
+        QCOMPARE(sheet->parentWidget()->objectName(), QString("historySettingsSheet"));
+        w.shot("history_settings_sheet_vi_dark_1280x720.png");
+        sheet->closeSheet();
+        QTRY_VERIFY(!w.window->findChild<QuickSettingsSheet*>());
+        QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(w.router()->currentLocation(), QString("/"));
     }
 
     void screenshots() {
