@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "account/login_screen.h"
+#include "app/profile/history/user_game_history_page.h"
 #include "app/settings/settings_screen.h"
 #include "board/wood_board_demo_page.h"
 #include "core/app_localizations.h"
@@ -84,6 +85,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
                         [this](const NavigationState&) -> QWidget* { return new LoginScreen(container_); });
     router_->setBuilder(QStringLiteral("/settings"),
                         [this](const NavigationState&) -> QWidget* { return new SettingsScreen(container_); });
+    installHistoryPages(*router_, container_);
     router_->setBuilder(QStringLiteral("/board-v2-demo"),
                         [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
 

@@ -2,6 +2,7 @@
 
 #include "devserver/auth_module.h"
 #include "devserver/engine_module.h"
+#include "devserver/history_module.h"
 #include "devserver/room_module.h"
 #include "devserver/ws_module.h"
 
@@ -186,6 +187,7 @@ DevServer::DevServer(QObject* parent)
     : QObject(parent),
       http_(new HttpFront(*this)),
       auth_(std::make_unique<AuthModule>(*this)),
+      history_(std::make_unique<HistoryModule>(*this)),
       ws_(std::make_unique<WsModule>(*this)),
       rooms_(std::make_unique<RoomModule>(*this)),
       engine_(std::make_unique<EngineModule>(*this)) {
