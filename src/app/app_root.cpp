@@ -24,6 +24,7 @@
 #include "shell/router_placeholder_page.h"
 #include "shell/session_dialog_presenter.h"
 #include "shell/theme.h"
+#include "telemetry/review_debug_page.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -86,6 +87,9 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
                         [this](const NavigationState&) -> QWidget* { return new SettingsScreen(container_); });
     router_->setBuilder(QStringLiteral("/board-v2-demo"),
                         [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
+    router_->setBuilder(QStringLiteral("/review-test"), [this](const NavigationState&) -> QWidget* {
+        return new ReviewPromptDebugPage(container_, router_);
+    });
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
