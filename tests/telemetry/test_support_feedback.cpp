@@ -23,6 +23,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,6 +65,22 @@ QString makeImage(const QString& dir, const QString& name, QSize size, const cha
     for (int y = 0; y < size.height(); y += 97) image.setPixelColor(size.width() / 2, y, Qt::white);
     const QString path = QDir(dir).filePath(name);
     if (!image.save(path, format)) qFatal("cannot write a test image");
+    return path;
+}
+
+// A picture with something to see, for the screenshots.
+QString makePicture(const QString& dir, const QString& name, QSize size, QColor a, QColor b) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(image.rect(), g);
+    p.setPen(QPen(Qt::white, 6));
+    p.drawEllipse(image.rect().adjusted(size.width() / 4, size.height() / 4, -size.width() / 4, -size.height() / 4));
+    p.end();
+    const QString path = QDir(dir).filePath(name);
+    image.save(path);
     return path;
 }
 
@@ -308,7 +325,7 @@ private slots:
         SupportFeedbackDialog* d = w.open();
         d->showTab(1);
         for (const char* row : {"contactSupport", "contactFanpage", "contactGroup", "contactTelegram"}) {
-            auto* r = d->findChild<QWidget*>(row);
+            auto* r = d->findChild<QWidget*>(row)->findChild<QFrame*>("linkRow");
             QVERIFY2(r, row);
             QTest::mouseClick(r, Qt::LeftButton, {}, r->rect().center());
         }
@@ -317,8 +334,8 @@ private slots:
         // A configured program or file link is refused, silently.
         w.c->read(appConfigServiceProvider)->apply({{"FB_fanpage", "file:///usr/bin/xterm"}, {"supportMail", "a@b.c?body=x"}});
         urls.opened.clear();
-        QTest::mouseClick(d->findChild<QWidget*>("contactFanpage"), Qt::LeftButton);
-        QTest::mouseClick(d->findChild<QWidget*>("contactSupport"), Qt::LeftButton);
+        for (const char* row : {"contactFanpage", "contactSupport"})
+            QTest::mouseClick(d->findChild<QWidget*>(row)->findChild<QFrame*>("linkRow"), Qt::LeftButton);
         QVERIFY(urls.opened.isEmpty());
         QVERIFY(w.notices().isEmpty());
         for (const char* scheme : {"mailto", "https", "http", "file"}) QDesktopServices::unsetUrlHandler(scheme);
@@ -354,9 +371,9 @@ private slots:
                     w.fill(d, language == QString("vi") ? "Giật khi kéo quân" : "Stutter while dragging",
                            language == QString("vi") ? "Bàn cờ giật khi kéo xe sang ngang." : "The board stutters when a chariot is dragged.",
                            BugCategory::performance);
-                    d->addImage(makeImage(w.dir.path(), "a.png", {400, 300}, "PNG"));
-                    d->addImage(makeImage(w.dir.path(), "b.jpg", {300, 600}, "JPEG"));
-                    d->addImage(makeImage(w.dir.path(), "c.png", {500, 500}, "PNG"));
+                    d->addImage(makePicture(w.dir.path(), "a.png", {400, 300}, QColor(0xC62828), QColor(0xF9A825)));
+                    d->addImage(makePicture(w.dir.path(), "b.jpg", {300, 600}, QColor(0x1565C0), QColor(0x80DEEA)));
+                    d->addImage(makePicture(w.dir.path(), "c.png", {500, 500}, QColor(0x2E7D32), QColor(0x263238)));
                     // A warning for the message on the picture; the form keeps its text.
                     const QString title = d->titleField()->text();
                     d->titleField()->clear();

@@ -88,6 +88,9 @@ RunningApp::RunningApp(PelvaroApplication* application, QStringList arguments, S
 RunningApp::~RunningApp() {
     listeners_.clear();
     if (application_) application_->setFrameSink({});
+    // The host may end the view before the application quits: what reports at
+    // quit (frame rate, memory peak, session tracking) hears it now.
+    if (container_) container_->read(appLifecycleProvider)->handleQuit();
     if (window_) {
         if (application_) application_->removeEventFilter(this);
         delete window_;

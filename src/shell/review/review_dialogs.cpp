@@ -40,7 +40,10 @@ void styleCard(QFrame* card, int maxWidth, const QObject* context) {
                                        "#%1 QLabel { color: %4; background: transparent; border: none; }"
                                        "#%1 QLabel[muted=\"true\"] { color: %5; }"
                                        "#%1 QPlainTextEdit { color: %4; background: %6; border: 1px solid %3;"
-                                       " border-radius: 10px; padding: 6px; }")
+                                       " border-radius: 10px; padding: 6px; }"
+                                       "#%1 QPushButton[outlined=\"true\"] { color: %4; background: transparent;"
+                                       " border: 1px solid %3; border-radius: 10px; }"
+                                       "#%1 QPushButton[flat=\"true\"] { color: %5; background: transparent; border: none; }")
                             .arg(id, css(styleCardColor(0.98, style)), css(styleBorderColor(style)),
                                  css(styleTextColor(style)), css(styleSecondaryTextColor(style)),
                                  css(stylePanelColor(0.25, style))));
@@ -191,6 +194,7 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     auto* tcol = new QVBoxLayout(thanks);
     tcol->setContentsMargins(0, 8, 0, 0);
     tcol->setSpacing(10);
+    tcol->addStretch();
     auto* check = label(QStringLiteral("✔"), 30, true);
     check->setAlignment(Qt::AlignCenter);
     check->setStyleSheet(QStringLiteral("color: %1;").arg(css(styleAccentColor(style))));
@@ -206,6 +210,7 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     QPushButton* close = button(pickText(QStringLiteral("Đóng"), QStringLiteral("Close")), "filled",
                                 QStringLiteral("ratingClose"));
     connect(close, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
+    tcol->addStretch();
     tcol->addWidget(close);
     views_->addWidget(thanks);
     refreshStars();
@@ -280,6 +285,7 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     auto* tcol = new QVBoxLayout(thanks);
     tcol->setContentsMargins(0, 0, 0, 0);
     tcol->setSpacing(10);
+    tcol->addStretch();
     auto* title = label(pickText(QStringLiteral("Cảm ơn bạn!"), QStringLiteral("Thank you!")), 14, true);
     title->setAlignment(Qt::AlignCenter);
     tcol->addWidget(title);
@@ -291,6 +297,7 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     QPushButton* close = button(pickText(QStringLiteral("Đóng"), QStringLiteral("Close")), "filled",
                                 QStringLiteral("suggestionClose"));
     connect(close, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
+    tcol->addStretch();
     tcol->addWidget(close);
     views_->addWidget(thanks);
 }

@@ -10,6 +10,7 @@
 #include "services/network_providers.h"
 #include "shared/media/image_file_picker.h"
 #include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/theme_icons.h"
@@ -133,8 +134,9 @@ public:
         : tap_(std::move(tap)) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground, true);
-        setStyleSheet(QStringLiteral("LinkRow, QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                          .arg(objectName(), css(stylePanelColor(0.22, style)), css(styleBorderColor(style))));
+        setObjectName(QStringLiteral("linkRow"));
+        setStyleSheet(QStringLiteral("QFrame#linkRow { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                          .arg(css(stylePanelColor(0.22, style)), css(styleBorderColor(style))));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
@@ -198,7 +200,8 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
     : QWidget(parent), container_(container), style_(container.read(visualStyleProvider)) {
     setObjectName(QStringLiteral("SupportFeedbackDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("#SupportFeedbackDialog QLabel { color: %1; background: transparent; }"
+    setStyleSheet(QStringLiteral("#SupportFeedbackDialog { background: transparent; }"
+                                 "#SupportFeedbackDialog QLabel { color: %1; background: transparent; }"
                                  "#SupportFeedbackDialog QLabel[muted=\"true\"] { color: %2; }"
                                  "#SupportFeedbackDialog QLineEdit, #SupportFeedbackDialog QPlainTextEdit,"
                                  " #SupportFeedbackDialog QComboBox { color: %1; background: %3; border: 1px solid %4;"
@@ -253,6 +256,7 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         scroll->setWidget(page);
+        useThinScrollBars(scroll);
         pages_->addWidget(scroll);
     }
     col->addWidget(pages_, 1);
@@ -339,8 +343,13 @@ QWidget* SupportFeedbackDialog::linkRow(const QString& name, const QString& icon
     auto* row = new LinkRow(icon, first, second, style_, [self, link] {
         if (self) self->openLink(link());
     });
-    row->setObjectName(name);
-    return row;
+    // The tests and the keyboard reach each row by its own name; the frame keeps its style.
+    auto* holder = new QWidget();
+    holder->setObjectName(name);
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(row);
+    return holder;
 }
 
 QWidget* SupportFeedbackDialog::buildContactTab() {

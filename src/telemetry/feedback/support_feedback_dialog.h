@@ -59,6 +59,8 @@ public:
     int currentTab() const;
 
     QSize sizeHint() const override;
+    // The tabs scroll: the panel's height is its own, not its texts'.
+    bool hasHeightForWidth() const override { return false; }
 
 signals:
     void closeRequested();
