@@ -83,6 +83,9 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
     QPalette pal = palette();
     pal.setColor(QPalette::Window, styleSheetBackground());
     setPalette(pal);
+    // Cards keep the style's card colours whatever the brightness: their texts follow them.
+    setStyleSheet(QStringLiteral("#reviewSection QLabel, #reviewStatusCard QLabel { color: %1; background: transparent; }")
+                      .arg(css(styleTextColor())));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
