@@ -1,7 +1,6 @@
 #include "app/settings/quick_settings_sheet.h"
 
 #include "app/settings/account_actions.h"
-#include "telemetry/feedback/support_feedback_dialog.h"
 #include "board/board_chooser.h"
 #include "board/board_style_settings.h"
 #include "board/piece_sets.h"
@@ -19,6 +18,7 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 #include "shell/theme_mode.h"
+#include "telemetry/feedback/support_feedback_dialog.h"
 
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
