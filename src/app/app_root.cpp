@@ -25,6 +25,7 @@
 #include "shell/router_placeholder_page.h"
 #include "shell/session_dialog_presenter.h"
 #include "shell/theme.h"
+#include "telemetry/review_debug_page.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -88,6 +89,9 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     installHistoryPages(*router_, container_);
     router_->setBuilder(QStringLiteral("/board-v2-demo"),
                         [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
+    router_->setBuilder(QStringLiteral("/review-test"), [this](const NavigationState&) -> QWidget* {
+        return new ReviewPromptDebugPage(container_, router_);
+    });
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);

@@ -24,6 +24,8 @@
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/theme_mode.h"
+#include "telemetry/analytics_log_backend.h"
+#include "telemetry/frame_rate_monitor.h"
 #include "telemetry/startup_telemetry.h"
 
 #include <QEvent>
@@ -85,6 +87,10 @@ RunningApp::RunningApp(PelvaroApplication* application, QStringList arguments, S
 
 RunningApp::~RunningApp() {
     listeners_.clear();
+    if (application_) application_->setFrameSink({});
+    // The host may end the view before the application quits: what reports at
+    // quit (frame rate, memory peak, session tracking) hears it now.
+    if (container_) container_->read(appLifecycleProvider)->handleQuit();
     if (window_) {
         if (application_) application_->removeEventFilter(this);
         delete window_;
@@ -188,6 +194,7 @@ void RunningApp::buildContainer() {
     const ThemeMode mode = themeModeFromStored(storedThemeMode_);
     const std::optional<QString> locale = storedLocale_;
     std::vector<Override> overrides{
+        analyticsWithEventLog(),
         localStoreProvider.overrideWithValue(store_),
         startupTelemetryProvider.overrideWithValue(telemetry_),
         themeModeProvider.overrideWith(
@@ -211,6 +218,15 @@ void RunningApp::buildContainer() {
     // 13. Every analytics service takes the frame-rate monitor and the pending milestones.
     auto telemetry = telemetry_;
     ProviderContainer* raw = &c;
+    c.read(telemetryHooksProvider)->attachFrameRateMonitor = [raw](const AppAnalytics& analytics) {
+        raw->read(frameRateMonitorProvider)->attach(analytics);
+    };
+    if (application_) {
+        std::weak_ptr<FrameRateMonitor> monitor = c.read(frameRateMonitorProvider);
+        application_->setFrameSink([monitor](qint64 startUs, qint64 finishUs) {
+            if (auto m = monitor.lock()) m->onTimings({{startUs, finishUs}});
+        });
+    }
     c.listen(
         analyticsProvider,
         this,

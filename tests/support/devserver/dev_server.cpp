@@ -1,6 +1,7 @@
 #include "devserver/dev_server.h"
 
 #include "devserver/auth_module.h"
+#include "devserver/bug_report_module.h"
 #include "devserver/engine_module.h"
 #include "devserver/history_module.h"
 #include "devserver/room_module.h"
@@ -190,7 +191,8 @@ DevServer::DevServer(QObject* parent)
       history_(std::make_unique<HistoryModule>(*this)),
       ws_(std::make_unique<WsModule>(*this)),
       rooms_(std::make_unique<RoomModule>(*this)),
-      engine_(std::make_unique<EngineModule>(*this)) {
+      engine_(std::make_unique<EngineModule>(*this)),
+      bugReports_(std::make_unique<BugReportModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});

@@ -67,6 +67,7 @@ class WsModule;
 class RoomModule;
 class EngineModule;
 class HistoryModule;
+class BugReportModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -104,6 +105,7 @@ public:
     RoomModule& rooms() { return *rooms_; }
     EngineModule& engine() { return *engine_; }
     HistoryModule& history() { return *history_; }
+    BugReportModule& bugReports() { return *bugReports_; }
 
     static qint64 nowMs();
 
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<WsModule> ws_;
     std::unique_ptr<RoomModule> rooms_;  // after ws_: it unregisters nothing but uses it while it goes
     std::unique_ptr<EngineModule> engine_;
+    std::unique_ptr<BugReportModule> bugReports_;
 };
 
 }  // namespace devserver
