@@ -2,6 +2,7 @@
 
 #include "devserver/auth_module.h"
 #include "devserver/engine_module.h"
+#include "devserver/group_module.h"
 #include "devserver/room_module.h"
 #include "devserver/ws_module.h"
 
@@ -104,6 +105,7 @@ protected:
         RecordedRequest recorded;
         recorded.method = methodName(request.method());
         recorded.path = request.url().path();
+        recorded.rawPath = request.url().path(QUrl::FullyEncoded);
         recorded.query = request.query();
         recorded.headers = request.headers();
         recorded.body = request.body();
@@ -187,7 +189,8 @@ DevServer::DevServer(QObject* parent)
       auth_(std::make_unique<AuthModule>(*this)),
       ws_(std::make_unique<WsModule>(*this)),
       rooms_(std::make_unique<RoomModule>(*this)),
-      engine_(std::make_unique<EngineModule>(*this)) {
+      engine_(std::make_unique<EngineModule>(*this)),
+      groups_(std::make_unique<GroupModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});

@@ -26,6 +26,7 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 struct RecordedRequest {
     QString method;
     QString path;
+    QString rawPath;  // as sent, percent-encoded (ids holding "/" stay one segment)
     QUrlQuery query;
     HeaderList headers;
     QByteArray body;
@@ -65,6 +66,7 @@ class AuthModule;
 class WsModule;
 class RoomModule;
 class EngineModule;
+class GroupModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -101,6 +103,7 @@ public:
     WsModule& ws() { return *ws_; }
     RoomModule& rooms() { return *rooms_; }
     EngineModule& engine() { return *engine_; }
+    GroupModule& groups() { return *groups_; }
 
     static qint64 nowMs();
 
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<WsModule> ws_;
     std::unique_ptr<RoomModule> rooms_;  // after ws_: it unregisters nothing but uses it while it goes
     std::unique_ptr<EngineModule> engine_;
+    std::unique_ptr<GroupModule> groups_;
 };
 
 }  // namespace devserver
