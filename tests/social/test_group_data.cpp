@@ -1,6 +1,7 @@
 // Group models and the REST repository against the development server.
 #include "group_fixture.h"
 #include "services/http_client.h"
+#include "social/friends/quick_profile.h"
 #include "social/groups/group_chat_state.h"
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@ private slots:
     void idsTravelAsOneSegment();
     void createSendsOnlyGivenFields();
     void historyPagesOfFifty();
+    void quickProfilesAreFetchedOnceAtATime();
 };
 
 void GroupDataTest::summaryTypesAndStrictFields_data() {
@@ -281,6 +283,38 @@ void GroupDataTest::historyPagesOfFifty() {
     QCOMPARE(list.value->size(), 3);
     auto members = await<QList<GroupMember>>([&](auto done) { u.repo->getMembers("grp_club", "viewer", done); });
     QCOMPARE(members.value->first().role, GroupMemberRole::admin);
+}
+
+void GroupDataTest::quickProfilesAreFetchedOnceAtATime() {
+    GroupWorld w;
+    User& u = w.user("an", false);
+    User& binh = w.user("binh", false);
+    UserQuickProfileCache cache(std::make_shared<ChatApiService>(u.api));
+    const QString path = quickProfilePath(binh.id);
+    QCOMPARE(quickProfilePath("a/b"), "/api/users/a%2Fb/quick-profile");
+    QList<std::optional<QuickProfile>> answers;
+    int changes = 0;
+    connect(&cache, &UserQuickProfileCache::changed, this, [&] { ++changes; });
+    cache.get(binh.id, [&](auto p) { answers << p; });
+    cache.get(binh.id, [&](auto p) { answers << p; });
+    QTRY_COMPARE(answers.size(), 2);
+    QCOMPARE(answers[0]->name, "binh");
+    QVERIFY(answers[1] == answers[0]);
+    QCOMPARE(int(w.server.requestsTo(path).size()), 1);
+    cache.get(binh.id, [&](auto p) { answers << p; });
+    QCOMPARE(answers.size(), 3);
+    QCOMPARE(int(w.server.requestsTo(path).size()), 1);
+    QCOMPARE(changes, 1);
+    // A failure is not kept: the next lookup asks again.
+    const QString other = quickProfilePath(u.id);
+    w.server.script(other, Fault::withStatus(200, Json{{"success", true}, {"data", {{"name", "x"}, {"email", 5}}}}));
+    cache.get(u.id, [&](auto p) { answers << p; });
+    QTRY_COMPARE(answers.size(), 4);
+    QVERIFY(!answers[3]);
+    cache.get(u.id, [&](auto p) { answers << p; });
+    QTRY_COMPARE(answers.size(), 5);
+    QCOMPARE(answers[4]->name, "an");
+    QCOMPARE(int(w.server.requestsTo(other).size()), 2);
 }
 
 QTEST_MAIN(GroupDataTest)

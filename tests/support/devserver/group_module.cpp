@@ -60,6 +60,16 @@ GroupModule::GroupModule(DevServer& server) : server_(server) {
         reply.contentType = "image/jpeg";
         return reply;
     });
+    // Quick profiles of players (the chat views' names and avatars).
+    server.route("GET", "/api/users/*", [this](const RecordedRequest& r) {
+        const QStringList parts = r.rawPath.split('/', Qt::SkipEmptyParts);
+        if (parts.size() != 4 || parts[3] != "quick-profile") return HttpReply::json(404, Json{{"success", false}});
+        const auto u = server_.auth().user(QUrl::fromPercentEncoding(parts[2].toUtf8()));
+        if (!u) return HttpReply::json(404, Json{{"success", false}, {"error", "User not found"}});
+        return HttpReply::json(200, ok(Json{{"name", s(nameOf(u->id))},
+                                            {"avatar_url", u->avatarUrl.isEmpty() ? Json(nullptr) : Json(s(u->avatarUrl))},
+                                            {"country", s(u->country)}}));
+    });
     WsModule& ws = server.ws();
     ws.onEvent("group:subscribe", [this](QWebSocket* c, const Json& m) {
         const QString gid = textField(m, "group_id");
