@@ -518,58 +518,47 @@ void GroupScreensTest::screenshots() {
         for (const QString language : {"vi", "en"}) {
             for (const bool dark : {false, true}) {
                 const AppVisualStyle style = styles[k++ % 3];
-                ScreenWorld s(1, size);
-                s.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
-                s.c->set(visualStyleProvider, style);
-                ThemeController& theme = *s.c->read(themeControllerProvider);
-                theme.setBrightness(dark ? Brightness::dark : Brightness::light);
-                AppTheme::apply(*qApp, theme.colors());
-                s.window->setStyleSheet(QStringLiteral("background:%1;").arg(dark ? "#1B1F24" : "#EFE6D6"));
-                CommunityScreen* hub = s.hub();
-                hub->setTab(1);
-                QTRY_COMPARE(hub->groupsTab()->viewState(), "list");
                 const QString tag = QString("%1_%2x%3_%4_%5")
                                         .arg(language)
                                         .arg(size.width())
                                         .arg(size.height())
                                         .arg(dark ? "dark" : "light")
                                         .arg(visualStyleStorageKey(style));
-                QTest::qWait(100);
-                QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "groups_tab_" + tag + ".png"));
-                hub->setTab(0);
-                QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "community_friends_" + tag + ".png"));
-                hub->setTab(1);
-                GroupChatScreen* chat = s.chat("country_VN");
-                QTest::qWait(350);
-                chat->list()->scrollToLatest();
-                QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "group_chat_" + tag + ".png"));
-                GroupMembersSheet::open(*s.c, s.window.get(), chat->group(), {});
-                QTest::qWait(400);
-                QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "group_members_" + tag + ".png"));
-                s.window->findChildren<ModalLayer*>().last()->close();
-                chat->confirmLeave();
-                QTest::qWait(300);
-                QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "group_confirm_" + tag + ".png"));
-                for (auto* layer : s.window->findChildren<ModalLayer*>()) layer->close();
-                QTest::qWait(300);
-                auto* find = FindGroupsDialog::open(*s.c, s.window.get());
-                find->setQuery(QString::fromUtf8("Cao"));
-                find->search();
-                QTRY_VERIFY(!find->isSearching());
-                QTest::qWait(300);
-                QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "find_groups_" + tag + ".png"));
-                for (auto* layer : s.window->findChildren<ModalLayer*>()) layer->close();
-                QTest::qWait(300);
-                auto* create = CreateGroupDialog::open(*s.c, s.window.get());
-                create->submit();
-                QTest::qWait(300);
-                QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "create_group_" + tag + ".png"));
-                for (auto* layer : s.window->findChildren<ModalLayer*>()) layer->close();
-                QTest::qWait(300);
-                s.w.groups().addMember("grp_approval", s.me->id, true);
-                JoinRequestsSheet::open(*s.c, s.window.get(), s.group("grp_approval"));
-                QTest::qWait(350);
-                QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "join_requests_" + tag + ".png"));
+                // Each picture in a world of its own, over the hub's groups tab.
+                auto shoot = [&](const QString& name, const std::function<void(ScreenWorld&, CommunityScreen*)>& setup) {
+                    ScreenWorld s(1, size);
+                    s.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
+                    s.c->set(visualStyleProvider, style);
+                    ThemeController& theme = *s.c->read(themeControllerProvider);
+                    theme.setBrightness(dark ? Brightness::dark : Brightness::light);
+                    AppTheme::apply(*qApp, theme.colors());
+                    s.window->setObjectName("shotWindow");
+                    s.window->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}").arg(dark ? "#1B1F24" : "#EFE6D6"));
+                    CommunityScreen* hub = s.hub();
+                    hub->setTab(1);
+                    QTRY_COMPARE(hub->groupsTab()->viewState(), "list");
+                    setup(s, hub);
+                    QTest::qWait(350);
+                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), name + "_" + tag + ".png"));
+                };
+                shoot("groups_tab", [](ScreenWorld&, CommunityScreen*) {});
+                shoot("community_friends", [](ScreenWorld&, CommunityScreen* hub) { hub->setTab(0); });
+                shoot("group_chat", [](ScreenWorld& s, CommunityScreen*) { s.chat("country_VN"); });
+                shoot("group_members", [](ScreenWorld& s, CommunityScreen*) {
+                    GroupMembersSheet::open(*s.c, s.window.get(), s.group("grp_club"), {});
+                });
+                shoot("group_confirm", [](ScreenWorld& s, CommunityScreen*) { s.chat("grp_club")->confirmDelete(); });
+                shoot("find_groups", [](ScreenWorld& s, CommunityScreen*) {
+                    auto* find = FindGroupsDialog::open(*s.c, s.window.get());
+                    find->setQuery("n");
+                    find->search();
+                    QTRY_VERIFY(!find->isSearching());
+                });
+                shoot("create_group", [](ScreenWorld& s, CommunityScreen*) { CreateGroupDialog::open(*s.c, s.window.get())->submit(); });
+                shoot("join_requests", [](ScreenWorld& s, CommunityScreen*) {
+                    s.w.groups().addMember("grp_approval", s.me->id, true);
+                    JoinRequestsSheet::open(*s.c, s.window.get(), s.group("grp_approval"));
+                });
             }
         }
     }

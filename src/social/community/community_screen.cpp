@@ -142,22 +142,24 @@ void CommunityScreen::applyLook() {
     const CommunityPlugins plugins = container_.read(communityPluginsProvider);
     const int badge = plugins.friendsBadge ? plugins.friendsBadge(container_) : 0;
     for (int i = 0; i < tabButtons_.size(); ++i) {
-        QString text = kitIconGlyph(kTabs[i].icon) + QStringLiteral("  ") + pickText(QString::fromUtf8(kTabs[i].vi), QString::fromUtf8(kTabs[i].en));
+        QString text = pickText(QString::fromUtf8(kTabs[i].vi), QString::fromUtf8(kTabs[i].en));
         if (i == 0 && badge > 0) text += QStringLiteral("  (%1)").arg(badge > 99 ? QStringLiteral("99+") : QString::number(badge));
         tabButtons_[i]->setText(text);
         const bool on = i == tab_;
+        tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? QColor(Qt::white) : l.text, 18));
         tabButtons_[i]->setStyleSheet(
-            QStringLiteral("QPushButton{font-family:'%5';color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:9px 10px;font-size:14px;font-weight:%4;}")
+            QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:9px 14px;font-size:14px;font-weight:%4;}")
                 .arg(on ? QStringLiteral("white") : l.text.name(), on ? l.accent.name() : withOpacity(l.card, 0.85).name(QColor::HexArgb),
-                     l.border.name(QColor::HexArgb), on ? QStringLiteral("700") : QStringLiteral("600"), kitIconFont(14).family()));
+                     l.border.name(QColor::HexArgb), on ? QStringLiteral("700") : QStringLiteral("600")));
     }
-    findGroups_->setText(kitIconGlyph(0xe8b6) + QStringLiteral("  Tìm nhóm"));
-    createGroup_->setText(kitIconGlyph(0xe145) + QStringLiteral("  Tạo nhóm"));
-    const QString family = kitIconFont(14).family();
-    findGroups_->setStyleSheet(QStringLiteral("QPushButton{font-family:'%1';color:#4A2C17;border:1px solid #C9A66B;border-radius:20px;padding:10px 18px;font-weight:700;"
-                                              "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #FFF4DC,stop:1 #E8D1A0);}").arg(family));
-    createGroup_->setStyleSheet(QStringLiteral("QPushButton{font-family:'%1';color:#FFF4DC;border:1px solid #5C1414;border-radius:20px;padding:10px 18px;font-weight:700;"
-                                               "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8E1B1B,stop:1 #5C1010);}").arg(family));
+    findGroups_->setText(QStringLiteral("Tìm nhóm"));
+    createGroup_->setText(QStringLiteral("Tạo nhóm"));
+    findGroups_->setIcon(glyphIcon(0xe8b6, QColor(0x4A2C17), 18));
+    createGroup_->setIcon(glyphIcon(0xe145, QColor(0xFFF4DC), 18));
+    findGroups_->setStyleSheet(QStringLiteral("QPushButton{color:#4A2C17;border:1px solid #C9A66B;border-radius:20px;padding:10px 18px;font-weight:700;"
+                                              "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #FFF4DC,stop:1 #E8D1A0);}"));
+    createGroup_->setStyleSheet(QStringLiteral("QPushButton{color:#FFF4DC;border:1px solid #5C1414;border-radius:20px;padding:10px 18px;font-weight:700;"
+                                               "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8E1B1B,stop:1 #5C1010);}"));
     findGroups_->adjustSize();
     createGroup_->adjustSize();
     placeButtons();

@@ -492,6 +492,7 @@ GroupChatScreen::GroupChatScreen(ProviderContainer& container, GroupSummary grou
     input_ = new QPlainTextEdit(bar);
     input_->setObjectName(QStringLiteral("groupChatInput"));
     input_->setFixedHeight(44);
+    input_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     input_->installEventFilter(this);
     sendButton_ = new QPushButton(kitIconGlyph(0xe163), bar);
     sendButton_->setObjectName(QStringLiteral("groupChatSend"));

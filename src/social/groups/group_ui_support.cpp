@@ -38,7 +38,7 @@ ModalPanel::ModalPanel(qreal widthFraction, qreal heightFraction, int maxWidth, 
 }
 
 QSize ModalPanel::sizeHint() const {
-    const QWidget* over = parentWidget() ? parentWidget() : this;
+    const QWidget* over = parentWidget() ? parentWidget()->window() : this;
     const QSize area = over->size().isEmpty() ? QSize(1280, 720) : over->size();
     const int w = qMin(maxWidth_, int(area.width() * widthFraction_));
     int h = int(area.height() * heightFraction_);
@@ -248,6 +248,18 @@ GroupLook GroupLook::of(const QWidget* widget) {
     }
     l.own = withOpacity(l.accent, l.dark ? 0.45 : 0.28);
     return l;
+}
+
+QIcon glyphIcon(uint codePoint, const QColor& colour, int size) {
+    QPixmap pm(size * 2, size * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(colour);
+    p.setFont(kitIconFont(size));
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, kitIconGlyph(codePoint));
+    p.end();
+    return QIcon(pm);
 }
 
 void followLook(QWidget* widget, std::function<void()> apply) {

@@ -8,6 +8,7 @@
 #include "social/groups/group_models.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +26,8 @@ class ModalPanel : public QWidget {
 public:
     ModalPanel(qreal widthFraction, qreal heightFraction, int maxWidth, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    // The layer asks for a height per width only of panels that fit their content.
+    bool hasHeightForWidth() const override { return false; }
     void setHeightForContent(bool on) { heightForContent_ = on; }
 
 protected:
@@ -90,6 +93,9 @@ struct GroupLook {
 
 // The style the group screens draw in (the container's visual style).
 AppVisualStyle groupStyleOf(const QWidget* widget);
+
+// A Material glyph as an icon of one colour.
+QIcon glyphIcon(uint codePoint, const QColor& colour, int size);
 
 // Runs `apply` now and whenever the theme or the language changes.
 void followLook(QWidget* widget, std::function<void()> apply);
