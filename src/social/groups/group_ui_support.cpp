@@ -245,6 +245,14 @@ GroupLook GroupLook::of(const QWidget* widget) {
         l.secondary = styleSecondaryTextColor(style);
         l.border = withOpacity(styleBorderColor(style), 0.6);
         l.field = withOpacity(l.accent, 0.12);
+        // A style with a dark sheet (classic wood) reads in light text.
+        if (relativeLuminance(l.sheet) < 0.25) {
+            l.text = QColor(0xF5, 0xF0, 0xE8);
+            l.secondary = QColor(0xE8, 0xD5, 0xA8);
+            l.card = withOpacity(QColor(0x5A, 0x3B, 0x26), 0.95);
+            l.field = QColor(255, 255, 255, 28);
+            l.border = QColor(0xE8, 0xD5, 0xA8, 70);
+        }
     }
     l.own = withOpacity(l.accent, l.dark ? 0.45 : 0.28);
     return l;
