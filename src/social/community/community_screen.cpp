@@ -1,5 +1,6 @@
 #include "social/community/community_screen.h"
 
+#include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "core/visual_style.h"
@@ -146,10 +147,11 @@ void CommunityScreen::applyLook() {
         if (i == 0 && badge > 0) text += QStringLiteral("  (%1)").arg(badge > 99 ? QStringLiteral("99+") : QString::number(badge));
         tabButtons_[i]->setText(text);
         const bool on = i == tab_;
-        tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? QColor(Qt::white) : l.text, 18));
+        const QColor onAccent = contrastingTextColor(l.accent);
+        tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? onAccent : l.text, 18));
         tabButtons_[i]->setStyleSheet(
             QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:9px 14px;font-size:14px;font-weight:%4;}")
-                .arg(on ? QStringLiteral("white") : l.text.name(), on ? l.accent.name() : withOpacity(l.card, 0.85).name(QColor::HexArgb),
+                .arg(on ? onAccent.name() : l.text.name(), on ? l.accent.name() : withOpacity(l.card, 0.85).name(QColor::HexArgb),
                      l.border.name(QColor::HexArgb), on ? QStringLiteral("700") : QStringLiteral("600")));
     }
     findGroups_->setText(QStringLiteral("Tìm nhóm"));
