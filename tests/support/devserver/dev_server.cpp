@@ -4,6 +4,7 @@
 #include "devserver/bug_report_module.h"
 #include "devserver/engine_module.h"
 #include "devserver/history_module.h"
+#include "devserver/group_module.h"
 #include "devserver/room_module.h"
 #include "devserver/ws_module.h"
 
@@ -192,7 +193,8 @@ DevServer::DevServer(QObject* parent)
       ws_(std::make_unique<WsModule>(*this)),
       rooms_(std::make_unique<RoomModule>(*this)),
       engine_(std::make_unique<EngineModule>(*this)),
-      bugReports_(std::make_unique<BugReportModule>(*this)) {
+      bugReports_(std::make_unique<BugReportModule>(*this)),
+      groups_(std::make_unique<GroupModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});

@@ -68,6 +68,7 @@ class RoomModule;
 class EngineModule;
 class HistoryModule;
 class BugReportModule;
+class GroupModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -106,6 +107,7 @@ public:
     EngineModule& engine() { return *engine_; }
     HistoryModule& history() { return *history_; }
     BugReportModule& bugReports() { return *bugReports_; }
+    GroupModule& groups() { return *groups_; }
 
     static qint64 nowMs();
 
@@ -141,6 +143,7 @@ private:
     std::unique_ptr<RoomModule> rooms_;  // after ws_: it unregisters nothing but uses it while it goes
     std::unique_ptr<EngineModule> engine_;
     std::unique_ptr<BugReportModule> bugReports_;
+    std::unique_ptr<GroupModule> groups_;
 };
 
 }  // namespace devserver

@@ -1,12 +1,13 @@
 // pelvaro-devserver: the development stand-in for the game server.
 //   pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] [--user <email>:<password>]
 //       [--bot-after-ms <n>] [--bot-movetime-ms <n>] [--analysis-delay-ms <n>] [--seat <email>,<email>]
-//       [--min-app-version <n>]
+//       [--min-app-version <n>] [--seed-community] [--group-chatter-ms <n>]
 // Port 0 takes any free port; each listening address is printed as "127.0.0.1:<port>".
 // --seat starts those two users in a game (unknown e-mails become users with password "dev").
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
 #include "devserver/history_module.h"
+#include "devserver/group_module.h"
 #include "devserver/room_module.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] "
                  "[--user <email>:<password>] [--bot-after-ms <n>] [--bot-movetime-ms <n>] "
-                 "[--analysis-delay-ms <n>] [--seat <email>,<email>] [--min-app-version <n>]\n");
+                 "[--analysis-delay-ms <n>] [--seat <email>,<email>] [--min-app-version <n>] "
+                 "[--seed-community] [--group-chatter-ms <n>]\n");
     return 2;
 }
 
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
     qint64 botAfterMs = 5000, analysisDelayMs = 2000;
     int botMoveTimeMs = 300;
     std::optional<int> minAppVersion;
+    bool seedCommunity = false;
+    int chatterMs = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -81,6 +85,14 @@ int main(int argc, char** argv) {
             const int n = v ? v->toInt(&ok) : -1;
             if (!ok || n < 0) return usage();
             minAppVersion = n;
+        } else if (arg == "--seed-community") {
+            seedCommunity = true;
+        } else if (arg == "--group-chatter-ms") {
+            const auto v = value();
+            bool ok = false;
+            const int n = v ? v->toInt(&ok) : -1;
+            if (!ok || n < 0) return usage();
+            chatterMs = n;
         } else if (arg == "--seat") {
             const auto v = value();
             if (!v || v->count(',') != 1 || v->startsWith(',') || v->endsWith(',')) return usage();
@@ -103,6 +115,8 @@ int main(int argc, char** argv) {
     server.rooms().setBotAfterMs(botAfterMs);
     server.rooms().setBotMoveTimeMs(botMoveTimeMs);
     server.rooms().setAnalysisDelayMs(analysisDelayMs);
+    if (seedCommunity) server.groups().seedCommunity();
+    server.groups().setChatterMs(chatterMs);
     if (!seat.isEmpty()) {
         QStringList ids;
         for (const auto& email : seat) {
