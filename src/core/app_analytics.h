@@ -63,6 +63,9 @@ public:
 
     // "max_ram_usage" {"max_rss_mb", "screen_name"}.
     void logMaxRamUsage(int megabytes, const QString& screenName) const;
+    // "view_collection" {"collection_id", "name"} and "view_book" {"book_id", "title", "category"}.
+    void logViewCollection(const QString& collectionId, const QString& name) const;
+    void logViewBook(const QString& bookId, const QString& title, const QString& category) const;
 
     // "first_open_duration" {"duration_ms"}.
     void logFirstOpenDuration(qint64 milliseconds) const;

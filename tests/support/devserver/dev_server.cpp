@@ -1,6 +1,7 @@
 #include "devserver/dev_server.h"
 
 #include "devserver/auth_module.h"
+#include "devserver/library_module.h"
 #include "devserver/engine_module.h"
 #include "devserver/room_module.h"
 #include "devserver/ws_module.h"
@@ -187,7 +188,8 @@ DevServer::DevServer(QObject* parent)
       auth_(std::make_unique<AuthModule>(*this)),
       ws_(std::make_unique<WsModule>(*this)),
       rooms_(std::make_unique<RoomModule>(*this)),
-      engine_(std::make_unique<EngineModule>(*this)) {
+      engine_(std::make_unique<EngineModule>(*this)),
+      library_(std::make_unique<LibraryModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});

@@ -65,6 +65,7 @@ class AuthModule;
 class WsModule;
 class RoomModule;
 class EngineModule;
+class LibraryModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -101,6 +102,7 @@ public:
     WsModule& ws() { return *ws_; }
     RoomModule& rooms() { return *rooms_; }
     EngineModule& engine() { return *engine_; }
+    LibraryModule& library() { return *library_; }
 
     static qint64 nowMs();
 
@@ -134,6 +136,7 @@ private:
     std::unique_ptr<WsModule> ws_;
     std::unique_ptr<RoomModule> rooms_;  // after ws_: it unregisters nothing but uses it while it goes
     std::unique_ptr<EngineModule> engine_;
+    std::unique_ptr<LibraryModule> library_;
 };
 
 }  // namespace devserver
