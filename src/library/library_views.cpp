@@ -159,6 +159,13 @@ void BoardThumbnail::paintEvent(QPaintEvent*) {
     }
 }
 
+void retireWidget(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 QColor librarySnackRed(bool dark) { return dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28); }
 
 void showLibrarySnack(QWidget* page, const QString& text, const QColor& fill, int durationMs) {

@@ -81,6 +81,10 @@ private:
     QString fen_;
 };
 
+// Takes a widget out of its page now and deletes it later: the button whose
+// click replaced it may still be running.
+void retireWidget(QWidget* widget);
+
 // A bar at the bottom of the page for 4 s.
 void showLibrarySnack(QWidget* page, const QString& text, const QColor& fill, int durationMs = 4000);
 QColor librarySnackRed(bool dark);

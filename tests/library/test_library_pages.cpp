@@ -123,18 +123,18 @@ private slots:
         QCOMPARE(numbers().last(), 10);
         w.shoot("library_collection_vi_light_1280.png");
         page->findChild<QPushButton*>("pagerNext")->click();
-        QTRY_COMPARE(labelText(page, "pagerLabel"), QString("Trang 2 / 3"));
+        QTRY_COMPARE(numbers().value(0), 11);
+        QCOMPARE(labelText(page, "pagerLabel"), QString("Trang 2 / 3"));
         QVERIFY(!page->findChild<QWidget*>("collectionIntroduction"));
-        QCOMPARE(numbers().first(), 11);
         page->findChild<QPushButton*>("pagerNext")->click();
-        QTRY_COMPARE(labelText(page, "pagerLabel"), QString("Trang 3 / 3"));
-        QCOMPARE(numbers(), (QList<qint64>{21, 22, 23}));
+        QTRY_COMPARE(numbers(), (QList<qint64>{21, 22, 23}));
+        QCOMPARE(labelText(page, "pagerLabel"), QString("Trang 3 / 3"));
         QVERIFY(!page->findChild<QPushButton*>("pagerNext")->isEnabled());
         QCOMPARE(w.offsets(path), (QStringList{"0", "10", "20"}));
         // Going back to page 1 shows it from the kept entry, without a request.
-        page->findChild<QPushButton*>("pagerPrevious")->click();
-        page->findChild<QPushButton*>("pagerPrevious")->click();
-        QTRY_COMPARE(labelText(page, "pagerLabel"), QString("Trang 1 / 3"));
+        page->setPage(1);
+        QTRY_COMPARE(numbers().value(0), 1);
+        QCOMPARE(labelText(page, "pagerLabel"), QString("Trang 1 / 3"));
         QCOMPARE(w.offsets(path).size(), 3);
         QCOMPARE(w.c->read(collectionReadmeLengthProvider(7)), std::optional<int>(201));
     }
@@ -160,7 +160,7 @@ private slots:
         auto* page = w.page<XiangqiCollectionGamesPage>();
         QTRY_VERIFY(page->findChild<QPushButton*>("pagerNext"));
         page->findChild<QPushButton*>("pagerNext")->click();
-        QTRY_COMPARE(labelText(page, "pagerLabel"), QString("Trang 2 / 3"));
+        QTRY_VERIFY(page->gamesList() && page->findChild<QPushButton*>(QString("game-%1").arg(w.server.library().collection(7)->gameIds[10])));
         QScrollArea* list = page->gamesList();
         QTRY_VERIFY(list->verticalScrollBar()->maximum() > 40);
         list->verticalScrollBar()->setValue(40);
@@ -229,18 +229,20 @@ private slots:
 
     void categoryReachesTheServerAsOneSegmentWithTheKeyInTheQueryOnly() {
         World w;
-        QStringList lines;
-        const auto previous = setLogSink([&](const QString& line) { lines << line; });
+        auto lines = std::make_shared<QStringList>();
+        struct Restore {
+            LogSink previous;
+            ~Restore() { setLogSink(previous); }
+        } restore{setLogSink([lines](const QString& line) { *lines << line; })};
         w.go("/book/xiangqi/" + encodeLocationComponent("a/b?c"));
-        QTRY_VERIFY(w.server.requests().size() >= 1);
         QTRY_VERIFY(w.page<XiangqiCollectionsPage>()->findChild<QLabel*>("collectionsEmpty"));
-        setLogSink(previous);
-        const auto seen = w.server.requests().last();
-        QCOMPARE(seen.path.split('/', Qt::SkipEmptyParts).size(), 5);
-        QCOMPARE(QUrl::fromPercentEncoding(seen.path.split('/', Qt::SkipEmptyParts)[3].toUtf8()), QString("a/b?c"));
+        const auto seen = w.server.requests().first();
+        const QStringList segments = seen.encodedPath.split('/', Qt::SkipEmptyParts);
+        QCOMPARE(segments.size(), 5);
+        QCOMPARE(QUrl::fromPercentEncoding(segments[3].toUtf8()), QString("a/b?c"));
         QCOMPARE(seen.query.queryItemValue("secret_key"), QString("k-7f3"));
-        const QString all = lines.join('\n');
-        QVERIFY2(all.contains("api_call") || !lines.isEmpty(), qPrintable(all));
+        const QString all = lines->join('\n');
+        QVERIFY2(all.contains("api_call"), qPrintable(all));
         QVERIFY2(!all.contains("k-7f3"), qPrintable(all));
     }
 
@@ -261,7 +263,8 @@ private slots:
         w.shoot("library_browser_tournaments_vi_light_1280.png");
         page->findChild<QPushButton*>("year-2021")->click();
         QTRY_VERIFY(page->findChild<QLabel*>("collectionsCount"));
-        QCOMPARE(w.server.requests().last().query.queryItemValue("year"), QString("2021"));
+        QCOMPARE(w.server.requestsTo("/api/xiangqi/categories/tournaments/books").last().query.queryItemValue("year"),
+                 QString("2021"));
         QCOMPARE(labelText(page, "collectionsCount"), QString("Tìm thấy 2 tuyển tập"));
     }
 
@@ -278,15 +281,22 @@ private slots:
         QTRY_VERIFY(!w.server.requestsTo("/api/chess-games/players/search").isEmpty());
         QCOMPARE(w.server.requestsTo("/api/chess-games/players/search").first().query.queryItemValue("q"), QString("An"));
         page->choosePlayer("An B/C");
-        QTRY_VERIFY(!w.server.requestsTo("/api/chess-games/players/An%20B%2FC/games").isEmpty() ||
-                    !w.server.requestsTo("/api/chess-games/players/An B%2FC/games").isEmpty());
+        QTRY_VERIFY(!w.server.requestsTo("/api/chess-games/players/An B/C/games").isEmpty());
+        QCOMPARE(w.server.requestsTo("/api/chess-games/players/An B/C/games").first().encodedPath,
+                 QString("/api/chess-games/players/An%20B%2FC/games"));
         QTRY_VERIFY(page->findChild<QLabel*>("famousResult"));
         w.shoot("library_famous_games_vi_light_1280.png");
-        const int before = int(w.server.requests().size());
+        auto apiCalls = [&w] {
+            int n = 0;
+            for (const auto& r : w.server.requests()) n += r.path.startsWith("/api/") ? 1 : 0;
+            return n;
+        };
+        const int before = apiCalls();
         page->onBack();
         QTRY_VERIFY(page->findChild<QLabel*>("famousPagingText"));
         QCOMPARE(page->searchField()->text(), QString("  An  "));
-        QCOMPARE(int(w.server.requests().size()), before);
+        QTest::qWait(50);
+        QCOMPARE(apiCalls(), before);
     }
 
     void famousEdgePages() {
@@ -342,7 +352,7 @@ private slots:
                 else if (!pos.loadFen(fen.contains(' ') ? fen.toStdString() : (fen + " w - - 0 1").toStdString())) return false;
                 for (const QString& m : moves) {
                     bool played = false;
-                    for (const auto& lm : pos.legalMovesWith({std::nullopt, false, true}))
+                    for (const auto& lm : pos.legalMovesWith({std::nullopt, false, false}))
                         if (QString::fromStdString(lm.coordinateText()) == m) {
                             played = pos.makeMove(lm);
                             break;

@@ -170,7 +170,7 @@ void XiangqiCollectionGamesPage::show_() {
         } else if (kept_) {
             display(*kept_, true);
         } else {
-            delete content_;
+            retireWidget(content_);
             scroll_ = nullptr;
             auto* wait = new QLabel(pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…")), this);
             wait->setObjectName(QStringLiteral("collectionLoading"));
@@ -184,7 +184,7 @@ void XiangqiCollectionGamesPage::show_() {
 }
 
 void XiangqiCollectionGamesPage::showError() {
-    delete content_;
+    retireWidget(content_);
     scroll_ = nullptr;
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("collectionError"));
@@ -212,7 +212,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
     extra_.insert(QStringLiteral("page"), page_);
     extra_.insert(QStringLiteral("lang"), lang_);
     const int previousScroll = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
-    delete content_;
+    retireWidget(content_);
     scroll_ = nullptr;
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("collectionContent"));

@@ -117,7 +117,7 @@ void XiangqiCollectionsPage::show_() {
         QMetaObject::invokeMethod(this, [this] { show_(); }, Qt::QueuedConnection);
     });
     const auto value = container_.read(provider);
-    delete content_;
+    retireWidget(content_);
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("collectionsContent"));
     auto* col = new QVBoxLayout(content_);

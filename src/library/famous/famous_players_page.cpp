@@ -83,7 +83,7 @@ void FamousPlayersPage::goToPage(int page) {
 void FamousPlayersPage::show_() {
     header_->setTitle(selected_ ? QStringLiteral("Ván đấu - ") + *selected_ : QStringLiteral("Kỳ thủ nổi tiếng"));
     searchRow_->setVisible(!selected_);
-    delete content_;
+    retireWidget(content_);
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("famousContent"));
     body_->addWidget(content_, 1);

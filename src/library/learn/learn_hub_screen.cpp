@@ -236,7 +236,7 @@ void LearnHubScreen::rebuild() {
         }
     }
     column_->addSpacing(400);
-    delete scroll_->takeWidget();
+    retireWidget(scroll_->takeWidget());
     scroll_->setWidget(body_);
     scroll_->verticalScrollBar()->setValue(scrolled);
 }

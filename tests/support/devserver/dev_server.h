@@ -26,6 +26,7 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 struct RecordedRequest {
     QString method;
     QString path;
+    QString encodedPath;  // as sent, so an encoded "/" inside a segment stays visible
     QUrlQuery query;
     HeaderList headers;
     QByteArray body;

@@ -88,10 +88,9 @@ const char* kChessOpenings[][2] = {{"Ruy Lopez", "C92"}, {"Queen's Gambit Declin
 }  // namespace
 
 LibraryModule::LibraryModule(DevServer& server) : server_(server) {
-    generate();
     server_.route("GET", "/api/xiangqi/categories", [this](const RecordedRequest& r) { return categories(r); });
     server_.route("GET", "/api/xiangqi/categories/*", [this](const RecordedRequest& r) {
-        const QStringList seg = r.path.split('/', Qt::SkipEmptyParts);
+        const QStringList seg = r.encodedPath.split('/', Qt::SkipEmptyParts);
         if (seg.size() != 5 || seg[4] != "books") return HttpReply::json(404, Json{{"success", false}});
         return categoryBooks(r, QUrl::fromPercentEncoding(seg[3].toUtf8()));
     });
@@ -107,15 +106,24 @@ LibraryModule::LibraryModule(DevServer& server) : server_(server) {
     server_.route("GET", "/api/quests/library", [this](const RecordedRequest& r) { return bookshelf(r); });
     server_.route("GET", "/api/chess-games/players", [this](const RecordedRequest& r) { return famous(r, {}); });
     server_.route("GET", "/api/chess-games/players/*", [this](const RecordedRequest& r) {
-        QStringList seg = r.path.split('/', Qt::SkipEmptyParts).mid(3);
+        QStringList seg = r.encodedPath.split('/', Qt::SkipEmptyParts).mid(3);
         for (QString& part : seg) part = QUrl::fromPercentEncoding(part.toUtf8());
         return famous(r, seg);
     });
     server_.route("GET", "/static/library/*", [this](const RecordedRequest& r) { return cover(r.path.section('/', 3)); });
 }
 
+LibraryModule& LibraryModule::ensure() const {
+    auto* self = const_cast<LibraryModule*>(this);
+    if (!self->generated_) {
+        self->generated_ = true;
+        self->generate();
+    }
+    return *self;
+}
+
 LibraryModule::Collection* LibraryModule::collection(int id) {
-    for (auto& c : collections_)
+    for (auto& c : ensure().collections_)
         if (c.id == id) return &c;
     return nullptr;
 }
@@ -132,7 +140,7 @@ void LibraryModule::generate() {
     auto play = [&](pelvaro::Position& pos, int plies, QStringList& out) {
         for (int i = 0; i < plies; ++i) {
             if (pos.isGameOver()) return;
-            auto legal = pos.legalMovesWith({std::nullopt, false, true});
+            auto legal = pos.legalMovesWith({std::nullopt, false, false});
             if (legal.empty()) return;
             // Prefer captures now and then so games look played rather than shuffled.
             std::vector<pelvaro::Move> captures;
@@ -158,7 +166,9 @@ void LibraryModule::generate() {
             QStringList lead;
             play(pos, 24 + seq.next(20), lead);
             const QString fen = QString::fromStdString(pos.toFen());
-            g.initialFen = index % 3 == 0 ? fen.section(' ', 0, 0) : fen;  // some carry the board field alone
+            // Some carry the board field alone, which reads as Red to move.
+            const bool redToMove = fen.section(' ', 1, 1) == "w";
+            g.initialFen = index % 3 == 0 && redToMove ? fen.section(' ', 0, 0) : fen;
             play(pos, 5, g.moves);
             return g;
         }
@@ -173,7 +183,7 @@ void LibraryModule::generate() {
             pelvaro::Position line;
             line.reset();
             for (int k = 0; k < var.moveIndex; ++k) {
-                for (const auto& m : line.legalMovesWith({std::nullopt, false, true}))
+                for (const auto& m : line.legalMovesWith({std::nullopt, false, false}))
                     if (QString::fromStdString(m.coordinateText()) == g.moves[k]) {
                         line.makeMove(m);
                         break;
@@ -187,12 +197,12 @@ void LibraryModule::generate() {
                 Variation nested;
                 nested.currentId = id++;
                 nested.parentId = var.currentId;
-                nested.moveIndex = 1;
+                nested.moveIndex = var.moveIndex + 1;  // counted along the parent line from the start
                 pelvaro::Position n;
                 n.reset();
                 QStringList path = g.moves.mid(0, var.moveIndex) + var.moves.mid(0, 1);
                 for (const QString& mv : path)
-                    for (const auto& m : n.legalMovesWith({std::nullopt, false, true}))
+                    for (const auto& m : n.legalMovesWith({std::nullopt, false, false}))
                         if (QString::fromStdString(m.coordinateText()) == mv) {
                             n.makeMove(m);
                             break;
@@ -326,6 +336,7 @@ Json LibraryModule::collectionJson(const Collection& c, bool vi) const {
 }
 
 HttpReply LibraryModule::categories(const RecordedRequest& r) {
+    ensure();
     if (categoriesReply_) return HttpReply::json(200, *categoriesReply_);
     const bool vi = langOf(r) == "vi";
     Json data = Json::array();
@@ -356,6 +367,7 @@ QList<int> LibraryModule::shelfFor(const RecordedRequest& r) const {
 }
 
 HttpReply LibraryModule::categoryBooks(const RecordedRequest& r, const QString& category) {
+    ensure();
     const QString key = server_.serverKey();
     if (!key.isEmpty() && r.query.queryItemValue("secret_key", QUrl::FullyDecoded) != key)
         return HttpReply::json(403, Json{{"success", false}, {"error", "INVALID_SECRET_KEY"}});
@@ -380,6 +392,7 @@ HttpReply LibraryModule::categoryBooks(const RecordedRequest& r, const QString& 
 }
 
 HttpReply LibraryModule::collectionGames(const RecordedRequest& r, int id) {
+    ensure();
     if (rawBodies_.contains(r.path)) return HttpReply{200, rawBodies_.value(r.path)};
     const Collection* c = collection(id);
     if (!c) return HttpReply::json(404, Json{{"success", false}, {"error", "COLLECTION_NOT_FOUND"}});
@@ -400,6 +413,7 @@ HttpReply LibraryModule::collectionGames(const RecordedRequest& r, int id) {
 }
 
 HttpReply LibraryModule::game(const RecordedRequest& r, int id) {
+    ensure();
     if (rawBodies_.contains(r.path)) return HttpReply{200, rawBodies_.value(r.path)};
     if (!games_.contains(id)) return HttpReply::json(404, Json{{"success", false}, {"error", "GAME_NOT_FOUND"}});
     const Game& g = games_[id];
@@ -429,6 +443,7 @@ HttpReply LibraryModule::game(const RecordedRequest& r, int id) {
 }
 
 HttpReply LibraryModule::bookshelf(const RecordedRequest& r) {
+    ensure();
     Json books = Json::array();
     for (int id : shelfFor(r)) {
         const Collection* c = collection(id);
@@ -440,6 +455,7 @@ HttpReply LibraryModule::bookshelf(const RecordedRequest& r) {
 }
 
 HttpReply LibraryModule::famous(const RecordedRequest& r, const QStringList& seg) {
+    ensure();
     const int offset = qMax(0, r.query.queryItemValue("offset").toInt());
     auto playerJson = [this](const Player& p) {
         int w = 0, d = 0, l = 0;

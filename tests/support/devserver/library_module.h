@@ -29,7 +29,7 @@ public:
         QStringList moves;
         int parentId = 0;   // 0: the main line
         int currentId = 0;
-        int moveIndex = 0;  // moves of the parent line played before it
+        int moveIndex = 0;  // moves of the parent line (counted from the start) played before it
     };
     struct Game {
         int id = 0;
@@ -66,20 +66,22 @@ public:
 
     static constexpr int kLongCollectionId = 7;  // 23 games, a 201-character readme
 
-    const QList<Collection>& collections() const { return collections_; }
-    const QHash<int, Game>& games() const { return games_; }
-    const QList<Player>& players() const { return players_; }
-    const QList<ChessGame>& chessGames() const { return chessGames_; }
+    // The content is made on first use, so servers that never serve the library pay nothing.
+    const QList<Collection>& collections() const { return ensure().collections_; }
+    const QHash<int, Game>& games() const { return ensure().games_; }
+    const QList<Player>& players() const { return ensure().players_; }
+    const QList<ChessGame>& chessGames() const { return ensure().chessGames_; }
     Collection* collection(int id);
 
     // Content changes for tests.
     void setCategoriesReply(std::optional<Json> reply) { categoriesReply_ = std::move(reply); }
     void setRawBody(const QString& path, std::optional<QByteArray> body);  // answers that body, 200
-    void setPlayers(QList<Player> players) { players_ = std::move(players); }
+    void setPlayers(QList<Player> players) { ensure().players_ = std::move(players); }
     void setPlayersTotalOverride(std::optional<qint64> total) { playersTotal_ = total; }
-    void setGame(const Game& game) { games_.insert(game.id, game); }
+    void setGame(const Game& game) { ensure().games_.insert(game.id, game); }
 
 private:
+    LibraryModule& ensure() const;
     void generate();
     HttpReply categories(const RecordedRequest& r);
     HttpReply categoryBooks(const RecordedRequest& r, const QString& category);
@@ -92,6 +94,7 @@ private:
     Json collectionJson(const Collection& c, bool vi) const;
 
     DevServer& server_;
+    bool generated_ = false;
     QList<Collection> collections_;
     QHash<int, Game> games_;
     QList<Player> players_;
