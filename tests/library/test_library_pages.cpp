@@ -19,6 +19,7 @@
 #include "library/learn/learn_hub_screen.h"
 #include "library/library_pages.h"
 #include "library/library_repository.h"
+#include "library/library_views.h"
 #include "rules/position.h"
 #include "screenshots.h"
 #include "services/network_providers.h"
@@ -210,6 +211,62 @@ private slots:
         QCOMPARE(w.c->read(homeTabIndexProvider), 3);
     }
 
+    void badBytesAreRepairedAndUnreadableBodiesFailWithTheEncodingText() {
+        World w;
+        const int first = w.server.library().collection(7)->gameIds[0];
+        const int second = w.server.library().collection(7)->gameIds[1];
+        w.server.library().setRawBody("/api/xiangqi/games/" + QString::number(first),
+                                      QByteArray("{\"success\":true,\"data\":{\"title\":\"caf\xe9\",\"moves\":[\"h2e2\"]}}"));
+        w.server.library().setRawBody("/api/xiangqi/games/" + QString::number(second), QByteArray("{\"data\": \xff"));
+        w.go("/book/xiangqi/collections/7?category=opening&lang=vi");
+        auto* page = w.page<XiangqiCollectionGamesPage>();
+        QTRY_VERIFY(page->gamesList());
+        page->openGame(second);
+        QTRY_VERIFY(page->findChild<QLabel*>("librarySnack"));
+        QCOMPARE(page->findChild<QLabel*>("librarySnack")->text(),
+                 QString("Lỗi: Lỗi xử lý dữ liệu từ server (encoding). Vui lòng thử lại sau."));
+        QVERIFY(w.router->currentLocation().startsWith("/book/"));
+        page->openGame(first);
+        QTRY_VERIFY(w.router->currentLocation().startsWith("/analytic/xiangqi"));
+        QCOMPARE(w.router->currentState()->extra.toMap().value("openingName").toString(), QString::fromUtf8("caf\xef\xbf\xbd"));
+    }
+
+    void shelfRoutesAndTheNarrowForm() {
+        QCOMPARE(shelfBookRoute({7, QString::fromUtf8("A & B Cờ"), std::nullopt}, "opening"),
+                 QString("/book/xiangqi/collections/7?lang=vi&title=A%20%26%20B%20C%E1%BB%9D&category=opening"));
+        QVERIFY(learnNarrowForm({599, 800}));
+        QVERIFY(!learnNarrowForm({599, 599}));
+        QVERIFY(!learnNarrowForm({600, 900}));
+        QCOMPARE(collectionsPerPage(100, 100, true), 3);  // too short for a row still pages by three
+    }
+
+    void learnShelvesFollowTheFixedOrderAndSkipEmptyCategories() {
+        World w;
+        using devserver::Json;
+        auto cat = [](const char* key, int books) {
+            Json list = Json::array();
+            for (int i = 0; i < books; ++i) list.push_back(Json{{"id", i + 1}, {"title", "B"}});
+            return Json{{"category", key}, {"book_count", books + 3}, {"sample_books", list}};
+        };
+        w.server.library().setCategoriesReply(Json{{"success", true},
+                                                   {"data", Json::array({cat("tournaments", 1), cat("puzzles", 2),
+                                                                         cat("opening", 0), cat("end-games", 2)})}});
+        auto* learn = new LearnHubScreen(*w.c);
+        learn->resize(1280, 720);
+        learn->show();
+        QTRY_VERIFY(learn->findChild<QWidget*>("shelf-end-games"));
+        QVERIFY(!learn->findChild<QWidget*>("shelf-opening"));
+        QVERIFY(!learn->findChild<QWidget*>("shelf-puzzles"));
+        auto* body = learn->findChild<QWidget*>("learnBody");
+        QList<QWidget*> shelves;
+        for (auto* child : body->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->objectName().startsWith("shelf-")) shelves << child;
+        QCOMPARE(shelves.size(), 2);
+        QCOMPARE(shelves[0]->objectName(), QString("shelf-end-games"));
+        QCOMPARE(shelves[1]->objectName(), QString("shelf-tournaments"));
+        delete learn;
+    }
+
     void libraryErrorAsksAgainWithoutTheBookshelf() {
         World w("en");
         w.server.library().setCategoriesReply(devserver::Json{{"success", true}, {"data", devserver::Json::object()}});
@@ -394,7 +451,12 @@ private slots:
         w.router->setBuilder("/", [&w](const NavigationState&) -> QWidget* { return new LearnHubScreen(*w.c); });
         w.go("/");
         QTRY_VERIFY(w.router->navigator()->currentWidget()->findChild<QWidget*>("shelf-opening"));
-        QTest::qWait(300);
+        auto anyCover = [&w] {
+            for (auto* cover : w.router->navigator()->currentWidget()->findChildren<CoverImage*>())
+                if (cover->loaded()) return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(anyCover(), 3000);
         w.shoot("library_learn_" + suffix);
         w.go("/book/xiangqi/opening");
         QTRY_VERIFY(w.page<XiangqiCollectionsPage>()->findChild<QLabel*>("collectionsCount"));

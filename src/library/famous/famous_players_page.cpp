@@ -238,7 +238,7 @@ void FamousPlayersPage::showGames() {
     for (const FamousGame& g : games.games) {
         auto* card = new QPushButton(list);
         card->setObjectName(QStringLiteral("famousGame-") + g.id);
-        card->setMinimumHeight(96);
+        card->setMinimumHeight(132);
         auto* grid = new QVBoxLayout(card);
         auto* top = new QHBoxLayout;
         auto* event = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:%3'>%2</span>")
@@ -251,9 +251,12 @@ void FamousPlayersPage::showGames() {
         const QColor c = famousOutcomeColor(outcome.kind, dark);
         badge->setStyleSheet(outcome.kind == FamousOutcome::Kind::unknown
                                  ? QStringLiteral("color:%1;font-weight:700;").arg(c.name())
-                                 : QStringLiteral("color:%1;font-weight:700;border:1px solid %1;border-radius:8px;padding:2px 8px;"
-                                                  "background:rgba(%2,%3,%4,51);")
-                                       .arg(c.name()).arg(c.red()).arg(c.green()).arg(c.blue()));
+                                 : dark ? QStringLiteral("color:white;font-weight:700;border:1px solid %1;border-radius:8px;"
+                                                         "padding:2px 8px;background:%1;")
+                                              .arg(c.name())
+                                        : QStringLiteral("color:%1;font-weight:700;border:1px solid %1;border-radius:8px;"
+                                                         "padding:2px 8px;background:rgba(%2,%3,%4,51);")
+                                              .arg(c.name()).arg(c.red()).arg(c.green()).arg(c.blue()));
         top->addWidget(event, 1);
         top->addWidget(badge, 0, Qt::AlignTop);
         grid->addLayout(top);

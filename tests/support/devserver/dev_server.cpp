@@ -247,7 +247,8 @@ QList<RecordedRequest> DevServer::requestsTo(const QString& path) const {
 }
 
 HttpReply DevServer::dispatch(const RecordedRequest& request) {
-    if (!serverKey_.isEmpty() && request.path != "/health" &&
+    // Static files (covers) are public, as on the image host.
+    if (!serverKey_.isEmpty() && request.path != "/health" && !request.path.startsWith("/static/") &&
         request.header("X-Server-Secret-Key") != serverKey_.toUtf8())
         return HttpReply::json(403, Json{{"success", false}, {"message", "Invalid server key"}});
     for (const auto& route : std::as_const(routes_)) {

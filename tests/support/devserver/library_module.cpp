@@ -50,12 +50,12 @@ QByteArray chunk(const char* type, const QByteArray& payload) {
 QByteArray coverPng(int seed) {
     const int w = 120, h = 160;
     QByteArray raw;
-    const int r0 = 60 + (seed * 53) % 160, g0 = 40 + (seed * 31) % 120, b0 = 30 + (seed * 71) % 150;
+    const int r0 = 120 + (seed * 53) % 135, g0 = 80 + (seed * 31) % 150, b0 = 60 + (seed * 71) % 160;
     for (int y = 0; y < h; ++y) {
         raw.append('\0');
         for (int x = 0; x < w; ++x) {
             const bool band = y > 96 && y < 112;
-            const int f = 255 - y;
+            const int f = 255 - y / 2;
             raw.append(char(band ? 240 : qMin(255, r0 * f / 255 + x / 8)));
             raw.append(char(band ? 210 : qMin(255, g0 * f / 255)));
             raw.append(char(band ? 150 : qMin(255, b0 * f / 255 + 20)));
@@ -253,10 +253,10 @@ void LibraryModule::generate() {
             }
             if (c.id == kLongCollectionId) {
                 // Exactly 201 characters: the shortest readme with an introduction.
-                QString text = "## English Introduction\n* **Source:** Invented club games\nTwenty-three games of the "
-                               "same-direction cannon, from the first move to the ending. ";
-                while (text.size() < 201) text += 'x';
-                c.readme = text.left(201);
+                c.readme = "## English Introduction\n* **Source:** Invented club games\nTwenty-three games of the "
+                           "same-direction cannon, from the first move to the ending, with short notes on the plans "
+                           "of both sides in each game.\n\n";
+                Q_ASSERT(c.readme.size() == 201);
             } else if (c.id == 2) {
                 c.readme = englishOnly;
             } else if (i % 2 == 0) {
