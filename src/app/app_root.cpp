@@ -9,6 +9,9 @@
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "library/library_pages.h"
+#include "library/library_views.h"
+#include "app/settings/quick_settings_sheet.h"
 #include "online/active_room_restorer.h"
 #include "services/network_providers.h"
 #include "services/session_dialogs.h"
@@ -79,6 +82,9 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
         return new PlaceholderPage(state, router_, container_, themeMode_, locale_);
     });
     installUiKitPages(*router_);
+    installLibraryPages(*router_, container_);
+    container_.set(libraryQuickSettingsProvider,
+                   std::function<void(QWidget*)>([this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); }));
 
     router_->setBuilder(QStringLiteral("/notice-demo"),
                         [this](const NavigationState&) -> QWidget* { return new NoticeDemoPage(container_); });

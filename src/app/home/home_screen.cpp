@@ -1,4 +1,6 @@
 #include "app/home/home_screen.h"
+
+#include "library/learn/learn_hub_screen.h"
 #include "app/settings/quick_settings_sheet.h"
 
 #include "account/offline_restore.h"
@@ -262,6 +264,7 @@ QWidget* HomeScreen::communityPage() {
 }
 
 QWidget* HomeScreen::interimPage(int tab) {
+    if (tab == 3) return new LearnHubScreen(container_);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("homeInterimPage-%1").arg(tab));
     auto* column = new QVBoxLayout(page);

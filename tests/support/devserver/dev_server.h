@@ -69,6 +69,7 @@ class EngineModule;
 class HistoryModule;
 class BugReportModule;
 class GroupModule;
+class LibraryModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -108,6 +109,7 @@ public:
     HistoryModule& history() { return *history_; }
     BugReportModule& bugReports() { return *bugReports_; }
     GroupModule& groups() { return *groups_; }
+    LibraryModule& library() { return *library_; }
 
     static qint64 nowMs();
 
@@ -144,6 +146,7 @@ private:
     std::unique_ptr<EngineModule> engine_;
     std::unique_ptr<BugReportModule> bugReports_;
     std::unique_ptr<GroupModule> groups_;
+    std::unique_ptr<LibraryModule> library_;
 };
 
 }  // namespace devserver
