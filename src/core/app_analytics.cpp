@@ -158,13 +158,4 @@ void AppAnalytics::logMoveLatencyStats(double average, qint64 maximum, qint64 p9
              {{"avg_latency", average}, {"max_latency", maximum}, {"p90_latency", p90}, {"total_moves", total}});
 }
 
-void AppAnalytics::logViewCollection(const QString& collectionId, const QString& name) const {
-    logEvent(QStringLiteral("view_collection"), Json{{"collection_id", collectionId.toStdString()}, {"name", name.toStdString()}});
-}
-
-void AppAnalytics::logViewBook(const QString& bookId, const QString& title, const QString& category) const {
-    logEvent(QStringLiteral("view_book"),
-             Json{{"book_id", bookId.toStdString()}, {"title", title.toStdString()}, {"category", category.toStdString()}});
-}
-
 }  // namespace pelvaro

@@ -63,10 +63,6 @@ public:
 
     // "max_ram_usage" {"max_rss_mb", "screen_name"}.
     void logMaxRamUsage(int megabytes, const QString& screenName) const;
-    // "view_collection" {"collection_id", "name"} and "view_book" {"book_id", "title", "category"}.
-    void logViewCollection(const QString& collectionId, const QString& name) const;
-    void logViewBook(const QString& bookId, const QString& title, const QString& category) const;
-
     // "app_fps_stats" {"avg_fps", "min_fps"}.
     void logFpsStats(double average, double minimum) const;
     // "onboarding_step_reached" {"step"}.

@@ -139,8 +139,8 @@ void XiangqiCollectionGamesPage::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [self] {
         if (!self) return;
         if (auto analytics = self->container_.read(analyticsProvider))
-            analytics->logViewBook(QString::number(self->args_.collectionId), self->args_.title.value_or("Untitled"),
-                                   self->args_.category.value_or("general"));
+            analytics->logViewBook(self->args_.collectionId, self->args_.title.value_or(QString()),
+                                   self->args_.category.value_or(QString()));
     });
 }
 
