@@ -191,8 +191,8 @@ private:
         const bool compact = params().compact;
         qreal x = cell.left() + u(6);
         const qreal cy = cell.center().y();
-        if (!compact) {
-            // The entry's own move number.
+        if (!compact && horizontal()) {
+            // The entry's own move number; rows carry it once, in the pair's number column.
             p.setPen(colors.number);
             p.setFont(numberFont());
             const QString number = QString::number(e.moveNumber) + QStringLiteral(". ");

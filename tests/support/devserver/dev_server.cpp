@@ -257,11 +257,16 @@ HttpReply DevServer::dispatch(const RecordedRequest& request) {
     if (!serverKey_.isEmpty() && request.path != "/health" && !request.path.startsWith("/static/") &&
         request.header("X-Server-Secret-Key") != serverKey_.toUtf8())
         return HttpReply::json(403, Json{{"success", false}, {"message", "Invalid server key"}});
-    for (const auto& route : std::as_const(routes_)) {
-        const bool pathMatches =
-            route.path.endsWith("/*") ? request.path.startsWith(route.path.chopped(1)) : route.path == request.path;
-        if (pathMatches && route.method == request.method) return route.handler(request);
-    }
+    // An exact path wins over any prefix ("/api/users/history" over "/api/users/*"),
+    // whichever module registered first; among prefixes, the longest.
+    for (const auto& route : std::as_const(routes_))
+        if (route.method == request.method && route.path == request.path) return route.handler(request);
+    const Route* best = nullptr;
+    for (const auto& route : std::as_const(routes_))
+        if (route.method == request.method && route.path.endsWith("/*") &&
+            request.path.startsWith(route.path.chopped(1)) && (!best || route.path.size() > best->path.size()))
+            best = &route;
+    if (best) return best->handler(request);
     return HttpReply::json(404, Json{{"success", false}, {"message", "Not found"}});
 }
 
