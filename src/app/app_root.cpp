@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "account/login_screen.h"
+#include "app/settings/quick_settings_sheet.h"
 #include "app/settings/settings_screen.h"
 #include "board/wood_board_demo_page.h"
 #include "core/app_localizations.h"
@@ -8,6 +9,7 @@
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "local_play/offline/two_player_pages.h"
 #include "online/active_room_restorer.h"
 #include "services/network_providers.h"
 #include "services/session_dialogs.h"
@@ -17,6 +19,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notice_demo_page.h"
 #include "shell/popups/popup_controller.h"
+#include "shell/popups/quick_settings_entry.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/toast_stack.h"
 #include "shell/route_table.h"
@@ -86,6 +89,9 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
                         [this](const NavigationState&) -> QWidget* { return new SettingsScreen(container_); });
     router_->setBuilder(QStringLiteral("/board-v2-demo"),
                         [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
+    installLocalPlayPages(*router_);
+    container_.set(quickSettingsLauncherProvider,
+                   QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); }});
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
