@@ -166,6 +166,7 @@ private slots:
     void setupDialog();
     void hiddenPageFlow();
     void clockBarColours();
+    void dialogsOnTheirOwn();
     void layoutBySpace();
     void screenshots_data();
     void screenshots();
@@ -222,7 +223,7 @@ void TestTwoPlayerPages::endRuleOnTheRealPage() {
     QVERIFY(layer);
     QVERIFY(!layer->options().dismissible);
     QCOMPARE(layer->options().barrier.alpha(), 153);
-    testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("offline_result_%1_%2.png")
+    testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("offline_result_%1.png")
                                                      .arg(QTest::currentDataTag()).replace(' ', '_'));
     // A tap on the barrier leaves it open; "Về Home" closes it, then the page leaves.
     QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
@@ -526,6 +527,85 @@ void TestTwoPlayerPages::clockBarColours() {
     board->removeEventFilter(&counter);
 }
 
+void TestTwoPlayerPages::dialogsOnTheirOwn() {
+    World w(QStringLiteral("en"));
+    auto* host = w.show(new QWidget);
+    {
+        // Always Red Human, Black AI, 2.0s; "Start" closes, then reports; the close button never does.
+        QList<std::tuple<bool, bool, double>> started;
+        showPlaySettingsDialog(host, [&](bool r, bool b, double s) { started << std::tuple(r, b, s); });
+        auto* dialog = w.waitFor<PlaySettingsDialog>();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->redIsAi());
+        QVERIFY(dialog->blackIsAi());
+        QCOMPARE(dialog->thinkTimeText(), QStringLiteral("2.0s"));
+        w.click(dialog->sideButton(true, true));
+        dialog->slider()->setValue(375);
+        QCOMPARE(dialog->thinkTimeText(), QStringLiteral("3.8s"));
+        w.click(dialog->startButton());
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.at(0), std::tuple(true, true, 3.75));
+        QVERIFY(w.gone<PlaySettingsDialog>());
+        showPlaySettingsDialog(host, [&](bool r, bool b, double s) { started << std::tuple(r, b, s); });
+        dialog = w.waitFor<PlaySettingsDialog>();
+        QVERIFY(!dialog->redIsAi());
+        QCOMPARE(dialog->thinkTimeText(), QStringLiteral("2.0s"));
+        w.click(dialog->closeButton());
+        QVERIFY(w.gone<PlaySettingsDialog>());
+        QCOMPARE(started.size(), 1);
+    }
+    {
+        GameConfigurationDialog config(5, 3, false);
+        QCOMPARE(config.result(), (GameConfigurationResult{false, 300000, 3000}));
+        QCOMPARE(config.minutesLine(), QStringLiteral("Start time (minutes): 5"));
+        config.minutesSlider()->setValue(0);
+        config.secondsSlider()->setValue(0);
+        QCOMPARE(config.startMinutes(), 1.0);
+        QCOMPARE(config.incrementSeconds(), 0.0);
+        config.setStartMinutes(12);
+        config.setUnlimited(true);
+        QCOMPARE(config.result(), (GameConfigurationResult{true, 12 * 60000, 0}));
+        config.setUnlimited(false);
+        QCOMPARE(config.result(), (GameConfigurationResult{false, 12 * 60000, 0}));
+        config.chooseWhite(false);
+        QVERIFY(!config.whiteChosen());
+        QCOMPARE(config.result(), (GameConfigurationResult{false, 12 * 60000, 0}));
+    }
+    {
+        LocalGameResultDialog loss({{LocalGameOutcome::aiWin, GameOverReason::checkmate, 7, false}, [] {}, [] {}, [] {}});
+        QCOMPARE(loss.titleText(), QStringLiteral("THUA CUỘC"));
+        QCOMPARE(loss.levelText(), QStringLiteral("Bot Level 7"));
+        QVERIFY(loss.unlockedText().isEmpty());
+        QCOMPARE(loss.buttons().size(), 3);
+        QCOMPARE(loss.buttons().at(2)->text(), QStringLiteral("Chọn đối thủ khác"));
+        LocalGameResultDialog win({{LocalGameOutcome::playerWin, GameOverReason::timeout, 3, true}, [] {}, [] {}, {},
+                                   QStringLiteral("Danh sách")});
+        QCOMPARE(win.unlockedText(), QStringLiteral("Level 4 đã mở khóa!"));
+        QCOMPARE(win.reasonText(), QStringLiteral("Time out"));
+        QCOMPARE(win.buttons().size(), 2);
+        QCOMPARE(win.buttons().at(1)->text(), QStringLiteral("Danh sách"));
+        LocalGameResultDialog plainDraw(LocalGameResultDialog::Params{{LocalGameOutcome::draw, GameOverReason::draw, std::nullopt, false}});
+        QCOMPARE(plainDraw.titleText(), QStringLiteral("HÒA CỜ"));
+        QCOMPARE(plainDraw.reasonText(), QStringLiteral("Draw!"));
+        QVERIFY(plainDraw.levelText().isEmpty());
+    }
+    {
+        double redSeconds = 0;
+        QList<bool> toggles;
+        PlaySideSettingsPanel panel({false, 2.5, true, 3.0, [&](bool ai) { toggles << ai; },
+                                     [&](double s) { redSeconds = s; }});
+        QCOMPARE(panel.sliderOpacity(true), 0.3);
+        QCOMPARE(panel.timeOpacity(true), 0.5);
+        QCOMPARE(panel.sliderOpacity(false), 1.0);
+        QCOMPARE(panel.timeLabel(true)->text(), QStringLiteral("2.5s"));
+        QVERIFY(panel.slider(true)->testAttribute(Qt::WA_TransparentForMouseEvents));
+        panel.toggle(true, true)->click();
+        QCOMPARE(toggles, QList<bool>{true});
+        panel.slider(false)->setValue(7);
+        QCOMPARE(redSeconds, 0.0);
+    }
+}
+
 void TestTwoPlayerPages::layoutBySpace() {
     QVERIFY(!TwoPlayerGameArea::isWide(QSize(1100, 1000)));
     QVERIFY(TwoPlayerGameArea::isWide(QSize(1101, 1000)));
@@ -558,7 +638,7 @@ void TestTwoPlayerPages::screenshots_data() {
     for (const char* l : {"vi", "en"})
         for (Brightness b : {Brightness::light, Brightness::dark})
             for (QSize s : {QSize(1280, 720), QSize(900, 1600)})
-                QTest::newRow(qPrintable(QStringLiteral("%1_%2_%3x%4")
+                QTest::newRow(qPrintable(QStringLiteral("%1_%2x%3")
                                              .arg(lookName(l, b))
                                              .arg(s.width())
                                              .arg(s.height())))
@@ -587,6 +667,8 @@ void TestTwoPlayerPages::screenshots() {
         w.click(page->resetButton());
         QTest::qWait(80);
         testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("offline_reset_popup_%1.png").arg(tag));
+        QTest::mouseClick(w.waitFor<ModalLayer>(), Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(w.gone<ModalLayer>());
         page->state().endGame({GameResult::blackWins, GameOverReason::timeout});
         w.waitFor<LocalGameResultDialog>();
         QTest::qWait(60);

@@ -84,7 +84,7 @@ GameOverDialog::GameOverDialog(GameOverResult result, std::function<void()> onFi
     auto* headerRow = new QHBoxLayout(headerBox);
     headerRow->setContentsMargins(16, 14, 16, 14);
     headerRow->setSpacing(10);
-    auto* icon = new QLabel(kitIconGlyph(result_.winner == GameResult::draw ? 0xf06be : 0xe22c));
+    auto* icon = new QLabel(kitIconGlyph(result_.winner == GameResult::draw ? 0xe153 : 0xea23));
     icon->setFont(kitIconFont(20));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(34, 34);
@@ -114,7 +114,7 @@ GameOverDialog::GameOverDialog(GameOverResult result, std::function<void()> onFi
                             .arg(css(colors.infoFill), css(colors.infoBorder)));
     auto* infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(12, 10, 12, 10);
-    auto* infoIcon = new QLabel(kitIconGlyph(0xe33d));
+    auto* infoIcon = new QLabel(kitIconGlyph(0xe88e));
     infoIcon->setFont(kitIconFont(20));
     infoIcon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colors.infoInk)));
     infoRow->addWidget(infoIcon);
@@ -145,12 +145,12 @@ GameOverDialog::GameOverDialog(GameOverResult result, std::function<void()> onFi
         buttons_[int(action)] = b;
         return b;
     };
-    body->addWidget(makeButton(GameOverAction::findNewOpponent, 0xf280, true, std::move(onFindNewOpponent)));
-    body->addWidget(makeButton(GameOverAction::requestNewGame, 0xef32, true, std::move(onRequestNewGame)));
+    body->addWidget(makeButton(GameOverAction::findNewOpponent, 0xe8b6, true, std::move(onFindNewOpponent)));
+    body->addWidget(makeButton(GameOverAction::requestNewGame, 0xe042, true, std::move(onRequestNewGame)));
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
-    pair->addWidget(makeButton(GameOverAction::analyze, 0xee74, false, std::move(onAnalyze)), 1);
-    pair->addWidget(makeButton(GameOverAction::backToHome, 0xf107, false, std::move(onBackToHome)), 1);
+    pair->addWidget(makeButton(GameOverAction::analyze, 0xe85c, false, std::move(onAnalyze)), 1);
+    pair->addWidget(makeButton(GameOverAction::backToHome, 0xe88a, false, std::move(onBackToHome)), 1);
     body->addLayout(pair);
     column->addLayout(body);
     retranslate();

@@ -3,7 +3,6 @@
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
 #include "local_play/offline/local_dialog_style.h"
-#include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 
@@ -47,7 +46,7 @@ uint outcomeIcon(LocalGameOutcome outcome) {
     case LocalGameOutcome::opponentWin: return 0xe811;  // sad face
     case LocalGameOutcome::draw: break;
     }
-    return 0xe8e8;  // handshake-like balance
+    return 0xe153;  // flag
 }
 }  // namespace
 
@@ -133,11 +132,7 @@ QSize LocalGameResultDialog::sizeHint() const {
 
 void LocalGameResultDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    BoxDecoration box = styleCardDecoration(0.98, visualStyleOf(this), 1.5);
-    box.radius = 20;
-    box.shadows.clear();
-    paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), box);
+    paintLocalDialogCard(p, rect(), localDialogPalette(this), 20);
 }
 
 QFuture<void> showLocalGameResultDialog(QWidget* context, const LocalGameResult& result,

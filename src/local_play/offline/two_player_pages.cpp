@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace pelvaro {
 
 namespace {
@@ -122,9 +124,18 @@ void TwoPlayerGameArea::layoutChildren() {
     } else {
         const int strip = int(std::ceil(kStripHeight));
         const int below = kGap + (timed ? clock_->params().height + 8 : 0) + strip;
-        const int boardHeight = qMax(0, h - below);
+        int boardHeight = qMax(0, h - below);
         board_->setGeometry(0, 0, w, boardHeight);
-        int y = boardHeight + kGap;
+        // A tall window leaves the board narrower than its box: the column is
+        // centred instead of leaving the gap under the board.
+        const int drawn = int(std::ceil(board_->boardRect().bottom())) + 4;
+        int top = 0;
+        if (drawn > 0 && drawn < boardHeight) {
+            top = (boardHeight - drawn) / 2;
+            boardHeight = drawn;
+            board_->setGeometry(0, top, w, boardHeight);
+        }
+        int y = top + boardHeight + kGap;
         if (timed) {
             clock_->setGeometry(0, y, w, clock_->params().height);
             y += clock_->params().height + 8;
