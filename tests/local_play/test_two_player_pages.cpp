@@ -21,6 +21,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/popup_controller.h"
 #include "shell/popups/quick_settings_entry.h"
+#include "shell/router.h"
 #include "shell/theme.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -168,6 +170,7 @@ private slots:
     void clockBarColours();
     void dialogsOnTheirOwn();
     void layoutBySpace();
+    void routesBuildThePages();
     void screenshots_data();
     void screenshots();
 };
@@ -629,6 +632,31 @@ void TestTwoPlayerPages::layoutBySpace() {
             QVERIFY(!area->moveList()->params().vertical);
         }
     }
+}
+
+void TestTwoPlayerPages::routesBuildThePages() {
+    World w;
+    AppRouter router;
+    attachContainer(router.navigator(), *w.c);
+    installLocalPlayPages(router);
+    router.go(QStringLiteral("/"));
+    router.push(QStringLiteral("/offline/xiangqi?fen=%20%203k5/9/9/9/9/9/9/9/4R4/4K4%20b%20-%20-%200%201%20"));
+    QTRY_COMPARE(router.depth(), 2);
+    auto* page = router.navigator()->findChild<OfflineXiangqi*>();
+    QVERIFY(page);
+    QCOMPARE(page->state().routeFen(), QStringLiteral("3k5/9/9/9/9/9/9/9/4R4/4K4 b - - 0 1"));
+    QVERIFY(!page->state().isRedTurn());
+    QCOMPARE(page->state().board().pieceEntries().size(), size_t(3));
+    // Leaving pops the route.
+    page->leave();
+    QTRY_COMPARE(router.depth(), 1);
+    router.push(QStringLiteral("/offline/xiangqi-hidden"));
+    QTRY_COMPARE(router.depth(), 2);
+    auto* hidden = router.navigator()->findChild<HiddenOffline*>();
+    QVERIFY(hidden);
+    QVERIFY(hidden->state().board().isHiddenMode());
+    hidden->leave();
+    QTRY_COMPARE(router.depth(), 1);
 }
 
 void TestTwoPlayerPages::screenshots_data() {
