@@ -12,6 +12,7 @@
 #include "library/library_pages.h"
 #include "library/library_views.h"
 #include "app/settings/quick_settings_sheet.h"
+#include "local_play/offline/two_player_pages.h"
 #include "online/active_room_restorer.h"
 #include "services/network_providers.h"
 #include "services/session_dialogs.h"
@@ -21,6 +22,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notice_demo_page.h"
 #include "shell/popups/popup_controller.h"
+#include "shell/popups/quick_settings_entry.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/toast_stack.h"
 #include "shell/route_table.h"
@@ -98,6 +100,9 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     router_->setBuilder(QStringLiteral("/review-test"), [this](const NavigationState&) -> QWidget* {
         return new ReviewPromptDebugPage(container_, router_);
     });
+    installLocalPlayPages(*router_);
+    container_.set(quickSettingsLauncherProvider,
+                   QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); }});
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);

@@ -158,6 +158,24 @@ void ModalLayer::paintEvent(QPaintEvent*) {
         p.setOpacity(t);
         p.drawPixmap(target, snapshot_);
         break;
+    case Transition::popScale: {
+        const auto cubic = [](qreal x1, qreal y1, qreal x2, qreal y2) {
+            QEasingCurve curve(QEasingCurve::BezierSpline);
+            curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+            return curve;
+        };
+        static const QEasingCurve overshoot = cubic(0.175, 0.885, 0.32, 1.275);
+        static const QEasingCurve fadeIn = cubic(0, 0, 0.58, 1);
+        const qreal clamped = qBound<qreal>(0, t, 1);
+        p.setOpacity(qBound<qreal>(0, fadeIn.valueForProgress(clamped), 1));
+        const qreal scale = qMax<qreal>(0.001, overshoot.valueForProgress(clamped));
+        p.translate(target.center());
+        p.scale(scale, scale);
+        p.translate(-target.center());
+        for (const BoxShadowSpec& s : options_.shadows) paintBoxShadow(p, QRectF(target), options_.shadowRadius, s);
+        p.drawPixmap(target, snapshot_);
+        break;
+    }
     }
 }
 

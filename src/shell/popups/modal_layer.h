@@ -37,6 +37,7 @@ public:
         sheet,      // slide up from the bottom edge (bottom sheets)
         slideUp,    // fade and slide one page height, ease-out / ease-in cubic
         fade,       // fade only (loading dialog)
+        popScale,   // scale from 0 with an overshoot (0.175, 0.885, 0.32, 1.275), fading in (0, 0, 0.58, 1)
     };
     enum class Placement { center, bottom };
 

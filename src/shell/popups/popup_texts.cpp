@@ -32,6 +32,7 @@ const Table& titles() {
         {"popup_error", "Lỗi", "Error"},
         {"popup_success", "Thành công", "Success"},
         {"game_over_title", "Kết thúc ván cờ", "Game Over"},
+        {"reset_confirm_title", "Khởi động lại ván cờ", "Reset game"},
         {"room_leave_confirm_title", "Rời phòng", "Leave Room"},
         {"room_leave_warning_title", "Cảnh báo rời phòng", "Leave Room Warning"},
         {"confirm_logout_title", "Xác nhận đăng xuất", "Confirm Logout"},

@@ -1,0 +1,264 @@
+#include "local_play/offline/game_configuration_dialog.h"
+
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "local_play/offline/dialog_future.h"
+#include "local_play/offline/local_clock_bar.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/popup_controller.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+const QColor kInk(0xF5, 0xE6, 0xC8);
+const QColor kMuted(0xC9, 0xB2, 0x8E);
+const QColor kGold(0xD4, 0xA8, 0x43);
+
+QLabel* sheetLabel(const QString& text, const QColor& ink, qreal size, int weight = QFont::Normal) {
+    auto* label = new QLabel(text);
+    label->setFont(kitTextFont(size, weight));
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    return label;
+}
+
+QString chipStyle(bool selected) {
+    return selected ? QStringLiteral("QPushButton{background:#D4A843;color:#2A1A0E;border:1px solid #D4A843;"
+                                     "border-radius:16px;padding:6px 16px;font-weight:700;}")
+                    : QStringLiteral("QPushButton{background:transparent;color:#F5E6C8;border:1px solid "
+                                     "rgba(212,168,67,120);border-radius:16px;padding:6px 16px;}");
+}
+}  // namespace
+
+GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double incrementSeconds, bool unlimited,
+                                                 QWidget* parent)
+    : QWidget(parent), minutes_(startMinutes), seconds_(incrementSeconds), unlimited_(unlimited) {
+    setObjectName(QStringLiteral("gameConfigurationDialog"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 0, 20, 16);
+    column->setSpacing(10);
+    QLabel* title = sheetLabel(pickText(QStringLiteral("Cấu hình ván đấu"), QStringLiteral("Game Configuration")),
+                               kInk, 19, QFont::Bold);
+    title->setFixedHeight(56);
+    column->addWidget(title);
+
+    auto* unlimitedRow = new QHBoxLayout;
+    unlimitedRow->addWidget(sheetLabel(pickText(QStringLiteral("Không giới hạn thời gian"),
+                                                QStringLiteral("Unlimited time")),
+                                       kInk, 15, QFont::DemiBold),
+                            1);
+    switch_ = new QCheckBox;
+    switch_->setObjectName(QStringLiteral("configUnlimited"));
+    switch_->setCursor(Qt::PointingHandCursor);
+    switch_->setStyleSheet(QStringLiteral(
+        "QCheckBox::indicator{width:44px;height:24px;border-radius:12px;background:rgba(245,230,200,60);}"
+        "QCheckBox::indicator:checked{background:#D4A843;}"));
+    connect(switch_, &QCheckBox::toggled, this, &GameConfigurationDialog::setUnlimited);
+    unlimitedRow->addWidget(switch_);
+    column->addLayout(unlimitedRow);
+
+    timeBox_ = new QWidget;
+    auto* timeColumn = new QVBoxLayout(timeBox_);
+    timeColumn->setContentsMargins(0, 0, 0, 0);
+    timeColumn->setSpacing(4);
+    minutesLabel_ = sheetLabel({}, kInk, 14);
+    minutesLabel_->setObjectName(QStringLiteral("configMinutesLine"));
+    timeColumn->addWidget(minutesLabel_);
+    minutesSlider_ = new QSlider(Qt::Horizontal);
+    minutesSlider_->setObjectName(QStringLiteral("configMinutes"));
+    minutesSlider_->setRange(1, 60);
+    connect(minutesSlider_, &QSlider::valueChanged, this, [this](int v) { setStartMinutes(v); });
+    timeColumn->addWidget(minutesSlider_);
+    secondsLabel_ = sheetLabel({}, kInk, 14);
+    secondsLabel_->setObjectName(QStringLiteral("configSecondsLine"));
+    timeColumn->addWidget(secondsLabel_);
+    secondsSlider_ = new QSlider(Qt::Horizontal);
+    secondsSlider_->setObjectName(QStringLiteral("configSeconds"));
+    secondsSlider_->setRange(0, 60);
+    connect(secondsSlider_, &QSlider::valueChanged, this, [this](int v) { setIncrementSeconds(v); });
+    timeColumn->addWidget(secondsSlider_);
+    column->addWidget(timeBox_);
+
+    column->addWidget(sheetLabel(pickText(QStringLiteral("Chọn bên"), QStringLiteral("Choose Side")), kMuted, 14,
+                                 QFont::DemiBold));
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    whiteChip_ = new QPushButton(pickText(QStringLiteral("Trắng"), QStringLiteral("White")));
+    whiteChip_->setObjectName(QStringLiteral("configWhite"));
+    blackChip_ = new QPushButton(pickText(QStringLiteral("Đen"), QStringLiteral("Black")));
+    blackChip_->setObjectName(QStringLiteral("configBlack"));
+    for (QPushButton* chip : {whiteChip_, blackChip_}) {
+        chip->setCursor(Qt::PointingHandCursor);
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    connect(whiteChip_, &QPushButton::clicked, this, [this] { chooseWhite(true); });
+    connect(blackChip_, &QPushButton::clicked, this, [this] { chooseWhite(false); });
+    column->addLayout(chips);
+
+    auto* applyRow = new QHBoxLayout;
+    applyRow->addStretch(1);
+    apply_ = new QPushButton(pickText(QStringLiteral("Áp dụng"), QStringLiteral("Apply")));
+    apply_->setObjectName(QStringLiteral("configApply"));
+    apply_->setCursor(Qt::PointingHandCursor);
+    apply_->setMinimumSize(120, 42);
+    apply_->setFont(kitTextFont(15, QFont::Bold));
+    apply_->setStyleSheet(QStringLiteral("QPushButton{background:#D4A843;color:#2A1A0E;border:none;border-radius:12px;"
+                                         "padding:8px 20px;}QPushButton:hover{background:#E0B755;}"));
+    connect(apply_, &QPushButton::clicked, this, [this] { emit applied(result()); });
+    applyRow->addWidget(apply_);
+    column->addLayout(applyRow);
+    refresh();
+}
+
+void GameConfigurationDialog::setUnlimited(bool unlimited) {
+    unlimited_ = unlimited;
+    refresh();
+}
+void GameConfigurationDialog::setStartMinutes(double minutes) {
+    minutes_ = minutes;
+    refresh();
+}
+void GameConfigurationDialog::setIncrementSeconds(double seconds) {
+    seconds_ = seconds;
+    refresh();
+}
+void GameConfigurationDialog::chooseWhite(bool white) {
+    white_ = white;
+    refresh();
+}
+
+GameConfigurationResult GameConfigurationDialog::result() const {
+    return {unlimited_, qint64(std::llround(minutes_)) * 60 * 1000, qint64(std::llround(seconds_)) * 1000};
+}
+
+QString GameConfigurationDialog::minutesLine() const {
+    return pickText(QStringLiteral("Thời gian bắt đầu (phút)"), QStringLiteral("Start time (minutes)")) +
+           QStringLiteral(": ") + QString::number(std::llround(minutes_));
+}
+
+QString GameConfigurationDialog::secondsLine() const {
+    return pickText(QStringLiteral("Cộng thêm mỗi nước (giây)"), QStringLiteral("Increment per move (seconds)")) +
+           QStringLiteral(": ") + QString::number(std::llround(seconds_));
+}
+
+void GameConfigurationDialog::refresh() {
+    {
+        const QSignalBlocker a(switch_), b(minutesSlider_), c(secondsSlider_);
+        switch_->setChecked(unlimited_);
+        minutesSlider_->setValue(qBound(1, int(std::lround(minutes_)), 60));
+        secondsSlider_->setValue(qBound(0, int(std::lround(seconds_)), 60));
+    }
+    timeBox_->setVisible(!unlimited_);
+    minutesLabel_->setText(minutesLine());
+    secondsLabel_->setText(secondsLine());
+    whiteChip_->setStyleSheet(chipStyle(white_));
+    blackChip_->setStyleSheet(chipStyle(!white_));
+    if (QWidget* w = window(); w && w != this) w->updateGeometry();
+    updateGeometry();
+}
+
+QFuture<std::optional<GameConfigurationResult>> showGameConfigurationSheet(QWidget* context, double startMinutes,
+                                                                           double incrementSeconds, bool unlimited) {
+    using Answer = std::optional<GameConfigurationResult>;
+    if (!context) return readyFuture(Answer());
+    ProviderContainer* container = containerOf(context);
+    std::shared_ptr<PopupController> own;
+    PopupController* controller = nullptr;
+    if (container) {
+        own = container->read(popupControllerProvider);
+    } else {
+        own = std::make_shared<PopupController>();
+    }
+    controller = own.get();
+    auto slot = std::make_shared<Answer>();
+    auto* dialog = new GameConfigurationDialog(startMinutes, incrementSeconds, unlimited);
+    controller->showSlideUpPopup(context, pickText(QStringLiteral("Cấu hình"), QStringLiteral("Configuration")),
+                                 dialog);
+    ModalLayer* layer = controller->lastLayer();
+    if (!layer) return readyFuture(Answer());
+    QObject::connect(dialog, &GameConfigurationDialog::applied, layer,
+                     [layer, slot](const GameConfigurationResult& result) {
+                         *slot = result;
+                         layer->close(1);
+                     });
+    return futureOnClose(layer, slot);
+}
+
+LocalGameShellPage::LocalGameShellPage(BoardState* state, Accessors accessors, QWidget* parent)
+    : QWidget(parent), accessors_(std::move(accessors)) {
+    setObjectName(QStringLiteral("localGameShellPage"));
+    setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("shellTopBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#shellTopBar{background:#1A120C;border-bottom:1px solid rgba(212,168,67,90);}"));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(12, 6, 6, 6);
+    clock_ = new LocalClockBar({0, 0, true, false, 36, 12, 4});
+    barRow->addWidget(clock_, 1);
+    exit_ = new QPushButton(kitIconGlyph(0xe5d1));  // fullscreen_exit
+    exit_->setObjectName(QStringLiteral("shellExit"));
+    exit_->setToolTip(pickText(QStringLiteral("Thoát"), QStringLiteral("Exit")));
+    exit_->setCursor(Qt::PointingHandCursor);
+    exit_->setFont(kitIconFont(24));
+    exit_->setFixedSize(44, 44);
+    exit_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#F5E6C8;border:none;"
+                                        "border-radius:22px;}QPushButton:hover{background:rgba(255,255,255,30);}"));
+    connect(exit_, &QPushButton::clicked, this, &LocalGameShellPage::exitRequested);
+    barRow->addWidget(exit_);
+    column->addWidget(bar);
+    XiangqiBoardV2::Params params;
+    params.boardState = state;
+    params.moveAnimationMs = 200;
+    board_ = new XiangqiBoardV2(params);
+    connect(board_, &XiangqiBoardV2::moveRequested, this, [this](BoardSquare from, BoardSquare to) {
+        if (accessors_.onMove) accessors_.onMove(from, to);
+        board_->rebuild();
+        refreshNow();
+    });
+    column->addWidget(board_, 1);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&refresh_, &QTimer::timeout, this, &LocalGameShellPage::refreshNow);
+    refresh_.start(200);
+    refreshNow();
+}
+
+void LocalGameShellPage::refreshNow() {
+    LocalClockBar::Params p = clock_->params();
+    p.unlimited = accessors_.unlimited ? accessors_.unlimited() : false;
+    p.redMs = accessors_.redTime ? accessors_.redTime() : 0;
+    p.blackMs = accessors_.blackTime ? accessors_.blackTime() : 0;
+    p.redToMove = accessors_.redToMove ? accessors_.redToMove() : true;
+    clock_->setParams(p);
+}
+
+void LocalGameShellPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        emit exitRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LocalGameShellPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+}
+
+}  // namespace pelvaro
+
+#include "moc_game_configuration_dialog.cpp"

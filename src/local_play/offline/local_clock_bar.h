@@ -1,0 +1,95 @@
+#pragma once
+
+// The pill that shows both sides' remaining time and whose turn it is, and
+// the Studio's play-mode panel of human or engine sides.
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class QSlider;
+class QPushButton;
+class QLabel;
+
+namespace pelvaro {
+
+// "mm:ss", "h:mm:ss" from one hour on; fractions of a second dropped.
+QString formatClockTime(qint64 ms);
+
+class LocalClockBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QRgb kTurnColor = 0xFFD4A843;
+    static constexpr QRgb kIdleColor = 0xFFE8D5A8;  // drawn at 60 %
+
+    struct Params {
+        qint64 redMs = 0;
+        qint64 blackMs = 0;
+        bool redToMove = true;
+        bool unlimited = false;
+        int height = 40;
+        int insetX = 12;
+        int insetY = 6;
+    };
+    explicit LocalClockBar(Params params, QWidget* parent = nullptr);
+
+    void setParams(const Params& params);
+    const Params& params() const { return params_; }
+    void setRedTime(qint64 ms);
+    void setBlackTime(qint64 ms);
+    void setRedToMove(bool red);
+    void setUnlimited(bool unlimited);
+
+    QString redText() const;
+    QString blackText() const;
+    QColor redColor() const;
+    QColor blackColor() const;
+    int paintCount() const { return paints_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Params params_;
+    int paints_ = 0;
+};
+
+class PlaySideSettingsPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Params {
+        bool redIsAi = false;
+        double redSeconds = 2.0;
+        bool blackIsAi = true;
+        double blackSeconds = 2.0;
+        std::function<void(bool)> onRedToggle;
+        std::function<void(double)> onRedTime;
+        std::function<void(bool)> onBlackToggle;
+        std::function<void(double)> onBlackTime;
+    };
+    explicit PlaySideSettingsPanel(Params params, QWidget* parent = nullptr);
+    void setParams(Params params);
+
+    QPushButton* toggle(bool red, bool ai) const;
+    QSlider* slider(bool red) const;
+    QLabel* timeLabel(bool red) const;
+    // Opacity the slider and time text are drawn at.
+    double sliderOpacity(bool red) const;
+    double timeOpacity(bool red) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    Params params_;
+    QPushButton* toggles_[2][2] = {};
+    QSlider* sliders_[2] = {};
+    QLabel* times_[2] = {};
+};
+
+}  // namespace pelvaro

@@ -1,0 +1,318 @@
+#include "local_play/offline/match_setup_dialog.h"
+
+#include "core/app_localizations.h"
+#include "local_play/offline/dialog_future.h"
+#include "local_play/offline/local_dialog_style.h"
+#include "shared/widgets/widget_support.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+QString rgba(const QColor& c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QLineEdit* numberField(const QString& text, const LocalDialogPalette& palette, const QString& name) {
+    auto* field = new QLineEdit(text);
+    field->setObjectName(name);
+    field->setAlignment(Qt::AlignCenter);
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+    field->setFixedSize(72, 38);
+    field->setFont(kitTextFont(17, QFont::Bold));
+    field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1.5px solid %3;border-radius:10px;}")
+                             .arg(rgba(palette.field), rgba(palette.ink), rgba(palette.border)));
+    return field;
+}
+
+QHBoxLayout* header(const QString& title, const QString& subtitle, const LocalDialogPalette& palette, uint icon,
+                    QPushButton* close) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* badge = new QLabel(kitIconGlyph(icon));
+    badge->setFont(kitIconFont(24));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(44, 44);
+    badge->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:22px;}")
+                             .arg(rgba(palette.accent), rgba(palette.onAccent)));
+    row->addWidget(badge, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(localDialogLabel(title, palette.ink, 20, QFont::Bold));
+    if (!subtitle.isEmpty()) texts->addWidget(localDialogLabel(subtitle, palette.mutedInk, 13));
+    row->addLayout(texts, 1);
+    row->addWidget(close, 0, Qt::AlignTop);
+    return row;
+}
+
+QLabel* sectionTitle(const QString& text, const LocalDialogPalette& palette) {
+    QLabel* label = localDialogLabel(text, palette.mutedInk, 12, QFont::Bold);
+    QFont f = label->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+    label->setFont(f);
+    return label;
+}
+
+}  // namespace
+
+MatchSetupResult matchSetupResultFrom(bool isHidden, const QString& minutesText, const QString& secondsText) {
+    bool okMinutes = false;
+    bool okSeconds = false;
+    qint64 minutes = minutesText.trimmed().toLongLong(&okMinutes);
+    qint64 seconds = secondsText.trimmed().toLongLong(&okSeconds);
+    if (!okMinutes || minutes < 0) minutes = 10;
+    if (!okSeconds || seconds < 0) seconds = 0;
+    return {isHidden, minutes == 0, minutes * 60 * 1000, seconds * 1000};
+}
+
+MatchSetupDialog::MatchSetupDialog(qint64 startTimeMs, qint64 incrementMs, bool isHidden, bool showGameType,
+                                   QWidget* parent)
+    : QWidget(parent), hidden_(isHidden) {
+    setObjectName(QStringLiteral("matchSetupDialog"));
+    const LocalDialogPalette palette = localDialogPalette(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 20, 22, 22);
+    column->setSpacing(12);
+    close_ = localCloseButton(palette, QStringLiteral("matchSetupClose"));
+    connect(close_, &QPushButton::clicked, this, &MatchSetupDialog::closeRequested);
+    column->addLayout(header(pickText(QStringLiteral("Cấu hình trận đấu"), QStringLiteral("Match Setup")),
+                             pickText(QStringLiteral("Thiết lập thời gian và chế độ chơi"),
+                                      QStringLiteral("Configure time for the match")),
+                             palette, 0xe8b8, close_));
+    if (showGameType) {
+        column->addSpacing(4);
+        column->addWidget(sectionTitle(pickText(QStringLiteral("Chọn loại hình ván đấu"),
+                                                QStringLiteral("SELECT GAME TYPE")),
+                                       palette));
+        auto* cards = new QHBoxLayout;
+        cards->setSpacing(10);
+        standard_ = new QPushButton(pickText(QStringLiteral("Cờ Tướng"), QStringLiteral("Standard")));
+        standard_->setObjectName(QStringLiteral("matchSetupStandard"));
+        hiddenCard_ = new QPushButton(pickText(QStringLiteral("Cờ Úp"), QStringLiteral("Hidden Pieces")));
+        hiddenCard_->setObjectName(QStringLiteral("matchSetupHidden"));
+        for (QPushButton* card : {standard_, hiddenCard_}) {
+            card->setCursor(Qt::PointingHandCursor);
+            card->setMinimumHeight(56);
+            cards->addWidget(card, 1);
+        }
+        connect(standard_, &QPushButton::clicked, this, [this] { selectHidden(false); });
+        connect(hiddenCard_, &QPushButton::clicked, this, [this] { selectHidden(true); });
+        column->addLayout(cards);
+    }
+    column->addSpacing(4);
+    column->addWidget(sectionTitle(pickText(QStringLiteral("Thiết lập thời gian"), QStringLiteral("TIME SETTINGS")),
+                                   palette));
+    const auto timeRow = [&](const QString& label, QLineEdit* field, const QString& unit) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(localDialogLabel(label, palette.ink, 15, QFont::DemiBold), 1);
+        row->addWidget(field);
+        QLabel* unitLabel = localDialogLabel(unit, palette.mutedInk, 14);
+        unitLabel->setMinimumWidth(64);
+        row->addWidget(unitLabel);
+        column->addLayout(row);
+    };
+    minutes_ = numberField(QString::number(startTimeMs / 60000), palette, QStringLiteral("matchSetupMinutes"));
+    seconds_ = numberField(QString::number(incrementMs / 1000), palette, QStringLiteral("matchSetupSeconds"));
+    timeRow(pickText(QStringLiteral("Thời gian chính"), QStringLiteral("Time")), minutes_,
+            pickText(QStringLiteral("phút"), QStringLiteral("minutes")));
+    timeRow(pickText(QStringLiteral("Thời gian cộng thêm"), QStringLiteral("Increment")), seconds_,
+            pickText(QStringLiteral("giây"), QStringLiteral("seconds")));
+    column->addSpacing(6);
+    start_ = localFilledButton(pickText(QStringLiteral("Bắt đầu ván đấu"), QStringLiteral("Start Match")), palette,
+                               QStringLiteral("matchSetupStart"));
+    connect(start_, &QPushButton::clicked, this, [this] { emit started(result()); });
+    column->addWidget(start_);
+    refreshCards();
+}
+
+void MatchSetupDialog::selectHidden(bool hidden) {
+    hidden_ = hidden;
+    refreshCards();
+}
+
+MatchSetupResult MatchSetupDialog::result() const {
+    return matchSetupResultFrom(hidden_, minutes_->text(), seconds_->text());
+}
+
+void MatchSetupDialog::refreshCards() {
+    if (!standard_) return;
+    const LocalDialogPalette palette = localDialogPalette(this);
+    for (QPushButton* card : {standard_, hiddenCard_}) {
+        const bool selected = (card == hiddenCard_) == hidden_;
+        card->setFont(kitTextFont(15, selected ? QFont::Bold : QFont::Medium));
+        card->setStyleSheet(
+            selected ? QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %1;border-radius:12px;}")
+                           .arg(rgba(palette.accent), rgba(palette.onAccent))
+                     : QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %3;border-radius:12px;}")
+                           .arg(rgba(palette.field), rgba(palette.ink), rgba(palette.border)));
+    }
+}
+
+QSize MatchSetupDialog::sizeHint() const {
+    const int width = 420;
+    return {width, qMax(layout()->heightForWidth(width), layout()->sizeHint().height())};
+}
+
+void MatchSetupDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintLocalDialogCard(p, rect(), localDialogPalette(this));
+}
+
+QFuture<std::optional<MatchSetupResult>> showLocalGameSetupDialog(QWidget* context, qint64 startTimeMs,
+                                                                  qint64 incrementMs, bool isHidden,
+                                                                  bool showGameType) {
+    auto slot = std::make_shared<std::optional<MatchSetupResult>>();
+    if (!context) return readyFuture(std::optional<MatchSetupResult>());
+    auto* dialog = new MatchSetupDialog(startTimeMs, incrementMs, isHidden, showGameType);
+    ModalLayer::Options options;
+    options.label = QStringLiteral("match_setup");
+    options.dismissible = true;
+    auto* layer = new ModalLayer(context, dialog, options);
+    QObject::connect(dialog, &MatchSetupDialog::started, layer, [layer, slot](const MatchSetupResult& result) {
+        *slot = result;
+        layer->close(1);
+    });
+    QObject::connect(dialog, &MatchSetupDialog::closeRequested, layer, [layer] { layer->close(); });
+    auto future = futureOnClose(layer, slot);
+    layer->open();
+    return future;
+}
+
+PlaySettingsDialog::PlaySettingsDialog(StartAction onStart, QWidget* parent)
+    : QWidget(parent), onStart_(std::move(onStart)) {
+    setObjectName(QStringLiteral("playSettingsDialog"));
+    const LocalDialogPalette palette = localDialogPalette(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 20, 22, 22);
+    column->setSpacing(12);
+    close_ = localCloseButton(palette, QStringLiteral("playSettingsClose"));
+    connect(close_, &QPushButton::clicked, this, &PlaySettingsDialog::closeRequested);
+    column->addLayout(
+        header(pickText(QStringLiteral("Cài đặt chơi"), QStringLiteral("Play Settings")), {}, palette, 0xe30f, close_));
+    for (int side = 0; side < 2; ++side) {
+        const bool red = side == 0;
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        QLabel* label = localDialogLabel(red ? pickText(QStringLiteral("Bên Đỏ"), QStringLiteral("Red Side"))
+                                             : pickText(QStringLiteral("Bên Đen"), QStringLiteral("Black Side")),
+                                         red ? QColor(0xD3, 0x2F, 0x2F) : palette.ink, 15, QFont::Bold);
+        row->addWidget(label, 1);
+        for (int ai = 0; ai < 2; ++ai) {
+            auto* b = new QPushButton(ai ? pickText(QStringLiteral("Máy"), QStringLiteral("AI"))
+                                         : pickText(QStringLiteral("Người"), QStringLiteral("Human")));
+            b->setObjectName(QStringLiteral("playSettings_%1_%2").arg(red ? "red" : "black", ai ? "ai" : "human"));
+            b->setCursor(Qt::PointingHandCursor);
+            b->setMinimumSize(86, 36);
+            connect(b, &QPushButton::clicked, this, [this, red, ai] { red ? setRedIsAi(ai) : setBlackIsAi(ai); });
+            buttons_[side][ai] = b;
+            row->addWidget(b);
+        }
+        column->addLayout(row);
+    }
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addWidget(localDialogLabel(pickText(QStringLiteral("Thời gian suy nghĩ (Máy)"),
+                                                 QStringLiteral("Thinking time (AI)")),
+                                        palette.ink, 15, QFont::DemiBold),
+                       1);
+    timeLabel_ = localDialogLabel({}, palette.accent, 15, QFont::Bold);
+    timeRow->addWidget(timeLabel_);
+    column->addLayout(timeRow);
+    // Continuous from 1.0 to 10.0 s: hundredths of a second on the slider.
+    slider_ = new QSlider(Qt::Horizontal);
+    slider_->setObjectName(QStringLiteral("playSettingsSlider"));
+    slider_->setRange(100, 1000);
+    slider_->setValue(200);
+    connect(slider_, &QSlider::valueChanged, this, [this](int v) {
+        seconds_ = v / 100.0;
+        refresh();
+    });
+    column->addWidget(slider_);
+    start_ = localFilledButton(pickText(QStringLiteral("Bắt đầu"), QStringLiteral("Start")), palette,
+                               QStringLiteral("playSettingsStart"));
+    connect(start_, &QPushButton::clicked, this, &PlaySettingsDialog::startRequested);
+    column->addWidget(start_);
+    refresh();
+}
+
+void PlaySettingsDialog::setRedIsAi(bool ai) {
+    redAi_ = ai;
+    refresh();
+}
+
+void PlaySettingsDialog::setBlackIsAi(bool ai) {
+    blackAi_ = ai;
+    refresh();
+}
+
+void PlaySettingsDialog::setThinkSeconds(double seconds) {
+    seconds_ = qBound(1.0, seconds, 10.0);
+    const QSignalBlocker block(slider_);
+    slider_->setValue(int(std::lround(seconds_ * 100)));
+    refresh();
+}
+
+QString PlaySettingsDialog::thinkTimeText() const { return QString::number(seconds_, 'f', 1) + QLatin1Char('s'); }
+
+QPushButton* PlaySettingsDialog::sideButton(bool red, bool ai) const { return buttons_[red ? 0 : 1][ai ? 1 : 0]; }
+
+void PlaySettingsDialog::start() {
+    if (onStart_) onStart_(redAi_, blackAi_, seconds_);
+}
+
+void PlaySettingsDialog::refresh() {
+    const LocalDialogPalette palette = localDialogPalette(this);
+    for (int side = 0; side < 2; ++side) {
+        const bool chosenAi = side == 0 ? redAi_ : blackAi_;
+        for (int ai = 0; ai < 2; ++ai) {
+            const bool selected = bool(ai) == chosenAi;
+            QPushButton* b = buttons_[side][ai];
+            b->setFont(kitTextFont(14, selected ? QFont::Bold : QFont::Normal));
+            b->setStyleSheet(
+                selected ? QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %1;border-radius:10px;}")
+                               .arg(rgba(palette.accent), rgba(palette.onAccent))
+                         : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                          "border-radius:10px;}")
+                               .arg(rgba(palette.mutedInk), rgba(palette.border)));
+        }
+    }
+    timeLabel_->setText(thinkTimeText());
+}
+
+QSize PlaySettingsDialog::sizeHint() const {
+    const int width = 400;
+    return {width, qMax(layout()->heightForWidth(width), layout()->sizeHint().height())};
+}
+
+void PlaySettingsDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintLocalDialogCard(p, rect(), localDialogPalette(this));
+}
+
+void showPlaySettingsDialog(QWidget* context, PlaySettingsDialog::StartAction onStart) {
+    if (!context) return;
+    auto* dialog = new PlaySettingsDialog(std::move(onStart));
+    ModalLayer::Options options;
+    options.label = QStringLiteral("play_settings");
+    auto* layer = new ModalLayer(context, dialog, options);
+    QObject::connect(dialog, &PlaySettingsDialog::startRequested, layer, [layer, dialog] {
+        layer->close(1);
+        dialog->start();
+    });
+    QObject::connect(dialog, &PlaySettingsDialog::closeRequested, layer, [layer] { layer->close(); });
+    layer->open();
+}
+
+}  // namespace pelvaro
+
+#include "moc_match_setup_dialog.cpp"

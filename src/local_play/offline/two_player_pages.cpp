@@ -1,0 +1,392 @@
+#include "local_play/offline/two_player_pages.h"
+
+#include "board/xiangqi_board_v2.h"
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "local_play/offline/game_configuration_dialog.h"
+#include "local_play/offline/game_over_dialog.h"
+#include "local_play/offline/local_clock_bar.h"
+#include "local_play/offline/local_game_result_dialog.h"
+#include "local_play/offline/match_setup_dialog.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/app_lifecycle.h"
+#include "shell/popups/popup_controller.h"
+#include "shell/popups/quick_settings_entry.h"
+#include "shell/router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+QPushButton* headerIconButton(uint glyph, const QString& name, const QString& tooltip, const QColor& ink) {
+    auto* b = new QPushButton(kitIconGlyph(glyph));
+    b->setObjectName(name);
+    b->setToolTip(tooltip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(44, 44);
+    b->setFont(kitIconFont(24));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
+                                    "QPushButton:hover{background:rgba(128,128,128,45);}")
+                         .arg(ink.name()));
+    return b;
+}
+
+QColor pageInk(const QWidget* w) { return AppColors::of(w).isDark() ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
+
+ProviderContainer* containerFor(const QObject* o) { return containerOf(o); }
+
+}  // namespace
+
+TwoPlayerGameArea::TwoPlayerGameArea(TwoPlayerGameState* state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName(QStringLiteral("twoPlayerGameArea"));
+    XiangqiBoardV2::Params params;
+    params.boardState = &state_->board();
+    params.flipped = false;
+    params.moveAnimationMs = 200;
+    board_ = new XiangqiBoardV2(params, this);
+    connect(board_, &XiangqiBoardV2::moveRequested, this,
+            [this](BoardSquare from, BoardSquare to) { state_->onBoardMove(from, to); });
+    const LocalGameClock& clock = state_->clock();
+    clock_ = new LocalClockBar({clock.redTimeMs(), clock.blackTimeMs(), clock.isRedTurn(), clock.isUnlimited(), 40, 12, 6},
+                               this);
+    // The tick reaches only the bar.
+    connect(&state_->clock(), &LocalGameClock::redTimeChanged, clock_, &LocalClockBar::setRedTime);
+    connect(&state_->clock(), &LocalGameClock::blackTimeChanged, clock_, &LocalClockBar::setBlackTime);
+    connect(&state_->clock(), &LocalGameClock::turnChanged, clock_, &LocalClockBar::setRedToMove);
+    MoveHistoryPanel::Params list;
+    list.showTitle = true;
+    moves_ = new MoveHistoryPanel(list, this);
+    connect(state_, &TwoPlayerGameState::changed, this, &TwoPlayerGameArea::refresh);
+    connect(state_, &TwoPlayerGameState::boardReset, this, &TwoPlayerGameArea::rebindBoard);
+    refresh();
+}
+
+void TwoPlayerGameArea::rebindBoard() {
+    XiangqiBoardV2::Params params = board_->params();
+    params.boardState = &state_->board();
+    board_->setParams(params);
+    board_->clearSelection();
+}
+
+void TwoPlayerGameArea::refresh() {
+    XiangqiBoardV2::Params params = board_->params();
+    params.boardState = &state_->board();
+    params.interactive = !state_->isGameOver();
+    board_->setParams(params);
+    const LocalGameClock& clock = state_->clock();
+    clock_->setParams({clock.redTimeMs(), clock.blackTimeMs(), clock.isRedTurn(), clock.isUnlimited(), 40, 12, 6});
+    MoveHistoryPanel::Params list = moves_->params();
+    list.moves = state_->moveEntries();
+    list.currentIndex = state_->selectedMoveIndex();
+    list.onMoveSelected = [this](int index) { state_->selectMove(index); };
+    list.showTitle = true;
+    list.vertical = wide();
+    moves_->setParams(list);
+    layoutChildren();
+}
+
+void TwoPlayerGameArea::resizeEvent(QResizeEvent*) {
+    if (wide() != lastWide_) {
+        MoveHistoryPanel::Params list = moves_->params();
+        list.vertical = wide();
+        moves_->setParams(list);
+    }
+    layoutChildren();
+}
+
+void TwoPlayerGameArea::layoutChildren() {
+    lastWide_ = wide();
+    const bool timed = !state_->clock().isUnlimited();
+    clock_->setVisible(timed);
+    const int w = width();
+    const int h = height();
+    if (lastWide_) {
+        const int side = sideColumnWidth(w);
+        const int boardWidth = qMax(0, w - kGap - side);
+        board_->setGeometry(0, 0, boardWidth, h);
+        int y = 0;
+        if (timed) {
+            clock_->setGeometry(boardWidth + kGap, 0, side, clock_->params().height);
+            y = clock_->params().height + 8;
+        }
+        moves_->setGeometry(boardWidth + kGap, y, side, qMax(0, h - y));
+    } else {
+        const int strip = int(std::ceil(kStripHeight));
+        const int below = kGap + (timed ? clock_->params().height + 8 : 0) + strip;
+        int boardHeight = qMax(0, h - below);
+        board_->setGeometry(0, 0, w, boardHeight);
+        // A tall window leaves the board narrower than its box: the column is
+        // centred instead of leaving the gap under the board.
+        const int drawn = int(std::ceil(board_->boardRect().bottom())) + 4;
+        int top = 0;
+        if (drawn > 0 && drawn < boardHeight) {
+            top = (boardHeight - drawn) / 2;
+            boardHeight = drawn;
+            board_->setGeometry(0, top, w, boardHeight);
+        }
+        int y = top + boardHeight + kGap;
+        if (timed) {
+            clock_->setGeometry(0, y, w, clock_->params().height);
+            y += clock_->params().height + 8;
+        }
+        moves_->setGeometry(0, y, w, strip);
+    }
+}
+
+TwoPlayerPage::TwoPlayerPage(TwoPlayerGameState* state, QWidget* parent) : QWidget(parent), state_(state) {
+    state_->setParent(this);
+    state_->setContext(this);
+}
+
+void TwoPlayerPage::build(QWidget* header) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+    column->addWidget(header);
+    area_ = new TwoPlayerGameArea(state_, this);
+    column->addWidget(area_, 1);
+    if (ProviderContainer* c = containerFor(this)) {
+        std::shared_ptr<AppLifecycle> lifecycle = c->read(appLifecycleProvider);
+        connect(lifecycle.get(), &AppLifecycle::stateChanged, this,
+                [this](AppLifecycleState s) { state_->clock().onAppLifecycleChanged(s); });
+    }
+}
+
+void TwoPlayerPage::leave() { emit leaveRequested(); }
+
+void TwoPlayerPage::confirmReset(std::function<void()> onYes) {
+    PopupConfig config;
+    config.type = PopupType::confirm;
+    config.style = PopupStyle::center;
+    config.titleKey = QStringLiteral("reset_confirm_title");
+    config.messageKey = QStringLiteral("reset_confirm_message");
+    config.buttons = {{QStringLiteral("reset_confirm_no"), PopupResult::no, false},
+                      {QStringLiteral("reset_confirm_yes"), PopupResult::yes, true}};
+    config.barrierDismissible = true;
+    ProviderContainer* c = containerFor(this);
+    std::shared_ptr<PopupController> controller =
+        c ? c->read(popupControllerProvider) : std::make_shared<PopupController>();
+    QPointer<TwoPlayerPage> guard(this);
+    controller->show(this, config).then(this, [guard, onYes](PopupResult r) {
+        if (guard && r == PopupResult::yes && onYes) onYes();
+    });
+}
+
+void TwoPlayerPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bool dark = AppColors::of(this).isDark();
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, dark ? QColor(0x2A, 0x1C, 0x13) : QColor(0xF6, 0xEC, 0xDA));
+    g.setColorAt(1, dark ? QColor(0x17, 0x0F, 0x0A) : QColor(0xE9, 0xD7, 0xBA));
+    p.fillRect(rect(), g);
+}
+
+OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* parent)
+    : TwoPlayerPage(new OfflineXiangqiState(std::move(routeFen), std::move(hooks)), parent) {
+    setObjectName(QStringLiteral("offlineXiangqi"));
+    offline_ = static_cast<OfflineXiangqiState*>(state_);
+    const QColor ink = pageInk(this);
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    back_ = headerIconButton(0xe5c4, QStringLiteral("offlineBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
+    connect(back_, &QPushButton::clicked, this, &TwoPlayerPage::leave);
+    row->addWidget(back_);
+    auto* plaque = new QLabel(QStringLiteral("Offline"));
+    plaque->setObjectName(QStringLiteral("offlineTitle"));
+    plaque->setFont(kitTextFont(18, QFont::Bold));
+    plaque->setStyleSheet(QStringLiteral("QLabel{background:#8D2F20;color:#F5E6C8;border:1px solid #D4AF37;"
+                                         "border-radius:10px;padding:4px 16px;}"));
+    row->addWidget(plaque);
+    row->addStretch(1);
+    reset_ = headerIconButton(0xe5d5, QStringLiteral("offlineReset"), pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), ink);
+    connect(reset_, &QPushButton::clicked, this, [this] {
+        confirmReset([this] {
+            restart();
+            openGameSetup();
+        });
+    });
+    row->addWidget(reset_);
+    settings_ = headerIconButton(0xe8b8, QStringLiteral("offlineSettings"), pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), ink);
+    connect(settings_, &QPushButton::clicked, this, [this] {
+        offline_->playSound(SoundEffect::click);
+        openQuickSettings(this);
+    });
+    row->addWidget(settings_);
+    build(header);
+    connect(offline_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
+    QTimer::singleShot(0, this, &OfflineXiangqi::openGameSetup);
+}
+
+OfflineXiangqi::~OfflineXiangqi() { offline_->clock().stop(); }
+
+void OfflineXiangqi::openGameSetup() {
+    QPointer<OfflineXiangqi> guard(this);
+    const LocalGameClock& clock = offline_->clock();
+    showLocalGameSetupDialog(this, clock.startTimeMs(), clock.incrementMs(), offline_->board().isHiddenMode())
+        .then(this, [guard](std::optional<MatchSetupResult> answer) {
+            if (!guard) return;
+            if (answer) {
+                guard->offline_->applySetup(answer->isHidden, answer->unlimited, answer->mainTimeMs,
+                                            answer->incrementMs);
+            } else if (guard->offline_->board().moveHistory().isEmpty()) {
+                guard->leave();
+            }
+        });
+}
+
+void OfflineXiangqi::restart() { offline_->restart(); }
+
+void OfflineXiangqi::showResultDialog() {
+    QPointer<OfflineXiangqi> guard(this);
+    showLocalGameResultDialog(
+        this, offline_->localResult(),
+        [guard] {
+            if (guard) guard->leave();
+        },
+        [guard] {
+            if (!guard) return;
+            guard->restart();
+            guard->openGameSetup();
+        });
+}
+
+HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
+    : TwoPlayerPage(new HiddenOfflineState(std::move(hooks)), parent) {
+    setObjectName(QStringLiteral("hiddenOffline"));
+    hidden_ = static_cast<HiddenOfflineState*>(state_);
+    const QColor ink = pageInk(this);
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(4, 0, 0, 0);
+    row->setSpacing(6);
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("hiddenTitle"));
+    title_->setFont(kitTextFont(20, QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+    row->addWidget(title_, 1);
+    reset_ = headerIconButton(0xe5d5, QStringLiteral("hiddenReset"), pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), ink);
+    connect(reset_, &QPushButton::clicked, this, [this] {
+        hidden_->playSound(SoundEffect::click);
+        confirmReset([this] {
+            resetGame();
+            openConfiguration();
+        });
+    });
+    row->addWidget(reset_);
+    fullScreen_ = headerIconButton(0xe5d0, QStringLiteral("hiddenFullScreen"),
+                                   pickText(QStringLiteral("Toàn màn hình"), QStringLiteral("Full screen")), ink);
+    connect(fullScreen_, &QPushButton::clicked, this, &HiddenOffline::openFullScreen);
+    row->addWidget(fullScreen_);
+    build(header);
+    connect(hidden_, &TwoPlayerGameState::changed, this, &HiddenOffline::refreshTitle);
+    connect(hidden_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
+    refreshTitle();
+    QTimer::singleShot(0, this, &HiddenOffline::openConfiguration);
+}
+
+HiddenOffline::~HiddenOffline() {
+    hidden_->clock().stop();
+    if (shell_) shell_->deleteLater();
+}
+
+QString HiddenOffline::titleText() const {
+    return pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")) + QStringLiteral("  - ") +
+           hidden_->timeControlLabel();
+}
+
+LocalGameShellPage* HiddenOffline::fullScreenView() const { return shell_.data(); }
+
+void HiddenOffline::refreshTitle() { title_->setText(titleText()); }
+
+void HiddenOffline::openConfiguration() {
+    QPointer<HiddenOffline> guard(this);
+    const LocalGameClock& clock = hidden_->clock();
+    showGameConfigurationSheet(this, double(clock.startTimeMs() / 60000), double(clock.incrementMs() / 1000),
+                               clock.isUnlimited())
+        .then(this, [guard](std::optional<GameConfigurationResult> answer) {
+            if (!guard) return;
+            const LocalGameClock& c = guard->hidden_->clock();
+            const GameConfigurationResult applied =
+                answer.value_or(GameConfigurationResult{c.isUnlimited(), c.startTimeMs(), c.incrementMs()});
+            guard->hidden_->applyTimeControl(applied.unlimited, applied.startTimeMs, applied.incrementMs);
+        });
+}
+
+void HiddenOffline::openFullScreen() {
+    QWidget* host = window();
+    if (shell_) return;
+    hidden_->playSound(SoundEffect::click);
+    LocalGameShellPage::Accessors accessors;
+    QPointer<HiddenOffline> guard(this);
+    accessors.unlimited = [guard] { return guard && guard->hidden_->clock().isUnlimited(); };
+    accessors.redTime = [guard] { return guard ? guard->hidden_->clock().redTimeMs() : 0; };
+    accessors.blackTime = [guard] { return guard ? guard->hidden_->clock().blackTimeMs() : 0; };
+    accessors.redToMove = [guard] { return !guard || guard->hidden_->clock().isRedTurn(); };
+    accessors.onMove = [guard](BoardSquare from, BoardSquare to) {
+        if (guard) guard->hidden_->onBoardMove(from, to);
+    };
+    shell_ = new LocalGameShellPage(&hidden_->board(), accessors, host);
+    shell_->setGeometry(host->rect());
+    connect(shell_, &LocalGameShellPage::exitRequested, this, [this] {
+        if (shell_) shell_->deleteLater();
+        shell_ = nullptr;
+        gameArea()->refresh();
+    });
+    shell_->show();
+    shell_->raise();
+    shell_->setFocus();
+}
+
+void HiddenOffline::resetGame() { hidden_->restart(); }
+
+void HiddenOffline::startNewGame() {
+    resetGame();
+    openConfiguration();
+}
+
+void HiddenOffline::showResultDialog() {
+    if (!hidden_->lastResult()) return;
+    QPointer<HiddenOffline> guard(this);
+    const auto leavePage = [guard] {
+        if (guard) guard->leave();
+    };
+    showGameOverDialog(this, *hidden_->lastResult(), leavePage, leavePage, [guard] {
+        if (guard) guard->startNewGame();
+    });
+}
+
+void installLocalPlayPages(AppRouter& router) {
+    QPointer<AppRouter> guard(&router);
+    const auto wireLeave = [guard](TwoPlayerPage* page) {
+        QObject::connect(page, &TwoPlayerPage::leaveRequested, page, [guard] {
+            if (guard && guard->canPop()) guard->pop();
+        });
+    };
+    router.setBuilder(QStringLiteral("/offline/xiangqi"), [wireLeave](const NavigationState& state) -> QWidget* {
+        auto* page = new OfflineXiangqi(state.queryValue(QStringLiteral("fen")).value_or(QString()).trimmed());
+        wireLeave(page);
+        return page;
+    });
+    router.setBuilder(QStringLiteral("/offline/xiangqi-hidden"), [wireLeave](const NavigationState&) -> QWidget* {
+        auto* page = new HiddenOffline();
+        wireLeave(page);
+        return page;
+    });
+}
+
+}  // namespace pelvaro
+
+#include "moc_two_player_pages.cpp"

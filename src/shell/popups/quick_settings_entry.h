@@ -1,0 +1,24 @@
+#pragma once
+
+// How a screen below the app opens the quick settings sheet: the app installs
+// the sheet here; until then nothing opens.
+
+#include "core/provider_container.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace pelvaro {
+
+struct QuickSettingsLauncher {
+    std::function<void(QWidget* anchor)> open;
+};
+
+inline const StateProvider<QuickSettingsLauncher> quickSettingsLauncherProvider{
+    "quickSettingsLauncherProvider", [](Ref&) { return QuickSettingsLauncher{}; }};
+
+// Through the container owning `anchor` (see containerOf); nothing without one.
+void openQuickSettings(QWidget* anchor);
+
+}  // namespace pelvaro
