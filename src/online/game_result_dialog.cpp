@@ -569,6 +569,11 @@ void GameResultDialog::rebuildRematch() {
 }
 
 void GameResultDialog::placePanel() {
+    // Parts made since the last show are still hidden, and a layout leaves
+    // hidden widgets out of its size: show all that were not hidden on purpose.
+    content_->show();
+    for (QWidget* w : content_->findChildren<QWidget*>())
+        if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
     const qreal maxW = std::min(u(950) * 1.0, 950.0);
     const qreal w = std::min<qreal>(maxW, width() - u(40));
     content_->setFixedWidth(int(w));

@@ -182,16 +182,25 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
     y += u(76);
 
     // Tip box; a new tip cross-fades over the old one.
+    QFont italic = textFont(u(23));
+    italic.setItalic(true);
+    const qreal textW = inner - u(90);
+    qreal textH = 0;
+    for (int i = 0; i < kLoadingTipCount; ++i)
+        textH = std::max(textH, QFontMetricsF(italic)
+                                    .boundingRect(QRectF(0, 0, textW, 1e5), Qt::TextWordWrap, loadingTip(i, this))
+                                    .height());
     const qreal bottom = cancel_->geometry().top() - u(24);
-    const QRectF tip(x, y, inner, std::max<qreal>(u(90), bottom - y));
+    const qreal tipH = std::min(std::max<qreal>(u(90), textH + u(40)), std::max<qreal>(u(90), bottom - y));
+    const QRectF tip(x, y, inner, tipH);
     QPainterPath tipPath;
     tipPath.addRoundedRect(tip, u(20), u(20));
+    p.setBrush(Qt::NoBrush);
     p.fillPath(tipPath, alpha(secondary, 0.08));
     p.setPen(QPen(alpha(secondary, 0.25), u(1)));
     p.drawPath(tipPath);
-    drawIcon(p, QRectF(tip.left() + u(18), tip.top() + u(18), u(36), u(36)), MaterialIcon::lightbulbOutline, accent);
-    QFont italic = textFont(u(23));
-    italic.setItalic(true);
+    drawIcon(p, QRectF(tip.left() + u(18), tip.center().y() - u(18), u(36), u(36)), MaterialIcon::lightbulbOutline,
+             accent);
     p.setFont(italic);
     const QRectF tipText = tip.adjusted(u(70), u(16), -u(20), -u(16));
     const auto drawTip = [&](int index, qreal opacity) {

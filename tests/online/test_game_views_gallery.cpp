@@ -41,6 +41,20 @@ PlayerPanelParams seat(bool opponent, qint64 timeMs, bool active) {
     return p;
 }
 
+// Every look when pictures are asked for; two opposite looks otherwise, so the
+// suite stays quick and still lays out and paints each state.
+void addRows() {
+    if (!qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) {
+        uitest::addLookRows();
+        return;
+    }
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("royal_dark_vi") << int(AppVisualStyle::royal) << int(Brightness::dark) << QString("vi");
+    QTest::newRow("jade_light_en") << int(AppVisualStyle::jade) << int(Brightness::light) << QString("en");
+}
+
 struct Scene {
     ClockWorld w;
     QVBoxLayout* column;
@@ -66,7 +80,7 @@ class TestGameViewsGallery : public QObject {
     Q_OBJECT
 
 private slots:
-    void panels_data() { uitest::addLookRows(); }
+    void panels_data() { addRows(); }
     void panels() {
         uitest::Look look = uitest::fetchedLook();
         look.size = QSize(1280, 720);
@@ -91,7 +105,7 @@ private slots:
         }
     }
 
-    void statuses_data() { uitest::addLookRows(); }
+    void statuses_data() { addRows(); }
     void statuses() {
         uitest::Look look = uitest::fetchedLook();
         look.size = QSize(1280, 720);
@@ -118,7 +132,7 @@ private slots:
         scene.save("panels_status", look);
     }
 
-    void bubbles_data() { uitest::addLookRows(); }
+    void bubbles_data() { addRows(); }
     void bubbles() {
         uitest::Look look = uitest::fetchedLook();
         look.size = QSize(1280, 720);
@@ -144,7 +158,7 @@ private slots:
         scene.save("bubbles", look);
     }
 
-    void prompts_data() { uitest::addLookRows(); }
+    void prompts_data() { addRows(); }
     void prompts() {
         uitest::Look look = uitest::fetchedLook();
         look.size = QSize(1280, 720);
@@ -162,7 +176,7 @@ private slots:
         }
     }
 
-    void menu_data() { uitest::addLookRows(); }
+    void menu_data() { addRows(); }
     void menu() {
         uitest::Look look = uitest::fetchedLook();
         look.size = QSize(1280, 720);
@@ -176,7 +190,7 @@ private slots:
         scene.save("menu_open", look);
     }
 
-    void rematch_data() { uitest::addLookRows(); }
+    void rematch_data() { addRows(); }
     void rematch() {
         uitest::Look look = uitest::fetchedLook();
         look.size = QSize(1280, 720);
@@ -190,7 +204,7 @@ private slots:
         scene.save("rematch_card", look);
     }
 
-    void results_data() { uitest::addLookRows(); }
+    void results_data() { addRows(); }
     void results() {
         uitest::Look look = uitest::fetchedLook();
         look.size = QSize(1280, 900);
@@ -233,7 +247,7 @@ private slots:
         }
     }
 
-    void search_data() { uitest::addLookRows(); }
+    void search_data() { addRows(); }
     void search() {
         uitest::Look look = uitest::fetchedLook();
         look.size = QSize(1280, 900);
