@@ -283,7 +283,20 @@ void ChatBubbleCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ChatBubbleCard::paintEvent(QPaintEvent*) {
+    // The frame never changes while the text types: drawn once, then copied.
+    const qreal dpr = devicePixelRatioF();
+    if (frame_.isNull() || frame_.size() != (QSizeF(size()) * dpr).toSize()) {
+        frame_ = QPixmap((QSizeF(size()) * dpr).toSize());
+        frame_.setDevicePixelRatio(dpr);
+        frame_.fill(Qt::transparent);
+        QPainter f(&frame_);
+        paintFrame(f);
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, frame_);
+}
+
+void ChatBubbleCard::paintFrame(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     const AppVisualStyle style = styleOf(this);
     const qreal m = glowMargin();

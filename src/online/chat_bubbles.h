@@ -6,6 +6,7 @@
 
 #include "online/room_models.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -52,6 +53,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void paintFrame(QPainter& painter);
+    QPixmap frame_;
     BubbleAnchor kind_;
     RoomChatMessage message_;
     QString text_;

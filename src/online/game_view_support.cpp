@@ -90,6 +90,23 @@ void PaintedBox::tap() {
 
 void PaintedBox::paintEvent(QPaintEvent*) {
     if (!painter_) return;
+    if (cacheKey_) {
+        const qreal dpr = devicePixelRatioF();
+        const QString key = cacheKey_() + QStringLiteral("@%1x%2x%3").arg(width()).arg(height()).arg(dpr);
+        if (key != cachedKey_) {
+            cachedKey_ = key;
+            cached_ = QPixmap((QSizeF(size()) * dpr).toSize());
+            cached_.setDevicePixelRatio(dpr);
+            cached_.fill(Qt::transparent);
+            QPainter c(&cached_);
+            c.setRenderHint(QPainter::Antialiasing);
+            c.setRenderHint(QPainter::TextAntialiasing);
+            painter_(c, QRectF(rect()));
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, cached_);
+        return;
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QGradientStops>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -41,6 +42,9 @@ public:
     void setPainter(Painter painter);
     void setOnTap(std::function<void()> onTap);
     bool hasTap() const { return bool(onTap_); }
+    // With a key the drawing is kept as a picture and redone only when the key
+    // (or the size) changes.
+    void setCacheKey(std::function<QString()> key) { cacheKey_ = std::move(key); }
     void tap();
 
 protected:
@@ -50,6 +54,9 @@ protected:
 private:
     Painter painter_;
     std::function<void()> onTap_;
+    std::function<QString()> cacheKey_;
+    QString cachedKey_;
+    QPixmap cached_;
 };
 
 }  // namespace pelvaro::gameview

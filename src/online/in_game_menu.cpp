@@ -167,9 +167,23 @@ void InGameMenu::closeMenu() {
 }
 
 void InGameMenu::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const AppVisualStyle style = styleOf(this);
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("%1:%2:%3x%4:%5").arg(params_.enabled).arg(int(style)).arg(width()).arg(height()).arg(dpr);
+    if (key != cacheKey_) {
+        cacheKey_ = key;
+        cache_ = QPixmap((QSizeF(size()) * dpr).toSize());
+        cache_.setDevicePixelRatio(dpr);
+        cache_.fill(Qt::transparent);
+        QPainter c(&cache_);
+        paintButton(c, style);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, cache_);
+}
+
+void InGameMenu::paintButton(QPainter& p, AppVisualStyle style) {
+    p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(u(3), u(3), -u(3), -u(3));
     QPainterPath path;
     path.addRoundedRect(box, u(16), u(16));

@@ -3,6 +3,9 @@
 // The square menu button of the own player panel and its floating menu: Draw
 // Offer, Resign, Share Game. It only passes the choice on.
 
+#include "core/visual_style.h"
+
+#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
@@ -53,6 +56,9 @@ protected:
 
 private:
     qreal side() const;
+    void paintButton(QPainter& painter, AppVisualStyle style);
+    QString cacheKey_;
+    QPixmap cache_;
     Params params_;
     QPointer<QWidget> overlay_;
     QPointer<QWidget> panel_;

@@ -109,12 +109,46 @@ protected:
         const qreal ringW = params.isActive ? u(5) : u(2.5);
         const QRectF circle = QRectF(0, 0, d, d).adjusted(u(6), u(6), -u(6), -u(6));
         if (params.isActive) {
+            // Two soft rings of glow, the wider one fainter, both growing with the pulse.
             const qreal pulse = panel_->pulse_;
-            QPainterPath glow;
-            glow.addEllipse(circle);
-            drawSoftShadow(p, glow, alpha(styleSecondaryTextColor(style), 0.3 * pulse), u(14) * pulse);
-            drawSoftShadow(p, glow, alpha(styleSecondaryTextColor(style), 0.6 * pulse), u(7) * pulse);
+            const QColor glow = styleSecondaryTextColor(style);
+            const qreal r = circle.width() / 2;
+            const qreal outer = r + u(6) * pulse;
+            QRadialGradient g(circle.center(), outer);
+            g.setColorAt(0, alpha(glow, 0.6 * pulse));
+            g.setColorAt(std::clamp(r / outer, 0.0, 1.0), alpha(glow, 0.6 * pulse));
+            g.setColorAt(std::clamp((r + u(2.5) * pulse) / outer, 0.0, 1.0), alpha(glow, 0.3 * pulse));
+            g.setColorAt(1, alpha(glow, 0));
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+            p.drawEllipse(circle.center(), outer, outer);
+            p.setBrush(Qt::NoBrush);
         }
+        const QString key = QStringLiteral("%1:%2:%3:%4:%5:%6:%7:%8")
+                                .arg(params.isActive)
+                                .arg(params.isDisconnected)
+                                .arg(int(style))
+                                .arg(colors.isDark())
+                                .arg(picture_.cacheKey())
+                                .arg(flag_.cacheKey())
+                                .arg(showsFlagCard())
+                                .arg(bool(params.player));
+        const qreal dpr = devicePixelRatioF();
+        if (key != layerKey_ || layer_.size() != (QSizeF(size()) * dpr).toSize()) {
+            layerKey_ = key;
+            layer_ = QPixmap((QSizeF(size()) * dpr).toSize());
+            layer_.setDevicePixelRatio(dpr);
+            layer_.fill(Qt::transparent);
+            QPainter l(&layer_);
+            l.setRenderHint(QPainter::Antialiasing);
+            l.setRenderHint(QPainter::SmoothPixmapTransform);
+            paintLayer(l, params, style, colors, d, circle, ringW);
+        }
+        p.drawPixmap(0, 0, layer_);
+    }
+
+    void paintLayer(QPainter& p, const PlayerPanelParams& params, AppVisualStyle style, const AppColors& colors, qreal d,
+                    const QRectF& circle, qreal ringW) {
         const QColor ring = params.isDisconnected ? colors.error()
                             : params.isActive     ? styleSecondaryTextColor(style)
                                                   : stylePanelColor(0.3, style);
@@ -153,6 +187,8 @@ protected:
     }
 
 private:
+    QString layerKey_;
+    QPixmap layer_;
     PlayerPanel* panel_;
     QString url_ = QStringLiteral("\x01");
     QString country_ = QStringLiteral("\x01");
@@ -267,11 +303,22 @@ protected:
         const bool ticking = panel_->isTicking();
         const ClockLook look = PlayerPanel::clockLook(ticking, panel_->displayedMs_, style);
         const QRectF box = QRectF(rect()).adjusted(u(2), u(6), -u(2), -u(6));
-        QPainterPath path;
-        path.addRoundedRect(box, u(16), u(16));
-        p.fillPath(path, look.fill);
-        p.setPen(QPen(look.border, std::max<qreal>(1, u(1))));
-        p.drawPath(path);
+        const qreal dpr = devicePixelRatioF();
+        const QString key = look.fill.name(QColor::HexArgb) + look.border.name(QColor::HexArgb);
+        if (key != boxKey_ || boxLayer_.size() != (QSizeF(size()) * dpr).toSize()) {
+            boxKey_ = key;
+            boxLayer_ = QPixmap((QSizeF(size()) * dpr).toSize());
+            boxLayer_.setDevicePixelRatio(dpr);
+            boxLayer_.fill(Qt::transparent);
+            QPainter b(&boxLayer_);
+            b.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(box, u(16), u(16));
+            b.fillPath(path, look.fill);
+            b.setPen(QPen(look.border, std::max<qreal>(1, u(1))));
+            b.drawPath(path);
+        }
+        p.drawPixmap(0, 0, boxLayer_);
 
         const bool moveLine = panel_->showsMoveTimer();
         const QRectF first = moveLine ? QRectF(box.left(), box.top() + u(6), box.width(), box.height() * 0.58)
@@ -336,6 +383,8 @@ protected:
 
 private:
     PlayerPanel* panel_;
+    QString boxKey_;
+    QPixmap boxLayer_;
 };
 
 QString PlayerPanel::formatClock(qint64 ms) {
@@ -530,6 +579,7 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
             },
             this);
         quickChat_->setObjectName(QStringLiteral("quickChatButton"));
+        static_cast<RoundButton*>(quickChat_)->setCacheKey([this] { return QString::number(int(styleOf(this))); });
         chat_ = new RoundButton(
             [this](QPainter& p, const QRectF& r) {
                 const AppVisualStyle style = styleOf(this);
@@ -559,6 +609,8 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
             },
             this);
         chat_->setObjectName(QStringLiteral("chatButton"));
+        static_cast<RoundButton*>(chat_)->setCacheKey(
+            [this] { return QStringLiteral("%1:%2").arg(int(styleOf(this))).arg(params_.unreadCount); });
         quickChat_->setFixedSize(int(side), int(side));
         chat_->setFixedSize(int(side), int(side));
         menu_ = new InGameMenu(InGameMenu::Params{}, this);
@@ -702,29 +754,46 @@ void PlayerPanel::clockStep(quint64 loop) {
 QSize PlayerPanel::sizeHint() const { return QSize(int(u(params_.isOpponent ? 900 : 1200)), int(u(142))); }
 
 void PlayerPanel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const AppVisualStyle style = styleOf(this);
-    const QRectF card = QRectF(rect()).adjusted(u(6), u(6), -u(6), -u(6));
-    QPainterPath path;
-    path.addRoundedRect(card, u(22), u(22));
-    if (params_.isActive) {
-        drawSoftShadow(p, path, alpha(styleSecondaryTextColor(style), 0.35), u(12));
-        QLinearGradient g(card.topLeft(), card.bottomRight());
-        g.setColorAt(0, alpha(styleSecondaryTextColor(style), 0.25));
-        g.setColorAt(1, alpha(styleSecondaryTextColor(style), 0.10));
-        p.fillPath(path, styleCardColor(0.55, style));
-        p.fillPath(path, g);
-        p.setPen(QPen(stylePanelColor(0.6, style), u(2)));
-    } else {
-        drawSoftShadow(p, path, QColor(0, 0, 0, 77), u(10), QPointF(0, u(3)));
-        QLinearGradient g(card.topLeft(), card.bottomRight());
-        g.setColorAt(0, styleCardColor(0.85, style));
-        g.setColorAt(1, styleCardColor(0.65, style));
-        p.fillPath(path, g);
-        p.setPen(QPen(stylePanelColor(0.2, style), std::max<qreal>(1, u(1))));
+    const qreal dpr = devicePixelRatioF();
+    // The card changes only with its size, turn and look: drawn once, then copied.
+    const QString key = QStringLiteral("%1x%2:%3:%4:%5:%6")
+                            .arg(width())
+                            .arg(height())
+                            .arg(params_.isActive)
+                            .arg(int(style))
+                            .arg(AppColors::of(this).isDark())
+                            .arg(dpr);
+    if (key != cardKey_) {
+        cardKey_ = key;
+        card_ = QPixmap((QSizeF(size()) * dpr).toSize());
+        card_.setDevicePixelRatio(dpr);
+        card_.fill(Qt::transparent);
+        QPainter p(&card_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(u(6), u(6), -u(6), -u(6));
+        QPainterPath path;
+        path.addRoundedRect(card, u(22), u(22));
+        if (params_.isActive) {
+            drawSoftShadow(p, path, alpha(styleSecondaryTextColor(style), 0.35), u(12));
+            QLinearGradient g(card.topLeft(), card.bottomRight());
+            g.setColorAt(0, alpha(styleSecondaryTextColor(style), 0.25));
+            g.setColorAt(1, alpha(styleSecondaryTextColor(style), 0.10));
+            p.fillPath(path, styleCardColor(0.55, style));
+            p.fillPath(path, g);
+            p.setPen(QPen(stylePanelColor(0.6, style), u(2)));
+        } else {
+            drawSoftShadow(p, path, QColor(0, 0, 0, 77), u(10), QPointF(0, u(3)));
+            QLinearGradient g(card.topLeft(), card.bottomRight());
+            g.setColorAt(0, styleCardColor(0.85, style));
+            g.setColorAt(1, styleCardColor(0.65, style));
+            p.fillPath(path, g);
+            p.setPen(QPen(stylePanelColor(0.2, style), std::max<qreal>(1, u(1))));
+        }
+        p.drawPath(path);
     }
-    p.drawPath(path);
+    QPainter p(this);
+    p.drawPixmap(0, 0, card_);
 }
 
 }  // namespace pelvaro

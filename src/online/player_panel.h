@@ -9,6 +9,7 @@
 #include "online/room_models.h"
 #include "shared/widgets/animated_text.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -159,6 +160,8 @@ private:
     QPointer<ForfeitCountdown> forfeit_;
     QPointer<NetworkQualityIndicator> network_;
     BubbleHolder* bubble_ = nullptr;
+    QString cardKey_;
+    QPixmap card_;
     friend class PanelAvatarView;
     friend class PanelClockView;
     friend class PanelNameView;

@@ -14,6 +14,8 @@
 #include "online/player_panel.h"
 #include "shared/widgets/animated_text.h"
 #include "shared/widgets/avatar.h"
+#include "shared/widgets/section_card.h"
+#include "shell/theme.h"
 #include "shell/theme_icons.h"
 #include "account/current_user.h"
 #include "services/session_state.h"
@@ -736,6 +738,21 @@ private slots:
         QTest::qWait(200);
         QVERIFY(panel.tipFade() > 0.1 && panel.tipFade() < 1.0);
         QTRY_COMPARE_WITH_TIMEOUT(panel.tipFade(), 1.0, 2000);
+    }
+
+    void fontsAndCard() {
+        ClockWorld w(lookIn("en"));
+        QCOMPARE(QFontInfo(AppFonts::monoFont(20)).family(), QString("Roboto Mono"));
+        auto* child = new QLabel("inside");
+        SectionCard card(child, w.page());
+        card.resize(400, 200);
+        card.show();
+        QCoreApplication::processEvents();
+        const QRect inner = child->geometry();
+        QCOMPARE(inner.left(), int(sr(16)));
+        QCOMPARE(inner.top(), int(sr(12)));
+        QCOMPARE(card.height() - inner.bottom() - 1, int(sr(12) + sr(16)));
+        QCOMPARE(card.cardRect().bottom(), card.height() - sr(16));
     }
 
     void iconsExist() {
