@@ -124,7 +124,7 @@ bool load() {
     s.ok = true;
     for (const char* file : {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf",
                              "NotoSans-BoldItalic.ttf", "NotoSansSC-Subset.otf", "MaterialIcons-Regular.ttf",
-                             "NotoColorEmoji.ttf"}) {
+                             "NotoColorEmoji.ttf", "RobotoMono-Bold.ttf"}) {
         const QString path = assetPath(QStringLiteral("fonts/") + QString::fromLatin1(file));
         if (!QFileInfo::exists(path) || QFontDatabase::addApplicationFont(path) < 0) {
             qWarning().noquote() << "[AppFonts] Missing bundled font:" << path;
@@ -139,6 +139,14 @@ QString textFamily() { return QStringLiteral("Noto Sans"); }
 QString cjkFamily() { return QStringLiteral("Noto Sans CJK SC"); }
 QString iconFamily() { return QStringLiteral("Material Icons"); }
 QString emojiFamily() { return QStringLiteral("Noto Color Emoji"); }
+QString monoFamily() { return QStringLiteral("Roboto Mono"); }
+
+QFont monoFont(qreal pixelSize, int weight) {
+    QFont font(monoFamily());
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
 
 QFont textFont(qreal pixelSize, int weight) {
     QFont font(textFamily());

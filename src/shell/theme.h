@@ -30,6 +30,8 @@ QString textFamily();   // "Noto Sans": full Vietnamese coverage
 QString cjkFamily();    // Chinese characters
 QString iconFamily();   // Material Icons
 QString emojiFamily();  // colour emoji
+QString monoFamily();   // "Roboto Mono": clocks and timers
+QFont monoFont(qreal pixelSize, int weight = QFont::Bold);
 // The app's text font (text family with CJK and emoji fallbacks) at a pixel size.
 QFont textFont(qreal pixelSize, int weight = QFont::Normal);
 QFont iconFont(qreal pixelSize);

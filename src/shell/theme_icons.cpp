@@ -10,6 +10,33 @@ namespace {
 const QHash<uint, uint>& table() {
     static const QHash<uint, uint> map{
         {MaterialIcon::infoOutlineRounded, 0xE88F},         // info_outline
+        {MaterialIcon::timerRounded, 0xE425},               // timer
+        {MaterialIcon::timerOutlined, 0xE8B5},              // schedule
+        {MaterialIcon::wifiOff, 0xE648},                    // wifi_off
+        {MaterialIcon::wifiOffRounded, 0xF063},             // signal_wifi_bad
+        {MaterialIcon::chat, 0xE0B7},                       // chat
+        {MaterialIcon::moreHoriz, 0xE5D3},                  // more_horiz
+        {MaterialIcon::handshakeOutlined, 0xEBCB},          // handshake
+        {MaterialIcon::handshake, 0xEBCB},                  // handshake
+        {MaterialIcon::flag, 0xE153},                       // flag
+        {MaterialIcon::share, 0xE80D},                      // share
+        {MaterialIcon::replayCircle, 0xE042},               // replay
+        {MaterialIcon::checkCircle, 0xE86C},                // check_circle
+        {MaterialIcon::check, 0xE5CA},                      // check
+        {MaterialIcon::sportsEsports, 0xEA28},              // sports_esports
+        {MaterialIcon::starBadge, 0xE838},                  // star
+        {MaterialIcon::moreTime, 0xEA5D},                   // more_time
+        {MaterialIcon::emojiEvents, 0xEA23},                // emoji_events
+        {MaterialIcon::analyticsOutlined, 0xEF3E},          // analytics
+        {MaterialIcon::sentimentDissatisfied, 0xE811},      // sentiment_dissatisfied
+        {MaterialIcon::trendingUp, 0xE8E5},                 // trending_up
+        {MaterialIcon::trendingDown, 0xE8E3},               // trending_down
+        {MaterialIcon::remove, 0xE15B},                     // remove
+        {MaterialIcon::hourglassEmpty, 0xE88B},             // hourglass_empty
+        {MaterialIcon::addCircle, 0xE147},                  // add_circle
+        {MaterialIcon::home, 0xE88A},                       // home
+        {MaterialIcon::search, 0xE8B6},                     // search
+        {MaterialIcon::lightbulbOutline, 0xE90F},           // lightbulb_outline
         {MaterialIcon::infoOutline, 0xE88F},                // info_outline
         {MaterialIcon::warningAmberRounded, 0xF083},        // warning_amber
         {MaterialIcon::errorOutlineRounded, 0xE001},        // error_outline

@@ -49,6 +49,34 @@ inline constexpr uint chevronRight = 0xE5CC;
 inline constexpr uint lastPage = 0xE5DD;
 inline constexpr uint homeRounded = 0xF7F5;
 inline constexpr uint personRounded = 0xF0071;
+// Online game views: panels, prompts, menu, rematch card, result dialog, search.
+inline constexpr uint timerRounded = 0xF7FC;
+inline constexpr uint timerOutlined = 0xEE2D;
+inline constexpr uint wifiOff = 0xE6EB;
+inline constexpr uint wifiOffRounded = 0xF02BD;
+inline constexpr uint chat = 0xE155;
+inline constexpr uint moreHoriz = 0xE404;
+inline constexpr uint handshakeOutlined = 0xF06A4;
+inline constexpr uint handshake = 0xF06BE;
+inline constexpr uint flag = 0xE28E;
+inline constexpr uint share = 0xE593;
+inline constexpr uint replayCircle = 0xE5E8;
+inline constexpr uint checkCircle = 0xE159;
+inline constexpr uint check = 0xE156;
+inline constexpr uint sportsEsports = 0xE523;
+inline constexpr uint starBadge = 0xE5F9;
+inline constexpr uint moreTime = 0xE403;
+inline constexpr uint emojiEvents = 0xE22C;
+inline constexpr uint analyticsOutlined = 0xEE74;
+inline constexpr uint sentimentDissatisfied = 0xE578;
+inline constexpr uint trendingUp = 0xE67F;
+inline constexpr uint trendingDown = 0xE67D;
+inline constexpr uint remove = 0xE516;
+inline constexpr uint hourglassEmpty = 0xE325;
+inline constexpr uint addCircle = 0xE047;
+inline constexpr uint home = 0xE318;
+inline constexpr uint search = 0xE567;
+inline constexpr uint lightbulbOutline = 0xE37B;
 }  // namespace MaterialIcon
 
 // The glyph of the bundled icon font for a Material code point; U+25A1 (a

@@ -1,0 +1,611 @@
+#include "online/game_result_dialog.h"
+
+#include "online/game_buttons.h"
+#include "online/game_view_support.h"
+#include "online/online_game_state.h"
+#include "online/v2_controller.h"
+#include "online/view_clock.h"
+#include "shared/move_list/move_quality.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/player_name_text.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/theme_icons.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace pelvaro {
+
+using namespace gameview;
+
+namespace {
+
+const QColor kAmber(0xFF, 0xC1, 0x07);
+const QColor kGreen(0x4C, 0xAF, 0x50);
+const QColor kGrey(0x9E, 0x9E, 0x9E);
+const QColor kRed(0xF4, 0x43, 0x36);
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(color)));
+    return l;
+}
+
+PaintedBox* iconBox(uint icon, const QColor& color, qreal side, QWidget* parent) {
+    auto* b = new PaintedBox([icon, color](QPainter& p, const QRectF& r) { drawIcon(p, r, icon, color); }, {}, parent);
+    b->setFixedSize(int(side), int(side));
+    return b;
+}
+
+// A rounded card drawn behind a layout of children.
+PaintedBox* cardBox(QWidget* parent, std::function<QColor()> fill, std::function<QColor()> border) {
+    return new PaintedBox(
+        [fill, border](QPainter& p, const QRectF& r) {
+            QPainterPath path;
+            path.addRoundedRect(r.adjusted(u(1), u(1), -u(1), -u(1)), u(18), u(18));
+            p.fillPath(path, fill());
+            p.setPen(QPen(border(), std::max<qreal>(1, u(1.2))));
+            p.drawPath(path);
+        },
+        {}, parent);
+}
+
+// A turning arc while the analysis is on its way.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget* parent) : QWidget(parent), turn_(new QVariantAnimation(this)) {
+        setFixedSize(int(u(40)), int(u(40)));
+        const int ms = viewClockOf(parent)->animationMs(1000);
+        if (ms > 0) {
+            turn_->setStartValue(0.0);
+            turn_->setEndValue(360.0);
+            turn_->setDuration(ms);
+            turn_->setLoopCount(-1);
+            connect(turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+            turn_->start();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor c = styleAccentColor(styleOf(this));
+        p.setPen(QPen(alpha(c, 0.2), u(4)));
+        const QRectF r = QRectF(rect()).adjusted(u(4), u(4), -u(4), -u(4));
+        p.drawEllipse(r);
+        p.setPen(QPen(c, u(4), Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(r, int(-turn_->currentValue().toReal() * 16), 100 * 16);
+    }
+
+private:
+    QVariantAnimation* turn_;
+};
+
+// The avatar square of a player card.
+class CardAvatar : public QWidget {
+public:
+    CardAvatar(const std::optional<QString>& url, QWidget* parent) : QWidget(parent) {
+        setFixedSize(int(u(120)), int(u(120)));
+        const std::optional<QString> resolved = resolveAvatarUrl(url.value_or(QString()));
+        if (!resolved) return;
+        const int decode = avatarDecodeSize(u(120), devicePixelRatioOf(this));
+        if (resolved->startsWith(QLatin1String("http://")) || resolved->startsWith(QLatin1String("https://"))) {
+            QPointer<CardAvatar> guard(this);
+            loadWebAvatar(*resolved, decode, this, [guard](const QImage& image) {
+                if (!guard || image.isNull()) return;
+                guard->picture_ = image;
+                guard->update();
+            });
+        } else if (!isLocalFileUrl(*resolved)) {
+            picture_ = decodedImage(*resolved, QSize(decode, decode));
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const AppVisualStyle style = styleOf(this);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), u(22), u(22));
+        if (!picture_.isNull()) {
+            p.setClipPath(path);
+            p.drawImage(QRectF(rect()), picture_);
+            return;
+        }
+        p.fillPath(path, alpha(styleSecondaryTextColor(style), 0.18));
+        drawIcon(p, QRectF(rect()), MaterialIcon::person, styleAccentColor(style), u(64));
+    }
+
+private:
+    QImage picture_;
+};
+
+}  // namespace
+
+GameOutcome gameOutcome(const QString& resultText, const std::optional<QString>& myColor) {
+    if (resultText == QLatin1String("1/2-1/2")) return GameOutcome::draw;
+    if (!myColor) return GameOutcome::loss;
+    const bool won = *myColor == QLatin1String("w") ? resultText == QLatin1String("1-0")
+                                                    : resultText == QLatin1String("0-1");
+    return won ? GameOutcome::win : GameOutcome::loss;
+}
+
+QString terminationReasonText(TerminationReason reason, bool vi) {
+    switch (reason) {
+    case TerminationReason::checkmate: return vi ? "Chiếu hết" : "Checkmate";
+    case TerminationReason::stalemate: return vi ? "Hết nước đi" : "Stalemate";
+    case TerminationReason::timeOut: return vi ? "Hết thời gian" : "Time out";
+    case TerminationReason::resignation: return vi ? "Đầu hàng" : "Resignation";
+    case TerminationReason::drawAgreed: return vi ? "Hòa thỏa thuận" : "Draw agreed";
+    case TerminationReason::insufficientMaterial: return vi ? "Không đủ quân" : "Insufficient material";
+    case TerminationReason::fiftyMoveRule: return vi ? "Luật 50 nước" : "50-move rule";
+    case TerminationReason::threeFoldRepetition: return vi ? "Lặp lại 3 lần" : "Threefold repetition";
+    case TerminationReason::disconnection: return vi ? "Mất kết nối" : "Disconnection";
+    case TerminationReason::abandonment: return vi ? "Bỏ cuộc" : "Abandonment";
+    }
+    return {};
+}
+
+QString resultBannerText(const RoomGameResult& result, const std::optional<QString>& myColor, bool vi) {
+    QString outcome;
+    switch (gameOutcome(result.result, myColor)) {
+    case GameOutcome::draw: outcome = vi ? "Hòa" : "Draw"; break;
+    case GameOutcome::win: outcome = vi ? "Thắng" : "Win"; break;
+    case GameOutcome::loss: outcome = vi ? "Thua" : "Loss"; break;
+    }
+    return outcome + QStringLiteral(" - ") + terminationReasonText(result.reason, vi);
+}
+
+bool trophyOnMyCard(std::optional<double> myAccuracy, std::optional<double> opponentAccuracy) {
+    return myAccuracy.value_or(0) >= opponentAccuracy.value_or(0);
+}
+
+EloChangeLook eloChangeLook(int change) {
+    if (change >= 1) return {MaterialIcon::trendingUp, kGreen, QStringLiteral("+%1").arg(change)};
+    if (change == 0) return {MaterialIcon::remove, kGrey, QStringLiteral("0")};
+    return {MaterialIcon::trendingDown, kRed, QString::number(change)};
+}
+
+GameResultDialog::GameResultDialog(Params params, QWidget* parent)
+    : QWidget(parent), params_(std::move(params)), grow_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("gameResultDialog"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (parent) {
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
+    panel_ = new QScrollArea(this);
+    panel_->setObjectName(QStringLiteral("resultPanel"));
+    panel_->setFrameShape(QFrame::NoFrame);
+    panel_->setWidgetResizable(true);
+    panel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panel_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    panel_->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(panel_);
+    content_ = new PaintedBox(
+        [this](QPainter& p, const QRectF& r) {
+            const AppVisualStyle style = styleOf(this);
+            QPainterPath path;
+            path.addRoundedRect(r.adjusted(u(2), u(2), -u(2), -u(2)), u(30), u(30));
+            p.fillPath(path, styleSurfaceColor(style));
+            p.fillPath(path, styleCardColor(0.96, style));
+            p.setPen(QPen(stylePanelColor(0.5, style), u(2)));
+            p.drawPath(path);
+        },
+        {}, nullptr);
+    content_->setObjectName(QStringLiteral("resultContent"));
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(int(u(36)), int(u(28)), int(u(36)), int(u(32)));
+    column->setSpacing(int(u(20)));
+
+    // Header.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(int(u(16)));
+    titleIcon_ = new PaintedBox(
+        [this](QPainter& p, const QRectF& r) {
+            const AppVisualStyle style = styleOf(this);
+            QPainterPath path;
+            path.addRoundedRect(r, u(16), u(16));
+            p.fillPath(path, gradientOver(r, styleHeaderGradient(style)));
+            drawIcon(p, r, params_.summary.isAnalysisPending ? MaterialIcon::analyticsOutlined : MaterialIcon::emojiEvents,
+                     styleSurfaceColor(style), r.width() * 0.6);
+        },
+        {}, content_);
+    titleIcon_->setFixedSize(int(u(64)), int(u(64)));
+    header->addWidget(titleIcon_);
+    titleLabel_ = label({}, textFont(u(36), QFont::Bold), styleTextColor(styleOf(parent)), content_);
+    titleLabel_->setObjectName(QStringLiteral("resultTitle"));
+    header->addWidget(titleLabel_, 1);
+    close_ = new PaintedBox(
+        [this](QPainter& p, const QRectF& r) {
+            const AppVisualStyle style = styleOf(this);
+            p.setPen(Qt::NoPen);
+            p.setBrush(stylePanelColor(0.25, style));
+            p.drawEllipse(r.adjusted(u(2), u(2), -u(2), -u(2)));
+            drawIcon(p, r, MaterialIcon::close, styleTextColor(style), r.width() * 0.5);
+        },
+        [this] {
+            if (params_.onGoHome) params_.onGoHome();
+        },
+        content_);
+    close_->setObjectName(QStringLiteral("resultClose"));
+    close_->setFixedSize(int(u(60)), int(u(60)));
+    header->addWidget(close_);
+    column->addLayout(header);
+
+    bodyHost_ = new QWidget(content_);
+    bodyHost_->setAttribute(Qt::WA_TranslucentBackground);
+    body_ = new QVBoxLayout(bodyHost_);
+    body_->setContentsMargins(0, 0, 0, 0);
+    body_->setSpacing(int(u(20)));
+    column->addWidget(bodyHost_);
+
+    rematchHost_ = new QWidget(content_);
+    rematchHost_->setAttribute(Qt::WA_TranslucentBackground);
+    auto* rematchLayout = new QVBoxLayout(rematchHost_);
+    rematchLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(rematchHost_);
+
+    auto* nav = new QHBoxLayout;
+    nav->setSpacing(int(u(14)));
+    const auto navButton = [this, nav](uint icon, const QString& text, std::function<void()> Params::*action) {
+        auto* b = new EndDialogNavButton(
+            [this, action] {
+                if (params_.*action) (params_.*action)();
+            },
+            icon, text, content_);
+        nav->addWidget(b, 1);
+        nav_.append(b);
+    };
+    navButton(MaterialIcon::addCircle, pick(parent, "Ván mới", "New Game"), &Params::onNewGame);
+    navButton(MaterialIcon::analyticsOutlined, pick(parent, "Phân tích", "Analyze"), &Params::onAnalyze);
+    navButton(MaterialIcon::home, pick(parent, "Trang chủ", "Home"), &Params::onGoHome);
+    column->addLayout(nav);
+    panel_->setWidget(content_);
+
+    rebuildBody();
+    rebuildRematch();
+    placePanel();
+
+    grow_->setEasingCurve([] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0.175, 0.885), QPointF(0.32, 1.275), QPointF(1, 1));
+        return c;
+    }());
+    connect(grow_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        entrance_ = v.toReal();
+        panel_->setVisible(false);
+        update();
+    });
+    connect(grow_, &QVariantAnimation::finished, this, [this] {
+        entrance_ = 1;
+        panel_->setVisible(true);
+        update();
+    });
+    const int ms = viewClockOf(this)->animationMs(1000);
+    if (ms <= 0) {
+        entrance_ = 1;
+    } else {
+        panel_->setVisible(false);
+        grow_->setStartValue(0.0);
+        grow_->setEndValue(1.0);
+        grow_->setDuration(ms);
+        grow_->start();
+    }
+    raise();
+}
+
+void GameResultDialog::setParams(Params params) {
+    params_ = std::move(params);
+    rebuildBody();
+    rebuildRematch();
+    placePanel();
+}
+
+void GameResultDialog::setRematch(RematchStatus status) {
+    if (status == rematch_) return;
+    rematch_ = status;
+    rebuildRematch();
+}
+
+void GameResultDialog::followControllerState(ProviderContainer& container) {
+    const OnlineGameState state = container.watch(v2ControllerProvider, this, [this](const OnlineGameState& next) {
+        setRematch(RematchStatus{next.rematchDeclined, next.isWaitingForRematchResponse});
+    });
+    setRematch(RematchStatus{state.rematchDeclined, state.isWaitingForRematchResponse});
+}
+
+QString GameResultDialog::title() const {
+    return params_.summary.isAnalysisPending ? pick(this, "Đang phân tích ván đấu...", "Analyzing game...")
+                                             : pick(this, "Kết quả phân tích", "Analysis Results");
+}
+
+QString GameResultDialog::bannerText() const { return resultBannerText(params_.result, params_.myColor, vietnamese(this)); }
+
+bool GameResultDialog::showsTrophyOnMyCard() const {
+    return trophyOnMyCard(params_.summary.myAccuracy, params_.summary.opponentAccuracy);
+}
+
+namespace {
+// Shown, or about to be: nothing on the way up to `root` was hidden on purpose
+// (replaced parts are hidden before they go).
+bool shownIn(const QWidget* w, const QWidget* root) {
+    for (; w && w != root; w = w->parentWidget())
+        if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()) return false;
+    return w == root;
+}
+}  // namespace
+
+QStringList GameResultDialog::shownTexts() const {
+    QStringList texts;
+    for (QLabel* l : content_->findChildren<QLabel*>())
+        if (shownIn(l, content_)) texts << l->text();
+    for (PlayerNameText* n : content_->findChildren<PlayerNameText*>())
+        if (shownIn(n, content_)) texts << n->name();
+    for (EndDialogActionButton* b : content_->findChildren<EndDialogActionButton*>())
+        if (shownIn(b, content_)) texts << b->label();
+    for (EndDialogNavButton* b : content_->findChildren<EndDialogNavButton*>())
+        if (shownIn(b, content_)) texts << b->label();
+    return texts;
+}
+
+QWidget* GameResultDialog::playerCard(bool mine) {
+    const GameResultSummary& s = params_.summary;
+    const AppVisualStyle style = styleOf(this);
+    auto* card = cardBox(bodyHost_, [this] { return alpha(styleAccentColor(styleOf(this)), 0.12); },
+                         [this] { return stylePanelColor(0.4, styleOf(this)); });
+    card->setObjectName(mine ? QStringLiteral("myResultCard") : QStringLiteral("opponentResultCard"));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(int(u(22)), int(u(22)), int(u(22)), int(u(22)));
+    col->setSpacing(int(u(10)));
+    col->addWidget(new CardAvatar(mine ? s.myAvatarUrl : s.opponentAvatarUrl, card), 0, Qt::AlignHCenter);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(int(u(8)));
+    nameRow->addStretch(1);
+    const QString name = mine ? s.myName : s.opponentName;
+    auto* nameText = new PlayerNameText(name, textFont(u(28), QFont::Bold), styleTextColor(style), card);
+    nameRow->addWidget(nameText, 0);
+    if (trophyOnMyCard(s.myAccuracy, s.opponentAccuracy) == mine) {
+        auto* trophy = iconBox(MaterialIcon::emojiEvents, kAmber, u(34), card);
+        trophy->setObjectName(QStringLiteral("trophy"));
+        nameRow->addWidget(trophy);
+    }
+    nameRow->addStretch(1);
+    col->addLayout(nameRow);
+    const std::optional<int> elo = mine ? s.myElo : s.opponentElo;
+    const std::optional<int> change = mine ? s.myEloChange : s.opponentEloChange;
+    if (elo) {
+        auto* eloRow = new QHBoxLayout;
+        eloRow->setSpacing(int(u(6)));
+        eloRow->addStretch(1);
+        eloRow->addWidget(label(QStringLiteral("ELO: %1").arg(*elo), textFont(u(22), QFont::DemiBold),
+                                styleSecondaryTextColor(style), card));
+        if (change) {
+            const EloChangeLook look = eloChangeLook(*change);
+            eloRow->addWidget(iconBox(look.icon, look.color, u(28), card));
+            QLabel* changeLabel = label(look.text, textFont(u(22), QFont::Bold), look.color, card);
+            changeLabel->setObjectName(QStringLiteral("eloChange"));
+            eloRow->addWidget(changeLabel);
+        }
+        eloRow->addStretch(1);
+        col->addLayout(eloRow);
+    }
+    const std::optional<double> accuracy = mine ? s.myAccuracy : s.opponentAccuracy;
+    QLabel* acc = accuracy ? label(QString::number(*accuracy, 'f', 1) + u'%', textFont(u(46), QFont::Black),
+                                   styleTextColor(style), card)
+                           : label(pick(this, "Đang tính", "Calculating") + QStringLiteral("..."),
+                                   textFont(u(28), QFont::Bold), styleAccentColor(style), card);
+    acc->setObjectName(QStringLiteral("accuracy"));
+    acc->setAlignment(Qt::AlignCenter);
+    col->addWidget(acc);
+    return card;
+}
+
+void GameResultDialog::rebuildBody() {
+    while (QLayoutItem* item = body_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* l = item->layout()) {
+            while (QLayoutItem* inner = l->takeAt(0)) {
+                if (inner->widget()) {
+                    inner->widget()->hide();
+                    inner->widget()->deleteLater();
+                }
+                delete inner;
+            }
+        }
+        delete item;
+    }
+    const AppVisualStyle style = styleOf(this);
+    const GameResultSummary& s = params_.summary;
+    titleLabel_->setText(title());
+    titleLabel_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(styleTextColor(style))));
+    titleIcon_->update();
+
+    // Banner.
+    const GameOutcome outcome = gameOutcome(params_.result.result, params_.myColor);
+    const QColor tone = outcome == GameOutcome::win ? kAmber : outcome == GameOutcome::draw ? kGrey : kRed;
+    auto* banner = cardBox(bodyHost_, [tone] { return alpha(tone, 0.14); }, [tone] { return alpha(tone, 0.5); });
+    banner->setObjectName(QStringLiteral("resultBanner"));
+    auto* bannerRow = new QHBoxLayout(banner);
+    bannerRow->setContentsMargins(int(u(22)), int(u(16)), int(u(22)), int(u(16)));
+    bannerRow->setSpacing(int(u(14)));
+    bannerRow->addStretch(1);
+    bannerRow->addWidget(iconBox(outcome == GameOutcome::draw  ? MaterialIcon::handshake
+                                 : outcome == GameOutcome::win ? MaterialIcon::emojiEvents
+                                                               : MaterialIcon::sentimentDissatisfied,
+                                 tone, u(44), banner));
+    QLabel* bannerText = label(this->bannerText(), textFont(u(32), QFont::Bold), styleTextColor(style), banner);
+    bannerText->setObjectName(QStringLiteral("bannerText"));
+    bannerRow->addWidget(bannerText);
+    bannerRow->addStretch(1);
+    body_->addWidget(banner);
+
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(int(u(20)));
+    cards->addWidget(playerCard(true), 1);
+    cards->addWidget(playerCard(false), 1);
+    body_->addLayout(cards);
+
+    // Analysis area.
+    if (s.isAnalysisPending) {
+        auto* box = cardBox(bodyHost_, [this] { return alpha(styleSecondaryTextColor(styleOf(this)), 0.08); },
+                            [this] { return stylePanelColor(0.3, styleOf(this)); });
+        box->setObjectName(QStringLiteral("analysisState"));
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(int(u(22)), int(u(18)), int(u(22)), int(u(18)));
+        row->setSpacing(int(u(14)));
+        row->addStretch(1);
+        if (s.isAnalysisUnavailable) {
+            row->addWidget(iconBox(MaterialIcon::errorOutline, QColor(0xFF, 0x98, 0x00), u(36), box));
+            // This line exists in Vietnamese only and is shown in both languages.
+            row->addWidget(label(QStringLiteral("Máy chủ đang bảo trì, vui lòng thử lại sau"), textFont(u(24)),
+                                 styleTextColor(style), box));
+        } else {
+            row->addWidget(new Spinner(box));
+            row->addWidget(label(pick(this, "Đang đánh giá các nước đi...", "Evaluating moves..."), textFont(u(24)),
+                                 styleTextColor(style), box));
+        }
+        row->addStretch(1);
+        body_->addWidget(box);
+    } else if (!s.moveClassCounts.isEmpty()) {
+        auto* box = cardBox(bodyHost_, [this] { return alpha(styleSecondaryTextColor(styleOf(this)), 0.08); },
+                            [this] { return stylePanelColor(0.3, styleOf(this)); });
+        box->setObjectName(QStringLiteral("moveClassTable"));
+        auto* col = new QVBoxLayout(box);
+        col->setContentsMargins(int(u(26)), int(u(18)), int(u(26)), int(u(18)));
+        col->setSpacing(int(u(8)));
+        QLabel* heading = label(pick(this, "Ván đấu kết thúc", "Game Ended"), textFont(u(28), QFont::Bold),
+                                styleTextColor(style), box);
+        heading->setAlignment(Qt::AlignCenter);
+        col->addWidget(heading);
+        for (const MoveClassCount& row : s.moveClassCounts) {
+            auto* line = new QHBoxLayout;
+            line->setSpacing(int(u(12)));
+            QLabel* mine = label(QString::number(row.myCount), textFont(u(26), QFont::Bold), styleTextColor(style), box);
+            mine->setFixedWidth(int(u(90)));
+            mine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            line->addWidget(mine);
+            line->addStretch(1);
+            const QColor color = moveQualityColor(row.label).value_or(styleTextColor(style));
+            line->addWidget(iconBox(moveQualityIcon(row.label), color, u(32), box));
+            line->addWidget(label(moveQualityLabel(row.label, vietnamese(this)), textFont(u(24), QFont::DemiBold),
+                                  styleTextColor(style), box));
+            line->addStretch(1);
+            QLabel* theirs = label(QString::number(row.opponentCount), textFont(u(26), QFont::Bold),
+                                   styleTextColor(style), box);
+            theirs->setFixedWidth(int(u(90)));
+            theirs->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            line->addWidget(theirs);
+            col->addLayout(line);
+        }
+        body_->addWidget(box);
+    }
+}
+
+void GameResultDialog::rebuildRematch() {
+    QLayout* layout = rematchHost_->layout();
+    if (rematch_.rematchDeclined) {
+        if (rematchButton_) {
+            rematchButton_->hide();
+            rematchButton_->deleteLater();
+            layout->removeWidget(rematchButton_);
+            rematchButton_ = nullptr;
+        }
+        if (!declined_) {
+            auto* banner = cardBox(rematchHost_, [] { return alpha(kRed, 0.12); }, [] { return alpha(kRed, 0.45); });
+            banner->setObjectName(QStringLiteral("rematchDeclined"));
+            auto* row = new QHBoxLayout(banner);
+            row->setContentsMargins(int(u(22)), int(u(18)), int(u(22)), int(u(18)));
+            row->addStretch(1);
+            row->addWidget(iconBox(MaterialIcon::close, kRed, u(34), banner));
+            row->addWidget(label(pick(this, "Đối thủ đã từ chối tái đấu", "Opponent declined rematch"),
+                                 textFont(u(26), QFont::Bold), kRed, banner));
+            row->addStretch(1);
+            layout->addWidget(banner);
+            declined_ = banner;
+        }
+        return;
+    }
+    if (declined_) {
+        layout->removeWidget(declined_);
+        declined_->hide();
+        declined_->deleteLater();
+        declined_ = nullptr;
+    }
+    std::function<void()> action;
+    uint icon = MaterialIcon::hourglassEmpty;
+    QString text = pick(this, "Đang chờ phản hồi...", "Waiting for response...");
+    if (!rematch_.isWaitingForRematchResponse) {
+        action = [this] {
+            if (params_.onRequestRematch) params_.onRequestRematch();
+        };
+        icon = MaterialIcon::sportsEsports;
+        text = pick(this, "Mời đối thủ chơi ván mới", "Request new game");
+    }
+    if (!rematchButton_) {
+        rematchButton_ = new EndDialogActionButton(std::move(action), icon, text, rematchHost_);
+        layout->addWidget(rematchButton_);
+    } else {
+        rematchButton_->setAction(std::move(action), icon, text);
+    }
+}
+
+void GameResultDialog::placePanel() {
+    // Parts made since the last show are still hidden, and a layout leaves
+    // hidden widgets out of its size: show all that were not hidden on purpose.
+    content_->show();
+    for (QWidget* w : content_->findChildren<QWidget*>())
+        if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+    const qreal maxW = std::min(u(950) * 1.0, 950.0);
+    const qreal w = std::min<qreal>(maxW, width() - u(40));
+    content_->setFixedWidth(int(w));
+    content_->adjustSize();
+    const int wanted = content_->sizeHint().height();
+    const int h = std::min(wanted, int(height() - u(40)));
+    panel_->setGeometry(int((width() - w) / 2), int((height() - h) / 2), int(w), h);
+}
+
+bool GameResultDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return false;
+}
+
+void GameResultDialog::resizeEvent(QResizeEvent*) { placePanel(); }
+
+void GameResultDialog::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void GameResultDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    if (entrance_ >= 1 || entrance_ <= 0) return;
+    const QPixmap picture = panel_->grab();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(std::clamp(entrance_, 0.0, 1.0));
+    const QPointF c = QRectF(panel_->geometry()).center();
+    p.translate(c);
+    p.scale(entrance_, entrance_);
+    p.translate(-c);
+    p.drawPixmap(panel_->geometry().topLeft(), picture);
+}
+
+}  // namespace pelvaro
+
+#include "moc_game_result_dialog.cpp"

@@ -1,0 +1,62 @@
+#pragma once
+
+// What the views around an online board share: design units, the container's
+// visual style and language, icon glyphs and a few drawing steps.
+
+#include "core/visual_style.h"
+
+#include <QColor>
+#include <QFont>
+#include <QGradientStops>
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+class QPainterPath;
+
+namespace pelvaro::gameview {
+
+// Design units of the online game screen (1920 × 1080 landscape design).
+qreal u(qreal v);
+AppVisualStyle styleOf(const QObject* view);
+bool vietnamese(const QObject* view);
+QString pick(const QObject* view, const QString& vi, const QString& en);
+QString languageCode(const QObject* view);
+
+QColor alpha(QColor c, qreal opacity);
+QFont textFont(qreal px, int weight = QFont::Normal);
+void drawIcon(QPainter& p, const QRectF& box, uint codePoint, const QColor& color, qreal px = 0);
+// A soft shadow under a path: a few widening strokes of the colour.
+void drawSoftShadow(QPainter& p, const QPainterPath& path, const QColor& color, qreal blur, QPointF offset = {});
+QLinearGradient gradientOver(const QRectF& r, const QGradientStops& stops, bool horizontal = false);
+
+// A widget that paints itself with a function and reports taps.
+class PaintedBox : public QWidget {
+public:
+    using Painter = std::function<void(QPainter&, const QRectF&)>;
+    PaintedBox(Painter painter, std::function<void()> onTap = {}, QWidget* parent = nullptr);
+    void setPainter(Painter painter);
+    void setOnTap(std::function<void()> onTap);
+    bool hasTap() const { return bool(onTap_); }
+    // With a key the drawing is kept as a picture and redone only when the key
+    // (or the size) changes.
+    void setCacheKey(std::function<QString()> key) { cacheKey_ = std::move(key); }
+    void tap();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Painter painter_;
+    std::function<void()> onTap_;
+    std::function<QString()> cacheKey_;
+    QString cachedKey_;
+    QPixmap cached_;
+};
+
+}  // namespace pelvaro::gameview

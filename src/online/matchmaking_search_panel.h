@@ -1,0 +1,70 @@
+#pragma once
+
+// What the online game page shows while the server looks for an opponent:
+// the turning search rings, the game searched for, the time spent, a rotating
+// tip and Cancel. It sends nothing itself.
+
+#include "online/room_models.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace pelvaro {
+
+class ViewClock;
+
+// "Cờ Tướng • 5 phút + 5 giây" / "Xiangqi • 5 minute + 5 second"; whole minutes
+// and seconds, never in the plural.
+QString searchSummaryText(const RoomConfig& config, bool vietnamese);
+// Minutes ":" seconds, each at least two digits.
+QString searchElapsedText(int elapsedSeconds);
+
+class MatchmakingSearchPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Params {
+        RoomConfig roomConfig;
+        std::optional<QString> statusText;
+        std::function<void()> onCancel;
+    };
+    explicit MatchmakingSearchPanel(Params params, QWidget* parent = nullptr);
+    void setParams(Params params);
+    const Params& params() const { return params_; }
+
+    int elapsedSeconds() const { return elapsed_; }
+    int tipIndex() const { return tip_; }
+    QString tipText() const;
+    // 1 while the new tip has fully faded in.
+    qreal tipFade() const { return fade_; }
+    qreal sweep() const { return sweep_; }
+    QString summary() const;
+    QString elapsedText() const { return searchElapsedText(elapsed_); }
+    QWidget* cancelButton() const { return cancel_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void secondStep();
+    void tipStep();
+    Params params_;
+    std::shared_ptr<ViewClock> clock_;
+    int elapsed_ = 0;
+    int tip_ = 0;
+    int previousTip_ = 0;
+    qreal fade_ = 1.0;
+    qreal sweep_ = 0;
+    QVariantAnimation* sweepAnimation_;
+    QVariantAnimation* fadeAnimation_;
+    QWidget* cancel_ = nullptr;
+};
+
+}  // namespace pelvaro

@@ -1,0 +1,308 @@
+#include "online/player_info_card.h"
+
+#include "online/game_view_support.h"
+#include "online/view_clock.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace pelvaro {
+
+using namespace gameview;
+
+std::pair<QColor, QColor> eloBandColors(int elo) {
+    if (elo >= 2400) return {QColor(0xD3, 0x2F, 0x2F), QColor(0xF4, 0x43, 0x36)};
+    if (elo >= 2200) return {QColor(0xF5, 0x7C, 0x00), QColor(0xFF, 0x98, 0x00)};
+    if (elo >= 2000) return {QColor(0xFF, 0xA0, 0x00), QColor(0xFF, 0xC1, 0x07)};
+    if (elo >= 1800) return {QColor(0xFB, 0xC0, 0x2D), QColor(0xFD, 0xD8, 0x35)};
+    if (elo >= 1600) return {QColor(0x38, 0x8E, 0x3C), QColor(0x4C, 0xAF, 0x50)};
+    if (elo >= 1400) return {QColor(0x00, 0x79, 0x6B), QColor(0x00, 0x96, 0x88)};
+    return {QColor(0x19, 0x76, 0xD2), QColor(0x21, 0x96, 0xF3)};
+}
+
+QString countryFlagEmoji(const QString& code) {
+    const QString upper = code.toUpper();
+    const auto letter = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    // Only two ASCII letters name a region; anything else is the white flag.
+    if (upper.size() != 2 || !letter(upper[0]) || !letter(upper[1])) return QStringLiteral("\U0001F3F3\uFE0F");
+    QString out;
+    for (QChar c : upper) {
+        const char32_t cp = char32_t(c.unicode()) + 0x1F1A5;
+        out += QString::fromUcs4(&cp, 1);
+    }
+    return out;
+}
+
+PlayerInfoCard::PlayerInfoCard(Params params, QWidget* parent)
+    : QWidget(parent), params_(std::move(params)), slide_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("rematchCard"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    slide_->setEasingCurve(QEasingCurve(QEasingCurve::OutCubic));
+    connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        offset_ = v.toReal();
+        place();
+    });
+    const auto button = [this](std::function<void(QPainter&, const QRectF&)> paint, std::function<void()> tap,
+                               const char* name) {
+        auto* b = new PaintedBox(std::move(paint), std::move(tap), this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    close_ = button(
+        [this](QPainter& p, const QRectF& r) {
+            const AppVisualStyle style = styleOf(this);
+            p.setPen(Qt::NoPen);
+            p.setBrush(stylePanelColor(0.25, style));
+            p.drawEllipse(r.adjusted(u(2), u(2), -u(2), -u(2)));
+            drawIcon(p, r, MaterialIcon::close, styleTextColor(style), r.width() * 0.5);
+        },
+        [this] { decline(); }, "rematchClose");
+    decline_ = button(
+        [this](QPainter& p, const QRectF& r) {
+            const AppVisualStyle style = styleOf(this);
+            const QRectF box = r.adjusted(u(1), u(1), -u(1), -u(1));
+            QPainterPath path;
+            path.addRoundedRect(box, u(16), u(16));
+            p.setPen(QPen(stylePanelColor(0.5, style), u(1.5)));
+            p.drawPath(path);
+            const QFont f = textFont(u(26), QFont::DemiBold);
+            const QString label = pick(this, "Từ chối", "Decline");
+            const qreal total = u(30) + u(8) + QFontMetricsF(f).horizontalAdvance(label);
+            const qreal x = box.center().x() - total / 2;
+            drawIcon(p, QRectF(x, box.center().y() - u(15), u(30), u(30)), MaterialIcon::close, styleTextColor(style));
+            p.setFont(f);
+            p.setPen(styleTextColor(style));
+            p.drawText(QRectF(x + u(38), box.top(), total, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        },
+        [this] { decline(); }, "rematchDecline");
+    accept_ = button(
+        [this](QPainter& p, const QRectF& r) {
+            const AppVisualStyle style = styleOf(this);
+            const QRectF box = r.adjusted(u(1), u(1), -u(1), -u(1));
+            QPainterPath path;
+            path.addRoundedRect(box, u(16), u(16));
+            drawSoftShadow(p, path, QColor(0, 0, 0, 50), u(8), QPointF(0, u(3)));
+            p.fillPath(path, gradientOver(box, styleHeaderGradient(style), true));
+            const QFont f = textFont(u(26), QFont::Bold);
+            const QString label = pick(this, "Đồng ý", "Accept");
+            const qreal total = u(30) + u(8) + QFontMetricsF(f).horizontalAdvance(label);
+            const qreal x = box.center().x() - total / 2;
+            drawIcon(p, QRectF(x, box.center().y() - u(15), u(30), u(30)), MaterialIcon::checkCircle,
+                     styleSurfaceColor(style));
+            p.setFont(f);
+            p.setPen(styleSurfaceColor(style));
+            p.drawText(QRectF(x + u(38), box.top(), total, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        },
+        [this] { accept(); }, "rematchAccept");
+    if (parent) parent->installEventFilter(this);
+    loadPicture();
+    place();
+    // Slides in as soon as it is built.
+    const int ms = viewClockOf(this)->animationMs(300);
+    if (ms <= 0) {
+        offset_ = 0;
+        place();
+    } else {
+        slide_->setStartValue(1.0);
+        slide_->setEndValue(0.0);
+        slide_->setDuration(ms);
+        slide_->start();
+    }
+}
+
+void PlayerInfoCard::setParams(Params params) {
+    params_ = std::move(params);
+    loadPicture();
+    update();
+}
+
+QString PlayerInfoCard::name() const {
+    return params_.opponent ? params_.opponent->username : pick(this, "Đối thủ", "Opponent");
+}
+
+QString PlayerInfoCard::flagText() const {
+    if (!params_.opponent || !params_.opponent->country) return {};
+    return countryFlagEmoji(*params_.opponent->country);
+}
+
+void PlayerInfoCard::accept() { leave(true); }
+void PlayerInfoCard::decline() { leave(false); }
+
+void PlayerInfoCard::leave(bool accepted) {
+    if (leaving_) return;
+    leaving_ = true;
+    QPointer<PlayerInfoCard> guard(this);
+    const auto done = [guard, accepted] {
+        if (!guard) return;
+        const std::function<void()> run = accepted ? guard->params_.onAccept : guard->params_.onDecline;
+        if (run) run();
+    };
+    slide_->stop();
+    const int ms = viewClockOf(this)->animationMs(int(300 * (1.0 - offset_)));
+    if (ms <= 0) {
+        offset_ = 1.0;
+        place();
+        done();
+        return;
+    }
+    slide_->setStartValue(offset_);
+    slide_->setEndValue(1.0);
+    slide_->setDuration(ms);
+    connect(slide_, &QVariantAnimation::finished, this, done, Qt::SingleShotConnection);
+    slide_->start();
+}
+
+void PlayerInfoCard::loadPicture() {
+    const QString url = params_.opponent ? params_.opponent->avatar.value_or(QString()) : QString();
+    if (url == pictureUrl_ && !picture_.isNull()) return;
+    pictureUrl_ = url;
+    picture_ = QImage();
+    const std::optional<QString> resolved = resolveAvatarUrl(url);
+    if (!resolved) return;
+    const int decode = avatarDecodeSize(u(110), devicePixelRatioOf(this));
+    if (resolved->startsWith(QLatin1String("http://")) || resolved->startsWith(QLatin1String("https://"))) {
+        QPointer<PlayerInfoCard> guard(this);
+        loadWebAvatar(*resolved, decode, this, [guard, url](const QImage& image) {
+            if (!guard || image.isNull() || guard->pictureUrl_ != url) return;
+            guard->picture_ = image;
+            guard->update();
+        });
+    } else if (!isLocalFileUrl(*resolved)) {
+        picture_ = decodedImage(*resolved, QSize(decode, decode));
+    }
+}
+
+QSize PlayerInfoCard::sizeHint() const { return QSize(int(u(1200)), int(u(470))); }
+
+void PlayerInfoCard::place() {
+    QWidget* p = parentWidget();
+    if (!p) return;
+    const int h = sizeHint().height();
+    setGeometry(0, int(p->height() - h + offset_ * h), p->width(), h);
+    raise();
+}
+
+bool PlayerInfoCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return false;
+}
+
+void PlayerInfoCard::resizeEvent(QResizeEvent*) {
+    const qreal side = u(64);
+    const qreal pad = u(36);
+    close_->setGeometry(QRectF(width() - pad - side, u(52), side, side).toRect());
+    const qreal rowTop = height() - u(44) - u(84);
+    const qreal w = width() - 2 * pad - u(18);
+    decline_->setGeometry(QRectF(pad, rowTop, w / 3, u(84)).toRect());
+    accept_->setGeometry(QRectF(pad + w / 3 + u(18), rowTop, w * 2 / 3, u(84)).toRect());
+}
+
+void PlayerInfoCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const AppVisualStyle style = styleOf(this);
+    const qreal pad = u(36);
+    const QRectF sheet = QRectF(rect()).adjusted(0, u(10), 0, u(30));
+    QPainterPath path;
+    path.addRoundedRect(sheet, u(32), u(32));
+    drawSoftShadow(p, path, QColor(0, 0, 0, 102), u(16), QPointF(0, -u(4)));
+    p.fillPath(path, styleCardColor(0.97, style));
+    p.setPen(QPen(stylePanelColor(0.6, style), u(1.5)));
+    p.drawPath(path);
+    // Handle.
+    QPainterPath handle;
+    handle.addRoundedRect(QRectF(width() / 2.0 - u(36), sheet.top() + u(12), u(72), u(8)), u(4), u(4));
+    p.fillPath(handle, alpha(styleTextColor(style), 0.25));
+    // Header row.
+    const QRectF tile(pad, sheet.top() + u(42), u(72), u(72));
+    QPainterPath tilePath;
+    tilePath.addRoundedRect(tile, u(18), u(18));
+    p.fillPath(tilePath, alpha(styleSecondaryTextColor(style), 0.15));
+    drawIcon(p, tile, MaterialIcon::replayCircle, styleSecondaryTextColor(style), u(40));
+    const qreal tx = tile.right() + u(20);
+    const qreal tw = close_->geometry().left() - tx - u(12);
+    p.setPen(styleTextColor(style));
+    p.setFont(textFont(u(32), QFont::Bold));
+    p.drawText(QRectF(tx, tile.top(), tw, u(42)), Qt::AlignLeft | Qt::AlignVCenter, pick(this, "Đề nghị đấu lại", "Rematch Offer"));
+    p.setPen(styleAccentColor(style));
+    p.setFont(textFont(u(22)));
+    p.drawText(QRectF(tx, tile.top() + u(42), tw, u(30)), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(p.font()).elidedText(pick(this, "Đối thủ muốn chơi lại với bạn",
+                                                       "Opponent wants to play again with you"),
+                                                  Qt::ElideRight, tw));
+    // Opponent card.
+    const QRectF card(pad, tile.bottom() + u(26), width() - 2 * pad, u(150));
+    QPainterPath cardPath;
+    cardPath.addRoundedRect(card, u(22), u(22));
+    p.fillPath(cardPath, alpha(styleAccentColor(style), 0.6));
+    p.setPen(QPen(stylePanelColor(0.3, style), u(1)));
+    p.drawPath(cardPath);
+    const QRectF avatar(card.left() + u(20), card.center().y() - u(55), u(110), u(110));
+    QPainterPath circle;
+    circle.addEllipse(avatar);
+    drawSoftShadow(p, circle, QColor(0, 0, 0, 77), u(8), QPointF(0, u(3)));
+    if (!picture_.isNull()) {
+        p.save();
+        p.setClipPath(circle);
+        p.drawImage(avatar, picture_);
+        p.restore();
+    } else {
+        p.fillPath(circle, styleCardColor(1.0, style));
+        p.fillPath(circle, alpha(styleSecondaryTextColor(style), 0.15));
+        drawIcon(p, avatar, MaterialIcon::person, styleAccentColor(style), u(60));
+    }
+    p.setPen(QPen(stylePanelColor(0.5, style), u(2)));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(avatar);
+    const QRectF deco(card.right() - u(20) - u(72), card.center().y() - u(36), u(72), u(72));
+    p.setPen(Qt::NoPen);
+    p.setBrush(alpha(styleSecondaryTextColor(style), 0.15));
+    p.drawEllipse(deco);
+    drawIcon(p, deco, MaterialIcon::sportsEsports, styleSecondaryTextColor(style), u(40));
+    const qreal cx = avatar.right() + u(22);
+    const qreal cw = deco.left() - cx - u(16);
+    qreal x = cx;
+    const QString flag = flagText();
+    const QRectF nameRow(cx, card.top() + u(24), cw, u(48));
+    if (!flag.isEmpty()) {
+        QFont emoji(AppFonts::emojiFamily());
+        emoji.setPixelSize(int(u(34)));
+        p.setFont(emoji);
+        p.setPen(styleTextColor(style));
+        const qreal fw = QFontMetricsF(emoji).horizontalAdvance(flag);
+        p.drawText(QRectF(x, nameRow.top(), fw + 2, nameRow.height()), Qt::AlignVCenter | Qt::AlignLeft, flag);
+        x += fw + u(10);
+    }
+    const QFont nameFont = textFont(u(32), QFont::Bold);
+    p.setFont(nameFont);
+    p.setPen(styleSurfaceColor(style));
+    p.drawText(QRectF(x, nameRow.top(), cx + cw - x, nameRow.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(nameFont).elidedText(name(), Qt::ElideRight, cx + cw - x));
+    // Rating chip.
+    const auto [c1, c2] = eloBandColors(elo());
+    const QFont chipFont = textFont(u(22), QFont::Bold);
+    const QString number = QString::number(elo());
+    const QRectF chip(cx, nameRow.bottom() + u(12), u(22) + u(24) + u(6) + QFontMetricsF(chipFont).horizontalAdvance(number) + u(16),
+                      u(40));
+    QPainterPath chipPath;
+    chipPath.addRoundedRect(chip, u(12), u(12));
+    drawSoftShadow(p, chipPath, alpha(c1, 0.4), u(6), QPointF(0, u(2)));
+    p.fillPath(chipPath, gradientOver(chip, QGradientStops{{0, c1}, {1, c2}}, true));
+    drawIcon(p, QRectF(chip.left() + u(12), chip.center().y() - u(12), u(24), u(24)), MaterialIcon::starBadge, Qt::white);
+    p.setFont(chipFont);
+    p.setPen(Qt::white);
+    p.drawText(chip.adjusted(u(12 + 24 + 6), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, number);
+}
+
+}  // namespace pelvaro
+
+#include "moc_player_info_card.cpp"

@@ -1,0 +1,801 @@
+#include "online/player_panel.h"
+
+#include "core/app_colors.h"
+#include "online/chat_bubbles.h"
+#include "online/game_view_support.h"
+#include "online/in_game_menu.h"
+#include "online/view_clock.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/player_name_text.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace pelvaro {
+
+using namespace gameview;
+
+namespace {
+
+const QColor kGreen(0x81, 0xC7, 0x84);
+const QColor kOrange(0xFF, 0xB7, 0x4D);
+const QColor kRed(0xE5, 0x73, 0x73);
+const QColor kGreenBorder(0x4C, 0xAF, 0x50);
+const QColor kOrangeStrong(0xFF, 0x98, 0x00);
+const QColor kRedStrong(0xF4, 0x43, 0x36);
+
+constexpr qreal kAvatar = 114;
+
+QString two(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+// A disc of the panel that reports taps; the chat button can carry a badge.
+class RoundButton : public PaintedBox {
+public:
+    using PaintedBox::PaintedBox;
+};
+
+}  // namespace
+
+// The round avatar with its turn glow, ring, photo and flag; the forfeit
+// ring and the network mark are its children.
+class PanelAvatarView : public QWidget {
+public:
+    explicit PanelAvatarView(PlayerPanel* panel) : QWidget(panel), panel_(panel) {
+        setObjectName(QStringLiteral("panelAvatar"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(int(u(kAvatar)), int(u(kAvatar)));
+    }
+
+    void load() {
+        const auto& player = panel_->params_.player;
+        const QString url = player ? player->avatar.value_or(QString()) : QString();
+        const QString country = player ? player->country.value_or(QString()) : QString();
+        if (url != url_) {
+            url_ = url;
+            picture_ = QImage();
+            const std::optional<QString> resolved = resolveAvatarUrl(url);
+            const int decode = avatarDecodeSize(u(kAvatar), devicePixelRatioOf(this));
+            if (resolved && (resolved->startsWith(QLatin1String("http://")) ||
+                             resolved->startsWith(QLatin1String("https://")))) {
+                QPointer<PanelAvatarView> guard(this);
+                const QString asked = url;
+                loadWebAvatar(*resolved, decode, this, [guard, asked](const QImage& image) {
+                    if (!guard || image.isNull() || guard->url_ != asked) return;
+                    guard->picture_ = image;
+                    guard->update();
+                });
+            } else if (resolved && !isLocalFileUrl(*resolved)) {
+                picture_ = decodedImage(*resolved, QSize(decode, decode));
+            }
+        }
+        if (country != country_) {
+            country_ = country;
+            const std::optional<QString> asset = flagAssetPath(country);
+            flagAsset_ = asset.value_or(QString());
+            flag_ = asset ? decodedImage(*asset, QSize(int(u(kAvatar * 0.4)) * 2, int(u(kAvatar * 0.28)) * 2))
+                          : QImage();
+        }
+        update();
+    }
+
+    bool showsFlagCard() const { return !country_.isEmpty(); }
+    QString flagAsset() const { return flagAsset_; }
+    bool showsPicture() const { return !picture_.isNull(); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (isTapInside(this, event) && panel_->params_.onTapPlayer) panel_->params_.onTapPlayer();
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const PlayerPanelParams& params = panel_->params_;
+        const AppVisualStyle style = styleOf(this);
+        const AppColors colors = AppColors::of(this);
+        const qreal d = u(kAvatar);
+        const qreal ringW = params.isActive ? u(5) : u(2.5);
+        const QRectF circle = QRectF(0, 0, d, d).adjusted(u(6), u(6), -u(6), -u(6));
+        if (params.isActive) {
+            // Two soft rings of glow, the wider one fainter, both growing with the pulse.
+            const qreal pulse = panel_->pulse_;
+            const QColor glow = styleSecondaryTextColor(style);
+            const qreal r = circle.width() / 2;
+            const qreal outer = r + u(6) * pulse;
+            QRadialGradient g(circle.center(), outer);
+            g.setColorAt(0, alpha(glow, 0.6 * pulse));
+            g.setColorAt(std::clamp(r / outer, 0.0, 1.0), alpha(glow, 0.6 * pulse));
+            g.setColorAt(std::clamp((r + u(2.5) * pulse) / outer, 0.0, 1.0), alpha(glow, 0.3 * pulse));
+            g.setColorAt(1, alpha(glow, 0));
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+            p.drawEllipse(circle.center(), outer, outer);
+            p.setBrush(Qt::NoBrush);
+        }
+        const QString key = QStringLiteral("%1:%2:%3:%4:%5:%6:%7:%8")
+                                .arg(params.isActive)
+                                .arg(params.isDisconnected)
+                                .arg(int(style))
+                                .arg(colors.isDark())
+                                .arg(picture_.cacheKey())
+                                .arg(flag_.cacheKey())
+                                .arg(showsFlagCard())
+                                .arg(bool(params.player));
+        const qreal dpr = devicePixelRatioF();
+        if (key != layerKey_ || layer_.size() != (QSizeF(size()) * dpr).toSize()) {
+            layerKey_ = key;
+            layer_ = QPixmap((QSizeF(size()) * dpr).toSize());
+            layer_.setDevicePixelRatio(dpr);
+            layer_.fill(Qt::transparent);
+            QPainter l(&layer_);
+            l.setRenderHint(QPainter::Antialiasing);
+            l.setRenderHint(QPainter::SmoothPixmapTransform);
+            paintLayer(l, params, style, colors, d, circle, ringW);
+        }
+        p.drawPixmap(0, 0, layer_);
+    }
+
+    void paintLayer(QPainter& p, const PlayerPanelParams& params, AppVisualStyle style, const AppColors& colors, qreal d,
+                    const QRectF& circle, qreal ringW) {
+        const QColor ring = params.isDisconnected ? colors.error()
+                            : params.isActive     ? styleSecondaryTextColor(style)
+                                                  : stylePanelColor(0.3, style);
+        const QRectF photo = circle.adjusted(ringW, ringW, -ringW, -ringW);
+        QPainterPath clip;
+        clip.addEllipse(photo);
+        if (!picture_.isNull() && params.player) {
+            p.save();
+            p.setClipPath(clip);
+            p.drawImage(photo, picture_);
+            p.restore();
+        } else {
+            p.fillPath(clip, colors.background());
+            drawIcon(p, photo, MaterialIcon::person, colors.textPrimary(), d / 2);
+        }
+        p.setPen(QPen(ring, ringW));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle.adjusted(ringW / 2, ringW / 2, -ringW / 2, -ringW / 2));
+        if (showsFlagCard()) {
+            const QRectF card(d - u(kAvatar * 0.4) - u(1), d - u(kAvatar * 0.28) - u(1), u(kAvatar * 0.4),
+                              u(kAvatar * 0.28));
+            QPainterPath path;
+            path.addRoundedRect(card, u(4), u(4));
+            drawSoftShadow(p, path, QColor(0, 0, 0, 60), u(4), QPointF(0, u(1)));
+            p.fillPath(path, QColor(255, 255, 255, 40));
+            if (!flag_.isNull()) {
+                p.save();
+                p.setClipPath(path);
+                const QSizeF fit = QSizeF(flag_.size()).scaled(card.size(), Qt::KeepAspectRatioByExpanding);
+                p.drawImage(QRectF(card.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), flag_);
+                p.restore();
+            }
+            p.setPen(QPen(Qt::white, u(1.5)));
+            p.drawPath(path);
+        }
+    }
+
+private:
+    QString layerKey_;
+    QPixmap layer_;
+    PlayerPanel* panel_;
+    QString url_ = QStringLiteral("\x01");
+    QString country_ = QStringLiteral("\x01");
+    QString flagAsset_;
+    QImage picture_;
+    QImage flag_;
+};
+
+// The name, the disconnection badge and the rating chip.
+class PanelNameView : public QWidget {
+public:
+    explicit PanelNameView(PlayerPanel* panel) : QWidget(panel), panel_(panel) {
+        setObjectName(QStringLiteral("panelName"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setMinimumWidth(int(u(120)));
+    }
+    void rebuild() {
+        delete name_;
+        const AppVisualStyle style = styleOf(this);
+        name_ = new PlayerNameText(panel_->displayName(), textFont(u(30), QFont::Bold), styleTextColor(style), this);
+        name_->setObjectName(QStringLiteral("panelPlayerName"));
+        name_->show();
+        layoutName();
+        update();
+    }
+    PlayerNameText* name() const { return name_; }
+
+protected:
+    QString badgeText() const { return pick(this, "Mất kết nối", "Disconnection"); }
+    QFont badgeFont() const { return textFont(u(20), QFont::Medium); }
+    qreal badgeWidth() const {
+        return panel_->params_.isDisconnected
+                   ? u(10) + u(24) + u(6) + QFontMetricsF(badgeFont()).horizontalAdvance(badgeText()) + u(12)
+                   : 0;
+    }
+    void layoutName() {
+        if (!name_) return;
+        const bool chip = panel_->params_.player.has_value();
+        const qreal nameH = u(42);
+        const qreal total = nameH + (chip ? u(8) + u(36) : 0);
+        const qreal top = (height() - total) / 2;
+        const qreal gap = panel_->params_.isDisconnected ? u(10) : 0;
+        const int avail = int(std::max<qreal>(0, width() - badgeWidth() - gap));
+        const int want = std::min(avail, name_->sizeHint().width());
+        name_->setGeometry(0, int(top), want, int(nameH));
+    }
+    void resizeEvent(QResizeEvent*) override { layoutName(); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (isTapInside(this, event) && panel_->params_.onTapPlayer) panel_->params_.onTapPlayer();
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!name_) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const PlayerPanelParams& params = panel_->params_;
+        const AppColors colors = AppColors::of(this);
+        const ColorScheme scheme = colors.colorScheme();
+        const QRect nameRect = name_->geometry();
+        if (params.isDisconnected) {
+            const QColor container = colors.isDark() ? QColor(0x93, 0x00, 0x0A) : QColor(0xFF, 0xDA, 0xD6);
+            const QColor onContainer = colors.isDark() ? QColor(0xFF, 0xDA, 0xD6) : QColor(0x41, 0x00, 0x02);
+            Q_UNUSED(scheme);
+            const QRectF badge(nameRect.right() + u(10), nameRect.center().y() - u(17), badgeWidth() - u(10), u(34));
+            QPainterPath path;
+            path.addRoundedRect(badge, u(10), u(10));
+            p.fillPath(path, container);
+            drawIcon(p, QRectF(badge.left() + u(8), badge.center().y() - u(12), u(24), u(24)), MaterialIcon::wifiOff,
+                     onContainer);
+            p.setPen(onContainer);
+            p.setFont(badgeFont());
+            p.drawText(badge.adjusted(u(8 + 24 + 6), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, badgeText());
+        }
+        if (params.player) {
+            const AppVisualStyle style = styleOf(this);
+            const QString text = QStringLiteral("ELO: %1").arg(params.player->elo);
+            const QFont font = textFont(u(22), QFont::Bold);
+            const qreal w = QFontMetricsF(font).horizontalAdvance(text) + u(24);
+            const QRectF chip(0, nameRect.bottom() + u(8), std::min<qreal>(w, width()), u(36));
+            QPainterPath path;
+            path.addRoundedRect(chip, u(10), u(10));
+            p.fillPath(path, alpha(styleAccentColor(style), 0.15));
+            p.setPen(QPen(alpha(styleAccentColor(style), 0.35), 1));
+            p.drawPath(path);
+            p.setPen(styleAccentColor(style));
+            p.setFont(font);
+            p.drawText(chip, Qt::AlignCenter, text);
+        }
+    }
+
+private:
+    PlayerPanel* panel_;
+    PlayerNameText* name_ = nullptr;
+};
+
+// The clock box: the remaining time, the low-time mark and the per-move timer.
+class PanelClockView : public QWidget {
+public:
+    explicit PanelClockView(PlayerPanel* panel) : QWidget(panel), panel_(panel) {
+        setObjectName(QStringLiteral("panelClock"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedWidth(int(u(250)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const PlayerPanelParams& params = panel_->params_;
+        const AppVisualStyle style = styleOf(this);
+        const bool ticking = panel_->isTicking();
+        const ClockLook look = PlayerPanel::clockLook(ticking, panel_->displayedMs_, style);
+        const QRectF box = QRectF(rect()).adjusted(u(2), u(6), -u(2), -u(6));
+        const qreal dpr = devicePixelRatioF();
+        const QString key = look.fill.name(QColor::HexArgb) + look.border.name(QColor::HexArgb);
+        if (key != boxKey_ || boxLayer_.size() != (QSizeF(size()) * dpr).toSize()) {
+            boxKey_ = key;
+            boxLayer_ = QPixmap((QSizeF(size()) * dpr).toSize());
+            boxLayer_.setDevicePixelRatio(dpr);
+            boxLayer_.fill(Qt::transparent);
+            QPainter b(&boxLayer_);
+            b.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(box, u(16), u(16));
+            b.fillPath(path, look.fill);
+            b.setPen(QPen(look.border, std::max<qreal>(1, u(1))));
+            b.drawPath(path);
+        }
+        p.drawPixmap(0, 0, boxLayer_);
+
+        const bool moveLine = panel_->showsMoveTimer();
+        const QRectF first = moveLine ? QRectF(box.left(), box.top() + u(6), box.width(), box.height() * 0.58)
+                                      : box;
+        // First line, shrunk to fit: icon, time, low-time mark.
+        const qreal iconSide = u(ticking ? 34 : 30);
+        QFont font = AppFonts::monoFont(u(ticking ? 40 : 36), QFont::Bold);
+        const QString text = panel_->clockText();
+        const qreal gap = u(6);
+        auto widthAt = [&](qreal scale) {
+            QFont f = font;
+            f.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
+            return iconSide * scale + gap + QFontMetricsF(f).horizontalAdvance(text) +
+                   (look.lowTimeIcon ? gap + iconSide * scale : 0);
+        };
+        const qreal room = first.width() - u(20);
+        const qreal scale = std::min<qreal>(1.0, room / std::max<qreal>(1, widthAt(1.0)));
+        font.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
+        const qreal total = widthAt(scale);
+        qreal x = first.center().x() - total / 2;
+        const qreal cy = first.center().y();
+        drawIcon(p, QRectF(x, cy - iconSide * scale / 2, iconSide * scale, iconSide * scale),
+                 ticking ? MaterialIcon::timerRounded : MaterialIcon::timerOutlined, look.text);
+        x += iconSide * scale + gap;
+        p.setFont(font);
+        p.setPen(look.text);
+        const qreal tw = QFontMetricsF(font).horizontalAdvance(text);
+        p.drawText(QRectF(x, first.top(), tw + 1, first.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        x += tw + gap;
+        if (look.lowTimeIcon) {
+            p.save();
+            p.setOpacity(panel_->lowIconOpacity_);
+            drawIcon(p, QRectF(x, cy - iconSide * scale / 2, iconSide * scale, iconSide * scale),
+                     MaterialIcon::warningAmberRounded, look.lowTimeIconColor);
+            p.restore();
+        }
+        if (!moveLine) return;
+        const qint64 limit = params.moveTimeLimitMs;
+        const qint64 value = std::clamp<qint64>(*params.moveTimeRemainingMs, 0, limit);
+        const qreal fraction = std::clamp(qreal(value) / qreal(limit), 0.0, 1.0);
+        const QColor color = PlayerPanel::moveTimeColor(ticking, value, style);
+        const QRectF second(box.left() + u(14), first.bottom(), box.width() - u(28), box.bottom() - first.bottom() - u(6));
+        const QFont small = AppFonts::monoFont(u(22), QFont::Black);
+        const QString moveText = PlayerPanel::formatMoveTime(value);
+        const qreal mw = QFontMetricsF(small).horizontalAdvance(moveText);
+        p.setFont(small);
+        p.setPen(color);
+        p.drawText(QRectF(second.left(), second.top(), mw + 1, second.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   moveText);
+        const QRectF track(second.left() + mw + u(10), second.center().y() - u(4), second.width() - mw - u(10), u(8));
+        QPainterPath trackPath;
+        trackPath.addRoundedRect(track, track.height() / 2, track.height() / 2);
+        p.fillPath(trackPath, stylePanelColor(0.18, style));
+        if (fraction > 0) {
+            QPainterPath bar;
+            const QRectF filled(track.left(), track.top(), std::max(track.height(), track.width() * fraction),
+                                track.height());
+            bar.addRoundedRect(filled, track.height() / 2, track.height() / 2);
+            p.fillPath(bar, color);
+        }
+    }
+
+private:
+    PlayerPanel* panel_;
+    QString boxKey_;
+    QPixmap boxLayer_;
+};
+
+QString PlayerPanel::formatClock(qint64 ms) {
+    if (ms <= 0) return QStringLiteral("00:00");
+    const qint64 seconds = ms / 1000;
+    const QString base = two(seconds / 60) + u':' + two(seconds % 60);
+    if (ms >= 10000) return base;
+    return base + u'.' + QString::number((ms % 1000) / 100);
+}
+
+QString PlayerPanel::formatMoveTime(qint64 ms) {
+    if (ms <= 0) return QStringLiteral("00.0s");
+    const qint64 seconds = ms / 1000;
+    if (ms < 10000) return two(seconds) + u'.' + QString::number((ms % 1000) / 100) + QStringLiteral(" s");
+    if (seconds < 60) return QString::number(seconds) + u's';
+    return QString::number(ms / 60000) + u':' + two(seconds % 60);
+}
+
+ClockLook PlayerPanel::clockLook(bool ticking, qint64 displayedMs, AppVisualStyle style) {
+    ClockLook look;
+    if (!ticking) {
+        look.text = styleAccentColor(style);
+        look.fill = alpha(styleAccentColor(style), 0.25);
+        look.border = stylePanelColor(0.2, style);
+        return look;
+    }
+    const bool under30 = displayedMs < 30000;
+    const bool under10 = displayedMs < 10000;
+    look.text = under10 ? kRed : under30 ? kOrange : kGreen;
+    look.lowTimeIcon = under30;
+    look.lowTimeIconColor = under10 ? kRedStrong : kOrangeStrong;
+    look.fill = alpha(styleSecondaryTextColor(style), 0.1);
+    look.border = alpha(under10 ? kRedStrong : under30 ? kOrangeStrong : kGreenBorder, 0.4);
+    return look;
+}
+
+QColor PlayerPanel::moveTimeColor(bool ticking, qint64 valueMs, AppVisualStyle style) {
+    if (!ticking) return alpha(styleAccentColor(style), 0.55);
+    if (valueMs <= 10000) return QColor(0xFF, 0x52, 0x52);
+    if (valueMs <= 30000) return QColor(0xFF, 0xAB, 0x40);
+    return styleSecondaryTextColor(style);
+}
+
+std::optional<QString> PlayerPanel::unreadBadgeText(int count) {
+    if (count <= 0) return std::nullopt;
+    return count >= 10 ? QStringLiteral("9+") : QString::number(count);
+}
+
+QColor PlayerPanel::forfeitColor(int secondsLeft) { return secondsLeft > 14 ? kOrangeStrong : kRedStrong; }
+
+QColor PlayerPanel::networkColor(const QString& status) {
+    return alpha(status == QLatin1String("red") ? kRedStrong : kOrangeStrong, 0.95);
+}
+
+ForfeitCountdown::ForfeitCountdown(qint64 forfeitAt, std::shared_ptr<ViewClock> clock, QWidget* parent)
+    : CountdownPulse(forfeitAt, parent, [clock] { return clock->nowMs(); }) {
+    setObjectName(QStringLiteral("forfeitCountdown"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QColor ForfeitCountdown::ringColor() const { return PlayerPanel::forfeitColor(seconds()); }
+
+void ForfeitCountdown::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(width(), height());
+    const qreal stroke = side * 0.07;
+    const QRectF ring = QRectF((width() - side) / 2, (height() - side) / 2, side, side)
+                            .adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 110));
+    p.drawEllipse(ring);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255, 31), stroke));
+    p.drawEllipse(ring);
+    if (fraction() > 0) {
+        // Mirrored: the remaining arc runs from the top towards the left.
+        p.setPen(QPen(ringColor(), stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(ring, 90 * 16, qRound(360 * 16 * fraction()));
+    }
+    p.save();
+    p.setOpacity(pulseOpacity());
+    drawIcon(p, ring, MaterialIcon::wifiOffRounded, QColor(255, 255, 255, 128), side * 0.7);
+    p.restore();
+    const QFont font = textFont(side * 0.36, QFont::Black);
+    const QString text = QString::number(seconds());
+    QPainterPath glyphs;
+    const QFontMetricsF fm(font);
+    const QPointF origin(ring.center().x() - fm.horizontalAdvance(text) / 2,
+                         ring.center().y() + (fm.ascent() - fm.descent()) / 2);
+    glyphs.addText(origin, font, text);
+    drawSoftShadow(p, glyphs, QColor(255, 0, 0, 128), side * 0.08);
+    drawSoftShadow(p, glyphs, QColor(0, 0, 0, 204), side * 0.04, QPointF(0, side * 0.015));
+    p.fillPath(glyphs, Qt::white);
+}
+
+NetworkQualityIndicator::NetworkQualityIndicator(QString status, QWidget* parent)
+    : QWidget(parent), status_(std::move(status)), animation_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("networkIndicator"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const int ms = viewClockOf(parent)->animationMs(400);
+    if (ms > 0) {
+        animation_->setStartValue(0.3);
+        animation_->setEndValue(1.0);
+        animation_->setDuration(ms);
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            pulse_ = v.toReal();
+            update();
+        });
+        connect(animation_, &QVariantAnimation::finished, this, [this] {
+            animation_->setDirection(animation_->direction() == QAbstractAnimation::Forward
+                                         ? QAbstractAnimation::Backward
+                                         : QAbstractAnimation::Forward);
+            animation_->start();
+        });
+        animation_->start();
+    }
+}
+
+void NetworkQualityIndicator::setStatus(const QString& status) {
+    status_ = status;
+    update();
+}
+
+QColor NetworkQualityIndicator::iconColor() const { return PlayerPanel::networkColor(status_); }
+
+void NetworkQualityIndicator::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(pulse_);
+    const QRectF r(rect());
+    QPainterPath shadow;
+    shadow.addEllipse(r.center(), r.width() * 0.3, r.height() * 0.3);
+    drawSoftShadow(p, shadow, QColor(0, 0, 0, 178), r.width() * 0.2);
+    drawIcon(p, r, MaterialIcon::wifiOffRounded, iconColor(), r.width());
+}
+
+PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
+    : QWidget(parent), params_(std::move(params)), clock_(viewClockOf(parent)),
+      pulseAnimation_(new QVariantAnimation(this)), lowIconFade_(new QVariantAnimation(this)) {
+    setObjectName(params_.isOpponent ? QStringLiteral("opponentPanel") : QStringLiteral("ownPanel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(u(142)));
+    displayedMs_ = std::max<qint64>(0, params_.timeMs);
+
+    pulseAnimation_->setStartValue(0.4);
+    pulseAnimation_->setEndValue(1.0);
+    pulseAnimation_->setEasingCurve(QEasingCurve(QEasingCurve::InOutCubic));
+    connect(pulseAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        pulse_ = v.toReal();
+        if (avatar_) avatar_->update();
+    });
+    connect(pulseAnimation_, &QVariantAnimation::finished, this, [this] {
+        if (!pulseRunning_) return;
+        pulseAnimation_->setDirection(pulseAnimation_->direction() == QAbstractAnimation::Forward
+                                          ? QAbstractAnimation::Backward
+                                          : QAbstractAnimation::Forward);
+        pulseAnimation_->start();
+    });
+    lowIconFade_->setEasingCurve(QEasingCurve(QEasingCurve::InOutCubic));
+    connect(lowIconFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        lowIconOpacity_ = v.toReal();
+        if (clockBox_) clockBox_->update();
+    });
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(int(u(6 + 8)), int(u(6 + 8)), int(u(6 + 14)), int(u(6 + 8)));
+    row->setSpacing(int(u(14)));
+    avatar_ = new PanelAvatarView(this);
+    nameArea_ = new PanelNameView(this);
+    clockBox_ = new PanelClockView(this);
+    row->addWidget(avatar_);
+    row->addWidget(nameArea_, 1);
+    row->addWidget(clockBox_);
+    if (!params_.isOpponent) {
+        const qreal side = u(kAvatar * 0.8);
+        quickChat_ = new RoundButton(
+            [this](QPainter& p, const QRectF& r) {
+                const AppVisualStyle style = styleOf(this);
+                const QRectF c = r.adjusted(u(4), u(4), -u(4), -u(4));
+                QPainterPath path;
+                path.addEllipse(c);
+                drawSoftShadow(p, path, QColor(0, 0, 0, 50), u(6), QPointF(0, u(2)));
+                p.fillPath(path, gradientOver(c, styleHeaderGradient(style)));
+                drawIcon(p, c, MaterialIcon::emojiEmotionsOutlined, styleSurfaceColor(style), c.width() * 0.55);
+            },
+            [this] {
+                if (params_.onOpenQuickChat) params_.onOpenQuickChat();
+            },
+            this);
+        quickChat_->setObjectName(QStringLiteral("quickChatButton"));
+        static_cast<RoundButton*>(quickChat_)->setCacheKey([this] { return QString::number(int(styleOf(this))); });
+        chat_ = new RoundButton(
+            [this](QPainter& p, const QRectF& r) {
+                const AppVisualStyle style = styleOf(this);
+                const QRectF c = r.adjusted(u(4), u(4), -u(4), -u(4));
+                const std::optional<QString> badge = unreadBadgeText(params_.unreadCount);
+                if (!badge) {
+                    QPainterPath path;
+                    path.addEllipse(c);
+                    p.fillPath(path, styleCardColor(0.7, style));
+                    p.setPen(QPen(stylePanelColor(0.4, style), 1));
+                    p.drawPath(path);
+                }
+                drawIcon(p, c, MaterialIcon::chat, styleAccentColor(style), c.width() * 0.55);
+                if (badge) {
+                    const qreal b = c.width() * 0.42;
+                    const QRectF dot(c.right() - b, c.top(), b, b);
+                    p.setPen(QPen(Qt::white, u(2)));
+                    p.setBrush(QColor(0xE5, 0x39, 0x35));
+                    p.drawEllipse(dot);
+                    p.setPen(Qt::white);
+                    p.setFont(textFont(b * 0.5, QFont::Black));
+                    p.drawText(dot, Qt::AlignCenter, *badge);
+                }
+            },
+            [this] {
+                if (params_.onOpenChat) params_.onOpenChat();
+            },
+            this);
+        chat_->setObjectName(QStringLiteral("chatButton"));
+        static_cast<RoundButton*>(chat_)->setCacheKey(
+            [this] { return QStringLiteral("%1:%2").arg(int(styleOf(this))).arg(params_.unreadCount); });
+        quickChat_->setFixedSize(int(side), int(side));
+        chat_->setFixedSize(int(side), int(side));
+        menu_ = new InGameMenu(InGameMenu::Params{}, this);
+        row->addWidget(quickChat_);
+        row->addWidget(chat_);
+        row->addWidget(menu_);
+    }
+    bubble_ = new BubbleHolder(this, params_.isOpponent ? BubbleAnchor::opponentPanel : BubbleAnchor::ownPanel,
+                               params_.lastMessage);
+    rebuildParts();
+    if (isTicking()) {
+        setPulse(true);
+        startClock();
+    }
+}
+
+PlayerPanel::~PlayerPanel() { ++loop_; }
+
+QString PlayerPanel::displayName() const {
+    return params_.player ? params_.player->username : pick(this, "Đang chờ đối thủ", "Waiting for opponent");
+}
+
+bool PlayerPanel::showsFlagCard() const { return static_cast<PanelAvatarView*>(avatar_)->showsFlagCard(); }
+QString PlayerPanel::flagAsset() const { return static_cast<PanelAvatarView*>(avatar_)->flagAsset(); }
+
+bool PlayerPanel::showsLowTimeIcon() const { return clockLook(isTicking(), displayedMs_, kAppVisualStyle).lowTimeIcon; }
+
+bool PlayerPanel::showsMoveTimer() const { return params_.moveTimeLimitMs >= 1 && params_.moveTimeRemainingMs.has_value(); }
+
+void PlayerPanel::setParams(PlayerPanelParams params) {
+    const PlayerPanelParams previous = std::move(params_);
+    params_ = std::move(params);
+    if (params_.timeMs != previous.timeMs) displayedMs_ = std::max<qint64>(0, params_.timeMs);
+    const bool wasTicking = previous.isActive && previous.isClockRunning;
+    if (previous.isActive != params_.isActive || previous.isClockRunning != params_.isClockRunning) {
+        if (isTicking()) {
+            setPulse(true);
+            if (!wasTicking) startClock();
+        } else {
+            setPulse(false);
+        }
+    }
+    rebuildParts();
+    bubble_->setLastMessage(params_.lastMessage);
+}
+
+void PlayerPanel::rebuildParts() {
+    auto* avatar = static_cast<PanelAvatarView*>(avatar_);
+    avatar->load();
+    static_cast<PanelNameView*>(nameArea_)->rebuild();
+    bubble_->setOnOpenChat(params_.onOpenChat);
+    // Forfeit ring over the whole circle while disconnected with a deadline.
+    if (params_.isDisconnected && params_.forfeitAt) {
+        if (!forfeit_) {
+            forfeit_ = new ForfeitCountdown(*params_.forfeitAt, clock_, avatar_);
+            const qreal inset = u(6);
+            forfeit_->setGeometry(QRectF(inset, inset, avatar_->width() - 2 * inset, avatar_->height() - 2 * inset)
+                                      .toRect());
+            forfeit_->show();
+        } else if (forfeit_->deadline() != *params_.forfeitAt) {
+            forfeit_->setDeadline(*params_.forfeitAt);
+        }
+    } else if (forfeit_) {
+        delete forfeit_.data();
+    }
+    // The weak-network mark never stands over a disconnected player.
+    if (params_.networkStatus && !params_.isDisconnected) {
+        if (!network_) {
+            network_ = new NetworkQualityIndicator(*params_.networkStatus, avatar_);
+            const qreal side = avatar_->width() * 0.9;
+            network_->setGeometry(QRectF((avatar_->width() - side) / 2, (avatar_->height() - side) / 2, side, side)
+                                      .toRect());
+            network_->show();
+        } else {
+            network_->setStatus(*params_.networkStatus);
+        }
+    } else if (network_) {
+        delete network_.data();
+    }
+    if (menu_) {
+        InGameMenu::Params m;
+        m.enabled = params_.isPlaying;
+        m.onResign = params_.onResign;
+        m.onOfferDraw = params_.onOfferDraw;
+        m.onShareGame = params_.onShareGame;
+        m.size = u(kAvatar * 0.8);
+        menu_->setParams(std::move(m));
+    }
+    if (chat_) chat_->update();
+    if (clockBox_) clockBox_->update();
+    update();
+}
+
+void PlayerPanel::setPulse(bool running) {
+    pulseRunning_ = running;
+    pulseAnimation_->stop();
+    pulseAnimation_->setDirection(QAbstractAnimation::Forward);
+    pulse_ = 0.4;
+    if (running) {
+        const int ms = clock_->animationMs(1500);
+        if (ms > 0) {
+            pulseAnimation_->setDuration(ms);
+            pulseAnimation_->start();
+        }
+    }
+    if (avatar_) avatar_->update();
+}
+
+void PlayerPanel::startClock() {
+    previousTick_ = clock_->nowMs();
+    const quint64 loop = ++loop_;
+    clock_->after(100, this, [this, loop] { clockStep(loop); });
+}
+
+void PlayerPanel::clockStep(quint64 loop) {
+    if (loop != loop_ || !isTicking()) return;
+    if (previousTick_) {
+        const qint64 now = clock_->nowMs();
+        const qint64 elapsed = std::max<qint64>(0, now - *previousTick_);
+        previousTick_ = now;
+        displayedMs_ = std::max<qint64>(0, displayedMs_ - elapsed);
+    }
+    const bool low = showsLowTimeIcon();
+    if (low && !lowIconWasShown_) {
+        lowIconWasShown_ = true;
+        const int ms = clock_->animationMs(displayedMs_ < 10000 ? 300 : 600);
+        if (ms > 0) {
+            lowIconFade_->stop();
+            lowIconFade_->setStartValue(0.3);
+            lowIconFade_->setEndValue(1.0);
+            lowIconFade_->setDuration(ms);
+            lowIconFade_->start();
+        }
+    } else if (!low) {
+        lowIconWasShown_ = false;
+    }
+    if (clockBox_) clockBox_->update();
+    clock_->after(100, this, [this, loop] { clockStep(loop); });
+}
+
+QSize PlayerPanel::sizeHint() const { return QSize(int(u(params_.isOpponent ? 900 : 1200)), int(u(142))); }
+
+void PlayerPanel::paintEvent(QPaintEvent*) {
+    const AppVisualStyle style = styleOf(this);
+    const qreal dpr = devicePixelRatioF();
+    // The card changes only with its size, turn and look: drawn once, then copied.
+    const QString key = QStringLiteral("%1x%2:%3:%4:%5:%6")
+                            .arg(width())
+                            .arg(height())
+                            .arg(params_.isActive)
+                            .arg(int(style))
+                            .arg(AppColors::of(this).isDark())
+                            .arg(dpr);
+    if (key != cardKey_) {
+        cardKey_ = key;
+        card_ = QPixmap((QSizeF(size()) * dpr).toSize());
+        card_.setDevicePixelRatio(dpr);
+        card_.fill(Qt::transparent);
+        QPainter p(&card_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(u(6), u(6), -u(6), -u(6));
+        QPainterPath path;
+        path.addRoundedRect(card, u(22), u(22));
+        if (params_.isActive) {
+            drawSoftShadow(p, path, alpha(styleSecondaryTextColor(style), 0.35), u(12));
+            QLinearGradient g(card.topLeft(), card.bottomRight());
+            g.setColorAt(0, alpha(styleSecondaryTextColor(style), 0.25));
+            g.setColorAt(1, alpha(styleSecondaryTextColor(style), 0.10));
+            p.fillPath(path, styleCardColor(0.55, style));
+            p.fillPath(path, g);
+            p.setPen(QPen(stylePanelColor(0.6, style), u(2)));
+        } else {
+            drawSoftShadow(p, path, QColor(0, 0, 0, 77), u(10), QPointF(0, u(3)));
+            QLinearGradient g(card.topLeft(), card.bottomRight());
+            g.setColorAt(0, styleCardColor(0.85, style));
+            g.setColorAt(1, styleCardColor(0.65, style));
+            p.fillPath(path, g);
+            p.setPen(QPen(stylePanelColor(0.2, style), std::max<qreal>(1, u(1))));
+        }
+        p.drawPath(path);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, card_);
+}
+
+}  // namespace pelvaro
+
+#include "moc_player_panel.cpp"

@@ -1,0 +1,47 @@
+#include "shared/widgets/section_card.h"
+
+#include "core/scaling.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+constexpr qreal kRadius = 14;
+}
+
+SectionCard::SectionCard(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
+    setObjectName(QStringLiteral("sectionCard"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(int(sr(16)), int(sr(12)), int(sr(16)), int(sr(12) + sr(16)));
+    if (child_) layout->addWidget(child_);
+}
+
+QRectF SectionCard::cardRect() const { return QRectF(rect()).adjusted(sr(2), 0, -sr(2), -sr(16)); }
+
+void SectionCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    QPainterPath path;
+    path.addRoundedRect(card, sr(kRadius), sr(kRadius));
+    for (int i = 4; i >= 1; --i) {
+        p.setPen(QPen(QColor(0, 0, 0, 46 / 4), sr(2) * i));
+        p.drawPath(path.translated(0, sr(2)));
+    }
+    QLinearGradient g(card.topLeft(), card.bottomLeft());
+    g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
+    g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
+    p.fillPath(path, g);
+    QColor border(0xB7, 0x83, 0x43);
+    border.setAlphaF(0.62);
+    p.setPen(QPen(border, std::max<qreal>(1, sr(1))));
+    p.drawPath(path);
+}
+
+}  // namespace pelvaro
+
+#include "moc_section_card.cpp"
