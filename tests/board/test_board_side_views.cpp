@@ -206,6 +206,7 @@ private slots:
         for (int k = 0; k < 3; ++k)
             for (int dark = 0; dark < 2; ++dark) {
                 testing::BoardTestScope scope;
+                scope.textures().loadGlyphs();
                 ProviderContainer& c = scope.container();
                 c.read(themeControllerProvider)->setBrightness(dark ? Brightness::dark : Brightness::light);
                 c.set(visualStyleProvider, styles[k]);

@@ -55,8 +55,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const AppVisualStyle style = moveListStyleOf(this);
-        const QColor accent = visualStyleAccentColor(0.95, style);
-        const QColor ink = style == AppVisualStyle::royal ? QColor(0x1A1206) : QColor(0xFFFBF2);
+        const QColor accent = moveListAccent(style);
+        const QColor ink = moveListOnAccent(style);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -191,7 +191,7 @@ void AnalysisOptionsPanel::setParams(Params params) {
 
 void AnalysisOptionsPanel::refresh() {
     const AppVisualStyle style = moveListStyleOf(this);
-    const QColor accent = visualStyleAccentColor(0.95, style);
+    const QColor accent = moveListAccent(style);
     const QColor text = styleTextColor(style);
     icon_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(accent)));
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
@@ -240,7 +240,7 @@ void AnalysisOptionsPanel::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = moveListStyleOf(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withOpacity(visualStyleAccentColor(0.95, style), 0.35), 1.2));
+    p.setPen(QPen(withOpacity(moveListAccent(style), 0.35), 1.2));
     p.setBrush(styleCardColor(0.92, style));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
 }

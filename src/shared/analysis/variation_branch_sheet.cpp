@@ -59,7 +59,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         const AppVisualStyle style = moveListStyleOf(this);
-        const QColor accent = visualStyleAccentColor(0.95, style);
+        const QColor accent = moveListAccent(style);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -123,7 +123,7 @@ public:
         cancel->setFlat(true);
         cancel->setFont(AppFonts::textFont(14, QFont::DemiBold));
         cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
-                                  .arg(css(visualStyleAccentColor(0.95, style))));
+                                  .arg(css(moveListAccent(style))));
         auto* confirm = new QPushButton(deleteBranchTitle(vi), this);
         confirm->setObjectName(QStringLiteral("deleteBranchConfirm"));
         confirm->setCursor(Qt::PointingHandCursor);
@@ -150,7 +150,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const AppVisualStyle style = moveListStyleOf(this);
         p.setBrush(styleSurfaceColor(style));
-        p.setPen(QPen(withOpacity(visualStyleAccentColor(0.95, style), 0.35), 1));
+        p.setPen(QPen(withOpacity(moveListAccent(style), 0.35), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
     }
 };
@@ -193,7 +193,7 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     if (actions_.variations)
         for (const AnalysisVariation& v : actions_.variations()) expanded_.insert(v.id, true);
     const AppVisualStyle style = moveListStyleOf(parent ? parent : this);
-    const QColor accent = visualStyleAccentColor(0.95, style);
+    const QColor accent = moveListAccent(style);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 12, 14);
     column->setSpacing(10);
@@ -260,7 +260,7 @@ void VariationBranchSheet::rebuild() {
         delete item;
     }
     const AppVisualStyle style = moveListStyleOf(this);
-    const QColor accent = visualStyleAccentColor(0.95, style);
+    const QColor accent = moveListAccent(style);
     const QColor text = styleTextColor(style);
     for (const BranchSheetRow& row : rows_) {
         const QString id = row.id;
@@ -404,7 +404,7 @@ QSize VariationBranchPicker::sizeHint() const {
 
 void VariationBranchPicker::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = moveListStyleOf(this);
-    const QColor accent = visualStyleAccentColor(0.95, style);
+    const QColor accent = moveListAccent(style);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

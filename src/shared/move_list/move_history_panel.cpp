@@ -86,7 +86,8 @@ public:
     int pairs() const { return movePairCount(count()); }
     bool horizontal() const { return !params().vertical && !params().compact; }
 
-    qreal pairWidth() const { return u(118); }
+    // Room for a switcher where lines part.
+    qreal pairWidth() const { return u(118) + (panel_->chips_.isEmpty() ? 0 : u(30)); }
     qreal rowHeight() const { return u(34); }
     qreal compactLine() const { return u(28); }
     qreal viewHeight() const { return qMax<qreal>(u(40), parentWidget() ? parentWidget()->height() : height()); }

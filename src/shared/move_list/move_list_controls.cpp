@@ -2,6 +2,7 @@
 
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "shared/move_list/move_history_entry.h"
 #include "shared/move_list/move_list_analysis.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -22,10 +23,13 @@ namespace pelvaro {
 
 namespace {
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-QColor onAccent(AppVisualStyle style) {
+QColor onAccent(AppVisualStyle style) { return moveListOnAccent(style); }
+}  // namespace
+
+QColor moveListAccent(AppVisualStyle style) { return moveListColors(style).accent; }
+QColor moveListOnAccent(AppVisualStyle style) {
     return style == AppVisualStyle::royal ? QColor(0x1A1206) : QColor(0xFFFBF2);
 }
-}  // namespace
 
 MoveListTiming moveListTimingOf(const QObject* context) {
     ProviderContainer* c = containerOf(context);
@@ -118,7 +122,7 @@ QSize ReplayIconButton::sizeHint() const { return {30, 28}; }
 
 void ReplayIconButton::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = moveListStyleOf(this);
-    const QColor accent = visualStyleAccentColor(0.95, style);
+    const QColor accent = moveListAccent(style);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(isEnabled() ? 1.0 : 0.4);
@@ -197,7 +201,7 @@ void AutoplaySpeedPopup::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(0, 0, 0, 14 * (4 - i)));
         p.drawRoundedRect(r.adjusted(-i, -i - 1, i, i - 1), 12 + i, 12 + i);
     }
-    p.setBrush(visualStyleAccentColor(0.97, style));
+    p.setBrush(moveListAccent(style));
     p.drawRoundedRect(r, 12, 12);
 }
 
@@ -266,7 +270,7 @@ QSize AutoplaySpeedButton::sizeHint() const { return {66, 26}; }
 
 void AutoplaySpeedButton::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = moveListStyleOf(this);
-    const QColor accent = visualStyleAccentColor(0.95, style);
+    const QColor accent = moveListAccent(style);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -32,6 +32,10 @@ int scaledPeriodMs(const QObject* context, int logicalMs);
 
 // The visual style of the container a view belongs to.
 AppVisualStyle moveListStyleOf(const QObject* view);
+// The accent of the move list and its controls (selection, borders, tint).
+QColor moveListAccent(AppVisualStyle style);
+// Text and glyphs drawn on a fill of that accent.
+QColor moveListOnAccent(AppVisualStyle style);
 
 // A popup over the whole window: a transparent barrier that closes it when
 // tapped outside the card, and the card at a position of the window.

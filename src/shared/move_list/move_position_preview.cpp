@@ -46,7 +46,7 @@ MovePositionPreview::MovePositionPreview(QList<MoveHistoryEntry> moves, int init
     setObjectName(QStringLiteral("movePositionPreview"));
     setAttribute(Qt::WA_TranslucentBackground);
     const AppVisualStyle style = moveListStyleOf(parent ? parent : this);
-    const QColor ink = style == AppVisualStyle::royal ? QColor(0x1A1206) : QColor(0xFFFBF2);
+    const QColor ink = moveListOnAccent(style);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -176,7 +176,7 @@ void MovePositionPreview::refresh() {
 void MovePositionPreview::paintEvent(QPaintEvent*) {
     if (isEmptyCard()) return;
     const AppVisualStyle style = moveListStyleOf(this);
-    const QColor accent = visualStyleAccentColor(0.97, style);
+    const QColor accent = moveListAccent(style);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -41,7 +41,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(visualStyleAccentColor(0.95, moveListStyleOf(this)), 0.12));
+        p.setBrush(withOpacity(moveListAccent(moveListStyleOf(this)), 0.12));
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 6, 6);
     }
 
@@ -68,7 +68,7 @@ protected:
             p.drawRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 10 + i, 10 + i);
         }
         p.setBrush(styleSurfaceColor(style));
-        p.setPen(QPen(withOpacity(visualStyleAccentColor(0.95, style), 0.35), 1));
+        p.setPen(QPen(withOpacity(moveListAccent(style), 0.35), 1));
         p.drawRoundedRect(r, 10, 10);
     }
 };
@@ -96,7 +96,7 @@ QSize VariationPanel::sizeHint() const {
 
 void VariationPanel::paintEvent(QPaintEvent*) {
     if (choices_.size() < 2) return;
-    const QColor accent = visualStyleAccentColor(0.95, moveListStyleOf(this));
+    const QColor accent = moveListAccent(moveListStyleOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -138,7 +138,7 @@ void VariationPanel::openMenu() {
     if (choices_.size() < 2) return;
     closeMenu();
     const AppVisualStyle style = moveListStyleOf(this);
-    const QColor accent = visualStyleAccentColor(0.95, style);
+    const QColor accent = moveListAccent(style);
     const MoveListColors colors = moveListColors(style);
     const QColor text = styleTextColor(style);
     auto* card = new VariationMenuCard(window());

@@ -39,12 +39,12 @@ BranchMap tree() {
         for (int i = 0; i < n; ++i) out << GameMove{"a0a1", stem + QString::number(i)};
         return out;
     };
-    return {{"main", "Main", moves(10, "m"), std::nullopt, 0},
-            {"v1", "Line 1", moves(3, "a"), QString("main"), 4},
-            {"v2", "Line 2", moves(2, "b"), QString("main"), 4},
-            {"v3", "Line 3", moves(2, "c"), QString("v1"), 6},
+    return {{"main", "Main", moves(10, "P3+"), std::nullopt, 0},
+            {"v1", "Line 1", moves(3, "N2+"), QString("main"), 4},
+            {"v2", "Line 2", moves(2, "C8="), QString("main"), 4},
+            {"v3", "Line 3", moves(2, "R1+"), QString("v1"), 6},
             {"v4", "Empty", {}, QString("main"), 7},
-            {"v5", "Orphan", moves(1, "d"), QString("ghost"), 8}};
+            {"v5", "Orphan", moves(1, "K5+"), QString("ghost"), 8}};
 }
 
 MoveHistoryEntry entry(int ply, const QString& notation, const QString& uci = {}, const QString& fen = {}) {
@@ -131,19 +131,19 @@ private slots:
         QTest::addColumn<QString>("currentChoice");
         QTest::addColumn<QStringList>("moves");
         QTest::newRow("main at the fork") << "main" << 4 << QStringList{"main", "v1", "v2"} << "main"
-                                          << QStringList{"m4", "a0", "b0"};
-        QTest::newRow("main before the fork") << "main" << 3 << QStringList{"main"} << "main" << QStringList{"m3"};
+                                          << QStringList{"P3+4", "N2+0", "C8=0"};
+        QTest::newRow("main before the fork") << "main" << 3 << QStringList{"main"} << "main" << QStringList{"P3+3"};
         QTest::newRow("side line at its fork lists the parent first")
-            << "v1" << 4 << QStringList{"main", "v1", "v2"} << "v1" << QStringList{"m4", "a0", "b0"};
-        QTest::newRow("side line inside") << "v1" << 5 << QStringList{"v1"} << "v1" << QStringList{"a1"};
+            << "v1" << 4 << QStringList{"main", "v1", "v2"} << "v1" << QStringList{"P3+4", "N2+0", "C8=0"};
+        QTest::newRow("side line inside") << "v1" << 5 << QStringList{"v1"} << "v1" << QStringList{"N2+1"};
         QTest::newRow("side line forks again") << "v1" << 6 << QStringList{"v1", "v3"} << "v1"
-                                               << QStringList{"a2", "c0"};
+                                               << QStringList{"N2+2", "R1+0"};
         QTest::newRow("third level climbs to its parent") << "v3" << 4 << QStringList{"main", "v1", "v2"} << "v1"
-                                                          << QStringList{"m4", "a0", "b0"};
+                                                          << QStringList{"P3+4", "N2+0", "C8=0"};
         QTest::newRow("third level climbs to the main line") << "v3" << 2 << QStringList{"main"} << "main"
-                                                             << QStringList{"m2"};
+                                                             << QStringList{"P3+2"};
         QTest::newRow("a line without moves is not offered") << "main" << 7 << QStringList{"main"} << "main"
-                                                             << QStringList{"m7"};
+                                                             << QStringList{"P3+7"};
         QTest::newRow("unknown current line") << "nope" << 4 << QStringList{} << "" << QStringList{};
         QTest::newRow("missing parent") << "v5" << 2 << QStringList{} << "" << QStringList{};
         QTest::newRow("past the line's end") << "main" << 12 << QStringList{} << "" << QStringList{};
