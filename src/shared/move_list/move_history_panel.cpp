@@ -345,6 +345,11 @@ bool MoveHistoryPanel::vietnamese() const {
 
 void MoveHistoryPanel::setParams(Params params) {
     const std::optional<int> previousIndex = params_.currentIndex;
+    // The switchers depend on the lines and the number of moves, not on the shown move.
+    const bool linesChanged = params.variations != params_.variations ||
+                              params.currentVariationId != params_.currentVariationId ||
+                              params.moves.size() != params_.moves.size() || params.compact != params_.compact ||
+                              !choicesBuilt_;
     const bool layoutChanged = params.vertical != params_.vertical || params.compact != params_.compact ||
                                params.showTitle != params_.showTitle || params.showAutoplay != params_.showAutoplay;
     params_ = std::move(params);
@@ -362,7 +367,8 @@ void MoveHistoryPanel::setParams(Params params) {
     if (title_) title_->setText(moveListTitle(vietnamese()));
     if (badge_) badge_->setText(moveCountBadgeText(n, vietnamese()));
     if (counter_) counter_->setText(moveCounterText(params_.currentIndex, n));
-    rebuildChoices();
+    if (linesChanged) rebuildChoices();
+    choicesBuilt_ = true;
     refreshAutoplayControls();
     canvas_->relayout();
     update();

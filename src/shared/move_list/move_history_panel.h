@@ -130,6 +130,7 @@ private:
     QList<ReplayIconButton*> navButtons_;
     QHash<int, QList<VariationChoice>> choices_;
     QHash<int, VariationPanel*> chips_;
+    bool choicesBuilt_ = false;
     QPointer<PopupOverlay> previewOverlay_;
     QPoint lastTapPosition_;
     bool autoplaying_ = false;
