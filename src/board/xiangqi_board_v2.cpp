@@ -1,5 +1,7 @@
 #include "board/xiangqi_board_v2.h"
 
+#include "board/board_side_views.h"
+
 #include "board/board_style_settings.h"
 #include "board/easing.h"
 #include "board/piece_palette.h"
@@ -113,29 +115,46 @@ void XiangqiBoardV2::setParams(Params params) {
 
 // ---- geometry ----
 
-double XiangqiBoardV2::stripHeight() const {
-    const double s = clampScale(params_.scale);
-    double h = 32 * s;
-    if (!params_.boardState) return h;
-    // Groups per side: unidentified and identified pieces count separately.
-    QHash<int, int> groups[2];
+XiangqiBoardV2::CapturedPieces XiangqiBoardV2::capturedPieces() const {
+    CapturedPieces out;
+    if (!params_.boardState) return out;
     for (const MoveRecord& r : params_.boardState->moveHistory()) {
         auto type = r.capturedRevealedType ? r.capturedRevealedType : r.capturedType;
-        bool identified = false;
+        // Taken while still face down, or named only by the server's letters.
+        bool faceDown = r.capturedType == PieceType::unknown;
         if (!params_.capturedPieceLetters.isEmpty() && !r.uci.isEmpty()) {
             for (auto it = params_.capturedPieceLetters.constBegin(); it != params_.capturedPieceLetters.constEnd(); ++it)
                 if (it.key().startsWith(r.uci)) {
                     type = pieceTypeFromAnyLetter(it.value());
-                    identified = type.has_value();
+                    faceDown = type.has_value();
                     break;
                 }
         }
         if (!type) continue;
-        const int side = r.side == Side::red ? 0 : 1;  // captured pieces belong to the other side
-        groups[side][int(*type) * 2 + (identified ? 1 : 0)] = 1;
+        const Side side = r.side == Side::red ? Side::black : Side::red;  // captured pieces belong to the other side
+        const int k = side == Side::black ? 0 : 1;
+        out.pieces[k].append(BoardPiece{*type, side});
+        if (faceDown) out.hidden[k][*type] += 1;
     }
-    for (const auto& g : groups)
-        if (g.size() * 28 * s > 0.45 * width()) h = 60 * s;
+    return out;
+}
+
+double XiangqiBoardV2::stripHeight() const {
+    const double s = clampScale(params_.scale);
+    double h = 32 * s;
+    if (!params_.boardState) return h;
+    // Groups per side: face-up and face-down pieces of a type count separately.
+    const CapturedPieces captured = capturedPieces();
+    for (int k = 0; k < 2; ++k) {
+        QHash<PieceType, int> total;
+        for (const BoardPiece& piece : captured.pieces[k]) total[piece.type] += 1;
+        int groups = 0;
+        for (auto it = total.constBegin(); it != total.constEnd(); ++it) {
+            const int hidden = qMin(it.value(), captured.hidden[k].value(it.key()));
+            groups += (it.value() - hidden > 0 ? 1 : 0) + (hidden > 0 ? 1 : 0);
+        }
+        if (groups * 28 * s > 0.45 * width()) h = 60 * s;
+    }
     return h;
 }
 
@@ -174,6 +193,56 @@ QPointF XiangqiBoardV2::squareCentre(BoardSquare square) const { return grid().p
 std::optional<BoardSquare> XiangqiBoardV2::squareAt(QPointF pos) const { return hitTest(grid(), pos, params_.flipped); }
 
 void XiangqiBoardV2::layoutChildren() {
+    // The evaluation bar: beside the board (16 wide, 8 gap) or inside its frame.
+    if (params_.evaluation) {
+        if (!evaluationBar_) {
+            evaluationBar_ = new EvaluationBar(*params_.evaluation, params_.flipped, this);
+            evaluationBar_->show();
+        }
+        evaluationBar_->setEvaluation(*params_.evaluation);
+        evaluationBar_->setFlipped(params_.flipped);
+        const QRectF box = boardRect();
+        if (params_.evaluationBarInside) {
+            const QSizeF fitted = fitBoardBox(box.size(), 0);
+            const QRectF frame(box.left() + (box.width() - fitted.width()) / 2,
+                               box.top() + (box.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+            evaluationBar_->setGeometry(QRectF(frame.left() + 4, frame.top() + 8, EvaluationBar::kWidth,
+                                               qMax(0.0, frame.height() - 16))
+                                            .toRect());
+        } else {
+            evaluationBar_->setGeometry(QRectF(box.left() - 24, 0, EvaluationBar::kWidth, box.height()).toRect());
+        }
+        evaluationBar_->raise();
+    } else if (evaluationBar_) {
+        delete evaluationBar_;
+        evaluationBar_ = nullptr;
+    }
+    // The captured-pieces strip: two lists, 2 below the board.
+    const bool strip = params_.showCapturedPieces && !params_.editMode;
+    for (int k = 0; k < 2; ++k) {
+        if (!strip) {
+            delete captured_[k];
+            captured_[k] = nullptr;
+            continue;
+        }
+        const double s = clampScale(params_.scale);
+        if (!captured_[k]) {
+            captured_[k] = new RevealedPiecesList(k == 0 ? Qt::AlignLeft : Qt::AlignRight, s, this);
+            captured_[k]->show();
+        }
+        captured_[k]->setPieceScale(s);
+    }
+    if (strip) {
+        const CapturedPieces captured = capturedPieces();
+        const QRectF box = boardRect();
+        const QRectF row(box.left(), box.bottom() + 2, box.width(), stripHeight());
+        for (int k = 0; k < 2; ++k) {
+            captured_[k]->setPieces(captured.pieces[k], captured.hidden[k]);
+            captured_[k]->setGeometry(QRectF(k == 0 ? row.left() : row.center().x(), row.top(), row.width() / 2,
+                                             row.height())
+                                          .toRect());
+        }
+    }
     const bool showPalette = params_.editMode && params_.showPiecePalette;
     palette_->setVisible(showPalette);
     if (showPalette) {
@@ -485,40 +554,39 @@ void XiangqiBoardV2::paintEvent(QPaintEvent*) {
     BoardScene scene = buildScene();
     scene.art = pieceArtOf(this);
     paintBoardScene(p, box, scene);
-    if (params_.evaluation && !params_.evaluationBarInside) {
-        // Minimal evaluation bar until the analysis view provides its own.
-        const QRectF bar(box.left() - 24, 0, 16, box.height());
-        const double v = std::clamp(*params_.evaluation, -10.0, 10.0);
-        const double red = (v + 10) / 20;
-        p.fillRect(bar, QColor(0x1F2937));
-        const double h = bar.height() * red;
-        const QRectF redPart = params_.flipped ? QRectF(bar.left(), bar.top(), 16, h)
-                                               : QRectF(bar.left(), bar.bottom() - h, 16, h);
-        p.fillRect(redPart, QColor(0xC0392B));
-    }
-    if (params_.showCapturedPieces && !params_.editMode) {
-        // Captured pieces: Black's on the left half, Red's on the right half.
-        const double s = clampScale(params_.scale);
-        const double stripTop = box.bottom() + 2;
-        const double iconSize = 22 * s;
-        QList<BoardPiece> lists[2];
-        for (const MoveRecord& r : params_.boardState->moveHistory()) {
-            auto type = r.capturedRevealedType ? r.capturedRevealedType : r.capturedType;
-            if (!type) continue;
-            const Side side = r.side == Side::red ? Side::black : Side::red;
-            lists[side == Side::black ? 0 : 1].append(BoardPiece{*type, side});
+    if (const std::optional<QRectF> badge = qualityBadgeRect()) {
+        // The last move's quality: a disc with a white ring and the icon in white.
+        const QRectF disc = *badge;
+        for (int i = 4; i >= 1; --i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, int(0.4 * 255 / 4)));
+            p.drawEllipse(disc.translated(1, 1).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5));
         }
-        for (int half = 0; half < 2; ++half) {
-            double x = half == 0 ? box.left() : box.right() - iconSize;
-            for (const BoardPiece& piece : lists[half]) {
-                paintCodePiece(p, scene.art.textures.get(),
-                               QRectF(x, stripTop + (stripHeight() - iconSize) / 2, iconSize, iconSize),
-                               scene.art.style, pieceLetter(piece.type),
-                               piece.side == Side::red, piece.type == PieceType::unknown, false);
-                x += half == 0 ? iconSize * 0.8 : -iconSize * 0.8;
-            }
-        }
+        p.setBrush(params_.lastMoveQuality->fill);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.drawEllipse(disc);
+        QFont icon(params_.lastMoveQuality->iconFamily);
+        icon.setPixelSize(qMax(1, int(std::lround(disc.width() - 4))));
+        p.setFont(icon);
+        p.setPen(Qt::white);
+        p.drawText(disc, Qt::AlignCenter, params_.lastMoveQuality->glyph);
     }
+}
+
+std::optional<QRectF> XiangqiBoardV2::qualityBadgeRect() const {
+    if (!params_.lastMoveQuality || params_.editMode || !params_.boardState) return std::nullopt;
+    std::optional<BoardSquare> to = params_.boardState->highlightTo();
+    if (!to && params_.boardState->lastMove()) {
+        const MoveRecord& r = *params_.boardState->lastMove();
+        to = BoardSquare{r.toRow, r.toCol};
+    }
+    if (!to) return std::nullopt;
+    const GridRect g = grid();
+    const QPointF point = g.pointOf(*to, params_.flipped);
+    const double s = 1.035 * g.cellWidth();
+    const double t = 0.45 * s;
+    // The icon of size t with 2 of space inside the ring.
+    return QRectF(point.x() + s / 2 - t / 2 - 10, point.y() - s / 2 - 2, t + 4, t + 4);
 }
 
 }  // namespace pelvaro

@@ -21,7 +21,20 @@
 
 namespace pelvaro {
 
+class EvaluationBar;
 class PiecePalette;
+class RevealedPiecesList;
+
+// The last move's quality badge as the board draws it: the label, its
+// colour (transparent outside the vocabulary) and the icon glyph of the icon
+// font. The move-quality vocabulary above the board fills it in.
+struct MoveQualityBadge {
+    QString label;
+    QColor fill;
+    QString glyph;
+    QString iconFamily;
+    friend bool operator==(const MoveQualityBadge&, const MoveQualityBadge&) = default;
+};
 
 // The board view of every game screen: draws a BoardState, animates what
 // changed since the last rebuild and turns taps and drags (BoardInput) into
@@ -51,6 +64,7 @@ public:
         std::optional<XiangqiPieceSetV3> pieceSet;
         std::optional<double> evaluation;
         bool evaluationBarInside = false;
+        std::optional<MoveQualityBadge> lastMoveQuality;
     };
 
     explicit XiangqiBoardV2(Params params, QWidget* parent = nullptr);
@@ -82,6 +96,17 @@ public:
     // Centre of a square in widget coordinates.
     QPointF squareCentre(BoardSquare square) const;
     PiecePalette* palette() const { return palette_; }
+    EvaluationBar* evaluationBar() const { return evaluationBar_; }
+    // Black's captured pieces (left half), Red's (right half).
+    RevealedPiecesList* capturedList(Side side) const { return captured_[side == Side::black ? 0 : 1]; }
+    // Where the quality badge is drawn, when it is.
+    std::optional<QRectF> qualityBadgeRect() const;
+    // The captured pieces of both sides and their face-down counts.
+    struct CapturedPieces {
+        QList<BoardPiece> pieces[2];  // Black's, Red's
+        QHash<PieceType, int> hidden[2];
+    };
+    CapturedPieces capturedPieces() const;
 
     static double clampScale(double s) { return std::clamp(s, 0.5, 1.2); }
 
@@ -143,6 +168,8 @@ private:
     qint64 springStart_ = 0;
 
     PiecePalette* palette_ = nullptr;
+    EvaluationBar* evaluationBar_ = nullptr;
+    RevealedPiecesList* captured_[2] = {nullptr, nullptr};
 };
 
 }  // namespace pelvaro

@@ -85,6 +85,18 @@ const QHash<uint, uint>& table() {
         {0xE5CA, 0xE5CA},                                   // check
         {0xE88A, 0xE88A},                                   // home
         {MaterialIcon::systemUpdate, 0xE923},               // update
+        {0xE037, 0xE037},                                   // play_arrow
+        {0xE034, 0xE034},                                   // pause
+        {0xE9E4, 0xE9E4},                                   // speed
+        {0xE0B6, 0xE0B6},                                   // call_split
+        {0xE97A, 0xE97A},                                   // account_tree
+        {0xE5C5, 0xE5C5},                                   // arrow_drop_down
+        {0xE3C9, 0xE3C9},                                   // edit
+        {0xE872, 0xE872},                                   // delete
+        {0xE5CF, 0xE5CF},                                   // expand_more
+        {0xE838, 0xE838},                                   // star
+        {0xEF3E, 0xEF3E},                                   // analytics
+        {0xE429, 0xE429},                                   // tune
         {0xF707, 0xEA23},                                   // emoji_events_rounded (result card, win)
         {0xF014D, 0xE811},                                  // sentiment_dissatisfied_rounded (result card, loss)
         // Game history: list, header, cards and the move-quality classes.

@@ -77,6 +77,21 @@ inline constexpr uint addCircle = 0xE047;
 inline constexpr uint home = 0xE318;
 inline constexpr uint search = 0xE567;
 inline constexpr uint lightbulbOutline = 0xE37B;
+// Analysis views of the board pages.
+inline constexpr uint playArrowRounded = 0xE037;
+inline constexpr uint pauseRounded = 0xE034;
+inline constexpr uint speedRounded = 0xE9E4;
+inline constexpr uint callSplitRounded = 0xE0B6;
+inline constexpr uint accountTreeRounded = 0xE97A;
+inline constexpr uint arrowDropDownRounded = 0xE5C5;
+inline constexpr uint editRounded = 0xE3C9;
+inline constexpr uint deleteOutlineRounded = 0xE872;
+inline constexpr uint checkRounded = 0xE5CA;
+inline constexpr uint expandMoreRounded = 0xE5CF;
+inline constexpr uint chevronRightRounded = 0xE5CC;
+inline constexpr uint starBorderRounded = 0xE838;
+inline constexpr uint analyticsRounded = 0xEF3E;
+inline constexpr uint tuneRounded = 0xE429;
 }  // namespace MaterialIcon
 
 // The glyph of the bundled icon font for a Material code point; U+25A1 (a

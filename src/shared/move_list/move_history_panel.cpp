@@ -6,7 +6,10 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
+#include "shared/move_list/move_list_controls.h"
+#include "shared/move_list/move_position_preview.h"
 #include "shared/move_list/move_quality.h"
+#include "shared/move_list/variation_panel.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
@@ -21,6 +24,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +32,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <memory>
 
 namespace pelvaro {
 
@@ -81,7 +86,8 @@ public:
     int pairs() const { return movePairCount(count()); }
     bool horizontal() const { return !params().vertical && !params().compact; }
 
-    qreal pairWidth() const { return u(118); }
+    // Room for a switcher where lines part.
+    qreal pairWidth() const { return u(118) + (panel_->chips_.isEmpty() ? 0 : u(30)); }
     qreal rowHeight() const { return u(34); }
     qreal compactLine() const { return u(28); }
     qreal viewHeight() const { return qMax<qreal>(u(40), parentWidget() ? parentWidget()->height() : height()); }
@@ -94,7 +100,25 @@ public:
             setFixedSize(int(viewWidth()), int(std::ceil(pairs() * (rowHeight() + u(2)) + u(4))));
         else
             setFixedSize(int(viewWidth()), int(std::ceil(((pairs() + 1) / 2) * (compactLine() + u(2)) + u(4))));
+        placeChips();
         update();
+    }
+
+    // The switchers sit at the right of their cells, left of the quality icon.
+    void placeChips() {
+        for (auto it = panel_->chips_.constBegin(); it != panel_->chips_.constEnd(); ++it) {
+            VariationPanel* chip = it.value();
+            const QRectF cell = cellRect(it.key());
+            const QSize hint = chip->sizeHint();
+            const qreal right = cell.right() - (panel_->qualityOf(it.key()) ? u(2) + u(19.8) * 0.8 + u(4) : u(4));
+            chip->setGeometry(QRectF(right - hint.width(), cell.center().y() - hint.height() / 2.0, hint.width(),
+                                     hint.height())
+                                  .toRect());
+        }
+    }
+    qreal chipWidth(int i) const {
+        const auto it = panel_->chips_.constFind(i);
+        return it == panel_->chips_.constEnd() ? 0 : it.value()->sizeHint().width() + u(2);
     }
 
     // The box of pair p.
@@ -142,10 +166,13 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) panel_->lastTapPosition_ = mapTo(window(), event->position().toPoint());
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
         const int i = hit(event->position());
-        if (i >= 0) panel_->tapEntry(i);
+        if (i >= 0) panel_->tapEntry(i, panel_->lastTapPosition_);
     }
 
     void paintEvent(QPaintEvent* event) override {
@@ -241,7 +268,7 @@ private:
         case PieceMark::Kind::none: break;
         }
         const std::optional<QString> quality = compact ? std::nullopt : panel_->qualityOf(i);
-        const qreal qualityWidth = quality ? u(2) + u(19.8) * 0.8 + u(4) : u(4);
+        const qreal qualityWidth = (quality ? u(2) + u(19.8) * 0.8 + u(4) : u(4)) + (compact ? 0 : chipWidth(i));
         const QString text = compact ? compactNotation(e.notation) : displayNotation(e.notation);
         const QFont f = moveFont(!compact || selected);
         p.setFont(compact && !selected ? AppFonts::textFont(u(13.5), QFont::Medium) : f);
@@ -288,6 +315,9 @@ MoveHistoryPanel::MoveHistoryPanel(Params params, QWidget* parent) : QWidget(par
     empty_ = new QLabel(scroll_);
     empty_->setObjectName(QStringLiteral("moveListEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
+    autoplayTimer_ = new QTimer(this);
+    autoplayTimer_->setObjectName(QStringLiteral("autoplayTimer"));
+    connect(autoplayTimer_, &QTimer::timeout, this, &MoveHistoryPanel::autoplayTick);
     rebuildHeader();
     setParams(params_);
     lastMoveCount_ = int(params_.moves.size());
@@ -303,6 +333,11 @@ MoveHistoryPanel::MoveHistoryPanel(Params params, QWidget* parent) : QWidget(par
     });
 }
 
+MoveHistoryPanel::~MoveHistoryPanel() {
+    autoplayTimer_->stop();
+    closePreview();
+}
+
 bool MoveHistoryPanel::vietnamese() const {
     const AppLocalizations* table = AppLocalizations::current();
     return table && table->isVietnamese();
@@ -310,8 +345,13 @@ bool MoveHistoryPanel::vietnamese() const {
 
 void MoveHistoryPanel::setParams(Params params) {
     const std::optional<int> previousIndex = params_.currentIndex;
+    // The switchers depend on the lines and the number of moves, not on the shown move.
+    const bool linesChanged = params.variations != params_.variations ||
+                              params.currentVariationId != params_.currentVariationId ||
+                              params.moves.size() != params_.moves.size() || params.compact != params_.compact ||
+                              !choicesBuilt_;
     const bool layoutChanged = params.vertical != params_.vertical || params.compact != params_.compact ||
-                               params.showTitle != params_.showTitle;
+                               params.showTitle != params_.showTitle || params.showAutoplay != params_.showAutoplay;
     params_ = std::move(params);
     if (layoutChanged) rebuildHeader();
     const int n = int(params_.moves.size());
@@ -327,6 +367,9 @@ void MoveHistoryPanel::setParams(Params params) {
     if (title_) title_->setText(moveListTitle(vietnamese()));
     if (badge_) badge_->setText(moveCountBadgeText(n, vietnamese()));
     if (counter_) counter_->setText(moveCounterText(params_.currentIndex, n));
+    if (linesChanged) rebuildChoices();
+    choicesBuilt_ = true;
+    refreshAutoplayControls();
     canvas_->relayout();
     update();
     // Scroll-follow of a rebuild.
@@ -347,6 +390,10 @@ void MoveHistoryPanel::rebuildHeader() {
         if (child->isWidgetType()) delete child;
     title_ = badge_ = counter_ = nullptr;
     navButtons_.clear();
+    playButton_ = nullptr;
+    speedButton_ = nullptr;
+    intervalSlider_ = nullptr;
+    intervalLabel_ = nullptr;
     header_->setVisible(!params_.compact);
     if (params_.compact) return;
     const MoveListColors colors = moveListColors(styleOf(this));
@@ -375,21 +422,53 @@ void MoveHistoryPanel::rebuildHeader() {
         return;
     }
     auto button = [&](uint icon, MoveNavigation action, const char* name) {
-        auto* b = new QToolButton(header_);
+        auto* b = new ReplayIconButton(icon, [this, action] { navigate(action); }, header_);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(iconGlyph(icon));
-        b->setFont(AppFonts::iconFont(u(20)));
-        b->setAutoRaise(true);
-        b->setCursor(Qt::PointingHandCursor);
         b->setFixedSize(int(u(30)), int(u(26)));
-        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: %3px; background: %4; }")
-                             .arg(css(text), css(withOpacity(colors.accent, 0.35)))
-                             .arg(int(u(5)))
-                             .arg(css(withOpacity(colors.accent, 0.08))));
-        connect(b, &QToolButton::clicked, this, [this, action] { navigate(action); });
         navButtons_ << b;
         return b;
     };
+    QHBoxLayout* navRow = row;
+    if (params_.vertical) {
+        // Two rows: navigation, then the autoplay controls.
+        delete row;
+        auto* rows = new QVBoxLayout(header_);
+        rows->setContentsMargins(int(u(8)), int(u(4)), int(u(8)), int(u(4)));
+        rows->setSpacing(int(u(3)));
+        navRow = new QHBoxLayout;
+        navRow->setSpacing(int(u(4)));
+        rows->addLayout(navRow);
+        if (params_.showAutoplay) {
+            auto* second = new QHBoxLayout;
+            second->setSpacing(int(u(6)));
+            rows->addLayout(second);
+            playButton_ = new ReplayIconButton(MaterialIcon::playArrowRounded, [this] { toggleAutoplay(); }, header_);
+            playButton_->setObjectName(QStringLiteral("autoplayButton"));
+            playButton_->setFixedSize(int(u(28)), int(u(28)));
+            playButton_->setRound(true);
+            intervalSlider_ = new QSlider(Qt::Horizontal, header_);
+            intervalSlider_->setObjectName(QStringLiteral("autoplaySlider"));
+            intervalSlider_->setRange(0, 9);
+            intervalSlider_->setPageStep(1);
+            intervalSlider_->setStyleSheet(
+                QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+                               "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+                               "QSlider::handle:horizontal { width: 14px; height: 14px; margin: -5px 0; border-radius: 7px;"
+                               " background: %2; }")
+                    .arg(css(withOpacity(colors.accent, 0.25)), css(colors.accent)));
+            connect(intervalSlider_, &QSlider::valueChanged, this,
+                    [this](int step) { setAutoplayInterval(autoplaySecondsForStep(step)); });
+            intervalLabel_ = new QLabel(header_);
+            intervalLabel_->setObjectName(QStringLiteral("autoplayInterval"));
+            intervalLabel_->setFont(AppFonts::textFont(u(12.5), QFont::Bold));
+            intervalLabel_->setMinimumWidth(int(u(36)));
+            intervalLabel_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
+            second->addWidget(playButton_);
+            second->addWidget(intervalSlider_, 1);
+            second->addWidget(intervalLabel_);
+        }
+    }
+    row = navRow;
     row->addStretch(1);
     row->addWidget(button(MaterialIcon::firstPage, MoveNavigation::first, "moveFirst"));
     row->addWidget(button(MaterialIcon::chevronLeft, MoveNavigation::previous, "movePrevious"));
@@ -402,7 +481,24 @@ void MoveHistoryPanel::rebuildHeader() {
     row->addWidget(counter_);
     row->addWidget(button(MaterialIcon::chevronRight, MoveNavigation::next, "moveNext"));
     row->addWidget(button(MaterialIcon::lastPage, MoveNavigation::last, "moveLast"));
+    if (params_.showAutoplay && !params_.vertical) {
+        auto* divider = new QWidget(header_);
+        divider->setFixedSize(1, int(u(20)));
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(withOpacity(colors.accent, 0.35))));
+        row->addSpacing(int(u(3)));
+        row->addWidget(divider);
+        row->addSpacing(int(u(3)));
+        playButton_ = new ReplayIconButton(MaterialIcon::playArrowRounded, [this] { toggleAutoplay(); }, header_);
+        playButton_->setObjectName(QStringLiteral("autoplayButton"));
+        playButton_->setFixedSize(int(u(26)), int(u(26)));
+        playButton_->setRound(true);
+        speedButton_ = new AutoplaySpeedButton(autoplayInterval_, [this](double v) { setAutoplayInterval(v); }, header_);
+        speedButton_->setFixedSize(int(u(62)), int(u(24)));
+        row->addWidget(playButton_);
+        row->addWidget(speedButton_);
+    }
     row->addStretch(1);
+    refreshAutoplayControls();
 }
 
 void MoveHistoryPanel::navigate(MoveNavigation action) {
@@ -410,10 +506,152 @@ void MoveHistoryPanel::navigate(MoveNavigation action) {
     if (target && params_.onMoveSelected) params_.onMoveSelected(*target);
 }
 
-void MoveHistoryPanel::tapEntry(int index) {
+void MoveHistoryPanel::tapEntry(int index) { tapEntry(index, lastTapPosition_); }
+
+void MoveHistoryPanel::tapEntry(int index, QPoint windowPos) {
     if (index < 0 || index >= params_.moves.size()) return;
-    // The position preview comes with the analysis page; a tap selects.
+    lastTapPosition_ = windowPos;
+    if (params_.previewOnTap) showPreview(index);
     if (params_.onMoveSelected) params_.onMoveSelected(index);
+}
+
+// ---- line switchers ----
+
+void MoveHistoryPanel::rebuildChoices() {
+    QHash<int, QList<VariationChoice>> next;
+    if (params_.variations && params_.currentVariationId && !params_.variations->isEmpty()) {
+        for (int i = 0; i < params_.moves.size(); ++i) {
+            QList<VariationChoice> c = variationChoicesAt(*params_.variations, *params_.currentVariationId, i);
+            if (c.size() >= 2) next.insert(i, std::move(c));
+        }
+    }
+    // Keep a switcher whose choices did not change, so an open menu survives.
+    for (auto it = chips_.begin(); it != chips_.end();) {
+        const auto found = next.constFind(it.key());
+        if (params_.compact || found == next.constEnd() || *found != it.value()->choices()) {
+            // Later: the switcher may be the one whose choice led here.
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = chips_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    choices_ = next;
+    if (params_.compact) return;
+    for (auto it = next.constBegin(); it != next.constEnd(); ++it) {
+        if (chips_.contains(it.key())) continue;
+        auto* chip = new VariationPanel(
+            it.value(),
+            [this](const QString& id) {
+                if (params_.onVariationSelect) params_.onVariationSelect(id);
+            },
+            params_.onVariationRename ? std::function<void(const QString&, const QString&)>(
+                                            [this](const QString& id, const QString& name) {
+                                                if (params_.onVariationRename) params_.onVariationRename(id, name);
+                                            })
+                                      : nullptr,
+            canvas_);
+        chip->show();
+        chips_.insert(it.key(), chip);
+    }
+}
+
+QList<VariationChoice> MoveHistoryPanel::variationChoices(int index) const { return choices_.value(index); }
+VariationPanel* MoveHistoryPanel::variationPanelAt(int index) const { return chips_.value(index); }
+
+// ---- preview ----
+
+void MoveHistoryPanel::showPreview(int index) {
+    if (!params_.previewOnTap || index < 0 || index >= params_.moves.size()) return;
+    closePreview();
+    QWidget* win = window();
+    const QPoint area = previewAreaTopLeft(win->size(), lastTapPosition_);
+    // The close action closes this popup only, not a later one.
+    auto holder = std::make_shared<QPointer<PopupOverlay>>();
+    auto* card = new MovePositionPreview(params_.moves, index, [holder] {
+        if (*holder) (*holder)->dismiss();
+    }, win);
+    card->setFixedSize(kPreviewCardWidth, kPreviewCardHeight);
+    previewOverlay_ = new PopupOverlay(this, card);
+    *holder = previewOverlay_;
+    previewOverlay_->placeCard(area + QPoint((kPreviewAreaWidth - kPreviewCardWidth) / 2,
+                                             (kPreviewAreaHeight - kPreviewCardHeight) / 2));
+}
+
+void MoveHistoryPanel::closePreview() {
+    if (previewOverlay_) previewOverlay_->dismiss();
+    previewOverlay_ = nullptr;
+}
+
+MovePositionPreview* MoveHistoryPanel::preview() const {
+    return previewOverlay_ ? static_cast<MovePositionPreview*>(previewOverlay_->card()) : nullptr;
+}
+
+QRect MoveHistoryPanel::previewGeometry() const {
+    return previewOverlay_ ? previewOverlay_->card()->geometry() : QRect();
+}
+
+// ---- autoplay ----
+
+int MoveHistoryPanel::autoplayPeriodMs() const { return pelvaro::autoplayPeriodMs(autoplayInterval_); }
+QString MoveHistoryPanel::intervalText() const { return autoplayIntervalText(autoplayInterval_); }
+
+void MoveHistoryPanel::toggleAutoplay() {
+    if (autoplaying_)
+        stopAutoplay();
+    else
+        startAutoplay();
+}
+
+void MoveHistoryPanel::startAutoplay() {
+    const AutoplayStart start = autoplayStart(params_.currentIndex, int(params_.moves.size()));
+    if (!start.starts) return;
+    const int jump = start.jumpTo.value_or(-2);
+    if (jump >= 0 && params_.onMoveSelected) params_.onMoveSelected(jump);
+    autoplaying_ = true;
+    restartAutoplayTimer();
+    refreshAutoplayControls();
+}
+
+void MoveHistoryPanel::stopAutoplay() {
+    autoplayTimer_->stop();
+    autoplaying_ = false;
+    refreshAutoplayControls();
+}
+
+void MoveHistoryPanel::restartAutoplayTimer() {
+    autoplayTimer_->stop();
+    autoplayTimer_->start(scaledPeriodMs(this, autoplayPeriodMs()));
+}
+
+void MoveHistoryPanel::autoplayTick() {
+    const std::optional<int> next = autoplayStep(params_.currentIndex, int(params_.moves.size()));
+    if (!next) {
+        stopAutoplay();
+        return;
+    }
+    if (params_.onMoveSelected) params_.onMoveSelected(*next);
+}
+
+void MoveHistoryPanel::setAutoplayInterval(double seconds) {
+    if (qFuzzyCompare(seconds, autoplayInterval_)) return;
+    autoplayInterval_ = seconds;
+    if (autoplaying_) restartAutoplayTimer();
+    refreshAutoplayControls();
+}
+
+void MoveHistoryPanel::refreshAutoplayControls() {
+    if (playButton_) {
+        playButton_->setGlyph(autoplaying_ ? MaterialIcon::pauseRounded : MaterialIcon::playArrowRounded);
+        playButton_->setActive(autoplaying_);
+    }
+    if (speedButton_ && !qFuzzyCompare(speedButton_->value(), autoplayInterval_)) speedButton_->setValue(autoplayInterval_);
+    if (intervalSlider_) {
+        const QSignalBlocker block(intervalSlider_);
+        intervalSlider_->setValue(autoplayStepForSeconds(autoplayInterval_));
+    }
+    if (intervalLabel_) intervalLabel_->setText(intervalText());
 }
 
 QString MoveHistoryPanel::headerTitle() const { return title_ ? title_->text() : QString(); }

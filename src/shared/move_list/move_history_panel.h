@@ -5,9 +5,12 @@
 // quality icons. It owns no game: the host hands it rows and the shown index
 // and moves its own board on the callbacks.
 
+#include "rules/branch_records.h"
 #include "shared/move_list/move_history_entry.h"
+#include "shared/move_list/move_list_analysis.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -15,12 +18,18 @@
 
 class QLabel;
 class QScrollArea;
-class QToolButton;
+class QSlider;
+class QTimer;
 class QVariantAnimation;
 
 namespace pelvaro {
 
+class AutoplaySpeedButton;
 class MoveListCanvas;
+class MovePositionPreview;
+class PopupOverlay;
+class ReplayIconButton;
+class VariationPanel;
 
 class MoveHistoryPanel : public QWidget {
     Q_OBJECT
@@ -32,12 +41,19 @@ public:
         bool vertical = false;
         std::optional<QHash<QString, QString>> qualityByKey;
         std::optional<QStringList> qualityKeys;
+        // Every line the host knows (main line included) and the one shown.
+        std::optional<BranchMap> variations;
+        std::optional<QString> currentVariationId;
+        std::function<void(const QString&)> onVariationSelect;
+        std::function<void(const QString&, const QString&)> onVariationRename;
+        bool showAutoplay = false;
         bool previewOnTap = false;
         bool showTitle = false;
         bool compact = false;
     };
 
     explicit MoveHistoryPanel(Params params, QWidget* parent = nullptr);
+    ~MoveHistoryPanel() override;
 
     // The host's rebuild with new settings; follows the list as the moves grow.
     void setParams(Params params);
@@ -45,8 +61,31 @@ public:
 
     // The navigation actions; each keeps to the bounds itself.
     void navigate(MoveNavigation action);
-    // A tap on the cell of entry i.
+    // A tap on the cell of entry i; `windowPos` is where the finger went down.
     void tapEntry(int index);
+    void tapEntry(int index, QPoint windowPos);
+
+    // The line switcher of entry i (none when fewer than two lines pass it).
+    QList<VariationChoice> variationChoices(int index) const;
+    VariationPanel* variationPanelAt(int index) const;
+
+    // The position preview popup.
+    void showPreview(int index);
+    void closePreview();
+    MovePositionPreview* preview() const;
+    QRect previewGeometry() const;  // in window coordinates
+
+    // Autoplay.
+    void toggleAutoplay();
+    void setAutoplayInterval(double seconds);
+    bool isAutoplaying() const { return autoplaying_; }
+    double autoplayInterval() const { return autoplayInterval_; }
+    int autoplayPeriodMs() const;      // logical
+    QTimer* autoplayTimer() const { return autoplayTimer_; }
+    ReplayIconButton* playButton() const { return playButton_; }
+    AutoplaySpeedButton* speedButton() const { return speedButton_; }
+    QSlider* intervalSlider() const { return intervalSlider_; }
+    QString intervalText() const;
 
     // Texts and pieces as shown (for the host's tests).
     QString headerTitle() const;
@@ -75,6 +114,12 @@ private:
     void scrollToStart();
     void animateTo(int value);
     bool vietnamese() const;
+    void startAutoplay();
+    void stopAutoplay();
+    void autoplayTick();
+    void restartAutoplayTimer();
+    void refreshAutoplayControls();
+    void rebuildChoices();
 
     Params params_;
     int lastMoveCount_ = 0;
@@ -82,7 +127,19 @@ private:
     QLabel* title_ = nullptr;
     QLabel* badge_ = nullptr;
     QLabel* counter_ = nullptr;
-    QList<QToolButton*> navButtons_;
+    QList<ReplayIconButton*> navButtons_;
+    QHash<int, QList<VariationChoice>> choices_;
+    QHash<int, VariationPanel*> chips_;
+    bool choicesBuilt_ = false;
+    QPointer<PopupOverlay> previewOverlay_;
+    QPoint lastTapPosition_;
+    bool autoplaying_ = false;
+    double autoplayInterval_ = kAutoplayDefaultSeconds;
+    QTimer* autoplayTimer_ = nullptr;
+    ReplayIconButton* playButton_ = nullptr;
+    AutoplaySpeedButton* speedButton_ = nullptr;
+    QSlider* intervalSlider_ = nullptr;
+    QLabel* intervalLabel_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     MoveListCanvas* canvas_ = nullptr;
     QLabel* empty_ = nullptr;

@@ -1,6 +1,8 @@
 #include "shared/move_list/move_quality.h"
 
 #include "core/app_localizations.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
 
 namespace pelvaro {
 
@@ -61,6 +63,11 @@ QString moveQualityLabel(const QString& label, bool vietnamese) {
 QString moveQualityLabel(const QString& label) {
     const AppLocalizations* table = AppLocalizations::current();
     return moveQualityLabel(label, table && table->isVietnamese());
+}
+
+MoveQualityBadge moveQualityBadge(const QString& label) {
+    return {label, moveQualityColor(label).value_or(QColor(Qt::transparent)), iconGlyph(moveQualityIcon(label)),
+            AppFonts::iconFamily()};
 }
 
 }  // namespace pelvaro

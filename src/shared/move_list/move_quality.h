@@ -3,6 +3,8 @@
 // The one vocabulary of move-quality labels: every view that judges a move
 // (move lists, quality panels, history rows, end dialogs, board badges) asks here.
 
+#include "board/xiangqi_board_v2.h"
+
 #include <QColor>
 #include <QString>
 
@@ -21,5 +23,8 @@ std::optional<QColor> moveQualityColor(const QString& label);
 QString moveQualityLabel(const QString& label, bool vietnamese);
 // The same in the language of the text table in force.
 QString moveQualityLabel(const QString& label);
+// The board's badge of the last move for a label: its colour (transparent
+// outside the vocabulary) and icon.
+MoveQualityBadge moveQualityBadge(const QString& label);
 
 }  // namespace pelvaro

@@ -1,0 +1,429 @@
+#include "shared/analysis/variation_branch_sheet.h"
+
+#include "core/app_localizations.h"
+#include "core/visual_style.h"
+#include "shared/move_list/move_list_controls.h"
+#include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pelvaro {
+
+namespace {
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+const QColor kDeleteRed(0xD32F2F);
+
+bool isVietnameseTable() {
+    const AppLocalizations* table = AppLocalizations::current();
+    return table && table->isVietnamese();
+}
+
+void collectRows(const VariationMap& map, const QHash<QString, bool>& expanded, const QString& current,
+                 const QString& id, int depth, QSet<QString>& seen, QList<BranchSheetRow>& out) {
+    const AnalysisVariation* v = findVariation(map, id);
+    if (!v || seen.contains(id)) return;
+    seen.insert(id);
+    const bool open = expanded.value(id, false);
+    out.append({id, v->name, depth, !v->children.isEmpty(), open, id == u"main", id == current});
+    if (!open) return;
+    for (const QString& child : v->children) collectRows(map, expanded, current, child, depth + 1, seen, out);
+}
+
+// A row of the sheet; a tap outside its buttons selects the line.
+class BranchRowWidget : public QWidget {
+public:
+    BranchRowWidget(std::function<void()> onTap, bool current, QWidget* parent)
+        : QWidget(parent), onTap_(std::move(onTap)), current_(current) {
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(QStringLiteral("branchRow"));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    }
+    void paintEvent(QPaintEvent*) override {
+        const AppVisualStyle style = moveListStyleOf(this);
+        const QColor accent = moveListAccent(style);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (current_) {
+            p.setBrush(withOpacity(accent, 0.15));
+            p.setPen(QPen(accent, 1.5));
+        } else {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(withOpacity(styleTextColor(style), 0.12), 1));
+        }
+        p.drawRoundedRect(r, 10, 10);
+    }
+
+private:
+    std::function<void()> onTap_;
+    bool current_;
+};
+
+QToolButton* iconButton(uint icon, const QColor& color, QWidget* parent, const char* name) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(iconGlyph(icon));
+    b->setFont(AppFonts::iconFont(18));
+    b->setFixedSize(30, 30);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 15px; background: transparent; }"
+                                    "QToolButton:hover { background: %2; }")
+                         .arg(css(color), css(withOpacity(color, 0.14))));
+    return b;
+}
+
+// The confirmation over the sheet.
+class DeleteBranchDialog : public QWidget {
+public:
+    DeleteBranchDialog(const QString& name, bool vi, std::function<void()> onConfirm, std::function<void()> onCancel,
+                       QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("deleteBranchDialog"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        const AppVisualStyle style = moveListStyleOf(parent);
+        const QColor text = styleTextColor(style);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(22, 20, 22, 16);
+        column->setSpacing(12);
+        auto* title = new QLabel(deleteBranchTitle(vi), this);
+        title->setObjectName(QStringLiteral("deleteBranchTitle"));
+        title->setFont(AppFonts::textFont(17, QFont::Bold));
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(css(text)));
+        auto* message = new QLabel(deleteBranchMessage(name, vi), this);
+        message->setObjectName(QStringLiteral("deleteBranchMessage"));
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        message->setFont(AppFonts::textFont(14));
+        message->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(text, 0.85))));
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* cancel = new QPushButton(vi ? QStringLiteral("Hủy") : QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("deleteBranchCancel"));
+        cancel->setCursor(Qt::PointingHandCursor);
+        cancel->setFlat(true);
+        cancel->setFont(AppFonts::textFont(14, QFont::DemiBold));
+        cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
+                                  .arg(css(moveListAccent(style))));
+        auto* confirm = new QPushButton(deleteBranchTitle(vi), this);
+        confirm->setObjectName(QStringLiteral("deleteBranchConfirm"));
+        confirm->setCursor(Qt::PointingHandCursor);
+        confirm->setFont(AppFonts::textFont(14, QFont::Bold));
+        confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+                                              " padding: 8px 16px; } QPushButton:pressed { background: %2; }")
+                                   .arg(css(kDeleteRed), css(kDeleteRed.darker(120))));
+        connect(cancel, &QPushButton::clicked, this, [onCancel] { onCancel(); });
+        connect(confirm, &QPushButton::clicked, this, [onConfirm] { onConfirm(); });
+        buttons->addWidget(cancel);
+        buttons->addWidget(confirm);
+        column->addWidget(title);
+        column->addWidget(message);
+        column->addLayout(buttons);
+    }
+    QSize sizeHint() const override {
+        const int w = 360;
+        return {w, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->sizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppVisualStyle style = moveListStyleOf(this);
+        p.setBrush(styleSurfaceColor(style));
+        p.setPen(QPen(withOpacity(moveListAccent(style), 0.35), 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    }
+};
+
+}  // namespace
+
+QString branchPickerLabel(const VariationMap& variations, const QString& currentId, bool vietnamese) {
+    const AnalysisVariation* v = findVariation(variations, currentId);
+    if (v && !v->name.isEmpty()) return v->name;
+    return vietnamese ? QStringLiteral("Nhánh chính") : QStringLiteral("Main branch");
+}
+
+QString branchSheetTitle(bool vietnamese) {
+    return vietnamese ? QStringLiteral("Chọn nhánh biến thể") : QStringLiteral("Select variation branch");
+}
+
+QString deleteBranchTitle(bool vietnamese) { return vietnamese ? QStringLiteral("Xóa nhánh") : QStringLiteral("Delete branch"); }
+
+QString deleteBranchMessage(const QString& name, bool vietnamese) {
+    return (vietnamese ? QStringLiteral("Bạn có chắc chắn muốn xóa nhánh \"") : QStringLiteral("Are you sure you want to delete branch \"")) +
+           name + QStringLiteral("\"?\n\n") +
+           (vietnamese ? QStringLiteral("Hành động này không thể hoàn tác.") : QStringLiteral("This action cannot be undone."));
+}
+
+QList<BranchSheetRow> branchSheetRows(const VariationMap& variations, const QHash<QString, bool>& expanded,
+                                      const QString& currentId) {
+    QList<BranchSheetRow> out;
+    QSet<QString> seen;
+    collectRows(variations, expanded, currentId, QStringLiteral("main"), 0, seen, out);
+    return out;
+}
+
+// ---- sheet ----
+
+VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("variationBranchSheet"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    // Each opening starts with the whole tree unfolded.
+    if (actions_.variations)
+        for (const AnalysisVariation& v : actions_.variations()) expanded_.insert(v.id, true);
+    const AppVisualStyle style = moveListStyleOf(parent ? parent : this);
+    const QColor accent = moveListAccent(style);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 12, 14);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto* icon = new QLabel(iconGlyph(MaterialIcon::callSplitRounded), this);
+    icon->setFont(AppFonts::iconFont(22));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(css(accent)));
+    auto* title = new QLabel(branchSheetTitle(vietnamese()), this);
+    title->setObjectName(QStringLiteral("branchSheetTitle"));
+    title->setFont(AppFonts::textFont(17, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(css(styleTextColor(style))));
+    auto* closeButton = iconButton(MaterialIcon::closeRounded, styleTextColor(style), this, "branchSheetClose");
+    closeButton->setStyleSheet(closeButton->styleSheet() +
+                               QStringLiteral("QToolButton { background: %1; }").arg(css(withOpacity(accent, 0.14))));
+    connect(closeButton, &QToolButton::clicked, this, &VariationBranchSheet::close);
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    header->addWidget(closeButton);
+    column->addLayout(header);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    useThinScrollBars(scroll_);
+    list_ = new QWidget;
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setContentsMargins(0, 0, 4, 0);
+    listLayout_->setSpacing(6);
+    scroll_->setWidget(list_);
+    column->addWidget(scroll_, 1);
+    rebuild();
+}
+
+VariationBranchSheet* VariationBranchSheet::open(QWidget* host, BranchActions actions) {
+    QWidget* win = host->window();
+    auto* sheet = new VariationBranchSheet(std::move(actions), win);
+    ModalLayer::Options options;
+    options.barrier = QColor(0, 0, 0, 77);
+    options.label = QStringLiteral("branch_sheet");
+    auto* layer = new ModalLayer(win, sheet, options);
+    layer->open();
+    return sheet;
+}
+
+ModalLayer* VariationBranchSheet::layer() const { return qobject_cast<ModalLayer*>(parentWidget()); }
+
+bool VariationBranchSheet::vietnamese() const { return isVietnameseTable(); }
+
+QSize VariationBranchSheet::sizeHint() const {
+    const QWidget* win = window() != this ? window() : parentWidget();
+    const QSize screen = win ? win->size() : QSize(800, 900);
+    return {std::clamp(int(screen.width() * 0.85), 320, 600), std::clamp(int(screen.height() * 0.7), 400, 800)};
+}
+
+void VariationBranchSheet::rebuild() {
+    const VariationMap map = actions_.variations ? actions_.variations() : VariationMap();
+    rows_ = branchSheetRows(map, expanded_, actions_.currentVariationId);
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const AppVisualStyle style = moveListStyleOf(this);
+    const QColor accent = moveListAccent(style);
+    const QColor text = styleTextColor(style);
+    for (const BranchSheetRow& row : rows_) {
+        const QString id = row.id;
+        auto* w = new BranchRowWidget([this, id] { tapRow(id); }, row.isCurrent, list_);
+        w->setFixedHeight(46);
+        auto* line = new QHBoxLayout(w);
+        line->setContentsMargins(8 + row.depth * 20, 0, 6, 0);
+        line->setSpacing(6);
+        if (row.hasChildren) {
+            auto* fold = iconButton(row.expanded ? MaterialIcon::expandMoreRounded : MaterialIcon::chevronRightRounded,
+                                    text, w, "branchFold");
+            fold->setFixedSize(18, 30);
+            connect(fold, &QToolButton::clicked, this, [this, id] { toggleExpanded(id); });
+            line->addWidget(fold);
+        } else {
+            line->addSpacing(18);
+        }
+        auto* icon = new QLabel(iconGlyph(row.isMain ? MaterialIcon::accountTreeRounded : MaterialIcon::callSplitRounded), w);
+        icon->setFont(AppFonts::iconFont(18));
+        icon->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? accent : withOpacity(text, 0.75))));
+        line->addWidget(icon);
+        auto* name = new QLabel(row.name, w);
+        name->setObjectName(QStringLiteral("branchName"));
+        name->setTextFormat(Qt::PlainText);
+        name->setFont(AppFonts::textFont(14, row.isCurrent ? QFont::ExtraBold : QFont::Medium));
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? accent : text)));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->addWidget(name, 1);
+        if (!row.isMain) {
+            auto* rename = iconButton(MaterialIcon::editRounded, accent, w, "branchRename");
+            connect(rename, &QToolButton::clicked, this, [this, id] { renameRow(id); });
+            auto* remove = iconButton(MaterialIcon::deleteOutlineRounded, kDeleteRed, w, "branchDelete");
+            connect(remove, &QToolButton::clicked, this, [this, id] { requestDelete(id); });
+            line->addWidget(rename);
+            line->addWidget(remove);
+        }
+        listLayout_->addWidget(w);
+    }
+    listLayout_->addStretch(1);
+}
+
+void VariationBranchSheet::toggleExpanded(const QString& id) {
+    expanded_[id] = !expanded_.value(id, false);
+    rebuild();
+}
+
+void VariationBranchSheet::close() {
+    if (closing_) return;
+    closing_ = true;
+    if (dialog_) {
+        if (auto* l = qobject_cast<ModalLayer*>(dialog_->parentWidget())) l->close();
+    }
+    if (ModalLayer* l = layer())
+        l->close();
+    else
+        deleteLater();
+}
+
+void VariationBranchSheet::tapRow(const QString& id) {
+    const auto select = actions_.onSelect;
+    close();
+    if (select) select(id);
+}
+
+void VariationBranchSheet::renameRow(const QString& id) {
+    const VariationMap map = actions_.variations ? actions_.variations() : VariationMap();
+    const AnalysisVariation* v = findVariation(map, id);
+    if (!v || v->id == u"main") return;
+    const QString name = v->name;
+    const auto rename = actions_.onRename;
+    close();
+    if (rename) rename(id, name);
+}
+
+void VariationBranchSheet::requestDelete(const QString& id) {
+    const VariationMap map = actions_.variations ? actions_.variations() : VariationMap();
+    const AnalysisVariation* v = findVariation(map, id);
+    if (!v || v->id == u"main" || dialog_) return;
+    QPointer<VariationBranchSheet> self = this;
+    auto* dialog = new DeleteBranchDialog(
+        v->name, vietnamese(),
+        [self, id] {
+            if (!self) return;
+            if (auto* l = qobject_cast<ModalLayer*>(self->dialog_ ? self->dialog_->parentWidget() : nullptr)) l->close();
+            self->dialog_ = nullptr;
+            const auto remove = self->actions_.onDelete;
+            if (remove) remove(id);
+            // The host's map as it is after the delete: the branch goes at once.
+            if (self) self->rebuild();
+        },
+        [self] {
+            if (!self) return;
+            if (auto* l = qobject_cast<ModalLayer*>(self->dialog_ ? self->dialog_->parentWidget() : nullptr)) l->close();
+            self->dialog_ = nullptr;
+        },
+        window());
+    ModalLayer::Options options;
+    options.label = QStringLiteral("delete_branch");
+    auto* layer = new ModalLayer(window(), dialog, options);
+    dialog_ = dialog;
+    layer->open();
+}
+
+void VariationBranchSheet::paintEvent(QPaintEvent*) {
+    const AppVisualStyle style = moveListStyleOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const BoxDecoration deco = themedPanelDecoration(0.97, 22, 0.3, style, 1.5);
+    paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), deco);
+}
+
+// ---- picker ----
+
+VariationBranchPicker::VariationBranchPicker(BranchActions actions, QWidget* parent)
+    : QAbstractButton(parent), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("variationBranchPicker"));
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, &VariationBranchPicker::openSheet);
+}
+
+void VariationBranchPicker::setActions(BranchActions actions) {
+    actions_ = std::move(actions);
+    updateGeometry();
+    update();
+}
+
+QString VariationBranchPicker::label() const {
+    return branchPickerLabel(actions_.variations ? actions_.variations() : VariationMap(), actions_.currentVariationId,
+                             isVietnameseTable());
+}
+
+void VariationBranchPicker::openSheet() {
+    if (sheet_) return;
+    sheet_ = VariationBranchSheet::open(this, actions_);
+}
+
+QSize VariationBranchPicker::sizeHint() const {
+    const QFontMetrics m(AppFonts::textFont(13, QFont::DemiBold));
+    return {qMin(260, 12 + 18 + 6 + m.horizontalAdvance(label()) + 6 + 18 + 10), 34};
+}
+
+void VariationBranchPicker::paintEvent(QPaintEvent*) {
+    const AppVisualStyle style = moveListStyleOf(this);
+    const QColor accent = moveListAccent(style);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setBrush(isDown() ? withOpacity(accent, 0.2) : styleCardColor(0.9, style));
+    p.setPen(QPen(withOpacity(accent, 0.45), 1.2));
+    p.drawRoundedRect(r, 10, 10);
+    p.setPen(accent);
+    p.setFont(AppFonts::iconFont(18));
+    p.drawText(QRectF(r.left() + 10, r.top(), 18, r.height()), Qt::AlignCenter, iconGlyph(MaterialIcon::callSplitRounded));
+    p.drawText(QRectF(r.right() - 26, r.top(), 18, r.height()), Qt::AlignCenter,
+               iconGlyph(MaterialIcon::arrowDropDownRounded));
+    p.setPen(styleTextColor(style));
+    const QFont f = AppFonts::textFont(13, QFont::DemiBold);
+    p.setFont(f);
+    const QRectF textBox(r.left() + 34, r.top(), r.width() - 34 - 30, r.height());
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(f).elidedText(label(), Qt::ElideRight, textBox.width()));
+}
+
+}  // namespace pelvaro
+
+#include "moc_variation_branch_sheet.cpp"

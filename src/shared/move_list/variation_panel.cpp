@@ -1,0 +1,223 @@
+#include "shared/move_list/variation_panel.h"
+
+#include "core/asset_paths.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shared/move_list/move_list_controls.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+// One menu row; a tap outside its pencil chooses it.
+class VariationMenuRow : public QWidget {
+public:
+    VariationMenuRow(VariationPanel* panel, int k, QWidget* parent) : QWidget(parent), panel_(panel), k_(k) {
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(QStringLiteral("variationMenuEntry"));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            QPointer<VariationPanel> panel = panel_;
+            if (panel) panel->chooseEntry(k_);
+        }
+    }
+    void enterEvent(QEnterEvent*) override { hover_ = true, update(); }
+    void leaveEvent(QEvent*) override { hover_ = false, update(); }
+    void paintEvent(QPaintEvent*) override {
+        if (!hover_) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(moveListAccent(moveListStyleOf(this)), 0.12));
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 6, 6);
+    }
+
+private:
+    QPointer<VariationPanel> panel_;
+    int k_;
+    bool hover_ = false;
+};
+
+// The card of the open menu.
+class VariationMenuCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppVisualStyle style = moveListStyleOf(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(3, 2, -3, -4);
+        for (int i = 3; i >= 1; --i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 12 * (4 - i)));
+            p.drawRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 10 + i, 10 + i);
+        }
+        p.setBrush(styleSurfaceColor(style));
+        p.setPen(QPen(withOpacity(moveListAccent(style), 0.35), 1));
+        p.drawRoundedRect(r, 10, 10);
+    }
+};
+
+}  // namespace
+
+VariationPanel::VariationPanel(QList<VariationChoice> choices, std::function<void(const QString&)> onSelect,
+                               std::function<void(const QString&, const QString&)> onRename, QWidget* parent)
+    : QAbstractButton(parent), choices_(std::move(choices)), onSelect_(std::move(onSelect)),
+      onRename_(std::move(onRename)) {
+    setObjectName(QStringLiteral("variationPanel"));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Xem biến thể"));
+    setVisible(choices_.size() >= 2);
+    connect(this, &QAbstractButton::clicked, this, &VariationPanel::openMenu);
+}
+
+VariationPanel::~VariationPanel() { closeMenu(); }
+
+QSize VariationPanel::sizeHint() const {
+    if (choices_.size() < 2) return {0, 0};
+    const QFontMetrics m(AppFonts::textFont(10, QFont::Bold));
+    return {14 + m.horizontalAdvance(chipText()) + 6, 18};
+}
+
+void VariationPanel::paintEvent(QPaintEvent*) {
+    if (choices_.size() < 2) return;
+    const QColor accent = moveListAccent(moveListStyleOf(this));
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(withOpacity(accent, 0.5), 1));
+    p.setBrush(withOpacity(accent, isDown() || overlay_ ? 0.3 : 0.14));
+    p.drawRoundedRect(r, 5, 5);
+    p.setPen(accent);
+    p.setFont(AppFonts::iconFont(11));
+    p.drawText(QRectF(r.left() + 2, r.top(), 12, r.height()), Qt::AlignCenter, iconGlyph(MaterialIcon::callSplitRounded));
+    p.setFont(AppFonts::textFont(10, QFont::Bold));
+    p.drawText(QRectF(r.left() + 14, r.top(), r.width() - 16, r.height()), Qt::AlignCenter, chipText());
+}
+
+QWidget* VariationPanel::menu() const { return overlay_ ? overlay_->card() : nullptr; }
+
+void VariationPanel::closeMenu() {
+    if (overlay_) overlay_->dismiss();
+    overlay_ = nullptr;
+    update();
+}
+
+void VariationPanel::chooseEntry(int k) {
+    if (k < 0 || k >= choices_.size()) return;
+    const QString id = choices_[k].id;
+    const auto select = onSelect_;
+    closeMenu();
+    if (select) select(id);
+}
+
+void VariationPanel::renameEntry(int k) {
+    if (k < 0 || k >= choices_.size() || choices_[k].isMainLine) return;
+    const VariationChoice c = choices_[k];
+    const auto rename = onRename_;
+    closeMenu();
+    if (rename) rename(c.id, c.name);
+}
+
+void VariationPanel::openMenu() {
+    if (choices_.size() < 2) return;
+    closeMenu();
+    const AppVisualStyle style = moveListStyleOf(this);
+    const QColor accent = moveListAccent(style);
+    const MoveListColors colors = moveListColors(style);
+    const QColor text = styleTextColor(style);
+    auto* card = new VariationMenuCard(window());
+    card->setObjectName(QStringLiteral("variationMenu"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(7, 6, 7, 8);
+    column->setSpacing(0);
+    for (int k = 0; k < choices_.size(); ++k) {
+        const VariationChoice& c = choices_[k];
+        auto* row = new VariationMenuRow(this, k, card);
+        row->setFixedHeight(34);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 0, 6, 0);
+        line->setSpacing(6);
+        auto* check = new QLabel(c.isCurrent ? iconGlyph(MaterialIcon::checkRounded) : QString(), row);
+        check->setFixedWidth(16);
+        check->setFont(AppFonts::iconFont(16));
+        check->setStyleSheet(QStringLiteral("color: #22A35A;"));
+        line->addWidget(check);
+        if (c.isMainLine) {
+            auto* main = new QLabel(iconGlyph(MaterialIcon::starBorderRounded), row);
+            main->setFont(AppFonts::iconFont(14));
+            main->setStyleSheet(QStringLiteral("color: %1;").arg(css(accent)));
+            line->addWidget(main);
+        }
+        const VariationMoveLabel label = variationMoveLabel(c.moveText, c.moveIndex);
+        const QColor sideColor = label.side == Side::red ? colors.red : colors.black;
+        if (label.piece) {
+            auto* icon = new QLabel(row);
+            const qreal dpr = devicePixelRatioF();
+            QImage img = tintedPieceGlyph(*label.piece, label.side, int(12 * dpr + 0.5), sideColor);
+            img.setDevicePixelRatio(dpr);
+            icon->setPixmap(QPixmap::fromImage(img));
+            icon->setFixedSize(12, 12);
+            line->addWidget(icon);
+        }
+        auto* move = new QLabel(label.text, row);
+        move->setTextFormat(Qt::PlainText);
+        move->setObjectName(QStringLiteral("variationMoveLabel"));
+        QFont mono = AppFonts::textFont(11, QFont::Medium);
+        mono.setFamilies({QStringLiteral("monospace"), AppFonts::textFamily(), AppFonts::cjkFamily()});
+        mono.setStyleHint(QFont::Monospace);
+        move->setFont(mono);
+        move->setStyleSheet(QStringLiteral("color: %1;").arg(css(sideColor)));
+        line->addWidget(move);
+        line->addStretch(1);
+        auto* name = new QLabel(c.name, row);
+        name->setTextFormat(Qt::PlainText);  // a user's name is never markup
+        name->setFont(AppFonts::textFont(11));
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(text, 0.7))));
+        line->addWidget(name);
+        if (!c.isMainLine && onRename_) {
+            auto* pencil = new QToolButton(row);
+            pencil->setObjectName(QStringLiteral("variationRename"));
+            pencil->setText(iconGlyph(MaterialIcon::editRounded));
+            pencil->setFont(AppFonts::iconFont(14));
+            pencil->setAutoRaise(true);
+            pencil->setCursor(Qt::PointingHandCursor);
+            pencil->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 2px; }").arg(css(accent)));
+            QPointer<VariationPanel> self = this;
+            connect(pencil, &QToolButton::clicked, row, [self, k] {
+                if (self) self->renameEntry(k);
+            });
+            line->addWidget(pencil);
+        }
+        column->addWidget(row);
+    }
+    card->setMinimumWidth(220);
+    card->adjustSize();
+    overlay_ = new PopupOverlay(this, card);
+    QPoint below = mapTo(window(), QPoint(0, height() + 2));
+    const QSize w = window()->size();
+    below.setX(qBound(4, below.x(), qMax(4, w.width() - card->width() - 4)));
+    if (below.y() + card->height() > w.height() - 4) below.setY(mapTo(window(), QPoint(0, 0)).y() - card->height() - 2);
+    overlay_->placeCard(below);
+    connect(overlay_, &PopupOverlay::dismissed, this, [this] { update(); });
+    update();
+}
+
+}  // namespace pelvaro
+
+#include "moc_variation_panel.cpp"

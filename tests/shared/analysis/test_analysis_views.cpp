@@ -1,0 +1,317 @@
+// The analysis options panel, the branch picker and sheet, and the screen
+// title bar.
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "shared/analysis/analysis_options_panel.h"
+#include "shared/analysis/screen_title_bar.h"
+#include "shared/analysis/variation_branch_sheet.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
+#include "screenshots.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace pelvaro;
+
+namespace {
+
+struct World {
+    ProviderContainer c{{popupTimingProvider.overrideWithValue(PopupTiming{0.02, 1})}};
+    QWidget window;
+    World(QSize size = QSize(800, 900), const QString& language = "vi", Brightness b = Brightness::dark,
+          AppVisualStyle style = AppVisualStyle::royal) {
+        c.set(appLocalizationsProvider, &AppLocalizations::load(language));
+        c.read(themeControllerProvider)->setBrightness(b);
+        c.set(visualStyleProvider, style);
+        c.set(screenScaleProvider, ScreenScale::forWindow(QSize(900, 800)));
+        AppFonts::load();
+        AppTheme::apply(*qApp, c.read(themeControllerProvider)->colors());
+        setDefaultContainer(&c);
+        attachContainer(&window, c);
+        window.setAutoFillBackground(true);
+        window.resize(size);
+    }
+    ~World() { setDefaultContainer(nullptr); }
+    void show() {
+        window.show();
+        QTest::qWait(30);
+    }
+};
+
+// main -> a (-> a1 -> a11), b; "ghost" is a dangling child of main.
+VariationMap threeLevels() {
+    return {{"main", "Main line", {}, {}, -1, "", {"a", "ghost", "b"}},
+            {"a", "Line \"A\"", {}, {}, 2, "main", {"a1"}},
+            {"a1", "Line A1", {}, {}, 4, "a", {"a11"}},
+            {"a11", "Line A11", {}, {}, 6, "a1", {}},
+            {"b", "Line B", {}, {}, 3, "main", {}}};
+}
+
+QStringList ids(const QList<BranchSheetRow>& rows) {
+    QStringList out;
+    for (const BranchSheetRow& r : rows) out << r.id + "@" + QString::number(r.depth);
+    return out;
+}
+
+QHash<QString, bool> allOpen(const VariationMap& map) {
+    QHash<QString, bool> out;
+    for (const AnalysisVariation& v : map) out.insert(v.id, true);
+    return out;
+}
+
+}  // namespace
+
+class AnalysisViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void optionsTexts_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("vi");
+        QTest::addColumn<QString>("en");
+        QTest::addColumn<int>("slider");
+        QTest::newRow("1") << 1.0 << "1" << "Phân tích nước đi tốt nhất" << "Analyze best move" << 1;
+        QTest::newRow("3") << 3.0 << "3" << "Phân tích 3 nước đi tốt nhất" << "Analyze 3 best moves" << 3;
+        QTest::newRow("11 is all") << 11.0 << QString::fromUtf8("∞") << "Phân tích tất cả nước đi"
+                                   << "Analyze all moves" << 11;
+        QTest::newRow("12: slider at its end, label from the value") << 12.0 << "12" << "Phân tích 12 nước đi tốt nhất"
+                                                                     << "Analyze 12 best moves" << 11;
+        QTest::newRow("below the range") << 0.4 << "0" << "Phân tích 0 nước đi tốt nhất" << "Analyze 0 best moves"
+                                         << 1;
+        QTest::newRow("rounds") << 2.6 << "3" << "Phân tích 3 nước đi tốt nhất" << "Analyze 3 best moves" << 3;
+    }
+    void optionsTexts() {
+        QFETCH(double, value);
+        QFETCH(QString, label);
+        QFETCH(QString, vi);
+        QFETCH(QString, en);
+        QFETCH(int, slider);
+        QCOMPARE(analysisCountLabel(value), label);
+        QCOMPARE(analysisTitle(value, true), vi);
+        QCOMPARE(analysisTitle(value, false), en);
+        QCOMPARE(analysisSliderValue(value), slider);
+    }
+
+    void optionsPanelStates() {
+        World w(QSize(420, 200), "en");
+        QList<double> changed;
+        int analyzes = 0;
+        AnalysisOptionsPanel::Params p{12, false, [&](double v) { changed << v; }, [&] { ++analyzes; }, false};
+        auto* panel = new AnalysisOptionsPanel(p, &w.window);
+        panel->setGeometry(10, 10, 380, 100);
+        w.show();
+        QCOMPARE(panel->slider()->value(), 11);
+        QCOMPARE(panel->countText(), QString("12"));
+        QCOMPARE(panel->titleText(), QString("Analyze 12 best moves"));
+        QCOMPARE(panel->buttonText(), QString("Analyze"));
+        panel->slider()->setValue(4);
+        QCOMPARE(changed, QList<double>{4.0});
+        QTest::mouseClick(panel->analyzeButton(), Qt::LeftButton);
+        QCOMPARE(analyzes, 1);
+        // Busy: slider and button inert, a ring in the button.
+        p.isAnalyzing = true;
+        panel->setParams(p);
+        QVERIFY(!panel->slider()->isEnabled());
+        QVERIFY(!panel->analyzeButton()->isEnabled());
+        QVERIFY(panel->showsRing());
+        QTest::mouseClick(panel->analyzeButton(), Qt::LeftButton);
+        QCOMPARE(analyzes, 1);
+        // Compact: icon only, title in at most two lines.
+        p = {3, false, nullptr, nullptr, true};
+        panel->setParams(p);
+        panel->setGeometry(10, 10, 150, 110);
+        QTest::qWait(10);
+        QCOMPARE(panel->buttonText(), QString());
+        const QStringList lines = panel->titleText().split('\n');
+        QVERIFY(lines.size() <= 2);
+        QVERIFY(lines.size() == 2);
+    }
+
+    void elidedLinesCutToTwo() {
+        AppFonts::load();
+        const QFont f = AppFonts::textFont(16, QFont::Bold);
+        const QStringList two = elidedLines("Thông tin người chơi của một kỳ thủ rất nổi tiếng ở Hà Nội", f, 140, 2);
+        QCOMPARE(two.size(), 2);
+        QVERIFY(two.last().endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(f).horizontalAdvance(two.last()) <= 140);
+        QCOMPARE(elidedLines("Short", f, 140, 2), QStringList{"Short"});
+    }
+
+    void sheetRows() {
+        const VariationMap map = threeLevels();
+        // Everything unfolded; the dangling child gives no row and its siblings show.
+        QCOMPARE(ids(branchSheetRows(map, allOpen(map), "a1")),
+                 (QStringList{"main@0", "a@1", "a1@2", "a11@3", "b@1"}));
+        const QList<BranchSheetRow> rows = branchSheetRows(map, allOpen(map), "a1");
+        QVERIFY(rows[2].isCurrent);
+        QVERIFY(rows[0].isMain && rows[0].hasChildren && !rows[3].hasChildren);
+        // Folding "a" hides all of its descendants.
+        QHash<QString, bool> folded = allOpen(map);
+        folded["a"] = false;
+        QCOMPARE(ids(branchSheetRows(map, folded, "x")), (QStringList{"main@0", "a@1", "b@1"}));
+        // Only the main line; no main line at all.
+        QCOMPARE(ids(branchSheetRows({map[0]}, {}, "main")), QStringList{"main@0"});
+        QCOMPARE(branchSheetRows(map.mid(1), allOpen(map), "a").size(), 0);
+        // A map whose children loop back is listed once.
+        VariationMap loop = map;
+        loop[3].children = {"a"};
+        QCOMPARE(ids(branchSheetRows(loop, allOpen(loop), "a")), (QStringList{"main@0", "a@1", "a1@2", "a11@3", "b@1"}));
+    }
+
+    void pickerLabelAndTexts() {
+        const VariationMap map = threeLevels();
+        QCOMPARE(branchPickerLabel(map, "b", true), QString("Line B"));
+        QCOMPARE(branchPickerLabel(map, "nope", true), QString("Nhánh chính"));
+        QCOMPARE(branchPickerLabel(map, "nope", false), QString("Main branch"));
+        QCOMPARE(deleteBranchMessage("Line \"A\"", false),
+                 QString("Are you sure you want to delete branch \"Line \"A\"\"?\n\nThis action cannot be undone."));
+        QCOMPARE(deleteBranchMessage("X", true),
+                 QString("Bạn có chắc chắn muốn xóa nhánh \"X\"?\n\nHành động này không thể hoàn tác."));
+    }
+
+    void sheetActions() {
+        World w;
+        VariationMap map = threeLevels();
+        QStringList log;
+        BranchActions actions;
+        actions.variations = [&map] { return map; };
+        actions.currentVariationId = "nope";
+        VariationBranchPicker* picker = nullptr;
+        actions.onSelect = [&](const QString& id) {
+            log << "select " + id + (picker->sheet() && !picker->sheet()->layer()->isClosing() ? " open" : " closed");
+        };
+        actions.onRename = [&](const QString& id, const QString& name) {
+            log << "rename " + id + " " + name + (picker->sheet()->layer()->isClosing() ? " closed" : " open");
+        };
+        actions.onDelete = [&](const QString& id) {
+            log << "delete " + id;
+            // The host removes the branch and what hangs from it.
+            map.erase(std::remove_if(map.begin(), map.end(),
+                                     [&](const AnalysisVariation& v) { return v.id == "a" || v.parentId == "a" || v.id == "a11"; }),
+                      map.end());
+        };
+        picker = new VariationBranchPicker(actions, &w.window);
+        picker->setGeometry(20, 20, 220, 36);
+        w.show();
+        QCOMPARE(picker->label(), QString("Nhánh chính"));
+        QTest::mouseClick(picker, Qt::LeftButton);
+        VariationBranchSheet* sheet = picker->sheet();
+        QVERIFY(sheet);
+        // 85 % of 800 wide, 70 % of 900 high (both within their bounds).
+        QTRY_COMPARE(sheet->size(), QSize(600, 630));
+        QCOMPARE(sheet->layer()->options().barrier, QColor(0, 0, 0, 77));
+        for (const BranchSheetRow& r : sheet->rows()) QVERIFY(!r.isCurrent);
+        // Fold, unfold: the descendants keep their own states.
+        sheet->toggleExpanded("a1");
+        QCOMPARE(ids(sheet->rows()), (QStringList{"main@0", "a@1", "a1@2", "b@1"}));
+        sheet->toggleExpanded("a");
+        QCOMPARE(ids(sheet->rows()), (QStringList{"main@0", "a@1", "b@1"}));
+        sheet->toggleExpanded("a");
+        QCOMPARE(ids(sheet->rows()), (QStringList{"main@0", "a@1", "a1@2", "b@1"}));
+        // Delete: the message quotes the name unchanged; Cancel does nothing.
+        sheet->requestDelete("a");
+        QWidget* dialog = sheet->deleteDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->findChild<QLabel*>("deleteBranchMessage")->text().contains("\"Line \"A\"\"?"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("deleteBranchCancel"), Qt::LeftButton);
+        QVERIFY(log.isEmpty());
+        QTRY_VERIFY(!sheet->deleteDialog());
+        sheet->requestDelete("a");
+        QTest::mouseClick(sheet->deleteDialog()->findChild<QPushButton*>("deleteBranchConfirm"), Qt::LeftButton);
+        QCOMPARE(log, QStringList{"delete a"});
+        // The sheet stays open and the branch leaves it at once.
+        QVERIFY(!sheet->layer()->isClosing());
+        QCOMPARE(ids(sheet->rows()), (QStringList{"main@0", "b@1"}));
+        // A row tap closes, then selects.
+        sheet->tapRow("b");
+        QCOMPARE(log.last(), QString("select b closed"));
+        QTRY_VERIFY(!picker->sheet());
+        // Reopening unfolds everything again; rename closes, then calls back.
+        map = threeLevels();
+        picker->openSheet();
+        QTRY_VERIFY(picker->sheet());
+        QCOMPARE(picker->sheet()->rows().size(), 5);
+        QCOMPARE(picker->sheet()->findChildren<QToolButton*>("branchRename").size(), 4);
+        picker->sheet()->renameRow("a1");
+        QCOMPARE(log.last(), QString("rename a1 Line A1 closed"));
+        QTRY_VERIFY(!picker->sheet());
+
+        // Only the main line: one row, no buttons.
+        map = {threeLevels()[0]};
+        map[0].children.clear();
+        picker->openSheet();
+        QCOMPARE(picker->sheet()->rows().size(), 1);
+        QCOMPARE(picker->sheet()->findChildren<QToolButton*>("branchRename").size(), 0);
+        QCOMPARE(picker->sheet()->findChildren<QToolButton*>("branchFold").size(), 0);
+        picker->sheet()->close();
+    }
+
+    void titleBarKeepsItsButton() {
+        World w(QSize(360, 120), "vi", Brightness::light, AppVisualStyle::classic);
+        int actions = 0;
+        auto* bar = new ScreenTitleBar("Thông tin người chơi của một kỳ thủ có tên rất dài ở Hà Nội", [&] { ++actions; },
+                                       &w.window);
+        bar->setGeometry(10, 10, 300, 80);
+        w.show();
+        const QStringList lines = bar->shownTitle().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QCOMPARE(bar->actionButton()->geometry().right(), 300 - 12 - 1);
+        QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+        QCOMPARE(actions, 1);
+    }
+
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only on request");
+        const AppVisualStyle styles[] = {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic};
+        const char* names[] = {"royal", "jade", "classic"};
+        for (int k = 0; k < 3; ++k)
+            for (int dark = 0; dark < 2; ++dark)
+                for (const QString lang : {"vi", "en"}) {
+                    const QString tag = QString("%1_%2_%3").arg(names[k], dark ? "dark" : "light", lang);
+                    {
+                        World w(QSize(420, 400), lang, dark ? Brightness::dark : Brightness::light, styles[k]);
+                        auto* column = new QVBoxLayout(&w.window);
+                        column->addWidget(new AnalysisOptionsPanel({3, false, nullptr, nullptr, false}, &w.window));
+                        column->addWidget(new AnalysisOptionsPanel({11, true, nullptr, nullptr, false}, &w.window));
+                        auto* compact = new AnalysisOptionsPanel({5, false, nullptr, nullptr, true}, &w.window);
+                        compact->setFixedWidth(170);
+                        column->addWidget(compact);
+                        column->addWidget(new ScreenTitleBar(lang == "vi" ? "Thông tin người chơi" : "Player Information",
+                                                             nullptr, &w.window));
+                        w.show();
+                        QTest::qWait(60);
+                        testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                                                           QString("analysis_options_%1.png").arg(tag));
+                    }
+                    World w(QSize(700, 820), lang, dark ? Brightness::dark : Brightness::light, styles[k]);
+                    VariationMap map = threeLevels();
+                    BranchActions actions{[map] { return map; }, "a1", nullptr, nullptr, nullptr};
+                    auto* picker = new VariationBranchPicker(actions, &w.window);
+                    picker->setGeometry(20, 20, 220, 36);
+                    w.show();
+                    testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                                                       QString("analysis_branch_picker_%1.png").arg(tag));
+                    picker->openSheet();
+                    QTest::qWait(80);
+                    testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                                                       QString("analysis_branch_sheet_%1.png").arg(tag));
+                    picker->sheet()->requestDelete("a");
+                    QTest::qWait(80);
+                    testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                                                       QString("analysis_branch_delete_%1.png").arg(tag));
+                }
+    }
+};
+
+QTEST_MAIN(AnalysisViewsTest)
+#include "test_analysis_views.moc"
