@@ -364,9 +364,10 @@ void ProfileScreen::applyRequests() {
     QPointer<ProfileScreen> self(this);
     ProviderContainer* c = &container_;
     // After the frame, as a build would.
-    QTimer::singleShot(0, c, [self, c] {
+    // The flag is read now: the settings section clears it after its own frame.
+    QTimer::singleShot(0, c, [self, c, settings] {
         if (self) self->requestScheduled_ = false;
-        if (self && c->read(focusDisplayNameRequest) && self->sectionIndex() != 2) self->setSectionIndex(2);
+        if (self && settings && self->sectionIndex() != 2) self->setSectionIndex(2);
         const auto tab = c->read(profileRequestedTabProvider);
         if (tab) {
             if (self && self->sectionIndex() != *tab) self->setSectionIndex(*tab);

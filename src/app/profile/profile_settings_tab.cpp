@@ -384,15 +384,24 @@ void ProfileSettingsTab::focusDisplayNameField() {
     if (focusScheduled_) return;
     focusScheduled_ = true;
     QPointer<ProfileSettingsTab> self(this);
-    QTimer::singleShot(0, this, [self] {
+    auto attempts = std::make_shared<int>(0);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [self, attempts, step] {
         if (!self) return;
+        // The section may come into view a frame later; wait for it a little.
+        if (self->displayName_ && !self->displayName_->isVisible() && ++*attempts < 20) {
+            QTimer::singleShot(10, self, *step);
+            return;
+        }
         self->focusScheduled_ = false;
         if (self->displayName_ && !self->displayName_->hasFocus()) {
             self->displayName_->setFocus(Qt::OtherFocusReason);
             self->displayName_->selectAll();
         }
         self->container_.set(focusDisplayNameRequest, false);
-    });
+        *step = nullptr;
+    };
+    QTimer::singleShot(0, this, *step);
 }
 
 void ProfileSettingsTab::changeDisplayName() {

@@ -261,9 +261,11 @@ HttpReply DevServer::dispatch(const RecordedRequest& request) {
         request.path != "/upload/avatar" && !request.path.startsWith("/files/") &&
         request.header("X-Server-Secret-Key") != serverKey_.toUtf8())
         return HttpReply::json(403, Json{{"success", false}, {"message", "Invalid server key"}});
+    // An exact path wins over a wildcard, whichever module registered first.
+    for (const auto& route : std::as_const(routes_))
+        if (route.path == request.path && route.method == request.method) return route.handler(request);
     for (const auto& route : std::as_const(routes_)) {
-        const bool pathMatches =
-            route.path.endsWith("/*") ? request.path.startsWith(route.path.chopped(1)) : route.path == request.path;
+        const bool pathMatches = route.path.endsWith("/*") && request.path.startsWith(route.path.chopped(1));
         if (pathMatches && route.method == request.method) return route.handler(request);
     }
     return HttpReply::json(404, Json{{"success", false}, {"message", "Not found"}});
