@@ -71,7 +71,7 @@ struct UploadWorld : AuthWorld {
     std::unique_ptr<QWidget> window;
 
     explicit UploadWorld(bool signedIn = true) {
-        start({popupTimingProvider.overrideWithValue(PopupTiming{0, 0.001}),
+        start({popupTimingProvider.overrideWithValue(PopupTiming{0, 0.03}),
                imageFilePickerProvider.overrideWithValue(std::static_pointer_cast<ImageFilePicker>(files)),
                cameraFrameSourceProvider.overrideWithValue(std::static_pointer_cast<CameraFrameSource>(std::make_shared<NoCamera>())),
                analyticsProvider.overrideWithValue(std::make_shared<AppAnalytics>(events))});
@@ -263,13 +263,6 @@ private slots:
         w.server->script("/upload/avatar", Fault::withStatus(200, Json{{"url", ""}}));
         picker->useButton()->click();
         QTRY_VERIFY(w.notices().contains(QStringLiteral("Tải lên thất bại")) || w.notices().contains(QStringLiteral("Upload failed")));
-        w.server->script("/upload/avatar", Fault::stalled());
-        picker->useButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(w.notices().contains(QStringLiteral("Quá thời gian tải lên. Vui lòng thử lại.")) ||
-                                     w.notices().contains(QStringLiteral("Upload timed out. Please try again.")),
-                                 10000);
-        QVERIFY(picker->adjusting());
-        w.server->clearScripts();
         w.server->script("/api/users/profile", Fault::withStatus(400, Json{{"success", false}, {"message", "no"}}));
         picker->useButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.notices().contains(QStringLiteral("Cập nhật hồ sơ thất bại")) ||
@@ -280,7 +273,7 @@ private slots:
 
         const int before = int(w.host().uploads().size());
         picker->useButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(result.isFinished(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(result.isFinished(), qPrintable(w.notices().join(" | ")), 10000);
         QVERIFY(result.result());
         const QString url = *result.result();
         const auto up = w.host().uploads().last();
@@ -291,6 +284,22 @@ private slots:
         int changed = 0;
         for (const auto& e : w.events->events) changed += e.name == "profile_change_avatar";
         QCOMPARE(changed, 1);
+    }
+
+    // A stalled host: the time-out message after 30 s (scaled), the adjust view kept.
+    void uploadStall() {
+        UploadWorld w;
+        auto result = showAvatarPicker(*w.c, w.window.get());
+        AvatarPicker* picker = nullptr;
+        QTRY_VERIFY((picker = w.window->findChild<AvatarPicker*>()));
+        QVERIFY(picker->setPickedBytes(encoded(sample(), "PNG")));
+        w.server->script("/upload/avatar", Fault::stalled());
+        picker->useButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.notices().contains(QStringLiteral("Quá thời gian tải lên. Vui lòng thử lại.")) ||
+                                     w.notices().contains(QStringLiteral("Upload timed out. Please try again.")),
+                                 10000);
+        QVERIFY(picker->adjusting());
+        QVERIFY(!result.isFinished());
     }
 };
 

@@ -84,6 +84,8 @@ QFuture<Result<AvatarUrl>> AvatarUploaderRepo::upload(const QByteArray& bytes, c
     request->form = form;
     request->sendTimeoutMs = 30'000;
     request->receiveTimeoutMs = 30'000;
+    // A host may answer with bare text: the body is read here, JSON or not.
+    request->plainBody = true;
     client_->send(request, [finish](const ApiOutcome& outcome) {
         if (!outcome.ok()) {
             const Failure failure = failureOfError(outcome.error());
@@ -98,7 +100,9 @@ QFuture<Result<AvatarUrl>> AvatarUploaderRepo::upload(const QByteArray& bytes, c
             return;
         }
         try {
-            const auto url = avatarUrlFromReply(response.data);
+            Json body = Json::parse(response.raw.toStdString(), nullptr, false);
+            if (body.is_discarded()) body = Json(QString::fromUtf8(response.raw).trimmed().toStdString());
+            const auto url = avatarUrlFromReply(body);
             if (!url || url->isEmpty()) {
                 say(QStringLiteral("❌ AvatarUploaderRepo: No URL in the reply"));
                 finish(Result<AvatarUrl>::err(avatarUploadFailure(AvatarUploadFailureKind::parse)));
