@@ -257,7 +257,7 @@ private slots:
         QTRY_VERIFY((picker = w.window->findChild<AvatarPicker*>()));
         picker->galleryButton()->click();
         QTRY_VERIFY(picker->adjusting());
-        saveScreenshotIfAsked(w.window->grab().toImage(), "avatar_adjust_view");
+        saveScreenshotIfAsked(w.window->grab().toImage(), "avatar_adjust_view.png");
 
         // An empty URL, a stall, a refused profile update: the adjust view stays.
         w.server->script("/upload/avatar", Fault::withStatus(200, Json{{"url", ""}}));

@@ -1,6 +1,7 @@
 // The Profile tab: its card and sections, the account settings and logout,
 // and the guest brand prompt, against the development server over real
 // sockets; screenshots of each.
+#include "account/avatar/avatar_picker.h"
 #include "account/countries.h"
 #include "account/current_user.h"
 #include "account/history/game_history.h"
@@ -26,6 +27,8 @@
 #include "screenshots.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPainter>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,7 +123,7 @@ struct ProfileWorld : AuthWorld {
     }
     void shot(const QString& name) {
         QTest::qWait(30);
-        saveScreenshotIfAsked(window->grab().toImage(), name);
+        saveScreenshotIfAsked(window->grab().toImage(), name + ".png");
     }
     QPointer<QWidget> screenHost;
 };
@@ -413,6 +416,21 @@ private slots:
                             screen->setSectionIndex(s);
                             w.shot(QString("profile_section%1_%2").arg(s).arg(tag));
                         }
+                        showAvatarPicker(*w.c, w.window.get());
+                        AvatarPicker* picker = nullptr;
+                        QTRY_VERIFY((picker = w.window->findChild<AvatarPicker*>()));
+                        w.shot("avatar_choice_" + tag);
+                        QImage photo(800, 600, QImage::Format_RGB32);
+                        photo.fill(QColor(70, 120, 160));
+                        QPainter(&photo).fillRect(QRect(250, 150, 300, 300), QColor(230, 190, 120));
+                        QByteArray png;
+                        QBuffer buffer(&png);
+                        buffer.open(QIODevice::WriteOnly);
+                        photo.save(&buffer, "PNG");
+                        QVERIFY(picker->setPickedBytes(png));
+                        w.shot("avatar_adjust_" + tag);
+                        picker->closePicker();
+                        QTest::qWait(20);
                         auto* layer = showBrandPromptDialog(*w.c, w.window.get());
                         QVERIFY(layer);
                         w.shot("brand_prompt_" + tag);

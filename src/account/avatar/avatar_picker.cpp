@@ -274,6 +274,10 @@ AvatarPicker::AvatarPicker(ProviderContainer& container, QWidget* parent) : QWid
 
 AvatarPicker::~AvatarPicker() { finish(std::nullopt); }
 
+QSize AvatarPicker::sizeHint() const {
+    return minimumSize() == maximumSize() ? minimumSize() : QWidget::sizeHint();
+}
+
 void AvatarPicker::buildChoice(QWidget* page) {
     auto* column = new QVBoxLayout(page);
     column->setSpacing(20);
@@ -350,7 +354,7 @@ void AvatarPicker::showView() {
     const AppVisualStyle style = styleOf(container_);
     const QColor accent = styleAccentColor(style), text = styleTextColor(style);
     title_->setText(title());
-    title_->setStyleSheet(QStringLiteral("color:%1;").arg(styleTitleColor(style).name()));
+    title_->setStyleSheet(QStringLiteral("color:%1;").arg(accent.name()));
     close_->setText(kitIconGlyph(adjusting() ? 0xe5c4 : 0xe5cd));
     close_->setToolTip(adjusting() ? pickText(QStringLiteral("Quay lại"), QStringLiteral("Back"))
                                    : pickText(QStringLiteral("Đóng"), QStringLiteral("Close")));

@@ -113,7 +113,8 @@ public:
     void confirmAndUpload();
     // Closes without a result.
     void closePicker();
-    // Tests shorten the upload pipeline's waits through popupTimingProvider.
+    // The size its opener fixed (the modal layer places it by its hint).
+    QSize sizeHint() const override;
 
 signals:
     // The new avatar URL, or none when closed without one. Emitted once.
