@@ -352,7 +352,7 @@ QString AvatarPicker::title() const {
 
 void AvatarPicker::showView() {
     const AppVisualStyle style = styleOf(container_);
-    const QColor accent = styleAccentColor(style), text = styleTextColor(style);
+    const QColor accent = styleAccentColor(style);
     title_->setText(title());
     title_->setStyleSheet(QStringLiteral("color:%1;").arg(accent.name()));
     close_->setText(kitIconGlyph(adjusting() ? 0xe5c4 : 0xe5cd));
@@ -364,8 +364,9 @@ void AvatarPicker::showView() {
     const QColor onAccent = style == AppVisualStyle::jade ? QColor(Qt::white) : QColor(0x22, 0x15, 0x0D);
     camera_->setStyleSheet(buttonSheet(accent, onAccent, accent.darker(130)));
     use_->setStyleSheet(buttonSheet(accent, onAccent, accent.darker(130)));
-    gallery_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), text, accent));
-    reset_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), text, accent));
+    // Outlined buttons take the accent: it reads on every style's sheet.
+    gallery_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
+    reset_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
     reset_->setText(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
     use_->setText(pickText(QStringLiteral("Dùng ảnh này"), QStringLiteral("Use this")));
     zoomOut_->setToolTip(pickText(QStringLiteral("Thu nhỏ"), QStringLiteral("Zoom out")));
@@ -419,7 +420,7 @@ void AvatarPicker::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, true);
     const AppVisualStyle style = styleOf(container_);
     QColor fill = styleSheetBackground(style);
-    fill.setAlpha(250);
+    fill.setAlpha(255);
     p.setPen(QPen(styleAccentColor(style), 1.5));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 24, 24);
