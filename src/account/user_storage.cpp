@@ -96,6 +96,14 @@ std::optional<UserProfile> UserStorage::loadUserProfile() {
 
 bool UserStorage::saveLastUpdateTime(const QString& isoLocalTime) { return store_->setString(kLastUpdateKey, isoLocalTime); }
 
+bool UserStorage::isGuestRenameReminderShown() const {
+    return store_->getBool(QStringLiteral("shown_guest_rename_reminder")).value_or(false);
+}
+
+bool UserStorage::markGuestRenameReminderShown() {
+    return store_->setBool(QStringLiteral("shown_guest_rename_reminder"), true);
+}
+
 void UserStorage::saveAuthCredentials(const Credentials& c, std::function<void(bool)> done) {
     Json object = Json::object();
     object["loginIdentifier"] = c.loginIdentifier.value_or(QString()).toStdString();

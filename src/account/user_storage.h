@@ -44,6 +44,9 @@ public:
     bool saveUserProfile(const UserProfile& profile);
     std::optional<UserProfile> loadUserProfile();
     bool saveLastUpdateTime(const QString& isoLocalTime);
+    // "shown_guest_rename_reminder": the guest brand prompt is not offered again.
+    bool isGuestRenameReminderShown() const;
+    bool markGuestRenameReminderShown();
 
     struct Credentials {
         bool isGuest = false;

@@ -3,7 +3,10 @@
 #include "library/learn/learn_hub_screen.h"
 #include "app/settings/quick_settings_sheet.h"
 
+#include "account/avatar/avatar_picker.h"
 #include "account/offline_restore.h"
+#include "app/profile/brand_prompt_dialog.h"
+#include "app/profile/profile_screen.h"
 #include "app/home/header_cards.h"
 #include "app/home/home_main_tab.h"
 #include "app/home/home_page_view.h"
@@ -21,6 +24,7 @@
 #include "shell/shell_state.h"
 #include "social/community/community_screen.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -221,9 +225,8 @@ HomeScreen::HomeScreen(ProviderContainer& container, AppRouter* router, QWidget*
         theme->colors().isDark() ? AppBackgroundImage::Overlay::dim : AppBackgroundImage::Overlay::standard, this);
     const int tab = qBound(1, container_.read(homeTabIndexProvider), 4);
     controller_ = new HomePageController(tab - 1, this);
-    main_ = new HomeMainTab(container_, router_, [] {
-        // The avatar chooser comes with the profile screens.
-    });
+    main_ = new HomeMainTab(container_, router_, [this] { showAvatarPicker(container_, this); });
+    brandPrompt_ = new BrandPromptCheck(container_, this);
     view_ = new HomePageView(controller_, {communityPage(), main_, interimPage(3), interimPage(4)}, this);
     nav_ = new HomeBottomNav(container_, this);
     connect(controller_, &HomePageController::pageChanged, this, &HomeScreen::onPageChanged);
@@ -265,6 +268,18 @@ QWidget* HomeScreen::communityPage() {
 
 QWidget* HomeScreen::interimPage(int tab) {
     if (tab == 3) return new LearnHubScreen(container_);
+    if (tab == 4) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("homeProfilePage"));
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, qRound(sh(24)), 0, qRound(sh(224) + sh(30)));
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(new ProfileScreen(container_, page), 100);
+        row->addStretch(1);
+        column->addLayout(row, 1);
+        return page;
+    }
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("homeInterimPage-%1").arg(tab));
     auto* column = new QVBoxLayout(page);
@@ -333,8 +348,8 @@ void HomeScreen::startSequence() {
     auto afterPreload = [self] {
         if (!self) return;
         restoreStoredUserIfOffline(self->container_);
-        // The coach marks and the brand prompt come with their own screens.
         self->started_ = true;
+        self->brandPrompt_->maybeShow();
     };
     const auto style = container_.read(boardStyleSettingsProvider);
     container_.read(pieceTextureManagerProvider)->preload(style->state(), afterPreload);
@@ -346,6 +361,7 @@ void HomeScreen::onPageChanged(int index) {
 }
 
 void HomeScreen::onTabChanged(int tab) {
+    if (tab == 2 && started_) brandPrompt_->maybeShow();
     if (controller_->attached() && controller_->nearestPage() + 1 != tab) controller_->animateToPage(tab - 1);
 }
 

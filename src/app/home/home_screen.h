@@ -13,6 +13,7 @@
 namespace pelvaro {
 
 class AppRouter;
+class BrandPromptCheck;
 class HomeMainTab;
 class HomePageController;
 class HomePageView;
@@ -83,6 +84,7 @@ public:
     HomeMainTab* mainTab() const { return main_; }
     // True once the once-per-shell start steps have finished.
     bool started() const { return started_; }
+    BrandPromptCheck* brandPrompt() const { return brandPrompt_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -103,6 +105,7 @@ private:
     HomePageView* view_ = nullptr;
     HomeBottomNav* nav_ = nullptr;
     HomeMainTab* main_ = nullptr;
+    BrandPromptCheck* brandPrompt_ = nullptr;
     QWidget* background_ = nullptr;
     bool startScheduled_ = false;
     bool started_ = false;

@@ -98,7 +98,12 @@ std::optional<QString> resolveAvatarUrl(const QString& url) {
     bool ok = false;
     const int n = parts.last().toInt(&ok);
     if (!ok || n < 1 || n > 16) return url;
-    return QStringLiteral("assets/images/avatar/avatar") + QString::number(n % 16) + QStringLiteral(".png");
+    return builtInAvatarAssetPath(n);
+}
+
+QString builtInAvatarAssetPath(int number) {
+    return QStringLiteral("assets/images/avatar/avatar") + QString::number(((number % 16) + 16) % 16) +
+           QStringLiteral(".png");
 }
 
 void allowLocalAvatarFile(const QString& url) { pickedFiles().insert(url); }

@@ -30,6 +30,8 @@ bool isLocalFileUrl(const QString& url);
 // None for an empty URL; a built-in reference whose last point-separated part is
 // 1…16 becomes "assets/images/avatar/avatar<n mod 16>.png"; anything else unchanged.
 std::optional<QString> resolveAvatarUrl(const QString& url);
+// "assets/images/avatar/avatar<n mod 16>.png".
+QString builtInAvatarAssetPath(int number);
 
 // A local file URL is shown only for a picture the user has just picked on this
 // device; a "file://" URL coming from the server is never read.

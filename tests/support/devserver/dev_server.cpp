@@ -1,6 +1,7 @@
 #include "devserver/dev_server.h"
 
 #include "devserver/auth_module.h"
+#include "devserver/image_host_module.h"
 #include "devserver/bug_report_module.h"
 #include "devserver/library_module.h"
 #include "devserver/engine_module.h"
@@ -196,7 +197,8 @@ DevServer::DevServer(QObject* parent)
       engine_(std::make_unique<EngineModule>(*this)),
       bugReports_(std::make_unique<BugReportModule>(*this)),
       groups_(std::make_unique<GroupModule>(*this)),
-      library_(std::make_unique<LibraryModule>(*this)) {
+      library_(std::make_unique<LibraryModule>(*this)),
+      imageHost_(std::make_unique<ImageHostModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});
@@ -255,6 +257,8 @@ QList<RecordedRequest> DevServer::requestsTo(const QString& path) const {
 HttpReply DevServer::dispatch(const RecordedRequest& request) {
     // Static files (covers) are public, as on the image host.
     if (!serverKey_.isEmpty() && request.path != "/health" && !request.path.startsWith("/static/") &&
+        // The image host is another service: it knows no server key.
+        request.path != "/upload/avatar" && !request.path.startsWith("/files/") &&
         request.header("X-Server-Secret-Key") != serverKey_.toUtf8())
         return HttpReply::json(403, Json{{"success", false}, {"message", "Invalid server key"}});
     // An exact path wins over any prefix ("/api/users/history" over "/api/users/*"),

@@ -1,0 +1,727 @@
+#include "account/avatar/avatar_picker.h"
+
+#include "account/avatar/avatar_uploader.h"
+#include "account/current_user.h"
+#include "account/custom_auth_repo.h"
+#include "account/stored_profile.h"
+#include "core/app_analytics.h"
+#include "core/app_localizations.h"
+#include "core/asset_paths.h"
+#include "core/theme_controller.h"
+#include "shared/media/image_compress_helper.h"
+#include "shared/media/image_file_picker.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/small_painters.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/loading_service.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+
+#include <QBuffer>
+#include <QCamera>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGestureEvent>
+#include <QHBoxLayout>
+#include <QImageCapture>
+#include <QImageReader>
+#include <QLabel>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPinchGesture>
+#include <QPromise>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace pelvaro {
+
+namespace {
+
+void say(const QString& line) { qDebug().noquote() << QStringLiteral("AvatarPicker: ") + line; }
+
+template <class T, class F>
+void whenFinished(QFuture<T> future, QObject* context, F&& then) {
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, fn = std::forward<F>(then)] {
+        watcher->deleteLater();
+        fn(watcher->future());
+    });
+    watcher->setFuture(future);
+}
+
+// The error text of a finished future, empty when it holds a value.
+template <class T>
+QString failureText(QFuture<T>& future, bool* timedOut = nullptr) {
+    try {
+        future.waitForFinished();
+        if (future.resultCount() == 0) return QStringLiteral("cancelled");
+        return {};
+    } catch (const OperationTimeout&) {
+        if (timedOut) *timedOut = true;
+        return QStringLiteral("Operation timed out");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+AppVisualStyle styleOf(ProviderContainer& c) { return c.read(visualStyleProvider); }
+
+QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border) {
+    return QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %3;border-radius:12px;"
+                          "padding:10px 18px;font-weight:700;}QPushButton:pressed{background:%3;}")
+        .arg(fill.name(QColor::HexArgb), text.name(), border.name());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- camera
+
+QFuture<QByteArray> CameraFrameSource::takePhoto(QWidget* parent) {
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    promise->start();
+    auto fail = [promise](const QString& text) {
+        promise->setException(std::make_exception_ptr(std::runtime_error(text.toStdString())));
+        promise->finish();
+    };
+    const QCameraDevice device = QMediaDevices::defaultVideoInput();
+    if (device.isNull()) {
+        fail(QStringLiteral("No camera available"));
+        return promise->future();
+    }
+    auto* session = new QMediaCaptureSession(parent);
+    auto* camera = new QCamera(device, session);
+    auto* capture = new QImageCapture(session);
+    session->setCamera(camera);
+    session->setImageCapture(capture);
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(capture, &QImageCapture::imageCaptured, session,
+                     [promise, session, done](int, const QImage& frame) {
+                         if (std::exchange(*done, true)) return;
+                         QByteArray png;
+                         QBuffer buffer(&png);
+                         buffer.open(QIODevice::WriteOnly);
+                         frame.save(&buffer, "PNG");
+                         promise->addResult(png);
+                         promise->finish();
+                         session->deleteLater();
+                     });
+    QObject::connect(capture, &QImageCapture::errorOccurred, session,
+                     [fail, session, done](int, QImageCapture::Error, const QString& text) {
+                         if (std::exchange(*done, true)) return;
+                         fail(text);
+                         session->deleteLater();
+                     });
+    QObject::connect(camera, &QCamera::errorOccurred, session,
+                     [fail, session, done](QCamera::Error, const QString& text) {
+                         if (std::exchange(*done, true)) return;
+                         fail(text);
+                         session->deleteLater();
+                     });
+    QObject::connect(capture, &QImageCapture::readyForCaptureChanged, session, [capture](bool ready) {
+        if (ready) capture->capture();
+    });
+    camera->start();
+    return promise->future();
+}
+
+QColor avatarCropBackground(AppVisualStyle style) {
+    return style == AppVisualStyle::royal ? QColor(0x1A, 0x0E, 0x08) : QColor(Qt::black);
+}
+
+// ---------------------------------------------------------------- crop view
+
+AvatarCropView::AvatarCropView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("avatarCropView"));
+    grabGesture(Qt::PinchGesture);
+    setMinimumSize(120, 120);
+}
+
+void AvatarCropView::setImage(QImage image) {
+    image_ = std::move(image);
+    update();
+}
+
+void AvatarCropView::setFrame(double zoom, QPointF offset) {
+    zoom_ = zoom;
+    offset_ = offset;
+    update();
+}
+
+void AvatarCropView::setStyle(AppVisualStyle style, QColor surface, QColor accent) {
+    style_ = style;
+    surface_ = surface;
+    accent_ = accent;
+    update();
+}
+
+void AvatarCropView::paintPicture(QPainter& p, qreal side) const {
+    p.fillRect(QRectF(0, 0, side, side), avatarCropBackground(style_));
+    if (image_.isNull()) return;
+    const qreal cover = side / std::min(image_.width(), image_.height());
+    const qreal w = image_.width() * cover * zoom_, h = image_.height() * cover * zoom_;
+    const QRectF target(side / 2 - w / 2 + offset_.x(), side / 2 - h / 2 + offset_.y(), w, h);
+    p.save();
+    p.setClipRect(QRectF(0, 0, side, side));
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(target, image_);
+    p.restore();
+}
+
+QImage AvatarCropView::capture() const {
+    const qreal side = std::min(width(), height());
+    QImage out(QSize(qRound(side * 2), qRound(side * 2)), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.scale(2, 2);
+    paintPicture(p, side);
+    p.end();
+    return out;
+}
+
+void AvatarCropView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const qreal side = std::min(width(), height());
+    p.translate((width() - side) / 2, (height() - side) / 2);
+    paintPicture(p, side);
+    const bool royal = style_ == AppVisualStyle::royal;
+    QColor veil = royal ? QColor(0x1A, 0x0E, 0x08) : surface_;
+    veil.setAlphaF(royal ? 0.8 : 0.7);
+    CircleCropPainter{accent_, veil}.paint(p, QSizeF(side, side));
+}
+
+bool AvatarCropView::event(QEvent* e) {
+    if (e->type() == QEvent::Gesture) {
+        auto* ge = static_cast<QGestureEvent*>(e);
+        if (auto* pinch = static_cast<QPinchGesture*>(ge->gesture(Qt::PinchGesture))) {
+            if (pinch->state() == Qt::GestureStarted) emit gestureStarted();
+            emit gestureUpdated(pinch->totalScaleFactor(), pinch->centerPoint() - pinch->lastCenterPoint());
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void AvatarCropView::mousePressEvent(QMouseEvent* e) {
+    lastPoint_ = e->position();
+    wheelScale_ = 1.0;
+    emit gestureStarted();
+}
+
+void AvatarCropView::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF delta = e->position() - lastPoint_;
+    lastPoint_ = e->position();
+    emit gestureUpdated(1.0, delta);
+}
+
+void AvatarCropView::wheelEvent(QWheelEvent* e) {
+    // A wheel notch stands for a pinch step on a desktop.
+    emit gestureStarted();
+    emit gestureUpdated(std::pow(1.1, e->angleDelta().y() / 120.0), QPointF());
+}
+
+// ---------------------------------------------------------------- picker
+
+AvatarPicker::AvatarPicker(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("avatarPicker"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(16);
+    auto* header = new QHBoxLayout;
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("avatarPickerTitle"));
+    title_->setFont(kitTextFont(22, QFont::Bold));
+    close_ = new QToolButton(this);
+    close_->setObjectName(QStringLiteral("avatarPickerClose"));
+    close_->setFont(kitIconFont(24));
+    close_->setAutoRaise(true);
+    connect(close_, &QToolButton::clicked, this, [this] { adjusting() ? back() : closePicker(); });
+    header->addWidget(close_);
+    header->addWidget(title_, 1);
+    column->addLayout(header);
+    stack_ = new QStackedWidget(this);
+    auto* choice = new QWidget;
+    auto* adjust = new QWidget;
+    buildChoice(choice);
+    buildAdjust(adjust);
+    stack_->addWidget(choice);
+    stack_->addWidget(adjust);
+    column->addWidget(stack_, 1);
+    container_.listen(currentUserProvider, this, [this](const CurrentUserState&) { refreshPreview(); });
+    container_.listen(visualStyleProvider, this, [this](AppVisualStyle) { showView(); });
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) { showView(); });
+    refreshPreview();
+    showView();
+}
+
+AvatarPicker::~AvatarPicker() { finish(std::nullopt); }
+
+QSize AvatarPicker::sizeHint() const {
+    return minimumSize() == maximumSize() ? minimumSize() : QWidget::sizeHint();
+}
+
+void AvatarPicker::buildChoice(QWidget* page) {
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(20);
+    column->addStretch(1);
+    preview_ = new QWidget(page);
+    preview_->setObjectName(QStringLiteral("avatarPickerPreview"));
+    preview_->setFixedSize(220, 220);
+    column->addWidget(preview_, 0, Qt::AlignHCenter);
+    camera_ = new QPushButton(page);
+    camera_->setObjectName(QStringLiteral("avatarPickerCamera"));
+    gallery_ = new QPushButton(page);
+    gallery_->setObjectName(QStringLiteral("avatarPickerGallery"));
+    for (auto* b : {camera_, gallery_}) {
+        b->setMinimumWidth(280);
+        b->setFont(kitTextFont(16, QFont::Bold));
+        b->setCursor(Qt::PointingHandCursor);
+        column->addWidget(b, 0, Qt::AlignHCenter);
+    }
+    connect(camera_, &QPushButton::clicked, this, &AvatarPicker::pickFromCamera);
+    connect(gallery_, &QPushButton::clicked, this, &AvatarPicker::pickFromGallery);
+    column->addStretch(1);
+}
+
+void AvatarPicker::buildAdjust(QWidget* page) {
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(14);
+    crop_ = new AvatarCropView(page);
+    column->addWidget(crop_, 1, Qt::AlignHCenter);
+    connect(crop_, &AvatarCropView::gestureStarted, this, &AvatarPicker::beginGesture);
+    connect(crop_, &AvatarCropView::gestureUpdated, this, &AvatarPicker::updateGesture);
+    auto* zoomRow = new QHBoxLayout;
+    zoomOut_ = new QToolButton(page);
+    zoomOut_->setObjectName(QStringLiteral("avatarZoomOut"));
+    zoomIn_ = new QToolButton(page);
+    zoomIn_->setObjectName(QStringLiteral("avatarZoomIn"));
+    slider_ = new QSlider(Qt::Horizontal, page);
+    slider_->setObjectName(QStringLiteral("avatarZoomSlider"));
+    // Hundredths of the zoom, so the slider is continuous enough.
+    slider_->setRange(qRound(kAvatarMinZoom * 100), qRound(kAvatarMaxZoom * 100));
+    for (auto* b : {zoomOut_, zoomIn_}) {
+        b->setFont(kitIconFont(22));
+        b->setAutoRaise(true);
+    }
+    zoomOut_->setText(kitIconGlyph(0xe15b));
+    zoomIn_->setText(kitIconGlyph(0xe145));
+    connect(zoomOut_, &QToolButton::clicked, this, [this] { setZoom(zoom_ - 0.1); });
+    connect(zoomIn_, &QToolButton::clicked, this, [this] { setZoom(zoom_ + 0.1); });
+    connect(slider_, &QSlider::sliderMoved, this, [this](int v) { setZoom(v / 100.0); });
+    zoomRow->addWidget(zoomOut_);
+    zoomRow->addWidget(slider_, 1);
+    zoomRow->addWidget(zoomIn_);
+    column->addLayout(zoomRow);
+    auto* actions = new QHBoxLayout;
+    reset_ = new QPushButton(page);
+    reset_->setObjectName(QStringLiteral("avatarReset"));
+    use_ = new QPushButton(page);
+    use_->setObjectName(QStringLiteral("avatarUse"));
+    for (auto* b : {reset_, use_}) {
+        b->setFont(kitTextFont(16, QFont::Bold));
+        b->setCursor(Qt::PointingHandCursor);
+        actions->addWidget(b, 1);
+    }
+    connect(reset_, &QPushButton::clicked, this, &AvatarPicker::resetFrame);
+    connect(use_, &QPushButton::clicked, this, &AvatarPicker::confirmAndUpload);
+    column->addLayout(actions);
+}
+
+QString AvatarPicker::title() const {
+    return adjusting() ? pickText(QStringLiteral("Chỉnh ảnh đại diện"), QStringLiteral("Adjust Avatar"))
+                       : pickText(QStringLiteral("Chọn ảnh đại diện"), QStringLiteral("Choose Avatar"));
+}
+
+void AvatarPicker::showView() {
+    const AppVisualStyle style = styleOf(container_);
+    const QColor accent = styleAccentColor(style);
+    title_->setText(title());
+    title_->setStyleSheet(QStringLiteral("color:%1;").arg(accent.name()));
+    close_->setText(kitIconGlyph(adjusting() ? 0xe5c4 : 0xe5cd));
+    close_->setToolTip(adjusting() ? pickText(QStringLiteral("Quay lại"), QStringLiteral("Back"))
+                                   : pickText(QStringLiteral("Đóng"), QStringLiteral("Close")));
+    close_->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(accent.name()));
+    camera_->setText(pickText(QStringLiteral("Chụp ảnh"), QStringLiteral("Take a photo")));
+    gallery_->setText(pickText(QStringLiteral("Chọn từ thư viện"), QStringLiteral("Select from gallery")));
+    const QColor onAccent = style == AppVisualStyle::jade ? QColor(Qt::white) : QColor(0x22, 0x15, 0x0D);
+    camera_->setStyleSheet(buttonSheet(accent, onAccent, accent.darker(130)));
+    use_->setStyleSheet(buttonSheet(accent, onAccent, accent.darker(130)));
+    // Outlined buttons take the accent: it reads on every style's sheet.
+    gallery_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
+    reset_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
+    reset_->setText(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
+    use_->setText(pickText(QStringLiteral("Dùng ảnh này"), QStringLiteral("Use this")));
+    zoomOut_->setToolTip(pickText(QStringLiteral("Thu nhỏ"), QStringLiteral("Zoom out")));
+    zoomIn_->setToolTip(pickText(QStringLiteral("Phóng to"), QStringLiteral("Zoom in")));
+    for (auto* b : {zoomOut_, zoomIn_}) b->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(accent.name()));
+    crop_->setStyle(style, styleSurfaceColor(style), accent);
+    stack_->setCurrentIndex(adjusting() ? 1 : 0);
+    applyFrame();
+    update();
+}
+
+void AvatarPicker::refreshPreview() {
+    const auto user = container_.read(currentUserProvider).user();
+    const QString url = user ? user->avatarUrl.value_or(QString()) : QString();
+    const int generation = ++previewGeneration_;
+    previewImage_ = QImage();
+    previewKind_ = QStringLiteral("placeholder");
+    if (url.isEmpty()) {
+    } else if (isBuiltInAvatarUrl(url)) {
+        const auto resolved = resolveAvatarUrl(url);
+        QImage asset;
+        if (resolved && resolved->startsWith(QLatin1String("assets/")))
+            asset.load(assetPath(*resolved));
+        if (!asset.isNull()) {
+            previewImage_ = asset;
+            previewKind_ = QStringLiteral("asset");
+        }
+    } else if (isLocalFileUrl(url)) {
+        // Only a file picked here; a server's "file://" URL is never read.
+        QImage file;
+        if (isAllowedLocalAvatarFile(url)) file.load(url.mid(int(qstrlen("file://"))));
+        if (!file.isNull()) {
+            previewImage_ = file;
+            previewKind_ = QStringLiteral("file");
+        }
+    } else {
+        QPointer<AvatarPicker> self(this);
+        loadWebAvatar(url, 400, this, [self, generation](const QImage& image) {
+            if (!self || generation != self->previewGeneration_ || image.isNull()) return;
+            self->previewImage_ = image;
+            self->previewKind_ = QStringLiteral("web");
+            self->preview_->update();
+            self->update();
+        });
+    }
+    update();
+}
+
+void AvatarPicker::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const AppVisualStyle style = styleOf(container_);
+    QColor fill = styleSheetBackground(style);
+    fill.setAlpha(255);
+    p.setPen(QPen(styleAccentColor(style), 1.5));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 24, 24);
+    if (adjusting() || !preview_ || !preview_->isVisible()) return;
+    const QRectF circle(preview_->mapTo(this, QPoint(0, 0)), QSizeF(preview_->size()));
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    p.save();
+    p.setClipPath(clip);
+    p.fillRect(circle, styleSurfaceColor(style));
+    if (!previewImage_.isNull()) {
+        const QSizeF s = QSizeF(previewImage_.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(circle.center() - QPointF(s.width() / 2, s.height() / 2), s), previewImage_);
+    } else {
+        p.setFont(kitIconFont(circle.height() * 0.6));
+        p.setPen(styleSecondaryTextColor(style));
+        p.drawText(circle, Qt::AlignCenter, kitIconGlyph(0xe7fd));
+    }
+    p.restore();
+    p.setPen(QPen(styleAccentColor(style), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
+}
+
+void AvatarPicker::snack(const QString& text) {
+    NoticeList::add(&container_, AppNotice::create(NoticeLevel::error, text, QStringLiteral("notice_error")));
+}
+
+bool AvatarPicker::setPickedBytes(const QByteArray& bytes) {
+    QImage image;
+    if (!image.loadFromData(bytes)) return false;
+    pickedBytes_ = bytes;
+    crop_->setImage(std::move(image));
+    showView();
+    return true;
+}
+
+void AvatarPicker::pickFromCamera() {
+    say(QStringLiteral("Opening camera"));
+    QPointer<AvatarPicker> self(this);
+    QFuture<QByteArray> shot;
+    try {
+        shot = container_.read(cameraFrameSourceProvider)->takePhoto(this);
+    } catch (const std::exception& e) {
+        snack(pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error")) + QStringLiteral(": ") +
+              QString::fromUtf8(e.what()));
+        return;
+    }
+    whenFinished(shot, this, [self](QFuture<QByteArray> done) {
+        if (!self) return;
+        const QString error = failureText(done);
+        if (!error.isEmpty()) {
+            self->snack(pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error")) + QStringLiteral(": ") + error);
+            return;
+        }
+        if (!self->setPickedBytes(done.result()))
+            self->snack(pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error")) +
+                        QStringLiteral(": the photo could not be read"));
+    });
+}
+
+void AvatarPicker::pickFromGallery() {
+    say(QStringLiteral("Opening gallery"));
+    QPointer<AvatarPicker> self(this);
+    auto picked = container_.read(imageFilePickerProvider)->pickImage(window());
+    whenFinished(picked, this, [self](QFuture<std::optional<QString>> done) {
+        if (!self) return;
+        const QString error = failureText(done);
+        if (!error.isEmpty() || !done.result()) return;  // cancelled
+        const QString path = *done.result();
+        QFile file(path);
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+        if (bytes.isEmpty() || !self->setPickedBytes(bytes)) {
+            self->snack(pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error")) + QStringLiteral(": ") +
+                        pickText(QStringLiteral("không đọc được ảnh "), QStringLiteral("cannot read the picture ")) + path);
+            return;
+        }
+        allowLocalAvatarFile(QStringLiteral("file://") + QFileInfo(path).absoluteFilePath());
+        say(QStringLiteral("Picked ") + path + QStringLiteral(", ") + QString::number(bytes.size()) + QStringLiteral(" bytes"));
+    });
+}
+
+void AvatarPicker::back() {
+    pickedBytes_.reset();
+    showView();
+}
+
+void AvatarPicker::setZoom(double zoom) {
+    zoom_ = std::clamp(zoom, kAvatarMinZoom, kAvatarMaxZoom);
+    // 0.3 + 0.1 steps must land on the bounds exactly, not a hair inside.
+    zoom_ = std::round(zoom_ * 1e6) / 1e6;
+    applyFrame();
+}
+
+void AvatarPicker::resetFrame() {
+    zoom_ = 1.0;
+    offset_ = QPointF();
+    applyFrame();
+}
+
+void AvatarPicker::beginGesture() { gestureBaseZoom_ = zoom_; }
+
+void AvatarPicker::updateGesture(double scale, QPointF focalDelta) {
+    zoom_ = std::clamp(gestureBaseZoom_ * scale, kAvatarMinZoom, kAvatarMaxZoom);
+    offset_ += focalDelta;
+    applyFrame();
+}
+
+void AvatarPicker::applyFrame() {
+    crop_->setFrame(zoom_, offset_);
+    const QSignalBlocker block(slider_);
+    slider_->setValue(qRound(zoom_ * 100));
+}
+
+void AvatarPicker::finish(std::optional<QString> url) {
+    if (std::exchange(finished_, true)) return;
+    emit finished(url);
+}
+
+void AvatarPicker::closePicker() { finish(std::nullopt); }
+
+void AvatarPicker::applyAvatar(const QString& url, std::function<void(bool)> done) {
+    ProviderContainer* c = &container_;
+    try {
+        c->read(authRepositoryProvider)->updateProfile(std::nullopt, std::nullopt, url, [c, done](Result<UserSession> r) {
+            if (!r.isOk()) {
+                done(false);
+                return;
+            }
+            try {
+                // The current user follows even when the picker has gone meanwhile.
+                c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(r.value()));
+                c->invalidate(storedAvatarUrlProvider);
+                c->invalidate(storedProfileProvider);
+                done(true);
+            } catch (...) {
+                done(false);
+            }
+        });
+    } catch (...) {
+        done(false);
+    }
+}
+
+void AvatarPicker::confirmAndUpload() {
+    if (!pickedBytes_) return;
+    const QString networkError = pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error"));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        crop_->capture().save(&buffer, "PNG");
+    }
+    say(QStringLiteral("Image captured as PNG, size: ") + QString::number(png.size()) + QStringLiteral(" bytes"));
+    if (png.isEmpty()) {
+        snack(networkError + QStringLiteral(": the picture could not be captured"));
+        return;
+    }
+    // The compressor works on files: the PNG goes through a temporary copy.
+    auto temp = std::make_shared<QTemporaryDir>();
+    QString pngPath;
+    if (temp->isValid()) {
+        pngPath = temp->filePath(QStringLiteral("avatar.png"));
+        QFile f(pngPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(png) != png.size()) pngPath.clear();
+    }
+    QPointer<AvatarPicker> self(this);
+    ProviderContainer* c = &container_;
+    auto upload = [self, c, networkError](QByteArray bytes) {
+        if (!self) return;
+        const auto user = c->read(currentUserProvider).user();
+        const std::optional<QString> userId = user ? std::optional<QString>(user->id) : std::nullopt;
+        LoadingOptions uploading;
+        uploading.message = pickText(QStringLiteral("Đang tải ảnh đại diện..."), QStringLiteral("Uploading avatar..."));
+        auto run = LoadingService::run<QString>(self, [c, bytes, userId] {
+            return c->notifier(avatarUploaderControllerProvider).upload(bytes, userId).then([](std::optional<AvatarUrl> u) {
+                return u ? u->value : QString();
+            });
+        }, uploading);
+        whenFinished(run, self, [self, c, networkError](QFuture<QString> done) {
+            if (!self) return;
+            bool timedOut = false;
+            const QString error = failureText(done, &timedOut);
+            if (timedOut) {
+                self->snack(pickText(QStringLiteral("Quá thời gian tải lên. Vui lòng thử lại."),
+                                     QStringLiteral("Upload timed out. Please try again.")));
+                return;
+            }
+            const QString failed = pickText(QStringLiteral("Tải lên thất bại"), QStringLiteral("Upload failed"));
+            if (!error.isEmpty()) {
+                self->snack(failed + QStringLiteral(": ") + error);
+                return;
+            }
+            const QString url = done.result();
+            if (url.isEmpty()) {
+                self->snack(failed);
+                return;
+            }
+            LoadingOptions applying;
+            applying.message = pickText(QStringLiteral("Đang cập nhật hồ sơ..."), QStringLiteral("Updating profile..."));
+            auto apply = LoadingService::run<bool>(self, [self, url] {
+                auto promise = std::make_shared<QPromise<bool>>();
+                promise->start();
+                auto future = promise->future();
+                if (!self) {
+                    promise->addResult(false);
+                    promise->finish();
+                    return future;
+                }
+                self->applyAvatar(url, [promise](bool ok) {
+                    promise->addResult(ok);
+                    promise->finish();
+                });
+                return future;
+            }, applying);
+            whenFinished(apply, self, [self, c, url, networkError](QFuture<bool> applied) {
+                if (!self) return;
+                bool late = false;
+                const QString applyError = failureText(applied, &late);
+                if (late) {
+                    self->snack(pickText(QStringLiteral("Cập nhật hồ sơ quá thời gian. Vui lòng thử lại."),
+                                         QStringLiteral("Profile update timed out. Please try again.")));
+                    return;
+                }
+                if (!applyError.isEmpty()) {
+                    self->snack(networkError + QStringLiteral(": ") + applyError);
+                    return;
+                }
+                if (!applied.result()) {
+                    self->snack(pickText(QStringLiteral("Cập nhật hồ sơ thất bại"), QStringLiteral("Profile update failed")));
+                    return;
+                }
+                c->read(analyticsProvider)->logProfileChangeAvatar();
+                self->finish(c->read(currentUserProvider).user() ? c->read(currentUserProvider).user()->avatarUrl.value_or(url)
+                                                                  : url);
+            });
+        });
+    };
+    if (pngPath.isEmpty()) {
+        upload(png);
+        return;
+    }
+    auto compressed = ImageCompressHelper::compressFiles({pngPath}, temp->path());
+    whenFinished(compressed, this, [temp, png, upload](QFuture<ImageCompressHelper::Results> done) {
+        QByteArray bytes = png;
+        if (failureText(done).isEmpty() && !done.result().isEmpty() && done.result().first().second) {
+            QFile f(*done.result().first().second);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray small = f.readAll();
+                if (!small.isEmpty()) bytes = small;
+            }
+        }
+        upload(bytes);
+    });
+}
+
+// ---------------------------------------------------------------- opening
+
+QFuture<std::optional<QString>> showAvatarPicker(ProviderContainer& container, QWidget* context) {
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    QWidget* host = context ? context->window() : nullptr;
+    auto* picker = new AvatarPicker(container);
+    if (host) {
+        const QSize w = host->size();
+        picker->setFixedSize(std::min(int(w.width() * 0.95), 2000), std::min(int(w.height() * 0.95), 2500));
+        picker->cropView()->setFixedSize(QSize(1, 1) * std::min(int(picker->height() * 0.45), 1000));
+    }
+    ModalLayer::Options options;
+    options.barrier = QColor(0, 0, 0, 0);
+    options.dismissible = false;
+    options.escapeCloses = true;
+    options.label = QStringLiteral("avatar_picker");
+    auto* layer = new ModalLayer(host, picker, options);
+    layer->setObjectName(QStringLiteral("avatarPickerLayer"));
+    auto answered = std::make_shared<bool>(false);
+    QPointer<ModalLayer> guard(layer);
+    QObject::connect(picker, &AvatarPicker::finished, layer, [promise, answered, guard](const std::optional<QString>& url) {
+        if (std::exchange(*answered, true)) return;
+        promise->addResult(url);
+        promise->finish();
+        if (guard && !guard->isClosing()) guard->close();
+    });
+    QObject::connect(layer, &ModalLayer::closed, layer, [promise, answered](const QVariant&) {
+        if (std::exchange(*answered, true)) return;
+        promise->addResult(std::nullopt);
+        promise->finish();
+    });
+    layer->open();
+    return promise->future();
+}
+
+AvatarPicker* openAvatarPicker(QWidget* window) {
+    if (!window) return nullptr;
+    const auto pickers = window->findChildren<AvatarPicker*>();
+    for (auto* p : pickers)
+        if (!p->property("closing").toBool()) return p;
+    return nullptr;
+}
+
+}  // namespace pelvaro
+
+#include "moc_avatar_picker.cpp"

@@ -1,0 +1,394 @@
+#include "app/profile/profile_screen.h"
+
+#include "account/avatar/avatar_picker.h"
+#include "account/profile_requests.h"
+#include "app/profile/history/user_game_history_page.h"
+#include "app/profile/profile_settings_tab.h"
+#include "app/settings/quick_settings_sheet.h"
+#include "core/app_localizations.h"
+#include "core/theme_controller.h"
+#include "core/visual_style.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/notices.h"
+#include "shell/shell_state.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr int kMaxWidth = 720;
+
+QColor withAlpha(QColor c, qreal a) {
+    c.setAlphaF(a);
+    return c;
+}
+
+class ProfileCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawRoundedRect(r.translated(0, 3), 28, 28);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
+        g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
+        p.setBrush(g);
+        p.setPen(QPen(withAlpha(QColor(0xB7, 0x83, 0x43), 0.76), 1.5));
+        p.drawRoundedRect(r, 28, 28);
+    }
+};
+
+}  // namespace
+
+ProfilePalette ProfilePalette::standard() {
+    return {QColor(0x22, 0x15, 0x0D), QColor(0x5E, 0x4A, 0x39), QColor(0xB7, 0x83, 0x43), QColor(0x6D, 0x47, 0x24),
+            QColor(0xF3, 0xE8, 0xD3), withAlpha(QColor(0xF3, 0xE8, 0xD3), 0.92), withAlpha(QColor(0xB7, 0x83, 0x43), 0.22)};
+}
+
+// ---------------------------------------------------------------- tab bar
+
+ProfileTabBar::ProfileTabBar(QList<std::pair<QString, QString>> labels, QWidget* parent)
+    : QWidget(parent), labels_(std::move(labels)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(5, 5, 5, 5);
+    row->setSpacing(4);
+    for (int i = 0; i < labels_.size(); ++i) {
+        auto* b = new QPushButton(this);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFlat(true);
+        b->setMinimumHeight(38);
+        connect(b, &QPushButton::clicked, this, [this, i] { setCurrentIndex(i); });
+        buttons_.append(b);
+        row->addWidget(b, 1);
+    }
+    retranslate();
+    restyle();
+}
+
+void ProfileTabBar::setCurrentIndex(int index) {
+    if (index < 0 || index >= buttons_.size() || index == index_) return;
+    index_ = index;
+    restyle();
+    emit currentChanged(index);
+}
+
+void ProfileTabBar::retranslate() {
+    for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setText(pickText(labels_[i].first, labels_[i].second));
+}
+
+void ProfileTabBar::restyle() {
+    for (int i = 0; i < buttons_.size(); ++i) {
+        const bool on = i == index_;
+        buttons_[i]->setStyleSheet(
+            on ? QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8D2F20,stop:1 #5B1F18);"
+                                "border:1px solid #D4A843;border-radius:17px;color:#F3E8D3;font-weight:700;font-size:15px;}")
+               : QStringLiteral("QPushButton{background:transparent;border:none;color:rgba(94,74,57,0.72);"
+                                "font-weight:600;font-size:15px;}"));
+    }
+}
+
+void ProfileTabBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawRoundedRect(r.translated(0, 2), r.height() / 2, r.height() / 2);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0xDF, 0xC6, 0x9F));
+    g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(0x6D, 0x47, 0x24), 1.2));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+}
+
+// ---------------------------------------------------------------- screen
+
+ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("profileScreen"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+    column_ = new QWidget(this);
+    column_->setMaximumWidth(kMaxWidth);
+    outer->addWidget(column_, 1);
+    auto* col = new QVBoxLayout(column_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Title bar of our own: the title and the quick settings.
+    auto* bar = new QHBoxLayout;
+    title_ = new QLabel(column_);
+    title_->setObjectName(QStringLiteral("profileTitle"));
+    title_->setFont(kitTextFont(22, QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color:#F3E8D3;"));
+    auto* settingsButton = new QToolButton(column_);
+    settingsButton->setObjectName(QStringLiteral("profileQuickSettings"));
+    settingsButton->setFont(kitIconFont(26));
+    settingsButton->setText(kitIconGlyph(0xe8b8));
+    settingsButton->setAutoRaise(true);
+    settingsButton->setStyleSheet(QStringLiteral("QToolButton{color:#D4A843;border:none;}"));
+    connect(settingsButton, &QToolButton::clicked, this, [this] { showQuickSettingsSheet(container_, this); });
+    bar->addStretch(1);
+    bar->addWidget(title_);
+    bar->addStretch(1);
+    bar->addWidget(settingsButton);
+    col->addLayout(bar);
+    col->addSpacing(10);
+
+    loading_ = new QLabel(QStringLiteral("⏳"), column_);
+    loading_->setObjectName(QStringLiteral("profileLoading"));
+    loading_->setAlignment(Qt::AlignCenter);
+    loading_->setStyleSheet(QStringLiteral("color:#B78343;font-size:32px;"));
+    col->addWidget(loading_, 1);
+    error_ = new QLabel(column_);
+    error_->setObjectName(QStringLiteral("profileError"));
+    error_->setAlignment(Qt::AlignCenter);
+    error_->setStyleSheet(QStringLiteral("color:#5E4A39;font-size:16px;background:rgba(243,232,211,0.92);"
+                                         "border-radius:14px;padding:14px;"));
+    col->addWidget(error_, 1);
+
+    body_ = new QWidget(column_);
+    auto* body = new QVBoxLayout(body_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    col->addWidget(body_, 1);
+
+    // The user card.
+    card_ = new ProfileCard(body_);
+    card_->setObjectName(QStringLiteral("profileUserCard"));
+    auto* cardRow = new QHBoxLayout(card_);
+    cardRow->setContentsMargins(22, 18, 22, 20);
+    cardRow->setSpacing(18);
+    avatar_ = new PlayerAvatar(&container_, [this] { openAvatarPicker(); }, card_);
+    avatar_->setDiameter(88);
+    avatar_->setObjectName(QStringLiteral("profileAvatar"));
+    avatar_->setCursor(Qt::PointingHandCursor);
+    cardRow->addWidget(avatar_, 0, Qt::AlignVCenter);
+    auto* info = new QVBoxLayout;
+    info->setSpacing(4);
+    name_ = new QLabel(card_);
+    name_->setObjectName(QStringLiteral("profileName"));
+    name_->setFont(kitTextFont(22, QFont::Bold));
+    name_->setStyleSheet(QStringLiteral("color:#22150D;"));
+    name_->setTextFormat(Qt::PlainText);
+    email_ = new QLabel(card_);
+    email_->setObjectName(QStringLiteral("profileEmail"));
+    email_->setStyleSheet(QStringLiteral("color:#5E4A39;font-size:15px;"));
+    email_->setTextFormat(Qt::PlainText);
+    auto* idRow = new QHBoxLayout;
+    id_ = new QLabel(card_);
+    id_->setObjectName(QStringLiteral("profileId"));
+    id_->setStyleSheet(QStringLiteral("color:rgba(94,74,57,0.7);font-size:14px;"));
+    id_->setTextFormat(Qt::PlainText);
+    copy_ = new QToolButton(card_);
+    copy_->setObjectName(QStringLiteral("profileCopyId"));
+    copy_->setFont(kitIconFont(18));
+    copy_->setText(kitIconGlyph(0xe14d));
+    copy_->setAutoRaise(true);
+    copy_->setStyleSheet(QStringLiteral("QToolButton{color:#6D4724;border:none;}"));
+    connect(copy_, &QToolButton::clicked, this, &ProfileScreen::copyId);
+    idRow->addWidget(id_, 1);
+    idRow->addWidget(copy_);
+    info->addStretch(1);
+    info->addWidget(name_);
+    info->addWidget(email_);
+    info->addLayout(idRow);
+    info->addStretch(1);
+    cardRow->addLayout(info, 1);
+    body->addWidget(card_);
+    body->addSpacing(32);
+
+    sections_ = new ProfileTabBar({{QStringLiteral("Tổng quan"), QStringLiteral("Overview")},
+                                   {QStringLiteral("Lịch sử"), QStringLiteral("History")},
+                                   {QStringLiteral("Cài đặt"), QStringLiteral("Settings")}},
+                                  body_);
+    sections_->setObjectName(QStringLiteral("profileSectionTabs"));
+    sections_->button(0)->setObjectName(QStringLiteral("profileOverviewTab"));
+    sections_->button(1)->setObjectName(QStringLiteral("profileHistoryTab"));
+    sections_->button(2)->setObjectName(QStringLiteral("profileSettingsTabButton"));
+    body->addWidget(sections_);
+    body->addSpacing(12);
+    pages_ = new QStackedWidget(body_);
+    pages_->addWidget(buildOverview());
+    pages_->addWidget(buildHistory());
+    settings_ = new ProfileSettingsTab(container_);
+    pages_->addWidget(settings_);
+    body->addWidget(pages_, 1);
+    connect(sections_, &ProfileTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+
+    container_.listen(currentUserProvider, this, [this](const CurrentUserState& s) { follow(s); });
+    container_.listen(profileRequestedTabProvider, this, [this](const std::optional<int>&) { applyRequests(); });
+    container_.listen(focusDisplayNameRequest, this, [this](bool) { applyRequests(); });
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) { retranslate(); });
+    container_.listen(visualStyleProvider, this, [this](AppVisualStyle) { update(); });
+    retranslate();
+    follow(container_.read(currentUserProvider));
+    applyRequests();
+}
+
+QWidget* ProfileScreen::buildOverview() {
+    overviewScroll_ = new QScrollArea;
+    overviewScroll_->setObjectName(QStringLiteral("profileOverviewScroll"));
+    overviewScroll_->setWidgetResizable(true);
+    overviewScroll_->setFrameShape(QFrame::NoFrame);
+    overviewScroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    overviewScroll_->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget;
+    inner->setAutoFillBackground(false);
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 12);
+    col->setSpacing(12);
+    overviewKinds_ = new ProfileTabBar({{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
+                                        {QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")}},
+                                       inner);
+    overviewKinds_->setObjectName(QStringLiteral("profileOverviewKinds"));
+    connect(overviewKinds_, &ProfileTabBar::currentChanged, this, &ProfileScreen::setSelectedGameKind);
+    col->addWidget(overviewKinds_);
+    // The statistics view comes later; a marked card holds its place.
+    overviewKind_ = new QLabel(inner);
+    overviewKind_->setObjectName(QStringLiteral("profileOverviewCard"));
+    overviewKind_->setAlignment(Qt::AlignCenter);
+    overviewKind_->setWordWrap(true);
+    overviewKind_->setMinimumHeight(220);
+    overviewKind_->setStyleSheet(QStringLiteral("QLabel{background:rgba(243,232,211,0.92);border:2px dashed #B78343;"
+                                                "border-radius:22px;color:#5E4A39;font-size:16px;font-weight:600;"
+                                                "padding:18px;}"));
+    col->addWidget(overviewKind_);
+    col->addStretch(1);
+    overviewScroll_->setWidget(inner);
+    return overviewScroll_;
+}
+
+QWidget* ProfileScreen::buildHistory() {
+    auto* page = new QWidget;
+    historyColumn_ = new QVBoxLayout(page);
+    historyColumn_->setContentsMargins(0, 0, 0, 0);
+    historyColumn_->setSpacing(10);
+    historyKinds_ = new ProfileTabBar({{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
+                                       {QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")}},
+                                      page);
+    historyKinds_->setObjectName(QStringLiteral("profileHistoryKinds"));
+    connect(historyKinds_, &ProfileTabBar::currentChanged, this, &ProfileScreen::setSelectedGameKind);
+    historyColumn_->addWidget(historyKinds_);
+    rebuildHistory();
+    return page;
+}
+
+void ProfileScreen::rebuildHistory() {
+    if (history_) {
+        historyColumn_->removeWidget(history_);
+        history_->hide();
+        history_->deleteLater();
+    }
+    const int type = gameKind_ == 0 ? 2 : 3;
+    history_ = new UserGameHistoryPage(container_, {false, false, type});
+    history_->setObjectName(QStringLiteral("history_%1").arg(type));
+    historyColumn_->addWidget(history_, 1);
+}
+
+void ProfileScreen::setSelectedGameKind(int kind) {
+    kind = kind == 0 ? 0 : 1;
+    overviewKinds_->setCurrentIndex(kind);
+    historyKinds_->setCurrentIndex(kind);
+    if (kind == gameKind_) return;
+    gameKind_ = kind;
+    rebuildHistory();
+    retranslate();
+}
+
+int ProfileScreen::sectionIndex() const { return sections_->currentIndex(); }
+void ProfileScreen::setSectionIndex(int index) { sections_->setCurrentIndex(index); }
+QPushButton* ProfileScreen::overviewTabButton() const { return sections_->button(0); }
+QPushButton* ProfileScreen::historyTabButton() const { return sections_->button(1); }
+bool ProfileScreen::loadingShown() const { return !loading_->isHidden(); }
+
+void ProfileScreen::retranslate() {
+    title_->setText(pickText(QStringLiteral("Thông tin người chơi"), QStringLiteral("Player Information")));
+    sections_->retranslate();
+    overviewKinds_->retranslate();
+    historyKinds_->retranslate();
+    const QString kind = gameKind_ == 0 ? pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi"))
+                                        : pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi"));
+    overviewKind_->setText(pickText(QStringLiteral("Thống kê ") + kind + QStringLiteral("\n(bảng phân tích sắp có)"),
+                                    kind + QStringLiteral(" statistics\n(analysis view coming)")));
+    overviewKind_->setProperty("gameTypeId", gameKind_ == 0 ? 2 : 3);
+    error_->setText(pickText(QStringLiteral("Đã xảy ra lỗi: "), QStringLiteral("An error occurred: ")));
+}
+
+void ProfileScreen::follow(const CurrentUserState& state) {
+    loading_->setVisible(state.isLoading());
+    error_->setVisible(state.value.hasError());
+    body_->setVisible(state.hasValue());
+    if (state.value.hasError()) {
+        qDebug().noquote() << QStringLiteral("🔍 [ProfileScreen] Original load error: ") + state.value.error();
+        return;
+    }
+    const auto user = state.user();
+    card_->setVisible(user.has_value());
+    if (!user) return;
+    name_->setText(user->displayLabel());
+    const bool showEmail = !user->isGuest && user->email && !user->email->isEmpty();
+    email_->setVisible(showEmail);
+    email_->setText(showEmail ? *user->email : QString());
+    id_->setText(QStringLiteral("ID: ") + user->id);
+}
+
+void ProfileScreen::applyRequests() {
+    if (requestScheduled_) return;
+    const bool settings = container_.read(focusDisplayNameRequest);
+    const auto requested = container_.read(profileRequestedTabProvider);
+    if (!settings && !requested) return;
+    requestScheduled_ = true;
+    QPointer<ProfileScreen> self(this);
+    ProviderContainer* c = &container_;
+    // After the frame, as a build would.
+    // The flag is read now: the settings section clears it after its own frame.
+    QTimer::singleShot(0, c, [self, c, settings] {
+        if (self) self->requestScheduled_ = false;
+        if (self && settings && self->sectionIndex() != 2) self->setSectionIndex(2);
+        const auto tab = c->read(profileRequestedTabProvider);
+        if (tab) {
+            if (self && self->sectionIndex() != *tab) self->setSectionIndex(*tab);
+            c->set(profileRequestedTabProvider, std::optional<int>());
+        }
+    });
+}
+
+void ProfileScreen::copyId() {
+    const auto user = container_.read(currentUserProvider).user();
+    if (!user) return;
+    QApplication::clipboard()->setText(user->id);
+    AppNotice n = AppNotice::create(NoticeLevel::info,
+                                    QLocale().name().startsWith(QLatin1String("vi")) ? QStringLiteral("Đã sao chép ID")
+                                                                                     : QStringLiteral("ID Copied"),
+                                    QStringLiteral("notice_info"));
+    NoticeList::add(&container_, n);
+}
+
+void ProfileScreen::openAvatarPicker() { showAvatarPicker(container_, this); }
+
+}  // namespace pelvaro
+
+#include "moc_profile_screen.cpp"

@@ -1,0 +1,117 @@
+#pragma once
+
+// The home's Profile tab: the user's card (avatar with flag, name, e-mail, id)
+// over three sections kept alive side by side: Overview, History (per rule
+// set) and Settings. Other screens pick the section through
+// profileRequestedTabProvider and focusDisplayNameRequest.
+
+#include "account/current_user.h"
+#include "core/provider_container.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace pelvaro {
+
+class PlayerAvatar;
+class ProfileSettingsTab;
+class UserGameHistoryPage;
+
+// The parchment colours of the profile.
+struct ProfilePalette {
+    QColor darkText, secondaryText, gold, brown, lightCard, lightCardTranslucent, goldTranslucent;
+    static ProfilePalette standard();
+};
+
+// A pill-shaped bar of tabs in the parchment style.
+class ProfileTabBar : public QWidget {
+    Q_OBJECT
+public:
+    ProfileTabBar(QList<std::pair<QString, QString>> labels, QWidget* parent = nullptr);
+    int currentIndex() const { return index_; }
+    void setCurrentIndex(int index);
+    QPushButton* button(int index) const { return buttons_.value(index); }
+    void retranslate();
+
+signals:
+    void currentChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void restyle();
+    QList<std::pair<QString, QString>> labels_;
+    QList<QPushButton*> buttons_;
+    int index_ = 0;
+};
+
+class ProfileScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProfileScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    int sectionIndex() const;
+    void setSectionIndex(int index);
+    int selectedGameKind() const { return gameKind_; }
+    void setSelectedGameKind(int kind);
+    // The coach marks point at these.
+    QPushButton* overviewTabButton() const;
+    QPushButton* historyTabButton() const;
+    QScrollArea* overviewScrollArea() const { return overviewScroll_; }
+    ProfileTabBar* sectionTabs() const { return sections_; }
+    QWidget* userCard() const { return card_; }
+    QLabel* nameLabel() const { return name_; }
+    QLabel* emailLabel() const { return email_; }
+    QLabel* idLabel() const { return id_; }
+    QToolButton* copyIdButton() const { return copy_; }
+    PlayerAvatar* avatar() const { return avatar_; }
+    QLabel* errorLabel() const { return error_; }
+    QLabel* overviewKindLabel() const { return overviewKind_; }
+    UserGameHistoryPage* historyPage() const { return history_; }
+    ProfileSettingsTab* settingsTab() const { return settings_; }
+    bool loadingShown() const;
+    void copyId();
+    void openAvatarPicker();
+
+private:
+    void follow(const CurrentUserState& state);
+    void applyRequests();
+    void rebuildHistory();
+    void retranslate();
+    QWidget* buildOverview();
+    QWidget* buildHistory();
+
+    ProviderContainer& container_;
+    int gameKind_ = 0;
+    QWidget* column_ = nullptr;
+    QLabel* title_ = nullptr;
+    QWidget* card_ = nullptr;
+    PlayerAvatar* avatar_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* email_ = nullptr;
+    QLabel* id_ = nullptr;
+    QToolButton* copy_ = nullptr;
+    ProfileTabBar* sections_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QScrollArea* overviewScroll_ = nullptr;
+    QLabel* overviewKind_ = nullptr;
+    ProfileTabBar* overviewKinds_ = nullptr;
+    ProfileTabBar* historyKinds_ = nullptr;
+    QVBoxLayout* historyColumn_ = nullptr;
+    UserGameHistoryPage* history_ = nullptr;
+    ProfileSettingsTab* settings_ = nullptr;
+    QLabel* loading_ = nullptr;
+    QLabel* error_ = nullptr;
+    QWidget* body_ = nullptr;
+    bool requestScheduled_ = false;
+};
+
+}  // namespace pelvaro

@@ -1,0 +1,553 @@
+#include "app/profile/profile_settings_tab.h"
+
+#include "account/countries.h"
+#include "account/current_user.h"
+#include "account/custom_auth_repo.h"
+#include "account/logout_use_case.h"
+#include "account/profile_requests.h"
+#include "app/settings/sign_out_cleanup.h"
+#include "core/app_analytics.h"
+#include "core/app_localizations.h"
+#include "core/asset_paths.h"
+#include "core/structured_logger.h"
+#include "core/theme_controller.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/loading_service.h"
+#include "shell/popups/notices.h"
+#include "shell/popups/popup_controller.h"
+#include "shell/router.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+const LogChannel& log() {
+    static const LogChannel channel(QStringLiteral("ProfileSettingsTab"));
+    return channel;
+}
+
+const QString kDark = QStringLiteral("#22150D");
+const QString kSecondary = QStringLiteral("#5E4A39");
+
+// One server action under the loading dialog. `work` calls its finisher with
+// none on success (its success steps already done) or the failure's message.
+// A late success after the time-out still shows its message.
+using Finisher = std::function<void(std::optional<QString> failure)>;
+void runTask(ProviderContainer* c, QWidget* tab, const QString& message, std::function<void(Finisher)> work,
+             QString successText, QString failurePrefix, std::function<void(QWidget*)> afterSuccess = {}) {
+    QPointer<QWidget> self(tab);
+    auto promise = std::make_shared<QPromise<bool>>();
+    auto timedOut = std::make_shared<bool>(false);
+    auto finished = std::make_shared<bool>(false);
+    Finisher finish = [c, self, promise, timedOut, finished, successText, failurePrefix,
+                       afterSuccess](std::optional<QString> failure) {
+        if (std::exchange(*finished, true)) return;
+        if (!*timedOut) {
+            promise->addResult(!failure);
+            promise->finish();
+        }
+        if (!self) return;
+        if (!failure) {
+            showProfileSnack(*c, successText, false);
+            if (afterSuccess) afterSuccess(self);
+        } else if (!*timedOut) {
+            showProfileSnack(*c, failurePrefix + QStringLiteral("Exception: ") + *failure, true);
+        }
+    };
+    LoadingOptions options;
+    options.message = message;
+    auto run = LoadingService::run<bool>(tab, [promise, work, finish] {
+        promise->start();
+        try {
+            work(finish);
+        } catch (const std::exception& e) {
+            finish(QString::fromUtf8(e.what()));
+        }
+        return promise->future();
+    }, options);
+    auto* watcher = new QFutureWatcher<bool>(c);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, c, [watcher, c, self, timedOut, finished, failurePrefix] {
+        watcher->deleteLater();
+        try {
+            watcher->future().waitForFinished();
+        } catch (const OperationTimeout& e) {
+            if (*finished) return;
+            *timedOut = true;
+            if (self) showProfileSnack(*c, failurePrefix + QString::fromUtf8(e.what()), true);
+        } catch (...) {
+        }
+    });
+    watcher->setFuture(run);
+}
+
+// Sets the current user from a profile reply; the failure text when the reply is unusable.
+std::optional<QString> adoptSession(ProviderContainer* c, const UserSession& session) {
+    try {
+        c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(session));
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+class ClickableCard : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (onClick && rect().contains(e->position().toPoint())) onClick();
+    }
+};
+
+QString fieldSheet() {
+    return QStringLiteral("QLineEdit{background:#FFF9EE;color:#22150D;border:1.2px solid #B78343;border-radius:10px;"
+                          "padding:8px 10px;font-size:15px;}QLineEdit:focus{border:2px solid #8D2F20;}");
+}
+
+QString primarySheet() {
+    return QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8D2F20,stop:1 #5B1F18);"
+                          "color:#F3E8D3;border:1px solid #B78343;border-radius:12px;padding:9px 16px;font-weight:700;"
+                          "font-size:15px;}QPushButton:pressed{background:#5B1F18;}");
+}
+
+}  // namespace
+
+void showProfileSnack(ProviderContainer& container, const QString& text, bool failure) {
+    AppNotice notice = AppNotice::create(failure ? NoticeLevel::error : NoticeLevel::success, text,
+                                         failure ? QStringLiteral("notice_error") : QStringLiteral("notice_success"));
+    if (failure) notice.fill = QColor(0xF4, 0x43, 0x36);
+    NoticeList::add(&container, notice);
+}
+
+ProfileSettingsTab::ProfileSettingsTab(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("profileSettingsTab"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("profileSettingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    list_ = new QVBoxLayout(body);
+    list_->setContentsMargins(4, 12, 4, 24);
+    list_->setSpacing(16);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    container_.listen(currentUserProvider, this, [this](const CurrentUserState&) { rebuild(); });
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) { retranslate(); });
+    container_.listen(focusDisplayNameRequest, this, [this](bool on) {
+        if (on) focusDisplayNameField();
+    });
+    rebuild();
+}
+
+QWidget* ProfileSettingsTab::card(const QString& objectName, uint icon, QLabel** title) {
+    auto* frame = new ClickableCard;
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #F3E8D3,"
+                                        "stop:1 #EBDAC0);border:1.2px solid rgba(183,131,67,0.76);border-radius:18px;}")
+                             .arg(objectName));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(18, 14, 18, 16);
+    column->setSpacing(10);
+    auto* row = new QHBoxLayout;
+    auto* glyph = new QLabel(kitIconGlyph(icon), frame);
+    glyph->setFont(kitIconFont(22));
+    glyph->setStyleSheet(QStringLiteral("color:#B78343;background:transparent;border:none;"));
+    *title = new QLabel(frame);
+    (*title)->setFont(kitTextFont(17, QFont::Bold));
+    (*title)->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kDark));
+    row->addWidget(glyph);
+    row->addWidget(*title, 1);
+    column->addLayout(row);
+    return frame;
+}
+
+QLineEdit* ProfileSettingsTab::secretField(const QString& objectName, bool withEye) {
+    auto* field = new QLineEdit;
+    field->setObjectName(objectName);
+    field->setEchoMode(QLineEdit::Password);
+    field->setPlaceholderText(QStringLiteral("••••••••"));
+    field->setStyleSheet(fieldSheet());
+    if (withEye) {
+        auto* eye = field->addAction(QIcon(), QLineEdit::TrailingPosition);
+        eye->setObjectName(objectName + QStringLiteral("Eye"));
+        eye->setText(QStringLiteral("👁"));
+        connect(eye, &QAction::triggered, field, [field] {
+            field->setEchoMode(field->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+        });
+    }
+    return field;
+}
+
+void ProfileSettingsTab::rebuild() {
+    const CurrentUserState state = container_.read(currentUserProvider);
+    View next = state.isLoading() ? View::loading
+                : state.value.hasError() ? View::failed
+                : !state.user() ? View::none
+                : state.user()->isGuest ? View::guest
+                                        : View::registered;
+    // Typed texts survive rebuilds: a change of the same kind of user only refreshes the country.
+    const bool sameShape = next == view_ && (next == View::guest || next == View::registered) && displayName_;
+    user_ = state.user();
+    if (sameShape) {
+        countryCode_->setText(user_->countryCode.value_or(QString()));
+        const auto flag = flagAssetPath(user_->countryCode.value_or(QString()));
+        QPixmap pix;
+        if (flag) pix.load(assetPath(*flag));
+        countryFlag_->setPixmap(pix.isNull() ? QPixmap() : pix.scaledToHeight(22, Qt::SmoothTransformation));
+        if (pix.isNull()) countryFlag_->setText(kitIconGlyph(0xe153));
+        return;
+    }
+    const QString keptName = displayName_ ? displayName_->text() : QString();
+    view_ = next;
+    texts_.clear();
+    hints_.clear();
+    buttons_.clear();
+    while (auto* item = list_->takeAt(0)) {
+        if (auto* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    message_ = nullptr;
+    displayName_ = nullptr;
+    saveName_ = changePassword_ = upgrade_ = logout_ = nullptr;
+    countryCard_ = passwordCard_ = upgradeCard_ = nullptr;
+    countryFlag_ = countryCode_ = nullptr;
+    currentPassword_ = newPassword_ = confirmPassword_ = email_ = upgradePassword_ = upgradeConfirm_ = nullptr;
+    if (view_ == View::loading || view_ == View::failed || view_ == View::none) {
+        if (view_ != View::none) {
+            message_ = new QLabel;
+            message_->setObjectName(QStringLiteral("profileSettingsMessage"));
+            message_->setAlignment(Qt::AlignCenter);
+            message_->setText(view_ == View::loading ? QStringLiteral("…") : QStringLiteral("Error: ") + state.value.error());
+            message_->setStyleSheet(QStringLiteral("color:#F3E8D3;font-size:15px;"));
+            list_->addWidget(message_, 1);
+        }
+        list_->addStretch(1);
+        return;
+    }
+    QLabel* title = nullptr;
+    // Display name.
+    auto* nameCard = card(QStringLiteral("profileNameCard"), 0xe3c9, &title);
+    texts_.append({title, {QStringLiteral("Tên hiển thị"), QStringLiteral("Display Name")}});
+    auto* nameRow = new QHBoxLayout;
+    displayName_ = new QLineEdit(nameCard);
+    displayName_->setObjectName(QStringLiteral("profileDisplayNameField"));
+    displayName_->setStyleSheet(fieldSheet());
+    // The home's rename request lands on the name to edit.
+    displayName_->setText(nameFilled_ ? keptName : user_->username);
+    nameFilled_ = true;
+    hints_.append({displayName_, {QStringLiteral("Nhập tên hiển thị"), QStringLiteral("Enter display name")}});
+    saveName_ = new QPushButton(nameCard);
+    saveName_->setObjectName(QStringLiteral("profileSaveNameButton"));
+    saveName_->setStyleSheet(primarySheet());
+    buttons_.append({saveName_, {QStringLiteral("Lưu"), QStringLiteral("Save")}});
+    connect(saveName_, &QPushButton::clicked, this, &ProfileSettingsTab::changeDisplayName);
+    connect(displayName_, &QLineEdit::returnPressed, this, &ProfileSettingsTab::changeDisplayName);
+    nameRow->addWidget(displayName_, 1);
+    nameRow->addWidget(saveName_);
+    static_cast<QVBoxLayout*>(nameCard->layout())->addLayout(nameRow);
+    list_->addWidget(nameCard);
+
+    // Country: the whole card is the tap target.
+    auto* country = static_cast<ClickableCard*>(card(QStringLiteral("profileCountryCard"), 0xe80b, &title));
+    countryCard_ = country;
+    country->setCursor(Qt::PointingHandCursor);
+    country->onClick = [this] { changeCountry(); };
+    texts_.append({title, {QStringLiteral("Quốc Gia / Khu Vực"), QStringLiteral("Country / Area")}});
+    auto* titleRow = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(country->layout())->itemAt(0)->layout());
+    countryFlag_ = new QLabel(country);
+    countryFlag_->setObjectName(QStringLiteral("profileCountryFlag"));
+    countryFlag_->setFont(kitIconFont(20));
+    countryFlag_->setStyleSheet(QStringLiteral("background:transparent;border:none;color:#6D4724;"));
+    countryCode_ = new QLabel(country);
+    countryCode_->setObjectName(QStringLiteral("profileCountryCode"));
+    countryCode_->setFont(kitTextFont(16, QFont::Bold));
+    countryCode_->setStyleSheet(QStringLiteral("background:transparent;border:none;color:%1;").arg(kDark));
+    auto* chevron = new QLabel(kitIconGlyph(layoutDirection() == Qt::RightToLeft ? 0xe5cb : 0xe5cc), country);
+    chevron->setFont(kitIconFont(22));
+    chevron->setStyleSheet(QStringLiteral("background:transparent;border:none;color:#6D4724;"));
+    titleRow->addWidget(countryFlag_);
+    titleRow->addWidget(countryCode_);
+    titleRow->addWidget(chevron);
+    list_->addWidget(country);
+
+    auto label = [this](QWidget* parent, const QString& vi, const QString& en) {
+        auto* l = new QLabel(parent);
+        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;font-size:14px;font-weight:600;").arg(kSecondary));
+        texts_.append({l, {vi, en}});
+        return l;
+    };
+    if (view_ == View::registered) {
+        passwordCard_ = card(QStringLiteral("profilePasswordCard"), 0xe897, &title);
+        texts_.append({title, {QStringLiteral("Đổi mật khẩu"), QStringLiteral("Change Password")}});
+        auto* column = static_cast<QVBoxLayout*>(passwordCard_->layout());
+        currentPassword_ = secretField(QStringLiteral("profileCurrentPassword"), true);
+        newPassword_ = secretField(QStringLiteral("profileNewPassword"), true);
+        confirmPassword_ = secretField(QStringLiteral("profileConfirmPassword"), true);
+        column->addWidget(label(passwordCard_, QStringLiteral("Mật khẩu hiện tại"), QStringLiteral("Current Password")));
+        column->addWidget(currentPassword_);
+        column->addWidget(label(passwordCard_, QStringLiteral("Mật khẩu mới"), QStringLiteral("New Password")));
+        column->addWidget(newPassword_);
+        column->addWidget(label(passwordCard_, QStringLiteral("Xác nhận mật khẩu mới"), QStringLiteral("Confirm New Password")));
+        column->addWidget(confirmPassword_);
+        changePassword_ = new QPushButton(passwordCard_);
+        changePassword_->setObjectName(QStringLiteral("profileChangePasswordButton"));
+        changePassword_->setStyleSheet(primarySheet());
+        buttons_.append({changePassword_, {QStringLiteral("Cập nhật mật khẩu"), QStringLiteral("Update Password")}});
+        connect(changePassword_, &QPushButton::clicked, this, &ProfileSettingsTab::changePassword);
+        column->addWidget(changePassword_);
+        list_->addWidget(passwordCard_);
+    } else {
+        upgradeCard_ = card(QStringLiteral("profileUpgradeCard"), 0xe32a, &title);
+        texts_.append({title, {QStringLiteral("Cập nhật tài khoản"), QStringLiteral("Account Update")}});
+        auto* column = static_cast<QVBoxLayout*>(upgradeCard_->layout());
+        auto* explain = label(upgradeCard_,
+                              QStringLiteral("Bạn đang sử dụng tài khoản khách. Vui lòng cập nhật email và đặt mật khẩu để "
+                                             "bảo vệ dữ liệu và đăng nhập sau này."),
+                              QStringLiteral("You are using a guest account. Please update your email and set a password "
+                                             "to protect your data and login later."));
+        explain->setWordWrap(true);
+        column->addWidget(explain);
+        column->addWidget(label(upgradeCard_, QStringLiteral("Email"), QStringLiteral("Email")));
+        email_ = new QLineEdit(upgradeCard_);
+        email_->setObjectName(QStringLiteral("profileUpgradeEmail"));
+        email_->setStyleSheet(fieldSheet());
+        hints_.append({email_, {QStringLiteral("ten.ban@email.vn"), QStringLiteral("your.name@example.com")}});
+        column->addWidget(email_);
+        auto* pair = new QHBoxLayout;
+        auto* left = new QVBoxLayout;
+        auto* right = new QVBoxLayout;
+        upgradePassword_ = secretField(QStringLiteral("profileUpgradePassword"), true);
+        upgradeConfirm_ = secretField(QStringLiteral("profileUpgradeConfirm"), false);
+        left->addWidget(label(upgradeCard_, QStringLiteral("Mật khẩu mới"), QStringLiteral("New Password")));
+        left->addWidget(upgradePassword_);
+        right->addWidget(label(upgradeCard_, QStringLiteral("Xác nhận mật khẩu"), QStringLiteral("Confirm Password")));
+        right->addWidget(upgradeConfirm_);
+        pair->addLayout(left, 1);
+        pair->addLayout(right, 1);
+        column->addLayout(pair);
+        upgrade_ = new QPushButton(upgradeCard_);
+        upgrade_->setObjectName(QStringLiteral("profileUpgradeButton"));
+        upgrade_->setStyleSheet(primarySheet());
+        buttons_.append({upgrade_, {QStringLiteral("Lưu & Bảo vệ tài khoản"), QStringLiteral("Save & Protect Account")}});
+        connect(upgrade_, &QPushButton::clicked, this, &ProfileSettingsTab::upgradeGuest);
+        column->addWidget(upgrade_);
+        list_->addWidget(upgradeCard_);
+    }
+    logout_ = new QPushButton;
+    logout_->setObjectName(QStringLiteral("profileLogoutButton"));
+    logout_->setStyleSheet(QStringLiteral("QPushButton{background:rgba(243,232,211,0.92);color:#8D2F20;border:1.5px solid "
+                                          "#8D2F20;border-radius:14px;padding:11px;font-weight:700;font-size:16px;}"
+                                          "QPushButton:pressed{background:#EBDAC0;}"));
+    buttons_.append({logout_, {QStringLiteral("Đăng xuất"), QStringLiteral("Logout")}});
+    connect(logout_, &QPushButton::clicked, this, &ProfileSettingsTab::confirmLogout);
+    list_->addWidget(logout_);
+    list_->addStretch(1);
+    retranslate();
+    rebuild();  // the country row
+    if (container_.read(focusDisplayNameRequest)) focusDisplayNameField();
+}
+
+void ProfileSettingsTab::retranslate() {
+    for (auto& [l, t] : texts_) l->setText(pickText(t.first, t.second));
+    for (auto& [f, t] : hints_) f->setPlaceholderText(pickText(t.first, t.second));
+    for (auto& [b, t] : buttons_) b->setText(pickText(t.first, t.second));
+}
+
+void ProfileSettingsTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (container_.read(focusDisplayNameRequest)) focusDisplayNameField();
+}
+
+void ProfileSettingsTab::focusDisplayNameField() {
+    if (focusScheduled_) return;
+    focusScheduled_ = true;
+    QPointer<ProfileSettingsTab> self(this);
+    auto attempts = std::make_shared<int>(0);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [self, attempts, step] {
+        if (!self) return;
+        // The section may come into view a frame later; wait for it a little.
+        if (self->displayName_ && !self->displayName_->isVisible() && ++*attempts < 20) {
+            QTimer::singleShot(10, self, *step);
+            return;
+        }
+        self->focusScheduled_ = false;
+        if (self->displayName_ && !self->displayName_->hasFocus()) {
+            self->displayName_->setFocus(Qt::OtherFocusReason);
+            self->displayName_->selectAll();
+        }
+        self->container_.set(focusDisplayNameRequest, false);
+        *step = nullptr;
+    };
+    QTimer::singleShot(0, this, *step);
+}
+
+void ProfileSettingsTab::changeDisplayName() {
+    if (!displayName_) return;
+    const QString name = displayName_->text().trimmed();
+    if (name.isEmpty()) {
+        showProfileSnack(container_, QStringLiteral("Vui lòng nhập tên hiển thị"), true);
+        return;
+    }
+    ProviderContainer* c = &container_;
+    runTask(c, this, QStringLiteral("Đang cập nhật..."), [c, name](Finisher finish) {
+        c->read(authRepositoryProvider)->updateProfile(name, std::nullopt, std::nullopt, [c, finish](Result<UserSession> r) {
+            if (!r.isOk()) return finish(r.failure().message);
+            if (auto bad = adoptSession(c, r.value())) return finish(bad);
+            c->read(analyticsProvider)->logProfileChangeName();
+            finish(std::nullopt);
+        });
+    }, QStringLiteral("Cập nhật tên hiển thị thành công!"), QStringLiteral("Cập nhật tên hiển thị thất bại: "));
+}
+
+void ProfileSettingsTab::changeCountry() {
+    if (!user_) return;
+    const QString current = user_->countryCode.value_or(QString());
+    QPointer<ProfileSettingsTab> self(this);
+    openCountryPicker(container_, this, [self, current](std::optional<SimpleCountry> picked) {
+        if (!self || !picked || picked->code == current) return;
+        self->applyCountry(picked->code);
+    });
+}
+
+void ProfileSettingsTab::applyCountry(const QString& code) {
+    ProviderContainer* c = &container_;
+    runTask(c, this, pickText(QStringLiteral("Đang cập nhật quốc gia..."), QStringLiteral("Updating country...")),
+            [c, code](Finisher finish) {
+                c->read(authRepositoryProvider)->updateProfile(std::nullopt, code, std::nullopt, [c, finish](Result<UserSession> r) {
+                    if (!r.isOk()) return finish(r.failure().message);
+                    finish(adoptSession(c, r.value()));
+                });
+            },
+            QStringLiteral("Cập nhật quốc gia thành công!"), QStringLiteral("Lỗi cập nhật quốc gia: "));
+}
+
+void ProfileSettingsTab::changePassword() {
+    if (!currentPassword_) return;
+    const QString current = currentPassword_->text(), next = newPassword_->text();
+    if (current.isEmpty() || next.isEmpty()) {
+        showProfileSnack(container_, QStringLiteral("Vui lòng nhập đầy đủ thông tin"), true);
+        return;
+    }
+    if (next != confirmPassword_->text()) {
+        showProfileSnack(container_, QStringLiteral("Mật khẩu mới không khớp"), true);
+        return;
+    }
+    ProviderContainer* c = &container_;
+    runTask(c, this, QStringLiteral("Đang đổi mật khẩu..."), [c, current, next](Finisher finish) {
+        c->read(authRepositoryProvider)->changePassword(current, next, [finish](Result<Unit> r) {
+            finish(r.isOk() ? std::nullopt : std::optional<QString>(r.failure().message));
+        });
+    }, QStringLiteral("Đổi mật khẩu thành công!"), QStringLiteral("Đổi mật khẩu thất bại: "), [](QWidget* w) {
+        auto* tab = static_cast<ProfileSettingsTab*>(w);
+        for (auto* f : {tab->currentPasswordField(), tab->newPasswordField(), tab->confirmPasswordField()})
+            if (f) f->clear();
+    });
+}
+
+void ProfileSettingsTab::upgradeGuest() {
+    if (!email_) return;
+    const QString email = email_->text().trimmed(), password = upgradePassword_->text();
+    if (email.isEmpty() || password.isEmpty()) {
+        showProfileSnack(container_, QStringLiteral("Vui lòng nhập đầy đủ thông tin"), true);
+        return;
+    }
+    if (password != upgradeConfirm_->text()) {
+        showProfileSnack(container_, QStringLiteral("Mật khẩu không khớp"), true);
+        return;
+    }
+    ProviderContainer* c = &container_;
+    runTask(c, this, QStringLiteral("Đang nâng cấp tài khoản..."), [c, email, password](Finisher finish) {
+        const auto user = c->read(currentUserProvider).user();
+        const QString name = user ? user->username
+                                  : QStringLiteral("user_") + QString::number(QDateTime::currentDateTime().time().msec());
+        c->read(authRepositoryProvider)->registerAccount(email, password, name, std::nullopt, [c, finish](Result<LoginResult> r) {
+            if (!r.isOk()) return finish(r.failure().message);
+            if (auto bad = adoptSession(c, r.value().session)) return finish(bad);
+            c->read(analyticsProvider)->logUpgradeGuestToOfficial();
+            finish(std::nullopt);
+        });
+    }, QStringLiteral("Nâng cấp tài khoản thành công!"), QStringLiteral("Nâng cấp tài khoản thất bại: "));
+}
+
+void ProfileSettingsTab::confirmLogout() {
+    const auto user = container_.read(currentUserProvider).user();
+    auto popups = container_.read(popupControllerProvider);
+    const bool guest = user && user->isGuest;
+    QFuture<PopupResult> answer =
+        guest ? showConfirmPopup(*popups, this, QStringLiteral("logout_guest_warning_message"),
+                                 QStringLiteral("logout_guest_warning_title"), PopupType::warning, PopupStyle::center)
+              : showConfirmPopup(*popups, this, QStringLiteral("confirm_logout_message"),
+                                 QStringLiteral("confirm_logout_title"), PopupType::confirm, PopupStyle::bottom);
+    QPointer<ProfileSettingsTab> self(this);
+    auto* watcher = new QFutureWatcher<PopupResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, self] {
+        watcher->deleteLater();
+        const PopupResult r = watcher->future().resultCount() ? watcher->result() : PopupResult::dismissed;
+        if (self && r == PopupResult::yes) self->performLogout();
+    });
+    watcher->setFuture(answer);
+}
+
+void ProfileSettingsTab::performLogout() {
+    log().info(QStringLiteral("🚀 _performLogout bắt đầu"));
+    ProviderContainer* c = &container_;
+    // Taken before anything is awaited: the tab may be gone when the answers come.
+    const bool dark = c->read(themeControllerProvider)->brightness() == Brightness::dark;
+    QPointer<ProfileSettingsTab> self(this);
+    auto errorSnack = [c, dark](const QString& text) {
+        AppNotice n = AppNotice::create(NoticeLevel::error, text, QStringLiteral("notice_error"));
+        n.fill = dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
+        NoticeList::add(c, n);
+    };
+    try {
+        log().info(QStringLiteral("📞 Gọi logoutUseCaseProvider.call()"));
+        auto useCase = c->read(logoutUseCaseProvider);
+        useCase->call([c, self, useCase, errorSnack](Result<Unit> result) {
+            log().info(QStringLiteral("📥 LogoutUseCase result: ") +
+                       (result.isOk() ? QStringLiteral("ok") : QStringLiteral("failure(") + result.failure().message + ")"));
+            if (!result.isOk()) {
+                log().info(QStringLiteral("❌ LogoutUseCase failed: ") + result.failure().message);
+                if (self) errorSnack(QStringLiteral("Logout failed: ") + result.failure().message);
+                return;
+            }
+            log().info(QStringLiteral("✅ LogoutUseCase thành công, bắt đầu cleanup"));
+            // The login page follows whether or not the tab is still there.
+            runSignOutCleanup(*c, [c] {
+                log().info(QStringLiteral("🎉 Logout hoàn tất thành công!"));
+                log().info(QStringLiteral("🧭 Navigating to /login"));
+                c->read(routerProvider)->go(QStringLiteral("/login"));
+            });
+        });
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        log().severe(QStringLiteral("💥 Unexpected error trong _performLogout: ") + error);
+        errorSnack(QStringLiteral("Unexpected error: ") + error);
+    }
+}
+
+}  // namespace pelvaro
+
+#include "moc_profile_settings_tab.cpp"

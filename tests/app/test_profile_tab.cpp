@@ -1,0 +1,444 @@
+// The Profile tab: its card and sections, the account settings and logout,
+// and the guest brand prompt, against the development server over real
+// sockets; screenshots of each.
+#include "account/avatar/avatar_picker.h"
+#include "account/countries.h"
+#include "account/current_user.h"
+#include "account/history/game_history.h"
+#include "account/profile_requests.h"
+#include "app/profile/brand_prompt_dialog.h"
+#include "app/profile/history/user_game_history_page.h"
+#include "app/profile/profile_screen.h"
+#include "app/profile/profile_settings_tab.h"
+#include "core/app_analytics.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "devserver/history_module.h"
+#include "shell/popups/app_popup.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+#include "../account/auth_fixture.h"
+#include "screenshots.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace pelvaro;
+using namespace authtest;
+using testsupport::saveScreenshotIfAsked;
+
+namespace {
+
+class StuckTokensKeyStore : public testfakes::WorkingKeyStore {
+public:
+    void remove(const QString& key, Done done) override {
+        if (key.startsWith("secure.auth_")) return done(QStringLiteral("Access denied by the key store"));
+        WorkingKeyStore::remove(key, std::move(done));
+    }
+};
+
+struct ProfileWorld : AuthWorld {
+    struct Options {
+        QString language = "vi";
+        Brightness brightness = Brightness::light;
+        AppVisualStyle style = AppVisualStyle::classic;
+        QSize size = QSize(900, 1600);
+        std::shared_ptr<SecureStoreBackend> keys = std::make_shared<testfakes::WorkingKeyStore>();
+    };
+    std::shared_ptr<RecordingAnalyticsBackend> events = std::make_shared<RecordingAnalyticsBackend>();
+    std::unique_ptr<QWidget> window;
+
+    ProfileWorld() : ProfileWorld(Options()) {}
+    explicit ProfileWorld(Options o) : AuthWorld(o.keys) {
+        start({popupTimingProvider.overrideWithValue(PopupTiming{0, 0.01}),
+               analyticsProvider.overrideWithValue(std::make_shared<AppAnalytics>(events))});
+        c->set(appLocalizationsProvider, &AppLocalizations::load(o.language));
+        c->read(themeControllerProvider)->setBrightness(o.brightness);
+        c->set(visualStyleProvider, o.style);
+        AppFonts::load();
+        AppTheme::apply(*qApp, c->read(themeControllerProvider)->colors());
+        setDefaultContainer(c.get());
+        window = std::make_unique<QWidget>();
+        attachContainer(window.get(), *c);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(router()->navigator());
+        router()->setBuilder("/", [](const NavigationState&) -> QWidget* { return new QLabel("home"); });
+        router()->setBuilder("/login", [](const NavigationState&) -> QWidget* { return new QLabel("login"); });
+        window->resize(o.size);
+        c->set(screenScaleProvider, ScreenScale::forWindow(o.size));
+        window->show();
+        router()->go("/");
+        QTRY_COMPARE(router()->currentLocation(), QString("/"));
+    }
+    ~ProfileWorld() {
+        window.reset();
+        setDefaultContainer(nullptr);
+    }
+    AppRouter* router() { return c->read(routerProvider).get(); }
+    QString signInRegistered(const QString& email = "mai@example.com") {
+        const QString id = auth().addUser(email, "secret1", "Mai");
+        const auto r = login(email, "secret1");
+        if (!r || !r->isOk()) qFatal("sign-in failed");
+        c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(r->value().session));
+        return id;
+    }
+    QString signInGuest(const std::optional<QString>& name = std::nullopt) {
+        const auto r = guestLogin(QStringLiteral("VN"), name);
+        if (!r || !r->isOk()) qFatal("guest sign-in failed");
+        c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(r->value().session));
+        return r->value().session.id;
+    }
+    // The screen inside the window, as the home page shows it.
+    ProfileScreen* openScreen() {
+        auto* screen = new ProfileScreen(*c);
+        screenHost = screen;
+        router()->navigator()->hide();
+        window->layout()->addWidget(screen);
+        QTest::qWait(10);
+        return screen;
+    }
+    QStringList notices() {
+        QStringList out;
+        for (const auto& n : c->read(noticeListProvider)->notices()) out << n.messageKey;
+        return out;
+    }
+    int eventCount(const QString& name) const {
+        int n = 0;
+        for (const auto& e : events->events) n += e.name == name;
+        return n;
+    }
+    void shot(const QString& name) {
+        QTest::qWait(30);
+        saveScreenshotIfAsked(window->grab().toImage(), name + ".png");
+    }
+    QPointer<QWidget> screenHost;
+};
+
+ModalLayer* layerOf(const QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* l = qobject_cast<ModalLayer*>(p)) return l;
+    return nullptr;
+}
+
+void pressPopup(QWidget* window, PopupResult result) {
+    AppPopup* found = nullptr;
+    QTRY_VERIFY([&] {
+        for (AppPopup* p : window->findChildren<AppPopup*>())
+            if (auto* l = layerOf(p); l && !l->isClosing()) found = p;
+        return found != nullptr;
+    }());
+    for (auto* b : found->buttonViews())
+        if (b->button().result == result) return b->click();
+    QFAIL("no such button");
+}
+
+}  // namespace
+
+class TestProfileTab : public QObject {
+    Q_OBJECT
+private slots:
+    void cardFollowsTheUser() {
+        ProfileWorld w;
+        auto* screen = w.openScreen();
+        // A failed user: only the error line.
+        w.c->notifier(currentUserProvider).markSignedOut();
+        QVERIFY(screen->userCard()->isHidden());
+        QVERIFY(!screen->sectionTabs()->isHidden());
+        const struct {
+            bool guest;
+            std::optional<QString> email;
+            std::optional<QString> displayName;
+            bool emailShown;
+            QString label;
+        } cases[] = {{true, QStringLiteral("g@example.com"), QStringLiteral("Khách"), false, "Khách"},
+                     {false, std::nullopt, QStringLiteral(""), false, "user1"},
+                     {false, QStringLiteral("a@example.com"), QStringLiteral("An"), true, "An"}};
+        for (const auto& k : cases) {
+            CurrentUser u;
+            u.id = "id-1";
+            u.username = "user1";
+            u.isGuest = k.guest;
+            u.email = k.email;
+            u.displayName = k.displayName;
+            w.c->notifier(currentUserProvider).setUser(u);
+            QVERIFY(!screen->userCard()->isHidden());
+            QCOMPARE(screen->emailLabel()->isHidden(), !k.emailShown);
+            QCOMPARE(screen->nameLabel()->text(), k.label);
+            QCOMPARE(screen->idLabel()->text(), QStringLiteral("ID: id-1"));
+        }
+    }
+
+    void sectionRequestsAndGameKinds() {
+        ProfileWorld w;
+        w.signInRegistered();
+        auto* screen = w.openScreen();
+        QCOMPARE(screen->sectionIndex(), 0);
+        w.c->set(profileRequestedTabProvider, std::optional<int>(1));
+        QTRY_COMPARE(screen->sectionIndex(), 1);
+        QTRY_VERIFY(!w.c->read(profileRequestedTabProvider));
+        screen->setSelectedGameKind(1);
+        QCOMPARE(screen->historyPage()->shownKey().gameTypeId, std::optional<int>(3));
+        QCOMPARE(screen->historyPage()->shownKey().offset, 0);
+        QCOMPARE(screen->overviewKindLabel()->property("gameTypeId").toInt(), 3);
+        w.c->set(focusDisplayNameRequest, true);
+        QTRY_COMPARE(screen->sectionIndex(), 2);
+        QTRY_VERIFY(screen->settingsTab()->displayNameField()->hasFocus());
+        QCOMPARE(screen->settingsTab()->displayNameField()->text(), QStringLiteral("mai"));
+        QTRY_VERIFY(!w.c->read(focusDisplayNameRequest));
+    }
+
+    void displayNameAndCountry() {
+        ProfileWorld w;
+        const QString id = w.signInRegistered();
+        auto* screen = w.openScreen();
+        auto* tab = screen->settingsTab();
+        w.server->clearRequestLog();
+        tab->displayNameField()->setText("   ");
+        tab->saveNameButton()->click();
+        QVERIFY(w.notices().contains(QStringLiteral("Vui lòng nhập tên hiển thị")));
+        QTest::qWait(30);
+        QCOMPARE(w.server->requestsTo("/api/users/profile").size(), 0);
+        tab->displayNameField()->setText(" Anh ");
+        tab->saveNameButton()->click();
+        QTRY_VERIFY(w.notices().contains(QStringLiteral("Cập nhật tên hiển thị thành công!")));
+        QCOMPARE(w.lastBody("/api/users/profile")["displayName"], Json("Anh"));
+        QCOMPARE(w.c->read(currentUserProvider).user()->displayLabel(), QStringLiteral("Anh"));
+        QCOMPARE(w.eventCount("profile_change_name"), 1);
+        QCOMPARE(tab->displayNameField()->text(), QStringLiteral(" Anh "));
+        // Another country: the picker's choice goes out and the card shows its code.
+        tab->changeCountry();
+        CountryPicker* picker = nullptr;
+        QTRY_VERIFY((picker = w.window->findChild<CountryPicker*>()));
+        QTRY_VERIFY(!picker->shownCountries().isEmpty());
+        int row = -1;
+        for (int i = 0; i < picker->shownCountries().size(); ++i)
+            if (picker->shownCountries()[i].code == "FR") row = i;
+        QVERIFY(row >= 0);
+        picker->choose(row);
+        QTRY_VERIFY(w.notices().contains(QStringLiteral("Cập nhật quốc gia thành công!")));
+        QCOMPARE(w.auth().user(id)->country, QStringLiteral("FR"));
+        QTRY_COMPARE(tab->countryCodeLabel()->text(), QStringLiteral("FR"));
+        w.shot("profile_settings_registered");
+    }
+
+    void changePassword() {
+        ProfileWorld w;
+        w.signInRegistered();
+        auto* tab = w.openScreen()->settingsTab();
+        tab->currentPasswordField()->setText("wrong");
+        tab->newPasswordField()->setText("newpass1");
+        tab->confirmPasswordField()->setText("newpass1 ");
+        tab->changePasswordButton()->click();
+        QVERIFY(w.notices().contains(QStringLiteral("Mật khẩu mới không khớp")));
+        tab->confirmPasswordField()->setText("newpass1");
+        tab->changePasswordButton()->click();
+        QTRY_VERIFY([&] {
+            for (const auto& n : w.notices())
+                if (n.startsWith(QStringLiteral("Đổi mật khẩu thất bại: Exception: "))) return true;
+            return false;
+        }());
+        QCOMPARE(tab->currentPasswordField()->text(), QStringLiteral("wrong"));
+        tab->currentPasswordField()->setText("secret1");
+        tab->changePasswordButton()->click();
+        QTRY_VERIFY(w.notices().contains(QStringLiteral("Đổi mật khẩu thành công!")));
+        QVERIFY(tab->currentPasswordField()->text().isEmpty());
+        QVERIFY(tab->newPasswordField()->text().isEmpty());
+        QVERIFY(tab->confirmPasswordField()->text().isEmpty());
+        QVERIFY(w.login("mai@example.com", "newpass1")->isOk());
+    }
+
+    void guestUpgrade() {
+        ProfileWorld w;
+        const QString id = w.signInGuest();
+        auto* tab = w.openScreen()->settingsTab();
+        QVERIFY(tab->upgradeCard());
+        w.shot("profile_settings_guest");
+        tab->emailField()->setText("  new@example.com ");
+        tab->upgradePasswordField()->setText("pass123");
+        tab->upgradeConfirmField()->setText("pass124");
+        tab->upgradeButton()->click();
+        QVERIFY(w.notices().contains(QStringLiteral("Mật khẩu không khớp")));
+        tab->upgradeConfirmField()->setText("pass123");
+        tab->upgradeButton()->click();
+        QTRY_VERIFY(w.notices().contains(QStringLiteral("Nâng cấp tài khoản thành công!")));
+        const auto user = w.c->read(currentUserProvider).user();
+        QCOMPARE(user->id, id);
+        QVERIFY(!user->isGuest);
+        QTRY_VERIFY(tab->changePasswordCard());
+        QVERIFY(!tab->upgradeCard());
+        QCOMPARE(w.eventCount("upgrade_guest_to_official"), 1);
+        QCOMPARE(w.lastBody("/api/auth/register")["email"], Json("new@example.com"));
+    }
+
+    // Leaving the profile while the upgrade waits for the server still sets the user.
+    void lateUpgradeAfterTheTabIsGone() {
+        ProfileWorld w;
+        const QString id = w.signInGuest();
+        auto* screen = w.openScreen();
+        auto* tab = screen->settingsTab();
+        w.server->script("/api/auth/register", Fault::delayed(300));
+        tab->emailField()->setText("late@example.com");
+        tab->upgradePasswordField()->setText("pass123");
+        tab->upgradeConfirmField()->setText("pass123");
+        tab->upgradeButton()->click();
+        delete screen;
+        QTRY_VERIFY_WITH_TIMEOUT(!w.c->read(currentUserProvider).user()->isGuest, 5000);
+        QCOMPARE(w.c->read(currentUserProvider).user()->id, id);
+        QCOMPARE(w.eventCount("upgrade_guest_to_official"), 1);
+    }
+
+    void logout() {
+        ProfileWorld w;
+        w.signInRegistered();
+        auto* tab = w.openScreen()->settingsTab();
+        tab->logoutButton()->click();
+        pressPopup(w.window.get(), PopupResult::yes);
+        QTRY_COMPARE_WITH_TIMEOUT(w.router()->currentLocation(), QString("/login"), 10000);
+        QVERIFY(!w.store->contains(UserStorage::kProfileKey));
+        QVERIFY(!w.secure(AuthTokenStore::kAccessKey));
+    }
+
+    void logoutWithAFailingKeyStore() {
+        ProfileWorld::Options o;
+        o.keys = std::make_shared<StuckTokensKeyStore>();
+        ProfileWorld w(o);
+        w.signInRegistered();
+        auto* tab = w.openScreen()->settingsTab();
+        tab->logoutButton()->click();
+        pressPopup(w.window.get(), PopupResult::yes);
+        QTRY_VERIFY_WITH_TIMEOUT(w.notices().contains(QStringLiteral("Logout failed: Access denied by the key store")), 10000);
+        QCOMPARE(w.c->read(noticeListProvider)->notices().back().fill, QColor(0xC62828));
+        QTest::qWait(50);
+        QCOMPARE(w.router()->currentLocation(), QString("/"));
+    }
+
+    void brandPromptConditions() {
+        const struct {
+            const char* name;
+            bool guest;
+            std::optional<QString> displayName;
+            int games;
+            bool historyFails;
+            bool prompt;
+            bool flag;
+        } cases[] = {{"guest with a game", true, std::nullopt, 1, false, true, false},
+                     {"guest without games", true, std::nullopt, 0, false, false, false},
+                     {"registered", false, std::nullopt, 1, false, false, false},
+                     {"guest with a name", true, QStringLiteral("Tí"), 1, false, false, true},
+                     {"history error", true, std::nullopt, 1, true, false, false}};
+        for (const auto& k : cases) {
+            ProfileWorld w;
+            const QString id = k.guest ? w.signInGuest(k.displayName) : w.signInRegistered();
+            for (int i = 0; i < k.games; ++i)
+                w.server->history().addGame(id, devserver::historyGame(QString("g%1").arg(i), 2, QDateTime::currentDateTime(),
+                                                                       "win", "red", 8, Json::object(), Json::array()));
+            if (k.historyFails) w.server->script("/api/users/history", Fault::withStatus(500));
+            BrandPromptCheck check(*w.c, w.window.get());
+            check.maybeShow();
+            QTest::qWait(300);
+            QVERIFY2(bool(check.prompt()) == k.prompt, k.name);
+            QVERIFY2(w.storage().isGuestRenameReminderShown() == k.flag, k.name);
+        }
+    }
+
+    void brandPromptActions() {
+        ProfileWorld w;
+        const QString id = w.signInGuest();
+        w.server->history().addGame(id, devserver::historyGame("g1", 2, QDateTime::currentDateTime(), "win", "red", 8,
+                                                               Json::object(), Json::array()));
+        // Two checks during a slow history request open one prompt.
+        w.server->script("/api/users/history", Fault::delayed(200));
+        BrandPromptCheck check(*w.c, w.window.get());
+        check.maybeShow();
+        check.maybeShow();
+        QTRY_VERIFY(check.prompt());
+        check.maybeShow();
+        QTest::qWait(300);
+        QCOMPARE(check.promptsShown(), 1);
+        auto* prompt = w.window->findChild<BrandPromptDialog*>();
+        QVERIFY(prompt);
+        w.shot("brand_prompt");
+        prompt->nameField()->setText("   ");
+        prompt->updateButton()->click();
+        QTest::qWait(50);
+        QVERIFY(check.prompt());
+        QVERIFY(!w.storage().isGuestRenameReminderShown());
+        prompt->nameField()->setText("Tí");
+        prompt->updateButton()->click();
+        QTRY_COMPARE(w.c->read(currentUserProvider).user()->displayLabel(), QStringLiteral("Tí"));
+        QVERIFY(w.storage().isGuestRenameReminderShown());
+        QTRY_VERIFY(!check.prompt());
+
+        // "Close" with the box ticked sets the flag.
+        w.store->remove("shown_guest_rename_reminder");
+        auto* layer = showBrandPromptDialog(*w.c, w.window.get());
+        QPointer<ModalLayer> guard(layer);
+        auto* second = static_cast<BrandPromptDialog*>(layer->content());
+        second->dontShowAgainBox()->setChecked(true);
+        second->closeButton()->click();
+        QVERIFY(w.storage().isGuestRenameReminderShown());
+        QTRY_VERIFY(!guard);
+    }
+
+    void screenshots() {
+        for (const QString lang : {"vi", "en"})
+            for (const Brightness b : {Brightness::light, Brightness::dark})
+                for (const auto& [style, styleName] : {std::pair{AppVisualStyle::classic, "classic"},
+                                                      std::pair{AppVisualStyle::jade, "jade"},
+                                                      std::pair{AppVisualStyle::royal, "royal"}})
+                    for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+                        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR") &&
+                            !(lang == "vi" && b == Brightness::light && style == AppVisualStyle::classic &&
+                              size.width() == 900))
+                            continue;
+                        ProfileWorld w({lang, b, style, size});
+                        w.signInGuest();
+                        auto* screen = w.openScreen();
+                        const QString tag = QString("%1_%2_%3_%4x%5")
+                                                .arg(lang, b == Brightness::dark ? "dark" : "light", styleName)
+                                                .arg(size.width())
+                                                .arg(size.height());
+                        for (int s = 0; s < 3; ++s) {
+                            screen->setSectionIndex(s);
+                            w.shot(QString("profile_section%1_%2").arg(s).arg(tag));
+                        }
+                        showAvatarPicker(*w.c, w.window.get());
+                        AvatarPicker* picker = nullptr;
+                        QTRY_VERIFY((picker = w.window->findChild<AvatarPicker*>()));
+                        w.shot("avatar_choice_" + tag);
+                        QImage photo(800, 600, QImage::Format_RGB32);
+                        photo.fill(QColor(70, 120, 160));
+                        QPainter(&photo).fillRect(QRect(250, 150, 300, 300), QColor(230, 190, 120));
+                        QByteArray png;
+                        QBuffer buffer(&png);
+                        buffer.open(QIODevice::WriteOnly);
+                        photo.save(&buffer, "PNG");
+                        QVERIFY(picker->setPickedBytes(png));
+                        w.shot("avatar_adjust_" + tag);
+                        picker->closePicker();
+                        QTest::qWait(20);
+                        auto* layer = showBrandPromptDialog(*w.c, w.window.get());
+                        QVERIFY(layer);
+                        w.shot("brand_prompt_" + tag);
+                        layer->close();
+                        QTest::qWait(20);
+                    }
+    }
+};
+
+QTEST_MAIN(TestProfileTab)
+#include "test_profile_tab.moc"
