@@ -7,6 +7,7 @@
 #include "devserver/history_module.h"
 #include "devserver/group_module.h"
 #include "devserver/room_module.h"
+#include "devserver/social_module.h"
 #include "devserver/ws_module.h"
 
 #include <QAbstractHttpServer>
@@ -196,7 +197,8 @@ DevServer::DevServer(QObject* parent)
       engine_(std::make_unique<EngineModule>(*this)),
       bugReports_(std::make_unique<BugReportModule>(*this)),
       groups_(std::make_unique<GroupModule>(*this)),
-      library_(std::make_unique<LibraryModule>(*this)) {
+      library_(std::make_unique<LibraryModule>(*this)),
+      social_(std::make_unique<SocialModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});
