@@ -19,6 +19,7 @@
 #include "social/friends/friends_ui.h"
 #include "social/friends/social_event_router.h"
 #include "social/friends/social_json.h"
+#include "social/groups/group_ui_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -201,7 +202,7 @@ private slots:
         for (auto* row : dialog->findChildren<QWidget*>("addFriendRow"))
             if (auto* action = row->findChild<QPushButton*>("rowAction")) action->click();
         QTRY_VERIFY(s.snacks().contains("Lời mời kết bạn đã được gửi thành công"));
-        QTRY_VERIFY(!guard || !guard->isVisible());
+        QTRY_VERIFY(!guard || enclosingModal(guard)->isClosing());
         QCOMPARE(sent.state().value().first().from_user_id, b.id);
     }
 
@@ -222,15 +223,15 @@ private slots:
         auto* waiting = s.find<WaitingContent>("waitingContent");
         QCOMPARE(waiting->countdown()->text(), QString("04:59"));
         // A refused cancel keeps the panel, says so in red; the next press cancels.
-        s.w.server.script("/api/invites/cancel", Fault::withStatus(200, Json{{"success", false}, {"error", "busy"}}));
+        s.social().refuseNextCancel();
         waiting->cancelButton()->click();
         QTRY_VERIFY(!s.snacks().isEmpty() && s.snacks().last().startsWith("Không thể hủy lời mời: "));
-        QVERIFY(waiting->isVisible());
+        QVERIFY(enclosingModal(waiting) && !enclosingModal(waiting)->isClosing());
         QTRY_VERIFY(waiting->cancelButton()->isEnabled());
         QPointer<WaitingContent> guard(waiting);
         waiting->cancelButton()->click();
         QTRY_VERIFY(s.snacks().contains("Đã hủy lời mời"));
-        QTRY_VERIFY(!guard || !guard->isVisible());
+        QTRY_VERIFY(!guard || enclosingModal(guard)->isClosing());
         QCOMPARE(s.w.server.social().invite(*session->pendingInviteId)->status, QString("cancelled"));
     }
 

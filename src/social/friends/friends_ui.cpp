@@ -618,7 +618,8 @@ void InviteSession::send() {
                             if (!it->is_string()) failure = "Exception: \"invite_id\" is not a text";
                             else return self->showWaitingContent(QString::fromStdString(it->get<std::string>()));
                         }
-                        if (self->dialog && self->dialog->isVisible())
+                        consolePrint("[InviteDialog] send failed: " + failure);
+                        if (self->dialog && enclosingModal(self->dialog))
                             showSocialSnack(self->container_, pickText("Gửi lời mời thất bại: ", "Failed to send invitation: ") + failure,
                                             QColor(0xF44336), 4000);
                     });

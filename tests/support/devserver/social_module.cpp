@@ -374,6 +374,7 @@ HttpReply SocialModule::invites(const RecordedRequest& r) {
     Invite* inv = findInvite(textField(body, "invite_id"));
     if (!inv) return refuse("Invite not found");
     if (action == "cancel") {
+        if (std::exchange(refuseCancel_, false)) return refuse("Cancel failed, try again");
         if (inv->from != me || inv->status != "pending") return refuse("Invite is no longer pending");
         inv->status = "cancelled";
         const QString id = inv->id, to = inv->to;

@@ -64,6 +64,8 @@ public:
     // The next notice of that kind carries metadata[key] as a number.
     void mistypeNext(const QString& kind, const QString& key) { mistype_[kind] = key; }
     void acceptWithoutRoomIdNext() { noRoomId_ = true; }
+    // The next invite cancel is refused ({"success": false}) and changes nothing.
+    void refuseNextCancel() { refuseCancel_ = true; }
 
 private:
     std::optional<AuthModule::User> bearer(const RecordedRequest& r) const;
@@ -99,6 +101,7 @@ private:
     QHash<QString, int> delay_;
     QHash<QString, QString> mistype_;
     bool noRoomId_ = false;
+    bool refuseCancel_ = false;
 };
 
 }  // namespace devserver
