@@ -276,7 +276,7 @@ private slots:
                     s.social().addConversation(s.me->id, conversationRow(a.id, "Anh", 3600 * 1000LL, 2));
                     s.social().addConversation(s.me->id, conversationRow("SYSTEM_ADMIN", "Hệ thống", 30 * 3600 * 1000LL));
                     s.tab();
-                    QTRY_COMPARE(s.tiles().size(), 5);
+                    QTRY_COMPARE(s.tiles().size(), 6);
                     QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "friends_tab_" + tag + ".png"));
                     s.w.server.auth().addUser("zed@test.local", "pw", "Zed");
                     s.social().block(s.me->id, s.w.server.auth().userIdForEmail("zed@test.local"));
