@@ -727,7 +727,6 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     auto session = std::make_shared<InviteSession>(container, userId, displayName);
     const bool vi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
     auto* panel = new ModalPanel(0.9, 0.85, 520);
-    panel->setHeightForContent(true);
     panel->setObjectName("inviteDialog");
     session->dialog = panel;
     const GroupLook look = GroupLook::of(host);
@@ -751,6 +750,8 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     tabX->setObjectName("inviteTabXiangqi");
     auto* tabU = new QPushButton(pickText("Cờ úp", "Upturned"), panel);
     tabU->setObjectName("inviteTabHidden");
+    tabX->setMinimumHeight(34);
+    tabU->setMinimumHeight(34);
     tabs->addWidget(tabX);
     tabs->addWidget(tabU);
     column->addLayout(tabs);
@@ -762,6 +763,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     for (int i = 0; i < presets.size(); ++i) {
         auto* b = new QPushButton(presets[i].label, panel);
         b->setObjectName("invitePreset_" + presets[i].key);
+        b->setMinimumHeight(34);
         chips->addWidget(b, i / 3, i % 3);
         chipButtons << b;
     }
@@ -790,6 +792,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     auto* invite = pill(pickText("Mời chơi", "Invite to Play"), "inviteSend", look.accent, contrastingTextColor(look.accent), panel);
     buttons->addWidget(cancel);
     buttons->addWidget(invite);
+    column->addStretch(1);
     column->addLayout(buttons);
 
     InviteSession* s = session.get();

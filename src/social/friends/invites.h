@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/countdown_text.h"
 #include "core/provider_container.h"
 #include "services/http_client.h"
 #include "social/friends/friend_repository.h"
@@ -13,8 +14,6 @@ namespace pelvaro {
 
 class SystemEventRouter;
 
-// "mm:ss" below an hour, else "h:mm:ss".
-QString formatCountdown(qint64 ms);
 
 // The REST calls of an invitation's life.
 class InviteApiService {
