@@ -577,15 +577,17 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     column->addWidget(cancel_);
     followLook(this, [this] {
         const GroupLook look = GroupLook::of(this);
-        QColor tint = look.text;
+        // The slide-up sheet is dark in both themes.
+        const QColor ink(0xF5F0E8);
+        QColor tint = ink;
         tint.setAlphaF(0.1);
         countdown_->setStyleSheet(QStringLiteral("font-weight:700;color:%1;background:%2;border-radius:8px;padding:4px 8px")
-                                      .arg(look.text.name(), tint.name(QColor::HexArgb)));
+                                      .arg(ink.name(), tint.name(QColor::HexArgb)));
         cancel_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;font-weight:600}"
                                               "QPushButton:disabled{background:#888}")
                                    .arg(look.accent.name(), contrastingTextColor(look.accent).name()));
         for (auto* l : findChildren<QLabel*>())
-            if (l != countdown_) l->setStyleSheet(l->styleSheet() + ";color:" + look.text.name());
+            if (l != countdown_) l->setStyleSheet(l->styleSheet() + ";color:" + ink.name());
     });
     timer_ = new QTimer(this);
     timer_->setInterval(1000);
@@ -742,7 +744,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
 
     auto chipCss = [look](bool on) {
         return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:6px 14px;%4}")
-            .arg(on ? look.accent.name() : look.field.name(), on ? contrastingTextColor(look.accent).name() : look.text.name(),
+            .arg(on ? look.accent.name() : look.card.name(), on ? contrastingTextColor(look.accent).name() : look.text.name(),
                  look.border.name(), on ? "font-weight:700" : "");
     };
     auto* tabs = new QHBoxLayout;

@@ -151,6 +151,8 @@ QWidget* SocialEventRouter::showPopup(const QString& title, QWidget* content, bo
     }
     auto popups = container_.read(popupControllerProvider);
     content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("socialPopup") : content->objectName());
+    // The slide-up sheet is dark in both themes.
+    content->setStyleSheet(content->styleSheet() + QStringLiteral("QLabel{color:#F5F0E8}"));
     auto future = popups->showSlideUpPopup(host, title, content, dismissible);
     lastPopup = content;
     lastPopupTitle = title;
