@@ -30,6 +30,8 @@
 #include "shell/router_placeholder_page.h"
 #include "shell/session_dialog_presenter.h"
 #include "shell/theme.h"
+#include "social/friends/friends_ui.h"
+#include "social/friends/social_event_router.h"
 #include "telemetry/review_debug_page.h"
 
 #include <QApplication>
@@ -114,6 +116,10 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     grid->addWidget(overlay_, 0, 0);
 
     notices_ = new NoticePresenter(this, container_.read(noticeListProvider));
+    {
+        QPointer<AppRoot> self(this);
+        installFriends(container_, [self]() -> QWidget* { return self ? self->overlay_ : nullptr; });
+    }
 
     connect(locale_, &LocaleNotifier::changed, this, &AppRoot::applyLocale);
     connect(&theme, &ThemeController::changed, this, &AppRoot::applyTheme);
@@ -218,6 +224,10 @@ void AppRoot::runStartSequence() {
     binding_->apply();
     QTimer::singleShot(0, this, [self] {
         if (!self) return;
+        // The social listener goes first on the system stream: the invitation
+        // answers reach it before the invite dialog's own handler.
+        (void)self->container_.read(systemEventRouterProvider);
+        (void)self->container_.read(socialEventRouterProvider);
         startOnlinePlay(self->container_);
         QTimer::singleShot(100, self, [self] {
             if (!self) return;

@@ -11,7 +11,7 @@
 #include "app/home/home_main_tab.h"
 #include "app/home/home_page_view.h"
 #include "app/home/home_screen.h"
-#include "app/home/home_state.h"
+#include "shell/home_state.h"
 #include "online/lobby/play_panel_controls.h"
 #include "app/startup/initializer.h"
 #include "core/app_analytics.h"

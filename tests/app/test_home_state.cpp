@@ -1,5 +1,5 @@
 // The home state: the stored game choice, the counters and the community badge.
-#include "app/home/home_state.h"
+#include "shell/home_state.h"
 #include "core/local_store.h"
 
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "account/profile_requests.h"
 #include "account/stored_profile.h"
 #include "app/home/home_page_view.h"
-#include "app/home/home_state.h"
+#include "shell/home_state.h"
 #include "app/startup/initializer.h"
 #include "board/soft_shapes.h"
 #include "core/app_localizations.h"

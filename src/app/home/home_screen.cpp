@@ -10,7 +10,7 @@
 #include "app/home/header_cards.h"
 #include "app/home/home_main_tab.h"
 #include "app/home/home_page_view.h"
-#include "app/home/home_state.h"
+#include "shell/home_state.h"
 #include "app/startup/initializer.h"
 #include "board/board_style_settings.h"
 #include "board/piece_texture_manager.h"

@@ -3,7 +3,7 @@
 #include "account/current_user.h"
 #include "account/user_storage.h"
 #include "app/home/home_screen.h"
-#include "app/home/home_state.h"
+#include "shell/home_state.h"
 #include "app/settings/sign_out_cleanup.h"
 #include "app/startup/force_update_screen.h"
 #include "app/startup/initializer.h"

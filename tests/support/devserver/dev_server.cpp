@@ -8,6 +8,7 @@
 #include "devserver/history_module.h"
 #include "devserver/group_module.h"
 #include "devserver/room_module.h"
+#include "devserver/social_module.h"
 #include "devserver/ws_module.h"
 
 #include <QAbstractHttpServer>
@@ -198,7 +199,8 @@ DevServer::DevServer(QObject* parent)
       bugReports_(std::make_unique<BugReportModule>(*this)),
       groups_(std::make_unique<GroupModule>(*this)),
       library_(std::make_unique<LibraryModule>(*this)),
-      imageHost_(std::make_unique<ImageHostModule>(*this)) {
+      imageHost_(std::make_unique<ImageHostModule>(*this)),
+      social_(std::make_unique<SocialModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});

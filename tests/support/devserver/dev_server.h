@@ -71,6 +71,7 @@ class BugReportModule;
 class GroupModule;
 class LibraryModule;
 class ImageHostModule;
+class SocialModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -112,6 +113,7 @@ public:
     GroupModule& groups() { return *groups_; }
     LibraryModule& library() { return *library_; }
     ImageHostModule& imageHost() { return *imageHost_; }
+    SocialModule& social() { return *social_; }
 
     static qint64 nowMs();
 
@@ -150,6 +152,7 @@ private:
     std::unique_ptr<GroupModule> groups_;
     std::unique_ptr<LibraryModule> library_;
     std::unique_ptr<ImageHostModule> imageHost_;
+    std::unique_ptr<SocialModule> social_;  // after rooms_: an accepted invitation seats a room
 };
 
 }  // namespace devserver

@@ -2,13 +2,16 @@
 //   pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] [--user <email>:<password>]
 //       [--bot-after-ms <n>] [--bot-movetime-ms <n>] [--analysis-delay-ms <n>] [--seat <email>,<email>]
 //       [--min-app-version <n>] [--seed-community] [--group-chatter-ms <n>]
+//       [--friends <email>,<email>...] [--invite-ttl-ms <n>]
 // Port 0 takes any free port; each listening address is printed as "127.0.0.1:<port>".
+// --friends makes those users friends of each other and of everyone who connects.
 // --seat starts those two users in a game (unknown e-mails become users with password "dev").
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
 #include "devserver/history_module.h"
 #include "devserver/group_module.h"
 #include "devserver/room_module.h"
+#include "devserver/social_module.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -32,7 +35,7 @@ int usage() {
                  "usage: pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] "
                  "[--user <email>:<password>] [--bot-after-ms <n>] [--bot-movetime-ms <n>] "
                  "[--analysis-delay-ms <n>] [--seat <email>,<email>] [--min-app-version <n>] "
-                 "[--seed-community] [--group-chatter-ms <n>]\n");
+                 "[--seed-community] [--group-chatter-ms <n>] [--friends <email>,...] [--invite-ttl-ms <n>]\n");
     return 2;
 }
 
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
     QString serverKey = qEnvironmentVariable("PELVARO_SERVER_KEY");
     QStringList users;
     QStringList seat;
+    QStringList friends;
+    int inviteTtlMs = 300000;
     qint64 botAfterMs = 5000, analysisDelayMs = 2000;
     int botMoveTimeMs = 300;
     std::optional<int> minAppVersion;
@@ -93,6 +98,16 @@ int main(int argc, char** argv) {
             const int n = v ? v->toInt(&ok) : -1;
             if (!ok || n < 0) return usage();
             chatterMs = n;
+        } else if (arg == "--friends") {
+            const auto v = value();
+            if (!v || v->isEmpty()) return usage();
+            friends = v->split(',', Qt::SkipEmptyParts);
+        } else if (arg == "--invite-ttl-ms") {
+            const auto v = value();
+            bool ok = false;
+            const int n = v ? v->toInt(&ok) : -1;
+            if (!ok || n < 1) return usage();
+            inviteTtlMs = n;
         } else if (arg == "--seat") {
             const auto v = value();
             if (!v || v->count(',') != 1 || v->startsWith(',') || v->endsWith(',')) return usage();
@@ -117,6 +132,18 @@ int main(int argc, char** argv) {
     server.rooms().setAnalysisDelayMs(analysisDelayMs);
     if (seedCommunity) server.groups().seedCommunity();
     server.groups().setChatterMs(chatterMs);
+    server.social().setInviteTtlMs(inviteTtlMs);
+    if (!friends.isEmpty()) {
+        QStringList ids;
+        for (const auto& email : friends) {
+            QString id = server.auth().userIdForEmail(email);
+            if (id.isEmpty()) id = server.auth().addUser(email, QStringLiteral("dev"));
+            ids << id;
+        }
+        for (int i = 0; i < ids.size(); ++i)
+            for (int j = i + 1; j < ids.size(); ++j) server.social().makeFriends(ids[i], ids[j]);
+        server.social().setSeedFriends(friends);
+    }
     if (!seat.isEmpty()) {
         QStringList ids;
         for (const auto& email : seat) {

@@ -566,8 +566,12 @@ void RoomModule::matchReady(Room* room) {
 }
 
 QString RoomModule::seat(const QString& userA, const QString& userB) {
-    Room* room = createRoom(Json{{"gameType", 2}, {"timeMode", 2}, {"baseTimeMs", 300000},
-                                 {"bonusTimeMs", 5000}, {"moveTimeLimitMs", 60000}});
+    return seatWith(userA, userB, Json{{"gameType", 2}, {"timeMode", 2}, {"baseTimeMs", 300000},
+                                       {"bonusTimeMs", 5000}, {"moveTimeLimitMs", 60000}});
+}
+
+QString RoomModule::seatWith(const QString& userA, const QString& userB, const Json& config) {
+    Room* room = createRoom(config);
     seatPlayer(room, userA, false);
     seatPlayer(room, userB, false);
     room->colors.insert(userA, "w");

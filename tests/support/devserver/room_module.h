@@ -54,6 +54,8 @@ public:
     // Seats two users in a playing room (Xiangqi 5+5, 60 s per move); their
     // clock starts when both are connected. Returns the room id.
     QString seat(const QString& userA, const QString& userB);
+    // The same with the room's settings (gameType, timeMode, baseTimeMs, bonusTimeMs, moveTimeLimitMs).
+    QString seatWith(const QString& userA, const QString& userB, const Json& config);
 
     // A user watching the room, as a spectator's join makes them (tests that
     // need watchers without their sockets).

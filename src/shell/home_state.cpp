@@ -1,4 +1,4 @@
-#include "app/home/home_state.h"
+#include "shell/home_state.h"
 
 #include "core/structured_logger.h"
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/provider_container.h"
+#include "social/friends/friend_repository.h"
+
+#include <QObject>
+
+namespace pelvaro {
+
+// The app-wide lists the friends screens show; each reload replaces its state.
+class FriendHttpController : public Notifier<AsyncValue<FriendListPage>> {
+public:
+    explicit FriendHttpController(std::shared_ptr<FriendHttpRepository> repo);
+    void refresh();
+    void dispose() override;
+
+private:
+    std::shared_ptr<FriendHttpRepository> repo_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class SentFriendRequestHttpController : public Notifier<AsyncValue<QList<FriendRequest>>> {
+public:
+    explicit SentFriendRequestHttpController(std::shared_ptr<FriendHttpRepository> repo);
+    void refresh();
+    // A request the add-friend dialog just sent goes first; only while the list holds data.
+    void addSent(const FriendRequest& request);
+    void removeSent(const QString& requestId);
+    void dispose() override;
+
+private:
+    std::shared_ptr<FriendHttpRepository> repo_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class ReceivedFriendRequestHttpController : public Notifier<AsyncValue<QList<FriendRequest>>> {
+public:
+    explicit ReceivedFriendRequestHttpController(std::shared_ptr<FriendHttpRepository> repo);
+    void refresh();
+    // done(error): empty when the answer went through; only then may callers follow it up.
+    void respond(const QString& requestId, const QString& action, std::function<void(QString error)> done);
+    void dispose() override;
+
+private:
+    std::shared_ptr<FriendHttpRepository> repo_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+extern const NotifierProvider<FriendHttpController> friendHttpControllerProvider;
+extern const NotifierProvider<SentFriendRequestHttpController> sentFriendRequestsProvider;
+extern const NotifierProvider<ReceivedFriendRequestHttpController> receivedFriendRequestsProvider;
+
+// The friends overview refresh: the four home counters from the server, then the three lists.
+namespace FriendNotice {
+void refresh(ProviderContainer& container, std::function<void()> done = {});
+// Reads the four overview counts into the home state; throws JsonTypeError on a mistyped count.
+void applyOverview(ProviderContainer& container, const Json& data);
+}  // namespace FriendNotice
+
+}  // namespace pelvaro

@@ -1,0 +1,874 @@
+#include "social/friends/friends_ui.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/structured_logger.h"
+#include "services/network_providers.h"
+#include "services/ws_providers.h"
+#include "shared/player/player_dialogs.h"
+#include "shell/home_state.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+#include "shell/popups/popup_controller.h"
+#include "social/community/community_screen.h"
+#include "social/friends/conversations.h"
+#include "social/friends/friend_holders.h"
+#include "social/friends/social_event_router.h"
+#include "social/friends/social_json.h"
+#include "social/groups/group_ui_support.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+using strictjson::text;
+
+void showFriendResultToast(ProviderContainer& container, const QString& message, bool isError) {
+    AppNotice n = AppNotice::create(isError ? NoticeLevel::error : NoticeLevel::success, message, QString());
+    n.fill = isError ? QColor(0xC0392B) : QColor(0x8A6D1F);
+    NoticeList::add(&container, n);
+}
+
+const Provider<DirectChatSheetLauncher> showDirectChatSheetProvider{"showDirectChatSheetProvider", [](Ref&) {
+    return std::make_shared<DirectChatSheetLauncher>(DirectChatSheetLauncher{
+        [](QWidget* context, const QString& userId, const QString& name, const QString& avatarUrl) {
+            showPlaceholderDialog(context, pickText("Trò chuyện", "Chat"),
+                                  {"userId: " + userId, "name: " + name, "avatarUrl: " + avatarUrl});
+        }});
+}};
+
+namespace {
+
+QPushButton* pill(const QString& label, const QString& name, const QColor& fill, const QColor& fg, QWidget* parent) {
+    auto* b = new QPushButton(label, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 12px;"
+                                    "font-weight:600}QPushButton:disabled{background:#888;color:#ddd}")
+                         .arg(fill.name(QColor::HexArgb), fg.name()));
+    return b;
+}
+
+QLabel* label(const QString& t, QWidget* parent, bool bold = false, const QColor& colour = QColor()) {
+    auto* l = new QLabel(t, parent);
+    l->setWordWrap(true);
+    QString css;
+    if (bold) css += "font-weight:600;";
+    if (colour.isValid()) css += "color:" + colour.name() + ";";
+    l->setStyleSheet(css);
+    return l;
+}
+
+}  // namespace
+
+// ---- Friends tab ------------------------------------------------------------
+
+CombinedFriendsTab::CombinedFriendsTab(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName("combinedFriendsTab");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    body_ = new QWidget(scroll);
+    body_->setObjectName("friendsTabBody");
+    list_ = new QVBoxLayout(body_);
+    list_->setContentsMargins(12, 12, 12, 100);
+    list_->setSpacing(8);
+    scroll->setWidget(body_);
+    column->addWidget(scroll, 1);
+    findFriends_ = new QPushButton(this);
+    findFriends_->setObjectName("findFriendsButton");
+    connect(findFriends_, &QPushButton::clicked, this, [this] { showAddFriendDialog(container_, window()); });
+    column->addWidget(findFriends_, 0, Qt::AlignRight);
+    auto again = [this](const auto&) { rebuild(); };
+    container_.listen(conversationsProvider, this, again);
+    container_.listen(friendHttpControllerProvider, this, again);
+    container_.listen(receivedFriendRequestsProvider, this, again);
+    container_.listen(sentFriendRequestsProvider, this, again);
+    followLook(this, [this] { rebuild(); });
+    QTimer::singleShot(0, this, [this] { container_.notifier(conversationsProvider).load(); });
+}
+
+QWidget* CombinedFriendsTab::tile(const QString& name, const QString& line, const QString& timeText, qint64 unread,
+                                  bool online, const QString& objectName) {
+    const GroupLook look = GroupLook::of(this);
+    auto* w = new QWidget(body_);
+    w->setObjectName(objectName);
+    w->setAttribute(Qt::WA_StyledBackground, true);
+    QColor card = look.card;
+    card.setAlphaF(unread > 0 ? 0.8 : 0.7);
+    w->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:12px;border:1px solid %3}")
+                         .arg(objectName, card.name(QColor::HexArgb), look.border.name()));
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto* avatar = new QLabel(name.left(1).toUpper(), w);
+    avatar->setFixedSize(40, 40);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:20px;font-weight:700;%2")
+                              .arg(look.accent.name(), online ? "border:3px solid #2ECC71;" : ""));
+    row->addWidget(avatar);
+    auto* texts = new QVBoxLayout;
+    auto* n = label(name, w, true, look.text);
+    n->setObjectName("tileName");
+    if (unread > 0) n->setStyleSheet(n->styleSheet() + "font-weight:800;");
+    texts->addWidget(n);
+    auto* l = label(line, w, false, look.secondary);
+    l->setObjectName("tileLine");
+    texts->addWidget(l);
+    row->addLayout(texts, 1);
+    if (!timeText.isEmpty() || unread > 0) {
+        auto* side = new QVBoxLayout;
+        auto* t = label(timeText, w, false, look.secondary);
+        t->setObjectName("tileTime");
+        side->addWidget(t, 0, Qt::AlignRight);
+        if (unread > 0) {
+            auto* p = new QLabel(QString::number(unread), w);
+            p->setObjectName("tileUnread");
+            p->setStyleSheet("background:#E53935;color:white;border-radius:9px;padding:1px 7px;font-weight:700");
+            side->addWidget(p, 0, Qt::AlignRight);
+        }
+        row->addLayout(side);
+    }
+    return w;
+}
+
+void CombinedFriendsTab::rebuild() {
+    const GroupLook look = GroupLook::of(this);
+    body_->setStyleSheet(QStringLiteral("#friendsTabBody{background:%1}").arg(look.sheet.name()));
+    findFriends_->setText(pickText("Tìm bạn mới", "Find new friends"));
+    findFriends_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:18px;"
+                                               "padding:8px 16px;font-weight:600;margin:8px}")
+                                    .arg(look.accent.name(), contrastingTextColor(look.accent).name()));
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    const auto conversations = container_.read(conversationsProvider);
+    if (conversations.isLoading()) {
+        auto* spin = label(pickText("Đang tải...", "Loading..."), body_, false, look.secondary);
+        spin->setObjectName("friendsLoading");
+        spin->setAlignment(Qt::AlignCenter);
+        list_->addWidget(spin);
+        list_->addStretch();
+        return;
+    }
+    if (conversations.hasError()) {
+        auto* err = label(pickText("Lỗi khi tải dữ liệu", "Error loading data"), body_, true, look.text);
+        err->setObjectName("friendsError");
+        list_->addWidget(err);
+        auto* retry = pill(pickText("Thử lại", "Retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), body_);
+        connect(retry, &QPushButton::clicked, this, [this] { reload(); });
+        list_->addWidget(retry, 0, Qt::AlignLeft);
+        list_->addStretch();
+        return;
+    }
+    const auto friends = container_.read(friendHttpControllerProvider);
+    QHash<QString, bool> online;
+    if (friends.hasValue())
+        for (const auto& f : friends.value().friends) online.insert(f.friend_id, f.is_online);
+    const QColor onAccent = contrastingTextColor(look.accent);
+    if (const auto received = container_.read(receivedFriendRequestsProvider); received.hasValue())
+        for (const auto& r : received.value()) {
+            auto* t = tile(r.from_display_name, "Yêu cầu kết bạn", QString(), 0, false, "receivedRequestTile");
+            auto* accept = pill("Đồng ý", "acceptRequest", QColor(0x2E7D32), Qt::white, t);
+            auto* decline = pill("Từ chối", "declineRequest", look.field, look.text, t);
+            auto* block = pill("⦸", "blockRequester", QColor(0xC62828), Qt::white, t);
+            const QString id = r.request_id;
+            connect(accept, &QPushButton::clicked, this, [this, id] { acceptRequest(id); });
+            connect(decline, &QPushButton::clicked, this, [this, id] { declineRequest(id); });
+            connect(block, &QPushButton::clicked, this, [this, id] { blockRequester(id); });
+            auto* row = static_cast<QHBoxLayout*>(t->layout());
+            row->addWidget(accept);
+            row->addWidget(decline);
+            row->addWidget(block);
+            list_->addWidget(t);
+        }
+    if (const auto sent = container_.read(sentFriendRequestsProvider); sent.hasValue())
+        for (const auto& r : sent.value()) {
+            auto* t = tile(r.to_display_name.value_or("Người chơi"), "Đã gửi lời mời", QString(), 0, false, "sentRequestTile");
+            auto* cancel = pill("Hủy", "cancelSentRequest", Qt::transparent, look.text, t);
+            cancel->setStyleSheet(cancel->styleSheet() + QStringLiteral("QPushButton{border:1px solid %1}").arg(look.border.name()));
+            const QString id = r.request_id;
+            connect(cancel, &QPushButton::clicked, this, [this, id] { cancelSentRequest(id); });
+            static_cast<QHBoxLayout*>(t->layout())->addWidget(cancel);
+            list_->addWidget(t);
+        }
+    QSet<QString> peers;
+    const QDateTime now = socialNow();
+    for (const auto& c : sortedConversations(conversations.value())) {
+        peers.insert(c.user_id);
+        const auto at = c.last_message_at ? c.last_message_at : c.last_seen;
+        const QString preview = c.last_message_text && !c.last_message_text->isEmpty()
+                                    ? *c.last_message_text
+                                    : pickText("Bắt đầu trò chuyện", "Start chatting");
+        auto* t = tile(c.display_name, preview, at ? conversationTimeText(*at, now) : QString(), c.unread_count,
+                       online.value(c.user_id, false), "conversationTile");
+        t->setProperty("peerId", c.user_id);
+        if (c.user_id != "SYSTEM_ADMIN") {
+            auto* challenge = pill("Thách đấu", "challengeButton", look.accent, onAccent, t);
+            const QString id = c.user_id, name = c.display_name;
+            connect(challenge, &QPushButton::clicked, this, [this, id, name] { showInviteDialog(container_, window(), id, name); });
+            static_cast<QHBoxLayout*>(t->layout())->addWidget(challenge);
+        }
+        list_->addWidget(t);
+    }
+    if (friends.hasValue())
+        for (const auto& f : friends.value().friends) {
+            if (peers.contains(f.friend_id)) continue;
+            auto* t = tile(f.display_name, f.is_online ? "Online" : "Offline", QString(), 0, f.is_online, "friendCard");
+            t->setProperty("peerId", f.friend_id);
+            auto* line = t->findChild<QLabel*>("tileLine");
+            if (line && f.is_online) line->setStyleSheet("color:#2ECC71");
+            auto* profile = pill("ⓘ", "friendProfile", look.field, look.text, t);
+            const QString id = f.friend_id, name = f.display_name;
+            connect(profile, &QPushButton::clicked, this, [this, id] { openProfile(id); });
+            static_cast<QHBoxLayout*>(t->layout())->addWidget(profile);
+            if (f.friend_id != "SYSTEM_ADMIN") {
+                auto* invite = pill("Mời chơi", "inviteButton", look.accent, onAccent, t);
+                connect(invite, &QPushButton::clicked, this, [this, id, name] { showInviteDialog(container_, window(), id, name); });
+                static_cast<QHBoxLayout*>(t->layout())->addWidget(invite);
+            }
+            list_->addWidget(t);
+        }
+    list_->addStretch();
+}
+
+void CombinedFriendsTab::reload() {
+    container_.notifier(conversationsProvider).load();
+    container_.notifier(friendHttpControllerProvider).refresh();
+}
+
+void CombinedFriendsTab::openProfile(const QString& userId) {
+    consolePrint("🔍 [Combined] Opening profile for playerId: " + userId);
+    if (auto launcher = container_.read(playerProfileDialogProvider); launcher && launcher->open) launcher->open(window(), userId);
+}
+
+void CombinedFriendsTab::acceptRequest(const QString& requestId) {
+    QPointer<CombinedFriendsTab> self(this);
+    container_.notifier(receivedFriendRequestsProvider).respond(requestId, "accept", [self, requestId](QString error) {
+        if (!self) return;
+        // Only an answer that went through is followed by the socket answer and the reloads.
+        if (!error.isEmpty()) return showFriendResultToast(self->container_, "Lỗi: " + error, true);
+        self->container_.read(wsRepositoryProvider)->send(
+            Json{{"event", "friend_request_respond"}, {"request_id", requestId.toStdString()}, {"action", "accept"}});
+        self->container_.notifier(friendHttpControllerProvider).refresh();
+        FriendNotice::refresh(self->container_);
+    });
+}
+
+void CombinedFriendsTab::declineRequest(const QString& requestId) {
+    QPointer<CombinedFriendsTab> self(this);
+    container_.notifier(receivedFriendRequestsProvider).respond(requestId, "decline", [self, requestId](QString error) {
+        if (!self) return;
+        if (!error.isEmpty()) return showFriendResultToast(self->container_, "Lỗi: " + error, true);
+        self->container_.read(wsRepositoryProvider)->send(
+            Json{{"event", "friend_request_respond"}, {"request_id", requestId.toStdString()}, {"action", "decline"}});
+    });
+}
+
+void CombinedFriendsTab::blockRequester(const QString& requestId) {
+    QPointer<CombinedFriendsTab> self(this);
+    container_.notifier(receivedFriendRequestsProvider).respond(requestId, "block", [self](QString error) {
+        if (self && !error.isEmpty())
+            showFriendResultToast(self->container_, "Tính năng chưa hỗ trợ hoặc lỗi: " + error, true);
+    });
+}
+
+void CombinedFriendsTab::cancelSentRequest(const QString& requestId) {
+    QPointer<CombinedFriendsTab> self(this);
+    container_.read(friendHttpRepositoryProvider)->cancelRequest(requestId, [self, requestId](SocialReply<Done> r) {
+        if (!self) return;
+        if (!r.ok()) return showFriendResultToast(self->container_, "Lỗi: " + r.error, true);
+        self->container_.notifier(sentFriendRequestsProvider).removeSent(requestId);
+    });
+}
+
+// ---- Add-friend dialog --------------------------------------------------------
+
+AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName("addFriendDialog");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    auto* head = new QHBoxLayout;
+    auto* title = label(pickText("Tìm bạn mới", "Find new friends"), this, true);
+    title->setObjectName("addFriendTitle");
+    head->addWidget(title, 1);
+    auto* closeButton = new QPushButton("✕", this);
+    closeButton->setObjectName("addFriendClose");
+    closeButton->setFlat(true);
+    connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
+    head->addWidget(closeButton);
+    column->addLayout(head);
+    auto* searchRow = new QHBoxLayout;
+    field_ = new QLineEdit(this);
+    field_->setObjectName("addFriendField");
+    field_->setPlaceholderText(pickText("Nhập email hoặc ID người chơi", "Enter an e-mail or a player ID"));
+    search_ = new QPushButton("Tìm kiếm", this);
+    search_->setObjectName("addFriendSearch");
+    search_->setEnabled(false);
+    searchRow->addWidget(field_, 1);
+    searchRow->addWidget(search_);
+    column->addLayout(searchRow);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget(scroll);
+    holder->setObjectName("addFriendRows");
+    rows_ = new QVBoxLayout(holder);
+    rows_->setContentsMargins(0, 8, 0, 0);
+    scroll->setWidget(holder);
+    column->addWidget(scroll, 1);
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        results_.clear();
+        searched_ = false;
+        search_->setEnabled(!searching_ && !t.trimmed().isEmpty());
+        showResults();
+    });
+    connect(search_, &QPushButton::clicked, this, [this] { search(); });
+    followLook(this, [this, holder, title] {
+        const GroupLook look = GroupLook::of(this);
+        setStyleSheet(QStringLiteral("#addFriendDialog{background:%1;border-radius:16px}QLabel{color:%2}"
+                                     "QLineEdit{background:%3;color:%2;border:1px solid %4;border-radius:8px;padding:6px}")
+                          .arg(look.sheet.name(), look.text.name(), look.field.name(), look.border.name()));
+        holder->setStyleSheet(QStringLiteral("#addFriendRows{background:%1}").arg(look.sheet.name()));
+        title->setText(pickText("Tìm bạn mới", "Find new friends"));
+        showResults();
+    });
+}
+
+QString AddFriendDialog::searchFailureText(const QString& f) {
+    if (f.contains("Timeout") || f.contains("500")) return "Tìm kiếm quá thời gian. Vui lòng thử lại";
+    if (f.contains("SocketException") || f.contains("Network error") || f.contains("400"))
+        return "Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet";
+    return "Tìm kiếm thất bại";
+}
+
+QString AddFriendDialog::sendFailureText(const QString& f) {
+    if (f.contains("Friend request already exists")) return "Lời mời kết bạn đã tồn tại";
+    if (f.contains("Cannot send friend request to yourself")) return "Không thể gửi lời mời kết bạn cho chính mình";
+    if (f.contains("User not found")) return "Không tìm thấy người dùng";
+    if (f.contains("User is blocked")) return "Người dùng đã bị chặn";
+    if (f.contains("400")) return "Lời mời kết bạn đã tồn tại hoặc không hợp lệ";
+    return "Gửi lời mời kết bạn thất bại";
+}
+
+QString AddFriendDialog::cancelFailureText(const QString& f) {
+    if (f.contains("Request ID not found")) return "Không tìm thấy ID lời mời kết bạn";
+    if (f.contains("Friend request not found")) return "Không tìm thấy lời mời kết bạn";
+    if (f.contains("Cannot cancel friend request")) return "Không thể hủy lời mời kết bạn này";
+    if (f.contains("400")) return "Lời mời kết bạn không tồn tại hoặc đã được xử lý";
+    return "Hủy lời mời kết bạn thất bại";
+}
+
+void AddFriendDialog::search() {
+    const QString q = field_->text().trimmed();
+    if (q.isEmpty() || searching_) return;
+    searching_ = true;
+    search_->setEnabled(false);
+    showResults();
+    QPointer<AddFriendDialog> self(this);
+    container_.read(friendHttpRepositoryProvider)->searchUsers(q, [self](SocialReply<QList<Json>> r) {
+        if (!self) return;
+        self->searching_ = false;
+        self->searched_ = true;
+        self->results_ = r.ok() ? *r.value : QList<Json>();
+        if (!r.ok()) showFriendResultToast(self->container_, searchFailureText(r.error), true);
+        self->search_->setEnabled(!self->field_->text().trimmed().isEmpty());
+        self->showResults();
+    });
+}
+
+void AddFriendDialog::sendRequest(const QString& userId) {
+    consolePrint("🔍 [AddFriendDialog] Sending friend request to: " + userId);
+    QPointer<AddFriendDialog> self(this);
+    container_.read(friendHttpRepositoryProvider)->sendFriendRequest(userId, [self, userId](SocialReply<Json> r) {
+        if (!self) return;
+        if (!r.ok()) {
+            consolePrint("🔍 [AddFriendDialog] Send friend request failed: " + r.error);
+            return showFriendResultToast(self->container_, sendFailureText(r.error), true);
+        }
+        QString requestId;
+        const Json& b = *r.value;
+        if (b.contains("data") && b["data"].is_object() && b["data"].value("request_id", Json()).is_string())
+            requestId = QString::fromStdString(b["data"]["request_id"].get<std::string>());
+        for (auto& row : self->results_) {
+            if (row.value("user_id", Json()) != Json(userId.toStdString())) continue;
+            row["relationship_status"] = "request_sent";
+            if (!requestId.isEmpty()) row["friend_request_id"] = requestId.toStdString();
+            try {
+                Json record{{"request_id", requestId.toStdString()},
+                            {"from_user_id", row["user_id"]},
+                            {"from_username", row.value("username", Json(""))},
+                            {"from_avatar", row.value("avatar_url", Json())},
+                            {"from_country", row.value("country", Json())},
+                            {"to_user_id", row["user_id"]},
+                            {"to_username", row.value("username", Json())},
+                            {"to_country", row.value("country", Json())},
+                            {"status", "pending"},
+                            {"created_at", socialNow().toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+                self->container_.notifier(sentFriendRequestsProvider).addSent(FriendRequest::fromSentRecord(record));
+                consolePrint("🔍 [AddFriendDialog] Added to sent requests list: " + userId);
+            } catch (const std::exception& e) {
+                consolePrint(QStringLiteral("🔍 [AddFriendDialog] Error adding to sent requests list: ") + QString::fromUtf8(e.what()));
+            }
+            break;
+        }
+        showFriendResultToast(self->container_, "Lời mời kết bạn đã được gửi thành công");
+        self->close();
+    });
+}
+
+void AddFriendDialog::cancelRequest(const QString& userId) {
+    consolePrint("🔍 [AddFriendDialog] Cancelling friend request to: " + userId);
+    QString requestId;
+    for (const auto& row : results_)
+        if (row.value("user_id", Json()) == Json(userId.toStdString())) {
+            if (row.value("friend_request_id", Json()).is_string())
+                requestId = QString::fromStdString(row["friend_request_id"].get<std::string>());
+            break;
+        }
+    if (requestId.isEmpty())
+        return showFriendResultToast(container_, cancelFailureText("Request ID not found for user: " + userId), true);
+    QPointer<AddFriendDialog> self(this);
+    container_.read(friendHttpRepositoryProvider)->cancelRequest(requestId, [self, userId, requestId](SocialReply<Done> r) {
+        if (!self) return;
+        if (!r.ok()) {
+            consolePrint("🔍 [AddFriendDialog] Cancel friend request failed: " + r.error);
+            return showFriendResultToast(self->container_, cancelFailureText(r.error), true);
+        }
+        for (auto& row : self->results_)
+            if (row.value("user_id", Json()) == Json(userId.toStdString())) {
+                row["relationship_status"] = "none";
+                break;
+            }
+        self->container_.notifier(sentFriendRequestsProvider).removeSent(requestId);
+        showFriendResultToast(self->container_, "Hủy lời mời kết bạn thành công");
+        self->close();
+    });
+}
+
+void AddFriendDialog::unblock(const QString& userId) {
+    QPointer<AddFriendDialog> self(this);
+    container_.read(friendHttpRepositoryProvider)->unblockUser(userId, [self, userId](SocialReply<Done> r) {
+        if (!self) return;
+        if (!r.ok()) return showFriendResultToast(self->container_, "Bỏ chặn thất bại: " + r.error, true);
+        for (auto& row : self->results_)
+            if (row.value("user_id", Json()) == Json(userId.toStdString())) {
+                row["relationship_status"] = "none";
+                break;
+            }
+        showFriendResultToast(self->container_, "Đã bỏ chặn người dùng");
+        self->showResults();
+    });
+}
+
+void AddFriendDialog::close() {
+    emit finished();
+    if (ModalLayer* layer = enclosingModal(this)) layer->close();
+}
+
+void AddFriendDialog::showResults() {
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    const GroupLook look = GroupLook::of(this);
+    if (searching_) {
+        rows_->addWidget(label("Đang tìm kiếm...", this, false, look.secondary));
+    } else if (searched_ && results_.isEmpty()) {
+        auto* none = label("Không tìm thấy người dùng nào", this, false, look.secondary);
+        none->setObjectName("addFriendEmpty");
+        rows_->addWidget(none);
+    } else if (searched_) {
+        const QString me = currentUserIdOf(container_);
+        for (const auto& row : results_) {
+            const QString id = row.value("user_id", Json()).is_string() ? QString::fromStdString(row["user_id"].get<std::string>()) : QString();
+            const QString name = row.value("username", Json()).is_string() ? QString::fromStdString(row["username"].get<std::string>()) : "Unknown";
+            const QString status = row.value("relationship_status", Json()).is_string()
+                                       ? QString::fromStdString(row["relationship_status"].get<std::string>())
+                                       : QString();
+            auto* card = new QWidget(this);
+            card->setObjectName("addFriendRow");
+            card->setAttribute(Qt::WA_StyledBackground, true);
+            card->setStyleSheet(QStringLiteral("#addFriendRow{background:%1;border-radius:10px;border:1px solid %2}")
+                                    .arg(look.card.name(), look.border.name()));
+            auto* h = new QHBoxLayout(card);
+            auto* texts = new QVBoxLayout;
+            texts->addWidget(label(name, card, true, look.text));
+            const QString email = row.value("email", Json()).is_string() ? QString::fromStdString(row["email"].get<std::string>()) : QString();
+            texts->addWidget(label("Email: " + email, card, false, look.secondary));
+            texts->addWidget(label("ID: " + id, card, false, look.secondary));
+            const bool isOnline = row.value("is_online", Json()) == Json(true);
+            texts->addWidget(label(isOnline ? "Online" : "Offline", card, false, isOnline ? QColor(0x2ECC71) : look.secondary));
+            h->addLayout(texts, 1);
+            auto addLabel = [&](const QString& t, const QColor& c) {
+                auto* l = label(t, card, true, c);
+                l->setObjectName("rowState");
+                h->addWidget(l);
+            };
+            if (id == me) addLabel("Chính bạn", look.secondary);
+            else if (status == "friend") addLabel("Bạn bè", QColor(0x2ECC71));
+            else if (status == "blocked_by_you" || status == "blocked") {
+                auto* b = pill("Bỏ chặn", "rowAction", QColor(0xC62828), Qt::white, card);
+                connect(b, &QPushButton::clicked, this, [this, id] { unblock(id); });
+                h->addWidget(b);
+            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel("Bị chặn", QColor(0xC62828));
+            else if (status == "request_sent") {
+                auto* b = pill("Hủy yêu cầu", "rowAction", QColor(0xEF6C00), Qt::white, card);
+                connect(b, &QPushButton::clicked, this, [this, id] { cancelRequest(id); });
+                h->addWidget(b);
+            } else if (status == "request_received") addLabel("Nhận được", look.accent);
+            else {
+                auto* b = pill(pickText("Gửi lời mời", "Send Request"), "rowAction", look.accent, contrastingTextColor(look.accent), card);
+                connect(b, &QPushButton::clicked, this, [this, id] { sendRequest(id); });
+                h->addWidget(b);
+            }
+            rows_->addWidget(card);
+        }
+    }
+    rows_->addStretch();
+}
+
+void showAddFriendDialog(ProviderContainer& container, QWidget* host) {
+    auto* panel = new ModalPanel(0.9, 0.8, 560);
+    panel->setObjectName("addFriendPanel");
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new AddFriendDialog(container, panel));
+    openGroupModal(host, panel, false, "add_friend");
+}
+
+// ---- Invitations ------------------------------------------------------------------
+
+WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::function<qint64()> nowMs, QWidget* parent)
+    : QWidget(parent), deadlineMs_(deadlineMs), nowMs_(std::move(nowMs)) {
+    setObjectName("waitingContent");
+    auto* column = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* icon = new QLabel("⏳", this);
+    row->addWidget(icon);
+    auto* line = new QLabel("Đang chờ " + name + " chấp nhận...", this);
+    line->setObjectName("waitingLine");
+    line->setWordWrap(true);
+    line->setStyleSheet("font-weight:600;font-size:16px");
+    row->addWidget(line, 1);
+    countdown_ = new QLabel(this);
+    countdown_->setObjectName("waitingCountdown");
+    row->addWidget(countdown_);
+    column->addLayout(row);
+    column->addSpacing(12);
+    cancel_ = new QPushButton("✕  Hủy lời mời", this);
+    cancel_->setObjectName("waitingCancel");
+    cancel_->setMinimumHeight(40);
+    column->addWidget(cancel_);
+    followLook(this, [this] {
+        const GroupLook look = GroupLook::of(this);
+        // The slide-up sheet is dark in both themes.
+        const QColor ink(0xF5F0E8);
+        QColor tint = ink;
+        tint.setAlphaF(0.1);
+        countdown_->setStyleSheet(QStringLiteral("font-weight:700;color:%1;background:%2;border-radius:8px;padding:4px 8px")
+                                      .arg(ink.name(), tint.name(QColor::HexArgb)));
+        cancel_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;font-weight:600}"
+                                              "QPushButton:disabled{background:#888}")
+                                   .arg(look.accent.name(), contrastingTextColor(look.accent).name()));
+        for (auto* l : findChildren<QLabel*>())
+            if (l != countdown_) l->setStyleSheet(l->styleSheet() + ";color:" + ink.name());
+    });
+    timer_ = new QTimer(this);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &WaitingContent::tick);
+    timer_->start();
+    tick();
+}
+
+void WaitingContent::tick() { countdown_->setText(formatCountdown(std::max<qint64>(0, deadlineMs_ - nowMs_()))); }
+
+InviteSession::InviteSession(ProviderContainer& container, QString user, QString name, QObject* parent)
+    : QObject(parent), userId(std::move(user)), displayName(std::move(name)), container_(container) {
+    nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+void InviteSession::send() {
+    if (sending) return;  // one send at a time: two would each open a waiting panel
+    sending = true;
+    QPointer<InviteSession> self(this);
+    auto api = container_.read(inviteApiServiceProvider);
+    api->sendInvite(userId, choice.gameType(), choice.timeMode(), choice.baseTimeMs(), choice.bonusTimeMs(),
+                    [self](SocialReply<Json> r) {
+                        if (!self) return;
+                        self->sending = false;
+                        QString failure = r.error;
+                        if (r.ok()) {
+                            const Json& m = *r.value;
+                            const auto it = m.find("invite_id");
+                            if (it == m.end() || it->is_null()) return;  // no id: nothing more happens
+                            if (!it->is_string()) failure = "Exception: \"invite_id\" is not a text";
+                            else return self->showWaitingContent(QString::fromStdString(it->get<std::string>()));
+                        }
+                        consolePrint("[InviteDialog] send failed: " + failure);
+                        if (self->dialog && enclosingModal(self->dialog))
+                            showSocialSnack(self->container_, pickText("Gửi lời mời thất bại: ", "Failed to send invitation: ") + failure,
+                                            QColor(0xF44336), 4000);
+                    });
+}
+
+void InviteSession::showWaitingContent(const QString& inviteId) {
+    consolePrint("Showing waiting panel for invite: " + inviteId);
+    pendingInviteId = inviteId;
+    QWidget* host = dialog ? dialog->window() : nullptr;
+    if (dialog)
+        if (ModalLayer* layer = enclosingModal(dialog)) layer->close();
+    if (!host) {
+        auto slot = container_.read(socialNoticeHostProvider);
+        host = slot ? slot() : nullptr;
+    }
+    QPointer<QWidget> hostGuard(host);
+    QPointer<InviteSession> self(this);
+    // The deadline is fixed now, so the panel comes up a moment short of five minutes.
+    const qint64 deadline = nowMs() + lifetimeMs;
+    QTimer::singleShot(100, this, [self, hostGuard, inviteId, deadline] {
+        if (!self || !hostGuard) return;
+        self->panelOpen = true;
+        auto* content = new WaitingContent(self->displayName, deadline, self->nowMs);
+        self->waiting = content;
+        connect(content->cancelButton(), &QPushButton::clicked, self, [self] {
+            if (self) self->cancelInvite();
+        });
+        auto& tracking = *self->container_.read(inviteTrackingProvider);
+        tracking.trackedWaitingInviteId = inviteId;
+        tracking.closeWaiting = [self] {
+            if (self) self->closeWaiting();
+        };
+        auto future = self->container_.read(popupControllerProvider)
+                          ->showSlideUpPopup(hostGuard, "Đang chờ " + self->displayName + "...", content, false);
+        auto* watcher = new QFutureWatcher<PopupResult>(self);
+        connect(watcher, &QFutureWatcher<PopupResult>::finished, self, [self, watcher, inviteId] {
+            watcher->deleteLater();
+            self->panelOpen = false;
+            auto& tr = *self->container_.read(inviteTrackingProvider);
+            if (tr.trackedWaitingInviteId == inviteId) {
+                tr.trackedWaitingInviteId.reset();
+                tr.closeWaiting = nullptr;
+            }
+        });
+        watcher->setFuture(future);
+    });
+}
+
+void InviteSession::closeWaiting() {
+    if (waiting)
+        if (ModalLayer* layer = enclosingModal(waiting)) layer->close();
+    panelOpen = false;
+}
+
+void InviteSession::cancelInvite() {
+    if (!pendingInviteId) return;
+    consolePrint("User cancelled invite manually");
+    if (auto* content = qobject_cast<WaitingContent*>(waiting.data())) content->cancelButton()->setEnabled(false);
+    const QString id = *pendingInviteId;
+    consolePrint("[InviteCancel] Calling cancelInvite for " + id);
+    QPointer<InviteSession> self(this);
+    container_.read(inviteApiServiceProvider)->cancelInvite(id, [self](SocialReply<Done> r) {
+        if (!self) return;
+        // Only a cancel the server took closes the panel: otherwise the friend can still accept.
+        if (r.ok()) {
+            consolePrint("[InviteCancel] Success");
+            self->closeWaiting();
+            showSocialSnack(self->container_, pickText("Đã hủy lời mời", "Invitation cancelled"), QColor(0x4CAF50), 4000);
+        } else {
+            consolePrint("[InviteCancel] Failed: " + r.error);
+            if (auto* content = qobject_cast<WaitingContent*>(self->waiting.data())) content->cancelButton()->setEnabled(true);
+            showSocialSnack(self->container_,
+                            pickText("Không thể hủy lời mời: ", "Could not cancel the invitation: ") + r.error,
+                            QColor(0xF44336), 4000);
+        }
+    });
+}
+
+void InviteSession::onInviteEvent(const QString& inviteId, const QString& event, const Json& metadata) {
+    consolePrint("Global invite event received: " + event + " for invite " + inviteId);
+    if (inviteId != pendingInviteId) {
+        consolePrint("Ignoring event for different invite: " + inviteId + " (current: " + pendingInviteId.value_or("null") + ")");
+        return;
+    }
+    if (panelOpen) closeWaiting();
+    QPointer<InviteSession> self(this);
+    const bool hasRoom = metadata.contains("room_id") && metadata["room_id"].is_string();
+    QTimer::singleShot(resultDelayMs, this, [self, event, hasRoom] {
+        if (!self) return;
+        const bool dark = GroupLook::of(self->waiting ? self->waiting.data() : self->dialog.data()).dark;
+        if (event == "game_invite_accepted" && hasRoom)
+            showSocialSnack(self->container_,
+                            pickText(self->displayName + " đã chấp nhận lời mời! Trận đấu sẽ bắt đầu sau 5 giây...",
+                                     self->displayName + " has accepted the invitation! The match will start in 5 seconds..."),
+                            dark ? QColor(0x194D1C) : QColor(0x2E7D32), 3000);
+        else if (event == "game_invite_declined")
+            showSocialSnack(self->container_,
+                            pickText(self->displayName + " đã từ chối lời mời", self->displayName + " has declined the invitation"),
+                            dark ? QColor(0x5C0F10) : QColor(0xC62828), 2000);
+    });
+}
+
+std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QWidget* host, const QString& userId,
+                                                const QString& displayName) {
+    auto session = std::make_shared<InviteSession>(container, userId, displayName);
+    const bool vi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
+    auto* panel = new ModalPanel(0.9, 0.85, 520);
+    panel->setObjectName("inviteDialog");
+    session->dialog = panel;
+    const GroupLook look = GroupLook::of(host);
+    panel->setStyleSheet(QStringLiteral("QLabel,QCheckBox{color:%1}").arg(look.text.name()));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(20, 16, 20, 16);
+    auto* head = new QHBoxLayout;
+    head->addWidget(label(pickText("Mời chơi", "Invite to Play"), panel, true), 1);
+    auto* x = new QPushButton("✕", panel);
+    x->setFlat(true);
+    head->addWidget(x);
+    column->addLayout(head);
+
+    auto chipCss = [look](bool on) {
+        return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:6px 14px;%4}")
+            .arg(on ? look.accent.name() : look.card.name(), on ? contrastingTextColor(look.accent).name() : look.text.name(),
+                 look.border.name(), on ? "font-weight:700" : "");
+    };
+    auto* tabs = new QHBoxLayout;
+    auto* tabX = new QPushButton(pickText("Cờ tướng", "Xiangqi"), panel);
+    tabX->setObjectName("inviteTabXiangqi");
+    auto* tabU = new QPushButton(pickText("Cờ úp", "Upturned"), panel);
+    tabU->setObjectName("inviteTabHidden");
+    tabX->setMinimumHeight(34);
+    tabU->setMinimumHeight(34);
+    tabs->addWidget(tabX);
+    tabs->addWidget(tabU);
+    column->addLayout(tabs);
+    column->addWidget(label("⏱ " + pickText("Chọn thời gian", "Select Time"), panel, true));
+    auto* chips = new QGridLayout;
+    chips->setSpacing(12);
+    QList<QPushButton*> chipButtons;
+    const auto presets = invitePresets(vi);
+    for (int i = 0; i < presets.size(); ++i) {
+        auto* b = new QPushButton(presets[i].label, panel);
+        b->setObjectName("invitePreset_" + presets[i].key);
+        b->setMinimumHeight(34);
+        chips->addWidget(b, i / 3, i % 3);
+        chipButtons << b;
+    }
+    column->addLayout(chips);
+    auto* custom = new QCheckBox(pickText("Tùy chỉnh thời gian", "Customize Time"), panel);
+    custom->setObjectName("inviteCustom");
+    column->addWidget(custom);
+    auto* sliders = new QWidget(panel);
+    auto* sl = new QVBoxLayout(sliders);
+    auto* baseLabel = label(QString(), sliders);
+    auto* base = new QSlider(Qt::Horizontal, sliders);
+    base->setObjectName("inviteBaseSlider");
+    base->setRange(1, 180);
+    base->setValue(10);
+    auto* bonusLabel = label(QString(), sliders);
+    auto* bonus = new QSlider(Qt::Horizontal, sliders);
+    bonus->setObjectName("inviteBonusSlider");
+    bonus->setRange(0, 30);
+    sl->addWidget(baseLabel);
+    sl->addWidget(base);
+    sl->addWidget(bonusLabel);
+    sl->addWidget(bonus);
+    column->addWidget(sliders);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = pill(pickText("Hủy", "Cancel"), "inviteCancel", look.field, look.text, panel);
+    auto* invite = pill(pickText("Mời chơi", "Invite to Play"), "inviteSend", look.accent, contrastingTextColor(look.accent), panel);
+    buttons->addWidget(cancel);
+    buttons->addWidget(invite);
+    column->addStretch(1);
+    column->addLayout(buttons);
+
+    InviteSession* s = session.get();
+    auto refresh = [=] {
+        tabX->setStyleSheet(chipCss(!s->choice.hidden));
+        tabU->setStyleSheet(chipCss(s->choice.hidden));
+        for (int i = 0; i < chipButtons.size(); ++i)
+            chipButtons[i]->setStyleSheet(chipCss(!s->choice.custom && s->choice.presetKey == presets[i].key));
+        sliders->setVisible(s->choice.custom);
+        baseLabel->setText(pickText("Thời gian cơ bản", "Base Time") + ": " + QString::number(base->value()) +
+                           pickText(" phút", " minutes"));
+        bonusLabel->setText(pickText("Thời gian bổ sung", "Bonus Time") + ": " + QString::number(bonus->value()) +
+                            pickText(" giây", " seconds"));
+        invite->setEnabled(!s->sending);
+    };
+    QObject::connect(tabX, &QPushButton::clicked, panel, [=] { s->choice.hidden = false; refresh(); });
+    QObject::connect(tabU, &QPushButton::clicked, panel, [=] { s->choice.hidden = true; refresh(); });
+    for (int i = 0; i < chipButtons.size(); ++i)
+        QObject::connect(chipButtons[i], &QPushButton::clicked, panel, [=] {
+            s->choice.presetKey = presets[i].key;
+            s->choice.custom = false;
+            custom->setChecked(false);
+            refresh();
+        });
+    QObject::connect(custom, &QCheckBox::toggled, panel, [=](bool on) {
+        if (on == s->choice.custom) return;
+        s->choice.custom = on;
+        s->choice.presetKey.reset();
+        refresh();
+    });
+    QObject::connect(base, &QSlider::valueChanged, panel, [=](int v) { s->choice.customBaseMinutes = v; refresh(); });
+    QObject::connect(bonus, &QSlider::valueChanged, panel, [=](int v) { s->choice.customBonusSeconds = v; refresh(); });
+    auto closeDialog = [panel] {
+        if (ModalLayer* layer = enclosingModal(panel)) layer->close();
+    };
+    QObject::connect(x, &QPushButton::clicked, panel, closeDialog);
+    QObject::connect(cancel, &QPushButton::clicked, panel, closeDialog);
+    QObject::connect(invite, &QPushButton::clicked, panel, [=] {
+        s->send();
+        refresh();
+    });
+    // The session waits for the answers after the dialog has gone.
+    auto service = container.read(inviteNotificationServiceProvider);
+    service->setHandler([session](const QString& id, const QString& event, const Json& meta) {
+        session->onInviteEvent(id, event, meta);
+    });
+    // The home's hidden-piece tab opens on the hidden-piece rules.
+    s->choice.hidden = container.read(homeControllerProvider).selectedGameTab == 2;
+    refresh();
+    auto* poll = new QTimer(panel);
+    poll->setInterval(100);
+    QObject::connect(poll, &QTimer::timeout, panel, [=] { invite->setEnabled(!s->sending); });
+    poll->start();
+    openGroupModal(host, panel, false, "invite");
+    return session;
+}
+
+void installFriends(ProviderContainer& container, std::function<QWidget*()> host) {
+    container.set(socialNoticeHostProvider, std::move(host));
+    CommunityPlugins plugins = container.read(communityPluginsProvider);
+    plugins.friendsTab = [](ProviderContainer& c, QWidget* parent) -> QWidget* { return new CombinedFriendsTab(c, parent); };
+    auto previousRefresh = plugins.refresh;
+    plugins.refresh = [previousRefresh](ProviderContainer& c) {
+        if (previousRefresh) previousRefresh(c);
+        FriendNotice::refresh(c);
+        c.notifier(conversationsProvider).load();
+    };
+    plugins.friendsBadge = [](ProviderContainer& c) {
+        const HomeState h = c.read(homeControllerProvider);
+        return h.friendRequestsReceivedCount + h.unreadMessagesCount;
+    };
+    container.set(communityPluginsProvider, plugins);
+}
+
+}  // namespace pelvaro
+
+#include "moc_friends_ui.cpp"

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "core/provider_container.h"
+#include "services/http_client.h"
+#include "social/friends/invites.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QVBoxLayout;
+
+namespace pelvaro {
+
+// The friends screens' result message: a snack bar, gold for success, red for a failure.
+void showFriendResultToast(ProviderContainer& container, const QString& message, bool isError = false);
+
+// The direct chat with a player (its own sheet arrives with the chat).
+struct DirectChatSheetLauncher {
+    std::function<void(QWidget* context, const QString& userId, const QString& name, const QString& avatarUrl)> open;
+};
+extern const Provider<DirectChatSheetLauncher> showDirectChatSheetProvider;
+
+// The Friends tab of the community: requests, conversations, friends.
+class CombinedFriendsTab : public QWidget {
+    Q_OBJECT
+public:
+    CombinedFriendsTab(ProviderContainer& container, QWidget* parent = nullptr);
+    void rebuild();
+    void reload();
+    QPushButton* findFriendsButton() const { return findFriends_; }
+
+private:
+    void acceptRequest(const QString& requestId);
+    void declineRequest(const QString& requestId);
+    void blockRequester(const QString& requestId);
+    void cancelSentRequest(const QString& requestId);
+    void openProfile(const QString& userId);
+    QWidget* tile(const QString& name, const QString& line, const QString& timeText, qint64 unread, bool online,
+                  const QString& objectName);
+
+    ProviderContainer& container_;
+    QVBoxLayout* list_;
+    QWidget* body_;
+    QPushButton* findFriends_;
+};
+
+// Finds players by e-mail or id and acts on each relationship.
+class AddFriendDialog : public QWidget {
+    Q_OBJECT
+public:
+    AddFriendDialog(ProviderContainer& container, QWidget* parent = nullptr);
+    QLineEdit* field() const { return field_; }
+    QPushButton* searchButton() const { return search_; }
+    const QList<Json>& results() const { return results_; }
+    void search();
+    void sendRequest(const QString& userId);
+    void cancelRequest(const QString& userId);
+    void unblock(const QString& userId);
+    static QString searchFailureText(const QString& failure);
+    static QString sendFailureText(const QString& failure);
+    static QString cancelFailureText(const QString& failure);
+
+signals:
+    void finished();
+
+private:
+    void showResults();
+    void close();
+
+    ProviderContainer& container_;
+    QLineEdit* field_;
+    QPushButton* search_;
+    QVBoxLayout* rows_;
+    QList<Json> results_;
+    bool searching_ = false;
+    bool searched_ = false;
+};
+void showAddFriendDialog(ProviderContainer& container, QWidget* host);
+
+// The state of one invite dialog that outlives it: the invitation sent and its waiting panel.
+class InviteSession : public QObject {
+    Q_OBJECT
+public:
+    InviteSession(ProviderContainer& container, QString userId, QString displayName, QObject* parent = nullptr);
+    InviteChoice choice;
+    std::optional<QString> pendingInviteId;
+    bool panelOpen = false;
+    bool sending = false;
+    QPointer<QWidget> dialog;
+    QPointer<QWidget> waiting;
+    QString userId, displayName;
+    // Injectable: the countdown's clock and the panel's lifetime.
+    std::function<qint64()> nowMs;
+    qint64 lifetimeMs = 300000;
+    int resultDelayMs = 300;
+
+    void send();
+    void showWaitingContent(const QString& inviteId);
+    void cancelInvite();
+    void onInviteEvent(const QString& inviteId, const QString& event, const Json& metadata);
+
+private:
+    void closeWaiting();
+    ProviderContainer& container_;
+};
+
+// The invite-to-play dialog over `host`; its session is registered for the answers.
+std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QWidget* host, const QString& userId,
+                                                const QString& displayName);
+
+// The waiting panel's content: the line, the countdown and the cancel button.
+class WaitingContent : public QWidget {
+    Q_OBJECT
+public:
+    WaitingContent(const QString& name, qint64 deadlineMs, std::function<qint64()> nowMs, QWidget* parent = nullptr);
+    QPushButton* cancelButton() const { return cancel_; }
+    QLabel* countdown() const { return countdown_; }
+    void tick();
+
+private:
+    qint64 deadlineMs_;
+    std::function<qint64()> nowMs_;
+    QLabel* countdown_;
+    QPushButton* cancel_;
+    QTimer* timer_;
+};
+
+}  // namespace pelvaro
+
+namespace pelvaro {
+// Puts the Friends tab into the community hub and gives the social notices their host.
+void installFriends(ProviderContainer& container, std::function<QWidget*()> host);
+}  // namespace pelvaro

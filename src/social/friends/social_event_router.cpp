@@ -1,0 +1,454 @@
+#include "social/friends/social_event_router.h"
+
+#include "core/app_localizations.h"
+#include "core/structured_logger.h"
+#include "services/system_event_router.h"
+#include "services/ws_providers.h"
+#include "shell/home_state.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+#include "shell/popups/popup_controller.h"
+#include "shell/route_table.h"
+#include "shell/router.h"
+#include "services/network_providers.h"
+#include "social/friends/friend_holders.h"
+#include "social/friends/invites.h"
+#include "social/friends/social_json.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pelvaro {
+
+using strictjson::integer;
+using strictjson::text;
+
+void showSocialSnack(ProviderContainer& container, const QString& message, const QColor& fill, int durationMs) {
+    const NoticeLevel level = fill.green() > fill.red() ? NoticeLevel::success : NoticeLevel::error;
+    AppNotice n = AppNotice::create(level, message, QString());
+    n.fill = fill;
+    n.dedupWindowMs = durationMs;
+    NoticeList::add(&container, n);
+}
+
+FriendNoticeTexts friendNoticeTexts(const Json& data, const QString& kind, bool vietnamese) {
+    Json meta = Json::object();
+    if (data.contains("metadata") && data["metadata"].is_object()) meta = data["metadata"];
+    const auto name = text(meta, {"from_username"});
+    FriendNoticeTexts t;
+    t.name = name.value_or(QStringLiteral("Unknown"));
+    struct Fixed {
+        const char* kind;
+        const char* vi;
+        const char* en;
+        const char* tail;
+    };
+    static const Fixed fixed[] = {
+        {"friend_request_received", "Nhận được lời mời kết bạn", "Friend request received", " đã gửi cho bạn một lời mời kết bạn."},
+        {"friend_request_accepted", "Đã đồng ý", "Accepted", " đã đồng ý lời mời kết bạn của bạn."},
+        {"friend_request_declined", "Đã từ chối", "Declined", " đã từ chối lời mời kết bạn của bạn."},
+        {"friend_request_cancelled", "Hủy yêu cầu", "Cancel Request", " đã hủy lời mời kết bạn."},
+    };
+    if (name && AppLocalizations::current()) {
+        for (const auto& f : fixed)
+            if (kind == QLatin1String(f.kind)) {
+                t.title = QString::fromUtf8(vietnamese ? f.vi : f.en);
+                t.text = *name + QString::fromUtf8(f.tail);
+                return t;
+            }
+    }
+    t.title = text(data, {"title"}).value_or(kind == "friend_request_cancelled" ? QStringLiteral("Hủy lời mời kết bạn")
+                                                                                 : QStringLiteral("Thông báo bạn bè"));
+    t.text = text(data, {"message"}).value_or(QString());
+    return t;
+}
+
+namespace {
+qint64 roundedHalfAway(double v) { return qint64(std::llround(v)); }
+double number(const Json& o, const char* key) {
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return 0;
+    if (!it->is_number()) throw JsonTypeError(std::string("\"") + key + "\" is not a number");
+    return it->get<double>();
+}
+}  // namespace
+
+QString inviteKindLine(const Json& m) {
+    const auto game = integer(m, {"game_type"});
+    const auto mode = integer(m, {"time_mode"});
+    const QString gameName = game == 1 ? "Cờ vua" : game == 3 ? "Cờ tướng úp" : "Cờ tướng";
+    const QString modeName = mode == 1   ? "Bullet"
+                             : mode == 2 ? "Blitz"
+                             : mode == 3 ? "Rapid"
+                             : mode == 4 ? "Classical"
+                                         : "Custom";
+    return "Loại cờ: " + gameName + " · Chế độ: " + modeName;
+}
+
+QString inviteTimeLine(const Json& m) {
+    const qint64 minutes = roundedHalfAway(number(m, "base_time_ms") / 60000.0);
+    const qint64 bonus = roundedHalfAway(number(m, "bonus_time_ms") / 1000.0);
+    return QStringLiteral("Thời gian: %1 phút · Cộng: %2s").arg(minutes).arg(bonus);
+}
+
+SocialEventRouter::SocialEventRouter(ProviderContainer& container, std::function<QWidget*()> host, QObject* parent)
+    : QObject(parent), container_(container), host_(std::move(host)) {}
+
+void SocialEventRouter::attach(SystemEventRouter* router) {
+    disconnect(subscription_);
+    if (router) subscription_ = connect(router, &SystemEventRouter::systemEvent, this, &SocialEventRouter::onSystemEvent);
+}
+
+QString SocialEventRouter::gameLocation(const QString& roomId) {
+    return buildLocation("/online-game-v2", {{"reconnectGameId", roomId}});
+}
+
+void SocialEventRouter::onSystemEvent(const Json& message) {
+    const bool isNotification = message.is_object() && message.value("event", Json()) == Json("notification");
+    if (isNotification) socialDebug(QStringLiteral("🔔 [SystemEventRouter] notification received: "), message);
+    try {
+        // "welcome" is the active-room restorer's.
+        if (!isNotification) return;
+        Json data;
+        if (message.contains("data") && !message["data"].is_null()) {
+            if (!message["data"].is_object()) throw JsonTypeError("\"data\" is not an object");
+            data = message["data"];
+        }
+        if (data.is_null()) return;
+        const QString noticeType = text(data, {"type"}).value_or(QString());
+        if (text(message, {"type"}) == QStringLiteral("info")) FriendNotice::applyOverview(container_, data);
+        if (noticeType == "friend_notice") {
+            const QString kind = text(data, {"event"}).value_or(QString());
+            consolePrint("🔔 [FriendNotice] Incoming friend_notice event: " + kind);
+            FriendNotice::refresh(container_);
+            if (kind == "friend_online" || kind == "friend_offline") {
+                const int now = container_.read(homeControllerProvider).friendsOnlineCount;
+                const int next = std::clamp(now + (kind == "friend_online" ? 1 : -1), 0, 1'000'000);
+                container_.notifier(homeControllerProvider).updateCounters(std::nullopt, next, std::nullopt, std::nullopt);
+            } else if (kind.startsWith("friend_request_")) {
+                showFriendNotice(data, kind);
+            }
+        } else if (noticeType == "game_invite") {
+            onGameInvite(data, text(data, {"event"}).value_or(QString()));
+        }
+    } catch (const std::exception& e) {
+        consolePrint(QStringLiteral("🔔 Notification handler error: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QWidget* SocialEventRouter::showPopup(const QString& title, QWidget* content, bool dismissible,
+                                      std::function<void(int)> ended) {
+    QWidget* host = host_ ? host_() : nullptr;
+    if (!host) {
+        delete content;
+        return nullptr;
+    }
+    auto popups = container_.read(popupControllerProvider);
+    content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("socialPopup") : content->objectName());
+    // The slide-up sheet is dark in both themes.
+    content->setStyleSheet(content->styleSheet() + QStringLiteral("QLabel{color:#F5F0E8}"));
+    auto future = popups->showSlideUpPopup(host, title, content, dismissible);
+    lastPopup = content;
+    lastPopupTitle = title;
+    if (ended) {
+        auto* watcher = new QFutureWatcher<PopupResult>(this);
+        connect(watcher, &QFutureWatcher<PopupResult>::finished, this, [watcher, ended] {
+            const int r = watcher->future().isValid() && watcher->future().resultCount() > 0 ? int(watcher->future().result())
+                                                                                              : int(PopupResult::dismissed);
+            watcher->deleteLater();
+            ended(r);
+        });
+        watcher->setFuture(future);
+    }
+    return content;
+}
+
+namespace {
+QPushButton* button(const QString& label, const QString& name, const QColor& fill, QWidget* parent) {
+    auto* b = new QPushButton(label, parent);
+    b->setObjectName(name);
+    b->setMinimumHeight(36);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
+                                    "padding:6px 14px;font-weight:600}")
+                         .arg(fill.name()));
+    return b;
+}
+
+// Closes the sheet that holds `content`, as its own close control would.
+void closeSheetOf(QWidget* content) {
+    if (!content) return;
+    for (QWidget* w = content->parentWidget(); w; w = w->parentWidget())
+        if (auto* layer = qobject_cast<ModalLayer*>(w)) {
+            layer->close();
+            return;
+        }
+}
+
+QWidget* personRow(const QString& name, const std::optional<QString>& email, const std::optional<QString>& id,
+                   QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* v = new QVBoxLayout(row);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* n = new QLabel(name, row);
+    n->setObjectName("noticeName");
+    QFont f = n->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.15);
+    n->setFont(f);
+    v->addWidget(n);
+    if (email) v->addWidget(new QLabel(*email, row));
+    if (id) v->addWidget(new QLabel("ID: " + *id, row));
+    return row;
+}
+}  // namespace
+
+void SocialEventRouter::showFriendNotice(const Json& data, const QString& kind) {
+    const bool vi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
+    const FriendNoticeTexts t = friendNoticeTexts(data, kind, vi);
+    Json meta = data.contains("metadata") && data["metadata"].is_object() ? data["metadata"] : Json::object();
+    const auto sender = text(meta, {"from_user_id"});
+    if (!host_ || !host_()) return;
+    auto* content = new QWidget;
+    content->setObjectName("friendRequestNotice");
+    auto* v = new QVBoxLayout(content);
+    v->addWidget(personRow(t.name, text(meta, {"from_email"}), sender, content));
+    if (!t.text.isEmpty()) {
+        auto* l = new QLabel(t.text, content);
+        l->setObjectName("noticeText");
+        l->setWordWrap(true);
+        v->addWidget(l);
+    }
+    QPointer<QWidget> guard(content);
+    if (kind == "friend_request_received") {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto* accept = button("Đồng ý", "noticeAccept", QColor(0x2E7D32), content);
+        auto* decline = button("Từ chối", "noticeDecline", QColor(0xEF6C00), content);
+        auto* block = button("Block", "noticeBlock", QColor(0xC62828), content);
+        row->addWidget(accept);
+        row->addWidget(decline);
+        row->addWidget(block);
+        v->addLayout(row);
+        const QString id = sender.value_or(QString());
+        auto close = [guard] { closeSheetOf(guard); };
+        connect(accept, &QPushButton::clicked, this, [this, id, close] {
+            if (id.isEmpty()) return close();
+            answerFriendRequest(id, "accept", close);
+        });
+        connect(decline, &QPushButton::clicked, this, [this, id, close] {
+            if (id.isEmpty()) return close();
+            answerFriendRequest(id, "decline", close);
+        });
+        connect(block, &QPushButton::clicked, this, [this, id, close] {
+            if (id.isEmpty()) return close();
+            blockSender(id, close);
+        });
+    }
+    showPopup(t.title, content, true, {});
+    emit friendNoticeShown(kind);
+}
+
+void SocialEventRouter::answerFriendRequest(const QString& senderId, const QString& action, std::function<void()> done) {
+    auto repo = std::make_shared<FriendHttpRepository>(container_.read(apiClientProvider));
+    const QString failLine = action == "accept" ? "❌ Accept friend failed: " : "❌ Decline friend failed: ";
+    ProviderContainer* c = &container_;
+    repo->getReceivedRequests(QStringLiteral("pending"), [=](SocialReply<QList<FriendRequest>> list) {
+        if (!list.ok()) {
+            consolePrint(failLine + list.error);
+            return done();
+        }
+        const auto it = std::find_if(list.value->cbegin(), list.value->cend(),
+                                     [&](const FriendRequest& r) { return r.from_user_id == senderId; });
+        if (it == list.value->cend()) {
+            consolePrint(failLine + QStringLiteral("Exception: Không tìm thấy lời mời phù hợp"));
+            return done();
+        }
+        repo->respondToRequest(it->request_id, action, [=](SocialReply<Done> r) {
+            if (!r.ok()) {
+                consolePrint(failLine + r.error);
+                return done();
+            }
+            FriendNotice::refresh(*c, done);
+        });
+    });
+}
+
+void SocialEventRouter::blockSender(const QString& senderId, std::function<void()> done) {
+    auto repo = std::make_shared<FriendHttpRepository>(container_.read(apiClientProvider));
+    ProviderContainer* c = &container_;
+    repo->blockUser(senderId, [=](SocialReply<Done> r) {
+        if (!r.ok()) {
+            consolePrint("❌ Block user failed: " + r.error);
+            return done();
+        }
+        FriendNotice::refresh(*c, done);
+    });
+}
+
+void SocialEventRouter::showNotice(const QString& title, const QString& body) {
+    auto* content = new QWidget;
+    content->setObjectName("inviteNotice");
+    auto* v = new QVBoxLayout(content);
+    auto* l = new QLabel(body, content);
+    l->setObjectName("noticeText");
+    l->setWordWrap(true);
+    v->addWidget(l);
+    showPopup(title, content, true, {});
+}
+
+void SocialEventRouter::onGameInvite(const Json& data, const QString& kind) {
+    if (!host_ || !host_()) return;
+    Json meta = Json::object();
+    if (data.contains("metadata") && !data["metadata"].is_null()) {
+        if (!data["metadata"].is_object()) throw JsonTypeError("\"metadata\" is not an object");
+        meta = data["metadata"];
+    }
+    auto& tracking = *container_.read(inviteTrackingProvider);
+    const auto inviteId = text(meta, {"invite_id"});
+    const QString title = text(data, {"title"}).value_or(QString());
+    const QString body = text(data, {"message"}).value_or(QString());
+    auto orDefault = [](const QString& v, const char* d) { return v.isEmpty() ? QString::fromUtf8(d) : v; };
+    if (kind == "game_invite_received") return showReceivedInvite(meta);
+    if (kind == "game_invite_declined") {
+        if (inviteId) closeCurrentInvitePopup(tracking, *inviteId);
+        return showNotice(orDefault(title, "Lời mời bị từ chối"), orDefault(body, "Đối phương đã từ chối."));
+    }
+    if (kind == "game_invite_cancelled") {
+        consolePrint("[InviteCancel][Recipient] Received cancel for invite: " + inviteId.value_or("null") +
+                     ", current panel: " + tracking.receivedInviteId.value_or("null"));
+        if (inviteId && inviteId == tracking.receivedInviteId) {
+            tracking.closedByCancel = *inviteId;
+            tracking.receivedInviteId.reset();
+            if (auto close = std::exchange(tracking.closeReceived, nullptr)) close();
+        }
+        return showSocialSnack(container_, "Người gửi đã hủy lời mời", QColor(0xF57C00), 2000);
+    }
+    if (kind == "game_invite_cancelled_confirm") {
+        if (inviteId) closeCurrentInvitePopup(tracking, *inviteId);
+        return showSocialSnack(container_, "Đã hủy lời mời thành công", QColor(0x4CAF50), 2000);
+    }
+    if (kind == "game_invite_failed")
+        return showNotice(orDefault(title, "Gửi lời mời thất bại"), orDefault(body, "Đối phương đang bận hoặc đã có pending."));
+    if (kind == "game_invite_expired")
+        return showNotice(orDefault(title, "Lời mời đã hết hạn"), orDefault(body, "Lời mời đã quá 5 phút."));
+    if (kind == "game_invite_accepted") {
+        const auto roomId = text(meta, {"room_id"});
+        consolePrint("[GameInviteAccepted][Global] received with roomId=" + roomId.value_or("null") +
+                     " inviteId=" + inviteId.value_or("null"));
+        if (inviteId) {
+            closeCurrentInvitePopup(tracking, *inviteId);
+            if (tracking.receivedInviteId == inviteId) {
+                tracking.receivedInviteId.reset();
+                tracking.closedByCancel = *inviteId;  // closed by a notice: no automatic decline
+                if (auto close = std::exchange(tracking.closeReceived, nullptr)) close();
+            }
+        }
+        showNotice(orDefault(title, "Lời mời được chấp nhận"), orDefault(body, "Trận đấu sẽ bắt đầu."));
+        if (!roomId) {
+            consolePrint("[GameInviteAccepted][Global] missing roomId in metadata");
+            return;
+        }
+        const QString location = gameLocation(*roomId);
+        QPointer<SocialEventRouter> self(this);
+        QTimer::singleShot(navigateDelayMs_, this, [self, location] {
+            if (!self) return;
+            consolePrint("[GameInviteAccepted][Global] navigating via router.go");
+            try {
+                self->container_.read(routerProvider)->go(location);
+            } catch (const std::exception& e) {
+                consolePrint(QStringLiteral("[GameInviteAccepted][Global] navigation failed: ") + QString::fromUtf8(e.what()));
+            }
+            emit self->navigated(location);
+        });
+        try {
+            container_.read(wsRepositoryProvider)->send(Json{{"event", "room:snapshot:request"}, {"roomId", roomId->toStdString()}});
+            consolePrint("[GameInviteAccepted][Global] snapshot request sent");
+        } catch (const std::exception& e) {
+            consolePrint(QStringLiteral("[GameInviteAccepted][Global] snapshot request failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void SocialEventRouter::showReceivedInvite(const Json& meta) {
+    const auto inviteId = text(meta, {"invite_id"});
+    Json from = Json::object();
+    if (meta.contains("from_user") && !meta["from_user"].is_null()) {
+        if (!meta["from_user"].is_object()) throw JsonTypeError("\"from_user\" is not an object");
+        from = meta["from_user"];
+    }
+    const QString name = text(from, {"username"}).value_or(QStringLiteral("Người chơi"));
+    const QString kindLine = inviteKindLine(meta);
+    const QString timeLine = inviteTimeLine(meta);
+    auto* content = new QWidget;
+    content->setObjectName("inviteReceived");
+    auto* v = new QVBoxLayout(content);
+    v->addWidget(personRow(name, text(from, {"email"}), text(from, {"user_id"}), content));
+    auto* k = new QLabel(kindLine, content);
+    k->setObjectName("inviteKind");
+    v->addWidget(k);
+    auto* t = new QLabel(timeLine, content);
+    t->setObjectName("inviteTime");
+    v->addWidget(t);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* accept = button("Chấp nhận", "inviteAccept", QColor(0x2E7D32), content);
+    auto* decline = button("Từ chối", "inviteDecline", QColor(0xEF6C00), content);
+    row->addWidget(accept);
+    row->addWidget(decline);
+    v->addLayout(row);
+
+    auto answered = std::make_shared<bool>(false);
+    QPointer<QWidget> guard(content);
+    auto& tracking = *container_.read(inviteTrackingProvider);
+    tracking.receivedInviteId = inviteId;
+    tracking.closeReceived = [guard] {
+        consolePrint("[InviteReceived] programmatic close invoked");
+        closeSheetOf(guard);
+    };
+    auto api = container_.read(inviteApiServiceProvider);
+    auto answer = [api, inviteId, answered, guard](const QString& action) {
+        if (*answered) return;
+        *answered = true;
+        if (!inviteId) return closeSheetOf(guard);
+        api->respondInvite(action, *inviteId, [guard](SocialReply<Json>) { closeSheetOf(guard); });
+    };
+    connect(accept, &QPushButton::clicked, content, [answer] { answer("accept"); });
+    connect(decline, &QPushButton::clicked, content, [answer] { answer("decline"); });
+    ProviderContainer* c = &container_;
+    showPopup("Lời mời chơi", content, true, [c, api, inviteId, answered](int result) {
+        auto& tr = *c->read(inviteTrackingProvider);
+        const bool byNotice = inviteId && tr.closedByCancel == inviteId;
+        if (result == int(PopupResult::dismissed) && inviteId && !*answered) {
+            if (byNotice) {
+                consolePrint("Skip auto-decline: closed due to cancel event");
+            } else {
+                api->respondInvite("decline", *inviteId, [](SocialReply<Json> r) {
+                    if (r.ok()) consolePrint("Auto-declined invite due to panel dismissal");
+                    else consolePrint("Failed to auto-decline invite: " + r.error);
+                });
+            }
+        }
+        if (byNotice) tr.closedByCancel.reset();
+        if (inviteId && tr.receivedInviteId == inviteId) {
+            tr.receivedInviteId.reset();
+            tr.closeReceived = nullptr;
+        }
+    });
+}
+
+const Provider<SocialEventRouter> socialEventRouterProvider{"socialEventRouterProvider", [](Ref& ref) {
+    auto hostSlot = ref.read(socialNoticeHostProvider);
+    auto router = std::make_shared<SocialEventRouter>(ref.container(), hostSlot);
+    router->attach(ref.read(systemEventRouterProvider).get());
+    return router;
+}};
+
+}  // namespace pelvaro
+
+#include "moc_social_event_router.cpp"

@@ -1,0 +1,399 @@
+// The friends feature against the development server, over real sockets.
+#include "devserver/auth_module.h"
+#include "devserver/dev_server.h"
+#include "devserver/room_module.h"
+#include "devserver/social_module.h"
+#include "devserver/ws_module.h"
+#include "await_answer.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/structured_logger.h"
+#include "services/access_token_source.h"
+#include "services/app_config_service.h"
+#include "services/network_providers.h"
+#include "services/system_event_router.h"
+#include "services/ws_providers.h"
+#include "shell/home_state.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+#include "shell/router.h"
+#include "social/friends/friend_holders.h"
+#include "social/friends/friend_repository.h"
+#include "social/friends/invites.h"
+#include "social/friends/social_event_router.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(devserver::Fault)
+
+using namespace pelvaro;
+using devserver::Fault;
+
+namespace {
+
+// The console lines written while it lives.
+struct LogCapture {
+    QStringList lines;
+    LogSink previous;
+    LogCapture() {
+        previous = setLogSink([this](const QString& line) { lines << line; });
+    }
+    ~LogCapture() { setLogSink(previous); }
+    QString joined() const { return lines.join('\n'); }
+};
+
+class FixedToken : public AccessTokenSource {
+public:
+    QString token;
+    void getAccessToken(std::function<void(std::optional<QString>)> done) override { done(token); }
+};
+
+class Bearer : public ApiInterceptor {
+public:
+    explicit Bearer(QString token) : token_(std::move(token)) {}
+    void onRequest(const ApiRequestPtr& request, RequestContinuation k) override {
+        request->setHeader("Authorization", "Bearer " + token_.toUtf8());
+        k.next(request);
+    }
+
+private:
+    QString token_;
+};
+
+// One signed-in player: REST client, socket, event hub, container and a window for its popups.
+struct Player {
+    QString id;
+    QString email;
+    FixedToken tokens;
+    std::shared_ptr<ApiClient> api;
+    std::shared_ptr<FriendHttpRepository> repo;
+    std::unique_ptr<WsConnection> connection;
+    std::shared_ptr<WsRepo> ws;
+    std::shared_ptr<SystemEventRouter> hub;
+    std::shared_ptr<AppRouter> router;
+    std::unique_ptr<ProviderContainer> c;
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<SocialEventRouter> social;
+
+    bool connect() {
+        ws->connect(tokens.token);
+        return QTest::qWaitFor([&] { return ws->isConnected(); }, 5000);
+    }
+    void disconnect() { ws->disconnect(); }
+    HomeState home() const { return c->read(homeControllerProvider); }
+    QString popupText(const char* name) const {
+        auto* l = social->lastPopup ? social->lastPopup->findChild<QLabel*>(name) : nullptr;
+        return l ? l->text() : QString();
+    }
+    QStringList snacks() const {
+        QStringList out;
+        for (const auto& n : c->read(noticeListProvider)->notices()) out << n.messageKey;
+        return out;
+    }
+};
+
+template <class T>
+SocialReply<T> await(const std::function<void(std::function<void(SocialReply<T>)>)>& call) {
+    auto r = testsupport::awaitAnswer<SocialReply<T>>(call, 5000);
+    if (!r) qFatal("no answer");
+    return *r;
+}
+
+struct World {
+    devserver::DevServer server;
+    AppConfigService config{nullptr, {}};
+    std::vector<std::unique_ptr<Player>> players;
+
+    World() {
+        if (!server.listen()) qFatal("cannot listen");
+    }
+    devserver::SocialModule& social() { return server.social(); }
+
+    Player& player(const QString& name) {
+        auto p = std::make_unique<Player>();
+        p->email = name.toLower() + "@test.local";
+        p->id = server.auth().addUser(p->email, "pw", name);
+        p->tokens.token = server.auth().issueToken(p->id);
+        ApiClientOptions options;
+        options.baseUrl = server.httpUrl();
+        options.receiveTimeoutMs = 3000;
+        p->api = std::make_shared<ApiClient>(options);
+        p->api->addInterceptor(std::make_shared<Bearer>(p->tokens.token));
+        p->repo = std::make_shared<FriendHttpRepository>(p->api);
+        p->connection = std::make_unique<WsConnection>(server.wsUrl(), QString());
+        p->connection->setHandshakeTimeout(2000);
+        p->ws = std::make_shared<WsRepo>(p->connection.get(), [t = &p->tokens] { return t; }, &config, [] {});
+        p->ws->setRetryTiming({10, 3, 0});
+        p->hub = std::make_shared<SystemEventRouter>();
+        p->hub->attach(p->ws.get());
+        p->router = std::make_shared<AppRouter>();
+        p->window = std::make_unique<QWidget>();
+        p->window->resize(900, 700);
+        p->window->show();
+        QWidget* host = p->window.get();
+        p->c = std::make_unique<ProviderContainer>(std::vector<Override>{
+            apiClientProvider.overrideWithValue(p->api), wsRepositoryProvider.overrideWithValue(p->ws),
+            systemEventRouterProvider.overrideWithValue(p->hub), routerProvider.overrideWithValue(p->router)});
+        p->c->set(socialNoticeHostProvider, std::function<QWidget*()>([host] { return host; }));
+        p->social = p->c->read(socialEventRouterProvider);
+        players.push_back(std::move(p));
+        return *players.back();
+    }
+};
+
+}  // namespace
+
+class TestFriendsLive : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        static ProviderContainer texts;
+        texts.set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        setDefaultContainer(&texts);
+    }
+
+    void repositoryReadsAndRefusals() {
+        World w;
+        Player& a = w.player("An");
+        Player& b = w.player("Binh");
+        // Search by e-mail substring and by exact id; each row carries its relationship.
+        auto found = await<QList<Json>>([&](auto done) { a.repo->searchUsers("binh@", done); });
+        QVERIFY(found.ok());
+        QCOMPARE(found.value->size(), 1);
+        QCOMPARE((*found.value)[0]["relationship_status"].get<std::string>(), std::string("none"));
+        found = await<QList<Json>>([&](auto done) { a.repo->searchUsers(a.id, done); });
+        QCOMPARE(found.value->size(), 1);
+
+        auto sent = await<Json>([&](auto done) { a.repo->sendFriendRequest(b.id, done); });
+        QVERIFY(sent.ok());
+        const QString requestId = QString::fromStdString((*sent.value)["data"]["request_id"].get<std::string>());
+        auto again = await<Json>([&](auto done) { a.repo->sendFriendRequest(b.id, done); });
+        QCOMPARE(again.error, QString("Exception: Failed to send friend request: Friend request already exists"));
+        auto self = await<Json>([&](auto done) { a.repo->sendFriendRequest(a.id, done); });
+        QVERIFY(self.error.contains("Cannot send friend request to yourself"));
+
+        found = await<QList<Json>>([&](auto done) { a.repo->searchUsers(b.email, done); });
+        QCOMPARE((*found.value)[0]["relationship_status"].get<std::string>(), std::string("request_sent"));
+        QCOMPARE(QString::fromStdString((*found.value)[0]["friend_request_id"].get<std::string>()), requestId);
+
+        auto received = await<QList<FriendRequest>>([&](auto done) { b.repo->getReceivedRequests(QString("pending"), done); });
+        QCOMPARE(received.value->size(), 1);
+        QCOMPARE(received.value->first().from_display_name, QString("An"));
+
+        // Only the receiver answers; the sender's cancel of an answered request is refused.
+        auto wrong = await<Done>([&](auto done) { a.repo->respondToRequest(requestId, "accept", done); });
+        QVERIFY(wrong.error.contains("Friend request not found"));
+        QVERIFY(await<Done>([&](auto done) { b.repo->respondToRequest(requestId, "accept", done); }).ok());
+        auto late = await<Done>([&](auto done) { a.repo->cancelRequest(requestId, done); });
+        QVERIFY(late.error.contains("Cannot cancel friend request"));
+        auto friends = await<FriendListPage>([&](auto done) { a.repo->getFriends(done); });
+        QCOMPARE(friends.value->friends.size(), 1);
+        QCOMPARE(friends.value->friends[0].friend_id, b.id);
+
+        // Block and unblock, the id as one encoded segment.
+        QVERIFY(await<Done>([&](auto done) { a.repo->blockUser(b.id, done); }).ok());
+        QCOMPARE(w.server.requestsTo("/api/friends/" + b.id + "/block").size(), 1);
+        found = await<QList<Json>>([&](auto done) { a.repo->searchUsers(b.email, done); });
+        QCOMPARE((*found.value)[0]["relationship_status"].get<std::string>(), std::string("blocked_by_you"));
+        QVERIFY(await<Done>([&](auto done) { a.repo->unblockUser(b.id, done); }).ok());
+        auto odd = await<Done>([&](auto done) { a.repo->cancelRequest("a/b?c", done); });
+        QVERIFY(odd.error.contains("Friend request not found"));
+        QCOMPARE(w.server.requestsTo("/api/friends/requests/a/b?c").size(), 1);
+        QVERIFY(w.server.requestsTo("/api/friends/requests/a/b?c").first().rawPath.endsWith("a%2Fb%3Fc"));
+    }
+
+    void failureTexts_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("data null") << "/api/friends/list" << Fault::withStatus(200, Json{{"success", true}, {"data", nullptr}})
+                                   << "Exception: Failed to get friends: null";
+        QTest::newRow("success as text") << "/api/friends/list" << Fault::withStatus(200, Json{{"success", "true"}, {"data", Json::object()}})
+                                         << "Exception: Failed to get friends: null";
+        QTest::newRow("numeric id")
+            << "/api/friends/list" << Fault::withStatus(200, Json{{"success", true}, {"data", {{"friends", {{{"id", 5}}}}}}})
+            << "Exception: \"friend_id\" is not a text";
+        QTest::newRow("status 500") << "/api/friends/list" << Fault::withStatus(500, Json{{"error", "boom"}}) << "HTTP 500: ";
+        QTest::newRow("dropped") << "/api/friends/list" << Fault::dropped() << "Network error: ";
+    }
+    void failureTexts() {
+        QFETCH(QString, path);
+        QFETCH(Fault, fault);
+        QFETCH(QString, expected);
+        World w;
+        Player& a = w.player("An");
+        w.server.script(path, fault, 4);
+        LogCapture log;
+        auto r = await<FriendListPage>([&](auto done) { a.repo->getFriends(done); });
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.startsWith(expected), qPrintable(r.error));
+        QVERIFY(log.joined().contains("🔍 [FriendHttpRepository] Error getting friends: "));
+    }
+
+    void inviteCancelRefusedIsAFailure() {
+        World w;
+        Player& a = w.player("An");
+        auto api = std::make_shared<InviteApiService>(a.api);
+        w.server.script("/api/invites/cancel", Fault::withStatus(200, Json{{"success", false}, {"error", "too late"}}));
+        auto r = await<Done>([&](auto done) { api->cancelInvite("inv_x", done); });
+        QCOMPARE(r.error, QString("Exception: Cancel invite failed: too late"));
+        w.server.script("/api/invites/cancel", Fault::withStatus(200, Json{{"success", true}}));
+        QVERIFY(await<Done>([&](auto done) { api->cancelInvite("inv_x", done); }).ok());
+        w.server.script("/api/invites/send", Fault::withStatus(200, Json{{"success", true}, {"data", "text"}}));
+        auto sent = await<Json>([&](auto done) { api->sendInvite("u", 2, 2, 1, 1, done); });
+        QCOMPARE(sent.value->value("data", Json()), Json("text"));
+    }
+
+    void respondFailureTellsTheCaller() {
+        World w;
+        Player& a = w.player("An");
+        Player& b = w.player("Binh");
+        auto sent = await<Json>([&](auto done) { a.repo->sendFriendRequest(b.id, done); });
+        const QString id = QString::fromStdString((*sent.value)["data"]["request_id"].get<std::string>());
+        auto& holder = b.c->notifier(receivedFriendRequestsProvider);
+        holder.refresh();
+        QVERIFY(QTest::qWaitFor([&] { return holder.state().hasValue(); }, 3000));
+        w.server.script("/api/friends/respond", Fault::withStatus(500, Json{{"error", "down"}}));
+        auto error = testsupport::awaitAnswer<QString>([&](auto done) { holder.respond(id, "accept", done); }, 5000);
+        QVERIFY(error && error->contains("HTTP 500"));
+        QCOMPARE(holder.state().value().size(), 1);  // not known to have gone through
+        auto other = await<Json>([&](auto done) { w.player("Cuc").repo->sendFriendRequest(b.id, done); });
+        const QString second = QString::fromStdString((*other.value)["data"]["request_id"].get<std::string>());
+        holder.refresh();
+        QVERIFY(QTest::qWaitFor([&] { return holder.state().hasValue() && holder.state().value().size() == 1; }, 3000));
+        error = testsupport::awaitAnswer<QString>([&](auto done) { holder.respond(second, "accept", done); }, 5000);
+        QVERIFY2(error && error->isEmpty(), qPrintable(error.value_or("no answer")));
+        QCOMPARE(holder.state().value().size(), 0);
+    }
+
+    void noticeAnsweredElsewhereLogsAndCloses() {
+        World w;
+        Player& a = w.player("An");
+        Player& b = w.player("Binh");
+        QVERIFY(b.connect());
+        auto sent = await<Json>([&](auto done) { a.repo->sendFriendRequest(b.id, done); });
+        QVERIFY(QTest::qWaitFor([&] { return b.social->lastPopupTitle == "Nhận được lời mời kết bạn"; }, 3000));
+        QCOMPARE(b.popupText("noticeText"), QString("An đã gửi cho bạn một lời mời kết bạn."));
+        // Answered from another device first.
+        const QString id = QString::fromStdString((*sent.value)["data"]["request_id"].get<std::string>());
+        QVERIFY(await<Done>([&](auto done) { b.repo->respondToRequest(id, "decline", done); }).ok());
+        LogCapture log;
+        QPointer<QWidget> notice = b.social->lastPopup;
+        notice->findChild<QPushButton*>("noticeAccept")->click();
+        QVERIFY(QTest::qWaitFor([&] { return log.joined().contains("❌ Accept friend failed: "); }, 3000));
+        QVERIFY(log.joined().contains("Không tìm thấy lời mời phù hợp"));
+        QVERIFY(QTest::qWaitFor([&] { return !notice || !notice->isVisible(); }, 3000));
+    }
+
+    void receivedInviteDismissDeclinesCancelDoesNot() {
+        World w;
+        Player& a = w.player("An");
+        Player& b = w.player("Binh");
+        QVERIFY(b.connect());
+        auto api = std::make_shared<InviteApiService>(a.api);
+        auto first = await<Json>([&](auto done) { api->sendInvite(b.id, 3, 2, 90000, 0, done); });
+        const QString inviteId = QString::fromStdString((*first.value)["invite_id"].get<std::string>());
+        QVERIFY(QTest::qWaitFor([&] { return b.social->lastPopupTitle == "Lời mời chơi"; }, 3000));
+        QCOMPARE(b.popupText("inviteKind"), QString("Loại cờ: Cờ tướng úp · Chế độ: Blitz"));
+        QCOMPARE(b.popupText("inviteTime"), QString("Thời gian: 2 phút · Cộng: 0s"));
+        // The inviter withdraws: the popup closes without an automatic decline.
+        QPointer<QWidget> popup = b.social->lastPopup;
+        QVERIFY(await<Done>([&](auto done) { api->cancelInvite(inviteId, done); }).ok());
+        QVERIFY(QTest::qWaitFor([&] { return !popup || !popup->isVisible(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return b.snacks().contains("Người gửi đã hủy lời mời"); }, 3000));
+        QTest::qWait(100);
+        QCOMPARE(w.server.requestsTo("/api/invites/respond").size(), 0);
+
+        // A second invitation dismissed by the user is declined; the inviter hears it.
+        QVERIFY(a.connect());
+        auto second = await<Json>([&](auto done) { api->sendInvite(b.id, 2, 2, 300000, 5000, done); });
+        QVERIFY(QTest::qWaitFor([&] { return b.social->lastPopupTitle == "Lời mời chơi" && b.social->lastPopup != popup; }, 3000));
+        auto* layer = b.window->findChildren<QWidget*>().isEmpty() ? nullptr : b.social->lastPopup.data();
+        QVERIFY(layer);
+        w.server.clearRequestLog();
+        for (QWidget* p = layer; p; p = p->parentWidget())
+            if (auto* modal = qobject_cast<ModalLayer*>(p)) {
+                modal->close();
+                break;
+            }
+        QVERIFY(QTest::qWaitFor([&] { return w.server.requestsTo("/api/invites/respond").size() == 1; }, 3000));
+        QCOMPARE(w.server.requestsTo("/api/invites/respond").first().json()["action"].get<std::string>(), std::string("decline"));
+        QVERIFY(QTest::qWaitFor([&] { return a.social->lastPopupTitle == "Lời mời bị từ chối"; }, 3000));
+    }
+
+    void twoPlayersBecomeFriendsAndStartAGame() {
+        World w;
+        Player& a = w.player("An");
+        Player& b = w.player("Binh");
+        QVERIFY(a.connect());
+        QVERIFY(b.connect());
+        // A finds B by e-mail and asks; B accepts in the notice.
+        auto found = await<QList<Json>>([&](auto done) { a.repo->searchUsers(b.email, done); });
+        const QString bId = QString::fromStdString((*found.value)[0]["user_id"].get<std::string>());
+        QVERIFY(await<Json>([&](auto done) { a.repo->sendFriendRequest(bId, done); }).ok());
+        QVERIFY(QTest::qWaitFor([&] { return b.social->lastPopup && b.social->lastPopup->findChild<QPushButton*>("noticeAccept"); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return b.home().friendRequestsReceivedCount == 1; }, 3000));
+        b.social->lastPopup->findChild<QPushButton*>("noticeAccept")->click();
+        QVERIFY(QTest::qWaitFor([&] { return a.social->lastPopupTitle == "Đã đồng ý"; }, 3000));
+        QCOMPARE(a.popupText("noticeText"), QString("Binh đã đồng ý lời mời kết bạn của bạn."));
+        QVERIFY(QTest::qWaitFor([&] { return a.home().friendsOnlineCount == 1 && b.home().friendsOnlineCount == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return b.home().friendRequestsReceivedCount == 0; }, 3000));
+        auto list = await<FriendListPage>([&](auto done) { a.repo->getFriends(done); });
+        QVERIFY(list.value->friends[0].is_online);
+
+        // A invites B to 5+5; B accepts; both ask for the room and land in the game.
+        auto api = std::make_shared<InviteApiService>(a.api);
+        InviteChoice choice;
+        choice.presetKey = QString("5_5");
+        auto sent = await<Json>([&](auto done) {
+            api->sendInvite(bId, choice.gameType(), choice.timeMode(), choice.baseTimeMs(), choice.bonusTimeMs(), done);
+        });
+        QVERIFY(sent.value->contains("invite_id"));
+        QVERIFY(QTest::qWaitFor([&] { return b.social->lastPopupTitle == "Lời mời chơi"; }, 3000));
+        QElapsedTimer clock;
+        clock.start();
+        b.social->lastPopup->findChild<QPushButton*>("inviteAccept")->click();
+        QVERIFY(QTest::qWaitFor([&] { return a.router->currentLocation().startsWith("/online-game-v2") &&
+                                            b.router->currentLocation().startsWith("/online-game-v2"); }, 3000));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        const QString room = w.server.rooms().roomOf(a.id);
+        QVERIFY(!room.isEmpty());
+        QCOMPARE(a.router->currentLocation(), "/online-game-v2?reconnectGameId=" + room);
+        QCOMPARE(b.router->currentLocation(), a.router->currentLocation());
+        const Json config = w.server.rooms().snapshotOf(room)["room_config"];
+        QCOMPARE(config["baseTimeMs"].get<qint64>(), qint64(300000));
+        QCOMPARE(config["bonusTimeMs"].get<qint64>(), qint64(5000));
+        int snapshots = 0;
+        for (const auto& r : w.server.ws().receivedNamed("room:snapshot:request"))
+            if (r.message.value("roomId", Json()) == Json(room.toStdString())) ++snapshots;
+        QCOMPARE(snapshots, 2);
+        QCOMPARE(w.server.requestsTo("/api/invites/respond").size(), 1);
+
+        // B quits: A's online count falls.
+        b.disconnect();
+        QVERIFY(QTest::qWaitFor([&] { return a.home().friendsOnlineCount == 0; }, 3000));
+    }
+
+    void acceptanceWithoutRoomNavigatesNowhere() {
+        World w;
+        Player& a = w.player("An");
+        Player& b = w.player("Binh");
+        QVERIFY(a.connect());
+        QVERIFY(b.connect());
+        auto api = std::make_shared<InviteApiService>(a.api);
+        auto sent = await<Json>([&](auto done) { api->sendInvite(b.id, 2, 2, 300000, 0, done); });
+        w.social().acceptWithoutRoomIdNext();
+        const QString inviteId = QString::fromStdString((*sent.value)["invite_id"].get<std::string>());
+        auto bApi = std::make_shared<InviteApiService>(b.api);
+        QVERIFY(await<Json>([&](auto done) { bApi->respondInvite("accept", inviteId, done); }).ok());
+        QVERIFY(QTest::qWaitFor([&] { return a.social->lastPopupTitle == "Lời mời được chấp nhận"; }, 3000));
+        QTest::qWait(400);
+        QVERIFY(a.router->currentLocation().isEmpty());
+        QCOMPARE(w.server.ws().receivedNamed("room:snapshot:request").size(), 0);
+    }
+};
+
+QTEST_MAIN(TestFriendsLive)
+#include "test_friends_live.moc"

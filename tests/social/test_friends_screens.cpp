@@ -1,0 +1,331 @@
+// The Friends tab, the add-friend dialog, the invite dialog and its waiting panel, against the development server.
+#include "group_fixture.h"
+#include "account/current_user.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/local_store.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "devserver/social_module.h"
+#include "screenshots.h"
+#include "services/network_providers.h"
+#include "services/ws_providers.h"
+#include "shell/home_state.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+#include "shell/theme.h"
+#include "social/friends/conversations.h"
+#include "social/friends/friend_holders.h"
+#include "social/friends/friends_ui.h"
+#include "social/friends/social_event_router.h"
+#include "social/friends/social_json.h"
+#include "social/groups/group_ui_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+using namespace grouptest;
+
+namespace {
+
+QImage frame(QWidget* window) {
+    QApplication::processEvents();
+    return window->grab().toImage();
+}
+
+struct Screen {
+    QTemporaryDir dir;
+    std::shared_ptr<LocalStore> store = std::make_shared<LocalStore>(dir.path());
+    GroupWorld w;
+    User* me = nullptr;
+    std::shared_ptr<WsRepo> ws;
+    std::shared_ptr<SystemEventRouter> hub;
+    std::unique_ptr<ProviderContainer> c;
+    std::unique_ptr<QWidget> window;
+
+    explicit Screen(const QString& language = "vi", bool dark = false) {
+        me = &w.user("Tú");
+        QVERIFY2(me->connect(), "no socket");
+        ws = std::shared_ptr<WsRepo>(me->ws.get(), [](WsRepo*) {});
+        hub = std::make_shared<SystemEventRouter>();
+        hub->attach(me->ws.get());
+        c = std::make_unique<ProviderContainer>(std::vector<Override>{
+            apiClientProvider.overrideWithValue(me->api), wsRepositoryProvider.overrideWithValue(ws),
+            systemEventRouterProvider.overrideWithValue(hub), localStoreProvider.overrideWithValue(store)});
+        c->set(appLocalizationsProvider, &AppLocalizations::load(language));
+        CurrentUser user;
+        user.id = me->id;
+        user.username = "Tú";
+        c->notifier(currentUserProvider).setUser(user);
+        setDefaultContainer(c.get());
+        window = std::make_unique<QWidget>();
+        attachContainer(window.get(), *c);
+        window->resize(900, 700);
+        c->set(screenScaleProvider, ScreenScale::forWindow(window->size()));
+        ThemeController& theme = *c->read(themeControllerProvider);
+        theme.setBrightness(dark ? Brightness::dark : Brightness::light);
+        AppTheme::apply(*qApp, theme.colors());
+        window->setObjectName("shotWindow");
+        window->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}").arg(dark ? "#1B1F24" : "#EFE6D6"));
+        new QVBoxLayout(window.get());
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        window->show();
+        QWidget* host = window.get();
+        installFriends(*c, [host] { return host; });
+        (void)c->read(socialEventRouterProvider);
+    }
+    ~Screen() {
+        window.reset();
+        c.reset();
+        setDefaultContainer(nullptr);
+    }
+    devserver::SocialModule& social() { return w.server.social(); }
+    QStringList snacks() const {
+        QStringList out;
+        for (const auto& n : c->read(noticeListProvider)->notices()) out << n.messageKey;
+        return out;
+    }
+    CombinedFriendsTab* tab() {
+        auto* t = new CombinedFriendsTab(*c, window.get());
+        window->layout()->addWidget(t);
+        FriendNotice::refresh(*c);
+        return t;
+    }
+    template <class T>
+    T* find(const char* name) const {
+        return window->findChild<T*>(name);
+    }
+    QStringList tiles() const {
+        QStringList out;
+        auto* body = window->findChild<QWidget*>("friendsTabBody");
+        if (!body) return out;
+        for (auto* t : body->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!t->isHidden() && (t->objectName().endsWith("Tile") || t->objectName() == "friendCard"))
+                out << t->objectName() + ":" + t->findChild<QLabel*>("tileName")->text();
+        return out;
+    }
+};
+
+Json conversationRow(const QString& peer, const QString& name, const std::optional<qint64>& ageMs, int unread = 0) {
+    Json row{{"user_id", peer.toStdString()}, {"display_name", name.toStdString()}, {"unread_count", unread}};
+    if (ageMs)
+        row["last_message"] = {{"message_text", "Chào bạn"},
+                               {"created_at", QDateTime::currentDateTimeUtc().addMSecs(-*ageMs).toString(Qt::ISODateWithMs).toStdString()}};
+    return row;
+}
+
+}  // namespace
+
+class TestFriendsScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void tabListsEveryKindOnce() {
+        Screen s;
+        User& a = s.w.user("Anh", false);
+        User& b = s.w.user("Bảo", false);
+        User& c = s.w.user("Cúc", false);
+        User& d = s.w.user("Dung", false);
+        User& e = s.w.user("Em", false);
+        s.social().makeFriends(s.me->id, b.id);
+        s.social().makeFriends(s.me->id, c.id);
+        s.social().addRequest(d.id, s.me->id);
+        s.social().addRequest(s.me->id, e.id);
+        s.social().addConversation(s.me->id, conversationRow(a.id, "Anh", 23 * 3600 * 1000LL));
+        s.social().addConversation(s.me->id, conversationRow("SYSTEM_ADMIN", "Hệ thống", 25 * 3600 * 1000LL, 3));
+        s.social().addConversation(s.me->id, conversationRow(b.id, "Bảo", std::nullopt));
+        s.tab();
+        QTRY_COMPARE(s.tiles().size(), 6);
+        QCOMPARE(s.tiles(), (QStringList{"receivedRequestTile:Dung", "sentRequestTile:Em", "conversationTile:Hệ thống",
+                                         "conversationTile:Anh", "conversationTile:Bảo", "friendCard:Cúc"}));
+        const auto convs = s.window->findChildren<QWidget*>("conversationTile");
+        QVERIFY(!convs[0]->findChild<QPushButton*>("challengeButton"));
+        QVERIFY(convs[1]->findChild<QPushButton*>("challengeButton"));
+        QVERIFY(QRegularExpression("^\\d\\d:\\d\\d$").match(convs[1]->findChild<QLabel*>("tileTime")->text()).hasMatch());
+        QVERIFY(QRegularExpression("^\\d{1,2}/\\d{1,2}$").match(convs[0]->findChild<QLabel*>("tileTime")->text()).hasMatch());
+        QCOMPARE(convs[0]->findChild<QLabel*>("tileUnread")->text(), QString("3"));
+        QCOMPARE(convs[2]->findChild<QLabel*>("tileLine")->text(), QString("Bắt đầu trò chuyện"));
+    }
+
+    void acceptFailureSendsNoSocketAnswer() {
+        Screen s;
+        User& d = s.w.user("Dung", false);
+        s.social().addRequest(d.id, s.me->id);
+        s.tab();
+        QTRY_VERIFY(s.find<QPushButton>("acceptRequest"));
+        s.w.server.script("/api/friends/respond", Fault::withStatus(500, Json{{"error", "down"}}));
+        s.find<QPushButton>("acceptRequest")->click();
+        QTRY_VERIFY(!s.snacks().isEmpty());
+        QVERIFY(s.snacks().last().startsWith("Lỗi: HTTP 500"));
+        settle(100);
+        QCOMPARE(s.w.server.ws().receivedNamed("friend_request_respond").size(), 0);
+        QVERIFY(s.tiles().contains("receivedRequestTile:Dung"));
+        // An answer that goes through is followed by the socket answer and the reloads.
+        User& e = s.w.user("Em", false);
+        s.social().addRequest(e.id, s.me->id);
+        s.c->notifier(receivedFriendRequestsProvider).refresh();
+        QTRY_VERIFY(s.tiles().contains("receivedRequestTile:Em"));
+        for (auto* t : s.window->findChildren<QWidget*>("receivedRequestTile"))
+            if (t->findChild<QLabel*>("tileName")->text() == "Em") t->findChild<QPushButton*>("acceptRequest")->click();
+        QTRY_COMPARE(s.w.server.ws().receivedNamed("friend_request_respond").size(), 1);
+        QTRY_VERIFY(s.tiles().contains("friendCard:Em"));
+    }
+
+    void addFriendDialogStates() {
+        QCOMPARE(AddFriendDialog::searchFailureText("Timeout: 500"), QString("Tìm kiếm quá thời gian. Vui lòng thử lại"));
+        QCOMPARE(AddFriendDialog::searchFailureText("SocketException 400"), QString("Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet"));
+        QCOMPARE(AddFriendDialog::sendFailureText("Exception: Failed to send friend request: Friend request already exists"),
+                 QString("Lời mời kết bạn đã tồn tại"));
+        Screen s;
+        User& b = s.w.user("Bảo", false);
+        auto& sent = s.c->notifier(sentFriendRequestsProvider);
+        sent.refresh();
+        QTRY_VERIFY(sent.state().hasValue());
+        showAddFriendDialog(*s.c, s.window.get());
+        auto* dialog = s.find<AddFriendDialog>("addFriendDialog");
+        QVERIFY(dialog);
+        dialog->field()->setText("   ");
+        QVERIFY(!dialog->searchButton()->isEnabled());
+        dialog->field()->setText("@test.local");
+        QVERIFY(dialog->searchButton()->isEnabled());
+        dialog->searchButton()->click();
+        QTRY_COMPARE(dialog->results().size(), 2);
+        QStringList states;
+        for (auto* l : dialog->findChildren<QLabel*>("rowState")) states << l->text();
+        QVERIFY(states.contains("Chính bạn"));
+        QPointer<AddFriendDialog> guard(dialog);
+        for (auto* row : dialog->findChildren<QWidget*>("addFriendRow"))
+            if (auto* action = row->findChild<QPushButton*>("rowAction")) action->click();
+        QTRY_VERIFY(s.snacks().contains("Lời mời kết bạn đã được gửi thành công"));
+        QTRY_VERIFY(!guard || enclosingModal(guard)->isClosing());
+        QCOMPARE(sent.state().value().first().from_user_id, b.id);
+    }
+
+    void inviteDialogSendsAndWaits() {
+        Screen s;
+        User& b = s.w.user("Bảo");
+        QVERIFY(b.connect());
+        auto session = showInviteDialog(*s.c, s.window.get(), b.id, "Bảo");
+        s.find<QPushButton>("invitePreset_2_1")->click();
+        s.find<QPushButton>("inviteSend")->click();
+        QTRY_COMPARE(s.w.server.requestsTo("/api/invites/send").size(), 1);
+        const Json sent = s.w.server.requestsTo("/api/invites/send").first().json();
+        QCOMPARE(sent["base_time_ms"].get<qint64>(), qint64(120000));
+        QCOMPARE(sent["bonus_time_ms"].get<qint64>(), qint64(1000));
+        QCOMPARE(sent["time_mode"].get<int>(), 1);
+        QCOMPARE(sent["game_type"].get<int>(), 2);
+        QTRY_VERIFY(s.find<WaitingContent>("waitingContent"));
+        auto* waiting = s.find<WaitingContent>("waitingContent");
+        QCOMPARE(waiting->countdown()->text(), QString("04:59"));
+        // A refused cancel keeps the panel, says so in red; the next press cancels.
+        s.social().refuseNextCancel();
+        waiting->cancelButton()->click();
+        QTRY_VERIFY(!s.snacks().isEmpty() && s.snacks().last().startsWith("Không thể hủy lời mời: "));
+        QVERIFY(enclosingModal(waiting) && !enclosingModal(waiting)->isClosing());
+        QTRY_VERIFY(waiting->cancelButton()->isEnabled());
+        QPointer<WaitingContent> guard(waiting);
+        waiting->cancelButton()->click();
+        QTRY_VERIFY(s.snacks().contains("Đã hủy lời mời"));
+        QTRY_VERIFY(!guard || enclosingModal(guard)->isClosing());
+        QCOMPARE(s.w.server.social().invite(*session->pendingInviteId)->status, QString("cancelled"));
+    }
+
+    void inviteDialogRulesAndFailures() {
+        Screen s;
+        s.store->setInt(HomeStorage::kTabKey, 2);
+        s.store->setString(HomeStorage::kGameKey, "xiangqi_hidden");
+        s.c->invalidate(homeControllerProvider);
+        QCOMPARE(s.c->read(homeControllerProvider).selectedGameTab, 2);
+        auto session = showInviteDialog(*s.c, s.window.get(), "u_x", "X");
+        QVERIFY(session->choice.hidden);
+        s.find<QCheckBox>("inviteCustom")->setChecked(true);
+        s.find<QSlider>("inviteBaseSlider")->setValue(180);
+        s.find<QSlider>("inviteBonusSlider")->setValue(30);
+        QCOMPARE(session->choice.baseTimeMs(), qint64(10800000));
+        QCOMPARE(session->choice.bonusTimeMs(), qint64(30000));
+        s.w.server.script("/api/invites/send", Fault::withStatus(200, Json{{"success", true}, {"data", {{"invite_id", 7}}}}));
+        s.find<QPushButton>("inviteSend")->click();
+        QTRY_COMPARE(s.w.server.requestsTo("/api/invites/send").size(), 1);
+        QTRY_VERIFY2(!s.snacks().isEmpty(), qPrintable(QString::fromStdString(s.w.server.requestsTo("/api/invites/send").first().json().dump())));
+        QVERIFY(s.snacks().last().startsWith("Gửi lời mời thất bại: "));
+        QCOMPARE(s.w.server.requestsTo("/api/invites/send").first().json()["game_type"].get<int>(), 3);
+    }
+
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        for (const QString language : {"vi", "en"})
+            for (const bool dark : {false, true}) {
+                const QString tag = language + (dark ? "_dark" : "_light");
+                {
+                    Screen s(language, dark);
+                    User& a = s.w.user("Anh", false);
+                    User& b = s.w.user("Bảo", false);
+                    User& d = s.w.user("Dung", false);
+                    User& e = s.w.user("Em", false);
+                    User& c = s.w.user("Cúc");
+                    QVERIFY(c.connect());
+                    s.social().makeFriends(s.me->id, b.id);
+                    s.social().makeFriends(s.me->id, c.id);
+                    s.social().addRequest(d.id, s.me->id);
+                    s.social().addRequest(s.me->id, e.id);
+                    s.social().addConversation(s.me->id, conversationRow(a.id, "Anh", 3600 * 1000LL, 2));
+                    s.social().addConversation(s.me->id, conversationRow("SYSTEM_ADMIN", "Hệ thống", 30 * 3600 * 1000LL));
+                    s.tab();
+                    QTRY_COMPARE(s.tiles().size(), 6);
+                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "friends_tab_" + tag + ".png"));
+                    s.w.server.auth().addUser("zed@test.local", "pw", "Zed");
+                    s.social().block(s.me->id, s.w.server.auth().userIdForEmail("zed@test.local"));
+                    showAddFriendDialog(*s.c, s.window.get());
+                    auto* dialog = s.find<AddFriendDialog>("addFriendDialog");
+                    dialog->field()->setText("@test.local");
+                    dialog->search();
+                    QTRY_VERIFY(!dialog->results().isEmpty());
+                    QTest::qWait(350);
+                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "add_friend_" + tag + ".png"));
+                    // The request notice as the router shows it.
+                    QWidget* host = s.window.get();
+                    for (auto* layer : host->findChildren<ModalLayer*>()) layer->close();
+                    QTest::qWait(350);
+                    s.c->read(socialEventRouterProvider)->onSystemEvent(Json::parse(R"({"event": "notification", "data": {
+                        "type": "friend_notice", "event": "friend_request_received",
+                        "metadata": {"from_user_id": "u_17", "from_username": "Lan", "from_email": "lan@test.local", "from_country": "VN"}}})"));
+                    QTest::qWait(350);
+                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "friend_notice_" + tag + ".png"));
+                    for (auto* layer : host->findChildren<ModalLayer*>()) layer->close();
+                    QTest::qWait(350);
+                    s.c->read(socialEventRouterProvider)->onSystemEvent(Json::parse(R"({"event": "notification", "data": {
+                        "type": "game_invite", "event": "game_invite_received",
+                        "metadata": {"invite_id": "inv_1", "from_user": {"user_id": "u_17", "username": "Lan"},
+                                     "game_type": 3, "time_mode": 2, "base_time_ms": 300000, "bonus_time_ms": 5000}}})"));
+                    QTest::qWait(350);
+                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "invite_received_" + tag + ".png"));
+                }
+                {
+                    Screen s(language, dark);
+                    User& b = s.w.user("Bảo");
+                    QVERIFY(b.connect());
+                    auto session = showInviteDialog(*s.c, s.window.get(), b.id, "Bảo");
+                    QTest::qWait(350);
+                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "invite_dialog_" + tag + ".png"));
+                    s.find<QPushButton>("inviteTabHidden")->click();
+                    s.find<QCheckBox>("inviteCustom")->setChecked(true);
+                    s.find<QSlider>("inviteBaseSlider")->setValue(45);
+                    s.find<QSlider>("inviteBonusSlider")->setValue(15);
+                    QTest::qWait(100);
+                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "invite_dialog_custom_" + tag + ".png"));
+                    s.find<QPushButton>("inviteSend")->click();
+                    QTRY_VERIFY(s.find<WaitingContent>("waitingContent"));
+                    QTest::qWait(400);
+                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "invite_waiting_" + tag + ".png"));
+                }
+            }
+    }
+};
+
+QTEST_MAIN(TestFriendsScreens)
+#include "test_friends_screens.moc"
