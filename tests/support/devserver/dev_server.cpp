@@ -3,6 +3,7 @@
 #include "devserver/auth_module.h"
 #include "devserver/bug_report_module.h"
 #include "devserver/library_module.h"
+#include "devserver/records_module.h"
 #include "devserver/engine_module.h"
 #include "devserver/history_module.h"
 #include "devserver/group_module.h"
@@ -196,7 +197,8 @@ DevServer::DevServer(QObject* parent)
       engine_(std::make_unique<EngineModule>(*this)),
       bugReports_(std::make_unique<BugReportModule>(*this)),
       groups_(std::make_unique<GroupModule>(*this)),
-      library_(std::make_unique<LibraryModule>(*this)) {
+      library_(std::make_unique<LibraryModule>(*this)),
+      records_(std::make_unique<RecordsModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});

@@ -70,6 +70,7 @@ class HistoryModule;
 class BugReportModule;
 class GroupModule;
 class LibraryModule;
+class RecordsModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -110,6 +111,7 @@ public:
     BugReportModule& bugReports() { return *bugReports_; }
     GroupModule& groups() { return *groups_; }
     LibraryModule& library() { return *library_; }
+    RecordsModule& records() { return *records_; }
 
     static qint64 nowMs();
 
@@ -147,6 +149,7 @@ private:
     std::unique_ptr<BugReportModule> bugReports_;
     std::unique_ptr<GroupModule> groups_;
     std::unique_ptr<LibraryModule> library_;
+    std::unique_ptr<RecordsModule> records_;  // after library_: it shows library games' titles
 };
 
 }  // namespace devserver
