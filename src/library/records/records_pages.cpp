@@ -56,6 +56,13 @@ ModalLayer* openModal(QWidget* host, QWidget* content, bool sheet, const QString
     return layer;
 }
 
+// A dialog panel sized by its fixed width.
+class FixedPanel : public QFrame {
+public:
+    using QFrame::QFrame;
+    QSize sizeHint() const override { return {minimumWidth(), QFrame::sizeHint().height()}; }
+};
+
 // The dark brown surface with a gold top edge of both sheets.
 class SheetFrame : public QFrame {
 public:
@@ -90,7 +97,7 @@ QString ornateButtonStyle() {
 }
 
 void confirmDelete(QWidget* host, const QString& title, const QString& text, std::function<void()> onYes) {
-    auto* panel = new QFrame;
+    auto* panel = new FixedPanel;
     panel->setObjectName(QStringLiteral("recordsConfirmDialog"));
     panel->setStyleSheet(QStringLiteral("#recordsConfirmDialog{background:#2A1810;border:1px solid #D4A843;border-radius:16px;}"
                                         "QLabel{color:#F5F0E8;}"));
@@ -414,6 +421,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
 
 CustomBookEditDialog* CustomBookEditDialog::open(ProviderContainer& container, QWidget* host, std::optional<CustomBook> book) {
     auto* dialog = new CustomBookEditDialog(container, std::move(book));
+    dialog->setFixedWidth(qMin(460, qMax(300, host->window()->width() - 32)));
     dialog->adjustSize();
     openModal(host, dialog, false, QStringLiteral("custom_book_edit"));
     return dialog;
@@ -514,9 +522,9 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
 
 SaveToCustomBookSheet* SaveToCustomBookSheet::open(ProviderContainer& container, QWidget* host, SaveToRecordsInput input) {
     auto* sheet = new SaveToCustomBookSheet(container, std::move(input));
-    const int h = host->window()->height();
-    sheet->setMaximumHeight(int(h * 0.6));
-    sheet->setMinimumHeight(qMin(int(h * 0.6), 360));
+    // At most 60% of the window, less when the records need less.
+    const int most = int(host->window()->height() * 0.6);
+    sheet->setFixedHeight(qMin(most, qMax(sheet->sizeHint().height(), 300)));
     openModal(host, sheet, true, QStringLiteral("save_to_custom_book"));
     return sheet;
 }
@@ -1042,7 +1050,7 @@ void CustomBookDetailPage::rebuild() {
 void CustomBookDetailPage::openAddSheet() { AddGameSheet::open(container_, this, bookId_); }
 
 void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
-    auto* panel = new QFrame;
+    auto* panel = new FixedPanel;
     panel->setObjectName(QStringLiteral("renameEntryDialog"));
     panel->setStyleSheet(QStringLiteral("#renameEntryDialog{background:#2A1810;border:1px solid #D4A843;border-radius:16px;}"
                                         "QLabel{color:#F5F0E8;font-size:18px;font-weight:700;}"

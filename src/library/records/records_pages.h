@@ -51,6 +51,8 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     QString selectedColor() const { return selected_; }
     bool saving() const { return saving_; }
+    // The width it is given, not the narrower one its layout asks for.
+    QSize sizeHint() const override { return {minimumWidth(), QFrame::sizeHint().height()}; }
     void selectColor(const QString& color);
     void save();
 
