@@ -10,6 +10,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "library/library_pages.h"
+#include "library/records/records_pages.h"
 #include "library/library_views.h"
 #include "app/settings/quick_settings_sheet.h"
 #include "local_play/offline/two_player_pages.h"
@@ -87,6 +88,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     });
     installUiKitPages(*router_);
     installLibraryPages(*router_, container_);
+    installPersonalRecords(container_);
     container_.set(libraryQuickSettingsProvider,
                    std::function<void(QWidget*)>([this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); }));
 

@@ -78,6 +78,12 @@ void ApiClient::patch(const QString& path, const Json& body, ApiCallback callbac
     send(request, std::move(callback));
 }
 
+void ApiClient::put(const QString& path, const Json& body, ApiCallback callback) {
+    auto request = makeRequest("PUT", path);
+    request->body = body;
+    send(request, std::move(callback));
+}
+
 void ApiClient::del(const QString& path, ApiCallback callback, std::optional<Json> body) {
     auto request = makeRequest("DELETE", path);
     request->body = std::move(body);

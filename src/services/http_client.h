@@ -149,6 +149,7 @@ public:
     void get(const QString& path, ApiCallback callback, QList<QPair<QString, QString>> query = {});
     void post(const QString& path, const Json& body, ApiCallback callback);
     void patch(const QString& path, const Json& body, ApiCallback callback);
+    void put(const QString& path, const Json& body, ApiCallback callback);
     void del(const QString& path, ApiCallback callback, std::optional<Json> body = std::nullopt);
     void postMultipart(const QString& path, const MultipartForm& form, ApiCallback callback);
 

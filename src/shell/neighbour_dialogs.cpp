@@ -5,6 +5,10 @@
 namespace pelvaro {
 
 void SaveToPersonalRecordsSheet::show(QWidget* context, const SaveToRecordsArgs& args) {
+    if (opener) {
+        opener(context, args);
+        return;
+    }
     showPlaceholderDialog(context, QStringLiteral("SaveToCustomBookSheet"),
                           {QStringLiteral("custom_black: ") + args.blackPlayerName,
                            QStringLiteral("custom_title: ") + args.title,

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace pelvaro {
@@ -27,6 +29,8 @@ class SaveToPersonalRecordsSheet {
 public:
     virtual ~SaveToPersonalRecordsSheet() = default;
     virtual void show(QWidget* context, const SaveToRecordsArgs& args);
+    // The owner's sheet, once installed; the placeholder until then.
+    std::function<void(QWidget*, const SaveToRecordsArgs&)> opener;
 };
 extern const Provider<SaveToPersonalRecordsSheet> saveToPersonalRecordsSheetProvider;
 

@@ -4,6 +4,7 @@
 #include "devserver/image_host_module.h"
 #include "devserver/bug_report_module.h"
 #include "devserver/library_module.h"
+#include "devserver/records_module.h"
 #include "devserver/engine_module.h"
 #include "devserver/history_module.h"
 #include "devserver/group_module.h"
@@ -200,7 +201,8 @@ DevServer::DevServer(QObject* parent)
       groups_(std::make_unique<GroupModule>(*this)),
       library_(std::make_unique<LibraryModule>(*this)),
       imageHost_(std::make_unique<ImageHostModule>(*this)),
-      social_(std::make_unique<SocialModule>(*this)) {
+      social_(std::make_unique<SocialModule>(*this)),
+      records_(std::make_unique<RecordsModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});

@@ -72,6 +72,7 @@ class GroupModule;
 class LibraryModule;
 class ImageHostModule;
 class SocialModule;
+class RecordsModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -114,6 +115,7 @@ public:
     LibraryModule& library() { return *library_; }
     ImageHostModule& imageHost() { return *imageHost_; }
     SocialModule& social() { return *social_; }
+    RecordsModule& records() { return *records_; }
 
     static qint64 nowMs();
 
@@ -153,6 +155,7 @@ private:
     std::unique_ptr<LibraryModule> library_;
     std::unique_ptr<ImageHostModule> imageHost_;
     std::unique_ptr<SocialModule> social_;  // after rooms_: an accepted invitation seats a room
+    std::unique_ptr<RecordsModule> records_;  // after library_: it shows library games' titles
 };
 
 }  // namespace devserver

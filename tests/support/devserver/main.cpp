@@ -8,6 +8,7 @@
 // --seat starts those two users in a game (unknown e-mails become users with password "dev").
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
+#include "devserver/records_module.h"
 #include "devserver/history_module.h"
 #include "devserver/group_module.h"
 #include "devserver/room_module.h"
@@ -121,8 +122,11 @@ int main(int argc, char** argv) {
     devserver::DevServer server;
     server.setServerKey(serverKey);
     // Every user named on the command line starts with a history to page through.
-    for (const auto& user : users)
-        server.history().seedDemoGames(server.auth().addUser(user.section(':', 0, 0), user.section(':', 1)));
+    for (const auto& user : users) {
+        const QString id = server.auth().addUser(user.section(':', 0, 0), user.section(':', 1));
+        server.history().seedDemoGames(id);
+        server.records().seedDemoRecords(id);
+    }
     if (minAppVersion)
         server.auth().setClientConfig(devserver::Json{{"min_app_version", *minAppVersion},
                                                       {"ws_ping_interval_game_ms", 3000},

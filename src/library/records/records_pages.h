@@ -1,0 +1,165 @@
+#pragma once
+
+// The personal records' screens: the records list, one record's games, the
+// create/edit dialog, the save sheet and the add-game sheet.
+
+#include "core/provider_container.h"
+#include "library/records/custom_book_models.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace pelvaro {
+
+class CustomBookEntriesNotifier;
+class CustomBookListNotifier;
+class ModalLayer;
+
+// Text styles shared by the records' dialog and sheets (Noto Sans stands in for the design's face).
+QString goldLabelTextStyle(int px = 15);
+QString lightButtonTextStyle(int px = 15, int weight = 500);
+QString sheetTitleTextStyle(int px = 20);
+QString styledTitleTextStyle(int px = 24);
+
+// A cover colour as drawn; `fallback` when the text cannot be read.
+QColor coverColorOr(const QString& text, const QColor& fallback);
+inline const QColor kCoverFallback{0xA6, 0x7C, 0x2E};
+
+class CustomBookEditDialog : public QFrame {
+    Q_OBJECT
+public:
+    static const QStringList& palette();
+    CustomBookEditDialog(ProviderContainer& container, std::optional<CustomBook> book, QWidget* parent = nullptr);
+    static CustomBookEditDialog* open(ProviderContainer& container, QWidget* host, std::optional<CustomBook> book);
+
+    QLineEdit* nameField() const { return name_; }
+    QPlainTextEdit* descriptionField() const { return description_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QString selectedColor() const { return selected_; }
+    bool saving() const { return saving_; }
+    // The width it is given, not the narrower one its layout asks for.
+    QSize sizeHint() const override { return {minimumWidth(), QFrame::sizeHint().height()}; }
+    void selectColor(const QString& color);
+    void save();
+
+private:
+    void refresh();
+    void close();
+    ProviderContainer& container_;
+    std::optional<CustomBook> book_;
+    QLineEdit* name_;
+    QPlainTextEdit* description_;
+    QPushButton* save_;
+    QPushButton* cancel_;
+    QList<QPushButton*> swatches_;
+    QString selected_;
+    bool saving_ = false;
+};
+
+struct SaveToRecordsInput {
+    CustomBookSourceType sourceType = CustomBookSourceType::xiangqiBook;
+    QString sourceGameId;
+    std::optional<QString> customTitle, customRed, customBlack;
+};
+
+class SaveToCustomBookSheet : public QFrame {
+    Q_OBJECT
+public:
+    SaveToCustomBookSheet(ProviderContainer& container, SaveToRecordsInput input, QWidget* parent = nullptr);
+    static SaveToCustomBookSheet* open(ProviderContainer& container, QWidget* host, SaveToRecordsInput input);
+    bool saving() const { return saving_; }
+    std::optional<qint64> savingBookId() const { return savingBookId_; }
+    void saveTo(const CustomBook& book);
+    void openCreateDialog();
+
+private:
+    void rebuild();
+    ProviderContainer& container_;
+    SaveToRecordsInput input_;
+    std::shared_ptr<CustomBookListNotifier> books_;
+    QVBoxLayout* listArea_;
+    QPointer<QWidget> listContent_;
+    bool saving_ = false;
+    std::optional<qint64> savingBookId_;
+};
+
+class AddGameSheet : public QFrame {
+    Q_OBJECT
+public:
+    AddGameSheet(ProviderContainer& container, qint64 bookId, QWidget* parent = nullptr);
+    static AddGameSheet* open(ProviderContainer& container, QWidget* host, qint64 bookId);
+    void selectTab(int index);
+    void addSampleGame(CustomBookSourceType type, const QString& sourceGameId);
+    void createBlankGame();
+
+private:
+    QWidget* sampleList(CustomBookSourceType type);
+    ProviderContainer& container_;
+    qint64 bookId_;
+    QStackedWidget* pages_;
+    QList<QPushButton*> tabs_;
+};
+
+class CustomBookListPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CustomBookListPage(ProviderContainer& container, QWidget* parent = nullptr);
+    void deleteBook(const CustomBook& book);
+
+private:
+    void rebuild();
+    ProviderContainer& container_;
+    std::shared_ptr<CustomBookListNotifier> books_;
+    QVBoxLayout* body_;
+    QPointer<QWidget> content_;
+};
+
+class CustomBookDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    CustomBookDetailPage(ProviderContainer& container, qint64 bookId, QString title, QWidget* parent = nullptr);
+    qint64 bookId() const { return bookId_; }
+    void openEntry(const CustomBookEntry& entry);
+    void renameEntry(const CustomBookEntry& entry);
+    void deleteEntry(const CustomBookEntry& entry);
+    void openAddSheet();
+    QScrollArea* grid() const { return scroll_; }
+
+private:
+    void rebuild();
+    void rebuildCover();
+    ProviderContainer& container_;
+    qint64 bookId_;
+    QString title_;
+    std::shared_ptr<CustomBookListNotifier> books_;
+    std::shared_ptr<CustomBookEntriesNotifier> entries_;
+    QWidget* cover_;
+    QLabel* chip_;
+    QScrollArea* scroll_;
+    QWidget* gridHost_;
+    QGridLayout* gridLayout_;
+};
+
+// Fills the learn page's records card and the save sheet's entry.
+void installPersonalRecords(ProviderContainer& container);
+
+// Opens the save sheet for the arguments other features hand over.
+void showSaveToPersonalRecordsSheet(ProviderContainer& container, QWidget* context, const QString& blackName,
+                                    const QString& title, const QString& redName, const QString& sourceGameId,
+                                    CustomBookSourceType sourceType);
+
+}  // namespace pelvaro
