@@ -1,5 +1,9 @@
 #include "app/app_root.h"
 
+#include "account/current_user.h"
+#include "online/spectator/spectator_game_screen.h"
+#include "shell/route_table.h"
+
 #include "account/login_screen.h"
 #include "app/settings/settings_screen.h"
 #include "board/wood_board_demo_page.h"
@@ -86,6 +90,18 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
                         [this](const NavigationState&) -> QWidget* { return new SettingsScreen(container_); });
     router_->setBuilder(QStringLiteral("/board-v2-demo"),
                         [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
+    // A watched game: the room from the path; a shared-game card adds {"gameId"}.
+    router_->setBuilder(QStringLiteral("/spectator/:roomId"), [this](const NavigationState& state) -> QWidget* {
+        std::optional<QString> gameId;
+        const QVariantMap extra = state.extra.toMap();
+        if (extra.value(QStringLiteral("gameId")).metaType().id() == QMetaType::QString)
+            gameId = extra.value(QStringLiteral("gameId")).toString();
+        return new SpectatorGameScreen(container_, spectatorRoomId(state), gameId);
+    });
+    container_.set(spectatorUserIdProvider, std::function<QString()>([c = &container_] {
+                       const auto user = c->read(currentUserProvider).user();
+                       return user ? user->id : QString();
+                   }));
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);

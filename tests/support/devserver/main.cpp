@@ -1,9 +1,10 @@
 // pelvaro-devserver: the development stand-in for the game server.
 //   pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] [--user <email>:<password>]
 //       [--bot-after-ms <n>] [--bot-movetime-ms <n>] [--analysis-delay-ms <n>] [--seat <email>,<email>]
-//       [--min-app-version <n>]
+//       [--min-app-version <n>] [--live-rooms <n>] [--live-move-ms <n>]
 // Port 0 takes any free port; each listening address is printed as "127.0.0.1:<port>".
 // --seat starts those two users in a game (unknown e-mails become users with password "dev").
+// --live-rooms keeps that many bot-vs-bot games to watch, a move every --live-move-ms (2000).
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
 #include "devserver/room_module.h"
@@ -29,7 +30,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] "
                  "[--user <email>:<password>] [--bot-after-ms <n>] [--bot-movetime-ms <n>] "
-                 "[--analysis-delay-ms <n>] [--seat <email>,<email>] [--min-app-version <n>]\n");
+                 "[--analysis-delay-ms <n>] [--seat <email>,<email>] [--min-app-version <n>] "
+                 "[--live-rooms <n>] [--live-move-ms <n>]\n");
     return 2;
 }
 
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
     QStringList seat;
     qint64 botAfterMs = 5000, analysisDelayMs = 2000;
     int botMoveTimeMs = 300;
+    int liveRooms = 0;
+    qint64 liveMoveMs = 2000;
     std::optional<int> minAppVersion;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -73,6 +77,13 @@ int main(int argc, char** argv) {
             if (arg == "--bot-after-ms") botAfterMs = n;
             else if (arg == "--bot-movetime-ms") botMoveTimeMs = int(qMin<qint64>(n, 60000));
             else analysisDelayMs = n;
+        } else if (arg == "--live-rooms" || arg == "--live-move-ms") {
+            const auto v = value();
+            bool ok = false;
+            const qint64 n = v ? v->toLongLong(&ok) : -1;
+            if (!ok || n < 0 || (arg == "--live-rooms" && n > 50)) return usage();
+            if (arg == "--live-rooms") liveRooms = int(n);
+            else liveMoveMs = n;
         } else if (arg == "--min-app-version") {
             // The minimum build the sign-in replies demand.
             const auto v = value();
@@ -109,6 +120,7 @@ int main(int argc, char** argv) {
         }
         server.rooms().seat(ids[0], ids[1]);
     }
+    if (liveRooms > 0) server.rooms().setLiveRooms(liveRooms, liveMoveMs);
     for (quint16 port : ports) {
         if (!server.listen(port)) {
             std::fprintf(stderr, "pelvaro-devserver: cannot listen on 127.0.0.1:%u\n", unsigned(port));
