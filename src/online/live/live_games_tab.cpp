@@ -87,7 +87,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override {
         const int rows = int((tiles_.size() + 1) / 2);
-        const qreal cell = (w - gap()) / 2.0;
+        const qreal cell = cellFor(w);
         return rows ? int(rows * cell / kTileRatio + (rows - 1) * gap()) : 0;
     }
     QSize sizeHint() const override { return {400, heightForWidth(400)}; }
@@ -97,12 +97,15 @@ protected:
 
 private:
     qreal gap() const { return u(10); }
+    // Wide windows keep the two columns at a readable size, centred.
+    qreal cellFor(int w) const { return qMin((w - gap()) / 2.0, qMax<qreal>(u(150), 300)); }
     void place() {
-        const qreal cell = (width() - gap()) / 2.0;
+        const qreal cell = cellFor(width());
         const qreal h = cell / kTileRatio;
+        const qreal left = (width() - (2 * cell + gap())) / 2;
         for (int i = 0; i < tiles_.size(); ++i) {
             const int row = i / 2, col = i % 2;
-            tiles_[i]->setGeometry(QRectF(col * (cell + gap()), row * (h + gap()), cell, h).toRect());
+            tiles_[i]->setGeometry(QRectF(left + col * (cell + gap()), row * (h + gap()), cell, h).toRect());
         }
     }
     QList<QWidget*> tiles_;
@@ -178,22 +181,25 @@ LiveGameTile::LiveGameTile(LiveRoom room, std::function<void()> onTap, QWidget* 
 QSize LiveGameTile::sizeHint() const { return isEmptyTile() ? QSize(0, 0) : QSize(200, heightForWidth(200)); }
 int LiveGameTile::heightForWidth(int width) const { return isEmptyTile() ? 0 : int(width / kTileRatio); }
 
+// Tile measures follow its width, so every window size shows the same card.
+qreal LiveGameTile::unit() const { return width() / 160.0; }
+
 QRectF LiveGameTile::previewRect() const {
-    const qreal pad = u(6);
+    const qreal pad = 5 * unit();
     const qreal w = width() - 2 * pad;
     return QRectF(pad, pad, w, qMin(w / 0.9, height() * 0.66));
 }
 
 void LiveGameTile::resizeEvent(QResizeEvent*) {
     const QRectF preview = previewRect();
-    const qreal s = qMin(u(30), width() / 5.0);
+    const qreal s = 30 * unit();
     for (int i = 0; i < avatars_.size(); ++i) {
         auto* a = static_cast<UserAvatar*>(avatars_[i]);
         auto o = a->options();
         o.size = s;
         a->setOptions(o);
         const qreal cx = i == 0 ? width() * 0.22 : width() * 0.78;
-        a->setGeometry(QRectF(cx - s / 2, preview.bottom() + u(8), s, s).toRect());
+        a->setGeometry(QRectF(cx - s / 2, preview.bottom() + 8 * unit(), s, s).toRect());
     }
 }
 
@@ -212,12 +218,12 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(QPen(withOpacity(pal.accent, 0.7), 1.5));
     p.setBrush(pal.background);
-    p.drawRoundedRect(card, u(14), u(14));
+    p.drawRoundedRect(card, 12 * unit(), 12 * unit());
 
     // Preview.
     const QRectF preview = previewRect();
     QPainterPath clip;
-    clip.addRoundedRect(preview, u(10), u(10));
+    clip.addRoundedRect(preview, 9 * unit(), 9 * unit());
     p.save();
     p.setClipPath(clip);
     if (hasLivePreview(room_.gameInfo)) {
@@ -225,18 +231,19 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
     } else {
         p.fillRect(preview, BoardThumbnail::kBackground);
         p.setPen(QColor(120, 84, 44));
-        p.setFont(AppFonts::iconFont(u(28)));
+        p.setFont(AppFonts::iconFont(40 * unit()));
         p.drawText(preview, Qt::AlignCenter, iconGlyph(MaterialIcon::sportsEsportsRounded));
     }
     p.restore();
 
+    const qreal k = unit();
     auto pill = [&](const QString& text, Qt::Alignment corner, std::optional<uint> icon = std::nullopt) {
-        QFont f = AppFonts::textFont(qMax<qreal>(9, u(8.5)), QFont::DemiBold);
-        QFont iconF = AppFonts::iconFont(qMax<qreal>(9, u(9)));
-        const qreal iconW = icon ? QFontMetricsF(iconF).horizontalAdvance(iconGlyph(*icon)) + u(2) : 0;
-        const qreal w = QFontMetricsF(f).horizontalAdvance(text) + iconW + u(10);
-        const qreal h = QFontMetricsF(f).height() + u(3);
-        const qreal m = u(4);
+        QFont f = AppFonts::textFont(qMax<qreal>(8, 7.5 * k), QFont::DemiBold);
+        QFont iconF = AppFonts::iconFont(qMax<qreal>(8, 8 * k));
+        const qreal iconW = icon ? QFontMetricsF(iconF).horizontalAdvance(iconGlyph(*icon)) + 2 * k : 0;
+        const qreal w = QFontMetricsF(f).horizontalAdvance(text) + iconW + 10 * k;
+        const qreal h = QFontMetricsF(f).height() + 3 * k;
+        const qreal m = 4 * k;
         const qreal x = corner & Qt::AlignRight ? preview.right() - m - w : preview.left() + m;
         const qreal y = corner & Qt::AlignBottom ? preview.bottom() - m - h : preview.top() + m;
         const QRectF box(x, y, w, h);
@@ -244,7 +251,7 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(0, 0, 0, 150));
         p.drawRoundedRect(box, h / 2, h / 2);
         p.setPen(Qt::white);
-        QRectF inner = box.adjusted(u(5), 0, -u(5), 0);
+        QRectF inner = box.adjusted(5 * k, 0, -5 * k, 0);
         if (icon) {
             p.setFont(iconF);
             p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, iconGlyph(*icon));
@@ -258,14 +265,14 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
     pill(liveTimeControlLabel(room_.roomConfig), Qt::AlignBottom | Qt::AlignLeft);
 
     // Players.
-    const qreal ringTop = preview.bottom() + u(8);
+    const qreal ringTop = preview.bottom() + 8 * k;
     for (int i = 0; i < 2; ++i) {
         const LivePlayer& pl = room_.players[i];
         const QRectF a = avatars_.value(i) ? QRectF(avatars_[i]->geometry()) : QRectF();
-        p.setPen(QPen(i == 0 ? pal.firstRing : pal.secondRing, u(2)));
+        p.setPen(QPen(i == 0 ? pal.firstRing : pal.secondRing, 2 * k));
         p.setBrush(Qt::NoBrush);
-        p.drawEllipse(a.adjusted(-u(2), -u(2), u(2), u(2)));
-        const qreal fs = u(8);
+        p.drawEllipse(a.adjusted(-2 * k, -2 * k, 2 * k, 2 * k));
+        const qreal fs = 9 * k;
         const QRectF flag(a.right() - fs * 0.8, a.bottom() - fs * 0.7, fs * 1.2, fs * 0.85);
         const QImage img = decodedImage(flagPath(pl.country), (flag.size() * devicePixelRatioOf(this)).toSize());
         if (!img.isNull()) {
@@ -277,11 +284,11 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
         }
         const qreal colW = width() * 0.44;
         const qreal cx = i == 0 ? width() * 0.22 : width() * 0.78;
-        QFont nf = AppFonts::textFont(qMax<qreal>(9, u(8.5)), QFont::DemiBold);
+        QFont nf = AppFonts::textFont(qMax<qreal>(8, 9 * k), QFont::DemiBold);
         p.setFont(nf);
         p.setPen(pal.name);
         const QFontMetricsF nm(nf);
-        const qreal nameTop = ringTop + a.height() + u(4);
+        const qreal nameTop = ringTop + a.height() + 4 * k;
         const QRectF nameBox(cx - colW / 2, nameTop, colW, nm.height() * 2);
         QString name = pl.name;
         // Two lines at most, the second cut with an ellipsis.
@@ -299,19 +306,19 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
             lines << rest.left(n);
             rest = rest.mid(n).trimmed();
         }
-        for (int k = 0; k < lines.size(); ++k)
-            p.drawText(QRectF(nameBox.left(), nameTop + k * line, colW, line), Qt::AlignCenter, lines[k]);
-        QFont ef = AppFonts::textFont(qMax<qreal>(8, u(7.5)), QFont::Bold);
+        for (int li = 0; li < lines.size(); ++li)
+            p.drawText(QRectF(nameBox.left(), nameTop + li * line, colW, line), Qt::AlignCenter, lines[li]);
+        QFont ef = AppFonts::textFont(qMax<qreal>(8, 8 * k), QFont::Bold);
         p.setFont(ef);
         p.setPen(pal.elo);
         p.drawText(QRectF(cx - colW / 2, nameTop + lines.size() * line, colW, QFontMetricsF(ef).height()),
                    Qt::AlignCenter, QString::number(pl.elo));
     }
-    QFont vs = AppFonts::textFont(qMax<qreal>(9, u(10)), QFont::Black);
+    QFont vs = AppFonts::textFont(qMax<qreal>(9, 12 * k), QFont::Black);
     vs.setItalic(true);
     p.setFont(vs);
     p.setPen(pal.accent);
-    p.drawText(QRectF(0, ringTop, width(), u(30)), Qt::AlignCenter, QStringLiteral("VS"));
+    p.drawText(QRectF(0, ringTop, width(), 30 * k), Qt::AlignCenter, QStringLiteral("VS"));
 }
 
 // ---- Tab -------------------------------------------------------------------

@@ -45,6 +45,7 @@ protected:
 
 private:
     QRectF previewRect() const;
+    qreal unit() const;
     LiveRoom room_;
     std::function<void()> onTap_;
     QList<QWidget*> avatars_;
