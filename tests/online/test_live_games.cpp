@@ -240,6 +240,7 @@ private slots:
 
     void screenshots_data() { addLookRows(); }
     void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
         Look look = fetchedLook();
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
             look.size = size;

@@ -343,6 +343,12 @@ void SpectatorGameScreen::buildGameView() {
     viewers_->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
     hr->addWidget(viewers_);
     col->addWidget(header);
+    // Tall windows stack the board over the rest; wide ones put them side by side.
+    main_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    main_->setSpacing(int(u(4)));
+    col->addLayout(main_, 1);
+    side_ = new QVBoxLayout;
+    side_->setSpacing(int(u(4)));
 
     XiangqiBoardV2::Params bp;
     bp.boardState = const_cast<BoardState*>(&state_->_displayBoard());
@@ -352,7 +358,8 @@ void SpectatorGameScreen::buildGameView() {
     bp.showPiecePalette = false;
     board_ = new XiangqiBoardV2(bp, game_);
     board_->setObjectName(QStringLiteral("spectatorBoard"));
-    col->addWidget(board_, 5);
+    main_->addWidget(board_, 5);
+    main_->addLayout(side_, 3);
 
     auto* players = new QHBoxLayout;
     redCard_ = new SpectatorPlayerCard(true, game_);
@@ -364,7 +371,7 @@ void SpectatorGameScreen::buildGameView() {
     players->addWidget(redCard_, 1);
     players->addWidget(vs);
     players->addWidget(blackCard_, 1);
-    col->addLayout(players);
+    side_->addLayout(players);
 
     banner_ = new QWidget(game_);
     banner_->setObjectName(QStringLiteral("spectatorBanner"));
@@ -374,7 +381,7 @@ void SpectatorGameScreen::buildGameView() {
     bannerLabel_->setTextFormat(Qt::RichText);
     bannerLabel_->setFont(AppFonts::textFont(u(10.5), QFont::Bold));
     br->addWidget(bannerLabel_, 1, Qt::AlignCenter);
-    col->addWidget(banner_);
+    side_->addWidget(banner_);
 
     replayBar_ = new QWidget(game_);
     replayBar_->setObjectName(QStringLiteral("spectatorReplayBar"));
@@ -397,7 +404,7 @@ void SpectatorGameScreen::buildGameView() {
     connect(prev_, &QPushButton::clicked, this, [this] { state_->_previous(); });
     connect(play_, &QPushButton::clicked, this, [this] { state_->_togglePlay(); });
     connect(next_, &QPushButton::clicked, this, [this] { state_->_next(); });
-    col->addWidget(replayBar_);
+    side_->addWidget(replayBar_);
 
     auto* area = new QWidget(game_);
     area->setObjectName(QStringLiteral("spectatorMovesArea"));
@@ -510,7 +517,7 @@ void SpectatorGameScreen::buildGameView() {
     cl->addLayout(inputRow);
     pages_->addWidget(chatPage_);
     al->addWidget(pages_, 1);
-    col->addWidget(area, 3);
+    side_->addWidget(area, 1);
 }
 
 void SpectatorGameScreen::showTab(int index) {
@@ -520,6 +527,10 @@ void SpectatorGameScreen::showTab(int index) {
 
 void SpectatorGameScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    const bool wide = width() > height() * 1.15;
+    main_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    main_->setStretch(0, wide ? 11 : 5);
+    main_->setStretch(1, wide ? 9 : 3);
     // The sticker and phrase rows need room; the input row always stays.
     const bool roomy = chatPage_->height() >= sh(280) * 0.6;
     stickers_->setVisible(roomy && state_->_transport());
@@ -583,8 +594,11 @@ void SpectatorGameScreen::render() {
     params.boardState = const_cast<BoardState*>(&s._displayBoard());
     board_->setParams(params);
 
-    redCard_->show(s._redPlayer(), s._redTimeMs(), s._baseTimeMs(), s._sideToMove() == QLatin1String("w"));
-    blackCard_->show(s._blackPlayer(), s._blackTimeMs(), s._baseTimeMs(), s._sideToMove() == QLatin1String("b"));
+    // A replay runs no clock, so neither side is marked to move.
+    redCard_->show(s._redPlayer(), s._redTimeMs(), s._baseTimeMs(),
+                   !s._isReplay() && s._sideToMove() == QLatin1String("w"));
+    blackCard_->show(s._blackPlayer(), s._blackTimeMs(), s._baseTimeMs(),
+                     !s._isReplay() && s._sideToMove() == QLatin1String("b"));
 
     if (const auto& r = s._result()) {
         const QColor c = r->result == QLatin1String("1-0")   ? kRedSide

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -104,6 +105,8 @@ private:
     QLabel* errorLabel_;
     QPushButton* retry_;
     QWidget* game_;
+    QBoxLayout* main_;
+    QVBoxLayout* side_;
     QLabel* title_;
     QLabel* subtitle_;
     QLabel* viewers_;
