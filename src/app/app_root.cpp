@@ -1,10 +1,13 @@
 #include "app/app_root.h"
 
 #include "account/current_user.h"
+#include "online/live/live_games_tab.h"
 #include "online/spectator/spectator_game_screen.h"
+#include "social/community/community_screen.h"
 #include "shell/route_table.h"
 
 #include "account/login_screen.h"
+#include "app/profile/history/user_game_history_page.h"
 #include "app/settings/settings_screen.h"
 #include "board/wood_board_demo_page.h"
 #include "core/app_localizations.h"
@@ -12,6 +15,9 @@
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "library/library_pages.h"
+#include "library/library_views.h"
+#include "app/settings/quick_settings_sheet.h"
 #include "online/active_room_restorer.h"
 #include "services/network_providers.h"
 #include "services/session_dialogs.h"
@@ -28,6 +34,7 @@
 #include "shell/router_placeholder_page.h"
 #include "shell/session_dialog_presenter.h"
 #include "shell/theme.h"
+#include "telemetry/review_debug_page.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -81,6 +88,9 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
         return new PlaceholderPage(state, router_, container_, themeMode_, locale_);
     });
     installUiKitPages(*router_);
+    installLibraryPages(*router_, container_);
+    container_.set(libraryQuickSettingsProvider,
+                   std::function<void(QWidget*)>([this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); }));
 
     router_->setBuilder(QStringLiteral("/notice-demo"),
                         [this](const NavigationState&) -> QWidget* { return new NoticeDemoPage(container_); });
@@ -88,6 +98,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
                         [this](const NavigationState&) -> QWidget* { return new LoginScreen(container_); });
     router_->setBuilder(QStringLiteral("/settings"),
                         [this](const NavigationState&) -> QWidget* { return new SettingsScreen(container_); });
+    installHistoryPages(*router_, container_);
     router_->setBuilder(QStringLiteral("/board-v2-demo"),
                         [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
     // A watched game: the room from the path; a shared-game card adds {"gameId"}.
@@ -98,10 +109,17 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
             gameId = extra.value(QStringLiteral("gameId")).toString();
         return new SpectatorGameScreen(container_, spectatorRoomId(state), gameId);
     });
+    // The community hub's Watch Chess tab.
+    CommunityPlugins plugins = container_.read(communityPluginsProvider);
+    plugins.liveTab = [](ProviderContainer& c, QWidget* parent) -> QWidget* { return new LiveGamesTab(c, parent); };
+    container_.set(communityPluginsProvider, plugins);
     container_.set(spectatorUserIdProvider, std::function<QString()>([c = &container_] {
                        const auto user = c->read(currentUserProvider).user();
                        return user ? user->id : QString();
                    }));
+    router_->setBuilder(QStringLiteral("/review-test"), [this](const NavigationState&) -> QWidget* {
+        return new ReviewPromptDebugPage(container_, router_);
+    });
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);

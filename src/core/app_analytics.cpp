@@ -37,6 +37,34 @@ void AppAnalytics::logMaxRamUsage(int megabytes, const QString& screenName) cons
     logEvent(QStringLiteral("max_ram_usage"), {{"max_rss_mb", megabytes}, {"screen_name", screenName.toStdString()}});
 }
 
+void AppAnalytics::logFpsStats(double average, double minimum) const {
+    logEvent(QStringLiteral("app_fps_stats"), {{"avg_fps", average}, {"min_fps", minimum}});
+}
+
+void AppAnalytics::logOnboardingStepReached(const QString& step) const {
+    logEvent(QStringLiteral("onboarding_step_reached"), {{"step", step.toStdString()}});
+}
+
+void AppAnalytics::logViewBook(qint64 bookId, const QString& title, const QString& category) const {
+    logEvent(QStringLiteral("view_book"),
+             {{"book_id", QString::number(bookId).toStdString()},
+              {"title", (title.isEmpty() ? QStringLiteral("Untitled") : title).toStdString()},
+              {"category", (category.isEmpty() ? QStringLiteral("general") : category).toStdString()}});
+}
+
+void AppAnalytics::logViewCollection(const QString& collectionId, const QString& name) const {
+    logEvent(QStringLiteral("view_collection"),
+             {{"collection_id", collectionId.toStdString()}, {"name", name.toStdString()}});
+}
+
+void AppAnalytics::logProfileChangeAvatar() const { logEvent(QStringLiteral("profile_change_avatar")); }
+
+void AppAnalytics::logProfileChangeName() const { logEvent(QStringLiteral("profile_change_name")); }
+
+void AppAnalytics::logUpgradeGuestToOfficial() const {
+    logEvent(QStringLiteral("upgrade_guest_to_official"), {{"method", "email"}});
+}
+
 void AppAnalytics::logFirstOpenDuration(qint64 milliseconds) const {
     logEvent(QStringLiteral("first_open_duration"), {{"duration_ms", milliseconds}});
 }

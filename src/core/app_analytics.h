@@ -63,6 +63,19 @@ public:
 
     // "max_ram_usage" {"max_rss_mb", "screen_name"}.
     void logMaxRamUsage(int megabytes, const QString& screenName) const;
+    // "app_fps_stats" {"avg_fps", "min_fps"}.
+    void logFpsStats(double average, double minimum) const;
+    // "onboarding_step_reached" {"step"}.
+    void logOnboardingStepReached(const QString& step) const;
+    // "view_book" {"book_id", "title" ("Untitled" when empty), "category" ("general" when empty)}.
+    void logViewBook(qint64 bookId, const QString& title, const QString& category) const;
+    // "view_collection" {"collection_id", "name"}.
+    void logViewCollection(const QString& collectionId, const QString& name) const;
+    // "profile_change_avatar", "profile_change_name": no parameters.
+    void logProfileChangeAvatar() const;
+    void logProfileChangeName() const;
+    // "upgrade_guest_to_official" {"method": "email"}.
+    void logUpgradeGuestToOfficial() const;
 
     // "first_open_duration" {"duration_ms"}.
     void logFirstOpenDuration(qint64 milliseconds) const;

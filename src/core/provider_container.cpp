@@ -154,6 +154,19 @@ void ProviderContainer::invalidate(const ProviderBase& provider) {
     it->second->build();
 }
 
+bool ProviderContainer::discard(const ProviderBase& provider) {
+    auto it = nodes_.find(&provider);
+    if (it == nodes_.end() || disposing_) return false;
+    provider_detail::Node* node = it->second.get();
+    if (node->isBuilding() || node->hasDependents()) return false;
+    for (auto l = listenerOwners_.begin(); l != listenerOwners_.end();)
+        l = l->second == node ? listenerOwners_.erase(l) : std::next(l);
+    creationOrder_.erase(std::remove(creationOrder_.begin(), creationOrder_.end(), node), creationOrder_.end());
+    node->dispose();
+    nodes_.erase(it);
+    return true;
+}
+
 void ProviderContainer::removeListener(quint64 id) {
     auto it = listenerOwners_.find(id);
     if (it == listenerOwners_.end()) return;

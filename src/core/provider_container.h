@@ -58,6 +58,7 @@ public:
     const ProviderBase& provider() const { return provider_; }
     bool isBuilding() const { return building_; }
     bool isBuilt() const { return built_; }
+    bool hasDependents() const { return !dependents_.empty(); }
 
     // First build, or a rebuild after a watched entry changed or an invalidation.
     void build();
@@ -674,6 +675,9 @@ public:
 
     // Rebuilds the entry from its create function now (watchers hear of the new value).
     void invalidate(const ProviderBase& provider);
+    // Drops an entry (its value, listeners and disposers) unless another entry
+    // watches it; the next read builds it afresh. Answers whether it was dropped.
+    bool discard(const ProviderBase& provider);
     bool exists(const ProviderBase& provider) const { return nodes_.count(&provider) > 0; }
     // True while the destructor disposes the entries: nothing may be read then.
     bool isDisposing() const { return disposing_; }

@@ -14,4 +14,8 @@ std::optional<int> parseFenInteger(const std::string& text);
 // the engines read; the text is trimmed and its fields joined by single spaces.
 QString normalizeElephantLetters(const QString& fen);
 
+// A board field alone (no blank after trimming) gets " w - - 0 1"; a full
+// FEN is only trimmed. Library puzzles may carry the board field alone.
+QString completeFenSuffix(const QString& fen);
+
 }  // namespace pelvaro

@@ -29,6 +29,7 @@ const Field kFields[] = {
     {&DeploymentSettings::telegramUrl, "links/telegram", "PELVARO_TELEGRAM_URL"},
     {&DeploymentSettings::updateUrl, "links/update_url", "PELVARO_UPDATE_URL"},
     {&DeploymentSettings::engineDir, "engine/engine_dir", "PELVARO_ENGINE_DIR"},
+    {&DeploymentSettings::analyticsLogEvents, "analytics/log_events", "PELVARO_ANALYTICS_LOG"},
 };
 
 }  // namespace
@@ -57,6 +58,11 @@ void DeploymentSettings::applyEnvironment(const QProcessEnvironment& env) {
 
 QString DeploymentSettings::engineAssetDir() const {
     return engineDir.isEmpty() ? assetPath(QStringLiteral("engines")) : engineDir;
+}
+
+bool DeploymentSettings::logsAnalyticsEvents() const {
+    const QString v = analyticsLogEvents.trimmed().toLower();
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("on");
 }
 
 DeploymentSettings DeploymentSettings::load(const QProcessEnvironment& env) {

@@ -19,6 +19,9 @@ struct DeploymentSettings {
     QString telegramUrl;
     QString updateUrl;  // where the forced-update screen sends the user (http or https only)
     QString engineDir;  // where a deployment puts the local engine program and its network file
+    QString analyticsLogEvents;  // "1" (or true, yes, on): analytics events are written to the log
+
+    bool logsAnalyticsEvents() const;
 
     // engineDir, or the bundled "engines" asset folder when none is set.
     QString engineAssetDir() const;

@@ -247,6 +247,26 @@ void ApiClient::transmit(const ApiRequestPtr& request, std::shared_ptr<ApiCallba
         connectTimer->stop();
         if (receiveMs > 0) receiveTimer->start(receiveMs);
     };
+    // With a send time-out, the connect time-out ends once bytes leave and the
+    // send time-out runs (restarted by every chunk) until the request is out.
+    if (request->sendTimeoutMs && *request->sendTimeoutMs > 0) {
+        auto* sendTimer = new QTimer(reply);
+        sendTimer->setSingleShot(true);
+        const int sendMs = *request->sendTimeoutMs;
+        connect(sendTimer, &QTimer::timeout, reply, [expire] { expire(ApiErrorKind::SendTimeout); });
+        connect(reply, &QNetworkReply::uploadProgress, reply,
+                [connectTimer, receiveTimer, sendTimer, sendMs](qint64 sent, qint64 total) {
+                    if (sent <= 0 || receiveTimer->isActive()) return;
+                    connectTimer->stop();
+                    if (total > 0 && sent >= total) {
+                        sendTimer->stop();
+                        return;
+                    }
+                    sendTimer->start(sendMs);
+                });
+        connect(reply, &QNetworkReply::requestSent, sendTimer, &QTimer::stop);
+        connect(reply, &QNetworkReply::metaDataChanged, sendTimer, &QTimer::stop);
+    }
     connect(reply, &QNetworkReply::requestSent, reply, startReceiving);
     connect(reply, &QNetworkReply::metaDataChanged, reply, startReceiving);
     connect(reply, &QNetworkReply::downloadProgress, reply, startReceiving);
@@ -270,9 +290,11 @@ void ApiClient::finishTransport(QNetworkReply* reply, const ApiRequestPtr& reque
         error.request = request;
         if (timedOut) {
             const bool connecting = *timedOut == ApiErrorKind::ConnectionTimeout;
+            const bool sending = *timedOut == ApiErrorKind::SendTimeout;
             error.message = QString("The request %1 timed out after %2 ms")
-                                .arg(connecting ? "connection" : "receive")
+                                .arg(connecting ? "connection" : sending ? "send" : "receive")
                                 .arg(connecting ? request->connectTimeoutMs.value_or(options_.connectTimeoutMs)
+                                     : sending  ? request->sendTimeoutMs.value_or(0)
                                                 : request->receiveTimeoutMs.value_or(options_.receiveTimeoutMs));
         } else {
             error.message = reply->errorString();

@@ -3,6 +3,7 @@
 #include "services/network_providers.h"
 #include "services/server_state.h"
 #include "services/session_state.h"
+#include "services/session_tracking.h"
 
 namespace pelvaro {
 
@@ -55,7 +56,7 @@ const Provider<BackendConnection> backendConnectionProvider{"backendConnectionPr
     auto tokens = ref.read(authTokenStoreProvider);
     auto backend = std::make_shared<BackendConnection>(
         tokens.get(), repo.get(), [container] { container->read(wsAutoConnectorProvider)->ensureConnected(); },
-        [] {});
+        [container] { container->read(sessionTrackingProvider)->stop(); });
     BackendConnection* raw = backend.get();
     ref.listen(serverLiveProvider, [raw](const bool& live) { raw->onServerLiveChanged(live); });
     return backend;

@@ -1,12 +1,21 @@
 #include "shell/app_lifecycle.h"
 
 #include "core/structured_logger.h"
+#include "services/session_tracking.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
 namespace pelvaro {
+
+const Provider<BackgroundingHooks> backgroundingHooksProvider{
+    "backgroundingHooksProvider", [](Ref& ref) {
+        auto hooks = std::make_shared<BackgroundingHooks>();
+        ProviderContainer* container = &ref.container();
+        hooks->stopSessionTracking = [container] { container->read(sessionTrackingProvider)->stop(); };
+        return hooks;
+    }};
 
 namespace {
 

@@ -59,8 +59,8 @@ struct BackgroundingHooks {
     std::function<void()> stopSessionTracking;
 };
 
-inline const Provider<BackgroundingHooks> backgroundingHooksProvider{
-    "backgroundingHooksProvider", [](Ref&) { return std::make_shared<BackgroundingHooks>(); }};
+// Session tracking is filled in here; online play adds its own steps.
+extern const Provider<BackgroundingHooks> backgroundingHooksProvider;
 
 // Shows its child and reacts to the app's lifecycle; the app root puts it outermost.
 class AppLifecycleObserver : public QWidget {

@@ -35,6 +35,8 @@ public:
     void onLifecycle(AppLifecycleState state);
     // The router's navigation observer reports the shown screen here.
     void setCurrentScreen(const QString& screen);
+    // The analytics service rebuilt after the monitor was made.
+    void setAnalytics(std::shared_ptr<AppAnalytics> analytics) { analytics_ = std::move(analytics); }
 
     int peakMegabytes() const { return peakMegabytes_; }
     QString peakScreen() const { return peakScreen_; }
@@ -50,10 +52,15 @@ private:
     QString currentScreen_ = QStringLiteral("unknown");
 };
 
-// The one monitor, over the analytics service of the moment it is first read.
+// The one monitor. The router makes it early, usually before analytics is
+// ready, so it follows each new analytics service instead of keeping the first.
 inline const Provider<MemoryUsageMonitor> memoryUsageMonitorProvider{
     "memoryUsageMonitorProvider", [](Ref& ref) {
-        return std::make_shared<MemoryUsageMonitor>(ref.read(analyticsProvider), ref.read(appLifecycleProvider).get());
+        auto monitor =
+            std::make_shared<MemoryUsageMonitor>(ref.read(analyticsProvider), ref.read(appLifecycleProvider).get());
+        MemoryUsageMonitor* raw = monitor.get();
+        ref.listen(analyticsProvider, [raw](const std::shared_ptr<AppAnalytics>& next) { raw->setAnalytics(next); });
+        return monitor;
     }};
 
 }  // namespace pelvaro

@@ -107,6 +107,7 @@ const QVector<RouteDef>& appRoutes() {
         {"/theme-demo", "", "ThemeDemoPage"},
         {"/create-play/xiangqi", "", "XiangqiCreatePlayPage"},
         {"/analytic/xiangqi", "", "XiangqiAnalytic"},
+        {"/analytic/chess", "", "ChessGameRecordPage"},
         {"/offline/xiangqi", "", "OfflineXiangqi"},
         {"/offline/xiangqi-hidden", "", "HiddenOffline"},
         {"/create-board/xiangqi", "", "XiangqiCreateBoard"},

@@ -176,6 +176,21 @@ void AppRouter::commit(const NavigationState& state, Mode mode, std::shared_ptr<
     emit locationChanged(state.location);
 }
 
+QFuture<QVariant> AppRouter::pushPage(QWidget* page) {
+    auto promise = std::make_shared<QPromise<QVariant>>();
+    promise->start();
+    auto entry = std::make_shared<Entry>();
+    const std::optional<NavigationState> previous = currentState();
+    if (previous) entry->state = *previous;
+    entry->result = promise;
+    entry->page = page;
+    stack_.append(entry);
+    navigator_->addWidget(page);
+    navigator_->setCurrentWidget(page);
+    for (NavigatorObserver* o : observers_) o->didPush(entry->state, previous ? &*previous : nullptr);
+    return promise->future();
+}
+
 QWidget* AppRouter::build(const NavigationState& state) {
     QWidget* page = nullptr;
     if (auto it = builders_.constFind(state.pattern); it != builders_.cend() && *it) page = (*it)(state);

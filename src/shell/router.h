@@ -69,6 +69,8 @@ public:
     void go(const QString& location, const QVariant& extra = {});
     // Puts the location's page on top; the future gives what pop() hands back.
     QFuture<QVariant> push(const QString& location, const QVariant& extra = {});
+    // Puts a page made by the caller on top (no location of its own: it keeps the current one).
+    QFuture<QVariant> pushPage(QWidget* page);
     bool canPop() const { return stack_.size() > 1; }
     void pop(const QVariant& result = {});
     // Evaluates the redirect again for the current location.

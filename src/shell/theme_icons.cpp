@@ -60,6 +60,30 @@ const QHash<uint, uint>& table() {
         {MaterialIcon::systemUpdate, 0xE923},               // update
         {0xF707, 0xEA23},                                   // emoji_events_rounded (result card, win)
         {0xF014D, 0xE811},                                  // sentiment_dissatisfied_rounded (result card, loss)
+        // Game history: list, header, cards and the move-quality classes.
+        {0xE314, 0xE889},   // history
+        {0xE514, 0xE5D5},   // refresh
+        {0xE33A, 0xE156},   // inbox
+        {0xE1B0, 0xE51C},   // dark_mode
+        {0xE37A, 0xE518},   // light_mode
+        {0xE57F, 0xE8B8},   // settings
+        {0xE0B7, 0xE65F},   // auto_awesome (brilliant)
+        {0xF0230, 0xE8DC},  // thumb_up (excellent, very good)
+        {0xF635, 0xE86C},   // check_circle (good)
+        {0xF6D2, 0xE876},   // done (accurate)
+        {0xF00C1, 0xE811},  // sentiment_dissatisfied (missed win)
+        {0xF01D4, 0xE838},  // star (best move)
+        {0xE504, 0xE836},   // radio_button_unchecked (other classes)
+        {0xEA65, 0xEA65},   // emoji_events (win)
+        {0xE8E3, 0xE8E3},   // trending_down (loss)
+        {0xEBCB, 0xEBCB},   // handshake (draw)
+        {0xE935, 0xE935},   // calendar_today
+        {0xE922, 0xE922},   // timeline
+        {0xF092, 0xF092},   // insights
+        {0xE598, 0xE598},   // bookmark_add
+        {0xEA3F, 0xEA3F},   // military_tech
+        {0xE5CB, 0xE5CB},   // chevron_left
+        {0xE153, 0xE153},   // flag
     };
     return map;
 }

@@ -23,6 +23,7 @@
 #include "shell/popups/notices.h"
 #include "shell/router.h"
 #include "shell/theme.h"
+#include "telemetry/feedback/support_feedback_dialog.h"
 #include "../account/auth_fixture.h"
 #include "screenshots.h"
 
@@ -265,6 +266,14 @@ private slots:
         QTRY_VERIFY(w.window->findChild<BoardAndPiecesPicker*>());
     }
 
+    void supportEntryClosesTheSheetAndOpensTheSupportDialog() {
+        SheetWorld w;
+        w.open();
+        w.sheet->entry("support")->click();
+        QTRY_VERIFY(!w.sheet);
+        QTRY_VERIFY(w.window->findChild<SupportFeedbackDialog*>());
+    }
+
     void versionLine_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<bool>("vietnamese");
@@ -412,6 +421,8 @@ private slots:
         QVERIFY(messages.contains("🔍 Remaining accessToken: none"));
         QVERIFY(messages.contains("🔍 Remaining refreshToken: none"));
         QVERIFY(messages.contains("🧭 Navigating to /login"));
+        // Logging out stops session tracking.
+        QVERIFY(log.lines.filter("[INFO][FirebaseSessionTracking] [SessionTracking] Session tracking stopped").size() >= 1);
         for (const QString& line : log.lines)  // the token lines tell presence only
             QVERIFY2(!line.contains(tokens.accessToken) && !line.contains(tokens.refreshToken), qPrintable(line));
     }

@@ -3,6 +3,7 @@
 // results, the analysis that follows, hidden identities that never leave the
 // server, clocks and extensions, offers, chat and rematches.
 #include "room_fixture.h"
+#include "devserver/history_module.h"
 #include "rules/position.h"
 #include "test_env.h"
 
@@ -291,6 +292,18 @@ private slots:
         QCOMPARE((*resigned)["reason"], "resignation");
         QCOMPARE((*resigned)["result"], "0-1");
         QCOMPARE((*resigned)["gameId"], newGameId);
+
+        // Both games reach both players' histories, newest first, each from that player's side.
+        const QList<Json> whiteGames = f.server.history().games(w.userId());
+        const QList<Json> blackGames = f.server.history().games(b.userId());
+        QCOMPARE(whiteGames.size(), 2);
+        QCOMPARE(blackGames.size(), 2);
+        QCOMPARE(whiteGames[0]["game_id"], newGameId);
+        QCOMPARE(whiteGames[0]["result"], "win");           // black (the first game's white) resigned
+        QCOMPARE(whiteGames[0]["player_color"], "black");
+        QCOMPARE(blackGames[0]["result"], "loss");
+        QCOMPARE(whiteGames[1]["result"], "draw");
+        QCOMPARE(whiteGames[1]["opponent"]["user_id"], bid);
     }
 
     void chatAndNetworkQualityReachTheOthers() {

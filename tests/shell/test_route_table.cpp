@@ -20,6 +20,7 @@ private slots:
         QTest::newRow("theme demo") << "/theme-demo" << "ThemeDemoPage" << "";
         QTest::newRow("create play") << "/create-play/xiangqi?fen=x&ai_red=true" << "XiangqiCreatePlayPage" << "";
         QTest::newRow("analytic") << "/analytic/xiangqi?fen=x" << "XiangqiAnalytic" << "";
+        QTest::newRow("chess score sheet") << "/analytic/chess?fen=x" << "ChessGameRecordPage" << "";
         QTest::newRow("offline") << "/offline/xiangqi?fen=x" << "OfflineXiangqi" << "";
         QTest::newRow("offline hidden") << "/offline/xiangqi-hidden" << "HiddenOffline" << "";
         QTest::newRow("create board") << "/create-board/xiangqi?fen=x&mode=puzzle" << "XiangqiCreateBoard" << "";
@@ -59,8 +60,8 @@ private slots:
         QCOMPARE(state->pathParams, expected);
     }
 
-    void tableHasTwentyEightRoutesAndUnknownPathsMatchNothing() {
-        QCOMPARE(appRoutes().size(), 28);
+    void tableHasTwentyNineRoutesAndUnknownPathsMatchNothing() {
+        QCOMPARE(appRoutes().size(), 29);
         QVERIFY(!navigationStateFor("/live-tv"));
         QVERIFY(!navigationStateFor("/spectator"));
         QVERIFY(!navigationStateFor("/book/xiangqi/collections/7/extra"));

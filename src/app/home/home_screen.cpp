@@ -1,4 +1,6 @@
 #include "app/home/home_screen.h"
+
+#include "library/learn/learn_hub_screen.h"
 #include "app/settings/quick_settings_sheet.h"
 
 #include "account/offline_restore.h"
@@ -17,6 +19,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
+#include "social/community/community_screen.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -221,7 +224,7 @@ HomeScreen::HomeScreen(ProviderContainer& container, AppRouter* router, QWidget*
     main_ = new HomeMainTab(container_, router_, [] {
         // The avatar chooser comes with the profile screens.
     });
-    view_ = new HomePageView(controller_, {interimPage(1), main_, interimPage(3), interimPage(4)}, this);
+    view_ = new HomePageView(controller_, {communityPage(), main_, interimPage(3), interimPage(4)}, this);
     nav_ = new HomeBottomNav(container_, this);
     connect(controller_, &HomePageController::pageChanged, this, &HomeScreen::onPageChanged);
     container_.listen(homeTabIndexProvider, this, [this](int t) { onTabChanged(t); });
@@ -249,7 +252,19 @@ HomeScreen::~HomeScreen() {
         container_.set(homePageControllerProvider, QPointer<QObject>());
 }
 
+QWidget* HomeScreen::communityPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("homeCommunityPage"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, qRound(sh(24)), 0, qRound(sh(224) + sh(30)));
+    auto* header = new TabHeaderCard(QStringLiteral("Cộng Đồng"), QStringLiteral("Community"), 0xe7ef,
+                                     [this] { showQuickSettingsSheet(container_, this); });
+    column->addWidget(new CommunityScreen(container_, header, page));
+    return page;
+}
+
 QWidget* HomeScreen::interimPage(int tab) {
+    if (tab == 3) return new LearnHubScreen(container_);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("homeInterimPage-%1").arg(tab));
     auto* column = new QVBoxLayout(page);

@@ -95,6 +95,7 @@ private:
     void onPageChanged(int index);
     void onStartupDecision();
     QWidget* interimPage(int tab);
+    QWidget* communityPage();
 
     ProviderContainer& container_;
     QPointer<AppRouter> router_;

@@ -18,6 +18,7 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 #include "shell/theme_mode.h"
+#include "telemetry/feedback/support_feedback_dialog.h"
 
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
@@ -130,19 +131,6 @@ void showBoardChooserSheet(QWidget* host) {
     const AppLocalizations* t = AppLocalizations::current();
     picker->setLanguage(t && t->isVietnamese() ? QStringLiteral("vi") : QStringLiteral("en"));
     (new ModalLayer(host, picker, options))->open();
-}
-
-// Support and feedback arrive with telemetry; until then a marked placeholder.
-void showSupportPlaceholder(QWidget* host) {
-    auto* box = new QLabel(pickText(QStringLiteral("Hỗ trợ & Góp ý\n\n(Chưa có trong phiên bản này)"),
-                                    QStringLiteral("Support & Feedback\n\n(Not available in this version)")));
-    box->setObjectName(QStringLiteral("supportPlaceholder"));
-    box->setAlignment(Qt::AlignCenter);
-    box->setMinimumSize(360, 160);
-    box->setAutoFillBackground(true);
-    ModalLayer::Options options;
-    options.label = QStringLiteral("support_placeholder");
-    (new ModalLayer(host, box, options))->open();
 }
 
 }  // namespace
@@ -492,7 +480,8 @@ void QuickSettingsSheet::onSupport() {
     click();
     QWidget* host = window();
     closeSheet();
-    QTimer::singleShot(0, host, [host] { showSupportPlaceholder(host); });
+    ProviderContainer* c = &container_;
+    QTimer::singleShot(0, host, [host, c] { showSupportFeedbackDialog(*c, host); });
 }
 
 void QuickSettingsSheet::onLink(const QString& path) {

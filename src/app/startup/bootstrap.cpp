@@ -21,9 +21,13 @@
 #include "services/ws_providers.h"
 #include "shell/app_lifecycle.h"
 #include "shell/deep_link_service.h"
+#include "shell/route_table.h"
 #include "shell/router.h"
+#include "shell/shell_state.h"
 #include "shell/theme.h"
 #include "shell/theme_mode.h"
+#include "telemetry/analytics_log_backend.h"
+#include "telemetry/frame_rate_monitor.h"
 #include "telemetry/startup_telemetry.h"
 
 #include <QEvent>
@@ -85,6 +89,10 @@ RunningApp::RunningApp(PelvaroApplication* application, QStringList arguments, S
 
 RunningApp::~RunningApp() {
     listeners_.clear();
+    if (application_) application_->setFrameSink({});
+    // The host may end the view before the application quits: what reports at
+    // quit (frame rate, memory peak, session tracking) hears it now.
+    if (container_) container_->read(appLifecycleProvider)->handleQuit();
     if (window_) {
         if (application_) application_->removeEventFilter(this);
         delete window_;
@@ -188,6 +196,7 @@ void RunningApp::buildContainer() {
     const ThemeMode mode = themeModeFromStored(storedThemeMode_);
     const std::optional<QString> locale = storedLocale_;
     std::vector<Override> overrides{
+        analyticsWithEventLog(),
         localStoreProvider.overrideWithValue(store_),
         startupTelemetryProvider.overrideWithValue(telemetry_),
         themeModeProvider.overrideWith(
@@ -211,6 +220,15 @@ void RunningApp::buildContainer() {
     // 13. Every analytics service takes the frame-rate monitor and the pending milestones.
     auto telemetry = telemetry_;
     ProviderContainer* raw = &c;
+    c.read(telemetryHooksProvider)->attachFrameRateMonitor = [raw](const AppAnalytics& analytics) {
+        raw->read(frameRateMonitorProvider)->attach(analytics);
+    };
+    if (application_) {
+        std::weak_ptr<FrameRateMonitor> monitor = c.read(frameRateMonitorProvider);
+        application_->setFrameSink([monitor](qint64 startUs, qint64 finishUs) {
+            if (auto m = monitor.lock()) m->onTimings({{startUs, finishUs}});
+        });
+    }
     c.listen(
         analyticsProvider,
         this,
@@ -243,8 +261,14 @@ void RunningApp::startUi() {
         AppRouter* r = &router;
         router.setBuilder(QStringLiteral("/splash"),
                           [raw, r](const NavigationState&) -> QWidget* { return new SplashScreen(*raw, r); });
-        router.setBuilder(QStringLiteral("/"),
-                          [raw, r](const NavigationState&) -> QWidget* { return new HomeScreen(*raw, r); });
+        router.setBuilder(QStringLiteral("/"), [raw, r](const NavigationState& state) -> QWidget* {
+            // "/?homeTab=1&communityTab=2" (the live games link) opens that page and tab.
+            const auto home = parseWholeNumber(state.queryValue(QStringLiteral("homeTab")).value_or(QString()));
+            if (home && *home >= 1 && *home <= 4) raw->set(homeTabIndexProvider, int(*home));
+            const auto tab = parseWholeNumber(state.queryValue(QStringLiteral("communityTab")).value_or(QString()));
+            if (tab && *tab >= 0 && *tab <= 2) raw->set(communityRequestedTabProvider, std::optional<int>(int(*tab)));
+            return new HomeScreen(*raw, r);
+        });
         router.setBuilder(QStringLiteral("/force-update"),
                           [raw](const NavigationState&) -> QWidget* { return new ForceUpdateScreen(*raw); });
         installRouteGuard(router, *raw);

@@ -3,6 +3,9 @@
 #include "core/structured_logger.h"
 
 #include <QEvent>
+#include <QWidget>
+
+#include <chrono>
 
 #include <clocale>
 #include <cxxabi.h>
@@ -50,7 +53,28 @@ void PelvaroApplication::reportError(std::exception_ptr error, bool fromEventHan
     LogChannel(QStringLiteral("Bootstrap")).severe(tag + QStringLiteral(": ") + type + QStringLiteral(" - ") + text, text);
 }
 
+namespace {
+
+qint64 monotonicUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 bool PelvaroApplication::notify(QObject* receiver, QEvent* event) {
+    const bool frame = frameSink_ && event && event->type() == QEvent::UpdateRequest && receiver &&
+                       receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow();
+    if (!frame) return deliver(receiver, event);
+    const qint64 start = monotonicUs();
+    const bool result = deliver(receiver, event);
+    ++framesTimed_;
+    // The receiver may be gone by now; only the times are handed on.
+    frameSink_(start, monotonicUs());
+    return result;
+}
+
+bool PelvaroApplication::deliver(QObject* receiver, QEvent* event) {
     if (!errorHooks_) return QApplication::notify(receiver, event);
     try {
         return QApplication::notify(receiver, event);

@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <exception>
+#include <functional>
 
 namespace pelvaro {
 
@@ -25,11 +26,21 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Receives each frame of a top-level widget (the update request, painting
+    // and flush included) as its start and finish on a monotonic clock, in µs.
+    using FrameSink = std::function<void(qint64 startUs, qint64 finishUs)>;
+    void setFrameSink(FrameSink sink) { frameSink_ = std::move(sink); }
+    qint64 framesTimed() const { return framesTimed_; }
+
     // The severe line of a caught error: "FrameworkError: <type> - <text>" for an
     // event handler, "ZoneError: <type> - <text>" for a timer or a queued call.
     static void reportError(std::exception_ptr error, bool fromEventHandler);
 
 private:
+    bool deliver(QObject* receiver, QEvent* event);
+
+    FrameSink frameSink_;
+    qint64 framesTimed_ = 0;
     bool videoLibraryReady_ = false;
     bool errorHooks_ = false;
 };

@@ -200,7 +200,7 @@ void ModalLayer::mouseReleaseEvent(QMouseEvent*) {
 
 void ModalLayer::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        if (options_.dismissible && !closing_) close();
+        if (options_.escapeCloses.value_or(options_.dismissible) && !closing_) close();
         event->accept();
         return;
     }

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
+
 class QVariantAnimation;
 
 namespace pelvaro {
@@ -41,6 +43,8 @@ public:
     struct Options {
         QColor barrier = QColor(0, 0, 0, 138);
         bool dismissible = true;
+        // Escape closes with no result; unset: only when dismissible.
+        std::optional<bool> escapeCloses;
         int durationMs = 200;
         int reverseDurationMs = -1;  // -1: same as durationMs
         Transition transition = Transition::fadeScale;

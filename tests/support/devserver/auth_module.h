@@ -35,6 +35,9 @@ public:
     int guestCount() const;
     // A disabled account's sign-in answers 403 "ACCOUNT_DISABLED".
     void setDisabled(const QString& userId, bool disabled);
+    void setCountry(const QString& userId, const QString& country) {
+        if (users_.contains(userId)) users_[userId].country = country;
+    }
     // Ratings by game type and time mode id (1200 until set). The sign-in
     // profile reports Xiangqi and the hidden variant in blitz and every rating
     // set, each as {"gameTypeId", "game_type", "timeTypeId", "time_type",

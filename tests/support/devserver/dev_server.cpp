@@ -1,7 +1,11 @@
 #include "devserver/dev_server.h"
 
 #include "devserver/auth_module.h"
+#include "devserver/bug_report_module.h"
+#include "devserver/library_module.h"
 #include "devserver/engine_module.h"
+#include "devserver/history_module.h"
+#include "devserver/group_module.h"
 #include "devserver/room_module.h"
 #include "devserver/ws_module.h"
 
@@ -186,9 +190,13 @@ DevServer::DevServer(QObject* parent)
     : QObject(parent),
       http_(new HttpFront(*this)),
       auth_(std::make_unique<AuthModule>(*this)),
+      history_(std::make_unique<HistoryModule>(*this)),
       ws_(std::make_unique<WsModule>(*this)),
       rooms_(std::make_unique<RoomModule>(*this)),
-      engine_(std::make_unique<EngineModule>(*this)) {
+      engine_(std::make_unique<EngineModule>(*this)),
+      bugReports_(std::make_unique<BugReportModule>(*this)),
+      groups_(std::make_unique<GroupModule>(*this)),
+      library_(std::make_unique<LibraryModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});
@@ -245,7 +253,8 @@ QList<RecordedRequest> DevServer::requestsTo(const QString& path) const {
 }
 
 HttpReply DevServer::dispatch(const RecordedRequest& request) {
-    if (!serverKey_.isEmpty() && request.path != "/health" &&
+    // Static files (covers) are public, as on the image host.
+    if (!serverKey_.isEmpty() && request.path != "/health" && !request.path.startsWith("/static/") &&
         request.header("X-Server-Secret-Key") != serverKey_.toUtf8())
         return HttpReply::json(403, Json{{"success", false}, {"message", "Invalid server key"}});
     for (const auto& route : std::as_const(routes_)) {

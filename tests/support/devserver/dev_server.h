@@ -66,6 +66,10 @@ class AuthModule;
 class WsModule;
 class RoomModule;
 class EngineModule;
+class HistoryModule;
+class BugReportModule;
+class GroupModule;
+class LibraryModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -102,6 +106,10 @@ public:
     WsModule& ws() { return *ws_; }
     RoomModule& rooms() { return *rooms_; }
     EngineModule& engine() { return *engine_; }
+    HistoryModule& history() { return *history_; }
+    BugReportModule& bugReports() { return *bugReports_; }
+    GroupModule& groups() { return *groups_; }
+    LibraryModule& library() { return *library_; }
 
     static qint64 nowMs();
 
@@ -132,9 +140,13 @@ private:
     QList<RecordedRequest> log_;
     QString serverKey_;
     std::unique_ptr<AuthModule> auth_;
+    std::unique_ptr<HistoryModule> history_;  // before rooms_: finished rooms record their games here
     std::unique_ptr<WsModule> ws_;
     std::unique_ptr<RoomModule> rooms_;  // after ws_: it unregisters nothing but uses it while it goes
     std::unique_ptr<EngineModule> engine_;
+    std::unique_ptr<BugReportModule> bugReports_;
+    std::unique_ptr<GroupModule> groups_;
+    std::unique_ptr<LibraryModule> library_;
 };
 
 }  // namespace devserver

@@ -1,12 +1,15 @@
 // pelvaro-devserver: the development stand-in for the game server.
 //   pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] [--user <email>:<password>]
 //       [--bot-after-ms <n>] [--bot-movetime-ms <n>] [--analysis-delay-ms <n>] [--seat <email>,<email>]
-//       [--min-app-version <n>] [--live-rooms <n>] [--live-move-ms <n>]
+//       [--min-app-version <n>] [--seed-community] [--group-chatter-ms <n>] [--live-rooms <n>]
+//       [--live-move-ms <n>]
 // Port 0 takes any free port; each listening address is printed as "127.0.0.1:<port>".
 // --seat starts those two users in a game (unknown e-mails become users with password "dev").
 // --live-rooms keeps that many bot-vs-bot games to watch, a move every --live-move-ms (2000).
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
+#include "devserver/history_module.h"
+#include "devserver/group_module.h"
 #include "devserver/room_module.h"
 
 #include <QCoreApplication>
@@ -31,7 +34,7 @@ int usage() {
                  "usage: pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] "
                  "[--user <email>:<password>] [--bot-after-ms <n>] [--bot-movetime-ms <n>] "
                  "[--analysis-delay-ms <n>] [--seat <email>,<email>] [--min-app-version <n>] "
-                 "[--live-rooms <n>] [--live-move-ms <n>]\n");
+                 "[--seed-community] [--group-chatter-ms <n>] [--live-rooms <n>] [--live-move-ms <n>]\n");
     return 2;
 }
 
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
     int liveRooms = 0;
     qint64 liveMoveMs = 2000;
     std::optional<int> minAppVersion;
+    bool seedCommunity = false;
+    int chatterMs = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -91,6 +96,14 @@ int main(int argc, char** argv) {
             const int n = v ? v->toInt(&ok) : -1;
             if (!ok || n < 0) return usage();
             minAppVersion = n;
+        } else if (arg == "--seed-community") {
+            seedCommunity = true;
+        } else if (arg == "--group-chatter-ms") {
+            const auto v = value();
+            bool ok = false;
+            const int n = v ? v->toInt(&ok) : -1;
+            if (!ok || n < 0) return usage();
+            chatterMs = n;
         } else if (arg == "--seat") {
             const auto v = value();
             if (!v || v->count(',') != 1 || v->startsWith(',') || v->endsWith(',')) return usage();
@@ -103,7 +116,9 @@ int main(int argc, char** argv) {
 
     devserver::DevServer server;
     server.setServerKey(serverKey);
-    for (const auto& user : users) server.auth().addUser(user.section(':', 0, 0), user.section(':', 1));
+    // Every user named on the command line starts with a history to page through.
+    for (const auto& user : users)
+        server.history().seedDemoGames(server.auth().addUser(user.section(':', 0, 0), user.section(':', 1)));
     if (minAppVersion)
         server.auth().setClientConfig(devserver::Json{{"min_app_version", *minAppVersion},
                                                       {"ws_ping_interval_game_ms", 3000},
@@ -111,6 +126,8 @@ int main(int argc, char** argv) {
     server.rooms().setBotAfterMs(botAfterMs);
     server.rooms().setBotMoveTimeMs(botMoveTimeMs);
     server.rooms().setAnalysisDelayMs(analysisDelayMs);
+    if (seedCommunity) server.groups().seedCommunity();
+    server.groups().setChatterMs(chatterMs);
     if (!seat.isEmpty()) {
         QStringList ids;
         for (const auto& email : seat) {

@@ -1,4 +1,5 @@
 #include "devserver/room_module.h"
+#include "devserver/history_module.h"
 
 
 #include "devserver/auth_module.h"
@@ -1045,6 +1046,7 @@ void RoomModule::endGame(Room* room, const QString& result, const QString& reaso
     const int db = int(std::lround(32.0 * ((1.0 - scoreWhite) - (1.0 - expectedWhite))));
     for (auto [seat, elo] : {std::pair{w, ra + dw}, std::pair{b, rb + db}})
         if (!room->seats[seat].isBot) server_.auth().setRating(room->seats[seat].userId, room->gameType, room->timeMode, elo);
+    recordHistory(*room, result, w, b, ra, rb, dw, db);
     toRoom(*room, Json{{"event", "room:game:result"},
                        {"roomId", s(room->id)},
                        {"gameId", s(room->gameId)},
@@ -1068,6 +1070,30 @@ void RoomModule::endGame(Room* room, const QString& result, const QString& reaso
         });
     }
     startAnalysis(room);
+}
+
+// Each human player's history gets the game; move scores and classes stay 0
+// (the analysis is not kept past its broadcast).
+void RoomModule::recordHistory(const Room& room, const QString& result, int w, int b, int ra, int rb, int dw, int db) {
+    Json moves = Json::array();
+    for (const QString& m : room.playedMoves) moves.push_back(Json::array({0, s(m)}));
+    for (int seat : {w, b}) {
+        const Seat& me = room.seats[seat];
+        if (me.isBot) continue;
+        const bool white = seat == w;
+        const Seat& other = room.seats[white ? b : w];
+        const double score = result == "1-0" ? 1.0 : result == "0-1" ? 0.0 : 0.5;
+        const double mine = white ? score : 1.0 - score;
+        const QString outcome = mine == 1.0 ? "win" : mine == 0.0 ? "loss" : "draw";
+        const Json opponent{{"user_id", s(other.userId)},
+                            {"username", s(other.username)},
+                            {"avatar", ""},
+                            {"elo", white ? rb : ra},
+                            {"country", s(other.country)}};
+        server_.history().addGame(me.userId, historyGame(room.gameId, room.gameType, QDateTime::currentDateTimeUtc(),
+                                                         outcome, white ? "white" : "black", white ? dw : db, opponent,
+                                                         moves));
+    }
 }
 
 void RoomModule::startAnalysis(Room* room) {

@@ -163,6 +163,7 @@ private:
     bool applyMove(Room* room, const QString& moveText, QString* reason);
     void afterMove(Room* room);
     void endGame(Room* room, const QString& result, const QString& reason);
+    void recordHistory(const Room& room, const QString& result, int w, int b, int ra, int rb, int dw, int db);
     void startAnalysis(Room* room);
     void maybeBotMoves(Room* room);
     void newGame(Room* room, const QString& fromUserId);

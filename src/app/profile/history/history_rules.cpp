@@ -1,0 +1,184 @@
+#include "app/profile/history/history_rules.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace pelvaro {
+
+HistoryPalette HistoryPalette::parchment() {
+    const auto alpha = [](QColor c, qreal a) {
+        c.setAlphaF(float(a));
+        return c;
+    };
+    return {alpha(QColor(0xEBDAC0), 0.88), alpha(QColor(0xF3E8D3), 0.94), alpha(QColor(0xEBDAC0), 0.64),
+            QColor(0x22150D), QColor(0x5E4A39), QColor(0xB78343), alpha(QColor(0xB78343), 0.38)};
+}
+
+const QStringList& historyQualityKeys() {
+    static const QStringList keys{"brilliant", "best move", "excellent", "good",
+                                  "inaccuracy", "mistake",   "blunder",   "book move"};
+    return keys;
+}
+
+int historyPageCount(int totalGamesPlayed) {
+    const int capped = qBound(0, totalGamesPlayed, 100);
+    return (capped + kHistoryPageSize - 1) / kHistoryPageSize;
+}
+
+HistoryPageKey historyRequestKey(const HistoryListState& state) {
+    HistoryPageKey key;
+    if (state.typeFilter == 1) key.gameTypeId = 1;
+    else if (state.typeFilter == 2) key.gameTypeId = state.xiangqiVariant;
+    key.offset = (qMax(1, state.page) - 1) * kHistoryPageSize;
+    return key;
+}
+
+HistoryListState historyStartState(std::optional<int> fixedGameType) {
+    HistoryListState s;
+    if (!fixedGameType) return s;  // waits for the stored preference
+    if (*fixedGameType == 1) s.typeFilter = 1;
+    else if (*fixedGameType == 2 || *fixedGameType == 3) {
+        s.typeFilter = 2;
+        s.xiangqiVariant = *fixedGameType;
+    }
+    s.ready = true;
+    return s;
+}
+
+HistoryListState historyStateForPreference(std::optional<QString> preferenceName) {
+    HistoryListState s;
+    if (preferenceName == QLatin1String("chess")) s.typeFilter = 1;
+    else if (preferenceName == QLatin1String("xiangqi")) s.typeFilter = 2;
+    s.xiangqiVariant = 2;
+    s.ready = true;
+    return s;
+}
+
+QString historyOpponentName(const HistoryOpponent& opponent, bool vietnamese) {
+    if (!opponent.username.isEmpty()) return opponent.username;
+    if (!opponent.id.isEmpty()) return QStringLiteral("User_") + opponent.id.left(4);
+    return vietnamese ? QStringLiteral("Đối thủ") : QStringLiteral("Opponent");
+}
+
+HistoryResultKind historyResultKind(const QString& result) {
+    const QString r = result.toLower();
+    if (r == QLatin1String("win")) return HistoryResultKind::win;
+    if (r == QLatin1String("loss") || r == QLatin1String("lose")) return HistoryResultKind::loss;
+    return HistoryResultKind::draw;
+}
+
+QString historyResultWord(HistoryResultKind kind, bool vietnamese) {
+    switch (kind) {
+        case HistoryResultKind::win:
+            return vietnamese ? QStringLiteral("THẮNG") : QStringLiteral("WIN");
+        case HistoryResultKind::loss:
+            return vietnamese ? QStringLiteral("THUA") : QStringLiteral("LOSS");
+        case HistoryResultKind::draw:
+            break;
+    }
+    return vietnamese ? QStringLiteral("HÒA") : QStringLiteral("DRAW");
+}
+
+QColor historyResultColor(HistoryResultKind kind, bool dark) {
+    switch (kind) {
+        case HistoryResultKind::win:
+            return dark ? QColor(0x194D1C) : QColor(0x2E7D32);
+        case HistoryResultKind::loss:
+            return dark ? QColor(0x5C0F10) : QColor(0xC62828);
+        case HistoryResultKind::draw:
+            break;
+    }
+    return dark ? QColor(0x4C5560) : QColor(0xD7DCE0);
+}
+
+QString historyEloChangeText(int change) {
+    if (change == 0) return QStringLiteral("±0");
+    return change > 0 ? QStringLiteral("+") + QString::number(change) : QString::number(change);
+}
+
+QColor historySideStripColor(int gameTypeId, bool playerIsWhite, bool dark) {
+    if (gameTypeId == 1)
+        return playerIsWhite ? (dark ? QColor(0xE0E0E0) : QColor(0xEEEEEE)) : (dark ? QColor(0x1E1E1E) : QColor(Qt::black));
+    if (gameTypeId == 2 || gameTypeId == 3)
+        return playerIsWhite ? QColor(0xFF5252) : (dark ? QColor(0x1E1E1E) : QColor(Qt::black));
+    return playerIsWhite ? QColor(0xEEEEEE) : QColor(Qt::black);
+}
+
+QList<int> historyPlayerQualityRow(const HistoryGame& game) {
+    const int row = game.playerIsWhite() ? 0 : 1;
+    const QList<int> counts = row < game.quality.size() ? game.quality[row] : QList<int>();
+    QList<int> out;
+    for (int i = 0; i < 8; ++i) out.append(i < counts.size() ? counts[i] : 0);
+    return out;
+}
+
+bool historyHasOpeningName(const std::optional<QString>& name) {
+    if (!name || name->isEmpty()) return false;
+    const QString lower = name->toLower();
+    return !lower.contains(QLatin1String("undefined")) && !lower.contains(QStringLiteral("chưa xác định"));
+}
+
+double winPercent(double centipawns) {
+    const double v = 50 + 50 * (2 / (1 + std::exp(-0.00368208 * centipawns)) - 1);
+    return qBound(0.0, v, 100.0);
+}
+
+QList<double> historyChartValues(const HistoryGame& game) {
+    QList<double> values;
+    const bool white = game.playerIsWhite();
+    for (const HistoryMove& m : game.moves) values.append(winPercent(white ? m.value : -m.value) - 50);
+    return values;
+}
+
+bool historyShowsChart(const HistoryGame& game) { return !game.moves.isEmpty() && game.gameTypeId != 3; }
+
+QColor historyChartSideColor(int gameTypeId, bool white) {
+    if (!white) return QColor(Qt::black);
+    return gameTypeId == 1 ? QColor(0xE0E0E0) : QColor(0xFF5252);
+}
+
+QString historyStartTimeText(const std::optional<QDateTime>& start) {
+    if (!start) return QStringLiteral("Thời gian không xác định");
+    return start->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+QString historyMoveCountText(int moveCount, bool vietnamese) {
+    return QString::number(moveCount) + (vietnamese ? QStringLiteral(" nước") : QStringLiteral(" moves"));
+}
+
+QString historyOwnName(const std::optional<QString>& displayName, const std::optional<QString>& username) {
+    if (displayName && !displayName->isEmpty()) return *displayName;
+    if (username && !username->isEmpty()) return *username;
+    return QStringLiteral("Me");
+}
+
+std::optional<QString> historyAnalysisRoute(int gameTypeId) {
+    if (gameTypeId == 1) return std::nullopt;
+    return QStringLiteral("/analytic/xiangqi");
+}
+
+QVariantMap historyAnalysisExtra(const HistoryGame& game, const QString& ownName) {
+    const bool white = game.playerIsWhite();
+    const QString opponent = game.opponent.username;
+    return QVariantMap{{QStringLiteral("gameId"), game.gameId},
+                       {QStringLiteral("gameTypeId"), qint64(game.gameTypeId)},
+                       {QStringLiteral("flipped"), !white},
+                       {QStringLiteral("redPlayerName"), white ? ownName : opponent},
+                       {QStringLiteral("blackPlayerName"), white ? opponent : ownName}};
+}
+
+QString historyRecordTitle(const HistoryGame& game) {
+    if (game.openingName) return *game.openingName;
+    if (!game.startTime) return QStringLiteral("Ván cờ ");
+    return QStringLiteral("Ván cờ ") + game.startTime->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+SaveToRecordsArgs historyRecordArgs(const HistoryGame& game, const QString& ownName) {
+    const bool white = game.playerIsWhite();
+    const QString opponent = game.opponent.username;
+    return SaveToRecordsArgs{white ? opponent : ownName, historyRecordTitle(game), white ? ownName : opponent,
+                             game.gameId, QStringLiteral("game_history")};
+}
+
+}  // namespace pelvaro

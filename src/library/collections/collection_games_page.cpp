@@ -1,0 +1,416 @@
+#include "library/collections/collection_games_page.h"
+
+#include "core/app_analytics.h"
+#include "core/app_localizations.h"
+#include "core/theme_controller.h"
+#include "library/library_repository.h"
+#include "library/library_views.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace pelvaro {
+
+namespace {
+
+QString routeKeyFor(qint64 id) { return QStringLiteral("/book/xiangqi/collection/") + QString::number(id); }
+
+QVariantMap paramsFor(qint64 id, int page, const QString& lang) {
+    return {{QStringLiteral("collectionId"), id}, {QStringLiteral("page"), page},
+            {QStringLiteral("lang"), lang.isEmpty() ? QVariant() : QVariant(lang)}};
+}
+
+QString appLanguage() {
+    const AppLocalizations* table = AppLocalizations::current();
+    return table ? table->languageCode() : QStringLiteral("vi");
+}
+
+}  // namespace
+
+QString libraryGameLocation(const BookGameDetail& game) {
+    if (game.initialFen && !game.initialFen->isEmpty())
+        return QStringLiteral("/analytic/xiangqi?fen=") + encodeLocationComponent(*game.initialFen);
+    return QStringLiteral("/analytic/xiangqi");
+}
+
+QVariantMap libraryGameExtra(qint64 gameId, const BookGameDetail& game, const std::optional<QString>& bookTitle,
+                             const QString& fromRoute) {
+    // QVariantMap sorts its keys; the order of the wire is kept in "keyOrder".
+    QVariantMap m;
+    QStringList order;
+    auto put = [&](const QString& key, const QVariant& value) {
+        m.insert(key, value);
+        order << key;
+    };
+    put(QStringLiteral("gameId"), QString::number(gameId));
+    put(QStringLiteral("openingName"), game.title);
+    put(QStringLiteral("bookTitle"), bookTitle ? QVariant(*bookTitle) : QVariant());
+    put(QStringLiteral("moves"), game.moves);
+    put(QStringLiteral("fromRoute"), fromRoute);
+    if (!game.variations.isEmpty()) {
+        QVariantList list;
+        for (const auto& v : game.variations) list.append(v.toJson());
+        put(QStringLiteral("variations"), list);
+    }
+    if (!game.comments.isEmpty()) {
+        QVariantMap comments;
+        for (auto it = game.comments.cbegin(); it != game.comments.cend(); ++it) comments.insert(it.key(), it.value());
+        put(QStringLiteral("comments"), comments);
+    }
+    put(QStringLiteral("redPlayerName"), game.red ? QVariant(*game.red) : QVariant());
+    put(QStringLiteral("blackPlayerName"), game.black ? QVariant(*game.black) : QVariant());
+    put(QStringLiteral("sourceType"), QStringLiteral("xiangqi_book"));
+    m.insert(QStringLiteral("keyOrder"), order);
+    return m;
+}
+
+QVariantMap libraryPuzzleExtra(const BookGameDetail& game, const std::optional<QString>& bookTitle,
+                               const QString& fromRoute) {
+    QVariantMap m;
+    m.insert(QStringLiteral("title"), game.title);
+    m.insert(QStringLiteral("bookTitle"), bookTitle ? QVariant(*bookTitle) : QVariant());
+    m.insert(QStringLiteral("fen"), game.initialFen ? QVariant(*game.initialFen) : QVariant());
+    m.insert(QStringLiteral("moves"), game.moves);
+    m.insert(QStringLiteral("fromRoute"), fromRoute);
+    return m;
+}
+
+QString collectionReturnRoute(qint64 collectionId, const std::optional<QString>& title,
+                              const std::optional<QString>& category, const std::optional<QString>& lang, int page) {
+    QVector<QPair<QString, QString>> query;
+    if (title) query.append({QStringLiteral("title"), *title});
+    if (category) query.append({QStringLiteral("category"), *category});
+    if (lang && !lang->isEmpty()) query.append({QStringLiteral("lang"), *lang});
+    query.append({QStringLiteral("page"), QString::number(page)});
+    query.append({QStringLiteral("restore"), QStringLiteral("true")});
+    return buildLocation(QStringLiteral("/book/xiangqi/collections/") + QString::number(collectionId), query);
+}
+
+XiangqiCollectionGamesPage::XiangqiCollectionGamesPage(ProviderContainer& container, const NavigationState& state,
+                                                       QWidget* parent)
+    : QWidget(parent), container_(container), args_(collectionGamesArgs(state)) {
+    setObjectName(QStringLiteral("libraryPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    // Page and language from the route first, so a return route finds its entry.
+    const auto routeLang = state.queryValue(QStringLiteral("lang"));
+    lang_ = routeLang && !routeLang->isEmpty() ? *routeLang : appLanguage();
+    if (const auto p = state.queryValue(QStringLiteral("page")))
+        if (const auto n = parseWholeNumber(*p); n && *n >= 1) page_ = int(qMin<qint64>(*n, 1'000'000));
+    cache_ = container_.read(pageStateCacheProvider);
+    if (const auto entry = cache_->lookup(routeKeyFor(args_.collectionId), paramsFor(args_.collectionId, page_, lang_))) {
+        kept_ = entry->data;
+        keptPage_ = page_;
+        keptLang_ = lang_;
+        extra_ = entry->extra;
+        restoreOffset_ = entry->scrollOffset;
+    }
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    header_ = new LibraryHeader([this] { goBack(); }, [this] {
+        if (auto open = container_.read(libraryQuickSettingsProvider)) open(this);
+    }, this);
+    outer->addWidget(header_);
+    body_ = new QVBoxLayout;
+    body_->setContentsMargins(12, 0, 12, 12);
+    outer->addLayout(body_, 1);
+    followThemeAndLanguage(this, container_, [this] {
+        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
+        header_->setTitle(args_.title.value_or(pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzles"))));
+        show_();
+    });
+}
+
+XiangqiCollectionGamesPage::~XiangqiCollectionGamesPage() {
+    if (!container_.isDisposing()) saveViewState();
+}
+
+void XiangqiCollectionGamesPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (analyticsSent_) return;
+    analyticsSent_ = true;
+    QPointer<XiangqiCollectionGamesPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        if (auto analytics = self->container_.read(analyticsProvider))
+            analytics->logViewBook(self->args_.collectionId, self->args_.title.value_or(QString()),
+                                   self->args_.category.value_or(QString()));
+    });
+}
+
+int XiangqiCollectionGamesPage::pageCount() const { return kept_ ? collectionPageCount(kept_->total) : 0; }
+
+void XiangqiCollectionGamesPage::setPage(int page) {
+    page_ = qMax(1, page);
+    extra_.insert(QStringLiteral("page"), page_);
+    show_();
+    if (scroll_) scroll_->verticalScrollBar()->setValue(0);
+}
+
+void XiangqiCollectionGamesPage::show_() {
+    if (kept_ && keptPage_ == page_ && keptLang_ == lang_) {
+        display(*kept_, false);
+        return;
+    }
+    const auto& provider = collectionGamesPageProvider(CollectionPageKey{args_.collectionId, lang_, page_});
+    auto handle = [this](const AsyncValue<CollectionGamesPageData>& v) {
+        if (v.hasValue()) {
+            kept_ = v.value();
+            keptPage_ = page_;
+            keptLang_ = lang_;
+            display(*kept_, false);
+        } else if (v.hasError()) {
+            showError();
+        } else if (kept_) {
+            display(*kept_, true);
+        } else {
+            retireWidget(content_);
+            scroll_ = nullptr;
+            auto* wait = new QLabel(pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…")), this);
+            wait->setObjectName(QStringLiteral("collectionLoading"));
+            wait->setAlignment(Qt::AlignCenter);
+            content_ = wait;
+            body_->addWidget(content_, 1);
+        }
+    };
+    pageSub_ = container_.listen(provider, [handle](const AsyncValue<CollectionGamesPageData>& v) { handle(v); });
+    handle(container_.read(provider));
+}
+
+void XiangqiCollectionGamesPage::showError() {
+    retireWidget(content_);
+    scroll_ = nullptr;
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("collectionError"));
+    auto* col = new QVBoxLayout(box);
+    auto* icon = new QLabel(QStringLiteral("⚠"), box);
+    icon->setStyleSheet(QStringLiteral("font-size:40px;color:%1;").arg(librarySnackRed(false).name()));
+    auto* text = new QLabel(QStringLiteral("Không thể tải danh sách ván"), box);
+    auto* retry = new QPushButton(QStringLiteral("Thử lại"), box);
+    retry->setObjectName(QStringLiteral("collectionRetry"));
+    retry->setProperty("accent", true);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        container_.invalidate(collectionGamesPageProvider(CollectionPageKey{args_.collectionId, lang_, page_}));
+        show_();
+    });
+    col->addStretch(1);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    col->addWidget(text, 0, Qt::AlignHCenter);
+    col->addWidget(retry, 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    content_ = box;
+    body_->addWidget(content_, 1);
+}
+
+void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, bool loading) {
+    extra_.insert(QStringLiteral("page"), page_);
+    extra_.insert(QStringLiteral("lang"), lang_);
+    const int previousScroll = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+    retireWidget(content_);
+    scroll_ = nullptr;
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("collectionContent"));
+    auto* col = new QVBoxLayout(content_);
+    col->setContentsMargins(0, 0, 0, 0);
+
+    // Collection card.
+    auto* cardFrame = new QFrame(content_);
+    cardFrame->setProperty("card", true);
+    cardFrame->setObjectName(QStringLiteral("collectionCard"));
+    auto* cardRow = new QHBoxLayout(cardFrame);
+    QWidget* cover = nullptr;
+    if (args_.cover && !args_.cover->isEmpty()) {
+        cover = new CoverImage(*args_.cover, args_.title.value_or(QString()), int(args_.collectionId), cardFrame);
+    } else {
+        cover = new BoardThumbnail(shown.games.isEmpty() ? QString() : shown.games.first().initialFen.value_or(QString()),
+                                   cardFrame);
+    }
+    cover->setFixedSize(84, 108);
+    cardRow->addWidget(cover);
+    auto* cardText = new QVBoxLayout;
+    auto* blurb = new QLabel(pickText(QStringLiteral("Tuyển tập các thế cờ chọn lọc từ các kỳ phổ danh tiếng."),
+                                      QStringLiteral("Selected games from famous collections.")),
+                             cardFrame);
+    blurb->setWordWrap(true);
+    auto* chips = new QLabel(QStringLiteral("%1%2   ·   %3")
+                                 .arg(shown.total)
+                                 .arg(pickText(QStringLiteral(" thế cờ"), QStringLiteral(" puzzles")))
+                                 .arg(pickText(QStringLiteral("Tác phẩm kinh điển"), QStringLiteral("Classic"))),
+                             cardFrame);
+    chips->setObjectName(QStringLiteral("collectionChips"));
+    chips->setProperty("muted", true);
+    cardText->addWidget(blurb);
+    cardText->addWidget(chips);
+    cardText->addStretch(1);
+    cardRow->addLayout(cardText, 1);
+    col->addWidget(cardFrame);
+
+    if (loading) {
+        auto* wait = new QLabel(pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…")), content_);
+        wait->setObjectName(QStringLiteral("collectionLoading"));
+        wait->setAlignment(Qt::AlignCenter);
+        col->addWidget(wait, 1);
+    } else {
+        scroll_ = new QScrollArea(content_);
+        scroll_->setObjectName(QStringLiteral("collectionGames"));
+        scroll_->setWidgetResizable(true);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* list = new QWidget(scroll_);
+        auto* listCol = new QVBoxLayout(list);
+        if (page_ == 1 && shown.readmeContent && shown.readmeContent->size() > kIntroductionMinLength) {
+            const auto rows = introductionRows(selectIntroduction(*shown.readmeContent, lang_));
+            if (!rows.isEmpty()) {
+                auto* intro = new QFrame(list);
+                intro->setProperty("card", true);
+                intro->setObjectName(QStringLiteral("collectionIntroduction"));
+                auto* introCol = new QVBoxLayout(intro);
+                auto* head = new QLabel(QStringLiteral("ℹ  ") + pickText(QStringLiteral("Giới thiệu"), QStringLiteral("Introduction")), intro);
+                head->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));
+                introCol->addWidget(head);
+                for (const auto& row : rows) {
+                    auto* label = new QLabel(intro);
+                    label->setWordWrap(true);
+                    label->setTextFormat(Qt::RichText);
+                    switch (row.kind) {
+                    case IntroductionRow::Kind::labelled:
+                        label->setText(QStringLiteral("<b>%1: </b>%2").arg(row.label.toHtmlEscaped(), row.text.toHtmlEscaped()));
+                        break;
+                    case IntroductionRow::Kind::bullet: label->setText(QStringLiteral("• ") + row.text.toHtmlEscaped()); break;
+                    case IntroductionRow::Kind::subBullet:
+                        label->setText(QStringLiteral("• ") + row.text.toHtmlEscaped());
+                        label->setContentsMargins(32, 0, 0, 0);
+                        label->setStyleSheet(QStringLiteral("font-size:12px;"));
+                        break;
+                    case IntroductionRow::Kind::paragraph: label->setText(row.text.toHtmlEscaped()); break;
+                    }
+                    introCol->addWidget(label);
+                }
+                listCol->addWidget(intro);
+            }
+        }
+        auto* grid = new QGridLayout;
+        grid->setSpacing(12);
+        for (int i = 0; i < shown.games.size(); ++i) {
+            const CollectionGameSummary& g = shown.games[i];
+            auto* cell = new QPushButton(list);
+            cell->setObjectName(QStringLiteral("game-%1").arg(g.id));
+            cell->setProperty("gameNumber", collectionGameNumber(page_, i));
+            cell->setMinimumHeight(200);
+            auto* cellCol = new QVBoxLayout(cell);
+            auto* thumb = new BoardThumbnail(g.initialFen.value_or(QString()), cell);
+            thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+            auto* number = new QLabel(QStringLiteral("#%1").arg(collectionGameNumber(page_, i)), cell);
+            number->setObjectName(QStringLiteral("gameNumber"));
+            number->setStyleSheet(QStringLiteral("font-weight:700;"));
+            auto* title = new QLabel(g.title, cell);
+            title->setWordWrap(true);
+            title->setMaximumHeight(40);
+            for (auto* w : {static_cast<QWidget*>(number), static_cast<QWidget*>(title)})
+                w->setAttribute(Qt::WA_TransparentForMouseEvents);
+            cellCol->addWidget(thumb, 1);
+            cellCol->addWidget(number);
+            cellCol->addWidget(title);
+            const qint64 id = g.id;
+            connect(cell, &QPushButton::clicked, this, [this, id] { openGame(id); });
+            grid->addWidget(cell, i / 2, i % 2);
+        }
+        listCol->addLayout(grid);
+        listCol->addStretch(1);
+        scroll_->setWidget(list);
+        col->addWidget(scroll_, 1);
+    }
+
+    const int pages = collectionPageCount(shown.total);
+    if (pages > 1) {
+        auto* pager = new QHBoxLayout;
+        auto* prev = new QPushButton(QStringLiteral("‹"), content_);
+        prev->setObjectName(QStringLiteral("pagerPrevious"));
+        prev->setEnabled(page_ >= 2);
+        auto* label = new QLabel(pickText(QStringLiteral("Trang "), QStringLiteral("Page ")) +
+                                     QStringLiteral("%1 / %2").arg(page_).arg(pages),
+                                 content_);
+        label->setObjectName(QStringLiteral("pagerLabel"));
+        auto* next = new QPushButton(QStringLiteral("›"), content_);
+        next->setObjectName(QStringLiteral("pagerNext"));
+        next->setEnabled(page_ < pages);
+        connect(prev, &QPushButton::clicked, this, [this] { setPage(page_ - 1); });
+        connect(next, &QPushButton::clicked, this, [this] { setPage(page_ + 1); });
+        pager->addStretch(1);
+        pager->addWidget(prev);
+        pager->addWidget(label);
+        pager->addWidget(next);
+        pager->addStretch(1);
+        col->addLayout(pager);
+    }
+    body_->addWidget(content_, 1);
+
+    if (scroll_) {
+        const double offset = restoreOffset_.value_or(double(previousScroll));
+        restoreOffset_.reset();
+        QPointer<QScrollArea> area(scroll_);
+        auto jump = [area, offset] {
+            if (area) area->verticalScrollBar()->setValue(qBound(0, int(offset), area->verticalScrollBar()->maximum()));
+        };
+        jump();
+        QTimer::singleShot(0, this, jump);
+    }
+}
+
+void XiangqiCollectionGamesPage::saveViewState() {
+    if (!cache_) return;
+    PageStateEntry entry;
+    entry.routeKey = routeKeyFor(args_.collectionId);
+    entry.params = paramsFor(args_.collectionId, page_, lang_);
+    entry.data = kept_ && keptPage_ == page_ && keptLang_ == lang_ ? kept_ : std::nullopt;
+    entry.scrollOffset = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+    entry.extra = extra_;
+    cache_->put(entry);
+}
+
+void XiangqiCollectionGamesPage::openGame(qint64 gameId) {
+    const auto& provider = bookGameDetailProvider(BookGameKey{gameId, lang_});
+    QPointer<XiangqiCollectionGamesPage> self(this);
+    auto finish = [self, gameId](const AsyncValue<BookGameDetail>& v) {
+        if (!self || v.isLoading()) return false;
+        if (v.hasError()) {
+            const bool dark = self->container_.read(themeControllerProvider)->colors().isDark();
+            showLibrarySnack(self, QStringLiteral("Lỗi: ") + v.error(), librarySnackRed(dark));
+            return true;
+        }
+        self->saveViewState();
+        const QString back = collectionReturnRoute(self->args_.collectionId, self->args_.title, self->args_.category,
+                                                   self->lang_, self->page_);
+        auto router = self->container_.read(routerProvider);
+        if (self->args_.category == QStringLiteral("puzzles"))
+            router->push(QStringLiteral("/xiangqi/puzzle-play"), libraryPuzzleExtra(v.value(), self->args_.title, back));
+        else
+            router->push(libraryGameLocation(v.value()), libraryGameExtra(gameId, v.value(), self->args_.title, back));
+        return true;
+    };
+    if (finish(container_.read(provider))) return;
+    auto done = std::make_shared<bool>(false);
+    openings_.push_back(container_.listen(provider, [finish, done](const AsyncValue<BookGameDetail>& v) {
+        if (!*done) *done = finish(v);
+    }));
+}
+
+void XiangqiCollectionGamesPage::goBack() {
+    auto router = container_.read(routerProvider);
+    if (!args_.category) {
+        // "/book" is no route: back to the Learn tab.
+        container_.set(homeTabIndexProvider, 3);
+        router->go(QStringLiteral("/"));
+        return;
+    }
+    router->go(QStringLiteral("/book/xiangqi/") + encodeLocationComponent(*args_.category));
+}
+
+}  // namespace pelvaro
+
+#include "moc_collection_games_page.cpp"

@@ -1,0 +1,262 @@
+#include "library/collections/collections_page.h"
+
+#include "core/app_analytics.h"
+#include "core/app_localizations.h"
+#include "core/structured_logger.h"
+#include "core/theme_controller.h"
+#include "library/library_repository.h"
+#include "library/library_views.h"
+#include "services/network_providers.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace pelvaro {
+
+QString categoryTitle(const QString& c) {
+    if (c == QLatin1String("opening")) return pickText(QStringLiteral("Sách khai cuộc"), QStringLiteral("Opening Books"));
+    if (c == QLatin1String("mid-games")) return pickText(QStringLiteral("Sách trung cuộc"), QStringLiteral("Mid-game Books"));
+    if (c == QLatin1String("end-games")) return pickText(QStringLiteral("Sách tàn cuộc"), QStringLiteral("Endgame Books"));
+    if (c == QLatin1String("selected-games")) return pickText(QStringLiteral("Tuyển tập ván hay"), QStringLiteral("Selected Games"));
+    if (c == QLatin1String("tournaments"))
+        return pickText(QStringLiteral("Giải đấu & sự kiện"), QStringLiteral("Tournaments & Events"));
+    if (c == QLatin1String("puzzles")) return pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzles"));
+    return QStringLiteral("Thư viện cờ tướng");
+}
+
+int collectionsPerPage(qreal w, qreal h0, bool hasItems) {
+    const qreal h = h0 - 60 - 40 - (hasItems ? 60 : 0);
+    const qreal cardW = (w - 2 * 16 - 2 * 12) / 3;
+    const qreal cardH = cardW / 0.65;
+    const int rows = cardH > 0 ? int(std::floor((h - 2 * 16) / (cardH + 16))) : 1;
+    return qMax(rows, 1) * 3;
+}
+
+QList<LibraryCollectionItem> filterCollections(const QList<LibraryCollectionItem>& items, const QString& query) {
+    if (query.isEmpty()) return items;
+    const QString q = query.toLower();
+    QList<LibraryCollectionItem> out;
+    for (const auto& item : items)
+        if (item.title.toLower().contains(q) || item.description.value_or(QString()).toLower().contains(q)) out << item;
+    return out;
+}
+
+XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, const NavigationState& state, QWidget* parent)
+    : QWidget(parent), container_(container), category_(collectionsCategory(state)) {
+    setObjectName(QStringLiteral("libraryPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    lang_ = normalizeLibraryLang(state.queryValue(QStringLiteral("lang")));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    header_ = new LibraryHeader([this] { goBack(); }, [this] {
+        if (auto open = container_.read(libraryQuickSettingsProvider)) open(this);
+    }, this);
+    outer->addWidget(header_);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("collectionsSearch"));
+    search_->setClearButtonEnabled(true);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(16, 0, 16, 0);
+    searchRow->addWidget(search_);
+    outer->addLayout(searchRow);
+    body_ = new QVBoxLayout;
+    body_->setContentsMargins(16, 8, 16, 8);
+    outer->addLayout(body_, 1);
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(300);
+    connect(search_, &QLineEdit::textChanged, this, [this] { debounce_.start(); });
+    connect(&debounce_, &QTimer::timeout, this, [this] {
+        query_ = search_->text().trimmed();
+        page_ = 1;
+        show_();
+    });
+    followThemeAndLanguage(this, container_, [this] {
+        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
+        header_->setTitle(categoryTitle(category_));
+        search_->setPlaceholderText(pickText(QStringLiteral("🔍 Tìm kiếm theo tên..."), QStringLiteral("🔍 Search by name...")));
+        show_();
+    });
+}
+
+void XiangqiCollectionsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (analyticsSent_) return;
+    analyticsSent_ = true;
+    if (auto analytics = container_.read(analyticsProvider)) analytics->logViewCollection(category_, categoryTitle(category_));
+}
+
+void XiangqiCollectionsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    show_();
+}
+
+void XiangqiCollectionsPage::selectYear(std::optional<int> year) {
+    year_ = year;
+    page_ = 1;
+    query_.clear();
+    search_->blockSignals(true);
+    search_->clear();
+    search_->blockSignals(false);
+    show_();
+}
+
+void XiangqiCollectionsPage::show_() {
+    const bool tournaments = category_ == QLatin1String("tournaments");
+    const QString key = container_.read(deploymentSettingsProvider)->serverKey;
+    const auto& provider = categoryBooksProvider(
+        CategoryBooksKey{category_, lang_.value_or(QString()), key, tournaments && year_ ? *year_ : 0});
+    sub_ = container_.listen(provider, [this](const AsyncValue<CategoryBooksData>&) {
+        QMetaObject::invokeMethod(this, [this] { show_(); }, Qt::QueuedConnection);
+    });
+    const auto value = container_.read(provider);
+    retireWidget(content_);
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("collectionsContent"));
+    auto* col = new QVBoxLayout(content_);
+    col->setContentsMargins(0, 0, 0, 0);
+    body_->addWidget(content_, 1);
+    search_->setVisible(!(tournaments && !year_));
+    if (value.isLoading()) {
+        auto* wait = new QLabel(pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…")), content_);
+        wait->setAlignment(Qt::AlignCenter);
+        col->addWidget(wait, 1);
+        return;
+    }
+    if (value.hasError()) {
+        auto* title = new QLabel(QStringLiteral("⚠  ") + pickText(QStringLiteral("Không thể tải danh mục"), QStringLiteral("Could not load category")), content_);
+        title->setObjectName(QStringLiteral("collectionsErrorTitle"));
+        auto* detail = new QLabel(value.error(), content_);
+        detail->setObjectName(QStringLiteral("collectionsErrorText"));
+        detail->setProperty("muted", true);
+        detail->setWordWrap(true);
+        auto* retry = new QPushButton(pickText(QStringLiteral("⟳ Thử lại"), QStringLiteral("⟳ Retry")), content_);
+        retry->setObjectName(QStringLiteral("collectionsRetry"));
+        retry->setProperty("accent", true);
+        connect(retry, &QPushButton::clicked, this, [this, &provider] {
+            container_.invalidate(provider);
+            show_();
+        });
+        col->addStretch(1);
+        col->addWidget(title, 0, Qt::AlignHCenter);
+        col->addWidget(detail, 0, Qt::AlignHCenter);
+        col->addWidget(retry, 0, Qt::AlignHCenter);
+        col->addStretch(1);
+        return;
+    }
+    const CategoryBooksData& books = value.value();
+    auto emptyView = [&](const QString& text) {
+        auto* label = new QLabel(text, content_);
+        label->setObjectName(QStringLiteral("collectionsEmpty"));
+        label->setAlignment(Qt::AlignCenter);
+        col->addWidget(label, 1);
+    };
+    if (tournaments && !year_) {
+        const QList<qint64> years = books.years.value_or(QList<qint64>());
+        if (years.isEmpty()) return emptyView(pickText(QStringLiteral("Chưa có dữ liệu cho danh mục này"), QStringLiteral("No books for this category")));
+        auto* summary = new QLabel(pickText(QStringLiteral("Tổng %1 giải đấu"), QStringLiteral("Total %1 tournaments")).arg(books.totalCollections), content_);
+        summary->setObjectName(QStringLiteral("yearsSummary"));
+        col->addWidget(summary);
+        auto* grid = new QGridLayout;
+        const int columns = width() > 600 ? 4 : 3;
+        for (int i = 0; i < years.size(); ++i) {
+            const int y = int(years[i]);
+            auto* tile = new QPushButton(QStringLiteral("🏆\n%1").arg(y), content_);
+            tile->setObjectName(QStringLiteral("year-%1").arg(y));
+            tile->setMinimumHeight(90);
+            tile->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+            connect(tile, &QPushButton::clicked, this, [this, y] { selectYear(y); });
+            grid->addWidget(tile, i / columns, i % columns);
+        }
+        col->addLayout(grid);
+        col->addStretch(1);
+        return;
+    }
+    const auto filtered = filterCollections(books.collections.value_or(QList<LibraryCollectionItem>()), query_);
+    if (filtered.isEmpty()) {
+        if (!query_.isEmpty()) {
+            emptyView(pickText(QStringLiteral("Không tìm thấy kết quả cho"), QStringLiteral("No results for")) + " \"" + query_ + "\"");
+            auto* clear = new QPushButton(pickText(QStringLiteral("✕ Xóa bộ lọc"), QStringLiteral("✕ Clear filter")), content_);
+            connect(clear, &QPushButton::clicked, this, [this] { search_->clear(); query_.clear(); page_ = 1; show_(); });
+            col->addWidget(clear, 0, Qt::AlignHCenter);
+        } else {
+            emptyView(pickText(QStringLiteral("Chưa có dữ liệu cho danh mục này"), QStringLiteral("No books for this category")));
+        }
+        return;
+    }
+    auto* count = new QLabel(pickText(QStringLiteral("Tìm thấy %1 tuyển tập"), QStringLiteral("Found %1 collections")).arg(filtered.size()), content_);
+    count->setObjectName(QStringLiteral("collectionsCount"));
+    count->setProperty("muted", true);
+    col->addWidget(count);
+    const int perPage = collectionsPerPage(width(), height() - 120, true);
+    const int pages = qMax(1, int((filtered.size() + perPage - 1) / perPage));
+    page_ = qBound(1, page_, pages);  // a larger window may leave the page beyond the last
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(16);
+    const qreal cardW = (width() - 2 * 16 - 2 * 12) / 3.0;
+    for (int i = (page_ - 1) * perPage; i < qMin<int>(int(filtered.size()), page_ * perPage); ++i) {
+        const LibraryCollectionItem item = filtered[i];
+        auto* tile = new QPushButton(content_);
+        tile->setObjectName(QStringLiteral("collection-%1").arg(item.id));
+        tile->setFixedSize(int(cardW), int(cardW / 0.65));
+        tile->setStyleSheet(QStringLiteral("QPushButton{padding:0;border:none;background:transparent;}"));
+        auto* cover = new CoverImage(item.thumbUrl().value_or(QString()),
+                                     item.title + QStringLiteral("\n%1 ván").arg(item.gameCount), i, tile);
+        cover->setGeometry(0, 0, tile->width(), tile->height());
+        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(tile, &QPushButton::clicked, this, [this, item] { openCollection(item); });
+        const int local = i - (page_ - 1) * perPage;
+        grid->addWidget(tile, local / 3, local % 3);
+    }
+    col->addLayout(grid);
+    col->addStretch(1);
+    if (pages > 1) {
+        auto* row = new QHBoxLayout;
+        auto* prev = new QPushButton(pickText(QStringLiteral("‹ Trước"), QStringLiteral("‹ Previous")), content_);
+        prev->setObjectName(QStringLiteral("collectionsPrevious"));
+        prev->setEnabled(page_ >= 2);
+        auto* label = new QLabel(pickText(QStringLiteral("Trang %1 / %2"), QStringLiteral("Page %1 / %2")).arg(page_).arg(pages), content_);
+        label->setObjectName(QStringLiteral("collectionsPager"));
+        auto* next = new QPushButton(pickText(QStringLiteral("Sau ›"), QStringLiteral("Next ›")), content_);
+        next->setObjectName(QStringLiteral("collectionsNext"));
+        next->setEnabled(page_ < pages);
+        connect(prev, &QPushButton::clicked, this, [this] { --page_; show_(); });
+        connect(next, &QPushButton::clicked, this, [this] { ++page_; show_(); });
+        row->addStretch(1);
+        row->addWidget(prev);
+        row->addWidget(label);
+        row->addWidget(next);
+        row->addStretch(1);
+        col->addLayout(row);
+    }
+}
+
+void XiangqiCollectionsPage::openCollection(const LibraryCollectionItem& item) {
+    const auto thumb = item.thumbUrl();
+    consolePrint(QStringLiteral("📚 Navigate to collection %1: thumb_url=%2").arg(item.id).arg(thumb.value_or("null")));
+    QVector<QPair<QString, QString>> query{{QStringLiteral("title"), item.title}, {QStringLiteral("category"), category_}};
+    if (lang_) query.append({QStringLiteral("lang"), *lang_});
+    if (thumb) query.append({QStringLiteral("cover"), *thumb});
+    container_.read(routerProvider)->go(buildLocation(QStringLiteral("/book/xiangqi/collections/") + QString::number(item.id), query));
+}
+
+void XiangqiCollectionsPage::goBack() {
+    if (category_ == QLatin1String("tournaments") && year_) {
+        selectYear(std::nullopt);
+        return;
+    }
+    container_.set(homeTabIndexProvider, 3);
+    container_.read(routerProvider)->go(QStringLiteral("/"));
+}
+
+}  // namespace pelvaro
+
+#include "moc_collections_page.cpp"

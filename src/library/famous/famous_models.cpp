@@ -1,0 +1,239 @@
+#include "library/famous/famous_models.h"
+
+#include "core/date_time.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace pelvaro {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("type error: " + what); }
+
+const Json* member(const Json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+const Json* firstOf(const Json& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (const Json* v = member(object, key)) return v;
+    return nullptr;
+}
+
+std::optional<QString> textAt(const Json* v, const char* key) {
+    if (!v) return std::nullopt;
+    if (!v->is_string()) fail(std::string(key) + " is no text");
+    return QString::fromStdString(v->get<std::string>());
+}
+
+std::optional<qint64> numberAt(const Json* v, const char* key) {
+    if (!v) return std::nullopt;
+    if (!v->is_number()) fail(std::string(key) + " is no number");
+    if (v->is_number_integer()) return v->get<qint64>();
+    return qint64(std::trunc(v->get<double>()));
+}
+
+std::optional<QString> text(const Json& o, std::initializer_list<const char*> keys) {
+    return textAt(firstOf(o, keys), *keys.begin());
+}
+std::optional<qint64> number(const Json& o, std::initializer_list<const char*> keys) {
+    return numberAt(firstOf(o, keys), *keys.begin());
+}
+
+enum class Side { white, black, unknown };
+
+Side sideOf(const FamousGame& game, const QString& playerName) {
+    if (game.playerColor) {
+        const QString c = game.playerColor->trimmed().toLower();
+        if (c == QLatin1String("white") || c == QLatin1String("w")) return Side::white;
+        if (c == QLatin1String("black") || c == QLatin1String("b")) return Side::black;
+    }
+    if (!playerName.isEmpty()) {
+        if (game.white && *game.white == playerName) return Side::white;
+        if (game.black && *game.black == playerName) return Side::black;
+    }
+    return Side::unknown;
+}
+
+template <class Item, class Page>
+Page readPage(const Json& replyIn, const char* listKey) {
+    const Json reply = replyIn.is_object() ? replyIn : Json::object();
+    Page page;
+    const Json* data = member(reply, "data");
+    const Json* items = nullptr;
+    if (data && data->is_object()) {
+        items = member(*data, listKey);
+        if (items && !items->is_array()) fail(std::string(listKey) + " is no list");
+        const Json* total = member(*data, "total");
+        if (total && !total->is_number()) fail("total is no number");
+        for (const char* key : {"offset", "limit"})
+            if (const Json* v = member(*data, key); v && !v->is_number()) fail(std::string(key) + " is no number");
+        std::optional<qint64> t = numberAt(total, "total");
+        auto read = [&](const Json& list) {
+            QList<Item> out;
+            for (const Json& item : list) {
+                if (!item.is_object()) continue;
+                try {
+                    out.append(Item::fromJson(item));
+                } catch (const std::exception&) {
+                    // one unreadable item leaves the rest of the page
+                }
+            }
+            return out;
+        };
+        QList<Item> list = items ? read(*items) : QList<Item>();
+        page.total = t.value_or(items ? qint64(items->size()) : 0);
+        if constexpr (std::is_same_v<Item, FamousPlayer>) page.players = list;
+        else page.games = list;
+        return page;
+    }
+    if (data && data->is_array()) {
+        QList<Item> out;
+        for (const Json& item : *data) {
+            if (!item.is_object()) continue;
+            try {
+                out.append(Item::fromJson(item));
+            } catch (const std::exception&) {
+            }
+        }
+        page.total = qint64(data->size());
+        if constexpr (std::is_same_v<Item, FamousPlayer>) page.players = out;
+        else page.games = out;
+    }
+    return page;
+}
+
+}  // namespace
+
+FamousGameResult parseFamousGameResult(const std::optional<QString>& result) {
+    if (!result) return FamousGameResult::draw;
+    const QString r = result->toLower();
+    if (r == QLatin1String("win") || r == QLatin1String("1-0") || r == QLatin1String("0-1")) return FamousGameResult::win;
+    if (r == QLatin1String("draw") || r == QLatin1String("1/2-1/2")) return FamousGameResult::draw;
+    return FamousGameResult::loss;
+}
+
+QString FamousPlayer::displayName() const {
+    if (!name.isEmpty()) return name;
+    if (userId) return *userId;
+    return QStringLiteral("Player");
+}
+
+FamousPlayer FamousPlayer::fromJson(const Json& json) {
+    FamousPlayer p;
+    const QString name = text(json, {"player", "username", "name"}).value_or(QString());
+    p.name = name.isEmpty() ? QStringLiteral("Player") : name;
+    p.totalGames = number(json, {"total_games", "game_count"}).value_or(0);
+    p.userId = text(json, {"user_id"});
+    p.avatarUrl = text(json, {"avatar_url", "avatar"});
+    p.country = text(json, {"country"});
+    p.rating = number(json, {"elo"});
+    p.totalWins = number(json, {"total_wins"}).value_or(0);
+    p.totalDraws = number(json, {"total_draws"}).value_or(0);
+    p.totalLosses = number(json, {"total_losses"}).value_or(0);
+    return p;
+}
+
+FamousGame FamousGame::fromJson(const Json& json) {
+    FamousGame g;
+    if (const Json* id = firstOf(json, {"game_id", "id"})) {
+        if (id->is_string()) g.id = QString::fromStdString(id->get<std::string>());
+        else if (id->is_number_integer()) g.id = QString::number(id->get<qint64>());
+        else if (id->is_number()) g.id = QString::number(id->get<double>());
+        else g.id = QString::fromStdString(id->dump());
+    }
+    g.event = text(json, {"event"});
+    g.site = text(json, {"site"});
+    g.round = text(json, {"round"});
+    g.white = text(json, {"white_player", "white", "white_name"});
+    g.black = text(json, {"black_player", "black", "black_name"});
+    g.whiteRating = number(json, {"white_elo"});
+    g.blackRating = number(json, {"black_elo"});
+    g.date = QDateTime::currentDateTime();
+    if (const Json* d = firstOf(json, {"start_time", "date", "played_at"}); d && d->is_string())
+        if (auto parsed = tryParseDateTime(QString::fromStdString(d->get<std::string>()))) g.date = *parsed;
+    g.resultText = text(json, {"result"});
+    g.result = parseFamousGameResult(g.resultText);
+    g.openingName = text(json, {"opening_name"});
+    g.ecoCode = text(json, {"opening_eco_code", "eco"});
+    g.openingFen = text(json, {"opening_fen"});
+    // Keys the record does not keep are still checked for their kind.
+    (void)text(json, {"opponent_id", "opponentUserId"});
+    (void)text(json, {"opponent_username", "opponent", "opponent_name"});
+    (void)text(json, {"opponent_avatar_url", "opponent_avatar"});
+    (void)text(json, {"opponent_country"});
+    (void)number(json, {"opponent_elo"});
+    (void)number(json, {"game_type_id"});
+    (void)text(json, {"end_time"});
+    g.playerColor = text(json, {"player_color", "player_side"});
+    (void)number(json, {"move_count", "ply"});
+    (void)text(json, {"pgn"});
+    return g;
+}
+
+FamousOutcome famousOutcomeFor(const FamousGame& game, const QString& playerName) {
+    const QString win = QStringLiteral("Thắng"), draw = QStringLiteral("Hòa"), loss = QStringLiteral("Thua");
+    if (!game.resultText) return {FamousOutcome::Kind::draw, draw};
+    const QString r = game.resultText->toLower();
+    if (r == QLatin1String("win")) return {FamousOutcome::Kind::win, win};
+    if (r == QLatin1String("draw") || r == QLatin1String("1/2-1/2")) return {FamousOutcome::Kind::draw, draw};
+    if (r == QLatin1String("1-0") || r == QLatin1String("0-1")) {
+        const Side side = sideOf(game, playerName);
+        if (side == Side::unknown) return {FamousOutcome::Kind::unknown, *game.resultText};
+        const bool whiteWon = r == QLatin1String("1-0");
+        const bool won = (side == Side::white) == whiteWon;
+        return won ? FamousOutcome{FamousOutcome::Kind::win, win} : FamousOutcome{FamousOutcome::Kind::loss, loss};
+    }
+    return {FamousOutcome::Kind::loss, loss};
+}
+
+QColor famousOutcomeColor(FamousOutcome::Kind kind, bool dark) {
+    switch (kind) {
+    case FamousOutcome::Kind::win: return dark ? QColor(0x19, 0x4D, 0x1C) : QColor(0x2E, 0x7D, 0x32);
+    case FamousOutcome::Kind::draw: return dark ? QColor(0x0D, 0x3C, 0x69) : QColor(0x19, 0x76, 0xD2);
+    case FamousOutcome::Kind::loss: return dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
+    case FamousOutcome::Kind::unknown: break;
+    }
+    return dark ? QColor(0xB8, 0xC0, 0xC6) : QColor(0x6A, 0x75, 0x80);
+}
+
+FamousPlayersPageData FamousPlayersPageData::fromResponse(const Json& reply) {
+    return readPage<FamousPlayer, FamousPlayersPageData>(reply, "players");
+}
+
+FamousGamesPageData FamousGamesPageData::fromResponse(const Json& reply) {
+    return readPage<FamousGame, FamousGamesPageData>(reply, "games");
+}
+
+int famousPageCount(qint64 total, int pageSize) {
+    const qint64 pages = (total + pageSize - 1) / pageSize;
+    return int(std::clamp<qint64>(pages, 1, 999));
+}
+
+std::optional<QStringList> sanMovesFromText(const QString& textIn) {
+    QString t = textIn;
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    t = t.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    static const QRegularExpression moveNumber(QStringLiteral("^[0-9]+\\.$"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList out;
+    for (const QString& piece : t.split(blanks, Qt::SkipEmptyParts)) {
+        if (moveNumber.match(piece).hasMatch()) continue;
+        if (piece == QLatin1String("1-0") || piece == QLatin1String("0-1") || piece == QLatin1String("1/2-1/2")) break;
+        out.append(piece);
+    }
+    return out;
+}
+
+QString famousPagingText(int page, int pages, qint64 total, const QString& unit) {
+    return QStringLiteral("Trang %1 / %2  ·  %3 %4").arg(page).arg(pages).arg(total).arg(unit);
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,246 @@
+#include "library/learn/learn_hub_screen.h"
+
+#include "core/app_localizations.h"
+#include "core/theme_controller.h"
+#include "library/library_repository.h"
+#include "library/library_views.h"
+#include "shell/route_table.h"
+#include "shell/router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace pelvaro {
+
+namespace {
+
+struct ShelfTitle {
+    const char* key;
+    const char* vi;
+    const char* en;
+};
+const ShelfTitle kShelves[] = {{"opening", "📖 Khai Cuộc", "📖 Opening"},
+                               {"mid-games", "⚔️ Trung Cuộc", "⚔️ Mid-game"},
+                               {"end-games", "🏁 Tàn Cuộc", "🏁 End-game"},
+                               {"selected-games", "🏆 Tuyển Tập Danh Thủ", "🏆 Selected Games"},
+                               {"tournaments", "🏅 Giải Đấu", "🏅 Tournaments"}};
+
+QFrame* card(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setProperty("card", true);
+    return f;
+}
+
+// Stands in for the personal records list until that page exists.
+QWidget* markedRecordsPage(ProviderContainer& container) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("libraryPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(libraryStyleSheet(container.read(themeControllerProvider)->colors()));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* header = new LibraryHeader([&container] { container.read(routerProvider)->pop(); }, {}, page);
+    header->setTitle(pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records")));
+    col->addWidget(header);
+    auto* later = new QLabel(pickText(QStringLiteral("Kỳ phổ cá nhân — sắp có"), QStringLiteral("Personal records — coming soon")), page);
+    later->setObjectName(QStringLiteral("recordsLater"));
+    later->setAlignment(Qt::AlignCenter);
+    col->addWidget(later, 1);
+    return page;
+}
+
+}  // namespace
+
+QString shelfBookRoute(const ShelfBook& book, const QString& categoryKey) {
+    return QStringLiteral("/book/xiangqi/collections/") + QString::number(book.id) + QStringLiteral("?lang=vi&title=") +
+           encodeLocationComponent(book.title) + QStringLiteral("&category=") + encodeLocationComponent(categoryKey);
+}
+
+bool learnNarrowForm(const QSize& window) { return window.width() < 600 && window.height() > window.width(); }
+
+LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("libraryPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    header_ = new LibraryHeader({}, [this] {
+        if (auto open = container_.read(libraryQuickSettingsProvider)) open(this);
+    }, this);
+    outer->addWidget(header_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("learnScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll_, 1);
+    container_.listen(libraryCategoriesProvider, this, [this](const auto&) { rebuild(); });
+    container_.listen(userLibraryProvider, this, [this](const auto&) { rebuild(); });
+    followThemeAndLanguage(this, container_, [this] {
+        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
+        header_->setTitle(pickText(QStringLiteral("Học Cờ"), QStringLiteral("Learn")));
+        rebuild();
+    });
+}
+
+void LearnHubScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool narrow = learnNarrowForm(event->size());
+    if (narrow != narrow_) {
+        narrow_ = narrow;
+        rebuild();
+    }
+}
+
+QWidget* LearnHubScreen::shelf(const QString& title, const QString& key, qint64 count, const QList<ShelfBook>& books) {
+    auto* frame = card(body_);
+    frame->setObjectName(QStringLiteral("shelf-") + key);
+    auto* col = new QVBoxLayout(frame);
+    auto* head = new QHBoxLayout;
+    auto* label = new QLabel(title, frame);
+    label->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;"));
+    auto* badge = new QLabel(QString::number(count), frame);
+    badge->setObjectName(QStringLiteral("shelfCount"));
+    badge->setStyleSheet(QStringLiteral("background:rgba(166,124,46,60);border-radius:9px;padding:2px 8px;font-weight:600;"));
+    head->addWidget(label);
+    head->addWidget(badge);
+    head->addStretch(1);
+    if (key != QLatin1String("collections")) {
+        auto* all = new QPushButton(pickText(QStringLiteral("Xem Tất Cả"), QStringLiteral("View All")), frame);
+        all->setObjectName(QStringLiteral("viewAll-") + key);
+        connect(all, &QPushButton::clicked, this, [this, key] {
+            container_.read(routerProvider)->push(QStringLiteral("/book/xiangqi/") + encodeLocationComponent(key));
+        });
+        head->addWidget(all);
+    }
+    col->addLayout(head);
+    auto* strip = new QScrollArea(frame);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int cardW = narrow_ ? 104 : 132, cardH = narrow_ ? 140 : 176;
+    strip->setFixedHeight(cardH + 22);
+    auto* row = new QWidget(strip);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < books.size(); ++i) {
+        const ShelfBook book = books[i];
+        auto* button = new QPushButton(row);
+        button->setObjectName(QStringLiteral("book-%1").arg(book.id));
+        button->setFixedSize(cardW, cardH);
+        button->setStyleSheet(QStringLiteral("QPushButton{padding:0;border:none;background:transparent;}"));
+        auto* cover = new CoverImage(book.thumbUrl.value_or(QString()), book.title, i, button);
+        cover->setGeometry(0, 0, cardW, cardH);
+        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(button, &QPushButton::clicked, this,
+                [this, book, key] { container_.read(routerProvider)->push(shelfBookRoute(book, key)); });
+        rowLayout->addWidget(button);
+    }
+    rowLayout->addStretch(1);
+    strip->setWidget(row);
+    col->addWidget(strip);
+    return frame;
+}
+
+void LearnHubScreen::rebuild() {
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    body_ = new QWidget;
+    body_->setObjectName(QStringLiteral("learnBody"));
+    column_ = new QVBoxLayout(body_);
+    column_->setContentsMargins(16, 8, 16, 16);
+    column_->setSpacing(16);
+
+    auto* promo = card(body_);
+    promo->setObjectName(QStringLiteral("createAnalyzePromo"));
+    auto* promoRow = new QHBoxLayout(promo);
+    auto* promoText = new QLabel(pickText(QStringLiteral("Tạo thế cờ và phân tích cùng AI"),
+                                          QStringLiteral("Set up a position and analyse it with AI")),
+                                 promo);
+    promoText->setWordWrap(true);
+    promoText->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
+    auto* start = new QPushButton(pickText(QStringLiteral("Bắt đầu ngay"), QStringLiteral("Start Now")), promo);
+    start->setProperty("accent", true);
+    connect(start, &QPushButton::clicked, this,
+            [this] { container_.read(routerProvider)->push(QStringLiteral("/create-board/xiangqi")); });
+    promoRow->addWidget(promoText, 1);
+    promoRow->addWidget(start);
+    column_->addWidget(promo);
+
+    auto* records = new QPushButton(body_);
+    records->setObjectName(QStringLiteral("personalRecordsCard"));
+    records->setMinimumHeight(narrow_ ? 64 : 76);
+    records->setText(pickText(QStringLiteral("📒  Kỳ phổ cá nhân\nTự tạo bộ sưu tập cờ của riêng bạn   →"),
+                              QStringLiteral("📒  Personal Game Records\nCreate your own chess collection   →")));
+    records->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:12px 16px;font-size:15px;}"));
+    connect(records, &QPushButton::clicked, this, [this] {
+        const auto build = container_.read(personalRecordsPageBuilder);
+        auto router = container_.read(routerProvider);
+        router->pushPage(build ? build() : markedRecordsPage(container_));
+    });
+    column_->addWidget(records);
+
+    const auto shelfValue = container_.read(userLibraryProvider);
+    if (shelfValue.hasValue() && !shelfValue.value().isEmpty()) {
+        QList<ShelfBook> books;
+        for (const auto& b : shelfValue.value()) books.append({b.collectionId, b.shelfTitle(), b.thumbUrl});
+        column_->addWidget(shelf(QStringLiteral("📚 Tủ sách sưu tầm"), QStringLiteral("collections"), books.size(), books));
+    }
+
+    auto* heading = new QLabel(pickText(QStringLiteral("📚 Thư Viện"), QStringLiteral("📚 Library")), body_);
+    heading->setObjectName(QStringLiteral("libraryHeading"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setStyleSheet(QStringLiteral("font-size:22px;font-weight:800;"));
+    column_->addWidget(heading);
+
+    const auto categories = container_.read(libraryCategoriesProvider);
+    if (categories.isLoading()) {
+        for (int i = 0; i < 3; ++i) {
+            auto* skeleton = card(body_);
+            skeleton->setObjectName(QStringLiteral("shelfSkeleton"));
+            skeleton->setFixedHeight(narrow_ ? 170 : 210);
+            column_->addWidget(skeleton);
+        }
+    } else if (categories.hasError()) {
+        auto* error = card(body_);
+        error->setObjectName(QStringLiteral("libraryErrorCard"));
+        auto* col = new QVBoxLayout(error);
+        auto* title = new QLabel(QStringLiteral("⚠  ") + pickText(QStringLiteral("Không thể tải dữ liệu thư viện"),
+                                                                  QStringLiteral("Could not load library data")),
+                                 error);
+        title->setObjectName(QStringLiteral("libraryErrorTitle"));
+        title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;"));
+        auto* sub = new QLabel(pickText(QStringLiteral("Vui lòng thử lại sau"), QStringLiteral("Please try again later")), error);
+        sub->setProperty("muted", true);
+        auto* retry = new QPushButton(pickText(QStringLiteral("⟳ Thử lại"), QStringLiteral("⟳ Try again")), error);
+        retry->setObjectName(QStringLiteral("libraryRetry"));
+        retry->setProperty("accent", true);
+        connect(retry, &QPushButton::clicked, this, [this] { container_.invalidate(libraryCategoriesProvider); });
+        col->addWidget(title, 0, Qt::AlignHCenter);
+        col->addWidget(sub, 0, Qt::AlignHCenter);
+        col->addWidget(retry, 0, Qt::AlignHCenter);
+        column_->addWidget(error);
+    } else {
+        for (const ShelfTitle& s : kShelves) {
+            const QString key = QString::fromLatin1(s.key);
+            const LibraryCategory* found = nullptr;
+            for (const auto& c : categories.value())
+                if (c.category == key) {
+                    found = &c;
+                    break;
+                }
+            if (!found || found->sampleBooks.isEmpty()) continue;
+            QList<ShelfBook> books;
+            for (const auto& b : found->sampleBooks) books.append({b.id, b.title, b.thumbUrl});
+            column_->addWidget(shelf(pickText(QString::fromUtf8(s.vi), QString::fromUtf8(s.en)), key, found->bookCount, books));
+        }
+    }
+    column_->addSpacing(400);
+    retireWidget(scroll_->takeWidget());
+    scroll_->setWidget(body_);
+    scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+}  // namespace pelvaro
+
+#include "moc_learn_hub_screen.cpp"

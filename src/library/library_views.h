@@ -1,0 +1,95 @@
+#pragma once
+
+// Pieces shared by the library's pages: header, covers, a board thumbnail,
+// snack bars and the page style in both themes.
+
+#include "core/app_colors.h"
+#include "core/provider_container.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QNetworkAccessManager;
+class QPushButton;
+
+namespace pelvaro {
+
+// Opens the quick settings sheet over a page; the composition root fills it.
+inline const StateProvider<std::function<void(QWidget*)>> libraryQuickSettingsProvider{
+    "libraryQuickSettingsProvider", [](Ref&) { return std::function<void(QWidget*)>(); }};
+
+// Builds the personal records list page; none until that page exists (a marked page stands in).
+inline const StateProvider<std::function<QWidget*()>> personalRecordsPageBuilder{
+    "personalRecordsPageBuilder", [](Ref&) { return std::function<QWidget*()>(); }};
+
+// Red, amber, green, blue, violet by index modulo 5.
+QColor libraryPaletteColor(int index);
+QString libraryStyleSheet(const AppColors& colors);
+
+class LibraryHeader : public QWidget {
+    Q_OBJECT
+public:
+    LibraryHeader(std::function<void()> back, std::function<void()> settings, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    QPushButton* backButton() const { return back_; }
+    QLabel* titleLabel() const { return title_; }
+
+private:
+    QPushButton* back_;
+    QLabel* title_;
+};
+
+// A cover picture from a URL; the palette colour and the title until it has
+// loaded, and for good when it fails.
+class CoverImage : public QWidget {
+    Q_OBJECT
+public:
+    CoverImage(QString url, QString title, int paletteIndex, QWidget* parent = nullptr);
+    bool loaded() const { return !image_.isNull(); }
+    bool failed() const { return failed_; }
+
+signals:
+    void finished(bool ok);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString url_, title_;
+    int paletteIndex_;
+    QImage image_;
+    bool failed_ = false;
+};
+
+// A small board drawn from a FEN's board field (the start position when empty).
+class BoardThumbnail : public QWidget {
+    Q_OBJECT
+public:
+    explicit BoardThumbnail(QString fen, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {180, 200}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString fen_;
+};
+
+// Takes a widget out of its page now and deletes it later: the button whose
+// click replaced it may still be running.
+void retireWidget(QWidget* widget);
+
+// A bar at the bottom of the page for 4 s.
+void showLibrarySnack(QWidget* page, const QString& text, const QColor& fill, int durationMs = 4000);
+QColor librarySnackRed(bool dark);
+
+// A page's theme and language hooks: calls `apply` now and on every change.
+void followThemeAndLanguage(QWidget* page, ProviderContainer& container, std::function<void()> apply);
+
+}  // namespace pelvaro

@@ -1,0 +1,156 @@
+#include "shared/media/image_compress_helper.h"
+
+#include "core/structured_logger.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSet>
+#include <QtConcurrent>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+void say(const QString& line) { consolePrint(line); }
+
+QString reduction(qint64 before, qint64 after) {
+    if (before <= 0) return QStringLiteral("0.0");
+    return QString::number((1.0 - double(after) / double(before)) * 100.0, 'f', 1);
+}
+
+}  // namespace
+
+QString ImageCompressHelper::formatFileSize(qint64 bytes) {
+    if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" B");
+    if (bytes >= 1048576) return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
+    return QString::number(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KB");
+}
+
+QSize ImageCompressHelper::scaledSize(const QSize& size) {
+    const int longer = qMax(size.width(), size.height());
+    if (longer <= kMaxSide || size.isEmpty()) return size;
+    const double factor = double(kMaxSide) / double(longer);
+    if (size.width() >= size.height())
+        return QSize(kMaxSide, qMax(1, int(std::lround(size.height() * factor))));
+    return QSize(qMax(1, int(std::lround(size.width() * factor))), kMaxSide);
+}
+
+std::optional<QString> ImageCompressHelper::createTempFile(const QString& tempDir) {
+    const QDir dir(tempDir.isEmpty() ? QDir::tempPath() : tempDir);
+    const QString stem = QStringLiteral("compressed_") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    for (int n = 0; n < 1000; ++n) {
+        const QString name = stem + (n ? QStringLiteral("_") + QString::number(n) : QString()) + QStringLiteral(".jpg");
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file.fileName();
+        if (!file.exists()) return std::nullopt;  // not a name clash: the directory is unusable
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ImageCompressHelper::compressFile(const QString& path, const QString& tempDir) {
+    say(QStringLiteral("🗜️ ImageCompressHelper: Starting compression for ") + path);
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        say(QStringLiteral("❌ ImageCompressHelper: File does not exist: ") + path);
+        return std::nullopt;
+    }
+    const qint64 before = info.size();
+    say(QStringLiteral("📊 ImageCompressHelper: Original size: ") + formatFileSize(before));
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);  // EXIF orientation
+    QImage image = reader.read();
+    if (image.isNull()) {
+        say(QStringLiteral("❌ ImageCompressHelper: Failed to decode image"));
+        return std::nullopt;
+    }
+    const QSize target = scaledSize(image.size());
+    if (target != image.size()) {
+        say(QStringLiteral("🔧 ImageCompressHelper: Resized from %1x%2 to %3x%4")
+                .arg(image.width())
+                .arg(image.height())
+                .arg(target.width())
+                .arg(target.height()));
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    // JPEG has no alpha: transparent parts become white rather than black.
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = flat;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(kJpegQuality);
+    if (!writer.write(image)) {
+        say(QStringLiteral("💥 ImageCompressHelper: Fallback compression failed: ") + writer.errorString());
+        return std::nullopt;
+    }
+    const auto out = createTempFile(tempDir);
+    if (!out) {
+        say(QStringLiteral("💥 ImageCompressHelper: Fallback compression failed: no temporary file"));
+        return std::nullopt;
+    }
+    QFile file(*out);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        file.close();
+        QFile::remove(*out);
+        say(QStringLiteral("💥 ImageCompressHelper: Fallback compression failed: cannot write ") + *out);
+        return std::nullopt;
+    }
+    file.close();
+    say(QStringLiteral("✅ ImageCompressHelper: Fallback compressed size: ") + formatFileSize(bytes.size()) +
+        QStringLiteral(" (reduced ") + reduction(before, bytes.size()) + QStringLiteral("%)"));
+    return *out;
+}
+
+QFuture<ImageCompressHelper::Results> ImageCompressHelper::compressFiles(const QStringList& paths,
+                                                                         const QString& tempDir) {
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString& p : paths)
+        if (!seen.contains(p)) {
+            seen.insert(p);
+            distinct.append(p);
+        }
+    const int total = int(paths.size());
+    return QtConcurrent::run([distinct, tempDir, total] {
+        say(QStringLiteral("🗜️ ImageCompressHelper: Compressing %1 images...").arg(total));
+        const QList<std::optional<QString>> out = QtConcurrent::blockingMapped<QList<std::optional<QString>>>(
+            distinct, [tempDir](const QString& p) { return compressFile(p, tempDir); });
+        Results results;
+        int done = 0;
+        for (int i = 0; i < distinct.size(); ++i) {
+            results.append({distinct[i], out.value(i)});
+            if (out.value(i)) ++done;
+        }
+        say(QStringLiteral("✅ ImageCompressHelper: Compressed %1/%2 images successfully").arg(done).arg(total));
+        return results;
+    });
+}
+
+void ImageCompressHelper::deleteTempFiles(const QStringList& paths) {
+    for (const QString& p : paths) {
+        if (!QFileInfo::exists(p)) continue;
+        if (QFile::remove(p))
+            say(QStringLiteral("🧹 ImageCompressHelper: Deleted temp file: ") + p);
+        else
+            say(QStringLiteral("⚠️ ImageCompressHelper: Failed to delete temp file: ") + p);
+    }
+}
+
+}  // namespace pelvaro

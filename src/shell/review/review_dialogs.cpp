@@ -1,0 +1,356 @@
+#include "shell/review/review_dialogs.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/theme_controller.h"
+#include "core/visual_style.h"
+#include "shared/widgets/ornate_decorations.h"
+#include "shell/popups/modal_layer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+AppVisualStyle styleOf(const QObject* context) {
+    if (ProviderContainer* c = containerOf(context)) return c->read(visualStyleProvider);
+    return kAppVisualStyle;
+}
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+// The rounded card every review dialog sits on, in the colours of the style.
+void styleCard(QFrame* card, int maxWidth, const QObject* context) {
+    const AppVisualStyle style = styleOf(context);
+    card->setObjectName(card->objectName().isEmpty() ? QStringLiteral("reviewCard") : card->objectName());
+    card->setMaximumWidth(maxWidth);
+    card->setMinimumWidth(maxWidth);
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    const QString id = card->objectName();
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 20px; }"
+                                       "#%1 QLabel { color: %4; background: transparent; border: none; }"
+                                       "#%1 QLabel[muted=\"true\"] { color: %5; }"
+                                       "#%1 QPlainTextEdit { color: %4; background: %6; border: 1px solid %3;"
+                                       " border-radius: 10px; padding: 6px; }"
+                                       "#%1 QPushButton[outlined=\"true\"] { color: %4; background: transparent;"
+                                       " border: 1px solid %3; border-radius: 10px; }"
+                                       "#%1 QPushButton[flat=\"true\"] { color: %5; background: transparent; border: none; }")
+                            .arg(id, css(styleCardColor(0.98, style)), css(styleBorderColor(style)),
+                                 css(styleTextColor(style)), css(styleSecondaryTextColor(style)),
+                                 css(stylePanelColor(0.25, style))));
+}
+
+QLabel* label(const QString& text, int pointSize, bool bold = false, bool muted = false) {
+    auto* l = new QLabel(text);
+    l->setWordWrap(true);
+    QFont f = l->font();
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    l->setFont(f);
+    if (muted) l->setProperty("muted", true);
+    return l;
+}
+
+QLabel* kingBox(int side, const QObject* context) {
+    auto* king = new QLabel(QStringLiteral("♔"));
+    king->setObjectName(QStringLiteral("reviewKing"));
+    king->setAlignment(Qt::AlignCenter);
+    king->setFixedSize(side, side);
+    const AppVisualStyle style = styleOf(context);
+    QFont f = king->font();
+    f.setPointSizeF(side * 0.45);
+    king->setFont(f);
+    king->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; }")
+                            .arg(css(visualStyleAccentColor(0.18, style)), css(styleAccentColor(style)))
+                            .arg(side / 4));
+    return king;
+}
+
+QPushButton* button(const QString& text, const char* kind, const QString& name) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setProperty(kind, true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(40);
+    return b;
+}
+
+QColor barrier(double opacity) { return QColor(0, 0, 0, qRound(opacity * 255)); }
+
+// A layer over the context's window whose content sits centred.
+ModalLayer* openLayer(QWidget* context, QWidget* content, double opacity, bool barrierCloses, const QString& label) {
+    ModalLayer::Options options;
+    options.barrier = barrier(opacity);
+    options.dismissible = barrierCloses;
+    options.escapeCloses = true;
+    options.label = label;
+    auto* layer = new ModalLayer(context->window(), content, options);
+    layer->open();
+    return layer;
+}
+
+}  // namespace
+
+ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("ReviewSurveyDialog"));
+    styleCard(this, 360, parent);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(22, 22, 22, 18);
+    col->setSpacing(12);
+    auto* header = new QHBoxLayout();
+    header->setSpacing(12);
+    header->addWidget(kingBox(44, parent));
+    header->addWidget(label(pickText(QStringLiteral("Bạn có hài lòng với Ostravel?"),
+                                     QStringLiteral("Are you enjoying Ostravel?")),
+                            14, true),
+                      1);
+    col->addLayout(header);
+    col->addWidget(label(pickText(QStringLiteral("Mỗi đánh giá của bạn là một nước đi giúp chúng tôi hoàn thiện kỳ đài tốt hơn."),
+                                  QStringLiteral("Each review you leave is a move that helps us perfect the chess hall.")),
+                         11, false, true));
+    const struct {
+        QString text;
+        const char* kind;
+        QString name;
+        ReviewSurveyResult result;
+    } buttons[] = {
+        {pickText(QStringLiteral("♟ Đồng hành cùng app"), QStringLiteral("♟ Stay with the app")), "filled",
+         QStringLiteral("surveyPositive"), ReviewSurveyResult::positive},
+        {pickText(QStringLiteral("Chưa hài lòng lắm"), QStringLiteral("Not quite satisfied")), "outlined",
+         QStringLiteral("surveyNegative"), ReviewSurveyResult::negative},
+        {pickText(QStringLiteral("Để sau"), QStringLiteral("Later")), "flat", QStringLiteral("surveyLater"),
+         ReviewSurveyResult::deferred},
+    };
+    for (const auto& b : buttons) {
+        QPushButton* w = button(b.text, b.kind, b.name);
+        const ReviewSurveyResult result = b.result;
+        connect(w, &QPushButton::clicked, this, [this, result] { emit answered(result); });
+        col->addWidget(w);
+    }
+}
+
+ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("ReviewRatingDialog"));
+    styleCard(this, 320, parent);
+    const AppVisualStyle style = styleOf(parent);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 16, 20, 18);
+    auto* badge = label(QStringLiteral("[MOCK] Google Play In-App Review"), 8, true, true);
+    badge->setObjectName(QStringLiteral("ratingBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    outer->addWidget(badge);
+    views_ = new QStackedWidget();
+    outer->addWidget(views_);
+
+    auto* rate = new QWidget();
+    auto* col = new QVBoxLayout(rate);
+    col->setContentsMargins(0, 8, 0, 0);
+    col->setSpacing(10);
+    col->addWidget(kingBox(56, parent), 0, Qt::AlignHCenter);
+    auto* name = label(QStringLiteral("Ostravel"), 15, true);
+    name->setAlignment(Qt::AlignCenter);
+    col->addWidget(name);
+    auto* sub = label(pickText(QStringLiteral("Đánh giá trải nghiệm của bạn"), QStringLiteral("Rate your experience")), 11,
+                      false, true);
+    sub->setAlignment(Qt::AlignCenter);
+    col->addWidget(sub);
+    auto* stars = new QHBoxLayout();
+    stars->addStretch();
+    for (int i = 0; i < 5; ++i) {
+        auto* star = new QPushButton();
+        star->setObjectName(QStringLiteral("star%1").arg(i));
+        star->setFlat(true);
+        star->setCursor(Qt::PointingHandCursor);
+        star->setFixedSize(40, 40);
+        star->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-size: 26px; }")
+                                .arg(css(QColor(0xF5B301))));
+        connect(star, &QPushButton::clicked, this, [this, i] { setRating(i + 1); });
+        stars_.append(star);
+        stars->addWidget(star);
+    }
+    stars->addStretch();
+    col->addLayout(stars);
+    auto* row = new QHBoxLayout();
+    QPushButton* cancel = button(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), "outlined",
+                                 QStringLiteral("ratingCancel"));
+    submit_ = button(pickText(QStringLiteral("Gửi"), QStringLiteral("Submit")), "filled", QStringLiteral("ratingSubmit"));
+    connect(cancel, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
+    connect(submit_, &QPushButton::clicked, this, &ReviewRatingDialog::submit);
+    row->addWidget(cancel);
+    row->addWidget(submit_);
+    col->addLayout(row);
+    views_->addWidget(rate);
+
+    auto* thanks = new QWidget();
+    auto* tcol = new QVBoxLayout(thanks);
+    tcol->setContentsMargins(0, 8, 0, 0);
+    tcol->setSpacing(10);
+    tcol->addStretch();
+    auto* check = label(QStringLiteral("✔"), 30, true);
+    check->setAlignment(Qt::AlignCenter);
+    check->setStyleSheet(QStringLiteral("color: %1;").arg(css(styleAccentColor(style))));
+    tcol->addWidget(check);
+    auto* title = label(pickText(QStringLiteral("Cảm ơn bạn đã đánh giá!"), QStringLiteral("Thanks for your rating!")), 14,
+                        true);
+    title->setAlignment(Qt::AlignCenter);
+    tcol->addWidget(title);
+    thanksLine_ = label(QString(), 11, false, true);
+    thanksLine_->setObjectName(QStringLiteral("ratingThanksLine"));
+    thanksLine_->setAlignment(Qt::AlignCenter);
+    tcol->addWidget(thanksLine_);
+    QPushButton* close = button(pickText(QStringLiteral("Đóng"), QStringLiteral("Close")), "filled",
+                                QStringLiteral("ratingClose"));
+    connect(close, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
+    tcol->addStretch();
+    tcol->addWidget(close);
+    views_->addWidget(thanks);
+    refreshStars();
+}
+
+void ReviewRatingDialog::setRating(int rating) {
+    rating_ = qBound(0, rating, 5);
+    refreshStars();
+}
+
+void ReviewRatingDialog::refreshStars() {
+    for (int i = 0; i < stars_.size(); ++i) stars_[i]->setText(i < rating_ ? QStringLiteral("★") : QStringLiteral("☆"));
+    submit_->setEnabled(rating_ > 0);
+}
+
+void ReviewRatingDialog::submit() {
+    if (rating_ == 0 || submitted_) return;
+    submitted_ = true;
+    thanksLine_->setText(QString::number(rating_) + QStringLiteral(" ★ — ") +
+                         pickText(QStringLiteral("sao — đánh giá đã được ghi nhận (giả lập)"),
+                                  QStringLiteral("stars — rating recorded (simulated)")));
+    views_->setCurrentIndex(1);
+}
+
+ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("ReviewSuggestionDialog"));
+    styleCard(this, 360, parent);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(22, 20, 22, 18);
+    views_ = new QStackedWidget();
+    outer->addWidget(views_);
+
+    auto* form = new QWidget();
+    auto* col = new QVBoxLayout(form);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    col->addWidget(label(pickText(QStringLiteral("Góp ý cho Ostravel"), QStringLiteral("Suggest to Ostravel")), 14, true));
+    col->addWidget(label(pickText(QStringLiteral("Chúng tôi có thể cải thiện điều gì để bạn có trải nghiệm tốt hơn?"),
+                                  QStringLiteral("What can we improve to give you a better experience?")),
+                         11, false, true));
+    editor_ = new QPlainTextEdit();
+    editor_->setObjectName(QStringLiteral("suggestionText"));
+    editor_->setPlaceholderText(pickText(QStringLiteral("Chia sẻ cảm nhận của bạn..."), QStringLiteral("Share your thoughts...")));
+    editor_->setFixedHeight(editor_->fontMetrics().lineSpacing() * 4 + 20);
+    // The limit holds for typing and pasting alike.
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = editor_->toPlainText();
+        if (text.size() <= kMaxLength) return;
+        QTextCursor cursor = editor_->textCursor();
+        const int position = qMin(cursor.position(), kMaxLength);
+        editor_->blockSignals(true);
+        editor_->setPlainText(text.left(kMaxLength));
+        editor_->blockSignals(false);
+        cursor = editor_->textCursor();
+        cursor.setPosition(position);
+        editor_->setTextCursor(cursor);
+    });
+    col->addWidget(editor_);
+    auto* row = new QHBoxLayout();
+    QPushButton* later = button(pickText(QStringLiteral("Để sau"), QStringLiteral("Later")), "outlined",
+                                QStringLiteral("suggestionLater"));
+    QPushButton* send = button(pickText(QStringLiteral("Gửi góp ý"), QStringLiteral("Send feedback")), "filled",
+                               QStringLiteral("suggestionSend"));
+    connect(later, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
+    connect(send, &QPushButton::clicked, this, &ReviewSuggestionDialog::send);
+    row->addWidget(later, 1);
+    row->addWidget(send, 2);
+    col->addLayout(row);
+    views_->addWidget(form);
+
+    auto* thanks = new QWidget();
+    auto* tcol = new QVBoxLayout(thanks);
+    tcol->setContentsMargins(0, 0, 0, 0);
+    tcol->setSpacing(10);
+    tcol->addStretch();
+    auto* title = label(pickText(QStringLiteral("Cảm ơn bạn!"), QStringLiteral("Thank you!")), 14, true);
+    title->setAlignment(Qt::AlignCenter);
+    tcol->addWidget(title);
+    auto* body = label(pickText(QStringLiteral("Phản hồi của bạn là nguồn động lực quý giá để chúng tôi không ngừng cải thiện Ostravel."),
+                                QStringLiteral("Your feedback is precious motivation for us to keep improving Ostravel.")),
+                       11, false, true);
+    body->setAlignment(Qt::AlignCenter);
+    tcol->addWidget(body);
+    QPushButton* close = button(pickText(QStringLiteral("Đóng"), QStringLiteral("Close")), "filled",
+                                QStringLiteral("suggestionClose"));
+    connect(close, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
+    tcol->addStretch();
+    tcol->addWidget(close);
+    views_->addWidget(thanks);
+}
+
+void ReviewSuggestionDialog::send() {
+    if (submitted_ || editor_->toPlainText().trimmed().isEmpty()) return;
+    submitted_ = true;
+    views_->setCurrentIndex(1);
+}
+
+QFuture<std::optional<ReviewSurveyResult>> showReviewSurveyDialog(QWidget* context) {
+    auto promise = std::make_shared<QPromise<std::optional<ReviewSurveyResult>>>();
+    promise->start();
+    auto* dialog = new ReviewSurveyDialog(context);
+    dialog->setParent(nullptr);
+    ModalLayer* layer = openLayer(context, dialog, kReviewBarrierOpacity, false, QStringLiteral("review_survey"));
+    QObject::connect(dialog, &ReviewSurveyDialog::answered, layer,
+                     [layer](ReviewSurveyResult result) { layer->close(QVariant::fromValue(int(result))); });
+    QObject::connect(layer, &ModalLayer::closed, layer, [promise](const QVariant& result) {
+        promise->addResult(result.isValid() ? std::optional(ReviewSurveyResult(result.toInt())) : std::nullopt);
+        promise->finish();
+    });
+    return promise->future();
+}
+
+namespace {
+
+template <class Dialog>
+QFuture<QVariant> showClosable(QWidget* context, double opacity, bool barrierCloses, const QString& label) {
+    auto promise = std::make_shared<QPromise<QVariant>>();
+    promise->start();
+    auto* dialog = new Dialog(context);
+    dialog->setParent(nullptr);
+    ModalLayer* layer = openLayer(context, dialog, opacity, barrierCloses, label);
+    QObject::connect(dialog, &Dialog::closeRequested, layer, [layer] { layer->close(); });
+    QObject::connect(layer, &ModalLayer::closed, layer, [promise](const QVariant& result) {
+        promise->addResult(result);
+        promise->finish();
+    });
+    return promise->future();
+}
+
+}  // namespace
+
+QFuture<QVariant> showReviewRatingDialog(QWidget* context) {
+    return showClosable<ReviewRatingDialog>(context, kRatingBarrierOpacity, true, QStringLiteral("review_rating"));
+}
+
+QFuture<QVariant> showReviewSuggestionDialog(QWidget* context) {
+    return showClosable<ReviewSuggestionDialog>(context, kReviewBarrierOpacity, false,
+                                                QStringLiteral("review_suggestion"));
+}
+
+}  // namespace pelvaro
+
+#include "moc_review_dialogs.cpp"

@@ -1,0 +1,186 @@
+#include "social/community/community_screen.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/structured_logger.h"
+#include "core/visual_style.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/shell_state.h"
+#include "social/groups/group_chat_state.h"
+#include "social/groups/group_dialogs.h"
+#include "social/groups/group_ui_support.h"
+#include "social/groups/groups_tab.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+struct TabSpec {
+    uint icon;
+    const char* vi;
+    const char* en;
+};
+const TabSpec kTabs[3] = {{0xe7fb, "Bạn bè", "Friends"}, {0xe0b7, "Nhóm Chat", "Group Chat"}, {0xe8f4, "Xem Cờ", "Watch Chess"}};
+
+// A marked page for a tab whose feature has not plugged in yet.
+QWidget* placeholder(const QString& vi, const QString& en, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    auto* label = new QLabel(page);
+    label->setObjectName(QStringLiteral("communityPlaceholder"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    column->addWidget(label);
+    followLook(page, [label, vi, en] {
+        label->setText(pickText(vi, en));
+        label->setStyleSheet(QStringLiteral("QLabel{background:rgba(243,232,211,0.85);border:2px dashed #8B5E3C;border-radius:18px;"
+                                            "color:#22150D;font-size:15px;font-weight:600;margin:20px;padding:24px;}"));
+    });
+    return page;
+}
+
+}  // namespace
+
+CommunityScreen::CommunityScreen(ProviderContainer& container, QWidget* header, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("CommunityScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (header) column->addWidget(header);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("communityTabBar"));
+    bar->setMaximumWidth(900);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(12, 0, 12, 0);
+    barRow->setSpacing(6);
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(bar);
+        b->setObjectName(QStringLiteral("communityTab%1").arg(i));
+        b->setCheckable(true);
+        connect(b, &QPushButton::clicked, this, [this, i] { setTab(i); });
+        tabButtons_ << b;
+        barRow->addWidget(b, 1);
+    }
+    column->addWidget(bar, 0, Qt::AlignHCenter);
+    pages_ = new QStackedWidget(this);
+    const CommunityPlugins plugins = container_.read(communityPluginsProvider);
+    pages_->addWidget(plugins.friendsTab ? plugins.friendsTab(container_, pages_)
+                                         : placeholder(QStringLiteral("Bạn bè và trò chuyện — sắp có"),
+                                                       QStringLiteral("Friends and chat — coming soon"), pages_));
+    groupsPage_ = new QWidget(pages_);
+    groupsPage_->setObjectName(QStringLiteral("communityGroupsPage"));
+    new QVBoxLayout(groupsPage_);
+    groupsPage_->layout()->setContentsMargins(0, 0, 0, 0);
+    pages_->addWidget(groupsPage_);
+    pages_->addWidget(plugins.liveTab ? plugins.liveTab(container_, pages_)
+                                      : placeholder(QStringLiteral("Xem các ván đang diễn ra — sắp có"),
+                                                    QStringLiteral("Watch live games — coming soon"), pages_));
+    column->addWidget(pages_, 1);
+
+    findGroups_ = new QPushButton(QStringLiteral("Tìm nhóm"), this);
+    findGroups_->setObjectName(QStringLiteral("communityFindGroups"));
+    createGroup_ = new QPushButton(QStringLiteral("Tạo nhóm"), this);
+    createGroup_->setObjectName(QStringLiteral("communityCreateGroup"));
+    connect(findGroups_, &QPushButton::clicked, this, [this] { FindGroupsDialog::open(container_, this); });
+    connect(createGroup_, &QPushButton::clicked, this, [this] { CreateGroupDialog::open(container_, this); });
+
+    // The page lives on in the home: it refreshes whenever the home shows it.
+    container_.listen(homeTabIndexProvider, this, [this](int index) {
+        if (index == 1) refreshAll();
+    });
+    container_.listen(communityRequestedTabProvider, this, [this](const std::optional<int>& requested) {
+        if (requested) QTimer::singleShot(0, this, [this] { applyRequestedTab(); });
+    });
+    followLook(this, [this] { applyLook(); });
+    setTab(0);
+    if (container_.read(homeTabIndexProvider) == 1) refreshAll();
+    if (container_.read(communityRequestedTabProvider)) QTimer::singleShot(0, this, [this] { applyRequestedTab(); });
+}
+
+void CommunityScreen::applyRequestedTab() {
+    const auto requested = container_.read(communityRequestedTabProvider);
+    if (!requested) return;
+    if (*requested >= 0 && *requested < 3 && *requested != tab_) setTab(*requested);
+    container_.set(communityRequestedTabProvider, std::optional<int>());
+}
+
+void CommunityScreen::setTab(int index) {
+    tab_ = index;
+    for (int i = 0; i < tabButtons_.size(); ++i) tabButtons_[i]->setChecked(i == index);
+    pages_->setCurrentIndex(index);
+    if (container_.read(communityTabProvider) != index) container_.set(communityTabProvider, index);
+    findGroups_->setVisible(index == 1);
+    createGroup_->setVisible(index == 1);
+    placeButtons();
+    applyLook();
+}
+
+void CommunityScreen::refreshAll() {
+    if (container_.read(homeTabIndexProvider) != 1) return;
+    ++refreshes_;
+    consolePrint(QStringLiteral("🔍 [CommunityScreen] Refreshing all data..."));
+    if (!groups_) {
+        // The groups list is first read here, so a hub made on another page loads nothing.
+        groups_ = new GroupsTab(container_, groupsPage_);
+        groupsPage_->layout()->addWidget(groups_);
+        placeButtons();
+    } else {
+        container_.notifier(groupsListProvider).refresh();
+    }
+    if (const auto plugins = container_.read(communityPluginsProvider); plugins.refresh) plugins.refresh(container_);
+}
+
+void CommunityScreen::applyLook() {
+    const GroupLook l = GroupLook::of(this);
+    const CommunityPlugins plugins = container_.read(communityPluginsProvider);
+    const int badge = plugins.friendsBadge ? plugins.friendsBadge(container_) : 0;
+    for (int i = 0; i < tabButtons_.size(); ++i) {
+        QString text = pickText(QString::fromUtf8(kTabs[i].vi), QString::fromUtf8(kTabs[i].en));
+        if (i == 0 && badge > 0) text += QStringLiteral("  (%1)").arg(badge > 99 ? QStringLiteral("99+") : QString::number(badge));
+        tabButtons_[i]->setText(text);
+        const bool on = i == tab_;
+        const QColor onAccent = contrastingTextColor(l.accent);
+        tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? onAccent : l.text, 18));
+        tabButtons_[i]->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:9px 14px;font-size:14px;font-weight:%4;}")
+                .arg(on ? onAccent.name() : l.text.name(), on ? l.accent.name() : withOpacity(l.card, 0.85).name(QColor::HexArgb),
+                     l.border.name(QColor::HexArgb), on ? QStringLiteral("700") : QStringLiteral("600")));
+    }
+    findGroups_->setText(QStringLiteral("Tìm nhóm"));
+    createGroup_->setText(QStringLiteral("Tạo nhóm"));
+    findGroups_->setIcon(glyphIcon(0xe8b6, QColor(0x4A2C17), 18));
+    createGroup_->setIcon(glyphIcon(0xe145, QColor(0xFFF4DC), 18));
+    findGroups_->setStyleSheet(QStringLiteral("QPushButton{color:#4A2C17;border:1px solid #C9A66B;border-radius:20px;padding:10px 18px;font-weight:700;"
+                                              "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #FFF4DC,stop:1 #E8D1A0);}"));
+    createGroup_->setStyleSheet(QStringLiteral("QPushButton{color:#FFF4DC;border:1px solid #5C1414;border-radius:20px;padding:10px 18px;font-weight:700;"
+                                               "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8E1B1B,stop:1 #5C1010);}"));
+    findGroups_->adjustSize();
+    createGroup_->adjustSize();
+    placeButtons();
+}
+
+void CommunityScreen::placeButtons() {
+    const int right = width() - 18;
+    const int w = qMax(findGroups_->sizeHint().width(), createGroup_->sizeHint().width());
+    findGroups_->setGeometry(right - w, height() - 2 * 52 - 20, w, 44);
+    createGroup_->setGeometry(right - w, height() - 52 - 20, w, 44);
+    findGroups_->raise();
+    createGroup_->raise();
+}
+
+void CommunityScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+}  // namespace pelvaro
+
+#include "moc_community_screen.cpp"

@@ -1,0 +1,446 @@
+#include "social/groups/group_dialogs.h"
+
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "social/groups/group_chat_state.h"
+#include "social/groups/group_ui_support.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace pelvaro {
+
+namespace {
+
+QString fieldStyle(const GroupLook& l) {
+    return QStringLiteral("QLineEdit,QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                          "padding:8px 10px;font-size:14px;}QLineEdit:focus,QPlainTextEdit:focus{border:2px solid %4;}")
+        .arg(withOpacity(l.accent, l.dark ? 0.22 : 0.12).name(QColor::HexArgb), l.text.name(), l.border.name(QColor::HexArgb),
+             l.accent.name());
+}
+
+QString gradientButton(const GroupLook& l) {
+    return QStringLiteral("QPushButton{color:white;border:none;border-radius:10px;padding:9px 16px;font-weight:600;"
+                          "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:1 %2);}"
+                          "QPushButton:disabled{background:%3;color:%4;}")
+        .arg(l.accent.lighter(115).name(), l.accent.darker(125).name(), withOpacity(l.secondary, 0.35).name(QColor::HexArgb),
+             l.secondary.name());
+}
+
+// Cuts a text to `max` user-perceived characters.
+QString cutGraphemes(const QString& text, int max) {
+    if (graphemeCount(text) <= max) return text;
+    const QString cut = ellipsizeGraphemes(text, max);
+    return cut.left(cut.size() - 3);
+}
+
+QLabel* label(const QString& text, QWidget* parent, const char* name) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+}  // namespace
+
+// ---- CreateGroupDialog
+
+CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("CreateGroupDialog"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 18, 22, 18);
+    column->setSpacing(8);
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = label(kitIconGlyph(0xe7f0), this, "createIcon");
+    icon->setFont(kitIconFont(22));
+    auto* title = label(QStringLiteral("Tạo nhóm mới"), this, "createTitle");
+    auto* close = new QPushButton(QStringLiteral("×"), this);
+    close->setObjectName(QStringLiteral("createClose"));
+    close->setFlat(true);
+    titleRow->addWidget(icon);
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
+    column->addWidget(label(QStringLiteral("Tên nhóm *"), this, "nameLabel"));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("groupNameField"));
+    name_->setPlaceholderText(QStringLiteral("Nhập tên nhóm..."));
+    column->addWidget(name_);
+    nameCounter_ = label(QString(), this, "nameCounter");
+    nameCounter_->setAlignment(Qt::AlignRight);
+    column->addWidget(nameCounter_);
+    column->addWidget(label(QStringLiteral("Mô tả (tuỳ chọn)"), this, "descriptionLabel"));
+    description_ = new QPlainTextEdit(this);
+    description_->setObjectName(QStringLiteral("groupDescriptionField"));
+    description_->setPlaceholderText(QStringLiteral("Mô tả nhóm..."));
+    description_->setFixedHeight(3 * fontMetrics().lineSpacing() + 22);
+    column->addWidget(description_);
+    descriptionCounter_ = label(QString(), this, "descriptionCounter");
+    descriptionCounter_->setAlignment(Qt::AlignRight);
+    column->addWidget(descriptionCounter_);
+    errorLabel_ = label(QString(), this, "createError");
+    errorLabel_->setWordWrap(true);
+    column->addWidget(errorLabel_);
+    auto* buttons = new QHBoxLayout;
+    cancel_ = new QPushButton(QStringLiteral("Huỷ"), this);
+    cancel_->setObjectName(QStringLiteral("createCancel"));
+    create_ = new QPushButton(QStringLiteral("Tạo nhóm"), this);
+    create_->setObjectName(QStringLiteral("createSubmit"));
+    buttons->addWidget(cancel_, 1);
+    buttons->addWidget(create_, 1);
+    column->addLayout(buttons);
+
+    // The field counts characters as the user sees them.
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        const QString cut = cutGraphemes(t, 100);
+        if (cut != t) name_->setText(cut);
+        render();
+    });
+    connect(description_, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = description_->toPlainText();
+        const QString cut = cutGraphemes(t, 500);
+        if (cut != t) description_->setPlainText(cut);
+        render();
+    });
+    auto closeDialog = [this] {
+        if (auto* layer = enclosingModal(this)) layer->close();
+    };
+    connect(close, &QPushButton::clicked, this, closeDialog);
+    connect(cancel_, &QPushButton::clicked, this, [this, closeDialog] {
+        if (!loading_) closeDialog();
+    });
+    connect(create_, &QPushButton::clicked, this, [this] { submit(); });
+    followLook(this, [this, title, icon, close] {
+        const GroupLook l = GroupLook::of(this);
+        setStyleSheet(fieldStyle(l) + QStringLiteral("QLabel{color:%1;font-size:13px;}").arg(l.text.name()));
+        title->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;").arg(l.text.name()));
+        icon->setStyleSheet(QStringLiteral("color:%1;").arg(l.accent.name()));
+        close->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:22px;border:none;}").arg(l.secondary.name()));
+        create_->setStyleSheet(gradientButton(l));
+        cancel_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %2;border-radius:10px;padding:9px 16px;background:transparent;}")
+                                   .arg(l.text.name(), l.border.name(QColor::HexArgb)));
+        nameCounter_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(l.secondary.name()));
+        descriptionCounter_->setStyleSheet(nameCounter_->styleSheet());
+        errorLabel_->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(l.dark ? "#FF8A80" : "#D32F2F"));
+    });
+    render();
+}
+
+CreateGroupDialog* CreateGroupDialog::open(ProviderContainer& container, QWidget* host) {
+    auto* panel = new ModalPanel(0.9, 0.8, 480);
+    panel->setHeightForContent(true);
+    auto* dialog = new CreateGroupDialog(container, panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(dialog);
+    openGroupModal(host, panel, false, QStringLiteral("create_group"));
+    return dialog;
+}
+
+void CreateGroupDialog::setName(const QString& text) { name_->setText(text); }
+void CreateGroupDialog::setDescription(const QString& text) { description_->setPlainText(text); }
+QString CreateGroupDialog::name() const { return name_->text(); }
+QString CreateGroupDialog::nameCounterText() const { return nameCounter_->text(); }
+
+void CreateGroupDialog::render() {
+    nameCounter_->setText(QStringLiteral("%1/100").arg(graphemeCount(name_->text())));
+    descriptionCounter_->setText(QStringLiteral("%1/500").arg(graphemeCount(description_->toPlainText())));
+    errorLabel_->setVisible(error_.has_value());
+    errorLabel_->setText(error_.value_or(QString()));
+    cancel_->setEnabled(!loading_);
+    create_->setEnabled(!loading_);
+    create_->setText(loading_ ? QStringLiteral("…") : QStringLiteral("Tạo nhóm"));
+}
+
+QString CreateGroupDialog::failureText(const GroupError& error) {
+    if (!error.api) return error.text;
+    const ApiError& api = *error.api;
+    if (api.response && api.response->data.is_object()) {
+        const Json& body = api.response->data;
+        const auto it = body.find("error");
+        if (it != body.end() && it->is_string()) return QString::fromStdString(it->get<std::string>());
+    }
+    // An "error" that is no text, or none: the client's own message.
+    return api.message.isEmpty() ? QStringLiteral("Lỗi không xác định") : api.message;
+}
+
+void CreateGroupDialog::submit() {
+    if (loading_) return;
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty()) {
+        error_ = QStringLiteral("Tên nhóm không được để trống");
+        return render();
+    }
+    if (name.size() > 100) {
+        error_ = QStringLiteral("Tên nhóm tối đa 100 ký tự");
+        return render();
+    }
+    loading_ = true;
+    error_.reset();
+    render();
+    const QString description = description_->toPlainText().trimmed();
+    std::weak_ptr<bool> alive = alive_;
+    ProviderContainer* c = &container_;
+    c->read(groupRepositoryProvider)
+        ->createGroup(name, description.isEmpty() ? std::nullopt : std::optional<QString>(description),
+                      [this, alive, c, name](GroupReply<GroupSummary> reply) {
+                          if (!reply.ok()) {
+                              if (alive.expired()) return;
+                              loading_ = false;
+                              error_ = failureText(reply.error);
+                              return render();
+                          }
+                          c->notifier(groupsListProvider).refresh([this, alive, c, name] {
+                              if (alive.expired()) return;
+                              emit created(name);
+                              showGroupSnack(*c, QStringLiteral("Đã tạo nhóm \"%1\" thành công!").arg(name),
+                                             SnackColour::green, 2000);
+                              if (auto* layer = enclosingModal(this)) layer->close(true);
+                          });
+                      });
+}
+
+// ---- FindGroupsDialog
+
+FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("FindGroupsDialog"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(10);
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("findHeader"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(18, 14, 12, 14);
+    auto* icon = label(kitIconGlyph(0xe8b6), header, "findIcon");
+    icon->setFont(kitIconFont(22));
+    auto* title = label(QStringLiteral("Tìm nhóm để tham gia"), header, "findTitle");
+    auto* close = new QPushButton(QStringLiteral("×"), header);
+    close->setObjectName(QStringLiteral("findClose"));
+    headerRow->addWidget(icon);
+    headerRow->addWidget(title, 1);
+    headerRow->addWidget(close);
+    column->addWidget(header);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(16, 0, 16, 0);
+    field_ = new QLineEdit(this);
+    field_->setObjectName(QStringLiteral("findField"));
+    field_->setPlaceholderText(QStringLiteral("Nhập tên nhóm hoặc ID nhóm..."));
+    searchButton_ = new QPushButton(kitIconGlyph(0xe8b6), this);
+    searchButton_->setObjectName(QStringLiteral("findSearch"));
+    searchButton_->setFont(kitIconFont(20));
+    searchButton_->setFixedSize(42, 42);
+    searchRow->addWidget(field_, 1);
+    searchRow->addWidget(searchButton_);
+    column->addLayout(searchRow);
+
+    area_ = new QStackedWidget(this);
+    message_ = label(QString(), area_, "findMessage");
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    auto* scroll = new QScrollArea(area_);
+    scroll->setObjectName(QStringLiteral("findResults"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    useThinScrollBars(scroll);
+    list_ = new QWidget;
+    list_->setAttribute(Qt::WA_TranslucentBackground);
+    listColumn_ = new QVBoxLayout(list_);
+    listColumn_->setContentsMargins(16, 4, 16, 4);
+    listColumn_->setSpacing(8);
+    scroll->setWidget(list_);
+    scroll->viewport()->setAutoFillBackground(false);
+    area_->addWidget(message_);
+    area_->addWidget(scroll);
+    column->addWidget(area_, 1);
+
+    connect(field_, &QLineEdit::returnPressed, this, [this] { search(); });
+    connect(searchButton_, &QPushButton::clicked, this, [this] { search(); });
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (auto* layer = enclosingModal(this)) layer->close();
+    });
+    followLook(this, [this, header, title, icon, close] {
+        const GroupLook l = GroupLook::of(this);
+        field_->setStyleSheet(fieldStyle(l));
+        header->setStyleSheet(QStringLiteral("#findHeader{border-top-left-radius:18px;border-top-right-radius:18px;"
+                                             "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:1 %2);}")
+                                  .arg(l.accent.lighter(110).name(), l.accent.darker(130).name()));
+        title->setStyleSheet(QStringLiteral("color:white;font-size:17px;font-weight:700;"));
+        icon->setStyleSheet(QStringLiteral("color:white;background:rgba(255,255,255,0.18);border-radius:8px;padding:4px;"));
+        close->setStyleSheet(QStringLiteral("QPushButton{color:white;font-size:22px;border:none;background:transparent;}"));
+        searchButton_->setStyleSheet(gradientButton(l) + QStringLiteral("QPushButton{border-radius:21px;padding:0;}"));
+        renderResults();
+    });
+}
+
+FindGroupsDialog* FindGroupsDialog::open(ProviderContainer& container, QWidget* host) {
+    auto* panel = new ModalPanel(0.92, 0.6, 560);
+    auto* dialog = new FindGroupsDialog(container, panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(dialog);
+    openGroupModal(host, panel, false, QStringLiteral("find_groups"));
+    return dialog;
+}
+
+void FindGroupsDialog::setQuery(const QString& text) { field_->setText(text); }
+
+void FindGroupsDialog::search() {
+    const QString query = field_->text().trimmed();
+    if (query.isEmpty()) return;
+    searching_ = true;
+    error_.reset();
+    hasSearched_ = true;
+    renderResults();
+    // Only the newest search's reply counts: an older one answering late changes nothing.
+    const quint64 generation = ++searchGeneration_;
+    std::weak_ptr<bool> alive = alive_;
+    container_.read(groupRepositoryProvider)->searchGroups(query, [this, alive, generation](GroupReply<QList<GroupSummary>> reply) {
+        if (alive.expired() || generation != searchGeneration_) return;
+        searching_ = false;
+        if (reply.ok())
+            results_ = *reply.value;
+        else
+            error_ = QStringLiteral("Lỗi tìm kiếm: ") + reply.error.text;
+        renderResults();
+    });
+}
+
+void FindGroupsDialog::join(const QString& groupId) {
+    if (joining_.contains(groupId)) return;
+    QString name;
+    for (const auto& g : results_)
+        if (g.id == groupId) name = g.name;
+    joining_.insert(groupId);
+    renderResults();
+    std::weak_ptr<bool> alive = alive_;
+    ProviderContainer* c = &container_;
+    c->read(groupRepositoryProvider)->joinGroup(groupId, [this, alive, c, groupId, name](GroupReply<QString> reply) {
+        if (alive.expired()) return;
+        if (!reply.ok()) {
+            joining_.remove(groupId);
+            showGroupSnack(*c, QStringLiteral("Không thể tham gia: ") + reply.error.text, SnackColour::red, 4000);
+            return renderResults();
+        }
+        if (*reply.value == QLatin1String("pending")) {
+            pending_.insert(groupId);
+            joining_.remove(groupId);
+            showGroupSnack(*c,
+                           QStringLiteral("Đã gửi yêu cầu tham gia nhóm \"%1\". Vui lòng chờ quản trị viên duyệt!").arg(name),
+                           SnackColour::blue, 3000);
+            return renderResults();
+        }
+        c->notifier(groupsListProvider).refresh([this, alive, c, groupId, name] {
+            if (alive.expired()) return;
+            results_.erase(std::remove_if(results_.begin(), results_.end(), [&](const GroupSummary& g) { return g.id == groupId; }),
+                           results_.end());
+            joining_.remove(groupId);
+            showGroupSnack(*c, QStringLiteral("Đã tham gia nhóm \"%1\"!").arg(name), SnackColour::green, 2000);
+            renderResults();
+        });
+    });
+}
+
+QString FindGroupsDialog::areaState() const {
+    if (searching_) return QStringLiteral("spinner");
+    if (error_) return QStringLiteral("error");
+    if (!hasSearched_) return QStringLiteral("hint");
+    if (results_.isEmpty()) return QStringLiteral("empty");
+    return QStringLiteral("list");
+}
+
+QString FindGroupsDialog::buttonLabel(const QString& groupId) const {
+    if (joining_.contains(groupId)) return QString();
+    if (pending_.contains(groupId)) return QStringLiteral("Đang chờ duyệt");
+    for (const auto& g : results_)
+        if (g.id == groupId) return g.requireApproval ? QStringLiteral("Xin vào nhóm") : QStringLiteral("Tham gia");
+    return QString();
+}
+
+void FindGroupsDialog::renderResults() {
+    const GroupLook l = GroupLook::of(this);
+    searchButton_->setEnabled(!searching_);
+    const QString state = areaState();
+    if (state != QLatin1String("list")) {
+        area_->setCurrentIndex(0);
+        QString text;
+        QString colour = l.secondary.name();
+        if (state == QLatin1String("spinner")) {
+            text = QStringLiteral("⏳");
+            colour = l.accent.name();
+        } else if (state == QLatin1String("error")) {
+            text = *error_;
+            colour = QStringLiteral("#FF5252");
+        } else if (state == QLatin1String("hint")) {
+            text = QStringLiteral("<div style='font-size:44px'>%1</div>Nhập tên hoặc ID nhóm để tìm kiếm").arg(QStringLiteral("🔎"));
+        } else {
+            text = QStringLiteral("<div style='font-size:44px'>%1</div>Không tìm thấy nhóm nào").arg(QStringLiteral("🗂"));
+        }
+        message_->setText(text);
+        message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(colour));
+        return;
+    }
+    area_->setCurrentIndex(1);
+    while (QLayoutItem* item = listColumn_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    for (const auto& g : results_) listColumn_->addWidget(resultRow(g));
+    listColumn_->addStretch(1);
+}
+
+QWidget* FindGroupsDialog::resultRow(const GroupSummary& group) {
+    const GroupLook l = GroupLook::of(this);
+    auto* row = new QWidget(list_);
+    row->setObjectName(QStringLiteral("findRow"));
+    row->setProperty("groupId", group.id);
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(QStringLiteral("#findRow{background:%1;border:1px solid %2;border-radius:12px;}")
+                           .arg(withOpacity(l.accent, l.dark ? 0.25 : 0.14).name(QColor::HexArgb), l.border.name(QColor::HexArgb)));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(10, 8, 10, 8);
+    h->addWidget(new GroupAvatar(group, 42, row));
+    auto* texts = new QVBoxLayout;
+    auto* name = label(group.name, row, "findRowName");
+    name->setStyleSheet(QStringLiteral("color:%1;font-weight:600;font-size:14px;").arg(l.text.name()));
+    QString line = QStringLiteral("👥 %1 thành viên").arg(group.memberCount);
+    if (group.description && !group.description->isEmpty()) line += QStringLiteral(" · ") + *group.description;
+    auto* info = label(line, row, "findRowInfo");
+    info->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(l.secondary.name()));
+    info->setMaximumWidth(360);
+    texts->addWidget(name);
+    texts->addWidget(info);
+    h->addLayout(texts, 1);
+    auto* button = new QPushButton(row);
+    button->setObjectName(QStringLiteral("findRowButton"));
+    const QString caption = buttonLabel(group.id);
+    if (joining_.contains(group.id)) {
+        button->setText(QStringLiteral("⏳"));
+        button->setEnabled(false);
+    } else if (pending_.contains(group.id)) {
+        button->setText(caption);
+        button->setEnabled(false);
+        button->setStyleSheet(QStringLiteral("QPushButton{color:#757575;background:#EEEEEE;border:1px solid #BDBDBD;border-radius:10px;padding:7px 12px;}"));
+    } else {
+        button->setText(caption);
+        button->setStyleSheet(gradientButton(l));
+        const QString id = group.id;
+        connect(button, &QPushButton::clicked, this, [this, id] { join(id); });
+    }
+    h->addWidget(button);
+    return row;
+}
+
+}  // namespace pelvaro
+
+#include "moc_group_dialogs.cpp"

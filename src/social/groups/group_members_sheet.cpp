@@ -1,0 +1,384 @@
+#include "social/groups/group_members_sheet.h"
+
+#include "core/app_localizations.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "social/groups/group_ui_support.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace pelvaro {
+
+namespace {
+
+QString jsonText(const Json& o, const char* key, const QString& fallback) {
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return fallback;
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : fallback;
+}
+
+void clearRows(QVBoxLayout* rows) {
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+}
+
+QScrollArea* scrollFor(QWidget* list, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAttribute(Qt::WA_TranslucentBackground);
+    useThinScrollBars(scroll);
+    return scroll;
+}
+
+// A row that reports taps outside its buttons.
+class TapRow : public QWidget {
+public:
+    std::function<void()> onTap;
+    using QWidget::QWidget;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onTap) onTap();
+    }
+};
+
+}  // namespace
+
+GroupMembersSheet::GroupMembersSheet(ProviderContainer& container, GroupSummary group,
+                                     std::function<void(const QString&)> openProfile, QWidget* parent)
+    : QWidget(parent), container_(container), group_(std::move(group)), openProfile_(std::move(openProfile)) {
+    setObjectName(QStringLiteral("GroupMembersSheet"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 12);
+    column->setSpacing(8);
+    auto* handle = new QLabel(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background:rgba(128,128,128,0.5);border-radius:2px;"));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(this);
+    title->setObjectName(QStringLiteral("membersTitle"));
+    auto* close = new QPushButton(kitIconGlyph(0xe5cd), this);
+    close->setObjectName(QStringLiteral("membersClose"));
+    close->setFont(kitIconFont(20));
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
+    field_ = new QLineEdit(this);
+    field_->setObjectName(QStringLiteral("membersSearch"));
+    column->addWidget(field_);
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("membersMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    column->addWidget(message_, 1);
+    list_ = new QWidget;
+    rows_ = new QVBoxLayout(list_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(2);
+    column->addWidget(scrollFor(list_, this), 1);
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    timer_->setInterval(500);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        query_ = field_->text();
+        reload();
+    });
+    connect(field_, &QLineEdit::textChanged, this, [this] { timer_->start(); });
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (auto* layer = enclosingModal(this)) layer->close();
+    });
+    followLook(this, [this, title, close] {
+        const GroupLook l = GroupLook::of(this);
+        title->setText(pickText(QStringLiteral("Thành viên"), QStringLiteral("Members")));
+        title->setStyleSheet(QStringLiteral("color:%1;font-size:17px;font-weight:700;").arg(l.text.name()));
+        close->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;background:transparent;}").arg(l.secondary.name()));
+        field_->setPlaceholderText(pickText(QStringLiteral("🔍 Tìm kiếm thành viên..."), QStringLiteral("🔍 Search members...")));
+        field_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:8px;}")
+                                  .arg(l.field.name(QColor::HexArgb), l.text.name(), l.border.name(QColor::HexArgb)));
+        render();
+    });
+    reload();
+}
+
+GroupMembersSheet* GroupMembersSheet::open(ProviderContainer& container, QWidget* host, const GroupSummary& group,
+                                           std::function<void(const QString&)> openProfile) {
+    auto* panel = new ModalPanel(1.0, 0.9, 700);
+    auto* sheet = new GroupMembersSheet(container, group, std::move(openProfile), panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(sheet);
+    openGroupModal(host, panel, true, QStringLiteral("group_members"));
+    return sheet;
+}
+
+void GroupMembersSheet::setSearchText(const QString& text) { field_->setText(text); }
+void GroupMembersSheet::setSearchDelayMs(int ms) { timer_->setInterval(ms); }
+
+void GroupMembersSheet::reload() {
+    loading_ = true;
+    error_.reset();
+    render();
+    const quint64 generation = ++generation_;
+    std::weak_ptr<bool> alive = alive_;
+    container_.read(groupRepositoryProvider)->getMembers(group_.id, query_, [this, alive, generation](GroupReply<QList<GroupMember>> r) {
+        if (alive.expired() || generation != generation_) return;
+        loading_ = false;
+        if (r.ok())
+            members_ = *r.value;
+        else
+            error_ = r.error.text;
+        render();
+    });
+}
+
+bool GroupMembersSheet::canRemove(const GroupMember& m) const {
+    return group_.isPrivate() && m.role != GroupMemberRole::admin && m.userId != currentUserIdOf(container_);
+}
+
+void GroupMembersSheet::tapMember(const QString& userId) {
+    ModalLayer* layer = enclosingModal(this);
+    auto open = openProfile_;
+    if (layer) layer->close();
+    if (userId != currentUserIdOf(container_) && open) open(userId);
+}
+
+void GroupMembersSheet::kick(const QString& userId, const QString& username) {
+    std::weak_ptr<bool> alive = alive_;
+    ProviderContainer* c = &container_;
+    c->read(groupRepositoryProvider)->kickMember(group_.id, userId, [this, alive, c, username](GroupReply<Nothing> r) {
+        if (!r.ok()) {
+            showGroupSnack(*c, QStringLiteral("Lỗi: ") + r.error.text, SnackColour::red, 4000);
+            return;
+        }
+        showGroupSnack(*c, QStringLiteral("Đã xóa \"%1\" khỏi nhóm").arg(username), SnackColour::green, 4000);
+        if (!alive.expired()) reload();
+    });
+}
+
+void GroupMembersSheet::render() {
+    const GroupLook l = GroupLook::of(this);
+    clearRows(rows_);
+    QString text;
+    if (loading_)
+        text = QStringLiteral("⏳");
+    else if (error_)
+        text = pickText(QStringLiteral("Lỗi khi tải dữ liệu"), QStringLiteral("Error loading data")) + QStringLiteral(": ") + *error_;
+    else if (members_.isEmpty())
+        text = pickText(QStringLiteral("Không tìm thấy thành viên nào"), QStringLiteral("No member found"));
+    message_->setText(text);
+    message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(l.secondary.name()));
+    message_->setVisible(!text.isEmpty());
+    list_->parentWidget()->parentWidget()->setVisible(text.isEmpty());
+    if (!text.isEmpty()) return;
+    for (const auto& m : members_) {
+        auto* row = new TapRow(list_);
+        row->setObjectName(QStringLiteral("memberRow"));
+        row->setProperty("userId", m.userId);
+        row->setCursor(Qt::PointingHandCursor);
+        const QString id = m.userId;
+        row->onTap = [this, id] { tapMember(id); };
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(4, 6, 4, 6);
+        UserAvatar::Options o;
+        o.avatarUrl = m.avatarUrl;
+        o.userId = m.userId;
+        o.displayName = m.username;
+        o.size = 40;
+        auto* avatarBox = new QWidget(row);
+        avatarBox->setFixedSize(42, 42);
+        auto* avatar = new UserAvatar(o, &container_, avatarBox);
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (m.isOnline) {
+            auto* dot = new QLabel(avatarBox);
+            dot->setFixedSize(12, 12);
+            dot->move(30, 30);
+            dot->setStyleSheet(QStringLiteral("background:#4CAF50;border:2px solid %1;border-radius:6px;").arg(l.sheet.name()));
+        }
+        h->addWidget(avatarBox);
+        auto* texts = new QVBoxLayout;
+        auto* nameRow = new QHBoxLayout;
+        auto* name = new QLabel(m.username, row);
+        name->setObjectName(QStringLiteral("memberName"));
+        name->setStyleSheet(QStringLiteral("color:%1;font-weight:500;font-size:14px;").arg(l.text.name()));
+        nameRow->addWidget(name);
+        if (m.role == GroupMemberRole::admin) {
+            auto* chip = new QLabel(pickText(QStringLiteral("Quản trị viên"), QStringLiteral("Admin")), row);
+            chip->setObjectName(QStringLiteral("memberAdminChip"));
+            chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:6px;padding:1px 6px;font-size:11px;")
+                                    .arg(l.accent.name(), withOpacity(l.accent, 0.18).name(QColor::HexArgb)));
+            nameRow->addWidget(chip);
+        }
+        nameRow->addStretch(1);
+        auto* state = new QLabel(m.isOnline ? QStringLiteral("Online") : QStringLiteral("Offline"), row);
+        state->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(m.isOnline ? "#4CAF50" : l.secondary.name()));
+        texts->addLayout(nameRow);
+        texts->addWidget(state);
+        h->addLayout(texts, 1);
+        if (canRemove(m)) {
+            auto* remove = new QPushButton(kitIconGlyph(0xe15d), row);
+            remove->setObjectName(QStringLiteral("memberRemove"));
+            remove->setFont(kitIconFont(20));
+            remove->setStyleSheet(QStringLiteral("QPushButton{color:#E53935;border:none;background:transparent;}"));
+            const QString username = m.username;
+            connect(remove, &QPushButton::clicked, this, [this, id, username] {
+                confirmGroupAction(this, QStringLiteral("Xóa thành viên?"), QColor(),
+                                   QStringLiteral("Bạn có chắc muốn xóa \"%1\" khỏi nhóm?").arg(username), QStringLiteral("Xóa"),
+                                   QColor(0xD32F2F), [this, id, username] { kick(id, username); });
+            });
+            h->addWidget(remove);
+        }
+        rows_->addWidget(row);
+    }
+    rows_->addStretch(1);
+}
+
+// ---- JoinRequestsSheet
+
+JoinRequestsSheet::JoinRequestsSheet(ProviderContainer& container, GroupSummary group, QWidget* parent)
+    : QWidget(parent), container_(container), group_(std::move(group)) {
+    setObjectName(QStringLiteral("JoinRequestsSheet"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 14, 12, 14);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Yêu cầu tham gia"), this);
+    title->setObjectName(QStringLiteral("requestsTitle"));
+    auto* close = new QPushButton(kitIconGlyph(0xe5cd), this);
+    close->setFont(kitIconFont(20));
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("requestsMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    column->addWidget(message_);
+    list_ = new QWidget;
+    rows_ = new QVBoxLayout(list_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(scrollFor(list_, this), 1);
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (auto* layer = enclosingModal(this)) layer->close();
+    });
+    followLook(this, [this, title, close] {
+        const bool dark = GroupLook::of(this).dark;
+        title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:%1;").arg(dark ? "#EEF1F4" : "#1F2328"));
+        close->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}").arg(dark ? "#A7B1BC" : "#5F6B76"));
+        render();
+    });
+    std::weak_ptr<bool> alive = alive_;
+    container_.read(groupRepositoryProvider)->getJoinRequests(group_.id, [this, alive](GroupReply<QList<Json>> r) {
+        if (alive.expired()) return;
+        loading_ = false;
+        if (r.ok())
+            requests_ = *r.value;
+        else
+            error_ = r.error.text;
+        render();
+    });
+}
+
+JoinRequestsSheet* JoinRequestsSheet::open(ProviderContainer& container, QWidget* host, const GroupSummary& group) {
+    auto* panel = new ModalPanel(0.9, 0.7, 460);
+    auto* sheet = new JoinRequestsSheet(container, group, panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(sheet);
+    openGroupModal(host, panel, false, QStringLiteral("join_requests"));
+    return sheet;
+}
+
+void JoinRequestsSheet::respond(const QString& userId, bool approve) {
+    std::weak_ptr<bool> alive = alive_;
+    ProviderContainer* c = &container_;
+    auto done = [this, alive, c, userId, approve](GroupReply<Nothing> r) {
+        if (alive.expired()) return;
+        if (!r.ok()) return showGroupSnack(*c, QStringLiteral("Lỗi: ") + r.error.text, SnackColour::red, 2000);
+        requests_.erase(std::remove_if(requests_.begin(), requests_.end(),
+                                       [&](const Json& j) { return jsonText(j, "user_id", QString()) == userId; }),
+                        requests_.end());
+        showGroupSnack(*c, approve ? QStringLiteral("Đã duyệt yêu cầu") : QStringLiteral("Đã từ chối yêu cầu"),
+                       approve ? SnackColour::green : SnackColour::red, 2000);
+        render();
+    };
+    if (approve)
+        c->read(groupRepositoryProvider)->approveRequest(group_.id, userId, done);
+    else
+        c->read(groupRepositoryProvider)->rejectRequest(group_.id, userId, done);
+}
+
+void JoinRequestsSheet::render() {
+    const bool dark = GroupLook::of(this).dark;
+    setStyleSheet(QStringLiteral("#JoinRequestsSheet{background:%1;border-radius:16px;}").arg(dark ? "#343C44" : "#EBEEF0"));
+    setAttribute(Qt::WA_StyledBackground);
+    clearRows(rows_);
+    const QString secondary = dark ? QStringLiteral("#A7B1BC") : QStringLiteral("#5F6B76");
+    QString text;
+    QString colour = secondary;
+    if (loading_) text = QStringLiteral("⏳");
+    else if (error_) {
+        text = *error_;
+        colour = dark ? QStringLiteral("#FF8A80") : QStringLiteral("#D32F2F");
+    } else if (requests_.isEmpty())
+        text = QStringLiteral("Không có yêu cầu nào.");
+    message_->setText(text);
+    message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;padding:18px;").arg(colour));
+    message_->setVisible(!text.isEmpty());
+    list_->parentWidget()->parentWidget()->setVisible(text.isEmpty());
+    for (const auto& r : requests_) {
+        const QString id = jsonText(r, "user_id", QString());
+        auto* row = new QWidget(list_);
+        row->setObjectName(QStringLiteral("requestRow"));
+        auto* h = new QHBoxLayout(row);
+        UserAvatar::Options o;
+        const QString avatarUrl = jsonText(r, "avatar_url", QString());
+        if (!avatarUrl.isEmpty()) o.avatarUrl = avatarUrl;
+        o.userId = id;
+        o.displayName = jsonText(r, "username", QStringLiteral("Khách"));
+        o.size = 36;
+        h->addWidget(new UserAvatar(o, &container_, row));
+        auto* texts = new QVBoxLayout;
+        auto* name = new QLabel(*o.displayName, row);
+        name->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(dark ? "#EEF1F4" : "#1F2328"));
+        auto* want = new QLabel(QStringLiteral("Muốn tham gia nhóm"), row);
+        want->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(secondary));
+        texts->addWidget(name);
+        texts->addWidget(want);
+        h->addLayout(texts, 1);
+        auto* decline = new QPushButton(kitIconGlyph(0xe5cd), row);
+        decline->setObjectName(QStringLiteral("requestDecline"));
+        decline->setToolTip(QStringLiteral("Từ chối"));
+        decline->setFont(kitIconFont(20));
+        decline->setStyleSheet(QStringLiteral("QPushButton{color:#E53935;border:none;background:transparent;}"));
+        auto* approve = new QPushButton(kitIconGlyph(0xe5ca), row);
+        approve->setObjectName(QStringLiteral("requestApprove"));
+        approve->setToolTip(QStringLiteral("Duyệt"));
+        approve->setFont(kitIconFont(20));
+        approve->setStyleSheet(QStringLiteral("QPushButton{color:#43A047;border:none;background:transparent;}"));
+        connect(decline, &QPushButton::clicked, this, [this, id] { respond(id, false); });
+        connect(approve, &QPushButton::clicked, this, [this, id] { respond(id, true); });
+        h->addWidget(decline);
+        h->addWidget(approve);
+        rows_->addWidget(row);
+    }
+    rows_->addStretch(1);
+}
+
+}  // namespace pelvaro
+
+#include "moc_group_members_sheet.cpp"

@@ -1,0 +1,99 @@
+#pragma once
+
+// What the group screens share: snack bars, modal panels, the picture picker
+// and encoder, the player-card opener and the letter/flag group avatar.
+
+#include "core/provider_container.h"
+#include "core/visual_style.h"
+#include "social/groups/group_models.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QWidget>
+
+#include <functional>
+
+namespace pelvaro {
+
+class ModalLayer;
+
+// Snack bars on the toast stack.
+enum class SnackColour { green, red, blue };
+void showGroupSnack(ProviderContainer& container, const QString& text, SnackColour colour, int durationMs);
+
+// A panel sized as fractions of the window it is shown over.
+class ModalPanel : public QWidget {
+public:
+    ModalPanel(qreal widthFraction, qreal heightFraction, int maxWidth, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    // The layer asks for a height per width only of panels that fit their content.
+    bool hasHeightForWidth() const override { return false; }
+    void setHeightForContent(bool on) { heightForContent_ = on; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal widthFraction_, heightFraction_;
+    int maxWidth_;
+    bool heightForContent_ = false;
+};
+
+// Opens `content` over `host`'s window: a centred dialog or a bottom sheet.
+ModalLayer* openGroupModal(QWidget* host, QWidget* content, bool sheet, const QString& label);
+// The modal layer holding a widget, if any.
+ModalLayer* enclosingModal(QWidget* widget);
+
+// A confirmation over the chat: title, text and a coloured confirm button.
+void confirmGroupAction(QWidget* host, const QString& title, const QColor& titleColour, const QString& text,
+                        const QString& confirmLabel, const QColor& confirmColour, std::function<void()> onConfirm);
+
+// The file the picture picker returns (empty: nothing picked). Tests hand in a file.
+using GroupPicturePicker = std::function<QString(QWidget* parent)>;
+extern const StateProvider<GroupPicturePicker> groupPicturePickerProvider;
+
+// The picked bytes as a JPEG data URL: decoded with its orientation, fitted
+// into 800 x 800 without enlarging, flattened on white, quality 80. None when
+// the bytes are no image.
+std::optional<QString> groupPictureDataUrl(const QByteArray& bytes);
+
+// The signed-in user's id, empty while none is known.
+QString currentUserIdOf(ProviderContainer& container);
+
+// The round picture of a group: the flag of a country group, else the
+// picture, else a gradient circle with the first character of the name.
+class GroupAvatar : public QWidget {
+public:
+    GroupAvatar(const GroupSummary& group, qreal size, QWidget* parent = nullptr);
+    void setAvatarUrl(const std::optional<QString>& url);
+    QSize sizeHint() const override { return {int(size_), int(size_)}; }
+    QString kind() const { return kind_; }  // "flag", "picture", "letter"
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void choose();
+    GroupSummary group_;
+    qreal size_;
+    QImage image_;
+    QString kind_;
+};
+
+// Colours the group screens take from the style, for both themes.
+struct GroupLook {
+    QColor sheet, card, accent, text, secondary, border, own, field;
+    bool dark = false;
+    static GroupLook of(const QWidget* widget);
+};
+
+// The style the group screens draw in (the container's visual style).
+AppVisualStyle groupStyleOf(const QWidget* widget);
+
+// A Material glyph as an icon of one colour.
+QIcon glyphIcon(uint codePoint, const QColor& colour, int size);
+
+// Runs `apply` now and whenever the theme or the language changes.
+void followLook(QWidget* widget, std::function<void()> apply);
+
+}  // namespace pelvaro

@@ -1,0 +1,243 @@
+#include "social/groups/groups_tab.h"
+
+#include "core/app_localizations.h"
+#include "core/theme_controller.h"
+#include "services/ws_providers.h"
+#include "shared/widgets/widget_support.h"
+#include "social/groups/group_chat_screen.h"
+#include "social/groups/group_ui_support.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+struct TabPalette {
+    QColor title, secondary, accent;
+};
+
+TabPalette paletteOf(AppVisualStyle style) {
+    switch (style) {
+    case AppVisualStyle::classic: return {QColor("#F5F0E8"), QColor("#E8D5A8"), QColor("#D4A843")};
+    case AppVisualStyle::jade: return {QColor("#1B4332"), QColor("#2D6A4F"), QColor("#B5892B")};
+    case AppVisualStyle::royal: break;
+    }
+    return {QColor("#21170F"), QColor("#3E2D20"), QColor("#9B6A35")};
+}
+
+class GroupRow : public QWidget {
+public:
+    std::function<void()> onTap;
+    using QWidget::QWidget;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (isTapInside(this, e) && onTap) onTap();
+    }
+};
+
+}  // namespace
+
+QString groupMemberLine(const GroupSummary& g) {
+    return g.maxMembers ? QStringLiteral("%1/%2").arg(g.memberCount).arg(*g.maxMembers) : QString::number(g.memberCount);
+}
+
+QString groupBadgeText(int count) {
+    if (count <= 0) return QString();
+    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
+QString groupPreview(const GroupSummary& g) {
+    if (!g.lastMessage) return pickText(QStringLiteral("Chưa có tin nhắn"), QStringLiteral("No messages yet"));
+    return ellipsizeGraphemes(g.lastMessage->fromUsername + QStringLiteral(": ") + g.lastMessage->text, 60);
+}
+
+QString groupActivityLabel(const QDateTime& createdAt, const QDateTime& now) {
+    const qint64 secs = createdAt.secsTo(now);
+    if (secs >= 24 * 3600) return QStringLiteral("%1/%2").arg(createdAt.date().day()).arg(createdAt.date().month());
+    if (secs >= 3600) return QStringLiteral("%1h").arg(secs / 3600);
+    if (secs >= 60) return QStringLiteral("%1m").arg(secs / 60);
+    return pickText(QStringLiteral("Vừa xong"), QStringLiteral("Just now"));
+}
+
+GroupsTab::GroupsTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("GroupsTab"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    auto* messagePage = new QWidget(stack_);
+    auto* messageColumn = new QVBoxLayout(messagePage);
+    message_ = new QLabel(messagePage);
+    message_->setObjectName(QStringLiteral("groupsTabMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    retry_ = new QPushButton(messagePage);
+    retry_->setObjectName(QStringLiteral("groupsTabRetry"));
+    messageColumn->addStretch(1);
+    messageColumn->addWidget(message_);
+    messageColumn->addWidget(retry_, 0, Qt::AlignHCenter);
+    messageColumn->addStretch(1);
+    scroll_ = new QScrollArea(stack_);
+    scroll_->setObjectName(QStringLiteral("groupsTabList"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(scroll_);
+    list_ = new QWidget;
+    list_->setAttribute(Qt::WA_TranslucentBackground);
+    column_ = new QVBoxLayout(list_);
+    column_->setContentsMargins(16, 4, 16, 24);
+    column_->setSpacing(8);
+    scroll_->setWidget(list_);
+    stack_->addWidget(messagePage);
+    stack_->addWidget(scroll_);
+    column->addWidget(stack_);
+    connect(retry_, &QPushButton::clicked, this, [this] { container_.notifier(groupsListProvider).refresh(); });
+    live_ = new GroupsLiveUpdater(container_, container_.read(wsRepositoryProvider).get(), this);
+    container_.listen(groupsListProvider, this, [this](const GroupsListState& s) { render(s); });
+    followLook(this, [this] { render(container_.read(groupsListProvider)); });
+}
+
+QList<QWidget*> GroupsTab::rows() const {
+    QList<QWidget*> out;
+    for (auto* w : list_->findChildren<QWidget*>(QStringLiteral("groupRow"), Qt::FindDirectChildrenOnly)) out << w;
+    return out;
+}
+
+void GroupsTab::openGroup(const GroupSummary& group) { emit groupOpened(GroupChatScreen::open(container_, this, group)); }
+
+void GroupsTab::render(const GroupsListState& state) {
+    const TabPalette pal = paletteOf(groupStyleOf(this));
+    const GroupLook look = GroupLook::of(this);
+    retry_->hide();
+    if (!state.groups) {
+        stack_->setCurrentIndex(0);
+        if (state.loading) {
+            viewState_ = QStringLiteral("spinner");
+            message_->setText(QStringLiteral("⏳"));
+            message_->setStyleSheet(QStringLiteral("color:%1;font-size:28px;").arg(pal.accent.name()));
+        } else {
+            viewState_ = QStringLiteral("error");
+            message_->setText(QStringLiteral("<div style='color:#EF4444;font-size:40px'>⚠</div>") +
+                              pickText(QStringLiteral("Lỗi khi tải dữ liệu"), QStringLiteral("Error loading data")));
+            message_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(pal.title.name()));
+            retry_->setText(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
+            retry_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;padding:6px 18px;background:transparent;font-weight:600;}").arg(pal.accent.name()));
+            retry_->show();
+        }
+        return;
+    }
+    const QList<GroupSummary>& groups = *state.groups;
+    if (groups.isEmpty()) {
+        viewState_ = QStringLiteral("empty");
+        stack_->setCurrentIndex(0);
+        message_->setText(QStringLiteral("<div style='font-size:48px;color:%1'>💬</div><b>%2</b><br>%3")
+                              .arg(withOpacity(pal.accent, 0.45).name(QColor::HexArgb),
+                                   pickText(QStringLiteral("Chưa có tin nhắn nào"), QStringLiteral("No messages yet")),
+                                   pickText(QStringLiteral("Bắt đầu trò chuyện"), QStringLiteral("Start chatting"))));
+        message_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(pal.title.name()));
+        return;
+    }
+    viewState_ = QStringLiteral("list");
+    stack_->setCurrentIndex(1);
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    auto section = [&](GroupChatType type, uint icon, const QString& vi, const QString& en) {
+        QList<GroupSummary> members;
+        for (const auto& g : groups)
+            if (g.type == type) members << g;
+        if (members.isEmpty()) return false;
+        auto* header = new QWidget(list_);
+        header->setObjectName(QStringLiteral("groupSection"));
+        auto* h = new QHBoxLayout(header);
+        h->setContentsMargins(2, 8, 2, 2);
+        auto* i = new QLabel(kitIconGlyph(icon), header);
+        i->setFont(kitIconFont(20));
+        i->setStyleSheet(QStringLiteral("color:%1;").arg(pal.accent.name()));
+        auto* t = new QLabel(pickText(vi, en), header);
+        t->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:700;").arg(pal.title.name()));
+        auto* n = new QLabel(QString::number(members.size()) + pickText(QStringLiteral(" nhóm"), QStringLiteral(" groups")), header);
+        n->setObjectName(QStringLiteral("groupSectionCount"));
+        n->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(pal.secondary.name()));
+        h->addWidget(i);
+        h->addWidget(t, 1);
+        h->addWidget(n);
+        column_->addWidget(header);
+        for (const auto& g : members) {
+            auto* row = new GroupRow(list_);
+            row->setObjectName(QStringLiteral("groupRow"));
+            row->setProperty("groupId", g.id);
+            row->setAttribute(Qt::WA_StyledBackground);
+            row->setCursor(Qt::PointingHandCursor);
+            const bool royal = groupStyleOf(this) == AppVisualStyle::royal;
+            row->setStyleSheet(QStringLiteral("#groupRow{background:%1;border:1px solid %2;border-radius:14px;}")
+                                   .arg(withOpacity(look.card, royal ? 0.7 : 0.94).name(QColor::HexArgb), look.border.name(QColor::HexArgb)));
+            row->onTap = [this, g] { openGroup(g); };
+            auto* rh = new QHBoxLayout(row);
+            rh->setContentsMargins(10, 8, 12, 8);
+            rh->addWidget(new GroupAvatar(g, 46, row));
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            auto* name = new QLabel(g.name, row);
+            name->setObjectName(QStringLiteral("groupRowName"));
+            name->setStyleSheet(QStringLiteral("color:%1;font-weight:600;font-size:15px;").arg(look.text.name()));
+            auto* preview = new QLabel(groupPreview(g), row);
+            preview->setObjectName(QStringLiteral("groupRowPreview"));
+            preview->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(look.secondary.name()));
+            preview->setMinimumWidth(10);
+            QString counts = QStringLiteral("👥 ") + groupMemberLine(g);
+            if (g.onlineCount > 0)
+                counts += QStringLiteral("   <span style='color:#10B981;font-weight:500'>● %1 online</span>").arg(g.onlineCount);
+            auto* line = new QLabel(counts, row);
+            line->setObjectName(QStringLiteral("groupRowCounts"));
+            line->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(look.secondary.name()));
+            texts->addWidget(name);
+            texts->addWidget(preview);
+            texts->addWidget(line);
+            rh->addLayout(texts, 1);
+            auto* right = new QVBoxLayout;
+            right->setSpacing(4);
+            if (g.lastMessage) {
+                auto* time = new QLabel(groupActivityLabel(g.lastMessage->createdAt, now), row);
+                time->setObjectName(QStringLiteral("groupRowTime"));
+                time->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(look.secondary.name()));
+                right->addWidget(time, 0, Qt::AlignRight);
+            }
+            if (g.unreadCount > 0) {
+                auto* badge = new QLabel(groupBadgeText(g.unreadCount), row);
+                badge->setObjectName(QStringLiteral("groupRowUnread"));
+                badge->setStyleSheet(QStringLiteral("color:white;background:#EF4444;border:1px solid %1;border-radius:9px;padding:0 6px;font-weight:700;font-size:11px;")
+                                         .arg(withOpacity(pal.accent, 0.65).name(QColor::HexArgb)));
+                right->addWidget(badge, 0, Qt::AlignRight);
+            }
+            if (g.pendingRequestsCount > 0) {
+                auto* badge = new QLabel(QStringLiteral("✋ ") + groupBadgeText(g.pendingRequestsCount), row);
+                badge->setObjectName(QStringLiteral("groupRowRequests"));
+                badge->setStyleSheet(QStringLiteral("color:#1A0E08;background:%1;border-radius:9px;padding:0 6px;font-size:11px;")
+                                         .arg(withOpacity(pal.accent, 0.85).name(QColor::HexArgb)));
+                right->addWidget(badge, 0, Qt::AlignRight);
+            }
+            right->addStretch(1);
+            rh->addLayout(right);
+            column_->addWidget(row);
+        }
+        return true;
+    };
+    if (section(GroupChatType::country, 0xe80b, QStringLiteral("Cộng Đồng"), QStringLiteral("Community"))) column_->addSpacing(12);
+    section(GroupChatType::private_group, 0xe7ef, QStringLiteral("Nhóm Cá Nhân"), QStringLiteral("Private Groups"));
+    column_->addStretch(1);
+}
+
+}  // namespace pelvaro
+
+#include "moc_groups_tab.cpp"

@@ -1,0 +1,580 @@
+#include "telemetry/feedback/support_feedback_dialog.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/structured_logger.h"
+#include "core/theme_controller.h"
+#include "core/visual_style.h"
+#include "services/app_config_service.h"
+#include "services/app_version.h"
+#include "services/network_providers.h"
+#include "shared/media/image_file_picker.h"
+#include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+#include "shell/theme_icons.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace pelvaro {
+
+namespace {
+
+void say(const QString& line) { consolePrint(line); }
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+QLabel* caption(const QString& text, bool bold = true) {
+    auto* l = new QLabel(text);
+    l->setWordWrap(true);
+    QFont f = l->font();
+    f.setBold(bold);
+    l->setFont(f);
+    return l;
+}
+
+// A thumbnail cropped to cover its tile, decoded off the UI thread.
+class ImageTile : public QLabel {
+public:
+    ImageTile(const QString& path, int side, QWidget* parent = nullptr) : QLabel(parent) {
+        setFixedSize(side, side);
+        setAlignment(Qt::AlignCenter);
+        setObjectName(QStringLiteral("imageTile"));
+        setStyleSheet(QStringLiteral("QLabel { background: #33000000; border-radius: 10px; }"));
+        auto* watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, side] {
+            watcher->deleteLater();
+            const QImage image = watcher->result();
+            if (image.isNull()) {
+                setText(QStringLiteral("?"));
+                return;
+            }
+            const QImage cover = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            QPixmap out(side, side);
+            out.fill(Qt::transparent);
+            QPainter p(&out);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(0, 0, side, side), 10, 10);
+            p.setClipPath(clip);
+            p.drawImage(QPoint((side - cover.width()) / 2, (side - cover.height()) / 2), cover);
+            p.end();
+            setPixmap(out);
+        });
+        watcher->setFuture(QtConcurrent::run([path, side] {
+            QImageReader reader(path);
+            reader.setDecideFormatFromContent(true);
+            reader.setAutoTransform(true);
+            const QSize full = reader.size();
+            // JPEG decodes straight at a small size; others are scaled after.
+            if (full.isValid() && !full.isEmpty())
+                reader.setScaledSize(full.scaled(side * 2, side * 2, Qt::KeepAspectRatioByExpanding));
+            return reader.read();
+        }));
+    }
+};
+
+// The circling dots of the submit button while a report is sent.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QColor color, QWidget* parent = nullptr) : QWidget(parent), color_(color) {
+        setFixedSize(22, 22);
+        setObjectName(QStringLiteral("submitSpinner"));
+        timer_.setInterval(80);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            step_ = (step_ + 1) % 12;
+            update();
+        });
+    }
+    void showEvent(QShowEvent*) override { timer_.start(); }
+    void hideEvent(QHideEvent*) override { timer_.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        for (int i = 0; i < 12; ++i) {
+            QColor c = color_;
+            c.setAlphaF(0.15 + 0.85 * ((i + 12 - step_) % 12) / 11.0);
+            p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(0, -5), QPointF(0, -9));
+            p.rotate(30);
+        }
+    }
+
+private:
+    QColor color_;
+    QTimer timer_;
+    int step_ = 0;
+};
+
+// A whole-row button: icon disc, two lines, trailing arrow.
+class LinkRow : public QFrame {
+public:
+    LinkRow(const QString& icon, const QString& first, const QString& second, AppVisualStyle style,
+            std::function<void()> tap)
+        : tap_(std::move(tap)) {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_StyledBackground, true);
+        setObjectName(QStringLiteral("linkRow"));
+        setStyleSheet(QStringLiteral("QFrame#linkRow { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                          .arg(css(stylePanelColor(0.22, style)), css(styleBorderColor(style))));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(12);
+        auto* disc = new QLabel(icon);
+        disc->setFixedSize(38, 38);
+        disc->setAlignment(Qt::AlignCenter);
+        disc->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 19px; font-size: 18px; border: none; }")
+                                .arg(css(visualStyleAccentColor(0.2, style)), css(styleAccentColor(style))));
+        row->addWidget(disc);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        auto* a = new QLabel(first);
+        a->setProperty("muted", true);
+        auto* b = caption(second);
+        b->setObjectName(QStringLiteral("linkValue"));
+        texts->addWidget(a);
+        texts->addWidget(b);
+        row->addLayout(texts, 1);
+        auto* arrow = new QLabel(QStringLiteral("↗"));
+        arrow->setStyleSheet(QStringLiteral("QLabel { border: none; font-size: 16px; }"));
+        row->addWidget(arrow);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tap_) tap_();
+    }
+
+private:
+    std::function<void()> tap_;
+};
+
+QString appVersionText(ProviderContainer& c) {
+    const auto info = c.read(appVersionProvider);
+    PackageInfo package = info.hasValue() ? info.value() : PackageInfo::current();
+    if (package.version.isEmpty()) package.version = QStringLiteral("1.0.0");
+    return package.buildNumber.isEmpty() ? package.version : package.version + QLatin1Char('+') + package.buildNumber;
+}
+
+}  // namespace
+
+QUrl safeContactUrl(const QString& link) {
+    const QString text = link.trimmed();
+    if (text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
+        const QString address = text.mid(7);
+        static const QRegularExpression plain(QStringLiteral("^[^\\s@?#&/:]+@[^\\s@?#&/:]+$"));
+        if (!plain.match(address).hasMatch()) return {};
+        QUrl url;
+        url.setScheme(QStringLiteral("mailto"));
+        url.setPath(address);
+        return url;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return {};
+    return url;
+}
+
+SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), style_(container.read(visualStyleProvider)) {
+    setObjectName(QStringLiteral("SupportFeedbackDialog"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("#SupportFeedbackDialog { background: transparent; }"
+                                 "#SupportFeedbackDialog QLabel { color: %1; background: transparent; }"
+                                 "#SupportFeedbackDialog QLabel[muted=\"true\"] { color: %2; }"
+                                 "#SupportFeedbackDialog QLineEdit, #SupportFeedbackDialog QPlainTextEdit,"
+                                 " #SupportFeedbackDialog QComboBox { color: %1; background: %3; border: 1px solid %4;"
+                                 " border-radius: 10px; padding: 6px 8px; }")
+                      .arg(css(styleTextColor(style_)), css(styleSecondaryTextColor(style_)),
+                           css(stylePanelColor(0.28, style_)), css(styleBorderColor(style_))));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(22, 18, 22, 18);
+    col->setSpacing(12);
+
+    auto* header = new QHBoxLayout();
+    auto* heads = new QVBoxLayout();
+    heads->setSpacing(2);
+    auto* title = caption(pickText(QStringLiteral("Hỗ trợ & Góp ý"), QStringLiteral("Support & Feedback")));
+    QFont tf = title->font();
+    tf.setPointSizeF(tf.pointSizeF() * 1.35);
+    title->setFont(tf);
+    heads->addWidget(title);
+    auto* sub = new QLabel(pickText(QStringLiteral("Chúng tôi luôn lắng nghe bạn"), QStringLiteral("We're always listening")));
+    sub->setProperty("muted", true);
+    heads->addWidget(sub);
+    header->addLayout(heads, 1);
+    auto* close = new QToolButton();
+    close->setObjectName(QStringLiteral("supportClose"));
+    close->setText(QStringLiteral("✕"));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; border: none; }").arg(css(styleTextColor(style_))));
+    connect(close, &QToolButton::clicked, this, &SupportFeedbackDialog::closeRequested);
+    header->addWidget(close, 0, Qt::AlignTop);
+    col->addLayout(header);
+
+    auto* tabRow = new QHBoxLayout();
+    tabRow->setSpacing(0);
+    const QString names[2] = {pickText(QStringLiteral("Báo lỗi"), QStringLiteral("Report Bug")),
+                              pickText(QStringLiteral("Liên hệ"), QStringLiteral("Contact"))};
+    for (int i = 0; i < 2; ++i) {
+        tabs_[i] = new QPushButton(names[i]);
+        tabs_[i]->setObjectName(i == 0 ? QStringLiteral("tabReport") : QStringLiteral("tabContact"));
+        tabs_[i]->setCheckable(true);
+        tabs_[i]->setCursor(Qt::PointingHandCursor);
+        connect(tabs_[i], &QPushButton::clicked, this, [this, i] { showTab(i); });
+        tabRow->addWidget(tabs_[i], 1);
+    }
+    col->addLayout(tabRow);
+
+    pages_ = new QStackedWidget();
+    for (QWidget* page : {buildReportTab(), buildContactTab()}) {
+        auto* scroll = new QScrollArea();
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        scroll->setWidget(page);
+        useThinScrollBars(scroll);
+        pages_->addWidget(scroll);
+    }
+    col->addWidget(pages_, 1);
+    showTab(0);
+}
+
+QWidget* SupportFeedbackDialog::buildReportTab() {
+    auto* page = new QWidget();
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 4, 0, 4);
+    col->setSpacing(8);
+    const bool vi = [] {
+        const AppLocalizations* t = AppLocalizations::current();
+        return !t || t->isVietnamese();
+    }();
+    col->addWidget(caption(pickText(QStringLiteral("Phân loại lỗi *"), QStringLiteral("Category *"))));
+    categoryBox_ = new QComboBox();
+    categoryBox_->setObjectName(QStringLiteral("bugCategory"));
+    for (BugCategory c : {BugCategory::ui, BugCategory::gameplay, BugCategory::network, BugCategory::performance,
+                          BugCategory::account, BugCategory::other})
+        categoryBox_->addItem(bugCategoryLabel(c, vi), int(c));
+    connect(categoryBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) category_ = BugCategory(categoryBox_->itemData(index).toInt());
+    });
+    col->addWidget(categoryBox_);
+
+    col->addWidget(caption(pickText(QStringLiteral("Tiêu đề lỗi *"), QStringLiteral("Bug Title *"))));
+    title_ = new QLineEdit();
+    title_->setObjectName(QStringLiteral("bugTitle"));
+    title_->setPlaceholderText(pickText(QStringLiteral("Nhập tiêu đề ngắn gọn..."), QStringLiteral("Enter a brief title...")));
+    col->addWidget(title_);
+
+    col->addWidget(caption(pickText(QStringLiteral("Mô tả chi tiết *"), QStringLiteral("Detailed Description *"))));
+    description_ = new QPlainTextEdit();
+    description_->setObjectName(QStringLiteral("bugDescription"));
+    description_->setPlaceholderText(pickText(QStringLiteral("Mô tả chi tiết lỗi..."),
+                                              QStringLiteral("Detailed description of the bug...")));
+    description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 4 + 22);
+    description_->setTabChangesFocus(true);
+    col->addWidget(description_);
+
+    col->addWidget(caption(pickText(QStringLiteral("Hình ảnh (Tối đa 3)"), QStringLiteral("Images (Max 3)"))));
+    auto* stripHost = new QWidget();
+    strip_ = new QHBoxLayout(stripHost);
+    strip_->setContentsMargins(0, 0, 0, 0);
+    strip_->setSpacing(10);
+    col->addWidget(stripHost);
+    auto* hint = new QLabel(pickText(QStringLiteral("Tối đa 3 ảnh"), QStringLiteral("Maximum 3 images")));
+    hint->setProperty("muted", true);
+    QFont hf = hint->font();
+    hf.setPointSizeF(hf.pointSizeF() * 0.85);
+    hint->setFont(hf);
+    col->addWidget(hint);
+
+    submit_ = new QPushButton(pickText(QStringLiteral("Gửi báo cáo"), QStringLiteral("Submit Report")));
+    submit_->setObjectName(QStringLiteral("submitReport"));
+    submit_->setCursor(Qt::PointingHandCursor);
+    submit_->setMinimumHeight(48);
+    const BoxDecoration pill = ornateFrameDecoration(style_, 48);
+    QColor top = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.first().second;
+    QColor bottom = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.last().second;
+    submit_->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: 700; border-radius: 24px;"
+                                          " border: %1px solid %2; background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                                          " stop:0 %3, stop:1 %4); }")
+                               .arg(qMax<qreal>(1, pill.borderWidth))
+                               .arg(css(pill.borderColor.isValid() ? pill.borderColor : styleBorderColor(style_)),
+                                    css(top), css(bottom)));
+    auto* inside = new QHBoxLayout(submit_);
+    inside->setContentsMargins(0, 0, 0, 0);
+    spinner_ = new Spinner(Qt::white);
+    spinner_->hide();
+    inside->addWidget(spinner_, 0, Qt::AlignCenter);
+    connect(submit_, &QPushButton::clicked, this, &SupportFeedbackDialog::submitBugReport);
+    col->addSpacing(6);
+    col->addWidget(submit_);
+    col->addStretch();
+    rebuildStrip();
+    return page;
+}
+
+QWidget* SupportFeedbackDialog::linkRow(const QString& name, const QString& icon, const QString& first,
+                                        const QString& second, std::function<QString()> link) {
+    QPointer<SupportFeedbackDialog> self(this);
+    auto* row = new LinkRow(icon, first, second, style_, [self, link] {
+        if (self) self->openLink(link());
+    });
+    // The tests and the keyboard reach each row by its own name; the frame keeps its style.
+    auto* holder = new QWidget();
+    holder->setObjectName(name);
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(row);
+    return holder;
+}
+
+QWidget* SupportFeedbackDialog::buildContactTab() {
+    auto* page = new QWidget();
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 4, 0, 4);
+    col->setSpacing(10);
+    col->addWidget(caption(pickText(QStringLiteral("Kết nối với chúng tôi qua các kênh chính thức để được hỗ trợ nhanh nhất:"),
+                                    QStringLiteral("Connect with us through official channels for fastest support:"))));
+    ProviderContainer* c = &container_;
+    const QString mail = c->read(appConfigServiceProvider)->supportMail();
+    col->addWidget(linkRow(QStringLiteral("contactSupport"), QStringLiteral("✉"),
+                           pickText(QStringLiteral("Email Hỗ Trợ"), QStringLiteral("Support Email")), mail, [c] {
+                               return QStringLiteral("mailto:") + c->read(appConfigServiceProvider)->supportMail();
+                           }));
+    col->addWidget(caption(pickText(QStringLiteral("Liên hệ"), QStringLiteral("Contact"))));
+    col->addWidget(linkRow(QStringLiteral("contactFanpage"), QStringLiteral("f"), QStringLiteral("Facebook Fanpage"),
+                           QStringLiteral("Brovanh - Tessmark"),
+                           [c] { return c->read(appConfigServiceProvider)->fanPageUrl(); }));
+    col->addWidget(linkRow(QStringLiteral("contactGroup"), QStringLiteral("👥"), QStringLiteral("Facebook Group"),
+                           QStringLiteral("Cộng đồng Brovanh"),
+                           [c] { return c->read(appConfigServiceProvider)->communityGroupUrl(); }));
+    col->addWidget(linkRow(QStringLiteral("contactTelegram"), QStringLiteral("✈"), QStringLiteral("Telegram Group"),
+                           QStringLiteral("Tessmark Channel"),
+                           [c] { return c->read(appConfigServiceProvider)->telegramUrl(); }));
+    col->addStretch();
+    return page;
+}
+
+void SupportFeedbackDialog::showTab(int index) {
+    pages_->setCurrentIndex(index);
+    for (int i = 0; i < 2; ++i) {
+        tabs_[i]->setChecked(i == index);
+        const bool on = i == index;
+        tabs_[i]->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: %2; background: transparent;"
+                                               " border: none; border-bottom: %3px solid %4; padding: 8px; }")
+                                    .arg(css(on ? styleTextColor(style_) : styleSecondaryTextColor(style_)))
+                                    .arg(on ? 700 : 500)
+                                    .arg(on ? 3 : 1)
+                                    .arg(css(on ? styleAccentColor(style_) : styleBorderColor(style_))));
+    }
+}
+
+int SupportFeedbackDialog::currentTab() const { return pages_->currentIndex(); }
+
+void SupportFeedbackDialog::setCategory(BugCategory category) {
+    categoryBox_->setCurrentIndex(categoryBox_->findData(int(category)));
+}
+
+QSize SupportFeedbackDialog::sizeHint() const {
+    const QWidget* w = window();
+    const int h = w && w != this ? w->height() : 720;
+    return QSize(qMin(520, w && w != this ? w->width() - 32 : 520), qMin(int(h * 0.9), 760));
+}
+
+void SupportFeedbackDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), themedPanelDecoration(0.95, 20, 0.35, style_));
+}
+
+void SupportFeedbackDialog::rebuildStrip() {
+    while (QLayoutItem* item = strip_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const int side = 84;
+    for (int i = 0; i < images_.size(); ++i) {
+        auto* tile = new ImageTile(images_[i], side);
+        auto* remove = new QToolButton(tile);
+        remove->setObjectName(QStringLiteral("removeImage%1").arg(i));
+        remove->setText(QStringLiteral("✕"));
+        remove->setFixedSize(22, 22);
+        remove->move(side - 26, 4);
+        remove->setStyleSheet(QStringLiteral("QToolButton { color: white; background: rgba(0,0,0,138); border-radius: 11px;"
+                                             " border: none; font-size: 11px; }"));
+        remove->setCursor(Qt::PointingHandCursor);
+        connect(remove, &QToolButton::clicked, this, [this, i] { removeImage(i); });
+        strip_->addWidget(tile);
+    }
+    if (images_.size() < kMaxImages) {
+        auto* add = new QToolButton();
+        add->setObjectName(QStringLiteral("addImage"));
+        add->setText(QStringLiteral("＋"));
+        add->setFixedSize(side, side);
+        add->setCursor(Qt::PointingHandCursor);
+        add->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px dashed %3; border-radius: 10px;"
+                                          " font-size: 28px; }")
+                               .arg(css(styleSecondaryTextColor(style_)), css(stylePanelColor(0.2, style_)),
+                                    css(styleBorderColor(style_))));
+        connect(add, &QToolButton::clicked, this, &SupportFeedbackDialog::pickImage);
+        strip_->addWidget(add);
+    }
+    strip_->addStretch();
+}
+
+void SupportFeedbackDialog::addImage(const QString& path) {
+    if (images_.size() >= kMaxImages) {
+        snack(QStringLiteral("warning"), pickText(QStringLiteral("Tối đa 3 ảnh"), QStringLiteral("Maximum 3 images")));
+        return;
+    }
+    images_.append(path);
+    rebuildStrip();
+}
+
+void SupportFeedbackDialog::removeImage(int index) {
+    if (index < 0 || index >= images_.size()) return;
+    images_.removeAt(index);
+    rebuildStrip();
+}
+
+void SupportFeedbackDialog::pickImage() {
+    if (images_.size() >= kMaxImages) {
+        snack(QStringLiteral("warning"), pickText(QStringLiteral("Tối đa 3 ảnh"), QStringLiteral("Maximum 3 images")));
+        return;
+    }
+    auto picker = container_.read(imageFilePickerProvider);
+    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        if (watcher->future().resultCount() == 0) return;
+        if (const auto file = watcher->result()) addImage(*file);
+    });
+    watcher->setFuture(picker->pickImage(this));
+}
+
+bool SupportFeedbackDialog::openLink(const QString& link) {
+    const QUrl url = safeContactUrl(link);
+    if (!url.isValid()) {
+        say(QStringLiteral("[SupportFeedbackDialog] Link refused: ") + link);
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void SupportFeedbackDialog::snack(const QString& kind, const QString& text) {
+    const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
+    NoticeLevel level = NoticeLevel::error;
+    QColor fill = dark ? QColor(0x5C0F10) : QColor(0xC62828);
+    QString title = pickText(QStringLiteral("Lỗi"), QStringLiteral("Error"));
+    if (kind == QLatin1String("warning")) {
+        level = NoticeLevel::warning;
+        fill = dark ? QColor(0x6A4C0A) : QColor(0xF9A825);
+        title = pickText(QStringLiteral("Cảnh báo"), QStringLiteral("Warning"));
+    } else if (kind == QLatin1String("success")) {
+        level = NoticeLevel::success;
+        fill = dark ? QColor(0x194D1C) : QColor(0x2E7D32);
+        title = pickText(QStringLiteral("Thành công"), QStringLiteral("Success"));
+    }
+    AppNotice notice = AppNotice::create(level, text, title);
+    notice.fill = fill;
+    NoticeList::add(&container_, notice);
+}
+
+void SupportFeedbackDialog::setSubmitting(bool on) {
+    submitting_ = on;
+    submit_->setEnabled(!on);
+    submit_->setText(on ? QString() : pickText(QStringLiteral("Gửi báo cáo"), QStringLiteral("Submit Report")));
+    spinner_->setVisible(on);
+}
+
+void SupportFeedbackDialog::submitBugReport() {
+    say(QStringLiteral("🚀 [SupportFeedbackDialog] _submitBugReport called"));
+    const QString title = title_->text().trimmed();
+    const QString description = description_->toPlainText().trimmed();
+    if (title.isEmpty()) {
+        snack(QStringLiteral("warning"), pickText(QStringLiteral("Vui lòng nhập tiêu đề lỗi"), QStringLiteral("Please enter bug title")));
+        return;
+    }
+    if (description.isEmpty()) {
+        snack(QStringLiteral("warning"),
+              pickText(QStringLiteral("Vui lòng mô tả chi tiết lỗi"), QStringLiteral("Please describe the bug details")));
+        return;
+    }
+    if (submitting_) {
+        say(QStringLiteral("⚠️ [SupportFeedbackDialog] Already submitting, ignoring..."));
+        return;
+    }
+    setSubmitting(true);
+    const QStringList paths = images_;
+    say(QStringLiteral("🌐 [SupportFeedbackDialog] Starting API submission..."));
+    say(QStringLiteral("📊 [SupportFeedbackDialog] Submitting with %1 images").arg(paths.size()));
+    auto* service = new BugReportService(container_.read(apiClientProvider).get(), appVersionText(container_),
+                                         container_.read(bugReportTimingProvider));
+    QPointer<SupportFeedbackDialog> self(this);
+    service->submit(title, category_, description, paths.isEmpty() ? std::nullopt : std::optional(paths),
+                    [self](const Result<BugReportResult>& result) {
+                        if (!result.isOk()) {
+                            const Failure& f = result.failure();
+                            say(QStringLiteral("❌ [SupportFeedbackDialog] Bug report submission failed: ") + f.message);
+                            if (!self) return;
+                            self->snack(QStringLiteral("error"),
+                                        f.kind == FailureKind::Unexpected
+                                            ? pickText(QStringLiteral("Lỗi không xác định"), QStringLiteral("Unknown error")) +
+                                                  QStringLiteral(": ") + f.message
+                                            : f.message);
+                            self->setSubmitting(false);
+                            return;
+                        }
+                        say(QStringLiteral("✅ [SupportFeedbackDialog] Bug report submitted successfully: ") +
+                            result.value().id);
+                        if (!self) return;
+                        self->images_.clear();
+                        self->rebuildStrip();
+                        self->title_->clear();
+                        self->description_->clear();
+                        self->setCategory(BugCategory::ui);
+                        self->snack(QStringLiteral("success"), result.value().message);
+                        self->setSubmitting(false);
+                        emit self->closeRequested();
+                    });
+}
+
+SupportFeedbackDialog* showSupportFeedbackDialog(ProviderContainer& container, QWidget* host) {
+    auto* dialog = new SupportFeedbackDialog(container);
+    ModalLayer::Options options;
+    options.label = QStringLiteral("support_feedback");
+    options.dismissible = false;
+    options.escapeCloses = true;
+    auto* layer = new ModalLayer(host->window(), dialog, options);
+    QObject::connect(dialog, &SupportFeedbackDialog::closeRequested, layer, [layer] { layer->close(); });
+    layer->open();
+    return dialog;
+}
+
+}  // namespace pelvaro
+
+#include "moc_support_feedback_dialog.cpp"

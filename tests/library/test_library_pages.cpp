@@ -1,0 +1,478 @@
+// The library's pages against the development server over real sockets:
+// collection paging and its introduction, opening a game or puzzle and coming
+// back, the learn page's error and retry, the category browser's request and
+// key, the famous players; screenshots in both themes and languages.
+// ctest: run-serial
+#include "core/app_analytics.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/structured_logger.h"
+#include "core/theme_controller.h"
+#include "devserver/auth_module.h"
+#include "devserver/dev_server.h"
+#include "devserver/library_module.h"
+#include "fake_key_stores.h"
+#include "library/collections/collection_games_page.h"
+#include "library/collections/collections_page.h"
+#include "library/famous/famous_players_page.h"
+#include "library/learn/learn_hub_screen.h"
+#include "library/library_pages.h"
+#include "library/library_repository.h"
+#include "library/library_views.h"
+#include "rules/position.h"
+#include "screenshots.h"
+#include "services/network_providers.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace pelvaro;
+using devserver::DevServer;
+
+namespace {
+
+struct World {
+    QTemporaryDir dir;
+    DevServer server;
+    std::unique_ptr<ProviderContainer> c;
+    std::shared_ptr<AppRouter> routerHold;
+    AppRouter* router = nullptr;
+
+    explicit World(const QString& lang = "vi", const QString& key = "k-7f3", QSize size = {1280, 720}) {
+        LocalStore::setDefaultDirectory(dir.path());
+        server.listen(0);
+        server.setServerKey(key);
+        auto settings = std::make_shared<DeploymentSettings>();
+        settings->apiBaseUrl = server.httpUrl();
+        settings->serverKey = key;
+        c = std::make_unique<ProviderContainer>(std::vector<Override>{
+            deploymentSettingsProvider.overrideWithValue(settings),
+            localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
+            secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
+            analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(nullptr); })});
+        setDefaultContainer(c.get());
+        c->set(appLocalizationsProvider, &AppLocalizations::load(lang));
+        c->set(screenScaleProvider, ScreenScale::forWindow(QSizeF(size)));
+        routerHold = c->read(routerProvider);
+        router = routerHold.get();
+        installLibraryPages(*router, *c);
+        router->setBuilder("/", [](const NavigationState&) -> QWidget* { return new QLabel("home"); });
+        router->navigator()->resize(size);
+        router->navigator()->show();
+    }
+    ~World() {
+        router->navigator()->hide();
+        while (router->navigator()->count()) delete router->navigator()->widget(0);
+        setDefaultContainer(nullptr);
+    }
+    template <class T>
+    T* page() {
+        return qobject_cast<T*>(router->navigator()->currentWidget());
+    }
+    void go(const QString& location) {
+        router->go(location);
+        QTRY_VERIFY(router->currentLocation() == location);
+    }
+    QStringList offsets(const QString& path) const {
+        QStringList out;
+        for (const auto& r : server.requestsTo(path)) out << r.query.queryItemValue("offset");
+        return out;
+    }
+    void shoot(const QString& name) {
+        QApplication::processEvents();
+        testsupport::saveScreenshotIfAsked(router->navigator()->grab().toImage(), name);
+    }
+};
+
+QString labelText(QWidget* root, const QString& name) {
+    auto* label = root ? root->findChild<QLabel*>(name) : nullptr;
+    return label ? label->text() : QString();
+}
+
+}  // namespace
+
+class LibraryPagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void collectionPagesAskTheirOwnOffsetsAndShowTheIntroductionOnPageOne() {
+        World w;
+        const QString path = "/api/xiangqi/collections/7/games";
+        w.go("/book/xiangqi/collections/7?lang=vi&title=Khai%20cu%E1%BB%99c&category=opening");
+        auto* page = w.page<XiangqiCollectionGamesPage>();
+        QVERIFY(page);
+        QTRY_COMPARE(labelText(page, "pagerLabel"), QString("Trang 1 / 3"));
+        QVERIFY(page->findChild<QWidget*>("collectionIntroduction"));
+        QVERIFY(!page->findChild<QPushButton*>("pagerPrevious")->isEnabled());
+        auto numbers = [page] {
+            QList<qint64> out;
+            for (auto* b : page->findChildren<QPushButton*>())
+                if (b->property("gameNumber").isValid()) out << b->property("gameNumber").toLongLong();
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        QCOMPARE(numbers().first(), 1);
+        QCOMPARE(numbers().last(), 10);
+        w.shoot("library_collection_vi_light_1280.png");
+        page->findChild<QPushButton*>("pagerNext")->click();
+        QTRY_COMPARE(numbers().value(0), 11);
+        QCOMPARE(labelText(page, "pagerLabel"), QString("Trang 2 / 3"));
+        QVERIFY(!page->findChild<QWidget*>("collectionIntroduction"));
+        page->findChild<QPushButton*>("pagerNext")->click();
+        QTRY_COMPARE(numbers(), (QList<qint64>{21, 22, 23}));
+        QCOMPARE(labelText(page, "pagerLabel"), QString("Trang 3 / 3"));
+        QVERIFY(!page->findChild<QPushButton*>("pagerNext")->isEnabled());
+        QCOMPARE(w.offsets(path), (QStringList{"0", "10", "20"}));
+        // Going back to page 1 shows it from the kept entry, without a request.
+        page->setPage(1);
+        QTRY_COMPARE(numbers().value(0), 1);
+        QCOMPARE(labelText(page, "pagerLabel"), QString("Trang 1 / 3"));
+        QCOMPARE(w.offsets(path).size(), 3);
+        QCOMPARE(w.c->read(collectionReadmeLengthProvider(7)), std::optional<int>(201));
+    }
+
+    void routePagesThatAreNoPageShowPageOne_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-1";
+        QTest::newRow("text") << "x";
+    }
+    void routePagesThatAreNoPageShowPageOne() {
+        QFETCH(QString, value);
+        World w;
+        w.go("/book/xiangqi/collections/7?lang=vi&category=opening&page=" + value);
+        auto* page = w.page<XiangqiCollectionGamesPage>();
+        QTRY_COMPARE(labelText(page, "pagerLabel"), QString("Trang 1 / 3"));
+        QCOMPARE(w.offsets("/api/xiangqi/collections/7/games"), QStringList{"0"});
+    }
+
+    void openingAGameAndComingBackRestoresPageLanguageAndScroll() {
+        World w;
+        w.go("/book/xiangqi/collections/7?title=Ph%C3%A1o%20%C4%91%E1%BA%A7u&category=opening&lang=en");
+        auto* page = w.page<XiangqiCollectionGamesPage>();
+        QTRY_VERIFY(page->findChild<QPushButton*>("pagerNext"));
+        page->findChild<QPushButton*>("pagerNext")->click();
+        QTRY_VERIFY(page->gamesList() && page->findChild<QPushButton*>(QString("game-%1").arg(w.server.library().collection(7)->gameIds[10])));
+        QScrollArea* list = page->gamesList();
+        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 40);
+        list->verticalScrollBar()->setValue(40);
+        const int gameId = w.server.library().collection(7)->gameIds[12];
+        page->openGame(gameId);
+        QTRY_VERIFY(w.router->currentLocation().startsWith("/analytic/xiangqi"));
+        const auto state = *w.router->currentState();
+        const auto& game = w.server.library().games()[gameId];
+        if (!game.initialFen.isEmpty())
+            QCOMPARE(state.location, "/analytic/xiangqi?fen=" + encodeLocationComponent(game.initialFen));
+        const QVariantMap extra = state.extra.toMap();
+        QCOMPARE(extra.value("gameId").metaType().id(), int(QMetaType::QString));
+        QCOMPARE(extra.value("gameId").toString(), QString::number(gameId));
+        QCOMPARE(extra.value("moves").toStringList(), game.moves);
+        QCOMPARE(extra.value("keyOrder").toStringList().last(), QString("sourceType"));
+        QCOMPARE(extra.value("sourceType").toString(), QString("xiangqi_book"));
+        const QString back = extra.value("fromRoute").toString();
+        QCOMPARE(back, QString("/book/xiangqi/collections/7?title=Ph%C3%A1o%20%C4%91%E1%BA%A7u&category=opening&lang=en&page=2&restore=true"));
+        QVERIFY(w.server.requestsTo("/api/xiangqi/games/" + QString::number(gameId)).first().query.queryItemValue("lang") == "en");
+        const int before = int(w.server.requestsTo("/api/xiangqi/collections/7/games").size());
+        w.router->go(back);
+        QTRY_VERIFY(w.page<XiangqiCollectionGamesPage>());
+        auto* again = w.page<XiangqiCollectionGamesPage>();
+        QCOMPARE(again->page(), 2);
+        QCOMPARE(again->language(), QString("en"));
+        QTRY_COMPARE(again->gamesList()->verticalScrollBar()->value(), 40);
+        QCOMPARE(int(w.server.requestsTo("/api/xiangqi/collections/7/games").size()), before);
+    }
+
+    void puzzlesOpenThePuzzlePageAndBackWithoutCategoryGoesToTheLearnTab() {
+        World w;
+        const auto& collections = w.server.library().collections();
+        int puzzles = 0;
+        for (const auto& c : collections)
+            if (c.category == "puzzles") puzzles = c.id;
+        w.go(QString("/book/xiangqi/collections/%1?category=puzzles").arg(puzzles));
+        auto* page = w.page<XiangqiCollectionGamesPage>();
+        QTRY_VERIFY(page->findChildren<QPushButton*>().size() > 3);
+        page->openGame(w.server.library().collection(puzzles)->gameIds.first());
+        QTRY_COMPARE(w.router->currentLocation(), QString("/xiangqi/puzzle-play"));
+        QVERIFY(w.router->currentState()->extra.toMap().contains("fen"));
+
+        w.go("/book/xiangqi/collections/7");
+        w.c->set(homeTabIndexProvider, 1);
+        w.page<XiangqiCollectionGamesPage>()->findChild<QPushButton*>("libraryBack")->click();
+        QTRY_COMPARE(w.router->currentLocation(), QString("/"));
+        QCOMPARE(w.c->read(homeTabIndexProvider), 3);
+    }
+
+    void badBytesAreRepairedAndUnreadableBodiesFailWithTheEncodingText() {
+        World w;
+        const int first = w.server.library().collection(7)->gameIds[0];
+        const int second = w.server.library().collection(7)->gameIds[1];
+        w.server.library().setRawBody("/api/xiangqi/games/" + QString::number(first),
+                                      QByteArray("{\"success\":true,\"data\":{\"title\":\"caf\xe9\",\"moves\":[\"h2e2\"]}}"));
+        w.server.library().setRawBody("/api/xiangqi/games/" + QString::number(second), QByteArray("{\"data\": \xff"));
+        w.go("/book/xiangqi/collections/7?category=opening&lang=vi");
+        auto* page = w.page<XiangqiCollectionGamesPage>();
+        QTRY_VERIFY(page->gamesList());
+        page->openGame(second);
+        QTRY_VERIFY(page->findChild<QLabel*>("librarySnack"));
+        QCOMPARE(page->findChild<QLabel*>("librarySnack")->text(),
+                 QString("Lỗi: Lỗi xử lý dữ liệu từ server (encoding). Vui lòng thử lại sau."));
+        QVERIFY(w.router->currentLocation().startsWith("/book/"));
+        page->openGame(first);
+        QTRY_VERIFY(w.router->currentLocation().startsWith("/analytic/xiangqi"));
+        QCOMPARE(w.router->currentState()->extra.toMap().value("openingName").toString(), QString::fromUtf8("caf\xef\xbf\xbd"));
+    }
+
+    void shelfRoutesAndTheNarrowForm() {
+        QCOMPARE(shelfBookRoute({7, QString::fromUtf8("A & B Cờ"), std::nullopt}, "opening"),
+                 QString("/book/xiangqi/collections/7?lang=vi&title=A%20%26%20B%20C%E1%BB%9D&category=opening"));
+        QVERIFY(learnNarrowForm({599, 800}));
+        QVERIFY(!learnNarrowForm({599, 599}));
+        QVERIFY(!learnNarrowForm({600, 900}));
+        QCOMPARE(collectionsPerPage(100, 100, true), 3);  // too short for a row still pages by three
+    }
+
+    void learnShelvesFollowTheFixedOrderAndSkipEmptyCategories() {
+        World w;
+        using devserver::Json;
+        auto cat = [](const char* key, int books) {
+            Json list = Json::array();
+            for (int i = 0; i < books; ++i) list.push_back(Json{{"id", i + 1}, {"title", "B"}});
+            return Json{{"category", key}, {"book_count", books + 3}, {"sample_books", list}};
+        };
+        w.server.library().setCategoriesReply(Json{{"success", true},
+                                                   {"data", Json::array({cat("tournaments", 1), cat("puzzles", 2),
+                                                                         cat("opening", 0), cat("end-games", 2)})}});
+        auto* learn = new LearnHubScreen(*w.c);
+        learn->resize(1280, 720);
+        learn->show();
+        QTRY_VERIFY(learn->findChild<QWidget*>("shelf-end-games"));
+        QVERIFY(!learn->findChild<QWidget*>("shelf-opening"));
+        QVERIFY(!learn->findChild<QWidget*>("shelf-puzzles"));
+        auto* body = learn->findChild<QWidget*>("learnBody");
+        QList<QWidget*> shelves;
+        for (auto* child : body->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->objectName().startsWith("shelf-")) shelves << child;
+        QCOMPARE(shelves.size(), 2);
+        QCOMPARE(shelves[0]->objectName(), QString("shelf-end-games"));
+        QCOMPARE(shelves[1]->objectName(), QString("shelf-tournaments"));
+        delete learn;
+    }
+
+    void libraryErrorAsksAgainWithoutTheBookshelf() {
+        World w("en");
+        w.server.library().setCategoriesReply(devserver::Json{{"success", true}, {"data", devserver::Json::object()}});
+        auto* learn = new LearnHubScreen(*w.c);
+        learn->resize(1280, 720);
+        learn->show();
+        QTRY_VERIFY(learn->findChild<QWidget*>("libraryErrorCard"));
+        QCOMPARE(labelText(learn, "libraryErrorTitle"), QString("⚠  Could not load library data"));
+        QCOMPARE(w.server.requestsTo("/api/quests/library").size(), 1);
+        w.server.library().setCategoriesReply(std::nullopt);
+        learn->findChild<QPushButton*>("libraryRetry")->click();
+        QTRY_VERIFY(learn->findChild<QWidget*>("shelf-opening"));
+        QCOMPARE(w.server.requestsTo("/api/xiangqi/categories").size(), 2);
+        QCOMPARE(w.server.requestsTo("/api/quests/library").size(), 1);
+        delete learn;
+    }
+
+    void categoryReachesTheServerAsOneSegmentWithTheKeyInTheQueryOnly() {
+        World w;
+        auto lines = std::make_shared<QStringList>();
+        struct Restore {
+            LogSink previous;
+            ~Restore() { setLogSink(previous); }
+        } restore{setLogSink([lines](const QString& line) { *lines << line; })};
+        w.go("/book/xiangqi/" + encodeLocationComponent("a/b?c"));
+        QTRY_VERIFY(w.page<XiangqiCollectionsPage>()->findChild<QLabel*>("collectionsEmpty"));
+        const auto seen = w.server.requests().first();
+        const QStringList segments = seen.rawPath.split('/', Qt::SkipEmptyParts);
+        QCOMPARE(segments.size(), 5);
+        QCOMPARE(QUrl::fromPercentEncoding(segments[3].toUtf8()), QString("a/b?c"));
+        QCOMPARE(seen.query.queryItemValue("secret_key"), QString("k-7f3"));
+        const QString all = lines->join('\n');
+        QVERIFY2(all.contains("api_call"), qPrintable(all));
+        QVERIFY2(!all.contains("k-7f3"), qPrintable(all));
+    }
+
+    void wrongKeyIsRefusedAndShowsTheErrorView() {
+        World w;
+        w.c->read(deploymentSettingsProvider)->serverKey = "other";
+        w.server.setServerKey("k-7f3");
+        w.go("/book/xiangqi/opening");
+        // The header check answers before the module: the key must match both ways.
+        QTRY_VERIFY(w.page<XiangqiCollectionsPage>()->findChild<QPushButton*>("collectionsRetry"));
+    }
+
+    void tournamentsListYearsThenTheYearsCollections() {
+        World w;
+        w.go("/book/xiangqi/tournaments");
+        auto* page = w.page<XiangqiCollectionsPage>();
+        QTRY_VERIFY(page->findChild<QPushButton*>("year-2021"));
+        w.shoot("library_browser_tournaments_vi_light_1280.png");
+        page->findChild<QPushButton*>("year-2021")->click();
+        QTRY_VERIFY(page->findChild<QLabel*>("collectionsCount"));
+        QCOMPARE(w.server.requestsTo("/api/xiangqi/categories/tournaments/books").last().query.queryItemValue("year"),
+                 QString("2021"));
+        QCOMPARE(labelText(page, "collectionsCount"), QString("Tìm thấy 2 tuyển tập"));
+    }
+
+    void famousPlayersPageSearchAndBack() {
+        World w;
+        w.go("/famous-players");
+        auto* page = w.page<FamousPlayersPage>();
+        QTRY_COMPARE(labelText(page, "famousPagingText"), QString("Trang 1 / 3  ·  25 kỳ thủ"));
+        w.shoot("library_famous_vi_light_1280.png");
+        page->findChild<QPushButton*>("paging-Trang sau")->click();
+        QTRY_VERIFY(w.offsets("/api/chess-games/players").contains("10"));
+        page->searchField()->setText("  An  ");
+        page->applySearch();
+        QTRY_VERIFY(!w.server.requestsTo("/api/chess-games/players/search").isEmpty());
+        QCOMPARE(w.server.requestsTo("/api/chess-games/players/search").first().query.queryItemValue("q"), QString("An"));
+        page->choosePlayer("An B/C");
+        QTRY_VERIFY(!w.server.requestsTo("/api/chess-games/players/An B/C/games").isEmpty());
+        QCOMPARE(w.server.requestsTo("/api/chess-games/players/An B/C/games").first().rawPath,
+                 QString("/api/chess-games/players/An%20B%2FC/games"));
+        QTRY_VERIFY(page->findChild<QLabel*>("famousResult"));
+        w.shoot("library_famous_games_vi_light_1280.png");
+        auto apiCalls = [&w] {
+            int n = 0;
+            for (const auto& r : w.server.requests()) n += r.path.startsWith("/api/") ? 1 : 0;
+            return n;
+        };
+        const int before = apiCalls();
+        page->onBack();
+        QTRY_VERIFY(page->findChild<QLabel*>("famousPagingText"));
+        QCOMPARE(page->searchField()->text(), QString("  An  "));
+        QTest::qWait(50);
+        QCOMPARE(apiCalls(), before);
+    }
+
+    void famousEdgePages() {
+        World w;
+        w.server.library().setPlayers({});
+        w.go("/famous-players");
+        auto* page = w.page<FamousPlayersPage>();
+        QTRY_COMPARE(labelText(page, "famousPagingText"), QString("Trang 1 / 1  ·  0 kỳ thủ"));
+        QCOMPARE(labelText(page, "famousEmpty"), QString("Không có kỳ thủ nào"));
+        for (const char* tip : {"Trang đầu", "Trang trước", "Trang sau", "Trang cuối"})
+            QVERIFY(!page->findChild<QPushButton*>(QString("paging-") + tip)->isEnabled());
+
+        World big;
+        big.server.library().setPlayersTotalOverride(25000);
+        big.go("/famous-players");
+        auto* bigPage = big.page<FamousPlayersPage>();
+        QTRY_VERIFY(bigPage->findChild<QPushButton*>("paging-Trang cuối"));
+        bigPage->findChild<QPushButton*>("paging-Trang cuối")->click();
+        QTRY_VERIFY(big.offsets("/api/chess-games/players").contains("9980"));
+        // A failed later page keeps the last one with the red snack bar.
+        QTRY_VERIFY(bigPage->findChild<QLabel*>("famousPagingText"));
+        big.server.script("/api/chess-games/players", devserver::Fault::withStatus(500), 3);
+        bigPage->findChild<QPushButton*>("paging-Trang trước")->click();
+        QTRY_VERIFY(bigPage->findChild<QLabel*>("librarySnack"));
+        QVERIFY(bigPage->findChild<QLabel*>("librarySnack")->text().startsWith("Lỗi: "));
+        QVERIFY(bigPage->findChild<QLabel*>("famousPagingText"));
+    }
+
+    void famousGameOpensTheScoreSheetAndBackFindsTheGames() {
+        World w;
+        w.go("/famous-players");
+        auto* page = w.page<FamousPlayersPage>();
+        const QString name = w.server.library().players().first().name;
+        page->choosePlayer(name);
+        QTRY_VERIFY(page->findChild<QPushButton*>("famousGame-fg-0-0"));
+        page->findChild<QPushButton*>("famousGame-fg-0-0")->click();
+        QTRY_VERIFY(w.router->currentLocation().startsWith("/analytic/chess"));
+        auto* sheet = w.page<ChessGameRecordPage>();
+        QVERIFY(sheet);
+        QVERIFY(labelText(sheet, "chessScoreSheet").contains("1. "));
+        w.shoot("library_chess_sheet_vi_light_1280.png");
+        sheet->findChild<QPushButton*>("libraryBack")->click();
+        QTRY_VERIFY(w.page<FamousPlayersPage>() == page);
+        QCOMPARE(page->selectedPlayer(), std::optional<QString>(name));
+    }
+
+    void everyCommittedXiangqiLineReplaysOnTheRules() {
+        DevServer server;
+        for (const auto& g : server.library().games()) {
+            auto replay = [](const QString& fen, const QStringList& moves) {
+                Position pos;
+                if (fen.isEmpty()) pos.reset();
+                else if (!pos.loadFen(fen.contains(' ') ? fen.toStdString() : (fen + " w - - 0 1").toStdString())) return false;
+                for (const QString& m : moves) {
+                    bool played = false;
+                    for (const auto& lm : pos.legalMovesWith({std::nullopt, false, false}))
+                        if (QString::fromStdString(lm.coordinateText()) == m) {
+                            played = pos.makeMove(lm);
+                            break;
+                        }
+                    if (!played) return false;
+                }
+                return true;
+            };
+            QVERIFY2(replay(g.initialFen, g.moves), qPrintable(QString::number(g.id)));
+            QHash<int, QStringList> lines;
+            for (const auto& v : g.variations) {
+                const QStringList parent = v.parentId == 0 ? g.moves : lines.value(v.parentId);
+                const QStringList full = parent.mid(0, v.moveIndex) + v.moves;
+                lines.insert(v.currentId, full);
+                QVERIFY2(replay(g.initialFen, full), qPrintable(QString("%1/%2").arg(g.id).arg(v.currentId)));
+            }
+        }
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        for (const QString& lang : {QString("vi"), QString("en")})
+            for (bool dark : {false, true})
+                for (QSize size : {QSize(1280, 720), QSize(500, 900)})
+                    QTest::newRow(qPrintable(QString("%1_%2_%3").arg(lang, dark ? "dark" : "light").arg(size.width())))
+                        << lang << dark << size;
+    }
+    void screenshots() {
+        QFETCH(QString, lang);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        World w(lang, "k-7f3", size);
+        auto* theme = w.c->read(themeControllerProvider).get();
+        if (dark != theme->colors().isDark()) theme->toggleBrightness();
+        const QString suffix = QString("%1_%2_%3.png").arg(lang, dark ? "dark" : "light").arg(size.width());
+        w.router->setBuilder("/", [&w](const NavigationState&) -> QWidget* { return new LearnHubScreen(*w.c); });
+        w.go("/");
+        QTRY_VERIFY(w.router->navigator()->currentWidget()->findChild<QWidget*>("shelf-opening"));
+        auto anyCover = [&w] {
+            for (auto* cover : w.router->navigator()->currentWidget()->findChildren<CoverImage*>())
+                if (cover->loaded()) return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(anyCover(), 3000);
+        w.shoot("library_learn_" + suffix);
+        w.go("/book/xiangqi/opening");
+        QTRY_VERIFY(w.page<XiangqiCollectionsPage>()->findChild<QLabel*>("collectionsCount"));
+        QTest::qWait(300);
+        w.shoot("library_browser_" + suffix);
+        w.go("/book/xiangqi/collections/7?lang=" + lang + "&title=Collection%207&category=opening");
+        QTRY_VERIFY(w.page<XiangqiCollectionGamesPage>()->findChild<QWidget*>("collectionIntroduction"));
+        w.shoot("library_collection_" + suffix);
+        w.go("/famous-players");
+        QTRY_VERIFY(w.page<FamousPlayersPage>()->findChild<QLabel*>("famousPagingText"));
+        w.shoot("library_famous_" + suffix);
+        w.page<FamousPlayersPage>()->choosePlayer(w.server.library().players().first().name);
+        QTRY_VERIFY(w.page<FamousPlayersPage>()->findChild<QLabel*>("famousResult"));
+        w.shoot("library_famous_games_" + suffix);
+    }
+};
+
+QTEST_MAIN(LibraryPagesTest)
+#include "test_library_pages.moc"
