@@ -111,7 +111,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     });
     // The community hub's Watch Chess tab.
     CommunityPlugins plugins = container_.read(communityPluginsProvider);
-    plugins.liveTab = [](ProviderContainer& c, QWidget* parent) -> QWidget* { return new LiveGamesTab(c, parent); };
+    plugins.liveTab = [](ProviderContainer& c, QWidget* host) -> QWidget* { return new LiveGamesTab(c, host); };
     container_.set(communityPluginsProvider, plugins);
     container_.set(spectatorUserIdProvider, std::function<QString()>([c = &container_] {
                        const auto user = c->read(currentUserProvider).user();
