@@ -1,5 +1,11 @@
 #include "app/app_root.h"
 
+#include "account/current_user.h"
+#include "online/live/live_games_tab.h"
+#include "online/spectator/spectator_game_screen.h"
+#include "social/community/community_screen.h"
+#include "shell/route_table.h"
+
 #include "account/login_screen.h"
 #include "app/profile/history/user_game_history_page.h"
 #include "app/settings/settings_screen.h"
@@ -101,6 +107,22 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     installHistoryPages(*router_, container_);
     router_->setBuilder(QStringLiteral("/board-v2-demo"),
                         [](const NavigationState&) -> QWidget* { return new WoodBoardDemoPage(); });
+    // A watched game: the room from the path; a shared-game card adds {"gameId"}.
+    router_->setBuilder(QStringLiteral("/spectator/:roomId"), [this](const NavigationState& state) -> QWidget* {
+        std::optional<QString> gameId;
+        const QVariantMap extra = state.extra.toMap();
+        if (extra.value(QStringLiteral("gameId")).metaType().id() == QMetaType::QString)
+            gameId = extra.value(QStringLiteral("gameId")).toString();
+        return new SpectatorGameScreen(container_, spectatorRoomId(state), gameId);
+    });
+    // The community hub's Watch Chess tab.
+    CommunityPlugins plugins = container_.read(communityPluginsProvider);
+    plugins.liveTab = [](ProviderContainer& c, QWidget* host) -> QWidget* { return new LiveGamesTab(c, host); };
+    container_.set(communityPluginsProvider, plugins);
+    container_.set(spectatorUserIdProvider, std::function<QString()>([c = &container_] {
+                       const auto user = c->read(currentUserProvider).user();
+                       return user ? user->id : QString();
+                   }));
     router_->setBuilder(QStringLiteral("/review-test"), [this](const NavigationState&) -> QWidget* {
         return new ReviewPromptDebugPage(container_, router_);
     });

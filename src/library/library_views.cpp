@@ -117,48 +117,6 @@ void CoverImage::paintEvent(QPaintEvent*) {
     p.drawText(strip.adjusted(6, 4, -6, -4), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, title_);
 }
 
-BoardThumbnail::BoardThumbnail(QString fen, QWidget* parent) : QWidget(parent), fen_(std::move(fen)) {
-    setMinimumSize(90, 100);
-}
-
-void BoardThumbnail::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal cell = qMin(width() / 9.0, height() / 10.0);
-    const QPointF origin((width() - cell * 9) / 2, (height() - cell * 10) / 2);
-    p.fillRect(QRectF(origin, QSizeF(cell * 9, cell * 10)), QColor(0xE8, 0xC8, 0x8F));
-    p.setPen(QPen(QColor(0x6B, 0x45, 0x22), 1));
-    for (int r = 0; r < 10; ++r)
-        p.drawLine(origin + QPointF(cell / 2, cell / 2 + r * cell), origin + QPointF(cell * 8.5, cell / 2 + r * cell));
-    for (int c = 0; c < 9; ++c) {
-        p.drawLine(origin + QPointF(cell / 2 + c * cell, cell / 2), origin + QPointF(cell / 2 + c * cell, cell * 4.5));
-        p.drawLine(origin + QPointF(cell / 2 + c * cell, cell * 5.5), origin + QPointF(cell / 2 + c * cell, cell * 9.5));
-    }
-    QString board = fen_.trimmed().section(QLatin1Char(' '), 0, 0);
-    if (board.isEmpty()) board = QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR");
-    const QStringList rows = board.split(QLatin1Char('/'));
-    QFont f = font();
-    f.setPixelSize(qMax(6, int(cell * 0.55)));
-    f.setBold(true);
-    p.setFont(f);
-    for (int r = 0; r < qMin<int>(10, int(rows.size())); ++r) {
-        int c = 0;
-        for (QChar ch : rows[r]) {
-            if (ch.isDigit()) {
-                c += ch.digitValue();
-                continue;
-            }
-            const QPointF centre = origin + QPointF(cell / 2 + c * cell, cell / 2 + r * cell);
-            const bool red = ch.isUpper();
-            p.setBrush(QColor(0xFB, 0xF1, 0xDC));
-            p.setPen(QPen(red ? QColor(0xB7, 0x1C, 0x1C) : QColor(0x21, 0x21, 0x21), 1.2));
-            p.drawEllipse(centre, cell * 0.42, cell * 0.42);
-            p.drawText(QRectF(centre - QPointF(cell / 2, cell / 2), QSizeF(cell, cell)), Qt::AlignCenter, QString(ch.toUpper()));
-            ++c;
-        }
-    }
-}
-
 void retireWidget(QWidget* widget) {
     if (!widget) return;
     widget->hide();

@@ -3,6 +3,7 @@
 // Pieces shared by the library's pages: header, covers, a board thumbnail,
 // snack bars and the page style in both themes.
 
+#include "board/board_thumbnail.h"
 #include "core/app_colors.h"
 #include "core/provider_container.h"
 
@@ -68,19 +69,6 @@ private:
 };
 
 // A small board drawn from a FEN's board field (the start position when empty).
-class BoardThumbnail : public QWidget {
-    Q_OBJECT
-public:
-    explicit BoardThumbnail(QString fen, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {180, 200}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString fen_;
-};
-
 // Takes a widget out of its page now and deletes it later: the button whose
 // click replaced it may still be running.
 void retireWidget(QWidget* widget);

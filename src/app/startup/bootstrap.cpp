@@ -21,7 +21,9 @@
 #include "services/ws_providers.h"
 #include "shell/app_lifecycle.h"
 #include "shell/deep_link_service.h"
+#include "shell/route_table.h"
 #include "shell/router.h"
+#include "shell/shell_state.h"
 #include "shell/theme.h"
 #include "shell/theme_mode.h"
 #include "telemetry/analytics_log_backend.h"
@@ -259,8 +261,14 @@ void RunningApp::startUi() {
         AppRouter* r = &router;
         router.setBuilder(QStringLiteral("/splash"),
                           [raw, r](const NavigationState&) -> QWidget* { return new SplashScreen(*raw, r); });
-        router.setBuilder(QStringLiteral("/"),
-                          [raw, r](const NavigationState&) -> QWidget* { return new HomeScreen(*raw, r); });
+        router.setBuilder(QStringLiteral("/"), [raw, r](const NavigationState& state) -> QWidget* {
+            // "/?homeTab=1&communityTab=2" (the live games link) opens that page and tab.
+            const auto home = parseWholeNumber(state.queryValue(QStringLiteral("homeTab")).value_or(QString()));
+            if (home && *home >= 1 && *home <= 4) raw->set(homeTabIndexProvider, int(*home));
+            const auto tab = parseWholeNumber(state.queryValue(QStringLiteral("communityTab")).value_or(QString()));
+            if (tab && *tab >= 0 && *tab <= 2) raw->set(communityRequestedTabProvider, std::optional<int>(int(*tab)));
+            return new HomeScreen(*raw, r);
+        });
         router.setBuilder(QStringLiteral("/force-update"),
                           [raw](const NavigationState&) -> QWidget* { return new ForceUpdateScreen(*raw); });
         installRouteGuard(router, *raw);

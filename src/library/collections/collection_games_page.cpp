@@ -18,6 +18,10 @@
 
 namespace pelvaro {
 
+// A game without its own start is drawn from the standard one.
+static const QString kLibraryStartFen = QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1");
+
+
 namespace {
 
 QString routeKeyFor(qint64 id) { return QStringLiteral("/book/xiangqi/collection/") + QString::number(id); }
@@ -228,7 +232,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
     if (args_.cover && !args_.cover->isEmpty()) {
         cover = new CoverImage(*args_.cover, args_.title.value_or(QString()), int(args_.collectionId), cardFrame);
     } else {
-        cover = new BoardThumbnail(shown.games.isEmpty() ? QString() : shown.games.first().initialFen.value_or(QString()),
+        cover = new BoardThumbnail(shown.games.isEmpty() ? kLibraryStartFen : shown.games.first().initialFen.value_or(kLibraryStartFen),
                                    cardFrame);
     }
     cover->setFixedSize(84, 108);
@@ -303,7 +307,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
             cell->setProperty("gameNumber", collectionGameNumber(page_, i));
             cell->setMinimumHeight(200);
             auto* cellCol = new QVBoxLayout(cell);
-            auto* thumb = new BoardThumbnail(g.initialFen.value_or(QString()), cell);
+            auto* thumb = new BoardThumbnail(g.initialFen.value_or(kLibraryStartFen), cell);
             thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
             auto* number = new QLabel(QStringLiteral("#%1").arg(collectionGameNumber(page_, i)), cell);
             number->setObjectName(QStringLiteral("gameNumber"));

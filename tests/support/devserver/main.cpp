@@ -2,10 +2,11 @@
 //   pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] [--user <email>:<password>]
 //       [--bot-after-ms <n>] [--bot-movetime-ms <n>] [--analysis-delay-ms <n>] [--seat <email>,<email>]
 //       [--min-app-version <n>] [--seed-community] [--group-chatter-ms <n>]
-//       [--friends <email>,<email>...] [--invite-ttl-ms <n>]
+//       [--friends <email>,<email>...] [--invite-ttl-ms <n>] [--live-rooms <n>] [--live-move-ms <n>]
 // Port 0 takes any free port; each listening address is printed as "127.0.0.1:<port>".
 // --friends makes those users friends of each other and of everyone who connects.
 // --seat starts those two users in a game (unknown e-mails become users with password "dev").
+// --live-rooms keeps that many bot-vs-bot games to watch, a move every --live-move-ms (2000).
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
 #include "devserver/records_module.h"
@@ -36,7 +37,8 @@ int usage() {
                  "usage: pelvaro-devserver --port <n> [--port <n> ...] [--server-key <key>] "
                  "[--user <email>:<password>] [--bot-after-ms <n>] [--bot-movetime-ms <n>] "
                  "[--analysis-delay-ms <n>] [--seat <email>,<email>] [--min-app-version <n>] "
-                 "[--seed-community] [--group-chatter-ms <n>] [--friends <email>,...] [--invite-ttl-ms <n>]\n");
+                 "[--seed-community] [--group-chatter-ms <n>] [--friends <email>,...] [--invite-ttl-ms <n>]\n"
+                 "[--live-rooms <n>] [--live-move-ms <n>]\n");
     return 2;
 }
 
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
     int inviteTtlMs = 300000;
     qint64 botAfterMs = 5000, analysisDelayMs = 2000;
     int botMoveTimeMs = 300;
+    int liveRooms = 0;
+    qint64 liveMoveMs = 2000;
     std::optional<int> minAppVersion;
     bool seedCommunity = false;
     int chatterMs = 0;
@@ -84,6 +88,13 @@ int main(int argc, char** argv) {
             if (arg == "--bot-after-ms") botAfterMs = n;
             else if (arg == "--bot-movetime-ms") botMoveTimeMs = int(qMin<qint64>(n, 60000));
             else analysisDelayMs = n;
+        } else if (arg == "--live-rooms" || arg == "--live-move-ms") {
+            const auto v = value();
+            bool ok = false;
+            const qint64 n = v ? v->toLongLong(&ok) : -1;
+            if (!ok || n < 0 || (arg == "--live-rooms" && n > 50)) return usage();
+            if (arg == "--live-rooms") liveRooms = int(n);
+            else liveMoveMs = n;
         } else if (arg == "--min-app-version") {
             // The minimum build the sign-in replies demand.
             const auto v = value();
@@ -157,6 +168,7 @@ int main(int argc, char** argv) {
         }
         server.rooms().seat(ids[0], ids[1]);
     }
+    if (liveRooms > 0) server.rooms().setLiveRooms(liveRooms, liveMoveMs);
     for (quint16 port : ports) {
         if (!server.listen(port)) {
             std::fprintf(stderr, "pelvaro-devserver: cannot listen on 127.0.0.1:%u\n", unsigned(port));

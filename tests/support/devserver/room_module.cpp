@@ -10,6 +10,7 @@
 #include "rules/square.h"
 #include "uci_referee.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QUrl>
 #include <QWebSocket>
@@ -84,6 +85,16 @@ struct Room {
     QString rematchFrom;
     std::unique_ptr<EngineWorker> bot;
     int botPendingPly = -1;
+
+    // Watchable bot games.
+    QStringList script;
+    int scriptPos = 0;
+    QString scriptResult, scriptReason;
+    qint64 paceMs = 0;  // bot-vs-bot: a move at most this often
+    int paceTimer = 0;
+    bool live = false;  // restarts as a new room after its game ends
+    qint64 startedAtMs = 0;
+    qint64 lastMoveAtMs = 0;
 
     bool hidden() const { return gameType == 3; }
     int seatOf(const QString& userId) const {
@@ -204,6 +215,8 @@ RoomModule::RoomModule(DevServer& server) : server_(server), clock_(std::make_sh
     on("room:message:request", &RoomModule::onChat);
     on("network:quality", &RoomModule::onNetworkQuality);
     server_.route("GET", "/api/spectator/room/*", [this](const RecordedRequest& r) { return spectatorsReply(r); });
+    server_.route("GET", "/api/spectator/active-games", [this](const RecordedRequest& r) { return activeGamesReply(r); });
+    server_.route("GET", "/api/game/*", [this](const RecordedRequest& r) { return historyReply(r); });
     connect(&ws, &WsModule::clientConnected, this, &RoomModule::onConnected);
     connect(&ws, &WsModule::clientDisconnected, this,
             [this](QWebSocket*, const QString& userId) { onDisconnected(userId); });
@@ -292,6 +305,7 @@ void RoomModule::toUser(const QString& userId, const Json& message, bool broadca
     auto sendAll = [&](const Json& m) {
         for (auto* client : sockets) sendRaw(client, m);
     };
+    if (broadcast && faults_.withheld.contains(userId)) return;
     if (broadcast && faults_.delay.remove(userId)) {
         faults_.delayed.insert(userId, message);
         return;
@@ -455,7 +469,7 @@ Room* RoomModule::createRoom(const Json& config) {
 
 void RoomModule::closeRoom(Room* room) {
     if (!room->seats.isEmpty()) log_ << room->id + " closed";
-    for (int id : {room->botTimer, room->readyTimer, room->timeoutTimer})
+    for (int id : {room->botTimer, room->readyTimer, room->timeoutTimer, room->paceTimer})
         if (id) clock_->cancel(id);
     for (const auto& seat : room->seats)
         if (seat.forfeitTimer) clock_->cancel(seat.forfeitTimer);
@@ -586,6 +600,8 @@ void RoomModule::startGame(Room* room) {
     gameRooms_.insert(room->gameId, room->id);
     ++room->generation;
     room->status = "playing";
+    room->startedAtMs = room->lastMoveAtMs = clock_->nowMs();
+    room->scriptPos = 0;
     room->pos = std::make_unique<pelvaro::Position>(room->hidden(), false);
     if (room->hidden()) {
         room->realLayout = nextHiddenLayout_.isEmpty() ? dealLayout(rng_) : std::exchange(nextHiddenLayout_, {});
@@ -675,7 +691,7 @@ bool RoomModule::applyMove(Room* room, const QString& moveText, QString* reason)
         return false;
     }
     clockMs += room->bonusMs;
-    room->turnStartMs = room->moveStartMs = now;
+    room->turnStartMs = room->moveStartMs = room->lastMoveAtMs = now;
 
     QString text = moveText.left(4);
     room->playedMoves.append(text);
@@ -702,6 +718,7 @@ bool RoomModule::applyMove(Room* room, const QString& moveText, QString* reason)
 }
 
 void RoomModule::afterMove(Room* room) {
+    if (room->status != "playing") return;
     auto& pos = *room->pos;
     const QString mover = room->sideToMove() == "w" ? "b" : "w";
     const QString moverWins = mover == "w" ? "1-0" : "0-1";
@@ -713,6 +730,7 @@ void RoomModule::afterMove(Room* room) {
         if (n >= 3) return endGame(room, "1/2-1/2", "three_fold_repetition");
     scheduleTimeout(room);
     maybeBotMoves(room);
+    if (!room->script.isEmpty() && room->paceMs > 0) schedulePacedStep(room);
 }
 
 void RoomModule::onMove(Client client, const Json& m) {
@@ -805,8 +823,19 @@ void RoomModule::maybeBotMoves(Room* room) {
                     if (move.isEmpty() && !moves.empty()) move = QString::fromStdString(moves.front().coordinateText());
                 }
                 if (move.isEmpty()) return;
-                QString reason;
-                if (self->applyMove(r, move, &reason)) self->afterMove(r);
+                auto play = [self, roomId, generation, ply, move] {
+                    if (!self) return;
+                    Room* rr = self->rooms_.value(roomId);
+                    if (!rr || rr->generation != generation || rr->status != "playing" ||
+                        rr->history.size() != ply)
+                        return;
+                    rr->paceTimer = 0;
+                    QString reason;
+                    if (self->applyMove(rr, move, &reason)) self->afterMove(rr);
+                };
+                const qint64 wait = r->paceMs > 0 ? r->lastMoveAtMs + r->paceMs - self->clock_->nowMs() : 0;
+                if (wait > 0) r->paceTimer = self->clock_->schedule(wait, play);
+                else play();
             },
             Qt::QueuedConnection);
     });
@@ -1031,6 +1060,19 @@ void RoomModule::endGame(Room* room, const QString& result, const QString& reaso
                        {"blackEloChange", db},
                        {"whiteEloAfter", std::to_string(ra + dw)},
                        {"blackEloAfter", std::to_string(rb + db)}});
+    recordGame(*room, result, reason);
+    if (room->paceTimer) clock_->cancel(std::exchange(room->paceTimer, 0));
+    if (room->live) {
+        const QString roomId = room->id;
+        const int gameType = room->gameType;
+        clock_->schedule(liveRestartMs_, [this, roomId, gameType] {
+            if (Room* r = rooms_.value(roomId)) {
+                toRoom(*r, Json{{"event", "room:closed"}, {"roomId", s(r->id)}});
+                closeRoom(r);
+            }
+            startLiveRoom(gameType);
+        });
+    }
     startAnalysis(room);
 }
 
@@ -1208,6 +1250,198 @@ void RoomModule::onConnected(Client client) {
                            {"snapshot", snapshot(*room)},
                            {"timestamp", clock_->nowMs()}});
     }
+}
+
+// ---- Watchable games -------------------------------------------------------
+
+Room* RoomModule::startBotRoom(int gameType, const QString& redName, const QString& blackName, bool engine) {
+    Room* room = createRoom(Json{{"gameType", gameType}, {"timeMode", 2}, {"baseTimeMs", 300000},
+                                 {"bonusTimeMs", 5000}, {"moveTimeLimitMs", 60000}});
+    for (const QString& name : {redName, blackName}) {
+        seatPlayer(room, QStringLiteral("bot_%1").arg(++serial_), true);
+        room->seats.last().username = name;
+        room->seats.last().botElo = 1200 + 100 * int(room->seats.size());
+    }
+    // seatPlayer gives each bot seat an engine; scripted rooms play without one.
+    if (!engine) room->bot.reset();
+    room->colors.insert(room->seats[0].userId, "w");
+    room->colors.insert(room->seats[1].userId, "b");
+    return room;
+}
+
+QString RoomModule::startScriptedRoom(const ScriptedGame& game) {
+    Room* room = startBotRoom(game.gameType, game.redName, game.blackName, false);
+    room->timeMode = game.timeMode;
+    room->baseMs = game.baseTimeMs;
+    room->bonusMs = game.bonusTimeMs;
+    room->moveLimitMs = 0;
+    room->script = game.moves;
+    room->scriptResult = game.result;
+    room->scriptReason = game.reason;
+    room->paceMs = game.paceMs;
+    startGame(room);
+    if (room->paceMs > 0) schedulePacedStep(room);
+    return room->id;
+}
+
+bool RoomModule::stepRoom(const QString& roomId) {
+    Room* room = rooms_.value(roomId);
+    if (!room || room->status != "playing") return false;
+    if (room->scriptPos < room->script.size()) {
+        const QString move = room->script[room->scriptPos++];
+        QString reason;
+        if (!move.isEmpty() && applyMove(room, move, &reason)) afterMove(room);
+        return true;
+    }
+    if (room->scriptResult.isEmpty()) return false;
+    endGame(room, room->scriptResult, room->scriptReason);
+    return true;
+}
+
+void RoomModule::schedulePacedStep(Room* room) {
+    if (room->paceTimer) clock_->cancel(std::exchange(room->paceTimer, 0));
+    const QString roomId = room->id;
+    const int generation = room->generation;
+    room->paceTimer = clock_->schedule(room->paceMs, [this, roomId, generation] {
+        Room* r = rooms_.value(roomId);
+        if (!r || r->generation != generation) return;
+        r->paceTimer = 0;
+        // A move that ends nothing schedules the next one itself (afterMove).
+        const int before = int(r->history.size());
+        if (stepRoom(roomId) && r->status == "playing" && r->history.size() == before) schedulePacedStep(r);
+    });
+}
+
+void RoomModule::setLiveRooms(int count, qint64 moveMs, qint64 restartMs) {
+    liveMoveMs_ = moveMs;
+    liveRestartMs_ = restartMs;
+    for (int i = 0; i < count; ++i) startLiveRoom(i % 3 == 2 ? 3 : 2);
+}
+
+void RoomModule::startLiveRoom(int gameType) {
+    static const QStringList names = {"Bot Hổ", "Bot Long", "Bot Phượng", "Bot Quy", "Bot Lân", "Bot Hạc"};
+    const int k = serial_ % int(names.size());
+    Room* room = startBotRoom(gameType, names[k], names[(k + 1) % names.size()], true);
+    room->live = true;
+    room->paceMs = liveMoveMs_;
+    startGame(room);
+}
+
+void RoomModule::closeRoomNow(const QString& roomId) {
+    if (Room* room = rooms_.value(roomId)) {
+        toRoom(*room, Json{{"event", "room:closed"}, {"roomId", s(room->id)}});
+        closeRoom(room);
+    }
+}
+
+void RoomModule::recordGame(const Room& room, const QString& result, const QString& reason) {
+    auto player = [&](const QString& color) {
+        const int i = room.seatOfColor(color);
+        if (i < 0) return Json::object();
+        const Seat& p = room.seats[i];
+        return Json{{"user_id", s(p.userId)},
+                    {"username", s(p.username)},
+                    {"avatar", nullptr},
+                    {"country", s(p.country)},
+                    {"elo", ratingOf(room, i)}};
+    };
+    auto iso = [](qint64 ms) { return s(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs)); };
+    Json moves = Json::array();
+    for (const auto& m : room.history) moves.push_back(s(m));
+    records_.insert(room.gameId, Json{{"game_id", s(room.gameId)},
+                                      {"game_type_id", room.gameType},
+                                      {"result", s(result)},
+                                      {"termination", s(reason)},
+                                      {"move_count", room.history.size()},
+                                      {"uci_moves", moves},
+                                      {"start_fen", s(room.startFen)},
+                                      {"start_time", iso(room.startedAtMs)},
+                                      {"end_time", iso(clock_->nowMs())},
+                                      {"white_player", player("w")},
+                                      {"black_player", player("b")}});
+}
+
+// GET /api/game/<id>/history: the id is one encoded segment.
+HttpReply RoomModule::historyReply(const RecordedRequest& request) {
+    const QString prefix = QStringLiteral("/api/game/");
+    const QString suffix = QStringLiteral("/history");
+    const QString raw = request.rawPath;
+    const QString segment = raw.mid(prefix.size(), raw.size() - prefix.size() - suffix.size());
+    const Json missing{{"success", false}, {"message", "Game not found"}};
+    if (!raw.startsWith(prefix) || !raw.endsWith(suffix) || raw.size() <= prefix.size() + suffix.size() ||
+        segment.contains(u'/'))
+        return HttpReply::json(404, missing);
+    const QString gameId = QUrl::fromPercentEncoding(segment.toUtf8());
+    if (!records_.contains(gameId)) return HttpReply::json(404, missing);
+    Json record = records_.value(gameId);
+    if (!faults_.historyField.isEmpty()) {
+        Json& value = record[s(std::exchange(faults_.historyField, {}))];
+        value = value.is_string() ? Json(12345) : Json("corrupt");
+    }
+    return HttpReply::json(200, Json{{"success", true}, {"data", record}});
+}
+
+HttpReply RoomModule::activeGamesReply(const RecordedRequest& request) const {
+    const int page = qMax(0, request.query.queryItemValue("page").toInt());
+    int pageSize = request.query.queryItemValue("pageSize").toInt();
+    if (pageSize <= 0) pageSize = 20;
+    std::optional<int> gameType;
+    if (request.query.hasQueryItem("gameType")) {
+        bool ok = false;
+        gameType = request.query.queryItemValue("gameType").toInt(&ok);
+        if (!ok) return HttpReply::json(400, Json{{"success", false}, {"message", "Bad gameType"}});
+    }
+    QList<const Room*> playing;
+    for (const Room* room : rooms_)
+        if (room->status == "playing" && room->seats.size() == 2 && (!gameType || room->gameType == *gameType))
+            playing << room;
+    std::sort(playing.begin(), playing.end(), [](const Room* a, const Room* b) {
+        return a->id.mid(5).toInt() < b->id.mid(5).toInt();
+    });
+    Json data = Json::array();
+    qint64 spectators = 0;
+    for (const Room* room : playing) spectators += room->spectators.size();
+    const qint64 now = clock_->nowMs();
+    for (int i = page * pageSize; i < playing.size() && i < (page + 1) * pageSize; ++i) {
+        const Room& room = *playing[i];
+        Json players = Json::array();
+        for (const QString& color : {QStringLiteral("w"), QStringLiteral("b")}) {
+            const int k = room.seatOfColor(color);
+            const Seat& p = room.seats[k];
+            players.push_back(Json{{"userId", s(p.userId)},
+                                   {"name", s(p.username)},
+                                   {"elo", ratingOf(room, k)},
+                                   {"country", s(p.country)},
+                                   {"avatar", nullptr}});
+        }
+        const int moves = int(room.history.size());
+        data.push_back(Json{{"roomId", s(room.id)},
+                            {"gameType", room.gameType},
+                            {"roomConfig",
+                             {{"gameType", room.gameType},
+                              {"timeMode", room.timeMode},
+                              {"baseTimeMs", room.baseMs},
+                              {"bonusTimeMs", room.bonusMs}}},
+                            {"players", players},
+                            {"spectatorCount", room.spectators.size()},
+                            {"gameInfo",
+                             {{"durationMs", now - room.startedAtMs},
+                              {"durationSeconds", (now - room.startedAtMs) / 1000},
+                              {"moveCount", moves},
+                              {"phase", moves < 20 ? "opening" : moves < 60 ? "middlegame" : "endgame"},
+                              {"currentFen", s(publicFen(room))}}}});
+    }
+    const int total = int(playing.size());
+    const int totalPages = (total + pageSize - 1) / pageSize;
+    return HttpReply::json(200, Json{{"success", true},
+                                     {"data", data},
+                                     {"meta",
+                                      {{"total", total},
+                                       {"page", page},
+                                       {"pageSize", pageSize},
+                                       {"totalPages", totalPages},
+                                       {"hasMore", page + 1 < totalPages},
+                                       {"totalSpectators", spectators}}}});
 }
 
 }  // namespace devserver

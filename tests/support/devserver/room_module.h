@@ -61,6 +61,40 @@ public:
     // need watchers without their sockets).
     void watch(const QString& roomId, const QString& userId);
 
+    // Watchable games between two of the server's bots. A scripted room plays
+    // its moves without the engine: every `paceMs` (0: only on stepRoom), and
+    // when the script is played out it ends with `result` when one is given.
+    struct ScriptedGame {
+        int gameType = 2;
+        int timeMode = 2;
+        qint64 baseTimeMs = 300000;
+        qint64 bonusTimeMs = 5000;
+        QStringList moves;
+        qint64 paceMs = 0;
+        QString result;  // "1-0", "0-1", "1/2-1/2"; empty: the room keeps playing nothing
+        QString reason = "checkmate";
+        QString redName = "Bot Đỏ";
+        QString blackName = "Bot Đen";
+    };
+    QString startScriptedRoom(const ScriptedGame& game);
+    // Plays the room's next scripted move (or its end); false when nothing is left.
+    bool stepRoom(const QString& roomId);
+    // Keeps `count` rooms in which two engine bots play, a move every `moveMs`;
+    // every third room is the hidden-piece variant. A finished game's room
+    // closes after `restartMs` and a new one starts.
+    void setLiveRooms(int count, qint64 moveMs = 2000, qint64 restartMs = 5000);
+    // Closes a room at once (its finished games stay in the history).
+    void closeRoomNow(const QString& roomId);
+    // Finished games by id, as GET /api/game/<id>/history hands them out.
+    Json gameRecord(const QString& gameId) const { return records_.value(gameId, Json(nullptr)); }
+    // While on, no room broadcast reaches the user (replies still do).
+    void withholdBroadcasts(const QString& userId, bool on) {
+        if (on) faults_.withheld.insert(userId);
+        else faults_.withheld.remove(userId);
+    }
+    // The next history reply gets `field` of its record with a wrong type.
+    void corruptNextHistoryField(const QString& field) { faults_.historyField = field; }
+
     // For the tests' assertions.
     // What happened to the rooms, one line each: "<user> seated in <room>",
     // "<user> watches <room>", "<user> left <room>", "<room> closed".
@@ -110,6 +144,12 @@ private:
     void onChat(Client client, const Json& m);
     void onNetworkQuality(Client client, const Json& m);
     HttpReply spectatorsReply(const RecordedRequest& request) const;
+    HttpReply activeGamesReply(const RecordedRequest& request) const;
+    HttpReply historyReply(const RecordedRequest& request);
+    void recordGame(const Room& room, const QString& result, const QString& reason);
+    Room* startBotRoom(int gameType, const QString& redName, const QString& blackName, bool engine);
+    void schedulePacedStep(Room* room);
+    void startLiveRoom(int gameType);
     void onConnected(Client client);
     void onDisconnected(const QString& userId);
 
@@ -157,6 +197,9 @@ private:
     QString nextHiddenLayout_;
     QHash<QString, Room*> rooms_;
     QHash<QString, QString> gameRooms_;  // game id -> room id, finished games too
+    QHash<QString, Json> records_;       // finished games by game id
+    qint64 liveMoveMs_ = 2000;
+    qint64 liveRestartMs_ = 5000;
     int serial_ = 0;
     std::unique_ptr<EngineWorker> analyst_;
 
@@ -170,6 +213,8 @@ private:
         QHash<QString, QString> corrupt;
         QHash<QString, QSet<QString>> leaks;
         bool omitIds = false;
+        QSet<QString> withheld;
+        QString historyField;
     } faults_;
 };
 

@@ -1,0 +1,56 @@
+#pragma once
+
+// A still picture of a position from its FEN: wood, grid lines through the
+// cell centres and each piece as a disc bearing its character.
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+namespace pelvaro {
+
+// One disc: the piece letter in lower case, the side, the diameter.
+struct ThumbnailPieceDisc {
+    QChar letter;
+    bool isRed = true;
+    qreal pieceSize = 0;
+
+    // The character drawn on the disc; empty for a face-down or stray letter.
+    QString symbol() const;
+    void paint(QPainter& p, const QPointF& topLeft) const;
+};
+
+// Where each disc of a placement goes in a w x h area; empty unless the
+// placement (the FEN's first field) has exactly 10 rows.
+struct PlacedDisc {
+    ThumbnailPieceDisc disc;
+    QPointF topLeft;
+};
+QList<PlacedDisc> thumbnailDiscs(const QString& fen, qreal width, qreal height);
+
+// Paints the whole thumbnail into a rectangle.
+void paintBoardThumbnail(QPainter& p, const QRectF& rect, const QString& fen);
+
+class BoardThumbnail : public QWidget {
+public:
+    static inline const QColor kBackground{229, 204, 159};
+
+    explicit BoardThumbnail(const QString& fen = {}, QWidget* parent = nullptr);
+    void setFen(const QString& fen);
+    QString fen() const { return fen_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width * 10 / 9; }
+    QSize sizeHint() const override { return {180, 200}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString fen_;
+};
+
+}  // namespace pelvaro

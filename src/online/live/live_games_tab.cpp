@@ -1,0 +1,536 @@
+#include "online/live/live_games_tab.h"
+
+#include "board/board_thumbnail.h"
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "online/live/active_games_controller.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/route_table.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+qreal u(qreal v) { return sr(v * 2.2); }
+constexpr qreal kTileRatio = 0.68;  // width : height
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+AppVisualStyle styleOf(ProviderContainer& c) { return c.read(visualStyleProvider); }
+
+// A card shape while the list loads: a turning arc and two blank bars.
+class PlaceholderTile : public QWidget {
+public:
+    explicit PlaceholderTile(QWidget* parent) : QWidget(parent) { startTimer(60); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return int(w / kTileRatio); }
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        angle_ = (angle_ + 30) % 360;
+        update();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppColors colors = AppColors::of(this);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(colors.cardBackground(), 0.85));
+        p.drawRoundedRect(r, u(14), u(14));
+        const QRectF top(r.left(), r.top(), r.width(), r.height() * 5 / 7);
+        const qreal s = u(20);
+        p.setPen(QPen(colors.palette().primary, u(2.5), Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(top.center().x() - s / 2, top.center().y() - s / 2, s, s), angle_ * 16, 270 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(colors.textHint(), 0.35));
+        const qreal barH = u(8);
+        p.drawRoundedRect(QRectF(r.left() + u(12), top.bottom() + u(12), r.width() * 0.7, barH), barH / 2, barH / 2);
+        p.drawRoundedRect(QRectF(r.left() + u(12), top.bottom() + u(28), r.width() * 0.45, barH), barH / 2, barH / 2);
+    }
+
+private:
+    int angle_ = 0;
+};
+
+// Two tiles a row; each tile as high as its width asks.
+class TileGrid : public QWidget {
+public:
+    explicit TileGrid(QWidget* parent) : QWidget(parent) {}
+    void setTiles(QList<QWidget*> tiles) {
+        qDeleteAll(tiles_);
+        tiles_ = std::move(tiles);
+        for (QWidget* t : tiles_) {
+            t->setParent(this);
+            t->show();
+        }
+        place();
+    }
+    QList<QWidget*> tiles() const { return tiles_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        const int rows = int((tiles_.size() + 1) / 2);
+        const qreal cell = cellFor(w);
+        return rows ? int(rows * cell / kTileRatio + (rows - 1) * gap()) : 0;
+    }
+    QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    qreal gap() const { return u(10); }
+    // Wide windows keep the two columns at a readable size, centred.
+    qreal cellFor(int w) const { return qMin((w - gap()) / 2.0, qMax<qreal>(u(150), 300)); }
+    void place() {
+        const qreal cell = cellFor(width());
+        const qreal h = cell / kTileRatio;
+        const qreal left = (width() - (2 * cell + gap())) / 2;
+        for (int i = 0; i < tiles_.size(); ++i) {
+            const int row = i / 2, col = i % 2;
+            tiles_[i]->setGeometry(QRectF(left + col * (cell + gap()), row * (h + gap()), cell, h).toRect());
+        }
+    }
+    QList<QWidget*> tiles_;
+};
+
+struct ChipPalette {
+    QColor bar, barBorder, from, to, selectedText, text;
+};
+
+ChipPalette chipPalette(AppVisualStyle style, bool dark) {
+    switch (style) {
+    case AppVisualStyle::jade:
+        return {dark ? QColor(0x12, 0x2B, 0x25) : QColor(0xE3, 0xF2, 0xEC), QColor(0x4E, 0x9F, 0x86, 120),
+                QColor(0x2E, 0x8B, 0x6F), QColor(0x1F, 0x6B, 0x55), Qt::white,
+                dark ? QColor(0xD5, 0xEE, 0xE5) : QColor(0x1D, 0x4D, 0x40)};
+    case AppVisualStyle::classic:
+        return {dark ? QColor(0x2A, 0x20, 0x18) : QColor(0xF4, 0xEA, 0xD8), QColor(0xA0, 0x78, 0x48, 120),
+                QColor(0xB8, 0x86, 0x4B), QColor(0x8B, 0x5E, 0x34), Qt::white,
+                dark ? QColor(0xF0, 0xE2, 0xC8) : QColor(0x4A, 0x33, 0x20)};
+    case AppVisualStyle::royal:
+    default:
+        return {dark ? QColor(0x2B, 0x12, 0x12) : QColor(0xFB, 0xEE, 0xE4), QColor(0xD4, 0xA8, 0x43, 130),
+                QColor(0xC6, 0x28, 0x28), QColor(0x8E, 0x1B, 0x1B), QColor(0xFF, 0xF4, 0xD6),
+                dark ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x5A, 0x1E, 0x12)};
+    }
+}
+
+QString flagPath(const QString& country) {
+    return QStringLiteral("assets/images/flags/") + country.toLower() + QStringLiteral(".webp");
+}
+
+}  // namespace
+
+// ---- Palette ---------------------------------------------------------------
+
+LiveGamePalette LiveGamePalette::of(AppVisualStyle style, bool dark) {
+    switch (style) {
+    case AppVisualStyle::jade:
+        return {dark ? QColor(0x14, 0x2E, 0x28) : QColor(0xF2, 0xFA, 0xF6), dark ? QColor(0xE6, 0xF4, 0xEE) : QColor(0x17, 0x3F, 0x34),
+                QColor(0x3E, 0xA8, 0x86), QColor(0x2E, 0x8B, 0x6F), QColor(0xE5, 0x5B, 0x4A), QColor(0x2E, 0x8B, 0x6F)};
+    case AppVisualStyle::classic:
+        return {dark ? QColor(0x2E, 0x24, 0x1B) : QColor(0xFF, 0xF8, 0xEC), dark ? QColor(0xF3, 0xE6, 0xCF) : QColor(0x3D, 0x2A, 0x1A),
+                QColor(0xB0, 0x7A, 0x3A), QColor(0x9C, 0x6B, 0x3A), QColor(0xC0, 0x39, 0x2B), QColor(0x4A, 0x3B, 0x2E)};
+    case AppVisualStyle::royal:
+    default:
+        return {dark ? QColor(0x33, 0x16, 0x16) : QColor(0xFF, 0xF6, 0xEE), dark ? QColor(0xFA, 0xEB, 0xD2) : QColor(0x4A, 0x14, 0x0E),
+                QColor(0xD4, 0xA8, 0x43), QColor(0xD4, 0xA8, 0x43), QColor(0xE5, 0x39, 0x35), QColor(0x37, 0x47, 0x4F)};
+    }
+}
+
+// ---- Tile ------------------------------------------------------------------
+
+LiveGameTile::LiveGameTile(LiveRoom room, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), room_(std::move(room)), onTap_(std::move(onTap)) {
+    setObjectName(QStringLiteral("liveGameTile-") + room_.roomId);
+    if (isEmptyTile()) {
+        setFixedSize(0, 0);
+        return;
+    }
+    setCursor(Qt::PointingHandCursor);
+    ProviderContainer* c = containerOf(parent);
+    for (int i = 0; i < 2; ++i) {
+        const LivePlayer& p = room_.players[i];
+        UserAvatar::Options o;
+        o.avatarUrl = p.avatar;
+        o.userId = p.userId;
+        o.displayName = p.name;
+        o.size = u(30);
+        avatars_ << new UserAvatar(o, c, this);
+    }
+}
+
+QSize LiveGameTile::sizeHint() const { return isEmptyTile() ? QSize(0, 0) : QSize(200, heightForWidth(200)); }
+int LiveGameTile::heightForWidth(int width) const { return isEmptyTile() ? 0 : int(width / kTileRatio); }
+
+// Tile measures follow its width, so every window size shows the same card.
+qreal LiveGameTile::unit() const { return width() / 160.0; }
+
+QRectF LiveGameTile::previewRect() const {
+    const qreal pad = 5 * unit();
+    const qreal w = width() - 2 * pad;
+    return QRectF(pad, pad, w, qMin(w / 0.9, height() * 0.66));
+}
+
+void LiveGameTile::resizeEvent(QResizeEvent*) {
+    const QRectF preview = previewRect();
+    const qreal s = 30 * unit();
+    for (int i = 0; i < avatars_.size(); ++i) {
+        auto* a = static_cast<UserAvatar*>(avatars_[i]);
+        auto o = a->options();
+        o.size = s;
+        a->setOptions(o);
+        const qreal cx = i == 0 ? width() * 0.22 : width() * 0.78;
+        a->setGeometry(QRectF(cx - s / 2, preview.bottom() + 8 * unit(), s, s).toRect());
+    }
+}
+
+void LiveGameTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+}
+
+void LiveGameTile::paintEvent(QPaintEvent*) {
+    if (isEmptyTile()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    ProviderContainer* c = containerOf(this);
+    const AppColors colors = AppColors::of(this);
+    const LiveGamePalette pal = LiveGamePalette::of(c ? styleOf(*c) : AppVisualStyle::royal, colors.isDark());
+    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(withOpacity(pal.accent, 0.7), 1.5));
+    p.setBrush(pal.background);
+    p.drawRoundedRect(card, 12 * unit(), 12 * unit());
+
+    // Preview.
+    const QRectF preview = previewRect();
+    QPainterPath clip;
+    clip.addRoundedRect(preview, 9 * unit(), 9 * unit());
+    p.save();
+    p.setClipPath(clip);
+    if (hasLivePreview(room_.gameInfo)) {
+        paintBoardThumbnail(p, preview, room_.gameInfo.currentFen);
+    } else {
+        p.fillRect(preview, BoardThumbnail::kBackground);
+        p.setPen(QColor(120, 84, 44));
+        p.setFont(AppFonts::iconFont(40 * unit()));
+        p.drawText(preview, Qt::AlignCenter, iconGlyph(MaterialIcon::sportsEsportsRounded));
+    }
+    p.restore();
+
+    const qreal k = unit();
+    auto pill = [&](const QString& text, Qt::Alignment corner, std::optional<uint> icon = std::nullopt) {
+        QFont f = AppFonts::textFont(qMax<qreal>(8, 7.5 * k), QFont::DemiBold);
+        QFont iconF = AppFonts::iconFont(qMax<qreal>(8, 8 * k));
+        const qreal iconW = icon ? QFontMetricsF(iconF).horizontalAdvance(iconGlyph(*icon)) + 2 * k : 0;
+        const qreal w = QFontMetricsF(f).horizontalAdvance(text) + iconW + 10 * k;
+        const qreal h = QFontMetricsF(f).height() + 3 * k;
+        const qreal m = 4 * k;
+        const qreal x = corner & Qt::AlignRight ? preview.right() - m - w : preview.left() + m;
+        const qreal y = corner & Qt::AlignBottom ? preview.bottom() - m - h : preview.top() + m;
+        const QRectF box(x, y, w, h);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 150));
+        p.drawRoundedRect(box, h / 2, h / 2);
+        p.setPen(Qt::white);
+        QRectF inner = box.adjusted(5 * k, 0, -5 * k, 0);
+        if (icon) {
+            p.setFont(iconF);
+            p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, iconGlyph(*icon));
+            inner.setLeft(inner.left() + iconW);
+        }
+        p.setFont(f);
+        p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, text);
+    };
+    pill(QString::number(room_.spectatorCount), Qt::AlignTop | Qt::AlignRight, MaterialIcon::visibility);
+    pill(QString::number(room_.gameInfo.moveCount) + QStringLiteral(" nước"), Qt::AlignBottom | Qt::AlignRight);
+    pill(liveTimeControlLabel(room_.roomConfig), Qt::AlignBottom | Qt::AlignLeft);
+
+    // Players.
+    const qreal ringTop = preview.bottom() + 8 * k;
+    for (int i = 0; i < 2; ++i) {
+        const LivePlayer& pl = room_.players[i];
+        const QRectF a = avatars_.value(i) ? QRectF(avatars_[i]->geometry()) : QRectF();
+        p.setPen(QPen(i == 0 ? pal.firstRing : pal.secondRing, 2 * k));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(a.adjusted(-2 * k, -2 * k, 2 * k, 2 * k));
+        const qreal fs = 9 * k;
+        const QRectF flag(a.right() - fs * 0.8, a.bottom() - fs * 0.7, fs * 1.2, fs * 0.85);
+        const QImage img = decodedImage(flagPath(pl.country), (flag.size() * devicePixelRatioOf(this)).toSize());
+        if (!img.isNull()) {
+            p.drawImage(flag, img);
+        } else {
+            p.setPen(Qt::white);
+            p.setFont(AppFonts::iconFont(fs));
+            p.drawText(flag, Qt::AlignCenter, iconGlyph(MaterialIcon::flagOutlined));
+        }
+        const qreal colW = width() * 0.44;
+        const qreal cx = i == 0 ? width() * 0.22 : width() * 0.78;
+        QFont nf = AppFonts::textFont(qMax<qreal>(8, 9 * k), QFont::DemiBold);
+        p.setFont(nf);
+        p.setPen(pal.name);
+        const QFontMetricsF nm(nf);
+        const qreal nameTop = ringTop + a.height() + 4 * k;
+        const QRectF nameBox(cx - colW / 2, nameTop, colW, nm.height() * 2);
+        QString name = pl.name;
+        // Two lines at most, the second cut with an ellipsis.
+        const qreal line = nm.height();
+        QStringList lines;
+        QString rest = name;
+        while (!rest.isEmpty() && lines.size() < 2) {
+            int n = rest.size();
+            while (n > 1 && nm.horizontalAdvance(rest.left(n)) > colW) --n;
+            if (lines.size() == 1 && n < rest.size()) {
+                lines << nm.elidedText(rest, Qt::ElideRight, colW);
+                rest.clear();
+                break;
+            }
+            lines << rest.left(n);
+            rest = rest.mid(n).trimmed();
+        }
+        for (int li = 0; li < lines.size(); ++li)
+            p.drawText(QRectF(nameBox.left(), nameTop + li * line, colW, line), Qt::AlignCenter, lines[li]);
+        QFont ef = AppFonts::textFont(qMax<qreal>(8, 8 * k), QFont::Bold);
+        p.setFont(ef);
+        p.setPen(pal.elo);
+        p.drawText(QRectF(cx - colW / 2, nameTop + lines.size() * line, colW, QFontMetricsF(ef).height()),
+                   Qt::AlignCenter, QString::number(pl.elo));
+    }
+    QFont vs = AppFonts::textFont(qMax<qreal>(9, 12 * k), QFont::Black);
+    vs.setItalic(true);
+    p.setFont(vs);
+    p.setPen(pal.accent);
+    p.drawText(QRectF(0, ringTop, width(), 30 * k), Qt::AlignCenter, QStringLiteral("VS"));
+}
+
+// ---- Tab -------------------------------------------------------------------
+
+LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), controller_(container.read(activeGamesControllerProvider)) {
+    setObjectName(QStringLiteral("liveGamesTab"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(int(u(10)), int(u(8)), int(u(10)), 0);
+    column->setSpacing(int(u(8)));
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("liveFilterBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(int(u(4)), int(u(4)), int(u(4)), int(u(4)));
+    row->setSpacing(int(u(4)));
+    const struct {
+        const char* label;
+        std::optional<int> type;
+        bool icon;
+    } chips[] = {{"Tất cả", std::nullopt, false}, {"Cờ tướng", 2, true}, {"Cờ úp", 3, true}};
+    for (const auto& chip : chips) {
+        auto* b = new QPushButton(QString::fromUtf8(chip.label), bar);
+        b->setObjectName(QStringLiteral("liveChip-%1").arg(chip.type.value_or(0)));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(int(u(30)));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (chip.icon) {
+            const QImage img = decodedImage(chip.type == 2 ? QStringLiteral("assets/images/Icons/king.webp")
+                                                           : QStringLiteral("assets/images/Icons/hide.webp"),
+                                            QSize(48, 48));
+            if (!img.isNull()) {
+                b->setIcon(QIcon(QPixmap::fromImage(img)));
+                b->setIconSize(QSize(int(u(16)), int(u(16))));
+            }
+        }
+        const std::optional<int> type = chip.type;
+        connect(b, &QPushButton::clicked, this, [this, type] { controller_->setGameTypeFilter(type); });
+        row->addWidget(b, 1);
+        chips_ << b;
+    }
+    column->addWidget(bar);
+
+    stack_ = new QStackedWidget(this);
+    column->addWidget(stack_, 1);
+
+    loading_ = new QWidget;
+    {
+        auto* g = new TileGrid(loading_);
+        QList<QWidget*> four;
+        for (int i = 0; i < 4; ++i) four << new PlaceholderTile(nullptr);
+        g->setTiles(four);
+        auto* l = new QVBoxLayout(loading_);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(g);
+        l->addStretch();
+    }
+    stack_->addWidget(loading_);
+
+    auto centred = [](QWidget* page, uint icon, const QColor& iconColor, const QString& title, const QString& sub,
+                      QPushButton* button) {
+        auto* l = new QVBoxLayout(page);
+        l->addStretch();
+        auto* i = new QLabel(iconGlyph(icon), page);
+        i->setFont(AppFonts::iconFont(u(40)));
+        i->setAlignment(Qt::AlignCenter);
+        i->setStyleSheet(QStringLiteral("color:%1;").arg(css(iconColor)));
+        l->addWidget(i);
+        auto* t = new QLabel(title, page);
+        t->setObjectName(QStringLiteral("liveStateTitle"));
+        t->setFont(AppFonts::textFont(u(13), QFont::DemiBold));
+        t->setAlignment(Qt::AlignCenter);
+        t->setWordWrap(true);
+        l->addWidget(t);
+        if (!sub.isEmpty()) {
+            auto* s = new QLabel(sub, page);
+            s->setFont(AppFonts::textFont(u(10)));
+            s->setAlignment(Qt::AlignCenter);
+            s->setObjectName(QStringLiteral("liveStateHint"));
+            l->addWidget(s);
+        }
+        if (button) l->addWidget(button, 0, Qt::AlignHCenter);
+        l->addStretch();
+    };
+    error_ = new QWidget;
+    retry_ = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), error_);
+    retry_->setObjectName(QStringLiteral("liveRetry"));
+    retry_->setCursor(Qt::PointingHandCursor);
+    retry_->setMinimumSize(int(u(90)), int(u(30)));
+    connect(retry_, &QPushButton::clicked, this, [this] { controller_->refresh(); });
+    centred(error_, MaterialIcon::errorOutlineRounded, QColor(0xE5, 0x39, 0x35),
+            QStringLiteral("Không thể tải danh sách ván"), {}, retry_);
+    stack_->addWidget(error_);
+
+    empty_ = new QWidget;
+    centred(empty_, MaterialIcon::sportsEsportsRounded, QColor(0x9E, 0x9E, 0x9E),
+            QStringLiteral("Không có ván nào đang chơi"), QStringLiteral("Kéo xuống để làm mới"), nullptr);
+    stack_->addWidget(empty_);
+
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("liveContent"));
+    auto* cl = new QVBoxLayout(content_);
+    cl->setContentsMargins(0, 0, 0, int(u(80)));  // clear of the home's bottom bar
+    cl->setSpacing(int(u(8)));
+    auto* headerRow = new QHBoxLayout;
+    auto* dot = new QLabel(QStringLiteral("●"), content_);
+    dot->setStyleSheet(QStringLiteral("color:#E53935;"));
+    auto* live = new QLabel(QStringLiteral("LIVE"), content_);
+    live->setFont(AppFonts::textFont(u(11), QFont::Black));
+    live->setStyleSheet(QStringLiteral("color:#E53935;"));
+    header_ = new QLabel(content_);
+    header_->setObjectName(QStringLiteral("liveHeader"));
+    header_->setFont(AppFonts::textFont(u(11), QFont::DemiBold));
+    viewers_ = new QLabel(content_);
+    viewers_->setObjectName(QStringLiteral("liveViewers"));
+    viewers_->setFont(AppFonts::textFont(u(11)));
+    headerRow->addWidget(dot);
+    headerRow->addWidget(live);
+    headerRow->addWidget(header_, 1);
+    headerRow->addWidget(viewers_);
+    cl->addLayout(headerRow);
+    auto* grid = new TileGrid(content_);
+    grid->setObjectName(QStringLiteral("liveTileGrid"));
+    cl->addWidget(grid);
+    cl->addStretch();
+    grid_ = nullptr;
+    scroll_->setWidget(content_);
+    stack_->addWidget(scroll_);
+
+    connect(controller_.get(), &ActiveGamesController::changed, this, &LiveGamesTab::render);
+    render();
+}
+
+void LiveGamesTab::openRoom(const QString& roomId) {
+    if (openRoom_) return openRoom_(roomId);
+    if (auto router = container_.read(routerProvider))
+        router->push(QStringLiteral("/spectator/") + encodeLocationComponent(roomId));
+}
+
+QList<LiveGameTile*> LiveGamesTab::tiles() const { return content_->findChildren<LiveGameTile*>(); }
+QString LiveGamesTab::headerText() const { return header_->text(); }
+
+void LiveGamesTab::styleChips() {
+    const AppColors colors = AppColors::of(this);
+    const ChipPalette pal = chipPalette(styleOf(container_), colors.isDark());
+    const std::optional<int> filter = controller_->filter();
+    findChild<QWidget*>(QStringLiteral("liveFilterBar"))
+        ->setStyleSheet(QStringLiteral("#liveFilterBar{background:%1;border:1px solid %2;border-radius:%3px;}")
+                            .arg(css(pal.bar), css(pal.barBorder))
+                            .arg(int(u(12))));
+    const std::optional<int> types[] = {std::nullopt, 2, 3};
+    for (int i = 0; i < chips_.size(); ++i) {
+        const bool on = types[i] == filter;
+        chips_[i]->setFont(AppFonts::textFont(u(11), on ? 700 : 500));
+        chips_[i]->setStyleSheet(
+            on ? QStringLiteral("QPushButton{border:none;border-radius:%1px;color:%2;"
+                                "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %3,stop:1 %4);}")
+                     .arg(int(u(10)))
+                     .arg(css(pal.selectedText), css(pal.from), css(pal.to))
+               : QStringLiteral("QPushButton{border:none;border-radius:%1px;background:transparent;color:%2;}")
+                     .arg(int(u(10)))
+                     .arg(css(withOpacity(pal.text, 0.62))));
+    }
+}
+
+void LiveGamesTab::render() {
+    styleChips();
+    const AppColors colors = AppColors::of(this);
+    const QString text = css(colors.textPrimary());
+    for (auto* l : findChildren<QLabel*>(QStringLiteral("liveStateTitle"))) l->setStyleSheet("color:" + text + ";");
+    for (auto* l : findChildren<QLabel*>(QStringLiteral("liveStateHint")))
+        l->setStyleSheet("color:" + css(colors.textSecondary()) + ";");
+    header_->setStyleSheet("color:" + text + ";");
+    viewers_->setStyleSheet("color:" + css(colors.textSecondary()) + ";");
+    retry_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;"
+                                         "padding:4px 16px;}")
+                              .arg(css(colors.palette().primary))
+                              .arg(int(u(8))));
+    const ActiveGamesState& s = controller_->state();
+    if (s.loading) {
+        view_ = View::loading;
+        stack_->setCurrentWidget(loading_);
+        return;
+    }
+    if (!s.page) {
+        view_ = View::error;
+        stack_->setCurrentWidget(error_);
+        return;
+    }
+    if (s.page->rooms.isEmpty()) {
+        view_ = View::empty;
+        stack_->setCurrentWidget(empty_);
+        return;
+    }
+    view_ = View::tiles;
+    header_->setText(QString::number(s.page->total) + QStringLiteral(" ván đang chơi"));
+    viewers_->setText(QStringLiteral("👁 ") + QString::number(s.page->totalSpectators));
+    auto* grid = content_->findChild<TileGrid*>(QStringLiteral("liveTileGrid"));
+    QList<QWidget*> tiles;
+    for (const LiveRoom& room : s.page->rooms) {
+        const QString id = room.roomId;
+        tiles << new LiveGameTile(room, [this, id] { openRoom(id); }, grid);
+    }
+    grid->setTiles(tiles);
+    grid->updateGeometry();
+    stack_->setCurrentWidget(scroll_);
+}
+
+}  // namespace pelvaro
+
+#include "moc_live_games_tab.cpp"

@@ -1,0 +1,714 @@
+#include "online/spectator/spectator_game_screen.h"
+
+#include "board/xiangqi_board_v2.h"
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "online/chat_template.h"
+#include "online/live/spectator_api_service.h"
+#include "online/online_clock.h"
+#include "online/ws_transport.h"
+#include "services/network_providers.h"
+#include "services/ws_providers.h"
+#include "services/ws_repo.h"
+#include "shared/media/sound_service.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shared/player/player_dialogs.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/lottie_emote.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+qreal u(qreal v) { return sr(v * 2.2); }
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+const QColor kRedSide(0xE6, 0x4A, 0x19);
+const QColor kGold(0xD4, 0xA8, 0x43);
+const QColor kOrange(0xFB, 0x8C, 0x00);
+
+QColor styleAccent(ProviderContainer* c) {
+    switch (c ? c->read(visualStyleProvider) : AppVisualStyle::royal) {
+    case AppVisualStyle::jade: return QColor(0x2E, 0x8B, 0x6F);
+    case AppVisualStyle::classic: return QColor(0x9C, 0x6B, 0x3A);
+    default: return QColor(0x8E, 0x1B, 0x1B);
+    }
+}
+
+QString languageCode() {
+    return pickText(QStringLiteral("vi"), QStringLiteral("en"));
+}
+
+QPushButton* roundButton(const QString& glyph, qreal size, QWidget* parent) {
+    auto* b = new QPushButton(glyph, parent);
+    b->setFont(AppFonts::iconFont(size * 0.55));
+    b->setFixedSize(int(size), int(size));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+}  // namespace
+
+QString spectatorReasonText(TerminationReason reason) {
+    using R = TerminationReason;
+    switch (reason) {
+    case R::checkmate: return pickText(QStringLiteral("Chiếu hết"), QStringLiteral("Checkmate"));
+    case R::stalemate: return pickText(QStringLiteral("Hết nước đi"), QStringLiteral("Stalemate"));
+    case R::timeOut: return pickText(QStringLiteral("Hết thời gian"), QStringLiteral("Time out"));
+    case R::resignation: return pickText(QStringLiteral("Đầu hàng"), QStringLiteral("Resign"));
+    case R::drawAgreed: return pickText(QStringLiteral("Hòa!"), QStringLiteral("Draw!"));
+    case R::disconnection: return QStringLiteral("Mất kết nối");
+    case R::abandonment: return QStringLiteral("Bỏ cuộc");
+    default: return {};
+    }
+}
+
+QString spectatorResultTitle(const RoomGameResult& result, const std::optional<RoomPlayer>& red,
+                             const std::optional<RoomPlayer>& black) {
+    const QString won = pickText(QStringLiteral("thắng"), QStringLiteral("won"));
+    if (result.result == QLatin1String("1-0"))
+        return (red ? red->username : pickText(QStringLiteral("Đỏ"), QStringLiteral("Red"))) + u' ' + won;
+    if (result.result == QLatin1String("0-1"))
+        return (black ? black->username : pickText(QStringLiteral("Đen"), QStringLiteral("Black"))) + u' ' + won;
+    return pickText(QStringLiteral("Hòa!"), QStringLiteral("Draw!"));
+}
+
+// ---- Player card -------------------------------------------------------------
+
+SpectatorPlayerCard::SpectatorPlayerCard(bool red, QWidget* parent) : QWidget(parent), red_(red) {
+    setObjectName(red ? QStringLiteral("spectatorRedCard") : QStringLiteral("spectatorBlackCard"));
+    setMinimumHeight(int(u(58)));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void SpectatorPlayerCard::show(const std::optional<RoomPlayer>& player, qint64 timeMs, qint64 baseMs, bool toMove) {
+    const bool samePlayer = player_ && player && player_->odId == player->odId;
+    player_ = player;
+    name_ = player ? player->username : QStringLiteral("...");
+    timeMs_ = timeMs;
+    baseMs_ = baseMs < 1 ? 300000 : baseMs;
+    toMove_ = toMove;
+    if (!samePlayer) {
+        delete avatar_;
+        avatar_ = nullptr;
+        if (player) {
+            UserAvatar::Options o;
+            o.avatarUrl = player->avatar;
+            o.userId = player->odId;
+            o.displayName = player->username;
+            o.countryCode = player->country;
+            o.showFlag = true;
+            o.size = u(30);
+            avatar_ = new UserAvatar(o, containerOf(this), this);
+            avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            avatar_->show();
+        }
+        resizeEvent(nullptr);
+    }
+    update();
+}
+
+QString SpectatorPlayerCard::eloText() const { return QStringLiteral("ELO %1").arg(player_ ? player_->elo : 0); }
+QString SpectatorPlayerCard::clockText() const { return spectatorClockText(timeMs_); }
+
+QColor SpectatorPlayerCard::clockBorder() const {
+    if (!toMove_) return kGold;
+    return timeMs_ < 30000 ? QColor(0xE5, 0x39, 0x35) : AppColors::of(this).textPrimary();
+}
+
+void SpectatorPlayerCard::tap() {
+    if (player_ && !player_->odId.isEmpty()) openPlayerProfileDialog(this, player_->odId);
+}
+
+void SpectatorPlayerCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+}
+
+void SpectatorPlayerCard::resizeEvent(QResizeEvent*) {
+    if (!avatar_) return;
+    const int s = int(u(30));
+    const int m = int(u(6));
+    avatar_->setGeometry(red_ ? m : width() - m - s, (height() - s) / 2, s, s);
+}
+
+void SpectatorPlayerCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppColors colors = AppColors::of(this);
+    ProviderContainer* c = containerOf(this);
+    const QColor side = red_ ? kRedSide : colors.textPrimary();
+    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(withOpacity(kGold, 0.45), 1));
+    p.setBrush(toMove_ ? withOpacity(side, 0.12) : withOpacity(colors.cardBackground(), 0.6));
+    p.drawRoundedRect(card, u(10), u(10));
+    const qreal s = u(30), m = u(6);
+    const QRectF ring(red_ ? m : width() - m - s, (height() - s) / 2, s, s);
+    p.setPen(QPen(red_ ? kRedSide : styleAccent(c), u(2)));
+    p.setBrush(Qt::NoBrush);
+    if (player_) p.drawEllipse(ring.adjusted(-u(1.5), -u(1.5), u(1.5), u(1.5)));
+
+    const qreal textLeft = red_ ? ring.right() + m : m;
+    const qreal textRight = red_ ? width() - m : ring.left() - m;
+    const QRectF textBox(textLeft, m, textRight - textLeft, height() - 2 * m);
+    const Qt::Alignment align = red_ ? Qt::AlignLeft : Qt::AlignRight;
+    QFont nf = AppFonts::textFont(u(9.5), QFont::DemiBold);
+    p.setFont(nf);
+    p.setPen(colors.textPrimary());
+    const QFontMetricsF nm(nf);
+    p.drawText(QRectF(textBox.left(), textBox.top(), textBox.width(), nm.height()), align | Qt::AlignVCenter,
+               nm.elidedText(name_, Qt::ElideRight, textBox.width()));
+    QFont ef = AppFonts::textFont(u(8));
+    p.setFont(ef);
+    p.setPen(colors.textSecondary());
+    p.drawText(QRectF(textBox.left(), textBox.top() + nm.height(), textBox.width(), nm.height()),
+               align | Qt::AlignVCenter, eloText());
+
+    // Clock box and its time bar.
+    QFont cf(QStringLiteral("monospace"));
+    cf.setStyleHint(QFont::Monospace);
+    cf.setPixelSize(qMax(8, int(u(10))));
+    cf.setBold(true);
+    const qreal cw = QFontMetricsF(cf).horizontalAdvance(QStringLiteral("00:00")) + u(8);
+    const qreal ch = QFontMetricsF(cf).height() + u(3);
+    const qreal barY = textBox.bottom() - u(4);
+    const QRectF clock(red_ ? textBox.right() - cw : textBox.left(), barY - ch - u(3), cw, ch);
+    p.setPen(QPen(clockBorder(), 1.5));
+    p.setBrush(toMove_ ? QColor(0xE3, 0xF2, 0xFD) : QColor(0xF5, 0xEB, 0xD6));
+    p.drawRoundedRect(clock, u(4), u(4));
+    p.setFont(cf);
+    p.setPen(toMove_ ? QColor(0x0D, 0x47, 0xA1) : QColor(0x6D, 0x4C, 0x2F));
+    p.drawText(clock, Qt::AlignCenter, clockText());
+    const qreal fraction = qBound(0.0, double(timeMs_) / double(baseMs_), 1.0);
+    const QRectF bar(textBox.left(), barY, textBox.width(), u(4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(colors.textHint(), 0.25));
+    p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+    QRectF fill = bar;
+    fill.setWidth(bar.width() * fraction);
+    if (!red_) fill.moveRight(bar.right());
+    p.setBrush(toMove_ ? side : QColor(0x9E, 0x9E, 0x9E));
+    if (fraction > 0) p.drawRoundedRect(fill, bar.height() / 2, bar.height() / 2);
+}
+
+// ---- Screen ------------------------------------------------------------------
+
+SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString roomId, std::optional<QString> gameId,
+                                         QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("spectatorGameScreen"));
+    attachContainer(this, container_);
+    SpectatorGameScreenState::Deps deps;
+    auto repo = container_.read(wsRepositoryProvider);
+    auto tokens = container_.read(authTokenStoreProvider);
+    deps.repo = repo.get();
+    deps.tokens = tokens.get();
+    deps.currentUserId = container_.read(spectatorUserIdProvider);
+    deps.api = container_.read(spectatorApiServiceProvider);
+    deps.clock = container_.read(onlineClockProvider);
+    auto sound = container_.read(soundServiceProvider);
+    deps.playMoveSound = [sound] { sound->playMove(); };
+    state_ = std::make_unique<SpectatorGameScreenState>(std::move(roomId), std::move(gameId), deps);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    body_ = new QStackedWidget(this);
+    column->addWidget(body_);
+
+    connecting_ = new QWidget;
+    {
+        auto* l = new QVBoxLayout(connecting_);
+        l->addStretch();
+        auto* t = new QLabel(QStringLiteral("Đang kết nối..."), connecting_);
+        t->setObjectName(QStringLiteral("spectatorConnecting"));
+        t->setAlignment(Qt::AlignCenter);
+        t->setFont(AppFonts::textFont(u(12)));
+        l->addWidget(t);
+        l->addStretch();
+    }
+    body_->addWidget(connecting_);
+
+    errorView_ = new QWidget;
+    {
+        auto* outer = new QVBoxLayout(errorView_);
+        outer->addStretch();
+        auto* panel = new QWidget(errorView_);
+        panel->setObjectName(QStringLiteral("spectatorErrorPanel"));
+        panel->setMaximumWidth(int(u(300)));
+        auto* l = new QVBoxLayout(panel);
+        auto* icon = new QLabel(iconGlyph(MaterialIcon::errorOutlineRounded), panel);
+        icon->setFont(AppFonts::iconFont(u(36)));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("color:#E53935;"));
+        l->addWidget(icon);
+        errorLabel_ = new QLabel(panel);
+        errorLabel_->setObjectName(QStringLiteral("spectatorError"));
+        errorLabel_->setWordWrap(true);
+        errorLabel_->setAlignment(Qt::AlignCenter);
+        errorLabel_->setFont(AppFonts::textFont(u(11)));
+        l->addWidget(errorLabel_);
+        auto* row = new QHBoxLayout;
+        auto* back = new QPushButton(QStringLiteral("Quay lại"), panel);
+        back->setObjectName(QStringLiteral("spectatorBack"));
+        retry_ = new QPushButton(QStringLiteral("Thử lại"), panel);
+        retry_->setObjectName(QStringLiteral("spectatorRetry"));
+        for (auto* b : {back, retry_}) {
+            b->setMinimumHeight(int(u(28)));
+            b->setCursor(Qt::PointingHandCursor);
+            row->addWidget(b);
+        }
+        connect(back, &QPushButton::clicked, this, &SpectatorGameScreen::close);
+        connect(retry_, &QPushButton::clicked, this, [this] { state_->_joinRoom(); });
+        l->addLayout(row);
+        outer->addWidget(panel, 0, Qt::AlignHCenter);
+        outer->addStretch();
+    }
+    body_->addWidget(errorView_);
+
+    buildGameView();
+    body_->addWidget(game_);
+
+    connect(state_.get(), &SpectatorGameScreenState::changed, this, &SpectatorGameScreen::render);
+    connect(state_.get(), &SpectatorGameScreenState::chatAppended, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            chatScroll_->verticalScrollBar()->setValue(chatScroll_->verticalScrollBar()->maximum());
+        }, Qt::QueuedConnection);
+    });
+    render();
+    state_->_joinRoom();
+}
+
+SpectatorGameScreen::~SpectatorGameScreen() = default;
+
+void SpectatorGameScreen::close() {
+    if (auto router = container_.read(routerProvider); router && router->canPop()) router->pop();
+}
+
+void SpectatorGameScreen::buildGameView() {
+    game_ = new QWidget;
+    auto* col = new QVBoxLayout(game_);
+    col->setContentsMargins(int(u(6)), int(u(4)), int(u(6)), int(u(6)));
+    col->setSpacing(int(u(4)));
+
+    // Header.
+    auto* header = new QWidget(game_);
+    header->setObjectName(QStringLiteral("spectatorHeader"));
+    auto* hr = new QHBoxLayout(header);
+    hr->setContentsMargins(int(u(4)), int(u(2)), int(u(6)), int(u(2)));
+    auto* back = roundButton(iconGlyph(MaterialIcon::chevronLeft), u(26), header);
+    back->setObjectName(QStringLiteral("spectatorHeaderBack"));
+    connect(back, &QPushButton::clicked, this, &SpectatorGameScreen::close);
+    hr->addWidget(back);
+    auto* logo = new QLabel(header);
+    const QImage logoImage = decodedImage(QStringLiteral("assets/images/Icons/logo.webp"), QSize(64, 64));
+    if (!logoImage.isNull())
+        logo->setPixmap(QPixmap::fromImage(logoImage).scaled(int(u(22)), int(u(22)), Qt::KeepAspectRatio,
+                                                              Qt::SmoothTransformation));
+    hr->addWidget(logo);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    title_ = new QLabel(header);
+    title_->setObjectName(QStringLiteral("spectatorTitle"));
+    title_->setTextFormat(Qt::RichText);
+    title_->setFont(AppFonts::textFont(u(11), QFont::Bold));
+    subtitle_ = new QLabel(header);
+    subtitle_->setObjectName(QStringLiteral("spectatorSubtitle"));
+    subtitle_->setFont(AppFonts::textFont(u(9)));
+    subtitle_->setWordWrap(true);
+    subtitle_->setMaximumHeight(int(QFontMetricsF(subtitle_->font()).height() * 2 + 2));
+    titles->addWidget(title_);
+    titles->addWidget(subtitle_);
+    hr->addLayout(titles, 1);
+    viewers_ = new QLabel(header);
+    viewers_->setObjectName(QStringLiteral("spectatorViewers"));
+    viewers_->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
+    hr->addWidget(viewers_);
+    col->addWidget(header);
+    // Tall windows stack the board over the rest; wide ones put them side by side.
+    main_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    main_->setSpacing(int(u(4)));
+    col->addLayout(main_, 1);
+    side_ = new QVBoxLayout;
+    side_->setSpacing(int(u(4)));
+
+    XiangqiBoardV2::Params bp;
+    bp.boardState = const_cast<BoardState*>(&state_->_displayBoard());
+    bp.interactive = false;
+    bp.scale = 0.67;
+    bp.moveAnimationMs = 200;
+    bp.showPiecePalette = false;
+    board_ = new XiangqiBoardV2(bp, game_);
+    board_->setObjectName(QStringLiteral("spectatorBoard"));
+    main_->addWidget(board_, 5);
+    main_->addLayout(side_, 3);
+
+    auto* players = new QHBoxLayout;
+    redCard_ = new SpectatorPlayerCard(true, game_);
+    blackCard_ = new SpectatorPlayerCard(false, game_);
+    auto* vs = new QLabel(QStringLiteral("vs"), game_);
+    QFont vf = AppFonts::textFont(u(10), QFont::Bold);
+    vf.setItalic(true);
+    vs->setFont(vf);
+    players->addWidget(redCard_, 1);
+    players->addWidget(vs);
+    players->addWidget(blackCard_, 1);
+    side_->addLayout(players);
+
+    banner_ = new QWidget(game_);
+    banner_->setObjectName(QStringLiteral("spectatorBanner"));
+    auto* br = new QHBoxLayout(banner_);
+    br->setContentsMargins(int(u(8)), int(u(3)), int(u(8)), int(u(3)));
+    bannerLabel_ = new QLabel(banner_);
+    bannerLabel_->setTextFormat(Qt::RichText);
+    bannerLabel_->setFont(AppFonts::textFont(u(10.5), QFont::Bold));
+    br->addWidget(bannerLabel_, 1, Qt::AlignCenter);
+    side_->addWidget(banner_);
+
+    replayBar_ = new QWidget(game_);
+    replayBar_->setObjectName(QStringLiteral("spectatorReplayBar"));
+    auto* rr = new QHBoxLayout(replayBar_);
+    rr->setContentsMargins(int(u(8)), int(u(2)), int(u(8)), int(u(2)));
+    prev_ = roundButton(iconGlyph(MaterialIcon::chevronLeft), u(26), replayBar_);
+    play_ = roundButton(QStringLiteral("▶"), u(34), replayBar_);
+    play_->setFont(AppFonts::textFont(u(14), QFont::Bold));
+    next_ = roundButton(iconGlyph(MaterialIcon::chevronRight), u(26), replayBar_);
+    position_ = new QLabel(replayBar_);
+    position_->setObjectName(QStringLiteral("spectatorPosition"));
+    position_->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
+    rr->addStretch();
+    rr->addWidget(prev_);
+    rr->addWidget(play_);
+    rr->addWidget(next_);
+    rr->addSpacing(int(u(8)));
+    rr->addWidget(position_);
+    rr->addStretch();
+    connect(prev_, &QPushButton::clicked, this, [this] { state_->_previous(); });
+    connect(play_, &QPushButton::clicked, this, [this] { state_->_togglePlay(); });
+    connect(next_, &QPushButton::clicked, this, [this] { state_->_next(); });
+    side_->addWidget(replayBar_);
+
+    auto* area = new QWidget(game_);
+    area->setObjectName(QStringLiteral("spectatorMovesArea"));
+    auto* al = new QVBoxLayout(area);
+    al->setContentsMargins(int(u(4)), int(u(4)), int(u(4)), int(u(4)));
+    tabBar_ = new QWidget(area);
+    auto* tr = new QHBoxLayout(tabBar_);
+    tr->setContentsMargins(0, 0, 0, 0);
+    movesTab_ = new QPushButton(tabBar_);
+    chatTab_ = new QPushButton(tabBar_);
+    for (auto* b : {movesTab_, chatTab_}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
+        tr->addWidget(b, 1);
+    }
+    connect(movesTab_, &QPushButton::clicked, this, [this] { showTab(0); });
+    connect(chatTab_, &QPushButton::clicked, this, [this] { showTab(1); });
+    al->addWidget(tabBar_);
+    pages_ = new QStackedWidget(area);
+    MoveHistoryPanel::Params mp;
+    mp.compact = true;
+    mp.onMoveSelected = [this](int i) { state_->_onMoveSelected(i); };
+    moveList_ = new MoveHistoryPanel(mp, pages_);
+    pages_->addWidget(moveList_);
+
+    chatPage_ = new QWidget;
+    auto* cl = new QVBoxLayout(chatPage_);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(int(u(3)));
+    chatScroll_ = new QScrollArea(chatPage_);
+    chatScroll_->setWidgetResizable(true);
+    chatScroll_->setFrameShape(QFrame::NoFrame);
+    chatList_ = new QWidget;
+    chatList_->setObjectName(QStringLiteral("spectatorChatList"));
+    chatLayout_ = new QVBoxLayout(chatList_);
+    chatLayout_->setContentsMargins(int(u(2)), int(u(2)), int(u(2)), int(u(2)));
+    chatEmpty_ = new QLabel(chatList_);
+    chatEmpty_->setAlignment(Qt::AlignCenter);
+    chatEmpty_->setStyleSheet(QStringLiteral("color:#9E9E9E;"));
+    chatLayout_->addWidget(chatEmpty_, 1);
+    chatLayout_->addStretch();
+    chatScroll_->setWidget(chatList_);
+    cl->addWidget(chatScroll_, 1);
+
+    stickers_ = new QWidget(chatPage_);
+    stickers_->setObjectName(QStringLiteral("spectatorStickers"));
+    auto* sr0 = new QHBoxLayout(stickers_);
+    sr0->setContentsMargins(0, 0, 0, 0);
+    sr0->setSpacing(int(u(12)));
+    for (const ChatTemplate* t : chatStickers()) {
+        auto* holder = new QPushButton(stickers_);
+        holder->setFlat(true);
+        holder->setFixedSize(int(u(34)), int(u(34)));
+        holder->setCursor(Qt::PointingHandCursor);
+        auto* lay = new QVBoxLayout(holder);
+        lay->setContentsMargins(0, 0, 0, 0);
+        QWidget* emote = buildLottieEmote(Sticker::lottiePath(*t).value_or(QString()), u(32), [] {
+            auto* l = new QLabel(QStringLiteral("🙂"));
+            l->setAlignment(Qt::AlignCenter);
+            return l;
+        });
+        emote->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lay->addWidget(emote);
+        const QString text = ChatTemplate::messageText(*t);
+        connect(holder, &QPushButton::clicked, this, [this, text] { state_->sendTemplate(text); });
+        sr0->addWidget(holder);
+    }
+    sr0->addStretch();
+    cl->addWidget(stickers_);
+    auto* phraseScroll = new QScrollArea(chatPage_);
+    phraseScroll->setFrameShape(QFrame::NoFrame);
+    phraseScroll->setWidgetResizable(true);
+    phraseScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    phrases_ = new QWidget;
+    phrases_->setObjectName(QStringLiteral("spectatorPhrases"));
+    auto* pr = new QHBoxLayout(phrases_);
+    pr->setContentsMargins(0, 0, 0, 0);
+    pr->setSpacing(int(u(5)));
+    for (const ChatTemplate* t : chatPhrases()) {
+        auto* chip = new QPushButton(ChatTemplate::emojiFor(t->key) + QStringLiteral(" ") +
+                                         ChatTemplate::textFor(*t, languageCode()),
+                                     phrases_);
+        chip->setObjectName(QStringLiteral("spectatorPhrase-") + t->key);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setFont(AppFonts::textFont(u(9)));
+        const QString text = ChatTemplate::messageText(*t);
+        connect(chip, &QPushButton::clicked, this, [this, text] { state_->sendTemplate(text); });
+        pr->addWidget(chip);
+    }
+    phraseScroll->setWidget(phrases_);
+    phraseScroll->setFixedHeight(int(u(30)));
+    phraseScroll->setObjectName(QStringLiteral("spectatorPhraseScroll"));
+    cl->addWidget(phraseScroll);
+
+    auto* inputRow = new QHBoxLayout;
+    input_ = new QLineEdit(chatPage_);
+    input_->setObjectName(QStringLiteral("spectatorInput"));
+    input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+    input_->setFont(AppFonts::textFont(u(10)));
+    send_ = roundButton(iconGlyph(MaterialIcon::sendRounded), u(28), chatPage_);
+    send_->setObjectName(QStringLiteral("spectatorSend"));
+    auto submit = [this] {
+        state_->setMessageText(input_->text());
+        state_->_sendMessage();
+    };
+    connect(input_, &QLineEdit::returnPressed, this, submit);
+    connect(send_, &QPushButton::clicked, this, submit);
+    inputRow->addWidget(input_, 1);
+    inputRow->addWidget(send_);
+    cl->addLayout(inputRow);
+    pages_->addWidget(chatPage_);
+    al->addWidget(pages_, 1);
+    side_->addWidget(area, 1);
+}
+
+void SpectatorGameScreen::showTab(int index) {
+    state_->setCurrentTab(index);
+    pages_->setCurrentIndex(state_->_isReplay() ? 0 : index);
+}
+
+void SpectatorGameScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool wide = width() > height() * 1.15;
+    main_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    main_->setStretch(0, wide ? 11 : 5);
+    main_->setStretch(1, wide ? 9 : 3);
+    // The sticker and phrase rows need room; the input row always stays.
+    const bool roomy = chatPage_->height() >= sh(280) * 0.6;
+    stickers_->setVisible(roomy && state_->_transport());
+    if (auto* ps = chatPage_->findChild<QScrollArea*>(QStringLiteral("spectatorPhraseScroll")))
+        ps->setVisible(roomy && state_->_transport());
+}
+
+void SpectatorGameScreen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::of(this).background());
+}
+
+QString SpectatorGameScreen::titleText() const { return QTextDocumentFragment::fromHtml(title_->text()).toPlainText(); }
+QString SpectatorGameScreen::subtitleText() const { return subtitle_->text(); }
+QString SpectatorGameScreen::viewersText() const { return viewers_->text(); }
+QString SpectatorGameScreen::errorText() const { return errorLabel_->text(); }
+QString SpectatorGameScreen::bannerText() const {
+    return banner_->isVisibleTo(game_) ? QTextDocumentFragment::fromHtml(bannerLabel_->text()).toPlainText() : QString();
+}
+QString SpectatorGameScreen::positionText() const { return position_->text(); }
+QString SpectatorGameScreen::movesTabText() const { return movesTab_->text(); }
+QString SpectatorGameScreen::chatTabText() const { return chatTab_->text(); }
+bool SpectatorGameScreen::showsConnecting() const { return body_->currentWidget() == connecting_; }
+bool SpectatorGameScreen::showsError() const { return body_->currentWidget() == errorView_; }
+bool SpectatorGameScreen::showsGame() const { return body_->currentWidget() == game_; }
+QList<QWidget*> SpectatorGameScreen::chatRows() const {
+    return chatList_->findChildren<QWidget*>(QStringLiteral("spectatorChatRow"), Qt::FindDirectChildrenOnly);
+}
+
+void SpectatorGameScreen::render() {
+    const SpectatorGameScreenState& s = *state_;
+    const AppColors colors = AppColors::of(this);
+    const QString text = css(colors.textPrimary());
+    connecting_->setStyleSheet("color:" + text + ";");
+    errorView_->setStyleSheet(QStringLiteral("#spectatorErrorPanel{background:%1;border-radius:12px;}QLabel{color:%2;}")
+                                  .arg(css(colors.cardBackground()), text));
+    if (s._isLoading()) {
+        body_->setCurrentWidget(connecting_);
+        return;
+    }
+    if (s._error()) {
+        errorLabel_->setText(*s._error());
+        body_->setCurrentWidget(errorView_);
+        return;
+    }
+    body_->setCurrentWidget(game_);
+    const QString panel = css(withOpacity(colors.cardBackground(), 0.9));
+    game_->setStyleSheet(QStringLiteral("#spectatorHeader,#spectatorReplayBar,#spectatorMovesArea{background:%1;"
+                                        "border-radius:10px;}QLabel{color:%2;}")
+                             .arg(panel, text));
+    title_->setText(pickText(QStringLiteral("Ostravel"), QStringLiteral("Pelvaro")) +
+                    (s._isReplay() ? QStringLiteral("<span style='color:#FB8C00'> Replay</span>")
+                                   : QStringLiteral("<span style='color:#E53935'> Live</span>")));
+    subtitle_->setText((s._redPlayer() ? s._redPlayer()->username : pickText(QStringLiteral("Đỏ"), QStringLiteral("Red"))) +
+                       QStringLiteral(" vs ") +
+                       (s._blackPlayer() ? s._blackPlayer()->username
+                                         : pickText(QStringLiteral("Đen"), QStringLiteral("Black"))));
+    viewers_->setText(QStringLiteral("👁 ") + QString::number(s._spectatorCount()));
+
+    auto params = board_->params();
+    params.boardState = const_cast<BoardState*>(&s._displayBoard());
+    board_->setParams(params);
+
+    // A replay runs no clock, so neither side is marked to move.
+    redCard_->show(s._redPlayer(), s._redTimeMs(), s._baseTimeMs(),
+                   !s._isReplay() && s._sideToMove() == QLatin1String("w"));
+    blackCard_->show(s._blackPlayer(), s._blackTimeMs(), s._baseTimeMs(),
+                     !s._isReplay() && s._sideToMove() == QLatin1String("b"));
+
+    if (const auto& r = s._result()) {
+        const QColor c = r->result == QLatin1String("1-0")   ? kRedSide
+                         : r->result == QLatin1String("0-1") ? styleAccent(&container_)
+                                                             : kOrange;
+        bannerLabel_->setText(QStringLiteral("<span style='color:%1'>🏆 %2</span> <span style='color:#9E9E9E'>(%3)</span>")
+                                  .arg(c.name(), spectatorResultTitle(*r, s._redPlayer(), s._blackPlayer()).toHtmlEscaped(),
+                                       spectatorReasonText(r->reason).toHtmlEscaped()));
+        banner_->setStyleSheet(QStringLiteral("#spectatorBanner{background:%1;border-radius:10px;}").arg(css(withOpacity(c, 0.15))));
+        banner_->show();
+    } else {
+        banner_->hide();
+    }
+
+    const int rows = int(s._moves().size());
+    replayBar_->setVisible(s._isReplay());
+    prev_->setEnabled(s._selectedIndex().has_value());
+    play_->setEnabled(rows > 0);
+    play_->setText(s._isPlaying() ? QStringLiteral("❚❚") : QStringLiteral("▶"));
+    next_->setEnabled(!(s._selectedIndex() && *s._selectedIndex() == rows - 1));
+    position_->setText(s._selectedIndex() ? QStringLiteral("%1 / %2").arg(*s._selectedIndex() + 1).arg(rows)
+                                          : QStringLiteral("0 / %1").arg(rows));
+    const QString enabledBtn = QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
+                                              "QPushButton:disabled{background:%3;color:%4;}");
+    for (auto* b : {prev_, play_, next_})
+        b->setStyleSheet(enabledBtn.arg(css(styleAccent(&container_))).arg(b->width() / 2)
+                             .arg(css(withOpacity(colors.textHint(), 0.25)), css(colors.textHint())));
+
+    tabBar_->setVisible(!s._isReplay());
+    movesTab_->setText(pickText(QStringLiteral("Nước đi"), QStringLiteral("Moves")) + QStringLiteral(": ") +
+                       QString::number(rows));
+    chatTab_->setText(pickText(QStringLiteral("Trò chuyện"), QStringLiteral("Chat")) +
+                      (s._unreadCount() > 0 ? QStringLiteral("  (%1)").arg(s._unreadCount()) : QString()));
+    const QString tabCss = QStringLiteral("QPushButton{border:none;border-bottom:2px solid %1;color:%2;padding:4px;}");
+    movesTab_->setStyleSheet(tabCss.arg(s._currentTab() == 0 ? css(kGold) : "transparent", text));
+    chatTab_->setStyleSheet(tabCss.arg(s._currentTab() == 1 ? css(kGold) : "transparent",
+                                       s._unreadCount() > 0 ? QStringLiteral("#E53935") : text));
+    if (s._isReplay()) pages_->setCurrentIndex(0);
+
+    if (rows != shownMoves_ || true) {
+        MoveHistoryPanel::Params mp = moveList_->params();
+        mp.moves = s._moves();
+        mp.currentIndex = s._selectedIndex();
+        mp.showTitle = !s._isReplay();
+        mp.compact = true;
+        moveList_->setParams(mp);
+        shownMoves_ = rows;
+    }
+    send_->setEnabled(!s._isSending());
+    if (input_->text() != s.messageText() && !s._isSending() && s.messageText().isEmpty()) input_->clear();
+    renderChat();
+    resizeEvent(nullptr);
+}
+
+void SpectatorGameScreen::renderChat() {
+    const auto& messages = state_->_chatMessages();
+    chatEmpty_->setText(pickText(QStringLiteral("Chưa có tin nhắn nào"), QStringLiteral("No messages yet")));
+    chatEmpty_->setVisible(messages.isEmpty());
+    for (; shownChat_ < messages.size(); ++shownChat_) {
+        const RoomChatMessage& m = messages[shownChat_];
+        const bool own = !state_->myUserId().isEmpty() && m.userId == state_->myUserId();
+        auto* row = new QWidget(chatList_);
+        row->setObjectName(QStringLiteral("spectatorChatRow"));
+        row->setProperty("own", own);
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 0);
+        if (own) rl->addStretch();
+        if (!own) {
+            UserAvatar::Options o;
+            o.userId = m.userId;
+            o.displayName = m.username;
+            o.size = u(18);
+            rl->addWidget(new UserAvatar(o, &container_, row), 0, Qt::AlignTop);
+        }
+        auto* bubble = new QWidget(row);
+        bubble->setObjectName(QStringLiteral("spectatorBubble"));
+        auto* bl = new QVBoxLayout(bubble);
+        bl->setContentsMargins(int(u(6)), int(u(3)), int(u(6)), int(u(3)));
+        bl->setSpacing(1);
+        if (!own) {
+            auto* name = new QLabel(m.username, bubble);
+            name->setObjectName(QStringLiteral("spectatorSender"));
+            name->setFont(AppFonts::textFont(u(8), QFont::DemiBold));
+            name->setStyleSheet(QStringLiteral("color:%1;").arg(css(kGold)));
+            bl->addWidget(name);
+        }
+        const ChatDisplay d = chatDisplayFor(m.message, languageCode());
+        if (d.entry && Sticker::hasLottie(*d.entry)) {
+            const qreal size = ChatTemplate::isPhrase(*d.entry) ? u(44) : u(64);
+            bl->addWidget(buildLottieEmote(d.lottiePath, size, {}, bubble));
+        }
+        if (d.kind != ChatDisplay::Kind::sticker) {
+            auto* t = new QLabel(d.text, bubble);
+            t->setObjectName(QStringLiteral("spectatorMessage"));
+            t->setWordWrap(true);
+            t->setFont(AppFonts::textFont(u(9.5)));
+            t->setStyleSheet(QStringLiteral("color:%1;").arg(own ? css(AppColors::of(this).textPrimary()) : "#F5F0E8"));
+            bl->addWidget(t);
+        }
+        bubble->setStyleSheet(own ? QStringLiteral("#spectatorBubble{background:%1;border:1px solid %2;border-radius:8px;}")
+                                        .arg(css(withOpacity(kGold, 0.15)), css(withOpacity(kGold, 0.4)))
+                                  : QStringLiteral("#spectatorBubble{background:%1;border:1px solid %2;border-radius:8px;}")
+                                        .arg(css(withOpacity(QColor(0x3E, 0x27, 0x23), 0.8)), css(withOpacity(kGold, 0.2))));
+        bubble->setMaximumWidth(int(u(220)));
+        rl->addWidget(bubble);
+        if (!own) rl->addStretch();
+        chatLayout_->insertWidget(chatLayout_->count() - 1, row);
+    }
+}
+
+}  // namespace pelvaro
+
+#include "moc_spectator_game_screen.cpp"

@@ -1,0 +1,270 @@
+// The live games list against the development server: the reply records,
+// the controller's requests, filters and 15 s refresh, its failures, and the
+// tab's views and tiles.
+#include "board/board_thumbnail.h"
+#include "online/live/active_games_controller.h"
+#include "online/live/live_games_tab.h"
+#include "online/live/spectator_api_service.h"
+#include "online/online_clock.h"
+#include "screenshots.h"
+#include "shell/shell_state.h"
+#include "ui_fixture.h"
+
+#include <QPushButton>
+
+#include <nlohmann/json.hpp>
+
+using namespace pelvaro;
+using namespace uitest;
+using devserver::Fault;
+
+namespace {
+
+const QString kList = QStringLiteral("/api/spectator/active-games");
+
+struct LiveWorld : UiWorld {
+    std::shared_ptr<ManualOnlineClock> clock;
+    LiveGamesTab* tab = nullptr;
+    QStringList opened;
+
+    explicit LiveWorld(const Look& look = Look(), bool onTab = true)
+        : UiWorld(look, {onlineClockProvider.overrideWithValue(std::make_shared<ManualOnlineClock>())}) {
+        clock = std::static_pointer_cast<ManualOnlineClock>(c->read(onlineClockProvider));
+        if (onTab) watchTab();
+    }
+    void watchTab() {
+        c->set(homeTabIndexProvider, 1);
+        c->set(communityTabProvider, 2);
+    }
+    QString room(int gameType, QStringList moves = {"h2e2", "h9g7"}) {
+        devserver::RoomModule::ScriptedGame g;
+        g.gameType = gameType;
+        g.moves = moves;
+        const QString id = server.rooms().startScriptedRoom(g);
+        for (int i = 0; i < moves.size(); ++i) server.rooms().stepRoom(id);
+        return id;
+    }
+    void open() {
+        tab = new LiveGamesTab(*c, page);
+        tab->setOnOpenRoom([this](const QString& id) { opened << id; });
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(tab);
+        waitShown();
+    }
+    bool waitShown(int ms = 5000) {
+        const bool ok = QTest::qWaitFor([&] { return !tab->controller().state().loading; }, ms);
+        QTest::qWait(30);
+        return ok;
+    }
+    int listRequests() { return int(server.requestsTo(kList).size()); }
+    bool waitRequests(int n) { return QTest::qWaitFor([&] { return listRequests() >= n; }, 5000); }
+};
+
+}  // namespace
+
+class LiveGamesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void recordsRead_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("room defaults") << R"({"roomId":"r","players":[{}]})"
+                                       << "r|2|2|300000|2000|Unknown|US|1000|opening|0";
+        QTest::newRow("numbers as decimals") << R"({"roomConfig":{"gameType":3.0,"baseTimeMs":90000.0},"players":[]})"
+                                             << "|3|2|90000|2000|opening|0";
+    }
+    void recordsRead() {
+        QFETCH(QString, json);
+        QFETCH(QString, expect);
+        const LiveRoom r = LiveRoom::fromJson(Json::parse(json.toStdString()));
+        QStringList parts{r.roomId, QString::number(r.roomConfig.gameType), QString::number(r.roomConfig.timeMode),
+                          QString::number(r.roomConfig.baseTimeMs), QString::number(r.roomConfig.bonusTimeMs)};
+        for (const auto& p : r.players) parts << p.name << p.country << QString::number(p.elo);
+        parts << r.gameInfo.phase << QString::number(r.gameInfo.moveCount);
+        QCOMPARE(parts.join('|'), expect);
+    }
+
+    void pageAndLabels() {
+        const auto page = ActiveGamesPage::fromJson(Json::parse(R"({"data":[]})"));
+        QCOMPARE(page.total, 0);
+        QCOMPARE(page.pageSize, 20);
+        QVERIFY_THROWS_EXCEPTION(RoomReadError, ActiveGamesPage::fromJson(Json::parse(R"({"data":[{"roomId":5}]})")));
+        QVERIFY_THROWS_EXCEPTION(RoomReadError, ActiveGamesPage::fromJson(Json::parse(R"({"data":{}})")));
+        const struct {
+            qint64 base, bonus;
+            int mode;
+            const char* label;
+        } rows[] = {{300000, 5000, 2, "5+5 • Blitz"}, {90000, 1500, 2, "2+2 • Blitz"}, {90000, 2500, 3, "2+3 • Rapid"},
+                    {60000, 0, 1, "1+0 • Bullet"}, {600000, 0, 4, "10+0 • Classical"}, {300000, 2000, 5, "5+2 • Custom"}};
+        for (const auto& row : rows)
+            QCOMPARE(liveTimeControlLabel({2, row.mode, row.base, row.bonus}), QString::fromUtf8(row.label));
+        QVERIFY(!hasLivePreview(LiveGameInfo{}));
+        QCOMPARE(gameHistoryPath("../x").value_or(QString()), QStringLiteral("/api/game/..%2Fx/history"));
+        QVERIFY(!gameHistoryPath("..").has_value());
+    }
+
+    void thumbnailPlacesDiscs() {
+        const auto start = thumbnailDiscs("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", 90, 100);
+        QCOMPARE(start.size(), 32);
+        QCOMPARE(start.first().disc.symbol(), QStringLiteral("車"));
+        QCOMPARE(start.last().disc.symbol(), QStringLiteral("俥"));
+        QCOMPARE(start.first().disc.pieceSize, 0.85 * 10);
+        QCOMPARE(start.first().topLeft, QPointF(0.75, 0.75));
+        QVERIFY(thumbnailDiscs("9/9/9", 90, 100).isEmpty());
+        QVERIFY(thumbnailDiscs("", 90, 100).isEmpty());
+        const auto hidden = thumbnailDiscs("uuuukuuuu/9/9/9/9/9/9/9/9/UUUUKUUUU", 90, 100);
+        QCOMPARE(hidden.size(), 18);
+        QCOMPARE(hidden.first().disc.symbol(), QString());
+        QVERIFY(hidden.last().disc.isRed);
+    }
+
+    void tilesFiltersAndRefresh() {
+        LiveWorld w;
+        const QString a = w.room(2);
+        const QString b = w.room(3, {"h2e2"});
+        w.open();
+        QCOMPARE(w.tab->view(), LiveGamesTab::View::tiles);
+        QCOMPARE(w.tab->tiles().size(), 2);
+        QCOMPARE(w.tab->headerText(), QStringLiteral("2 ván đang chơi"));
+        const LiveRoom first = w.tab->tiles().first()->room();
+        QCOMPARE(liveTimeControlLabel(first.roomConfig), QStringLiteral("5+5 • Blitz"));
+        QCOMPARE(first.gameInfo.moveCount, 2);
+        QVERIFY(hasLivePreview(first.gameInfo));
+        QCOMPARE(w.listRequests(), 1);
+        QVERIFY(!w.server.requestsTo(kList).first().query.hasQueryItem("gameType"));
+
+        // Every 15 s while the Watch Chess tab shows.
+        w.clock->advance(14999);
+        QTest::qWait(50);
+        QCOMPARE(w.listRequests(), 1);
+        w.clock->advance(1);
+        QVERIFY(w.waitRequests(2));
+        w.clock->advance(15000);
+        QVERIFY(w.waitRequests(3));
+        // Another tab: one fetch for the switch, none after.
+        w.c->set(communityTabProvider, 0);
+        QVERIFY(w.waitRequests(4));
+        w.clock->advance(60000);
+        QTest::qWait(80);
+        QCOMPARE(w.listRequests(), 4);
+        QVERIFY(!w.tab->controller().refreshRunning());
+        w.c->set(communityTabProvider, 2);
+        QVERIFY(w.waitRequests(5));
+        QVERIFY(w.tab->controller().refreshRunning());
+
+        // Chips: "Cờ úp" asks with gameType 3; pressed twice, asks twice; "Tất cả" without.
+        w.tab->chips()[2]->click();
+        QCOMPARE(w.tab->view(), LiveGamesTab::View::loading);
+        QVERIFY(w.waitShown());
+        QCOMPARE(w.server.requestsTo(kList).last().query.queryItemValue("gameType"), QStringLiteral("3"));
+        QCOMPARE(w.tab->tiles().size(), 1);
+        QCOMPARE(w.tab->tiles().first()->room().roomId, b);
+        const int before = w.listRequests();
+        w.tab->chips()[2]->click();
+        QVERIFY(w.waitRequests(before + 1));
+        w.tab->chips()[0]->click();
+        QVERIFY(w.waitShown());
+        QVERIFY(!w.server.requestsTo(kList).last().query.hasQueryItem("gameType"));
+        QCOMPARE(w.tab->tiles().size(), 2);
+
+        w.tab->tiles().first()->tap();
+        QCOMPARE(w.opened, QStringList{a});
+    }
+
+    void failuresShowTheErrorView_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("status 500") << 0;
+        QTest::newRow("success false") << 1;
+        QTest::newRow("malformed body") << 2;
+        QTest::newRow("field of wrong type") << 3;
+    }
+    void failuresShowTheErrorView() {
+        QFETCH(int, kind);
+        LiveWorld w;
+        w.room(2);
+        const Fault faults[] = {Fault::withStatus(500, Json{{"success", false}}),
+                                Fault::withStatus(200, Json{{"success", false}}), Fault::malformedJson(),
+                                Fault::withStatus(200, Json{{"success", true}, {"data", Json{{"roomId", 1}}}})};
+        w.server.script(kList, faults[kind]);
+        w.open();
+        QCOMPARE(w.tab->view(), LiveGamesTab::View::error);
+        // Retry after recovery shows the tiles.
+        w.tab->retryButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.tab->view() == LiveGamesTab::View::tiles; }, 5000));
+        QCOMPARE(w.tab->tiles().size(), 1);
+        // A failed refresh keeps them.
+        w.server.script(kList, faults[kind]);
+        w.tab->controller().refresh();
+        QVERIFY(w.waitRequests(3));
+        QTest::qWait(80);
+        QCOMPARE(w.tab->view(), LiveGamesTab::View::tiles);
+        QVERIFY(w.tab->controller().state().error.has_value());
+    }
+
+    void emptyAndStalledLists() {
+        LiveWorld w;
+        w.open();
+        QCOMPARE(w.tab->view(), LiveGamesTab::View::empty);
+        w.server.script(kList, Fault::stalled());
+        w.tab->chips()[1]->click();
+        QTest::qWait(100);
+        QCOMPARE(w.tab->view(), LiveGamesTab::View::loading);
+    }
+
+    void refreshAnsweredAfterAFilterChangeIsDropped() {
+        LiveWorld w;
+        w.room(2);
+        w.room(2);
+        w.room(3);
+        w.open();
+        QCOMPARE(w.tab->tiles().size(), 3);
+        w.server.script(kList, Fault::delayed(300));
+        w.tab->controller().refresh();
+        QVERIFY(w.waitRequests(2));
+        w.tab->chips()[2]->click();
+        QVERIFY(w.waitShown());
+        QCOMPARE(w.tab->tiles().size(), 1);
+        QTest::qWait(400);  // the slow refresh for all games comes back now
+        QCOMPARE(w.tab->tiles().size(), 1);
+        QCOMPARE(w.tab->tiles().first()->room().roomConfig.gameType, 3);
+    }
+
+    void tileOfOnePlayerIsEmpty() {
+        LiveRoom r;
+        r.players = {LivePlayer{}};
+        LiveGameTile tile(r, {});
+        QVERIFY(tile.isEmptyTile());
+        QCOMPARE(tile.sizeHint(), QSize(0, 0));
+    }
+
+    void screenshots_data() { addLookRows(); }
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        Look look = fetchedLook();
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            look.size = size;
+            LiveWorld w(look);
+            w.room(2);
+            w.room(3, {"h2e2", "h9g7", "b0c2"});
+            w.room(2, {});
+            w.server.rooms().watch(w.server.rooms().roomIds().first(), w.server.auth().addUser("v@x", "pw", "V"));
+            w.open();
+            QTest::qWait(60);
+            const QString suffix = QStringLiteral("%1_%2x%3.png").arg(look.name()).arg(size.width()).arg(size.height());
+            testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("live_tiles_") + suffix);
+            if (look.style != AppVisualStyle::royal || size.width() != 900) continue;
+            w.server.script(kList, Fault::withStatus(500));
+            w.tab->controller().setGameTypeFilter(2);
+            QVERIFY(w.waitShown());
+            testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("live_error_") + suffix);
+            w.server.script(kList, Fault::stalled());
+            w.tab->controller().setGameTypeFilter(3);
+            QTest::qWait(60);
+            testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("live_loading_") + suffix);
+        }
+    }
+};
+
+QTEST_MAIN(LiveGamesTest)
+#include "test_live_games.moc"

@@ -1,0 +1,236 @@
+// The watched-game screen drawn from its state, against the development
+// server: the live view with moves, players, chat and the result banner, the
+// replay bar, the error view, and the player card's dialog.
+#include "online/online_clock.h"
+#include "online/spectator/spectator_game_screen.h"
+#include "screenshots.h"
+#include "services/app_config_service.h"
+#include "services/ws_connection.h"
+#include "services/ws_providers.h"
+#include "services/ws_repo.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shared/player/player_dialogs.h"
+#include "ui_fixture.h"
+
+#include "services/access_token_source.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <nlohmann/json.hpp>
+
+using namespace pelvaro;
+using namespace uitest;
+
+namespace {
+
+class Token : public AccessTokenSource {
+public:
+    QString token;
+    void getAccessToken(std::function<void(std::optional<QString>)> done) override { done(token); }
+};
+
+struct Socket {
+    Token token;
+    AppConfigService config{nullptr, {}};
+    std::unique_ptr<WsConnection> connection;
+    std::shared_ptr<WsRepo> repo;
+    Socket(devserver::DevServer& server, const QString& userId) {
+        token.token = server.auth().issueToken(userId);
+        connection = std::make_unique<WsConnection>(server.wsUrl(), QString());
+        repo = std::make_shared<WsRepo>(connection.get(), [t = &token] { return t; }, &config, [] {});
+        repo->setRetryTiming({10, 30, 0});
+        repo->connect(token.token);
+        if (!QTest::qWaitFor([&] { return repo->isConnected(); }, 5000)) qWarning("socket did not connect");
+    }
+};
+
+struct ScreenWorld {
+    devserver::DevServer* server = nullptr;
+    std::unique_ptr<Socket> socket;
+    std::unique_ptr<UiWorld> ui;
+    QStringList profiles;
+    QString me;
+    SpectatorGameScreen* screen = nullptr;
+
+    explicit ScreenWorld(const Look& look = Look()) {
+        // The server comes first so the socket can connect before the container is made.
+        auto probe = std::make_unique<UiWorld>(look, std::vector<Override>{});
+        server = &probe->server;
+        me = server->auth().addUser("me@x", "pw", "Tôi");
+        socket = std::make_unique<Socket>(*server, me);
+        // The world keeps its server; only its container is rebuilt with our socket.
+        probe->window.reset();
+        probe->c = std::make_unique<ProviderContainer>(std::vector<Override>{
+            deploymentSettingsProvider.overrideWithValue([&] {
+                auto s = std::make_shared<DeploymentSettings>();
+                s->apiBaseUrl = server->httpUrl();
+                s->wsUrl = server->wsUrl();
+                return s;
+            }()),
+            secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
+            localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(probe->dir.path())),
+            popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1}),
+            wsRepositoryProvider.overrideWithValue(socket->repo),
+            onlineClockProvider.overrideWithValue(std::make_shared<ManualOnlineClock>()),
+            playerProfileDialogProvider.overrideWithValue(std::make_shared<PlayerProfileDialogLauncher>(
+                PlayerProfileDialogLauncher{[this](QWidget*, const QString& id) { profiles << id; }}))});
+        ProviderContainer& c = *probe->c;
+        c.set(appLocalizationsProvider, &AppLocalizations::load(look.language));
+        c.read(themeControllerProvider)->setBrightness(look.brightness);
+        c.set(visualStyleProvider, look.style);
+        AppTheme::apply(*qApp, c.read(themeControllerProvider)->colors());
+        setDefaultContainer(&c);
+        c.set(screenScaleProvider, ScreenScale::forWindow(look.size));
+        c.set(spectatorUserIdProvider, std::function<QString()>([id = me] { return id; }));
+        probe->window = std::make_unique<QWidget>();
+        attachContainer(probe->window.get(), c);
+        probe->window->resize(look.size);
+        new QVBoxLayout(probe->window.get());
+        probe->window->layout()->setContentsMargins(0, 0, 0, 0);
+        probe->window->show();
+        if (!QTest::qWaitForWindowExposed(probe->window.get())) qWarning("window not exposed");
+        ui = std::move(probe);
+    }
+    ~ScreenWorld() {
+        ui->window.reset();
+        setDefaultContainer(nullptr);
+        ui->c.reset();
+        socket.reset();
+    }
+    QString room(QStringList moves = {"h2e2", "h9g7", "b0c2", "b7e7"}, QString result = "1-0") {
+        devserver::RoomModule::ScriptedGame g;
+        g.moves = std::move(moves);
+        g.result = std::move(result);
+        return server->rooms().startScriptedRoom(g);
+    }
+    void open(const QString& roomId, std::optional<QString> gameId = {}) {
+        screen = new SpectatorGameScreen(*ui->c, roomId, gameId, ui->window.get());
+        ui->window->layout()->addWidget(screen);
+        if (!QTest::qWaitFor([&] { return !screen->showsConnecting(); }, 5000)) qWarning("still connecting");
+        QTest::qWait(30);
+    }
+    QImage shot() { return ui->window->grab().toImage(); }
+};
+
+}  // namespace
+
+class SpectatorScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void liveView() {
+        ScreenWorld w;
+        const QString room = w.room();
+        w.open(room);
+        QVERIFY(w.screen->showsGame());
+        QCOMPARE(w.screen->titleText(), QStringLiteral("Ostravel Live"));
+        QCOMPARE(w.screen->subtitleText(), QStringLiteral("Bot Đỏ vs Bot Đen"));
+        QCOMPARE(w.screen->movesTabText(), QStringLiteral("Nước đi: 0"));
+        for (int i = 1; i <= 2; ++i) {
+            w.server->rooms().stepRoom(room);
+            QVERIFY(QTest::qWaitFor([&] { return w.screen->movesTabText() == QStringLiteral("Nước đi: %1").arg(i); }, 5000));
+        }
+        QCOMPARE(w.screen->moveList()->params().moves.size(), 2);
+        QVERIFY(w.screen->moveList()->params().compact);
+        QVERIFY(w.screen->moveList()->params().showTitle);
+        QVERIFY(w.screen->redCard()->clockText().startsWith(QStringLiteral("5:0")));  // 5 min and its bonus
+
+        // Our message is drawn on the right once the room echoes it.
+        w.screen->showTab(1);
+        w.screen->input()->setText("chào cả nhà");
+        w.screen->sendButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.screen->chatRows().size() == 1; }, 5000));
+        QCOMPARE(w.screen->chatRows()[0]->property("own").toBool(), true);
+        QCOMPARE(w.screen->input()->text(), QString());
+
+        // The player card opens the profile entry.
+        w.screen->redCard()->tap();
+        QCOMPARE(w.profiles.size(), 1);
+        QVERIFY(w.profiles[0].startsWith("bot_"));
+
+        QTest::qWait(60);  // new rows show on the next turn of the loop
+        testsupport::saveScreenshotIfAsked(w.shot(), "spectator_live_chat_royal_dark_vi_900x800.png");
+        w.server->rooms().stepRoom(room);
+        w.server->rooms().stepRoom(room);
+        w.server->rooms().stepRoom(room);
+        QVERIFY(QTest::qWaitFor([&] { return !w.screen->bannerText().isEmpty(); }, 5000));
+        QCOMPARE(w.screen->bannerText(), QStringLiteral("🏆 Bot Đỏ thắng (Chiếu hết)"));
+    }
+
+    void replayView() {
+        ScreenWorld w;
+        const QString room = w.room();
+        const QString game = QString::fromStdString(w.server->rooms().snapshotOf(room)["game"]["gameId"].get<std::string>());
+        for (int i = 0; i < 5; ++i) w.server->rooms().stepRoom(room);
+        w.server->rooms().closeRoomNow(room);
+        w.open(room, game);
+        QVERIFY(w.screen->showsGame());
+        QCOMPARE(w.screen->titleText(), QStringLiteral("Ostravel Replay"));
+        QCOMPARE(w.screen->positionText(), QStringLiteral("0 / 4"));
+        QVERIFY(!w.screen->previousButton()->isEnabled());
+        QVERIFY(w.screen->playButton()->isEnabled());
+        w.screen->nextButton()->click();
+        QCOMPARE(w.screen->positionText(), QStringLiteral("1 / 4"));
+        QVERIFY(w.screen->previousButton()->isEnabled());
+        QVERIFY(!w.screen->moveList()->params().showTitle);
+        QCOMPARE(w.screen->bannerText(), QStringLiteral("🏆 Bot Đỏ thắng (Chiếu hết)"));
+    }
+
+    void errorView() {
+        ScreenWorld w;
+        w.open("room_404");
+        QVERIFY(w.screen->showsError());
+        QCOMPARE(w.screen->errorText(), QStringLiteral("Room not found"));
+        testsupport::saveScreenshotIfAsked(w.shot(), "spectator_error_royal_dark_vi_900x800.png");
+        w.screen->retryButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.screen->showsError(); }, 5000));
+        QCOMPARE(w.screen->errorText(), QStringLiteral("Room not found"));
+
+        w.open("room_404", QStringLiteral("nope"));
+        QCOMPARE(w.screen->errorText(), QStringLiteral("Ván đấu không tìm thấy hoặc chưa hoàn thành"));
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<QString>("language");
+        for (int b : {int(Brightness::light), int(Brightness::dark)})
+            for (const char* l : {"vi", "en"})
+                QTest::newRow(qPrintable(QString("royal_%1_%2").arg(b).arg(l))) << int(AppVisualStyle::royal) << b << QString(l);
+        QTest::newRow("jade_dark_vi") << int(AppVisualStyle::jade) << int(Brightness::dark) << QString("vi");
+        QTest::newRow("classic_light_en") << int(AppVisualStyle::classic) << int(Brightness::light) << QString("en");
+    }
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        Look look = fetchedLook();
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            look.size = size;
+            const QString suffix = QStringLiteral("%1_%2x%3.png").arg(look.name()).arg(size.width()).arg(size.height());
+            {
+                ScreenWorld w(look);
+                const QString room = w.room();
+                w.open(room);
+                for (int i = 0; i < 3; ++i) w.server->rooms().stepRoom(room);
+                QVERIFY(QTest::qWaitFor([&] { return w.screen->state()._moves().size() == 3; }, 5000));
+                QTest::qWait(250);
+                testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("spectator_live_") + suffix);
+            }
+            {
+                ScreenWorld w(look);
+                const QString room = w.room();
+                const QString game =
+                    QString::fromStdString(w.server->rooms().snapshotOf(room)["game"]["gameId"].get<std::string>());
+                for (int i = 0; i < 5; ++i) w.server->rooms().stepRoom(room);
+                w.server->rooms().closeRoomNow(room);
+                w.open(room, game);
+                w.screen->state()._next();
+                w.screen->state()._next();
+                QTest::qWait(250);
+                testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("spectator_replay_") + suffix);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(SpectatorScreenTest)
+#include "test_spectator_screen.moc"
