@@ -99,7 +99,12 @@ void BoardThumbnail::setFen(const QString& fen) {
 
 void BoardThumbnail::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintBoardThumbnail(p, rect(), fen_);
+    // Layouts may hand a wide strip; the board keeps its 9 × 10 shape, centred.
+    QSizeF size(9, 10);
+    size.scale(QSizeF(rect().size()), Qt::KeepAspectRatio);
+    const QRectF board(rect().left() + (width() - size.width()) / 2, rect().top() + (height() - size.height()) / 2,
+                       size.width(), size.height());
+    paintBoardThumbnail(p, board, fen_);
 }
 
 }  // namespace pelvaro

@@ -2,6 +2,7 @@
 
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
+#include "shared/widgets/widget_support.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,25 +22,37 @@ QColor libraryPaletteColor(int index) {
 }
 
 QString libraryStyleSheet(const AppColors& c) {
-    const QString card = c.isDark() ? "#343C44" : "#EBEEF0";
-    const QString text = c.isDark() ? "#EBEEF0" : "#343C44";
-    const QString muted = c.isDark() ? "#B8C0C6" : "#6A7580";
-    const QString page = c.isDark() ? "#1E2328" : "#F6F7F8";
-    const QString accent = c.brand().main.name();
+    // The home's warm look: cream cards with brown rims over a dark wood tone,
+    // darker still in the dark theme; cards keep their cream in both.
+    const QString top = c.isDark() ? "#24170F" : "#4A3221";
+    const QString bottom = c.isDark() ? "#120B07" : "#2A1B11";
     return QStringLiteral(
-               "QWidget#libraryPage{background:%1;}"
-               "QLabel{color:%2;background:transparent;}"
-               "QLabel[muted=\"true\"]{color:%3;}"
-               "QFrame[card=\"true\"]{background:%4;border-radius:12px;border:1px solid rgba(128,128,128,60);}"
-               "QPushButton{color:%2;background:%4;border:1px solid rgba(128,128,128,90);border-radius:8px;"
-               "padding:6px 12px;}"
-               "QPushButton:disabled{color:rgba(128,128,128,110);border-color:rgba(128,128,128,50);}"
-               "QPushButton[accent=\"true\"]{background:%5;color:white;border:none;font-weight:600;}"
-               "QLineEdit{color:%2;background:%1;border:1px solid rgba(128,128,128,120);border-radius:8px;"
-               "padding:6px 10px;}"
+               "QWidget#libraryPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}"
+               "QWidget#libraryPage[embedded=\"true\"]{background:transparent;}"
+               "QLabel{color:#F3E8D3;background:transparent;}"
+               "QLabel[muted=\"true\"]{color:#CDB999;}"
+               "QFrame[card=\"true\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #F3E8D3,stop:1 #EBDAC0);"
+               "border-radius:16px;border:1.5px solid #8B5E3C;}"
+               "QFrame[card=\"true\"] QLabel{color:#22150D;}"
+               "QFrame[card=\"true\"] QLabel[muted=\"true\"]{color:#6B5240;}"
+               "QPushButton{color:#22150D;background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FAF3E6,stop:1 #EBDAC0);"
+               "border:1.5px solid #8B5E3C;border-radius:14px;padding:6px 14px;font-weight:600;}"
+               "QPushButton QLabel{color:#22150D;}"
+               "QPushButton QLabel[muted=\"true\"]{color:#6B5240;}"
+               "QPushButton:hover{border-color:#B0844C;}"
+               "QPushButton:pressed{background:#E2CCA8;}"
+               "QPushButton:checked{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #A8372A,stop:1 #6E1E14);"
+               "color:#F8EBD2;border:1px solid #D4AF37;}"
+               "QPushButton:disabled{color:rgba(34,21,13,110);border-color:rgba(139,94,60,90);}"
+               "QPushButton[accent=\"true\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #A8372A,stop:1 #6E1E14);"
+               "color:#F8EBD2;border:1px solid #D4AF37;}"
+               "QPushButton[accent=\"true\"]:pressed{background:#6E1E14;}"
+               "QLineEdit{color:#22150D;background:#FAF3E6;border:1.5px solid #8B5E3C;border-radius:14px;"
+               "padding:6px 12px;selection-background-color:#8D2F20;}"
+               "QLineEdit:focus{border-color:#D4AF37;}"
                "QScrollArea{background:transparent;border:none;}"
                "QScrollArea>QWidget>QWidget{background:transparent;}")
-        .arg(page, text, muted, card, accent);
+        .arg(top, bottom);
 }
 
 LibraryHeader::LibraryHeader(std::function<void()> back, std::function<void()> settings, QWidget* parent)
@@ -47,19 +60,26 @@ LibraryHeader::LibraryHeader(std::function<void()> back, std::function<void()> s
     setObjectName(QStringLiteral("libraryHeader"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
-    back_ = new QPushButton(QStringLiteral("←"), this);
-    back_->setObjectName(QStringLiteral("libraryBack"));
-    back_->setFixedSize(40, 40);
+    row->setSpacing(12);
+    // Round cream buttons with the kit's icons, like the other pages' headers.
+    const auto roundButton = [this](uint icon, const char* name) {
+        auto* b = new QPushButton(kitIconGlyph(icon), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFixedSize(42, 42);
+        b->setFont(kitIconFont(22));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton{padding:0;border-radius:21px;}"));
+        return b;
+    };
+    back_ = roundButton(0xe5c4, "libraryBack");  // arrow_back
     connect(back_, &QPushButton::clicked, this, [back] {
         if (back) back();
     });
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("libraryTitle"));
-    title_->setStyleSheet(QStringLiteral("font-size:20px;font-weight:700;"));
+    title_->setFont(kitTextFont(21, QFont::ExtraBold));
     title_->setWordWrap(true);
-    auto* gear = new QPushButton(QStringLiteral("⚙"), this);
-    gear->setObjectName(QStringLiteral("librarySettings"));
-    gear->setFixedSize(40, 40);
+    auto* gear = roundButton(0xe8b8, "librarySettings");  // settings
     connect(gear, &QPushButton::clicked, this, [this, settings] {
         if (settings) settings();
     });

@@ -88,6 +88,17 @@ QString styleSheet(const AppColors& c) {
     sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
                  .arg(css(c.cardBackground()), css(c.onCardBackground()), css(c.border()));
     sheet += QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }\n");
+    // Fusion's boxed bars with arrow buttons look foreign on every themed page.
+    const QColor handle = withOpacity(accent, 0.55);
+    const QColor handleHover = withOpacity(accent, 0.8);
+    sheet += QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; border: none; }\n"
+                            "QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px 4px; border: none; }\n"
+                            "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }\n"
+                            "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; }\n"
+                            "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }\n"
+                            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }\n"
+                            "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
+                 .arg(css(handle), css(handleHover));
     return sheet;
 }
 

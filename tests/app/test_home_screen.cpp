@@ -7,7 +7,7 @@
 #include "account/current_user.h"
 #include "account/profile_requests.h"
 #include "account/user_storage.h"
-#include "app/home/header_cards.h"
+#include "shared/widgets/header_cards.h"
 #include "app/home/home_main_tab.h"
 #include "app/home/home_page_view.h"
 #include "app/home/home_screen.h"

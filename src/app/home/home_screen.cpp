@@ -7,7 +7,7 @@
 #include "account/offline_restore.h"
 #include "app/profile/brand_prompt_dialog.h"
 #include "app/profile/profile_screen.h"
-#include "app/home/header_cards.h"
+#include "shared/widgets/header_cards.h"
 #include "app/home/home_main_tab.h"
 #include "app/home/home_page_view.h"
 #include "shell/home_state.h"
@@ -267,7 +267,15 @@ QWidget* HomeScreen::communityPage() {
 }
 
 QWidget* HomeScreen::interimPage(int tab) {
-    if (tab == 3) return new LearnHubScreen(container_);
+    if (tab == 3) {
+        // Ends above the floating bar like the other tabs, so the last shelf can be scrolled into view.
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("homeLearnPage"));
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, qRound(sh(224) + sh(16)));
+        column->addWidget(new LearnHubScreen(container_, page), 1);
+        return page;
+    }
     if (tab == 4) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("homeProfilePage"));

@@ -10,6 +10,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include "shared/widgets/theme_backgrounds.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -298,16 +300,19 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
                 listCol->addWidget(intro);
             }
         }
-        auto* grid = new QGridLayout;
-        grid->setSpacing(12);
+        // Cards of one size that wrap with the width, so a board is never stretched.
+        auto* gridHost = new QWidget(list);
+        auto* grid = new FlowLayout(gridHost, 12, 12);
+        grid->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < shown.games.size(); ++i) {
             const CollectionGameSummary& g = shown.games[i];
             auto* cell = new QPushButton(list);
             cell->setObjectName(QStringLiteral("game-%1").arg(g.id));
             cell->setProperty("gameNumber", collectionGameNumber(page_, i));
-            cell->setMinimumHeight(200);
+            cell->setFixedSize(206, 300);
             auto* cellCol = new QVBoxLayout(cell);
             auto* thumb = new BoardThumbnail(g.initialFen.value_or(kLibraryStartFen), cell);
+            thumb->setFixedSize(180, 200);
             thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
             auto* number = new QLabel(QStringLiteral("#%1").arg(collectionGameNumber(page_, i)), cell);
             number->setObjectName(QStringLiteral("gameNumber"));
@@ -317,14 +322,14 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
             title->setMaximumHeight(40);
             for (auto* w : {static_cast<QWidget*>(number), static_cast<QWidget*>(title)})
                 w->setAttribute(Qt::WA_TransparentForMouseEvents);
-            cellCol->addWidget(thumb, 1);
+            cellCol->addWidget(thumb, 0, Qt::AlignHCenter);
             cellCol->addWidget(number);
             cellCol->addWidget(title);
             const qint64 id = g.id;
             connect(cell, &QPushButton::clicked, this, [this, id] { openGame(id); });
-            grid->addWidget(cell, i / 2, i % 2);
+            grid->addWidget(cell);
         }
-        listCol->addLayout(grid);
+        listCol->addWidget(gridHost);
         listCol->addStretch(1);
         scroll_->setWidget(list);
         col->addWidget(scroll_, 1);

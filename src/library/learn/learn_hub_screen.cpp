@@ -6,6 +6,9 @@
 #include "library/library_views.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
+#include "core/scaling.h"
+#include "shared/widgets/header_cards.h"
+#include "shared/widgets/widget_support.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,12 +67,16 @@ bool learnNarrowForm(const QSize& window) { return window.width() < 600 && windo
 
 LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("libraryPage"));
+    // The home's wood shows through; the cards carry the colour.
+    setProperty("embedded", true);
     setAttribute(Qt::WA_StyledBackground);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    header_ = new LibraryHeader({}, [this] {
+    outer->setContentsMargins(0, qRound(sh(24)), 0, 0);
+    outer->setSpacing(qRound(sh(16)));
+    header_ = new LearnHeaderCard(QStringLiteral("Học Cờ"), QStringLiteral("Learn"), [this] {
         if (auto open = container_.read(libraryQuickSettingsProvider)) open(this);
     }, this);
+    header_->setMinimumHeight(header_->sizeHint().height());
     outer->addWidget(header_);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("learnScroll"));
@@ -80,7 +87,7 @@ LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : 
     container_.listen(userLibraryProvider, this, [this](const auto&) { rebuild(); });
     followThemeAndLanguage(this, container_, [this] {
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
-        header_->setTitle(pickText(QStringLiteral("Học Cờ"), QStringLiteral("Learn")));
+        header_->update();
         rebuild();
     });
 }
@@ -100,10 +107,11 @@ QWidget* LearnHubScreen::shelf(const QString& title, const QString& key, qint64 
     auto* col = new QVBoxLayout(frame);
     auto* head = new QHBoxLayout;
     auto* label = new QLabel(title, frame);
-    label->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;"));
+    label->setFont(kitTextFont(18, QFont::ExtraBold));
     auto* badge = new QLabel(QString::number(count), frame);
     badge->setObjectName(QStringLiteral("shelfCount"));
-    badge->setStyleSheet(QStringLiteral("background:rgba(166,124,46,60);border-radius:9px;padding:2px 8px;font-weight:600;"));
+    badge->setStyleSheet(QStringLiteral("QLabel{background:#8D2F20;color:#F8EBD2;border-radius:10px;padding:2px 9px;"
+                                        "font-weight:700;}"));
     head->addWidget(label);
     head->addWidget(badge);
     head->addStretch(1);
@@ -148,7 +156,7 @@ void LearnHubScreen::rebuild() {
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("learnBody"));
     column_ = new QVBoxLayout(body_);
-    column_->setContentsMargins(16, 8, 16, 16);
+    column_->setContentsMargins(qRound(sw(24)) + 4, 4, qRound(sw(24)) + 4, 16);
     column_->setSpacing(16);
 
     auto* promo = card(body_);
@@ -158,7 +166,7 @@ void LearnHubScreen::rebuild() {
                                           QStringLiteral("Set up a position and analyse it with AI")),
                                  promo);
     promoText->setWordWrap(true);
-    promoText->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
+    promoText->setFont(kitTextFont(17, QFont::ExtraBold));
     auto* start = new QPushButton(pickText(QStringLiteral("Bắt đầu ngay"), QStringLiteral("Start Now")), promo);
     start->setProperty("accent", true);
     connect(start, &QPushButton::clicked, this,
@@ -167,31 +175,25 @@ void LearnHubScreen::rebuild() {
     promoRow->addWidget(start);
     column_->addWidget(promo);
 
-    auto* records = new QPushButton(body_);
-    records->setObjectName(QStringLiteral("personalRecordsCard"));
-    records->setMinimumHeight(narrow_ ? 64 : 76);
-    records->setText(pickText(QStringLiteral("📒  Kỳ phổ cá nhân\nTự tạo bộ sưu tập cờ của riêng bạn   →"),
-                              QStringLiteral("📒  Personal Game Records\nCreate your own chess collection   →")));
-    records->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:12px 16px;font-size:15px;}"));
-    connect(records, &QPushButton::clicked, this, [this] {
+    auto* records = new PersonalRecordsCard([this] {
         const auto build = container_.read(personalRecordsPageBuilder);
         auto router = container_.read(routerProvider);
         router->pushPage(build ? build() : markedRecordsPage(container_));
-    });
+    }, body_);
+    records->setFixedHeight(narrow_ ? 72 : 88);
     column_->addWidget(records);
 
     const auto shelfValue = container_.read(userLibraryProvider);
     if (shelfValue.hasValue() && !shelfValue.value().isEmpty()) {
         QList<ShelfBook> books;
         for (const auto& b : shelfValue.value()) books.append({b.collectionId, b.shelfTitle(), b.thumbUrl});
-        column_->addWidget(shelf(QStringLiteral("📚 Tủ sách sưu tầm"), QStringLiteral("collections"), books.size(), books));
+        column_->addWidget(shelf(pickText(QStringLiteral("📚 Tủ sách sưu tầm"), QStringLiteral("📚 My Bookshelf")), QStringLiteral("collections"), books.size(), books));
     }
 
-    auto* heading = new QLabel(pickText(QStringLiteral("📚 Thư Viện"), QStringLiteral("📚 Library")), body_);
+    auto* heading = new LibrarySectionTitle(QStringLiteral("📚"), QStringLiteral("Thư Viện"), QStringLiteral("Library"), body_);
     heading->setObjectName(QStringLiteral("libraryHeading"));
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("font-size:22px;font-weight:800;"));
-    column_->addWidget(heading);
+    heading->setFixedSize(heading->sizeHint());
+    column_->addWidget(heading, 0, Qt::AlignHCenter);
 
     const auto categories = container_.read(libraryCategoriesProvider);
     if (categories.isLoading()) {

@@ -12,7 +12,7 @@ class QScrollArea;
 
 namespace pelvaro {
 
-class LibraryHeader;
+class LearnHeaderCard;
 
 struct ShelfBook {
     qint64 id = 0;
@@ -39,7 +39,7 @@ private:
     QWidget* shelf(const QString& title, const QString& key, qint64 count, const QList<ShelfBook>& books);
 
     ProviderContainer& container_;
-    LibraryHeader* header_;
+    LearnHeaderCard* header_;
     QScrollArea* scroll_;
     QWidget* body_ = nullptr;
     QVBoxLayout* column_ = nullptr;

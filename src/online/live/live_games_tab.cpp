@@ -261,7 +261,7 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
         p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, text);
     };
     pill(QString::number(room_.spectatorCount), Qt::AlignTop | Qt::AlignRight, MaterialIcon::visibility);
-    pill(QString::number(room_.gameInfo.moveCount) + QStringLiteral(" nước"), Qt::AlignBottom | Qt::AlignRight);
+    pill(QString::number(room_.gameInfo.moveCount) + pickText(QStringLiteral(" nước"), QStringLiteral(" moves")), Qt::AlignBottom | Qt::AlignRight);
     pill(liveTimeControlLabel(room_.roomConfig), Qt::AlignBottom | Qt::AlignLeft);
 
     // Players.
@@ -336,12 +336,15 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     row->setContentsMargins(int(u(4)), int(u(4)), int(u(4)), int(u(4)));
     row->setSpacing(int(u(4)));
     const struct {
-        const char* label;
+        const char* labelVi;
+        const char* labelEn;
         std::optional<int> type;
         bool icon;
-    } chips[] = {{"Tất cả", std::nullopt, false}, {"Cờ tướng", 2, true}, {"Cờ úp", 3, true}};
+    } chips[] = {{"Tất cả", "All", std::nullopt, false},
+                 {"Cờ tướng", "Xiangqi", 2, true},
+                 {"Cờ úp", "Hidden Xiangqi", 3, true}};
     for (const auto& chip : chips) {
-        auto* b = new QPushButton(QString::fromUtf8(chip.label), bar);
+        auto* b = new QPushButton(pickText(QString::fromUtf8(chip.labelVi), QString::fromUtf8(chip.labelEn)), bar);
         b->setObjectName(QStringLiteral("liveChip-%1").arg(chip.type.value_or(0)));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(int(u(30)));
@@ -410,12 +413,13 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     retry_->setMinimumSize(int(u(90)), int(u(30)));
     connect(retry_, &QPushButton::clicked, this, [this] { controller_->refresh(); });
     centred(error_, MaterialIcon::errorOutlineRounded, QColor(0xE5, 0x39, 0x35),
-            QStringLiteral("Không thể tải danh sách ván"), {}, retry_);
+            pickText(QStringLiteral("Không thể tải danh sách ván"), QStringLiteral("Could not load the games")), {}, retry_);
     stack_->addWidget(error_);
 
     empty_ = new QWidget;
     centred(empty_, MaterialIcon::sportsEsportsRounded, QColor(0x9E, 0x9E, 0x9E),
-            QStringLiteral("Không có ván nào đang chơi"), QStringLiteral("Kéo xuống để làm mới"), nullptr);
+            pickText(QStringLiteral("Không có ván nào đang chơi"), QStringLiteral("No games are being played")),
+            pickText(QStringLiteral("Kéo xuống để làm mới"), QStringLiteral("Pull down to refresh")), nullptr);
     stack_->addWidget(empty_);
 
     scroll_ = new QScrollArea;
@@ -518,7 +522,7 @@ void LiveGamesTab::render() {
         return;
     }
     view_ = View::tiles;
-    header_->setText(QString::number(s.page->total) + QStringLiteral(" ván đang chơi"));
+    header_->setText(QString::number(s.page->total) + pickText(QStringLiteral(" ván đang chơi"), QStringLiteral(" games in play")));
     viewers_->setText(QStringLiteral("👁 ") + QString::number(s.page->totalSpectators));
     auto* grid = content_->findChild<TileGrid*>(QStringLiteral("liveTileGrid"));
     QList<QWidget*> tiles;

@@ -77,8 +77,8 @@ QString spectatorReasonText(TerminationReason reason) {
     case R::timeOut: return pickText(QStringLiteral("Hết thời gian"), QStringLiteral("Time out"));
     case R::resignation: return pickText(QStringLiteral("Đầu hàng"), QStringLiteral("Resign"));
     case R::drawAgreed: return pickText(QStringLiteral("Hòa!"), QStringLiteral("Draw!"));
-    case R::disconnection: return QStringLiteral("Mất kết nối");
-    case R::abandonment: return QStringLiteral("Bỏ cuộc");
+    case R::disconnection: return pickText(QStringLiteral("Mất kết nối"), QStringLiteral("Disconnected"));
+    case R::abandonment: return pickText(QStringLiteral("Bỏ cuộc"), QStringLiteral("Abandoned"));
     default: return {};
     }
 }
@@ -238,7 +238,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
     {
         auto* l = new QVBoxLayout(connecting_);
         l->addStretch();
-        auto* t = new QLabel(QStringLiteral("Đang kết nối..."), connecting_);
+        auto* t = new QLabel(pickText(QStringLiteral("Đang kết nối..."), QStringLiteral("Connecting...")), connecting_);
         t->setObjectName(QStringLiteral("spectatorConnecting"));
         t->setAlignment(Qt::AlignCenter);
         t->setFont(AppFonts::textFont(u(12)));
@@ -267,9 +267,9 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         errorLabel_->setFont(AppFonts::textFont(u(11)));
         l->addWidget(errorLabel_);
         auto* row = new QHBoxLayout;
-        auto* back = new QPushButton(QStringLiteral("Quay lại"), panel);
+        auto* back = new QPushButton(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), panel);
         back->setObjectName(QStringLiteral("spectatorBack"));
-        retry_ = new QPushButton(QStringLiteral("Thử lại"), panel);
+        retry_ = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), panel);
         retry_->setObjectName(QStringLiteral("spectatorRetry"));
         for (auto* b : {back, retry_}) {
             b->setMinimumHeight(int(u(28)));

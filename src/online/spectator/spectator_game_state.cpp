@@ -1,5 +1,6 @@
 #include "online/spectator/spectator_game_state.h"
 
+#include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "online/live/spectator_api_service.h"
 #include "online/online_clock.h"
@@ -102,7 +103,7 @@ void SpectatorGameScreenState::_joinRoom() {
         transport_->setMyUserId(myUserId_);
         if (deps_.repo->isConnected()) return attachAndSpectate(gen);
     } catch (const std::exception& e) {
-        return fail(QStringLiteral("Lỗi kết nối: ") + QString::fromUtf8(e.what()));
+        return fail(pickText(QStringLiteral("Lỗi kết nối: "), QStringLiteral("Connection error: ")) + QString::fromUtf8(e.what()));
     }
     connectAttempt(gen, 1);
 }
@@ -146,7 +147,7 @@ void SpectatorGameScreenState::attachAndSpectate(int gen) {
             onJoined(gen, result);
         });
     } catch (const std::exception& e) {
-        fail(QStringLiteral("Lỗi kết nối: ") + QString::fromUtf8(e.what()));
+        fail(pickText(QStringLiteral("Lỗi kết nối: "), QStringLiteral("Connection error: ")) + QString::fromUtf8(e.what()));
     }
 }
 
@@ -155,7 +156,7 @@ void SpectatorGameScreenState::onJoined(int, const JoinRoomResult& result) {
         if (!result.ok) {
             if (gameId_ && !gameId_->isEmpty()) return _loadFinishedGame(*gameId_);
             const QString message = result.message.value_or(QString());
-            return fail(message.isEmpty() ? QStringLiteral("Không thể vào phòng xem") : message);
+            return fail(message.isEmpty() ? pickText(QStringLiteral("Không thể vào phòng xem"), QStringLiteral("Could not join the game as a spectator")) : message);
         }
         if (result.snapshot) _applySnapshot(*result.snapshot);
         _subscribe();
@@ -164,7 +165,7 @@ void SpectatorGameScreenState::onJoined(int, const JoinRoomResult& result) {
         error_.reset();
         redraw();
     } catch (const std::exception& e) {
-        fail(QStringLiteral("Lỗi kết nối: ") + QString::fromUtf8(e.what()));
+        fail(pickText(QStringLiteral("Lỗi kết nối: "), QStringLiteral("Connection error: ")) + QString::fromUtf8(e.what()));
     }
 }
 
@@ -374,7 +375,7 @@ void SpectatorGameScreenState::_loadFinishedGame(const QString& gameId) {
         try {
             _applyFinishedGame(*detail);
         } catch (const std::exception&) {
-            return fail(QStringLiteral("Không thể tải lịch sử ván đấu"));
+            return fail(pickText(QStringLiteral("Không thể tải lịch sử ván đấu"), QStringLiteral("Could not load the game record")));
         }
         loading_ = false;
         replay_ = true;

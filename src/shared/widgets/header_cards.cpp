@@ -1,4 +1,4 @@
-#include "app/home/header_cards.h"
+#include "shared/widgets/header_cards.h"
 
 #include "core/app_localizations.h"
 #include "core/scaling.h"
@@ -129,6 +129,145 @@ void TabHeaderCard::paintEvent(QPaintEvent*) {
 LearnHeaderCard::LearnHeaderCard(QString titleVi, QString titleEn, std::function<void()> action, QWidget* parent)
     : TabHeaderCard(std::move(titleVi), std::move(titleEn), 0xe865, std::move(action), 24, 34, parent) {
     setObjectName(QStringLiteral("learnHeaderCard"));
+}
+
+// ---- PersonalRecordsCard
+
+PersonalRecordsCard::PersonalRecordsCard(std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), onTap_(std::move(onTap)) {
+    setObjectName(QStringLiteral("personalRecordsCard"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString PersonalRecordsCard::title() const {
+    return pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records"));
+}
+
+QString PersonalRecordsCard::subtitle() const {
+    return pickText(QStringLiteral("Tự tạo bộ sưu tập cờ của riêng bạn"), QStringLiteral("Create your own chess collection"));
+}
+
+QSize PersonalRecordsCard::sizeHint() const { return {qRound(sw(800)), qRound(qMax<qreal>(72, sr(150)))}; }
+
+void PersonalRecordsCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(4, 2, -4, -6);
+    paintCreamCard(p, card, sr(32));
+    const qreal d = qMin(sr(96), card.height() - 16);
+    const QRectF badge(card.left() + sr(24), card.center().y() - d / 2, d, d);
+    QRadialGradient red(badge.center(), d / 2);
+    red.setColorAt(0, QColor(0xB0, 0x3A, 0x28));
+    red.setColorAt(1, QColor(0x6E, 0x1E, 0x14));
+    p.setBrush(red);
+    p.setPen(QPen(QColor(0xD4, 0xAF, 0x37), 2));
+    p.drawEllipse(badge);
+    p.setPen(QColor(0xF5, 0xE6, 0xC8));
+    p.setFont(kitIconFont(d * 0.5));
+    p.drawText(badge, Qt::AlignCenter, kitIconGlyph(0xe865));  // book
+    const qreal arrowW = qMax<qreal>(24, sr(56));
+    const QRectF arrow(card.right() - sr(24) - arrowW, card.top(), arrowW, card.height());
+    p.setPen(kBrown);
+    p.setFont(kitIconFont(arrowW * 0.8));
+    p.drawText(arrow, Qt::AlignCenter, kitIconGlyph(0xe5e1));  // arrow_forward_ios
+    const QRectF text(badge.right() + sr(24), card.top() + 6, arrow.left() - badge.right() - sr(36), card.height() - 12);
+    const QFont titleFont = homeCardTitleStyle(qMax<qreal>(15, ssp(28)));
+    const QFont subFont = kitTextFont(qMax<qreal>(12, ssp(20)), QFont::Medium);
+    const QFontMetricsF tm(titleFont), sm(subFont);
+    const qreal block = tm.height() + 2 + sm.height();
+    const qreal top = text.top() + qMax<qreal>(0, (text.height() - block) / 2);
+    p.setFont(titleFont);
+    p.setPen(kTitle);
+    p.drawText(QRectF(text.left(), top, text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(title(), Qt::ElideRight, text.width()));
+    p.setFont(subFont);
+    p.setPen(QColor(0x5A, 0x3E, 0x2B));
+    p.drawText(QRectF(text.left(), top + tm.height() + 2, text.width(), text.bottom() - top - tm.height()),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle());
+}
+
+void PersonalRecordsCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (isTapInside(this, event) && onTap_) onTap_();
+}
+
+// ---- LibrarySectionTitle
+
+LibrarySectionTitle::LibrarySectionTitle(QString icon, QString textVi, QString textEn, QWidget* parent)
+    : QWidget(parent), icon_(std::move(icon)), textVi_(std::move(textVi)), textEn_(std::move(textEn)) {
+    setObjectName(QStringLiteral("librarySectionTitle"));
+}
+
+QString LibrarySectionTitle::text() const { return pickText(textVi_, textEn_); }
+
+QSize LibrarySectionTitle::sizeHint() const {
+    const QFontMetricsF m(homeCardTitleStyle(qMax<qreal>(16, ssp(28))));
+    return {qRound(m.horizontalAdvance(icon_ + QStringLiteral("  ") + text()) + sr(40) * 2 + 12),
+            qRound(m.height() + qMax<qreal>(12, sr(22)) * 2)};
+}
+
+void LibrarySectionTitle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(4, 2, -4, -5);
+    paintCreamCard(p, pill, qMin(sr(32), pill.height() / 2));
+    const QFont f = homeCardTitleStyle(qMax<qreal>(16, ssp(28)));
+    const QFontMetricsF m(f);
+    const QString icon = icon_.isEmpty() ? QString() : icon_ + QStringLiteral("  ");
+    const qreal total = m.horizontalAdvance(icon) + m.horizontalAdvance(text());
+    qreal x = pill.center().x() - total / 2;
+    p.setFont(f);
+    if (!icon.isEmpty()) {
+        p.setPen(QColor(0x8D, 0x1F, 0x14));
+        p.drawText(QRectF(x, pill.top(), m.horizontalAdvance(icon), pill.height()), Qt::AlignLeft | Qt::AlignVCenter, icon);
+        x += m.horizontalAdvance(icon);
+    }
+    p.setPen(kTitle);
+    p.drawText(QRectF(x, pill.top(), pill.right() - x, pill.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               m.elidedText(text(), Qt::ElideRight, pill.right() - x - 8));
+}
+
+// ---- PromoFeatureLine
+
+PromoFeatureLine::PromoFeatureLine(uint icon, QString textVi, QString textEn, QWidget* parent)
+    : QWidget(parent), icon_(icon), textVi_(std::move(textVi)), textEn_(std::move(textEn)) {
+    setObjectName(QStringLiteral("promoFeatureLine"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QString PromoFeatureLine::text() const { return pickText(textVi_, textEn_); }
+
+QRectF PromoFeatureLine::textRect(qreal width) const {
+    const qreal box = qMax<qreal>(28, sr(64));
+    return QRectF(box + qMax<qreal>(10, sr(20)), 0, qMax<qreal>(10, width - box - qMax<qreal>(10, sr(20))), 10000);
+}
+
+int PromoFeatureLine::heightForWidth(int width) const {
+    const QFontMetricsF m(kitTextFont(qMax<qreal>(13, ssp(22)), QFont::Bold));
+    const QRectF bounds = m.boundingRect(textRect(width), Qt::TextWordWrap, text());
+    return qRound(qMax(bounds.height() * 1.1, qMax<qreal>(28, sr(64))) + 4);
+}
+
+QSize PromoFeatureLine::sizeHint() const { return {qRound(sw(600)), heightForWidth(qRound(sw(600)))}; }
+
+void PromoFeatureLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal box = qMax<qreal>(28, sr(64));
+    const QRectF iconBox(0, (height() - box) / 2, box, box);
+    p.setPen(QPen(QColor(0xD4, 0xAF, 0x37, 120), 1));
+    p.setBrush(QColor(0xD4, 0xAF, 0x37, 40));
+    p.drawRoundedRect(iconBox, sr(24) / 2, sr(24) / 2);
+    const QColor cream(0xF5, 0xE6, 0xC8);
+    p.setPen(cream);
+    p.setFont(kitIconFont(box * 0.55));
+    p.drawText(iconBox, Qt::AlignCenter, kitIconGlyph(icon_));
+    p.setFont(kitTextFont(qMax<qreal>(13, ssp(22)), QFont::Bold));
+    QRectF text = textRect(width());
+    text.setHeight(height());
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, this->text());
 }
 
 // ---- CollectionCoverCard

@@ -63,6 +63,58 @@ public:
     LearnHeaderCard(QString titleVi, QString titleEn, std::function<void()> action, QWidget* parent = nullptr);
 };
 
+// The cream entry card of the personal game records; the page that places
+// it decides what a tap opens.
+class PersonalRecordsCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit PersonalRecordsCard(std::function<void()> onTap, QWidget* parent = nullptr);
+    QString title() const;
+    QString subtitle() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onTap_;
+};
+
+// A cream pill heading a section: an emoji or icon text in dark red, then the text.
+class LibrarySectionTitle : public QWidget {
+    Q_OBJECT
+public:
+    LibrarySectionTitle(QString icon, QString textVi, QString textEn, QWidget* parent = nullptr);
+    QString text() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString icon_, textVi_, textEn_;
+};
+
+// An icon in a faint golden box, then light cream text taking the free width.
+class PromoFeatureLine : public QWidget {
+    Q_OBJECT
+public:
+    PromoFeatureLine(uint icon, QString textVi, QString textEn, QWidget* parent = nullptr);
+    QString text() const;
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRectF textRect(qreal width) const;
+    uint icon_;
+    QString textVi_, textEn_;
+};
+
 struct CollectionSummary {
     int id = 0;
     QString title;
