@@ -239,12 +239,10 @@ QImage leaderboardCard() {
 }
 
 QImage onlineCard(const QString& cjk) {
-    QImage img = silk(720, 384, 205, QColor(0x3A, 0x12, 0x0A), QColor(0x8D, 0x2F, 0x20));
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    piece(p, QPointF(560, 190), 70, true, QStringLiteral("帥"), cjk);
-    piece(p, QPointF(650, 110), 40, false, QStringLiteral("將"), cjk);
-    return img;
+    // Plain silk: the panel's controls cover the whole card, so pieces drawn
+    // here only showed through as stray rings behind them.
+    Q_UNUSED(cjk);
+    return silk(720, 384, 205, QColor(0x3A, 0x12, 0x0A), QColor(0x8D, 0x2F, 0x20));
 }
 
 QImage topBar() {

@@ -642,11 +642,13 @@ HomeMainTab::HomeMainTab(ProviderContainer& container, AppRouter* router, std::f
     texts();
 }
 
+qreal homeNavBarHeight() { return qMin<qreal>(sr(224), 112); }
+
 QRect HomeMainTab::contentRect() const {
     const qreal outer = qMin<qreal>(width(), 520);
     const qreal left = (width() - outer) / 2 + sr(24);
     const qreal top = sh(18);
-    const qreal bottom = sh(224) + sh(16) + sh(14);
+    const qreal bottom = homeNavBarHeight() + sh(16) + sh(14);
     return QRectF(left, top, outer - 2 * sr(24), qMax<qreal>(0, height() - top - bottom)).toRect();
 }
 
@@ -671,8 +673,9 @@ void HomeMainTab::relayout() {
         gridH = grid_->heightForWidth(qRound(gridW));
     }
     const qreal spare = qMax<qreal>(0, content.height() - barH - gridH - panelH);
-    const qreal gap = spare / 2;
-    qreal y = content.top();
+    // Tall windows: the column stays together, centred, instead of spreading out.
+    const qreal gap = qMin<qreal>(spare / 2, qMax<qreal>(16, 40 * u));
+    qreal y = content.top() + (spare - 2 * gap) / 2;
     topBar_->setGeometry(content.left(), qRound(y), content.width(), qRound(barH));
     topBar_->applyUnit();
     y += barH + gap;

@@ -19,6 +19,11 @@ class QBoxLayout;
 
 namespace pelvaro {
 
+// Height of the floating bottom bar: the design's 224 units, but never more
+// than a desktop tab bar needs.
+qreal homeNavBarHeight();
+
+
 class AppRouter;
 class PlayerAvatar;
 

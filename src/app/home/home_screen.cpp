@@ -89,7 +89,7 @@ void HomeNavItem::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     auto lerp = [this](qreal a, qreal b) { return a + (b - a) * t_; };
     const qreal w = qMin<qreal>(width(), lerp(sr(192), sr(320)));
-    const qreal h = qMin<qreal>(height(), lerp(sh(156), sh(252)));
+    const qreal h = qMin<qreal>(height(), lerp(sr(156), sr(252)));
     const QRectF box(QRectF(rect()).center().x() - w / 2, QRectF(rect()).center().y() - h / 2, w, h);
     if (t_ > 0) {
         p.setOpacity(t_);
@@ -167,7 +167,7 @@ HomeBottomNav::HomeBottomNav(ProviderContainer& container, QWidget* parent) : QW
     follow(false);
 }
 
-int HomeBottomNav::preferredHeight() const { return qRound(sh(224) + qMax<qreal>(16, sh(16))); }
+int HomeBottomNav::preferredHeight() const { return qRound(homeNavBarHeight() + qMax<qreal>(16, sh(16))); }
 
 void HomeBottomNav::follow(bool animate) {
     const int tab = container_.read(homeTabIndexProvider);
@@ -182,7 +182,7 @@ void HomeBottomNav::follow(bool animate) {
 void HomeBottomNav::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const qreal barW = qMin<qreal>(width(), 1024);
-    const qreal barH = sh(224);
+    const qreal barH = homeNavBarHeight();
     const qreal left = (width() - barW) / 2;
     const qreal cell = barW / items_.size();
     for (int i = 0; i < items_.size(); ++i)
@@ -193,7 +193,7 @@ void HomeBottomNav::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal barW = qMin<qreal>(width(), 1024);
-    const QRectF bar((width() - barW) / 2, 0, barW, sh(224));
+    const QRectF bar((width() - barW) / 2, 0, barW, homeNavBarHeight());
     const qreal radius = sr(40);
     QPainterPath clip;
     clip.addRoundedRect(bar.adjusted(1, 1, -1, -1), radius, radius);
@@ -259,7 +259,7 @@ QWidget* HomeScreen::communityPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("homeCommunityPage"));
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, qRound(sh(24)), 0, qRound(sh(224) + sh(30)));
+    column->setContentsMargins(0, qRound(sh(24)), 0, qRound(homeNavBarHeight() + sh(30)));
     auto* header = new TabHeaderCard(QStringLiteral("Cộng Đồng"), QStringLiteral("Community"), 0xe7ef,
                                      [this] { showQuickSettingsSheet(container_, this); });
     column->addWidget(new CommunityScreen(container_, header, page));
@@ -272,7 +272,7 @@ QWidget* HomeScreen::interimPage(int tab) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("homeLearnPage"));
         auto* column = new QVBoxLayout(page);
-        column->setContentsMargins(0, 0, 0, qRound(sh(224) + sh(16)));
+        column->setContentsMargins(0, 0, 0, qRound(homeNavBarHeight() + sh(16)));
         column->addWidget(new LearnHubScreen(container_, page), 1);
         return page;
     }
@@ -280,7 +280,7 @@ QWidget* HomeScreen::interimPage(int tab) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("homeProfilePage"));
         auto* column = new QVBoxLayout(page);
-        column->setContentsMargins(0, qRound(sh(24)), 0, qRound(sh(224) + sh(30)));
+        column->setContentsMargins(0, qRound(sh(24)), 0, qRound(homeNavBarHeight() + sh(30)));
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         row->addWidget(new ProfileScreen(container_, page), 100);
@@ -291,7 +291,7 @@ QWidget* HomeScreen::interimPage(int tab) {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("homeInterimPage-%1").arg(tab));
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, qRound(sh(24)), 0, qRound(sh(224) + sh(30)));
+    column->setContentsMargins(0, qRound(sh(24)), 0, qRound(homeNavBarHeight() + sh(30)));
     column->setSpacing(qRound(sh(24)));
     QWidget* header = nullptr;
     QString laterVi, laterEn;
