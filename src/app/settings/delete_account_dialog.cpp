@@ -13,9 +13,42 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pelvaro {
+
+namespace {
+
+// A white arc turning over the Delete button while the request runs.
+class ButtonSpinner : public QWidget {
+public:
+    explicit ButtonSpinner(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* timer = new QTimer(this);
+        timer->setInterval(30);
+        connect(timer, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 12) % 360;
+            update();
+        });
+        timer->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal s = qMin(width(), height()) - 4;
+        const QRectF arc((width() - s) / 2, (height() - s) / 2, s, s);
+        p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(arc, -angle_ * 16, 270 * 16);
+    }
+
+private:
+    int angle_ = 0;
+};
+
+}  // namespace
 
 DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, QString email, QWidget* parent)
     : QWidget(parent), container_(container), email_(std::move(email)) {
@@ -58,8 +91,17 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, QString e
     auto* row = new QHBoxLayout();
     cancel_ = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), this);
     delete_ = new QPushButton(pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")), this);
-    delete_->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; border-radius: 8px; padding: 8px 16px; }"
+    delete_->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; border: none; border-radius: 8px;"
+                                          " padding: 8px 16px; font-weight: 600; }"
+                                          "QPushButton:hover { background: #B71C1C; }"
                                           "QPushButton:disabled { background: #E57373; }"));
+    cancel_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                          " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"
+                                          "QPushButton:hover { background: %3; }"
+                                          "QPushButton:disabled { color: %2; }")
+                               .arg(text, dark ? QStringLiteral("#5A636C") : QStringLiteral("#B0B7BE"),
+                                    dark ? QStringLiteral("rgba(255,255,255,20)") : QStringLiteral("rgba(0,0,0,12)")));
+    for (auto* b : {cancel_, delete_}) b->setCursor(Qt::PointingHandCursor);
     column->addSpacing(16);  // the field draws its focus ring below its box
     cancel_->setMinimumHeight(40);
     delete_->setMinimumHeight(40);
@@ -74,7 +116,15 @@ void DeleteAccountDialog::setLoading(bool loading) {
     loading_ = loading;
     cancel_->setEnabled(!loading);
     delete_->setEnabled(!loading);
-    delete_->setText(loading ? QStringLiteral("…") : pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")));
+    delete_->setText(loading ? QString() : pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")));
+    if (loading && !spinner_) {
+        spinner_ = new ButtonSpinner(delete_);
+        spinner_->setGeometry(QRect(0, 0, 24, 24).translated((delete_->width() - 24) / 2, (delete_->height() - 24) / 2));
+        spinner_->show();
+    } else if (!loading && spinner_) {
+        spinner_->deleteLater();
+        spinner_ = nullptr;
+    }
 }
 
 void DeleteAccountDialog::showError(const QString& message) {

@@ -44,6 +44,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QLabel* error_ = nullptr;
     QLabel* fieldError_ = nullptr;
+    QWidget* spinner_ = nullptr;
     bool loading_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "app/settings/settings_screen.h"
 
+#include "shared/widgets/widget_support.h"
+
 #include "account/current_user.h"
 #include "core/app_localizations.h"
 #include "core/localization.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QAbstractButton>
 #include <QVBoxLayout>
 
 namespace pelvaro {
@@ -35,6 +38,71 @@ QString developerOnlineGameLocation(const std::optional<CurrentUser>& user) {
                          {{QStringLiteral("odId"), id}, {QStringLiteral("username"), name},
                           {QStringLiteral("elo"), QString::number(elo)}});
 }
+
+namespace {
+
+// One developer entry: a coloured round badge, the title over its subtitle, a chevron.
+class DeveloperEntryTile : public QAbstractButton {
+public:
+    DeveloperEntryTile(ProviderContainer& container, QString title, QString subtitle, QColor colour, uint icon,
+                       QWidget* parent)
+        : QAbstractButton(parent),
+          container_(container),
+          subtitle_(std::move(subtitle)),
+          colour_(std::move(colour)),
+          icon_(icon) {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setMinimumHeight(64);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {480, 64}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppColors c = container_.read(themeControllerProvider)->colors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 2, -1, -2);
+        QColor fill = c.isDark() ? QColor(255, 255, 255, underMouse() ? 26 : 14) : QColor(0, 0, 0, underMouse() ? 18 : 8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(box, 12, 12);
+        const QRectF badge(box.left() + 12, box.center().y() - 18, 36, 36);
+        QColor soft = colour_;
+        soft.setAlphaF(0.18);
+        p.setBrush(soft);
+        p.drawEllipse(badge);
+        p.setPen(colour_);
+        p.setFont(kitIconFont(20));
+        p.drawText(badge, Qt::AlignCenter, kitIconGlyph(icon_));
+        const QRectF text(badge.right() + 14, box.top(), box.width() - badge.width() - 70, box.height());
+        const QFont titleFont = AppFonts::textFont(15, QFont::DemiBold);
+        const QFont subFont = AppFonts::textFont(13);
+        const QFontMetricsF tm(titleFont), sm(subFont);
+        const qreal top = text.center().y() - (tm.height() + sm.height()) / 2;
+        p.setFont(titleFont);
+        p.setPen(c.textPrimary());
+        p.drawText(QRectF(text.left(), top, text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   tm.elidedText(this->text(), Qt::ElideRight, text.width()));
+        p.setFont(subFont);
+        p.setPen(c.textHint());
+        p.drawText(QRectF(text.left(), top + tm.height(), text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   sm.elidedText(subtitle_, Qt::ElideRight, text.width()));
+        p.setPen(c.textHint());
+        p.setFont(kitIconFont(22));
+        p.drawText(QRectF(box.right() - 44, box.top(), 32, box.height()), Qt::AlignCenter, kitIconGlyph(0xe5cc));
+    }
+
+private:
+    ProviderContainer& container_;
+    QString subtitle_;
+    QColor colour_;
+    uint icon_;
+};
+
+}  // namespace
 
 SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("SettingsScreen"));
@@ -91,18 +159,16 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
         const char* title;
         const char* subtitle;
         const char* colour;
+        uint icon;
     };
-    for (const Entry& e : {Entry{"engine", "Engine Test", "Test Pikafish engine on this device", "#FB8C00"},
-                           Entry{"buttons", "Button Background Test", "Preview button backgrounds and ornate frames", "#795548"},
-                           Entry{"online", "Online Game V2", "Test new online game UI", "#1E88E5"}}) {
-        auto* b = new QPushButton(this);
+    for (const Entry& e : {Entry{"engine", "Engine Test", "Test Pikafish engine on this device", "#FB8C00", 0xe30d},
+                           Entry{"buttons", "Button Background Test", "Preview button backgrounds and ornate frames", "#795548", 0xe40a},
+                           Entry{"online", "Online Game V2", "Test new online game UI", "#1E88E5", 0xe894}}) {
+        auto* b = new DeveloperEntryTile(container_, QString::fromUtf8(e.title), QString::fromUtf8(e.subtitle),
+                                         QColor(QString::fromLatin1(e.colour)), e.icon, this);
         b->setObjectName(QStringLiteral("developer_") + e.key);
-        b->setProperty("flat", true);
-        b->setText(QStringLiteral("●  %1 — %2   ›").arg(QString::fromUtf8(e.title), QString::fromUtf8(e.subtitle)));
-        b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; } QPushButton::menu-indicator { }"
-                                        "QPushButton { border-left: 4px solid %1; }").arg(e.colour));
         const QString key = QString::fromUtf8(e.key);
-        connect(b, &QPushButton::clicked, this, [this, key] { openDeveloperEntry(key); });
+        connect(b, &QAbstractButton::clicked, this, [this, key] { openDeveloperEntry(key); });
         column->addWidget(b);
     }
     column->addStretch(1);
@@ -110,13 +176,20 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
     connect(container_.read(themeModeProvider).get(), &ThemeModeNotifier::changed, this, &SettingsScreen::rebuild);
     connect(container_.read(localeProvider).get(), &LocaleNotifier::changed, this, &SettingsScreen::rebuild);
     container_.listen(appLocalizationsProvider, this, [this](const AppLocalizations* const&) { rebuild(); });
-    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this,
-            qOverload<>(&QWidget::update));
+    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this, [this] {
+        rebuild();
+        update();
+    });
     rebuild();
 }
 
 void SettingsScreen::rebuild() {
     rebuilding_ = true;
+    // The screen's own texts follow the theme (a style sheet: palettes do not pass through one).
+    const AppColors colors = container_.read(themeControllerProvider)->colors();
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }"
+                                 "QPushButton[outlined=\"true\"] { color: %1; }")
+                      .arg(colors.textPrimary().name()));
     title_->setText(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
     themeHeader_->setText(pickText(QStringLiteral("Giao diện"), QStringLiteral("Theme")));
     languageHeader_->setText(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")));
