@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
 #include "library/library_views.h"
+#include "shared/widgets/widget_support.h"
 #include "library/records/custom_book_repository.h"
 #include "shell/neighbour_dialogs.h"
 #include "shell/popups/modal_layer.h"
@@ -823,7 +824,7 @@ CustomBookListPage::CustomBookListPage(ProviderContainer& container, QWidget* pa
     outer->setContentsMargins(0, 0, 0, 0);
     auto* header = new LibraryHeader([this] { container_.read(routerProvider)->pop(); }, [this] { books_->refresh(); }, this);
     header->setTitle(pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records")));
-    if (auto* refresh = header->findChild<QPushButton*>(QStringLiteral("librarySettings"))) refresh->setText(QStringLiteral("⟳"));
+    if (auto* refresh = header->findChild<QPushButton*>(QStringLiteral("librarySettings"))) refresh->setText(kitIconGlyph(0xe5d5));  // refresh
     outer->addWidget(header);
     body_ = new QVBoxLayout;
     body_->setContentsMargins(16, 8, 16, 8);
