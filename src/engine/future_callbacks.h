@@ -26,6 +26,26 @@ void whenFinished(QObject* context, const QFuture<T>& future, std::function<void
     watcher->setFuture(future);
 }
 
+// The same with the future first.
+template <typename T, typename F>
+void whenFinished(const QFuture<T>& future, QObject* context, F&& done) {
+    whenFinished<T>(context, future, std::function<void(QFuture<T>)>(std::forward<F>(done)));
+}
+
+// The future's result, or a default value when it holds none (failed or cancelled).
+template <typename T, typename F>
+void whenResult(const QFuture<T>& future, QObject* context, F&& done) {
+    whenFinished<T>(context, future, std::function<void(QFuture<T>)>([fn = std::forward<F>(done)](QFuture<T> f) {
+        fn(f.resultCount() ? f.result() : T());
+    }));
+}
+
+template <typename F>
+void whenDone(const QFuture<void>& future, QObject* context, F&& done) {
+    whenFinished<void>(context, future,
+                       std::function<void(QFuture<void>)>([fn = std::forward<F>(done)](QFuture<void>) { fn(); }));
+}
+
 // The error of a finished future as text, none when it succeeded.
 template <typename T>
 std::optional<QString> futureError(QFuture<T> future) {

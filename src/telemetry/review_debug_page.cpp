@@ -1,4 +1,5 @@
 #include "telemetry/review_debug_page.h"
+#include "engine/future_callbacks.h"
 
 #include "core/visual_style.h"
 #include "shell/review/review_dialogs.h"
@@ -53,26 +54,6 @@ QList<ActionSpec> actionSpecs() {
 }
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-
-template <class T, class F>
-void whenFinished(QFuture<T> future, QObject* owner, F&& then) {
-    auto* watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, fn = std::forward<F>(then)] {
-        watcher->deleteLater();
-        fn(watcher->future().resultCount() ? watcher->result() : T());
-    });
-    watcher->setFuture(future);
-}
-
-template <class F>
-void whenDone(QFuture<void> future, QObject* owner, F&& then) {
-    auto* watcher = new QFutureWatcher<void>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, fn = std::forward<F>(then)] {
-        watcher->deleteLater();
-        fn();
-    });
-    watcher->setFuture(future);
-}
 
 }  // namespace
 
@@ -280,7 +261,7 @@ void ReviewPromptDebugPage::runAction(int number) {
         showMessage(QStringLiteral("lastVersion → 0.0.0, count → 3 (sẽ reset khi check)"));
         break;
     case 7:
-        whenFinished(showReviewSurveyDialog(this), this, [self](const std::optional<ReviewSurveyResult>& answer) {
+        whenResult(showReviewSurveyDialog(this), this, [self](const std::optional<ReviewSurveyResult>& answer) {
             if (!self) return;
             self->showMessage(QStringLiteral("Survey result: ") +
                               (answer ? enumName(*answer) : QStringLiteral("dismissed")));
@@ -288,7 +269,7 @@ void ReviewPromptDebugPage::runAction(int number) {
         });
         return;
     case 8:
-        whenFinished(showReviewSuggestionDialog(this), this, [self](const QVariant&) {
+        whenResult(showReviewSuggestionDialog(this), this, [self](const QVariant&) {
             if (self) self->reload();
         });
         return;

@@ -1,4 +1,5 @@
 #include "account/avatar/avatar_picker.h"
+#include "engine/future_callbacks.h"
 
 #include "account/avatar/avatar_uploader.h"
 #include "account/current_user.h"
@@ -54,16 +55,6 @@ namespace pelvaro {
 namespace {
 
 void say(const QString& line) { qDebug().noquote() << QStringLiteral("AvatarPicker: ") + line; }
-
-template <class T, class F>
-void whenFinished(QFuture<T> future, QObject* context, F&& then) {
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, fn = std::forward<F>(then)] {
-        watcher->deleteLater();
-        fn(watcher->future());
-    });
-    watcher->setFuture(future);
-}
 
 // The error text of a finished future, empty when it holds a value.
 template <class T>

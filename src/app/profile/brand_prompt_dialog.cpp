@@ -1,4 +1,5 @@
 #include "app/profile/brand_prompt_dialog.h"
+#include "engine/future_callbacks.h"
 
 #include "account/avatar/avatar_picker.h"
 #include "account/current_user.h"
@@ -31,16 +32,6 @@
 namespace pelvaro {
 
 namespace {
-
-template <class T, class F>
-void whenFinished(QFuture<T> future, QObject* context, F&& then) {
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, fn = std::forward<F>(then)] {
-        watcher->deleteLater();
-        fn(watcher->future());
-    });
-    watcher->setFuture(future);
-}
 
 // The avatar circle: a tap asks for a new avatar.
 class PromptAvatar : public QWidget {

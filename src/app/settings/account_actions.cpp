@@ -1,4 +1,5 @@
 #include "app/settings/account_actions.h"
+#include "engine/future_callbacks.h"
 
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"
@@ -34,17 +35,6 @@ void snackBar(ProviderContainer& c, NoticeLevel level, const QString& text) {
     const bool dark = c.read(themeControllerProvider)->brightness() == Brightness::dark;
     n.fill = level == NoticeLevel::success ? QColor(0x2E7D32) : (dark ? QColor(0x5C0F10) : QColor(0xC62828));
     NoticeList::add(&c, n);
-}
-
-template <class T, class F>
-void whenDone(QFuture<T> future, QObject* context, F&& then) {
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, fn = std::forward<F>(then)] {
-                         watcher->deleteLater();
-                         fn(watcher->future().resultCount() ? watcher->result() : T());
-                     });
-    watcher->setFuture(future);
 }
 
 // Closes the sheet when it is still open, then shows the login page either way.
@@ -114,7 +104,7 @@ void confirmAndLogout(QuickSettingsSheet* sheetView) {
                                  QStringLiteral("logout_guest_warning_title"), PopupType::warning, PopupStyle::center)
               : showConfirmPopup(*popups, sheetView, QStringLiteral("confirm_logout_message"),
                                  QStringLiteral("confirm_logout_title"), PopupType::confirm, PopupStyle::bottom);
-    whenDone(answer, c, [c, sheet, guest](PopupResult r) {
+    whenResult(answer, c, [c, sheet, guest](PopupResult r) {
         if (r != PopupResult::yes) {
             if (!guest) log().info(QStringLiteral("❌ User không xác nhận logout"));
             return;
@@ -129,7 +119,7 @@ void confirmAndDeleteAccount(QuickSettingsSheet* sheetView) {
     QPointer<QuickSettingsSheet> sheet(sheetView);
     const auto user = c->read(currentUserProvider).user();
     if (!(user && user->isGuest)) {
-        whenDone(showDeleteAccountDialog(*c, sheetView, user ? user->email.value_or(QString()) : QString()), c,
+        whenResult(showDeleteAccountDialog(*c, sheetView, user ? user->email.value_or(QString()) : QString()), c,
                  [c, sheet](bool deleted) {
                      if (!deleted) return;
                      runSignOutCleanup(*c, [c, sheet] {
@@ -142,7 +132,7 @@ void confirmAndDeleteAccount(QuickSettingsSheet* sheetView) {
         return;
     }
     auto popups = c->read(popupControllerProvider);
-    whenDone(showConfirmPopup(*popups, sheetView, QStringLiteral("delete_account_confirm_message"),
+    whenResult(showConfirmPopup(*popups, sheetView, QStringLiteral("delete_account_confirm_message"),
                               QStringLiteral("delete_account_confirm_title"), PopupType::warning, PopupStyle::bottom),
              c, [c, sheet](PopupResult r) {
                  if (r != PopupResult::yes) return;

@@ -1,4 +1,5 @@
 #include "shell/review/review_prompt_service.h"
+#include "engine/future_callbacks.h"
 
 #include "services/app_version.h"
 #include "shell/review/review_dialogs.h"
@@ -13,26 +14,6 @@ namespace {
 QString key(const char* name) { return QString::fromLatin1(name); }
 
 // Runs `then` with the future's result on the UI thread once it is finished.
-template <class T, class F>
-void whenFinished(QFuture<T> future, QObject* owner, F&& then) {
-    auto* watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, fn = std::forward<F>(then)] {
-        watcher->deleteLater();
-        fn(watcher->future().resultCount() ? watcher->result() : T());
-    });
-    watcher->setFuture(future);
-}
-
-template <class F>
-void whenDone(QFuture<void> future, QObject* owner, F&& then) {
-    auto* watcher = new QFutureWatcher<void>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, fn = std::forward<F>(then)] {
-        watcher->deleteLater();
-        fn();
-    });
-    watcher->setFuture(future);
-}
-
 QFuture<void> finishedFuture() {
     QPromise<void> promise;
     promise.start();
@@ -127,7 +108,7 @@ QFuture<void> ReviewPromptService::showPrompt(QWidget* context, bool force) {
     promise->start();
     QPointer<QWidget> mounted(context);
     QPointer<ReviewPromptService> self(this);
-    whenFinished(showReviewSurveyDialog(context), this,
+    whenResult(showReviewSurveyDialog(context), this,
                  [self, mounted, force, promise](const std::optional<ReviewSurveyResult>& answer) {
                      auto finish = [promise] { promise->finish(); };
                      if (!self || !mounted || !answer || *answer == ReviewSurveyResult::deferred) return finish();
@@ -137,7 +118,7 @@ QFuture<void> ReviewPromptService::showPrompt(QWidget* context, bool force) {
                          return;
                      }
                      if (!force) self->setStatus(QStringLiteral("gave_feedback"));
-                     whenFinished(showReviewSuggestionDialog(mounted), self.data(), [finish](const QVariant&) { finish(); });
+                     whenResult(showReviewSuggestionDialog(mounted), self.data(), [finish](const QVariant&) { finish(); });
                  });
     return promise->future();
 }
@@ -146,7 +127,7 @@ QFuture<void> ReviewPromptService::openStoreReview(QWidget* context) {
     if (!context) return finishedFuture();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    whenFinished(showReviewRatingDialog(context), this, [promise](const QVariant&) { promise->finish(); });
+    whenResult(showReviewRatingDialog(context), this, [promise](const QVariant&) { promise->finish(); });
     return promise->future();
 }
 
