@@ -95,8 +95,6 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     installUiKitPages(*router_);
     installLibraryPages(*router_, container_);
     installPersonalRecords(container_);
-    container_.set(libraryQuickSettingsProvider,
-                   std::function<void(QWidget*)>([this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); }));
 
     router_->setBuilder(QStringLiteral("/notice-demo"),
                         [this](const NavigationState&) -> QWidget* { return new NoticeDemoPage(container_); });

@@ -21,10 +21,6 @@ class QPushButton;
 
 namespace pelvaro {
 
-// Opens the quick settings sheet over a page; the composition root fills it.
-inline const StateProvider<std::function<void(QWidget*)>> libraryQuickSettingsProvider{
-    "libraryQuickSettingsProvider", [](Ref&) { return std::function<void(QWidget*)>(); }};
-
 // Builds the personal records list page; none until that page exists (a marked page stands in).
 inline const StateProvider<std::function<QWidget*()>> personalRecordsPageBuilder{
     "personalRecordsPageBuilder", [](Ref&) { return std::function<QWidget*()>(); }};

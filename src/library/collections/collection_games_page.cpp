@@ -5,6 +5,7 @@
 #include "core/theme_controller.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
 
@@ -120,7 +121,7 @@ XiangqiCollectionGamesPage::XiangqiCollectionGamesPage(ProviderContainer& contai
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     header_ = new LibraryHeader([this] { goBack(); }, [this] {
-        if (auto open = container_.read(libraryQuickSettingsProvider)) open(this);
+        if (auto open = container_.read(quickSettingsLauncherProvider).open) open(this);
     }, this);
     outer->addWidget(header_);
     body_ = new QVBoxLayout;

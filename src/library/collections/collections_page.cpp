@@ -6,6 +6,7 @@
 #include "core/theme_controller.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shell/popups/quick_settings_entry.h"
 #include "services/network_providers.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
@@ -57,7 +58,7 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     header_ = new LibraryHeader([this] { goBack(); }, [this] {
-        if (auto open = container_.read(libraryQuickSettingsProvider)) open(this);
+        if (auto open = container_.read(quickSettingsLauncherProvider).open) open(this);
     }, this);
     outer->addWidget(header_);
     search_ = new QLineEdit(this);

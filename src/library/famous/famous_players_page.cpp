@@ -3,6 +3,7 @@
 #include "core/theme_controller.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     header_ = new LibraryHeader([this] { onBack(); }, [this] {
-        if (auto open = container_.read(libraryQuickSettingsProvider)) open(this);
+        if (auto open = container_.read(quickSettingsLauncherProvider).open) open(this);
     }, this);
     outer->addWidget(header_);
     searchRow_ = new QWidget(this);

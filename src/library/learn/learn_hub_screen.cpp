@@ -4,6 +4,7 @@
 #include "core/theme_controller.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shell/popups/quick_settings_entry.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
 #include "core/scaling.h"
@@ -74,7 +75,7 @@ LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : 
     outer->setContentsMargins(0, qRound(sh(24)), 0, 0);
     outer->setSpacing(qRound(sh(16)));
     header_ = new LearnHeaderCard(QStringLiteral("Học Cờ"), QStringLiteral("Learn"), [this] {
-        if (auto open = container_.read(libraryQuickSettingsProvider)) open(this);
+        if (auto open = container_.read(quickSettingsLauncherProvider).open) open(this);
     }, this);
     header_->setMinimumHeight(header_->sizeHint().height());
     outer->addWidget(header_);

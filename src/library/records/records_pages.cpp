@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
 #include "library/library_views.h"
+#include "shell/popups/quick_settings_entry.h"
 #include "shared/widgets/widget_support.h"
 #include "library/records/custom_book_repository.h"
 #include "shell/neighbour_dialogs.h"
@@ -928,7 +929,7 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* header = new LibraryHeader([this] { container_.read(routerProvider)->pop(); }, [this] {
-        if (auto open = container_.read(libraryQuickSettingsProvider)) open(this);
+        if (auto open = container_.read(quickSettingsLauncherProvider).open) open(this);
     }, this);
     header->setTitle(title_);
     header->titleLabel()->setWordWrap(true);
