@@ -17,7 +17,8 @@ namespace pelvaro {
 namespace {
 
 bool isDark(ProviderContainer& c) { return c.read(themeControllerProvider)->colors().isDark(); }
-QString muted(bool dark) { return dark ? QStringLiteral("#B8C0C6") : QStringLiteral("#6A7580"); }
+// Every card is cream in both themes, so one brown reads on all of them.
+QString muted(bool) { return QStringLiteral("#6B5240"); }
 
 }  // namespace
 

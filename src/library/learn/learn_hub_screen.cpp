@@ -238,7 +238,7 @@ void LearnHubScreen::rebuild() {
             column_->addWidget(shelf(pickText(QString::fromUtf8(s.vi), QString::fromUtf8(s.en)), key, found->bookCount, books));
         }
     }
-    column_->addSpacing(400);
+    column_->addSpacing(24);
     retireWidget(scroll_->takeWidget());
     scroll_->setWidget(body_);
     scroll_->verticalScrollBar()->setValue(scrolled);
