@@ -69,19 +69,13 @@ public:
     SenderAvatar(const QString& url, QWidget* parent) : QWidget(parent), hasUrl_(!url.isEmpty()) {
         const int side = int(u(hasUrl_ ? 34 : 40));
         setFixedSize(side, side);
-        const std::optional<QString> resolved = resolveAvatarUrl(url);
-        if (!resolved) return;
-        const int decode = avatarDecodeSize(side, devicePixelRatioOf(this));
-        if (resolved->startsWith(QLatin1String("http://")) || resolved->startsWith(QLatin1String("https://"))) {
-            QPointer<SenderAvatar> guard(this);
-            loadWebAvatar(*resolved, decode, this, [guard](const QImage& image) {
-                if (!guard || image.isNull()) return;
-                guard->picture_ = image;
-                guard->update();
-            });
-        } else if (!isLocalFileUrl(*resolved)) {
-            picture_ = decodedImage(*resolved, QSize(decode, decode));
-        }
+        QPointer<SenderAvatar> guard(this);
+        const auto show = [guard](const QImage& image) {
+            if (!guard) return;
+            guard->picture_ = image;
+            guard->update();
+        };
+        loadAvatarPicture(url, avatarDecodeSize(side, devicePixelRatioOf(this)), this, show);
     }
 
 protected:

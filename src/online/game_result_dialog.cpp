@@ -99,19 +99,13 @@ class CardAvatar : public QWidget {
 public:
     CardAvatar(const std::optional<QString>& url, QWidget* parent) : QWidget(parent) {
         setFixedSize(int(u(120)), int(u(120)));
-        const std::optional<QString> resolved = resolveAvatarUrl(url.value_or(QString()));
-        if (!resolved) return;
-        const int decode = avatarDecodeSize(u(120), devicePixelRatioOf(this));
-        if (resolved->startsWith(QLatin1String("http://")) || resolved->startsWith(QLatin1String("https://"))) {
-            QPointer<CardAvatar> guard(this);
-            loadWebAvatar(*resolved, decode, this, [guard](const QImage& image) {
-                if (!guard || image.isNull()) return;
-                guard->picture_ = image;
-                guard->update();
-            });
-        } else if (!isLocalFileUrl(*resolved)) {
-            picture_ = decodedImage(*resolved, QSize(decode, decode));
-        }
+        QPointer<CardAvatar> guard(this);
+        const auto show = [guard](const QImage& image) {
+            if (!guard) return;
+            guard->picture_ = image;
+            guard->update();
+        };
+        loadAvatarPicture(url.value_or(QString()), avatarDecodeSize(u(120), devicePixelRatioOf(this)), this, show);
     }
 
 protected:

@@ -72,19 +72,13 @@ public:
         setFixedSize(side + int(u(4)), side + int(u(4)));
         const QString url = m.avatar.value_or(QString());
         if (url.isEmpty()) return;
-        const std::optional<QString> resolved = resolveAvatarUrl(url);
-        if (!resolved) return;
-        const int decode = avatarDecodeSize(side, devicePixelRatioOf(this));
-        if (resolved->startsWith(QLatin1String("http://")) || resolved->startsWith(QLatin1String("https://"))) {
-            QPointer<ChatAvatar> guard(this);
-            loadWebAvatar(*resolved, decode, this, [guard](const QImage& image) {
-                if (!guard || image.isNull()) return;
-                guard->picture_ = image;
-                guard->update();
-            });
-        } else if (!isLocalFileUrl(*resolved)) {
-            picture_ = decodedImage(*resolved, QSize(decode, decode));
-        }
+        QPointer<ChatAvatar> guard(this);
+        const auto show = [guard](const QImage& image) {
+            if (!guard) return;
+            guard->picture_ = image;
+            guard->update();
+        };
+        loadAvatarPicture(url, avatarDecodeSize(side, devicePixelRatioOf(this)), this, show);
     }
     bool showsPicture() const { return !picture_.isNull(); }
     QString initial() const { return initial_; }

@@ -165,19 +165,13 @@ void PlayerInfoCard::loadPicture() {
     if (url == pictureUrl_ && !picture_.isNull()) return;
     pictureUrl_ = url;
     picture_ = QImage();
-    const std::optional<QString> resolved = resolveAvatarUrl(url);
-    if (!resolved) return;
-    const int decode = avatarDecodeSize(u(110), devicePixelRatioOf(this));
-    if (resolved->startsWith(QLatin1String("http://")) || resolved->startsWith(QLatin1String("https://"))) {
-        QPointer<PlayerInfoCard> guard(this);
-        loadWebAvatar(*resolved, decode, this, [guard, url](const QImage& image) {
-            if (!guard || image.isNull() || guard->pictureUrl_ != url) return;
-            guard->picture_ = image;
-            guard->update();
-        });
-    } else if (!isLocalFileUrl(*resolved)) {
-        picture_ = decodedImage(*resolved, QSize(decode, decode));
-    }
+    QPointer<PlayerInfoCard> guard(this);
+    const auto show = [guard, url](const QImage& image) {
+        if (!guard || guard->pictureUrl_ != url) return;
+        guard->picture_ = image;
+        guard->update();
+    };
+    loadAvatarPicture(url, avatarDecodeSize(u(110), devicePixelRatioOf(this)), this, show);
 }
 
 QSize PlayerInfoCard::sizeHint() const { return QSize(int(u(1200)), int(u(470))); }

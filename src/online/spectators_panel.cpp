@@ -74,20 +74,15 @@ public:
         const int side = int(u(40));
         setFixedSize(side, side);
         if (!url) return;
-        const std::optional<QString> resolved = resolveAvatarUrl(*url);
-        if (!resolved) return;
+        if (!resolveAvatarUrl(*url)) return;
         hasUrl_ = true;
-        const int decode = avatarDecodeSize(side, devicePixelRatioOf(this));
-        if (resolved->startsWith(QLatin1String("http://")) || resolved->startsWith(QLatin1String("https://"))) {
-            QPointer<ViewerAvatar> guard(this);
-            loadWebAvatar(*resolved, decode, this, [guard](const QImage& image) {
-                if (!guard) return;
-                guard->picture_ = image;
-                guard->update();
-            });
-        } else if (!isLocalFileUrl(*resolved)) {
-            picture_ = decodedImage(*resolved, QSize(decode, decode));
-        }
+        QPointer<ViewerAvatar> guard(this);
+        const auto show = [guard](const QImage& image) {
+            if (!guard) return;
+            guard->picture_ = image;
+            guard->update();
+        };
+        loadAvatarPicture(*url, avatarDecodeSize(side, devicePixelRatioOf(this)), this, show);
     }
 
 protected:

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QSet>
@@ -136,6 +137,21 @@ std::optional<QString> flagAssetPath(const QString& countryCode) {
     const QString code = countryCode.toLower();
     if (!twoLetters.match(code).hasMatch()) return std::nullopt;
     return QStringLiteral("images/flags/") + code + QStringLiteral(".webp");
+}
+
+bool loadAvatarPicture(const QString& url, int decodeSize, QObject* context, std::function<void(const QImage&)> done) {
+    const std::optional<QString> resolved = resolveAvatarUrl(url);
+    if (!resolved) return false;
+    if (resolved->startsWith(QLatin1String("http://")) || resolved->startsWith(QLatin1String("https://"))) {
+        QPointer<QObject> guard(context);
+        loadWebAvatar(*resolved, decodeSize, context, [guard, done = std::move(done)](const QImage& image) {
+            if (guard && !image.isNull()) done(image);
+        });
+    } else if (!isLocalFileUrl(*resolved)) {
+        const QImage image = decodedImage(*resolved, QSize(decodeSize, decodeSize));
+        if (!image.isNull()) done(image);
+    }
+    return true;
 }
 
 void loadWebAvatar(const QString& url, int decodeSize, QObject* context, std::function<void(const QImage&)> done) {

@@ -65,6 +65,11 @@ inline const StateProvider<std::optional<SignedInAvatar>> signedInAvatarProvider
 // Loads web pictures (http and https only) with the browser user agent, cached by URL and size.
 void loadWebAvatar(const QString& url, int decodeSize, QObject* context, std::function<void(const QImage&)> done);
 
+// The picture an avatar URL names (after resolveAvatarUrl): a web picture later,
+// a bundled one at once, never a local file. `done` gets only real images and
+// only while `context` lives. False when the URL names no picture at all.
+bool loadAvatarPicture(const QString& url, int decodeSize, QObject* context, std::function<void(const QImage&)> done);
+
 class UserAvatar : public QWidget {
     Q_OBJECT
 public:
