@@ -62,7 +62,7 @@ Json SocialModule::conversationRows(const QString& userId) const {
         bool seeded = false;
         for (const auto& row : conversations_.value(userId)) seeded = seeded || q(row, "user_id") == peer;
         if (seeded) continue;
-        const Json& last = chats_.value(key).last();
+        const Json last = chats_.value(key).last();
         int unread = 0;
         for (const auto& m : chats_.value(key))
             if (q(m, "to_user_id") == userId && q(m, "status") != "read") ++unread;

@@ -281,13 +281,15 @@ void ChatSessionNotifier::onList(const QList<ChatMessage>& list) {
 
 void ChatSessionNotifier::send(const QString& toUserId, const QString& text, const QString& type,
                                std::function<void(QString)> done) {
-    auto finish = [done](const QString& error) {
+    std::weak_ptr<bool> alive = alive_;
+    // A send that did not leave puts the session in error, as any failed call; nothing was sent.
+    auto finish = [this, alive, done](const QString& error) {
+        if (!error.isEmpty() && !alive.expired()) setState(ChatList::error(QStringLiteral("Send failed: ") + error));
         if (done) done(error);
     };
     if (repo_->sendMessage(toUserId, text, type)) return finish(QString());
     const auto wiring = container_.read(chatWiringProvider);
     if (!wiring->ensureConnected) return finish(QStringLiteral("not connected"));
-    std::weak_ptr<bool> alive = alive_;
     auto repo = repo_;
     wiring->ensureConnected([alive, repo, toUserId, text, type, finish] {
         if (alive.expired()) return finish(QStringLiteral("closed"));

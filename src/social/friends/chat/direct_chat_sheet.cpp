@@ -623,7 +623,7 @@ void DirectChatSheet::setBubbleWidths() {
 }
 
 void DirectChatSheet::onOpened() {
-    if (disposed_ || !isVisible()) return;
+    if (disposed_) return;
     const QString me = chatUserId(container_);
     if (me.isEmpty()) return;
     const QString key = conversationKey(me, partnerId_);
@@ -672,7 +672,7 @@ void DirectChatSheet::assemble() {
     QStringList order;
     QHash<QString, ChatMessage> byKey;
     auto put = [&](const ChatMessage& m) {
-        const QString k = m.message_id + QLatin1Char('_') + m.created_at.toString(Qt::ISODateWithMs);
+        const QString k = m.message_id + QLatin1Char('_') + m.created_at.toUTC().toString(Qt::ISODateWithMs);
         if (!byKey.contains(k)) order.append(k);
         byKey.insert(k, m);
     };
@@ -755,7 +755,7 @@ QWidget* DirectChatSheet::bubbleFor(const ChatMessage& message, const QString& m
     bubble->setProperty("messageId", message.message_id);
     bubble->setLook(own ? withOpacity(look.accent, 0.2) : look.card,
                     system ? look.accent : withOpacity(look.border, 0.8));
-    const QString mergeKey = message.message_id + QLatin1Char('_') + message.created_at.toString(Qt::ISODateWithMs);
+    const QString mergeKey = message.message_id + QLatin1Char('_') + message.created_at.toUTC().toString(Qt::ISODateWithMs);
     QWidget* body = message.message_type == QLatin1String("image") ? pictureBody(message, mergeKey, bubble)
                                                                     : bodyFor(message, own, system, bubble);
     bubble->layout()->addWidget(body);
@@ -777,7 +777,8 @@ QWidget* DirectChatSheet::pictureBody(const ChatMessage& message, const QString&
     if (cached == pictures_.end()) {
         const QByteArray raw = pictureBase64(message.message_text).toLatin1();
         const auto decoded = QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || raw.isEmpty()) return dimmed(QStringLiteral("Ảnh không hợp lệ"));
+        // Standard Base64 only: padded to whole quartets.
+        if (!decoded || raw.isEmpty() || raw.size() % 4 != 0) return dimmed(QStringLiteral("Ảnh không hợp lệ"));
         QBuffer buffer;
         buffer.setData(*decoded);
         buffer.open(QIODevice::ReadOnly);
