@@ -298,13 +298,15 @@ void SharedGameCard::refresh() {
     const QColor chipColour = ended ? QColor(0x8A, 0x8F, 0x96) : QColor(0xE5, 0x39, 0x35);
     chip_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:2px 8px;font-weight:700;font-size:11px")
                              .arg(css(chipColour), css(withOpacity(chipColour, 0.14))));
-    button_->setText(kitIconGlyph(ended ? 0xe042 : 0xe037) + QStringLiteral("  ") + buttonText());
-    QFont f = kitTextFont(14, QFont::DemiBold);
-    button_->setFont(f);
+    button_->setText(buttonText());
     const QColor fill = ended ? QColor(0x8A, 0x8F, 0x96) : look.accent;
-    button_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:6px 12px;"
-                                          "font-family:'%3','%4'}QPushButton:hover{background:%2}")
-                               .arg(css(fill), css(fill.lighter(110)), kitIconFont(14).family(), f.family()));
+    const QColor onFill = ended ? QColor(Qt::white) : contrastingTextColor(fill);
+    button_->setIcon(glyphIcon(ended ? 0xe042 : 0xe037, onFill, 18));
+    button_->setIconSize(QSize(18, 18));
+    button_->setFont(kitTextFont(14, QFont::DemiBold));
+    button_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:10px;padding:6px 12px}"
+                                          "QPushButton:hover{background:%2}")
+                               .arg(css(fill), css(fill.lighter(110)), css(onFill)));
     for (auto* l : findChildren<QLabel*>())
         if (l != chip_ && l != title_ && l != emoji_ && l->objectName() != QLatin1String("sharedGameBy"))
             l->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
@@ -396,6 +398,18 @@ DirectChatSheet::DirectChatSheet(ProviderContainer& container, QString partnerId
 
 DirectChatSheet::~DirectChatSheet() { disposed_ = true; }
 
+void DirectChatSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Built before it had its window: the look of the window's container applies now.
+    if (std::exchange(styledInWindow_, true)) return;
+    restyle();
+    for (QWidget* row : std::as_const(bubbles_)) delete row;
+    bubbles_.clear();
+    bubbleOf_.clear();
+    shownKeys_.clear();
+    assemble();
+}
+
 void DirectChatSheet::buildHeader() {
     header_ = new QWidget(this);
     header_->setObjectName(QStringLiteral("directChatHeader"));
@@ -419,7 +433,7 @@ void DirectChatSheet::buildHeader() {
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title_, 1);
     if (!partnerIsSystem()) {
-        invite_ = new QPushButton(kitIconGlyph(0xea28) + QStringLiteral("  Mời chơi"), header_);
+        invite_ = new QPushButton(QStringLiteral("Mời chơi"), header_);
         invite_->setObjectName(QStringLiteral("directChatInvite"));
         invite_->setCursor(Qt::PointingHandCursor);
         invite_->setFocusPolicy(Qt::NoFocus);
@@ -566,12 +580,13 @@ void DirectChatSheet::restyle() {
                                 .arg(css(look.text), css(withOpacity(look.text, 0.08)));
     closeButton_->setStyleSheet(iconCss);
     if (invite_) {
-        QFont f = kitTextFont(14, QFont::DemiBold);
+        invite_->setFont(kitTextFont(14, QFont::DemiBold));
+        invite_->setIcon(glyphIcon(0xea28, look.accent, 18));
+        invite_->setIconSize(QSize(18, 18));
         invite_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                                              "padding:6px 14px;font-family:'%4','%5';font-weight:600}"
-                                              "QPushButton:hover{background:%6}")
+                                              "padding:6px 14px}QPushButton:hover{background:%4}")
                                    .arg(css(withOpacity(look.accent, 0.14)), css(look.accent), css(withOpacity(look.accent, 0.5)),
-                                        kitIconFont(14).family(), f.family(), css(withOpacity(look.accent, 0.24))));
+                                        css(withOpacity(look.accent, 0.24))));
     }
     scroll_->setStyleSheet(scroll_->styleSheet().contains("QScrollArea{") ? scroll_->styleSheet()
                                                                           : scroll_->styleSheet() + "QScrollArea{background:transparent}");
@@ -591,9 +606,9 @@ void DirectChatSheet::restyle() {
                              .arg(b == toggle_ ? tinted : QStringLiteral("transparent"), css(look.accent),
                                   css(withOpacity(look.accent, 0.16))));
     }
-    send_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:22px}"
+    send_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:22px}"
                                         "QPushButton:hover{background:%2}")
-                             .arg(css(look.accent), css(look.accent.lighter(112))));
+                             .arg(css(look.accent), css(look.accent.lighter(112)), css(contrastingTextColor(look.accent))));
 }
 
 bool DirectChatSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -753,8 +768,16 @@ QWidget* DirectChatSheet::bubbleFor(const ChatMessage& message, const QString& m
     auto* bubble = new Bubble(own, system, row);
     bubble->setObjectName(QStringLiteral("chatBubble"));
     bubble->setProperty("messageId", message.message_id);
-    bubble->setLook(own ? withOpacity(look.accent, 0.2) : look.card,
-                    system ? look.accent : withOpacity(look.border, 0.8));
+    const ChatDisplay display = chatDisplayFor(message.message_text, languageCode());
+    const bool bare = message.message_type == QLatin1String("game_invite") ||
+                      (message.message_type == QLatin1String("text") && display.kind == ChatDisplay::Kind::sticker);
+    if (bare) {
+        // A card or a sticker is its own frame.
+        bubble->layout()->setContentsMargins(0, 0, 0, 0);
+        bubble->setLook(Qt::transparent, Qt::transparent);
+    } else {
+        bubble->setLook(own ? withOpacity(look.accent, 0.2) : look.card, system ? look.accent : withOpacity(look.border, 0.8));
+    }
     const QString mergeKey = message.message_id + QLatin1Char('_') + message.created_at.toUTC().toString(Qt::ISODateWithMs);
     QWidget* body = message.message_type == QLatin1String("image") ? pictureBody(message, mergeKey, bubble)
                                                                     : bodyFor(message, own, system, bubble);
@@ -817,6 +840,31 @@ QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool sys
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     if (message.message_type == QLatin1String("game_invite")) {
         return new SharedGameCard(container_, text, [this, text] { openSharedGame(text); }, parent);
+    }
+    if (!system && message.message_type == QLatin1String("text")) {
+        // Stickers and phrases travel as "tpl:" + key; they are shown as what they stand for.
+        const ChatDisplay display = chatDisplayFor(text, languageCode());
+        if (display.kind == ChatDisplay::Kind::sticker) {
+            const QColor accent = look.accent;
+            QWidget* sticker = buildLottieEmote(display.lottiePath, 96, [accent] {
+                auto* fallback = new QLabel(kitIconGlyph(0xe24e));
+                fallback->setFont(kitIconFont(48));
+                fallback->setAlignment(Qt::AlignCenter);
+                fallback->setStyleSheet(QStringLiteral("color:%1").arg(accent.name()));
+                return fallback;
+            }, parent);
+            sticker->setObjectName(QStringLiteral("chatSticker"));
+            sticker->setToolTip(text);
+            return sticker;
+        }
+        if (display.kind == ChatDisplay::Kind::phrase) {
+            auto* phrase = new QLabel(templateEmoji(display.entry->key) + QStringLiteral("  ") + display.text, parent);
+            phrase->setObjectName(QStringLiteral("chatPhrase"));
+            phrase->setToolTip(text);
+            phrase->setFont(kitTextFont(15, QFont::DemiBold));
+            phrase->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(look.text)));
+            return phrase;
+        }
     }
     auto* l = new QLabel(parent);
     l->setObjectName(QStringLiteral("chatText"));

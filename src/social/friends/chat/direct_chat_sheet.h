@@ -114,6 +114,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void onOpened();
@@ -159,6 +160,7 @@ private:
     bool disposed_ = false;
     bool showTemplates_ = false;
     bool assembling_ = false;
+    bool styledInWindow_ = false;
     QSet<QString> markedReadIds_;
     std::optional<qint64> lastReadUpToIndex_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -395,14 +395,23 @@ bool MiniChatPanel::isSystem() const {
 }
 
 void MiniChatPanel::restyle() {
+    // The same neutral palette as the header, whatever the visual style.
     const GroupLook look = GroupLook::of(this);
-    textBox_->setStyleSheet(textBox_->styleSheet() +
-                            QStringLiteral("QScrollArea{background:%1;border-radius:14px}").arg(css(look.field)));
-    text_->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(look.text)));
-    if (reply_)
+    const bool dark = AppColors::of(this).isDark();
+    const QColor text = dark ? QColor(0xF6, 0xF7, 0xF8) : QColor(0x22, 0x27, 0x2D);
+    const QColor field = dark ? QColor(0x39, 0x42, 0x4C) : QColor(0xEE, 0xF1, 0xF3);
+    const QColor border = dark ? QColor(0x4C, 0x55, 0x60) : QColor(0xD7, 0xDC, 0xE0);
+    const QColor hint = dark ? QColor(0xA7, 0xB1, 0xBC) : QColor(0x6B, 0x74, 0x7D);
+    textBox_->setStyleSheet(textBox_->styleSheet() + QStringLiteral("QScrollArea{background:%1;border-radius:14px}").arg(css(field)));
+    text_->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(text)));
+    if (reply_) {
         reply_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:20px;padding:0 14px}"
                                              "QLineEdit:focus{border-color:%4}")
-                                  .arg(css(look.field), css(look.text), css(look.border), css(look.accent)));
+                                  .arg(css(field), css(text), css(border), css(look.accent)));
+        QPalette p = reply_->palette();
+        p.setColor(QPalette::PlaceholderText, hint);
+        reply_->setPalette(p);
+    }
     if (send_)
         send_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:20px}"
                                             "QPushButton:hover{background:%2}")
@@ -411,15 +420,15 @@ void MiniChatPanel::restyle() {
 }
 
 void MiniChatPanel::paintEvent(QPaintEvent*) {
-    const GroupLook look = GroupLook::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal radius = r(24);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, radius), radius, radius);
     p.setClipRect(rect());
-    p.fillPath(path, look.dark ? QColor(0x2A, 0x31, 0x39) : QColor(0xFA, 0xFB, 0xFC));
-    p.setPen(QPen(look.border, 1));
+    const bool dark = AppColors::of(this).isDark();
+    p.fillPath(path, dark ? QColor(0x2A, 0x31, 0x39) : QColor(0xFA, 0xFB, 0xFC));
+    p.setPen(QPen(dark ? QColor(0x4C, 0x55, 0x60) : QColor(0xD7, 0xDC, 0xE0), 1));
     p.drawPath(path);
 }
 

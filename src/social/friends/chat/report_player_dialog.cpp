@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -150,6 +151,13 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
     category_->setCurrentIndex(int(reportTypes().indexOf(selected_)));
     connect(category_, &QComboBox::currentIndexChanged, this,
             [this](int i) { if (i >= 0) select(reportTypes().at(i)); });
+    auto* arrow = new QLabel(kitIconGlyph(0xe5cf), category_);
+    arrow->setObjectName(QStringLiteral("reportArrow"));
+    arrow->setFont(kitIconFont(22));
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    arrow->setFixedSize(28, 40);
+    arrow->setAlignment(Qt::AlignCenter);
+    category_->installEventFilter(this);
     fields->addWidget(category_);
     description_ = new QLabel(reportTypeDescription(selected_), form);
     description_->setObjectName(QStringLiteral("reportDescription"));
@@ -194,6 +202,18 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
     followLook(this, [this] { restyle(); });
 }
 
+bool ReportPlayerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == category_ && event->type() == QEvent::Resize)
+        if (auto* arrow = category_->findChild<QLabel*>(QStringLiteral("reportArrow")))
+            arrow->move(category_->width() - arrow->width() - 6, (category_->height() - arrow->height()) / 2);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportPlayerDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    restyle();
+}
+
 void ReportPlayerDialog::select(ReportType type) {
     selected_ = type;
     description_->setText(reportTypeDescription(type));
@@ -209,12 +229,14 @@ void ReportPlayerDialog::restyle() {
                       "#reportPlayer{background:%3;border-radius:14px;border:1px solid %4}"
                       "#reportForm,QScrollArea{background:transparent}"
                       "QComboBox{background:%5;color:%1;border:1px solid %4;border-radius:10px;padding:6px 12px}"
-                      "QComboBox::drop-down{border:none;width:28px}"
+                      "QComboBox::drop-down{border:none;width:30px}"
+                      "QComboBox::down-arrow{image:none;width:0}"
                       "QComboBox QAbstractItemView{background:%6;color:%1;border:1px solid %4;selection-background-color:%7;"
                       "selection-color:%1;outline:none;padding:4px}"
                       "QPlainTextEdit{background:%5;color:%1;border:1px solid %4;border-radius:10px;padding:6px 8px}"
                       "QPlainTextEdit:focus,QComboBox:focus{border-color:%8}"
                       "#reportClose{background:transparent;color:%1;border:none;border-radius:18px}"
+                      "#reportArrow{color:%2;background:transparent}"
                       "#reportClose:hover{background:%9}")
                       .arg(css(look.text), css(look.secondary), css(look.card), css(look.border), css(look.field),
                            css(look.sheet), css(withOpacity(look.accent, 0.25)), css(look.accent),
@@ -255,6 +277,7 @@ void ReportPlayerDialog::submitReport() {
 
 ReportPlayerDialog* showReportPlayerDialog(ProviderContainer& container, QWidget* host, const ReportPlayerArgs& args) {
     auto* panel = new ModalPanel(0.9, 0.85, 600);
+    panel->setHeightForContent(true);
     auto* dialog = new ReportPlayerDialog(container, args, panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
