@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -431,6 +432,16 @@ private slots:
         t->toggleTemplates();
         auto* chip = t->findChild<QPushButton*>("phrase_t_hello");
         QVERIFY(chip->text().contains("👋") && chip->text().contains("Hello!"));
+    }
+
+    void framesOverTwoMebibytesCloseTheSocket() {
+        World w;
+        Client& a = w.client("An");
+        QSignalSpy closed(&w.ws(), &devserver::WsModule::clientDisconnected);
+        a.ws->send(Json{{"event", "message_send"},
+                        {"data", {{"to_user_id", "x"}, {"message_text", std::string(2 * 1024 * 1024 + 10, 'a')}}}});
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(w.sent("message_send").size(), 0);
     }
 
     void sharedGameCard_data() {

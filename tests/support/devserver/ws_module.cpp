@@ -100,7 +100,6 @@ void WsModule::accept(QWebSocket* client) {
 void WsModule::onText(QWebSocket* client, const QString& text) {
     // As the game server: a frame over 2 MiB ends the connection.
     if (text.size() > 2 * 1024 * 1024 || text.toUtf8().size() > 2 * 1024 * 1024) {
-        oversized_++;
         client->close(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("message too big"));
         return;
     }

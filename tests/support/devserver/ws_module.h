@@ -66,8 +66,6 @@ public:
     void closeAll(QWebSocketProtocol::CloseCode code, const QString& reason);
 
     int openCount() const { return int(clients_.size()); }
-    // Frames refused for their size (the socket was closed with 1009).
-    int oversizedFrames() const { return oversized_; }
     QList<QWebSocket*> clients() const { return clients_; }
     QList<Handshake> handshakes() const { return handshakes_; }
     QList<Received> received() const { return received_; }
@@ -101,7 +99,6 @@ private:
     bool answerPings_ = true;
     bool stalled_ = false;
     int refuse_ = 0;
-    int oversized_ = 0;
 };
 
 }  // namespace devserver
