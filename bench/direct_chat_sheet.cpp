@@ -83,15 +83,18 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < 550; ++i) repo->handle(frame(i));
     QApplication::processEvents();
-    std::vector<double> times;
+    std::vector<double> times, assembleMs;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
         repo->handle(frame(550 + r));
+        assembleMs.push_back(t.nsecsElapsed() / 1e6);
         QApplication::processEvents();
         times.push_back(t.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
+    std::sort(assembleMs.begin(), assembleMs.end());
+    std::printf("merge and rows alone: median %.2f ms\n", assembleMs[assembleMs.size() / 2]);
     std::printf("messages %d, pictures decoded %d, rounds %d, median %.2f ms, worst %.2f ms\n",
                 int(sheet->shownMessages().size()), sheet->decodedPictures(), rounds, times[times.size() / 2], times.back());
     setDefaultContainer(nullptr);

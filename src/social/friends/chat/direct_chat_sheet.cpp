@@ -634,7 +634,7 @@ void DirectChatSheet::resizeEvent(QResizeEvent* event) {
 void DirectChatSheet::setBubbleWidths() {
     const int max = int(width() * 0.75);
     for (QWidget* row : std::as_const(bubbles_))
-        if (auto* b = row->findChild<QWidget*>(QStringLiteral("chatBubble"))) b->setMaximumWidth(max);
+        if (auto* b = row->findChild<QWidget*>(QStringLiteral("chatBubble"), Qt::FindDirectChildrenOnly)) b->setMaximumWidth(max);
 }
 
 void DirectChatSheet::onOpened() {
@@ -687,7 +687,8 @@ void DirectChatSheet::assemble() {
     QStringList order;
     QHash<QString, ChatMessage> byKey;
     auto put = [&](const ChatMessage& m) {
-        const QString k = m.message_id + QLatin1Char('_') + m.created_at.toUTC().toString(Qt::ISODateWithMs);
+        // The same instant whatever its time zone: history and socket copies meet.
+        const QString k = m.message_id + QLatin1Char('_') + QString::number(m.created_at.toMSecsSinceEpoch());
         if (!byKey.contains(k)) order.append(k);
         byKey.insert(k, m);
     };
@@ -697,8 +698,14 @@ void DirectChatSheet::assemble() {
         for (const auto& m : *l)
             if ((m.from_user_id == me && m.to_user_id == partnerId_) || (m.from_user_id == partnerId_ && m.to_user_id == me))
                 put(m);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](const QString& a, const QString& b) { return byKey[a].created_at < byKey[b].created_at; });
+    {
+        // Sorted by instant without a lookup per comparison.
+        QList<QPair<QDateTime, QString>> timed;
+        timed.reserve(order.size());
+        for (const auto& k : std::as_const(order)) timed.append({byKey.value(k).created_at, k});
+        std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < timed.size(); ++i) order[i] = timed[i].second;
+    }
     QList<ChatMessage> list;
     list.reserve(order.size());
     for (const auto& k : order) list.append(byKey[k]);
@@ -745,7 +752,6 @@ void DirectChatSheet::assemble() {
     }
     shownKeys_ = order;
     shown_ = list;
-    setBubbleWidths();
     markVisibleRead(list, me, key);
 
     const int n = int(list.size());
@@ -778,10 +784,11 @@ QWidget* DirectChatSheet::bubbleFor(const ChatMessage& message, const QString& m
     } else {
         bubble->setLook(own ? withOpacity(look.accent, 0.2) : look.card, system ? look.accent : withOpacity(look.border, 0.8));
     }
-    const QString mergeKey = message.message_id + QLatin1Char('_') + message.created_at.toUTC().toString(Qt::ISODateWithMs);
+    const QString mergeKey = message.message_id + QLatin1Char('_') + QString::number(message.created_at.toMSecsSinceEpoch());
     QWidget* body = message.message_type == QLatin1String("image") ? pictureBody(message, mergeKey, bubble)
                                                                     : bodyFor(message, own, system, bubble);
     bubble->layout()->addWidget(body);
+    bubble->setMaximumWidth(std::max(120, int(width() * 0.75)));
     if (own) line->addStretch(1);
     line->addWidget(bubble);
     if (!own) line->addStretch(1);
