@@ -3,6 +3,7 @@
 #include "account/current_user.h"
 #include "online/live/live_games_tab.h"
 #include "online/spectator/spectator_game_screen.h"
+#include "social/friends/chat/mini_chat.h"
 #include "social/community/community_screen.h"
 #include "shell/route_table.h"
 
@@ -250,6 +251,8 @@ void AppRoot::runStartSequence() {
         // answers reach it before the invite dialog's own handler.
         (void)self->container_.read(systemEventRouterProvider);
         (void)self->container_.read(socialEventRouterProvider);
+        // The mini chat controller, the unread summary and the acknowledgements, and the panel's overlay.
+        startDirectChat(self->container_, self->window());
         startOnlinePlay(self->container_);
         QTimer::singleShot(100, self, [self] {
             if (!self) return;

@@ -66,6 +66,15 @@ void ConversationsNotifier::load() {
         {{"page", "1"}, {"limit", "20"}});
 }
 
+void ConversationsNotifier::markConversationRead(const QString& key) {
+    if (!state().hasValue()) return;
+    const QStringList ids = key.split(QLatin1Char('|'));
+    QList<Conversation> next = state().value();
+    for (Conversation& c : next)
+        if (ids.contains(c.user_id)) c.unread_count = 0;
+    setState(AsyncValue<QList<Conversation>>::data(std::move(next)));
+}
+
 void ConversationsNotifier::dispose() {
     alive_.reset();
     Notifier::dispose();

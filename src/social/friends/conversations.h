@@ -30,6 +30,8 @@ class ConversationsNotifier : public Notifier<AsyncValue<QList<Conversation>>> {
 public:
     explicit ConversationsNotifier(std::shared_ptr<ApiClient> client);
     void load();
+    // Zeroes the unread count of the conversation whose peer is one of the key's two ids; data only.
+    void markConversationRead(const QString& key);
     void dispose() override;
 
 private:

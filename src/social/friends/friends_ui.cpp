@@ -11,6 +11,8 @@
 #include "shell/popups/notices.h"
 #include "shell/popups/popup_controller.h"
 #include "social/community/community_screen.h"
+#include "social/friends/chat/direct_chat_sheet.h"
+#include "social/friends/chat/report_player_dialog.h"
 #include "social/friends/conversations.h"
 #include "social/friends/friend_holders.h"
 #include "social/friends/social_event_router.h"
@@ -24,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -40,11 +43,11 @@ void showFriendResultToast(ProviderContainer& container, const QString& message,
     NoticeList::add(&container, n);
 }
 
-const Provider<DirectChatSheetLauncher> showDirectChatSheetProvider{"showDirectChatSheetProvider", [](Ref&) {
+const Provider<DirectChatSheetLauncher> showDirectChatSheetProvider{"showDirectChatSheetProvider", [](Ref& ref) {
+    ProviderContainer* c = &ref.container();
     return std::make_shared<DirectChatSheetLauncher>(DirectChatSheetLauncher{
-        [](QWidget* context, const QString& userId, const QString& name, const QString& avatarUrl) {
-            showPlaceholderDialog(context, pickText("Trò chuyện", "Chat"),
-                                  {"userId: " + userId, "name: " + name, "avatarUrl: " + avatarUrl});
+        [c](QWidget* context, const QString& userId, const QString& name, const QString& avatarUrl) {
+            if (context) showDirectChatSheet(*c, context, avatarUrl, userId, name);
         }});
 }};
 
@@ -217,6 +220,10 @@ void CombinedFriendsTab::rebuild() {
         auto* t = tile(c.display_name, preview, at ? conversationTimeText(*at, now) : QString(), c.unread_count,
                        online.value(c.user_id, false), "conversationTile");
         t->setProperty("peerId", c.user_id);
+        t->setProperty("peerName", c.display_name);
+        t->setProperty("peerAvatar", c.avatar_url.value_or(QString()));
+        t->setCursor(Qt::PointingHandCursor);
+        t->installEventFilter(this);
         if (c.user_id != "SYSTEM_ADMIN") {
             auto* challenge = pill("Thách đấu", "challengeButton", look.accent, onAccent, t);
             const QString id = c.user_id, name = c.display_name;
@@ -230,6 +237,10 @@ void CombinedFriendsTab::rebuild() {
             if (peers.contains(f.friend_id)) continue;
             auto* t = tile(f.display_name, f.is_online ? "Online" : "Offline", QString(), 0, f.is_online, "friendCard");
             t->setProperty("peerId", f.friend_id);
+            t->setProperty("peerName", f.display_name);
+            t->setProperty("peerAvatar", f.avatar_url.value_or(QString()));
+            t->setCursor(Qt::PointingHandCursor);
+            t->installEventFilter(this);
             auto* line = t->findChild<QLabel*>("tileLine");
             if (line && f.is_online) line->setStyleSheet("color:#2ECC71");
             auto* profile = pill("ⓘ", "friendProfile", look.field, look.text, t);
@@ -244,6 +255,21 @@ void CombinedFriendsTab::rebuild() {
             list_->addWidget(t);
         }
     list_->addStretch();
+}
+
+bool CombinedFriendsTab::eventFilter(QObject* watched, QEvent* event) {
+    auto* tile = qobject_cast<QWidget*>(watched);
+    if (tile && event->type() == QEvent::MouseButtonRelease && tile->property("peerId").isValid() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        openChat(tile->property("peerId").toString(), tile->property("peerName").toString(),
+                 tile->property("peerAvatar").toString());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CombinedFriendsTab::openChat(const QString& userId, const QString& name, const QString& avatarUrl) {
+    container_.read(showDirectChatSheetProvider)->open(window(), userId, name, avatarUrl);
 }
 
 void CombinedFriendsTab::reload() {
@@ -854,6 +880,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
 
 void installFriends(ProviderContainer& container, std::function<QWidget*()> host) {
     container.set(socialNoticeHostProvider, std::move(host));
+    installReportPlayerDialog(container);
     CommunityPlugins plugins = container.read(communityPluginsProvider);
     plugins.friendsTab = [](ProviderContainer& c, QWidget* parent) -> QWidget* { return new CombinedFriendsTab(c, parent); };
     auto previousRefresh = plugins.refresh;

@@ -36,6 +36,10 @@ public:
     void rebuild();
     void reload();
     QPushButton* findFriendsButton() const { return findFriends_; }
+    void openChat(const QString& userId, const QString& name, const QString& avatarUrl);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void acceptRequest(const QString& requestId);

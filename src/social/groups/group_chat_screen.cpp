@@ -416,7 +416,8 @@ GroupChatScreen::GroupChatScreen(ProviderContainer& container, GroupSummary grou
     setObjectName(QStringLiteral("GroupChatScreen"));
     avatarUrl_ = group_.avatarUrl;
     requireApproval_ = group_.requireApproval;
-    chat_ = openGroupChat(container_, group_.id);
+    chatHold_ = groupChatProvider.hold(container_, group_.id);
+    chat_ = container_.read(groupChatProvider(group_.id));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -522,7 +523,8 @@ GroupChatScreen::GroupChatScreen(ProviderContainer& container, GroupSummary grou
     onChatStateChanged(GroupChatState{}, chat_->state());
 }
 
-GroupChatScreen::~GroupChatScreen() { chat_->dispose(); }
+// The chat itself ends with its last holder (chatHold_).
+GroupChatScreen::~GroupChatScreen() { QObject::disconnect(chat_.get(), nullptr, this, nullptr); }
 
 GroupChatScreen* GroupChatScreen::open(ProviderContainer& container, QWidget* host, const GroupSummary& group) {
     auto* panel = new ModalPanel(1.0, 0.8, 900);

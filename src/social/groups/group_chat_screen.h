@@ -129,7 +129,8 @@ private:
 
     ProviderContainer& container_;
     GroupSummary group_;
-    std::unique_ptr<GroupChatNotifier> chat_;
+    EntryHold chatHold_;
+    std::shared_ptr<GroupChatNotifier> chat_;
     std::optional<QString> avatarUrl_;
     bool requireApproval_ = false;
     GroupAvatar* avatar_ = nullptr;

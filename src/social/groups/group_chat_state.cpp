@@ -121,7 +121,8 @@ void GroupChatNotifier::loadPage(bool older, bool refresh, std::function<void()>
             // A reread of the newest page leaves the paging through older ones alone.
             if (!refresh) {
                 next.hasMore = page.hasMore;
-                next.nextCursor = page.nextCursor;
+                // A last page comes without a cursor; the one held still names where paging stood.
+                if (page.nextCursor) next.nextCursor = page.nextCursor;
             }
             if (!older) firstPageDone_ = true;
         } else {
@@ -306,6 +307,13 @@ std::unique_ptr<GroupChatNotifier> openGroupChat(ProviderContainer& container, c
     n->start();
     return n;
 }
+
+const AutoDisposeFamily<Provider<GroupChatNotifier>, QString> groupChatProvider{
+    "groupChatProvider", [](Ref& ref, const QString& groupId) {
+        std::shared_ptr<GroupChatNotifier> chat = openGroupChat(ref.container(), groupId);
+        ref.onDispose([chat] { chat->dispose(); });
+        return chat;
+    }};
 
 }  // namespace pelvaro
 

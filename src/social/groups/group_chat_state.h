@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auto_dispose.h"
 #include "core/provider_container.h"
 #include "social/groups/group_repository.h"
 
@@ -115,7 +116,11 @@ struct GroupChatWiring {
 };
 extern const Provider<GroupChatWiring> groupChatWiringProvider;
 
-// A new, started notifier for one group (the chat screen owns it).
+// A new, started notifier for one group.
 std::unique_ptr<GroupChatNotifier> openGroupChat(ProviderContainer& container, const QString& groupId);
+
+// One group's chat, shared by the views that hold it (groupChatProvider.hold);
+// it unsubscribes and ends with its last holder.
+extern const AutoDisposeFamily<Provider<GroupChatNotifier>, QString> groupChatProvider;
 
 }  // namespace pelvaro

@@ -1364,6 +1364,13 @@ void RoomModule::recordGame(const Room& room, const QString& result, const QStri
 // GET /api/game/<id>/history: the id is one encoded segment.
 HttpReply RoomModule::historyReply(const RecordedRequest& request) {
     const QString prefix = QStringLiteral("/api/game/");
+    // GET /api/game/<room>/status: whether the room is still open (shared game cards ask).
+    if (request.rawPath.startsWith(prefix) && request.rawPath.endsWith(QStringLiteral("/status"))) {
+        const QString seg = request.rawPath.mid(prefix.size(), request.rawPath.size() - prefix.size() - 7);
+        if (seg.isEmpty() || seg.contains(u'/')) return HttpReply::json(404, Json{{"success", false}, {"message", "Not found"}});
+        const bool active = findRoom(QUrl::fromPercentEncoding(seg.toUtf8())) != nullptr;
+        return HttpReply::json(200, Json{{"success", true}, {"data", {{"isActive", active}}}});
+    }
     const QString suffix = QStringLiteral("/history");
     const QString raw = request.rawPath;
     const QString segment = raw.mid(prefix.size(), raw.size() - prefix.size() - suffix.size());

@@ -48,11 +48,25 @@ SocialModule::SocialModule(DevServer& server) : server_(server) {
         if (!user) return HttpReply::json(401, Json{{"success", false}, {"error", "Unauthorized"}});
         Json list = Json::array();
         for (const auto& row : conversations_.value(user->id)) list.push_back(row);
+        for (const auto& row : conversationRows(user->id)) list.push_back(row);
         return HttpReply::json(200, ok(Json{{"conversations", list}}));
+    });
+    server.route("GET", "/api/chat/conversations/*", [this](const RecordedRequest& r) { return chatHistory(r); });
+    server.route("POST", "/api/chat/messages/bulk-status", [this](const RecordedRequest& r) { return bulkStatus(r); });
+    server.route("POST", "/api/reports", [this](const RecordedRequest& r) {
+        const auto user = bearer(r);
+        if (!user) return HttpReply::json(401, Json{{"success", false}, {"error", "Unauthorized"}});
+        Json report = r.json();
+        reports_.append(report);
+        return HttpReply::json(201, ok(Json{{"report_id", QStringLiteral("rep_%1").arg(reports_.size()).toStdString()}}));
     });
     WsModule& ws = server.ws();
     // Recorded by the socket module; the REST call carries the answer.
     ws.onEvent("friend_request_respond", [](QWebSocket*, const Json&) {});
+    ws.onEvent("message_send", [this](QWebSocket* c, const Json& m) { chatSend(c, m); });
+    ws.onEvent("messages_read_up_to", [this](QWebSocket* c, const Json& m) { chatRead(c, m, true); });
+    ws.onEvent("messages_mark_read", [this](QWebSocket* c, const Json& m) { chatRead(c, m, false); });
+    ws.onEvent("game:share:friend", [this](QWebSocket* c, const Json& m) { shareGame(c, m); });
     connect(&ws, &WsModule::clientConnected, this, [this](QWebSocket* c) {
         const QString uid = server_.ws().userOf(c);
         if (uid.isEmpty()) return;

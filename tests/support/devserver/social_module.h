@@ -67,7 +67,37 @@ public:
     // The next invite cancel is refused ({"success": false}) and changes nothing.
     void refuseNextCancel() { refuseCancel_ = true; }
 
+    // ---- direct chat ----------------------------------------------------
+    // Stores and delivers one message as "message_send" would (no checks).
+    Json postChat(const QString& from, const QString& to, const QString& text, const QString& type = "text");
+    QList<Json> chatOf(const QString& key) const { return chats_.value(key); }
+    int unreadChatsOf(const QString& userId) const;
+    // A "system_announcement" notification to everyone connected and a SYSTEM_ADMIN message to each.
+    void announce(const QString& title, const QString& message);
+    QList<Json> reports() const { return reports_; }
+    // Scripts of the chat.
+    void failNextAck() { chatFaults_.failAck = true; }
+    void ackTwiceNext() { chatFaults_.ackTwice = true; }
+    void deliverTwiceNext() { chatFaults_.deliverTwice = true; }
+    void mistypeNextMessage() { chatFaults_.mistype = true; }
+    void summaryWithoutTotalNext() { chatFaults_.noTotal = true; }
+    void closeAtNextSend() { chatFaults_.closeAtSend = true; }
+
 private:
+    void chatSend(QWebSocket* client, const Json& message);
+    void chatRead(QWebSocket* client, const Json& message, bool upTo);
+    void shareGame(QWebSocket* client, const Json& message);
+    void sendSummary(const QString& userId);
+    HttpReply chatHistory(const RecordedRequest& r);
+    HttpReply bulkStatus(const RecordedRequest& r);
+    Json conversationRows(const QString& userId) const;
+    QHash<QString, QList<Json>> chats_;  // key -> messages, oldest first
+    QList<Json> reports_;
+    struct {
+        bool failAck = false, ackTwice = false, deliverTwice = false, mistype = false, noTotal = false, closeAtSend = false;
+    } chatFaults_;
+    int nextChatId_ = 1;
+
     std::optional<AuthModule::User> bearer(const RecordedRequest& r) const;
     HttpReply friends(const RecordedRequest& r);
     HttpReply invites(const RecordedRequest& r);

@@ -98,6 +98,11 @@ void WsModule::accept(QWebSocket* client) {
 }
 
 void WsModule::onText(QWebSocket* client, const QString& text) {
+    // As the game server: a frame over 2 MiB ends the connection.
+    if (text.size() > 2 * 1024 * 1024 || text.toUtf8().size() > 2 * 1024 * 1024) {
+        client->close(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("message too big"));
+        return;
+    }
     Json message = Json::parse(text.toStdString(), nullptr, false);
     if (message.is_discarded() || !message.is_object()) return;
     const QString event = QString::fromStdString(message.value("event", std::string()));

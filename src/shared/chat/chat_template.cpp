@@ -1,4 +1,4 @@
-#include "online/chat_template.h"
+#include "shared/chat/chat_template.h"
 
 #include <QHash>
 

@@ -1,0 +1,299 @@
+#include "social/friends/chat/report_player_dialog.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "services/network_providers.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "social/friends/social_json.h"
+#include "social/groups/group_ui_support.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace pelvaro {
+
+namespace {
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+constexpr int kMaxDetails = 500;
+}  // namespace
+
+const QList<ReportType>& reportTypes() {
+    static const QList<ReportType> all{ReportType::cheatGame, ReportType::spam, ReportType::badWord, ReportType::harassment,
+                                       ReportType::other};
+    return all;
+}
+
+QString reportTypeWireValue(ReportType t) {
+    switch (t) {
+    case ReportType::cheatGame: return QStringLiteral("cheat_game");
+    case ReportType::spam: return QStringLiteral("spam");
+    case ReportType::badWord: return QStringLiteral("bad_word");
+    case ReportType::harassment: return QStringLiteral("harassment");
+    case ReportType::other: return QStringLiteral("other");
+    }
+    return {};
+}
+
+QString reportTypeLabel(ReportType t) {
+    switch (t) {
+    case ReportType::cheatGame: return pickText("Gian lận", "Cheating");
+    case ReportType::spam: return pickText("Spam tin nhắn", "Spam");
+    case ReportType::badWord: return pickText("Ngôn từ thô tục", "Inappropriate Language");
+    case ReportType::harassment: return pickText("Quấy rối", "Harassment");
+    case ReportType::other: return pickText("Lý do khác", "Other");
+    }
+    return {};
+}
+
+QString reportTypeDescription(ReportType t) {
+    switch (t) {
+    case ReportType::cheatGame:
+        return pickText("Sử dụng phần mềm thứ 3 hoặc được sự trợ giúp từ người khác.",
+                        "Using 3rd-party software or receiving outside assistance.");
+    case ReportType::spam:
+        return pickText("Nhắn tin quá nhiều gây khó chịu cho người khác.", "Sending too many messages causing a nuisance.");
+    case ReportType::badWord:
+        return pickText("Sử dụng từ ngữ thô tục, xúc phạm người chơi.", "Using profanity or insulting other players.");
+    case ReportType::harassment:
+        return pickText("Quấy rối, đe dọa hoặc có hành vi không lành mạnh.", "Harassing, threatening, or unhealthy behavior.");
+    case ReportType::other: return pickText("Vui lòng mô tả chi tiết ở phần bên dưới.", "Please provide more details below.");
+    }
+    return {};
+}
+
+void ReportApiService::submitReport(const QString& reportedUserId, ReportType type, const QString& details,
+                                    const std::optional<QString>& gameId, const std::optional<QString>& roomId,
+                                    std::function<void(QString)> done) {
+    Json body{{"reported_user_id", reportedUserId.toStdString()}, {"report_type", reportTypeWireValue(type).toStdString()}};
+    const QString reason = details.trimmed();
+    if (!reason.isEmpty()) body["reason"] = reason.toStdString();
+    if (gameId && !gameId->isEmpty()) body["game_id"] = gameId->toStdString();
+    if (roomId && !roomId->isEmpty()) body["room_id"] = roomId->toStdString();
+    client_->post(QStringLiteral("/api/reports"), body, [done](const ApiOutcome& o) {
+        if (!o.ok()) return done(clientFailureText(o.error()));
+        const int status = o.response().status;
+        if (status == 200 || status == 201) return done(QString());
+        done(QStringLiteral("Failed to submit report. Status code: %1").arg(status));
+    });
+}
+
+ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlayerArgs args, QWidget* parent)
+    : QWidget(parent), container_(container), args_(std::move(args)) {
+    setObjectName(QStringLiteral("ReportPlayerDialog"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 18, 22, 20);
+    column->setSpacing(14);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(pickText("Báo cáo vi phạm", "Report Violation"), this);
+    title->setObjectName(QStringLiteral("reportTitle"));
+    title->setFont(kitTextFont(20, QFont::Bold));
+    titleRow->addWidget(title, 1);
+    close_ = new QPushButton(kitIconGlyph(0xe5cd), this);
+    close_->setObjectName(QStringLiteral("reportClose"));
+    close_->setFont(kitIconFont(22));
+    close_->setFixedSize(36, 36);
+    close_->setCursor(Qt::PointingHandCursor);
+    connect(close_, &QPushButton::clicked, this, [this] { emit closeRequested(); });
+    titleRow->addWidget(close_);
+    column->addLayout(titleRow);
+
+    auto* who = new QWidget(this);
+    who->setObjectName(QStringLiteral("reportPlayer"));
+    who->setAttribute(Qt::WA_StyledBackground);
+    auto* whoRow = new QHBoxLayout(who);
+    whoRow->setContentsMargins(12, 10, 12, 10);
+    UserAvatar::Options o;
+    if (args_.reportedAvatar && !args_.reportedAvatar->isEmpty()) o.avatarUrl = args_.reportedAvatar;
+    o.userId = args_.reportedUserId;
+    o.displayName = args_.reportedUsername.isEmpty() ? QStringLiteral("?") : args_.reportedUsername;
+    o.size = 48;
+    whoRow->addWidget(new UserAvatar(o, nullptr, who));
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto* name = new QLabel(args_.reportedUsername, who);
+    name->setObjectName(QStringLiteral("reportName"));
+    name->setFont(kitTextFont(16, QFont::Bold));
+    auto* role = new QLabel(pickText("Đối thủ", "Opponent"), who);
+    role->setObjectName(QStringLiteral("reportRole"));
+    names->addWidget(name);
+    names->addWidget(role);
+    whoRow->addLayout(names, 1);
+    column->addWidget(who);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* form = new QWidget(scroll);
+    form->setObjectName(QStringLiteral("reportForm"));
+    auto* fields = new QVBoxLayout(form);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(8);
+    auto* catLabel = new QLabel(pickText("Danh mục", "Category") + QStringLiteral(":"), form);
+    catLabel->setObjectName(QStringLiteral("reportLabel"));
+    catLabel->setFont(kitTextFont(14, QFont::DemiBold));
+    fields->addWidget(catLabel);
+    category_ = new QComboBox(form);
+    category_->setObjectName(QStringLiteral("reportCategory"));
+    category_->setMinimumHeight(40);
+    for (ReportType t : reportTypes()) category_->addItem(reportTypeLabel(t), int(t));
+    category_->setCurrentIndex(int(reportTypes().indexOf(selected_)));
+    connect(category_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { if (i >= 0) select(reportTypes().at(i)); });
+    auto* arrow = new QLabel(kitIconGlyph(0xe5cf), category_);
+    arrow->setObjectName(QStringLiteral("reportArrow"));
+    arrow->setFont(kitIconFont(22));
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    arrow->setFixedSize(28, 40);
+    arrow->setAlignment(Qt::AlignCenter);
+    category_->installEventFilter(this);
+    fields->addWidget(category_);
+    description_ = new QLabel(reportTypeDescription(selected_), form);
+    description_->setObjectName(QStringLiteral("reportDescription"));
+    description_->setWordWrap(true);
+    QFont italic = description_->font();
+    italic.setItalic(true);
+    description_->setFont(italic);
+    fields->addWidget(description_);
+    fields->addSpacing(6);
+    const QString detailsLabel =
+        pickText("Mô tả thêm (không bắt buộc, tối đa 500 ký tự)", "Additional details (optional, max 500 characters)");
+    auto* detLabel = new QLabel(detailsLabel + QStringLiteral(":"), form);
+    detLabel->setObjectName(QStringLiteral("reportLabel"));
+    detLabel->setWordWrap(true);
+    detLabel->setFont(kitTextFont(14, QFont::DemiBold));
+    fields->addWidget(detLabel);
+    details_ = new QPlainTextEdit(form);
+    details_->setObjectName(QStringLiteral("reportDetails"));
+    details_->setPlaceholderText(detailsLabel + QStringLiteral("..."));
+    details_->setFixedHeight(details_->fontMetrics().lineSpacing() * 4 + 24);
+    connect(details_, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = details_->toPlainText();
+        if (t.size() <= kMaxDetails) return;
+        QSignalBlocker block(details_);
+        details_->setPlainText(t.left(kMaxDetails));
+        details_->moveCursor(QTextCursor::End);
+    });
+    useThinScrollBars(details_);
+    fields->addWidget(details_);
+    fields->addStretch(1);
+    scroll->setWidget(form);
+    useThinScrollBars(scroll);
+    column->addWidget(scroll, 1);
+
+    submit_ = new QPushButton(pickText("Gửi báo cáo", "Submit Report"), this);
+    submit_->setObjectName(QStringLiteral("reportSubmit"));
+    submit_->setMinimumHeight(46);
+    submit_->setCursor(Qt::PointingHandCursor);
+    submit_->setFont(kitTextFont(16, QFont::Bold));
+    connect(submit_, &QPushButton::clicked, this, [this] { submitReport(); });
+    column->addWidget(submit_);
+    followLook(this, [this] { restyle(); });
+}
+
+bool ReportPlayerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == category_ && event->type() == QEvent::Resize)
+        if (auto* arrow = category_->findChild<QLabel*>(QStringLiteral("reportArrow")))
+            arrow->move(category_->width() - arrow->width() - 6, (category_->height() - arrow->height()) / 2);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportPlayerDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    restyle();
+}
+
+void ReportPlayerDialog::select(ReportType type) {
+    selected_ = type;
+    description_->setText(reportTypeDescription(type));
+    const int index = int(reportTypes().indexOf(type));
+    if (category_->currentIndex() != index) category_->setCurrentIndex(index);
+}
+
+void ReportPlayerDialog::restyle() {
+    const GroupLook look = GroupLook::of(this);
+    const QColor danger(0xD3, 0x2F, 0x2F);
+    setStyleSheet(QStringLiteral(
+                      "QLabel{color:%1}#reportRole,#reportDescription{color:%2}"
+                      "#reportPlayer{background:%3;border-radius:14px;border:1px solid %4}"
+                      "#reportForm,QScrollArea{background:transparent}"
+                      "QComboBox{background:%5;color:%1;border:1px solid %4;border-radius:10px;padding:6px 12px}"
+                      "QComboBox::drop-down{border:none;width:30px}"
+                      "QComboBox::down-arrow{image:none;width:0}"
+                      "QComboBox QAbstractItemView{background:%6;color:%1;border:1px solid %4;selection-background-color:%7;"
+                      "selection-color:%1;outline:none;padding:4px}"
+                      "QPlainTextEdit{background:%5;color:%1;border:1px solid %4;border-radius:10px;padding:6px 8px}"
+                      "QPlainTextEdit:focus,QComboBox:focus{border-color:%8}"
+                      "#reportClose{background:transparent;color:%1;border:none;border-radius:18px}"
+                      "#reportArrow{color:%2;background:transparent}"
+                      "#reportClose:hover{background:%9}")
+                      .arg(css(look.text), css(look.secondary), css(look.card), css(look.border), css(look.field),
+                           css(look.sheet), css(withOpacity(look.accent, 0.25)), css(look.accent),
+                           css(withOpacity(look.text, 0.08))));
+    submit_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:8px 16px}"
+                                          "QPushButton:hover{background:%2}QPushButton:disabled{background:%3;color:#EEE}")
+                               .arg(css(danger), css(danger.lighter(112)), css(withOpacity(danger, 0.55))));
+}
+
+void ReportPlayerDialog::submitReport() {
+    if (submitting_) return;
+    if (selected_ == ReportType::cheatGame && (!args_.gameId || args_.gameId->isEmpty())) {
+        showGroupSnack(container_, pickText("Lỗi không xác định", "Unexpected error"), SnackColour::red, 4000);
+        return;
+    }
+    submitting_ = true;
+    submit_->setEnabled(false);
+    submit_->setText(QStringLiteral("◌"));
+    ReportApiService api(container_.read(apiClientProvider));
+    std::weak_ptr<bool> alive = alive_;
+    ProviderContainer* c = &container_;
+    api.submitReport(args_.reportedUserId, selected_, details_->toPlainText(), args_.gameId, args_.roomId,
+                     [this, alive, c](QString error) {
+                         if (alive.expired()) return;
+                         submitting_ = false;
+                         submit_->setEnabled(true);
+                         submit_->setText(pickText("Gửi báo cáo", "Submit Report"));
+                         if (error.isEmpty()) {
+                             showGroupSnack(*c, pickText("Đã gửi báo cáo thành công! Cảm ơn bạn.",
+                                                         "Report submitted successfully! Thank you."),
+                                            SnackColour::green, 3000);
+                             emit closeRequested();
+                         } else {
+                             showGroupSnack(*c, pickText("Lỗi khi báo cáo: ", "Failed to report: ") + error, SnackColour::red, 4000);
+                         }
+                     });
+}
+
+ReportPlayerDialog* showReportPlayerDialog(ProviderContainer& container, QWidget* host, const ReportPlayerArgs& args) {
+    auto* panel = new ModalPanel(0.9, 0.85, 600);
+    panel->setHeightForContent(true);
+    auto* dialog = new ReportPlayerDialog(container, args, panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(dialog);
+    ModalLayer* layer = openGroupModal(host, panel, false, QStringLiteral("report_player"));
+    QObject::connect(dialog, &ReportPlayerDialog::closeRequested, layer, [layer] { layer->close(); });
+    return dialog;
+}
+
+void installReportPlayerDialog(ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    container.read(reportPlayerDialogProvider)->open = [c](QWidget* context, const ReportPlayerArgs& args) {
+        if (context) showReportPlayerDialog(*c, context, args);
+    };
+}
+
+}  // namespace pelvaro
+
+#include "moc_report_player_dialog.cpp"
