@@ -5,6 +5,7 @@
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shell/route_table.h"
+#include "shared/widgets/promo_card_entry.h"
 #include "shell/router.h"
 
 #include <QHBoxLayout>
@@ -151,21 +152,27 @@ void LearnHubScreen::rebuild() {
     column_->setContentsMargins(16, 8, 16, 16);
     column_->setSpacing(16);
 
-    auto* promo = card(body_);
-    promo->setObjectName(QStringLiteral("createAnalyzePromo"));
-    auto* promoRow = new QHBoxLayout(promo);
-    auto* promoText = new QLabel(pickText(QStringLiteral("Tạo thế cờ và phân tích cùng AI"),
-                                          QStringLiteral("Set up a position and analyse it with AI")),
-                                 promo);
-    promoText->setWordWrap(true);
-    promoText->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
-    auto* start = new QPushButton(pickText(QStringLiteral("Bắt đầu ngay"), QStringLiteral("Start Now")), promo);
-    start->setProperty("accent", true);
-    connect(start, &QPushButton::clicked, this,
-            [this] { container_.read(routerProvider)->push(QStringLiteral("/create-board/xiangqi")); });
-    promoRow->addWidget(promoText, 1);
-    promoRow->addWidget(start);
-    column_->addWidget(promo);
+    // The create-and-analyse card comes from local play when it is installed.
+    const auto promoBuilder = container_.read(createAnalyzePromoBuilder);
+    if (QWidget* made = promoBuilder ? promoBuilder(body_) : nullptr) {
+        column_->addWidget(made);
+    } else {
+        auto* promo = card(body_);
+        promo->setObjectName(QStringLiteral("createAnalyzePromo"));
+        auto* promoRow = new QHBoxLayout(promo);
+        auto* promoText = new QLabel(pickText(QStringLiteral("Tạo thế cờ và phân tích cùng AI"),
+                                              QStringLiteral("Set up a position and analyse it with AI")),
+                                     promo);
+        promoText->setWordWrap(true);
+        promoText->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
+        auto* start = new QPushButton(pickText(QStringLiteral("Bắt đầu ngay"), QStringLiteral("Start Now")), promo);
+        start->setProperty("accent", true);
+        connect(start, &QPushButton::clicked, this,
+                [this] { container_.read(routerProvider)->push(QStringLiteral("/create-board/xiangqi")); });
+        promoRow->addWidget(promoText, 1);
+        promoRow->addWidget(start);
+        column_->addWidget(promo);
+    }
 
     auto* records = new QPushButton(body_);
     records->setObjectName(QStringLiteral("personalRecordsCard"));
