@@ -383,7 +383,7 @@ private slots:
         QVERIFY(!StudioBoardArea::wideLayout({700, 900}));
         // Too little height keeps the board at 240 wide.
         QCOMPARE(StudioBoardArea::boardWidthFor({900, 100}, true, true), 240.0);
-        QCOMPARE(StudioBoardArea::boardWidthFor({900, 1100}, false, true), 800.0);
+        QCOMPARE(StudioBoardArea::boardWidthFor({900, 1116}, false, true), 800.0);
 
         World w(QStringLiteral("en"), Brightness::light, QSize(600, 900));
         auto* page = w.open();
@@ -443,7 +443,7 @@ private slots:
         QVERIFY(snack);
         QCOMPARE(snack->text(), QStringLiteral("FEN cờ tướng không hợp lệ"));
         QVERIFY(snack->styleSheet().contains(QColor(0xC6, 0x28, 0x28).name(QColor::HexArgb)));
-        saveScreenshotIfAsked(w.window->grab().toImage(), QStringLiteral("studio_paste_dialog_refused_vi_light"));
+        saveScreenshotIfAsked(w.window->grab().toImage(), QStringLiteral("studio_paste_dialog_refused_vi_light.png"));
         // Accepted: it closes and the panel shows the new FEN.
         dialog->field()->setPlainText(QStringLiteral("3k5/9/9/9/9/9/9/9/9/4K4 b"));
         dialog->loadButton()->click();
@@ -594,14 +594,14 @@ private slots:
     // ---- reference overlay ----
 
     void referenceOverlay() {
-        World w;
+        World w(QStringLiteral("vi"), Brightness::light, QSize(1280, 900));
         auto* page = w.open();
         page->state().loadDefaultPosition();
         const QImage photo = boardphoto::render(kStartBoard, QSize(1280, 720), 11);
         page->state().showReferencePhoto(boardphoto::jpeg(photo));
         StudioReferenceOverlay* overlay = page->overlay();
         QVERIFY(overlay);
-        QTRY_VERIFY(!overlay->graphicsEffect());  // faded in
+        QTRY_VERIFY(!overlay->graphicsEffect() && overlay->decoded());  // faded in
         QCOMPARE(overlay->size(), QSize(qRound(page->width() * 0.61), qRound(page->height() * 0.51)));
         QCOMPARE(overlay->pos(), QPoint((page->width() - overlay->width()) / 2, (page->height() - overlay->height()) / 2));
         QCOMPARE(overlay->scaleLabel(), QStringLiteral("1.0x"));
@@ -647,15 +647,15 @@ private slots:
         QCOMPARE(pixelAt(overlay->header(), inHeader), headerOpaque);
         QCOMPARE(pixelAt(overlay->controls(), QPoint(4, 4)), controlsOpaque);
         overlay->opacitySlider()->setValue(70);
-        saveScreenshotIfAsked(w.window->grab().toImage(), QStringLiteral("studio_overlay_vi_light"));
+        saveScreenshotIfAsked(w.window->grab().toImage(), QStringLiteral("studio_overlay_vi_light.png"));
 
         // A tap beside the panel reaches the board.
         page->boardArea()->redPaletteView()->tapTile(0);
         XiangqiBoardV2* board = page->boardArea()->board();
-        const QPoint corner = board->squareCentre({9, 0}).toPoint();
+        const QPoint corner = board->squareCentre({0, 0}).toPoint();
         QVERIFY(!overlay->geometry().contains(board->mapTo(page, corner)));
         QTest::mouseClick(board, Qt::LeftButton, {}, corner);
-        QCOMPARE(page->state().board().pieceAt({9, 0}), std::optional(BoardPiece{PieceType::general, Side::red}));
+        QCOMPARE(page->state().board().pieceAt({0, 0}), std::optional(BoardPiece{PieceType::general, Side::red}));
 
         // A second photo keeps place, zoom and turn.
         overlay->move(overlay->pos() + QPoint(-40, 30));
@@ -664,6 +664,7 @@ private slots:
         const QPoint where = overlay->pos();
         page->state().showReferencePhoto(QByteArray("not an image"));
         QCOMPARE(page->overlay(), overlay);
+        QTRY_VERIFY(overlay->decoded());
         QCOMPARE(overlay->pos(), where);
         QCOMPARE(overlay->scaleLabel(), QStringLiteral("2.2x"));
         QCOMPARE(overlay->quarterTurns(), 1);
@@ -740,23 +741,23 @@ private slots:
             World w(s.language, s.brightness, s.size, {}, 1, s.style);
             auto* page = w.open();
             page->state().resetBoard();
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_empty_" + tag);
+            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_empty_" + tag + ".png");
             page->state().applyFenText(kMiddleBoard + " b");
             page->boardArea()->redPaletteView()->tapTile(4);
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_position_" + tag);
+            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_position_" + tag + ".png");
             QApplication::clipboard()->setText(kStart);
             page->positionPanel()->openPasteDialog();
             QTest::qWait(30);
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_paste_" + tag);
+            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_paste_" + tag + ".png");
             closeModals(w.window.get());
             page->showPasteFenDialog();
             QTest::qWait(30);
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_toolbar_fen_" + tag);
+            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_toolbar_fen_" + tag + ".png");
             closeModals(w.window.get());
             page->state().showReferencePhoto(boardphoto::jpeg(boardphoto::render(kMiddleBoard, QSize(1280, 960), 23)));
-            QTRY_VERIFY(page->overlay() && !page->overlay()->graphicsEffect());
+            QTRY_VERIFY(page->overlay() && !page->overlay()->graphicsEffect() && page->overlay()->decoded());
             page->overlay()->opacitySlider()->setValue(55);
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_overlay_" + tag);
+            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_overlay_" + tag + ".png");
             page->state().closeReference();
             // The loading dialog of a recognition that never answers.
             {
@@ -766,7 +767,7 @@ private slots:
                 options.message = pickText(QStringLiteral("Đang phân tích..."), QStringLiteral("Analyzing..."));
                 auto f = LoadingService::run<QString>(page, [&] { return never.future(); }, options);
                 QTest::qWait(60);
-                saveScreenshotIfAsked(w.window->grab().toImage(), "studio_loading_" + tag);
+                saveScreenshotIfAsked(w.window->grab().toImage(), "studio_loading_" + tag + ".png");
                 never.addResult(QString());
                 never.finish();
                 QTest::qWait(30);
@@ -777,7 +778,7 @@ private slots:
             w.window->layout()->addWidget(card);
             w.window->layout()->setAlignment(card, Qt::AlignTop);
             QCoreApplication::processEvents();
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_promo_" + tag);
+            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_promo_" + tag + ".png");
         }
     }
 

@@ -53,18 +53,31 @@ QPushButton* iconButton(uint glyph, const QString& name, const QString& tip) {
 
 QPushButton* actionButton(uint glyph, const QString& text, const QString& name, const QString& from, const QString& to,
                           const QString& ink) {
-    auto* b = new QPushButton(kitIconGlyph(glyph) + QStringLiteral("  ") + text);
+    auto* b = new QPushButton;
     b->setObjectName(name);
+    b->setAccessibleName(text);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(46);
-    QFont f = AppFonts::textFont(16, QFont::Bold);
-    f.setFamilies({AppFonts::iconFamily(), AppFonts::textFamily()});
-    b->setFont(f);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:%3;border:1px solid rgba(255,230,180,90);border-radius:12px;"
-                                    "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);padding:0 12px;}"
-                                    "QPushButton:hover{border-color:#F5E6C8;}"
-                                    "QPushButton:pressed{padding-top:2px;}")
-                         .arg(from, to, ink));
+    b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid rgba(255,230,180,90);border-radius:12px;"
+                                    "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}"
+                                    "QPushButton:hover{border-color:#F5E6C8;}")
+                         .arg(from, to));
+    auto* row = new QHBoxLayout(b);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+    auto* icon = new QLabel(kitIconGlyph(glyph), b);
+    icon->setFont(kitIconFont(22));
+    auto* label = new QLabel(text, b);
+    label->setObjectName(name + QStringLiteral("Label"));
+    label->setFont(AppFonts::textFont(16, QFont::Bold));
+    for (QLabel* l : {icon, label}) {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink));
+    }
+    row->addStretch(1);
+    row->addWidget(icon);
+    row->addWidget(label);
+    row->addStretch(1);
     return b;
 }
 

@@ -7,6 +7,8 @@
 #include "shell/theme.h"
 
 #include <QBuffer>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -151,7 +153,6 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     const QString surface = dark ? QStringLiteral("#2A2522") : QStringLiteral("#F2EEE9");
     const QString ink = dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#3A2214");
     const QString line = dark ? QStringLiteral("#443B35") : QStringLiteral("#D8D0C6");
-    const ScreenScale scale = ScreenScale::forWindow(page ? page->size() : QSize(1280, 720));
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(2, 2, 2, 2);
@@ -163,7 +164,6 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     header_->setStyleSheet(QStringLiteral("#overlayHeader{background:%1;border-bottom:1px solid %2;"
                                           "border-top-left-radius:12px;border-top-right-radius:12px;}")
                                .arg(surface, line));
-    header_->setFixedHeight(qMax(44, int(scale.h(88))));
     header_->setCursor(Qt::SizeAllCursor);
     header_->installEventFilter(this);
     auto* headRow = new QHBoxLayout(header_);
@@ -198,14 +198,21 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     areaLayout->setContentsMargins(0, 0, 0, 0);
     viewer_ = new StudioPhotoViewer(area);
     areaLayout->addWidget(viewer_);
-    error_ = new QLabel(kitIconGlyph(kIconBroken) + QStringLiteral("\nFailed to load image"), area);
+    errorBox_ = new QWidget(area);
+    auto* errorCol = new QVBoxLayout(errorBox_);
+    errorCol->addStretch(1);
+    auto* brokenIcon = new QLabel(kitIconGlyph(kIconBroken), errorBox_);
+    brokenIcon->setFont(kitIconFont(48));
+    error_ = new QLabel(QStringLiteral("Failed to load image"), errorBox_);
     error_->setObjectName(QStringLiteral("overlayImageError"));
-    error_->setAlignment(Qt::AlignCenter);
-    QFont ef = AppFonts::textFont(14);
-    ef.setFamilies({AppFonts::iconFamily(), AppFonts::textFamily()});
-    error_->setFont(ef);
-    error_->setStyleSheet(QStringLiteral("color:rgba(255,255,255,138);background:transparent;"));
-    areaLayout->addWidget(error_);
+    error_->setFont(AppFonts::textFont(14));
+    for (QLabel* l : {brokenIcon, error_}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("color:rgba(255,255,255,138);background:transparent;"));
+        errorCol->addWidget(l);
+    }
+    errorCol->addStretch(1);
+    areaLayout->addWidget(errorBox_);
     col->addWidget(area, 1);
 
     controls_ = new QWidget(this);
@@ -219,7 +226,6 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
                                             "QSlider::sub-page:horizontal{background:%4;border-radius:2px;}"
                                             "QSlider#opacitySlider::sub-page:horizontal{background:#FFB300;}")
                                  .arg(surface, line, line, ink));
-    controls_->setFixedHeight(qMax(104, int(scale.h(240))));
     auto* rows = new QVBoxLayout(controls_);
     rows->setContentsMargins(10, 6, 14, 6);
     auto makeRow = [&](uint leadGlyph, const QString& leadName, uint rowGlyph, QSlider*& slider, QLabel*& label,
@@ -268,6 +274,8 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     connect(opacitySlider_, &QSlider::valueChanged, this, [this](int v) { setOpacityValue(v / 100.0); });
     connect(viewer_, &StudioPhotoViewer::interactionEnded, this, &StudioReferenceOverlay::onViewerInteractionEnded);
 
+    viewer_->hide();
+    errorBox_->hide();
     setImageBytes(std::move(bytes));
     syncControls();
     relayout();
@@ -281,11 +289,22 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
 
 void StudioReferenceOverlay::setImageBytes(QByteArray bytes) {
     bytes_ = std::move(bytes);
-    QImage image = decodePhoto(bytes_);
-    const bool ok = !image.isNull();
-    viewer_->setImage(std::move(image));
-    viewer_->setVisible(ok);
-    error_->setVisible(!ok);
+    // A camera photo takes a while to decode: off the UI thread, the newest wins.
+    const int generation = ++decodeGeneration_;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != decodeGeneration_) return;
+        QImage image = watcher->future().result();
+        const bool ok = !image.isNull();
+        viewer_->setImage(std::move(image));
+        viewer_->setVisible(ok);
+        errorBox_->setVisible(!ok);
+        decoded_ = true;
+        emit imageDecoded(ok);
+    });
+    decoded_ = false;
+    watcher->setFuture(QtConcurrent::run(decodePhoto, bytes_));
 }
 
 void StudioReferenceOverlay::relayout() {
@@ -297,6 +316,12 @@ void StudioReferenceOverlay::relayout() {
         move((page->width() - s.width()) / 2, (page->height() - s.height()) / 2);
     }
     resize(s);
+    // The design heights, but the photo keeps at least half the panel.
+    const ScreenScale scale = ScreenScale::forWindow(page->size());
+    const int header = std::clamp(int(scale.h(88)), 40, qMax(40, s.height() / 6));
+    const int controls = std::clamp(int(scale.h(240)), 96, qMax(96, s.height() / 3));
+    header_->setFixedHeight(header);
+    controls_->setFixedHeight(controls);
 }
 
 QString StudioReferenceOverlay::scaleLabel() const { return QString::number(scale_, 'f', 1) + QStringLiteral("x"); }

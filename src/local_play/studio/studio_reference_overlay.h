@@ -82,6 +82,8 @@ public:
     void rotateCounterClockwise();
     void requestClose();
     bool isClosing() const { return closing_; }
+    // The last photo handed in has been decoded (or found undecodable).
+    bool decoded() const { return decoded_; }
 
     StudioPhotoViewer* viewer() const { return viewer_; }
     QWidget* header() const { return header_; }
@@ -95,6 +97,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
+signals:
+    void imageDecoded(bool ok);
+
 private:
     void syncControls();
     void onViewerInteractionEnded();
@@ -104,12 +109,15 @@ private:
     QByteArray bytes_;
     bool positioned_ = false;
     bool closing_ = false;
+    bool decoded_ = false;
+    int decodeGeneration_ = 0;
     double scale_ = 1.0;
     double opacity_ = 1.0;
     int turns_ = 0;
     QWidget* header_ = nullptr;
     QWidget* controls_ = nullptr;
     StudioPhotoViewer* viewer_ = nullptr;
+    QWidget* errorBox_ = nullptr;
     QLabel* error_ = nullptr;
     QPushButton* close_ = nullptr;
     QSlider* scaleSlider_ = nullptr;

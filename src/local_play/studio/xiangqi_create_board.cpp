@@ -147,7 +147,8 @@ StudioBoardArea::StudioBoardArea(XiangqiCreate* state, QWidget* parent) : QWidge
 }
 
 double StudioBoardArea::boardWidthFor(QSize area, bool wide, bool setup) {
-    const double w = area.width(), h = area.height();
+    // The frame and its shadow take 16 of each side.
+    const double w = area.width(), h = area.height() - 16;
     double board;
     if (wide) {
         // The two palette columns and their gaps take two cells (W - 40) / 10 each.
@@ -343,7 +344,7 @@ void XiangqiCreateBoard::buildHeader() {
                                   pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
     row->addWidget(back);
     row->addWidget(title);
-    row->addWidget(badge_);
+    row->addWidget(badge_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(settings);
     connect(back, &QPushButton::clicked, state_, &XiangqiCreate::goBack);
