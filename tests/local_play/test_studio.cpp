@@ -383,7 +383,7 @@ private slots:
         QVERIFY(!StudioBoardArea::wideLayout({700, 900}));
         // Too little height keeps the board at 240 wide.
         QCOMPARE(StudioBoardArea::boardWidthFor({900, 100}, true, true), 240.0);
-        QCOMPARE(StudioBoardArea::boardWidthFor({900, 1116}, false, true), 800.0);
+        QCOMPARE(StudioBoardArea::boardWidthFor({824, 1116}, false, true), 800.0);
 
         World w(QStringLiteral("en"), Brightness::light, QSize(600, 900));
         auto* page = w.open();
@@ -427,6 +427,8 @@ private slots:
         PasteFenDialog* dialog = page->positionPanel()->openPasteDialog();
         QVERIFY(dialog);
         QVERIFY(!dialog->layer()->isClosing());
+        QTest::qWait(50);
+        saveScreenshotIfAsked(w.window->grab().toImage(), QStringLiteral("studio_paste_dialog_prefilled_vi_light.png"));
         QCOMPARE(dialog->field()->toPlainText(), kStart);
         // Only blanks: nothing happens, no message.
         dialog->field()->setPlainText(QStringLiteral("   "));
@@ -746,12 +748,12 @@ private slots:
             page->boardArea()->redPaletteView()->tapTile(4);
             saveScreenshotIfAsked(w.window->grab().toImage(), "studio_position_" + tag + ".png");
             QApplication::clipboard()->setText(kStart);
-            page->positionPanel()->openPasteDialog();
-            QTest::qWait(30);
+            QVERIFY(page->positionPanel()->openPasteDialog());
+            QTRY_VERIFY(w.window->findChild<PasteFenDialog*>() && w.window->findChild<PasteFenDialog*>()->isVisible());
             saveScreenshotIfAsked(w.window->grab().toImage(), "studio_paste_" + tag + ".png");
             closeModals(w.window.get());
             page->showPasteFenDialog();
-            QTest::qWait(30);
+            QTRY_VERIFY(w.window->findChild<PasteFenDialog*>() && w.window->findChild<PasteFenDialog*>()->isVisible());
             saveScreenshotIfAsked(w.window->grab().toImage(), "studio_toolbar_fen_" + tag + ".png");
             closeModals(w.window.get());
             page->state().showReferencePhoto(boardphoto::jpeg(boardphoto::render(kMiddleBoard, QSize(1280, 960), 23)));

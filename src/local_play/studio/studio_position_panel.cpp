@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -240,6 +241,9 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
     d->field_->setFocus();
     return d;
 }
+
+// The layer centres the dialog by its hint: the fixed width, the layout's height.
+QSize PasteFenDialog::sizeHint() const { return {maximumWidth(), layout() ? layout()->sizeHint().height() : 240}; }
 
 void PasteFenDialog::submit() {
     if (!layer_ || layer_->isClosing()) return;

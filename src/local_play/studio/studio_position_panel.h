@@ -41,6 +41,7 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     ModalLayer* layer() const { return layer_; }
     void submit();
+    QSize sizeHint() const override;
 
 private:
     PasteFenDialog(Kind kind, Loader load);

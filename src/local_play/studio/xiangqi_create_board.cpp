@@ -155,7 +155,7 @@ double StudioBoardArea::boardWidthFor(QSize area, bool wide, bool setup) {
         board = std::min(h * 47.0 / 52.0, (w - 40) / 10.0 * 8.0);
     } else {
         const double k = setup ? 11.0 : 9.5;
-        board = std::min(w, h / k * 8.0);
+        board = std::min(w - 24, h / k * 8.0);
     }
     return std::max<double>(kMinBoardWidth, board);
 }
