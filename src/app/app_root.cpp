@@ -20,7 +20,7 @@
 #include "library/library_views.h"
 #include "app/settings/quick_settings_sheet.h"
 #include "local_play/offline/two_player_pages.h"
-#include "local_play/studio/xiangqi_create_board.h"
+#include "local_play/studio/studio_pages.h"
 #include "online/active_room_restorer.h"
 #include "services/network_providers.h"
 #include "services/session_dialogs.h"

@@ -187,6 +187,31 @@ private slots:
         QVERIFY(!ImageCompressHelper::compressBytes(QByteArray("no picture")));
         QCOMPARE(ImageCompressHelper::sniffImageType(QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16)), QByteArray("image/webp"));
     }
+
+    void theWindowKeepsTickingWhileBytesCompress() {
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        photo.fill(QColor(90, 140, 60));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(photo.save(&buffer, "JPEG", 92));
+        QElapsedTimer clock;
+        qint64 last = 0, worst = 0;
+        QTimer tick;
+        tick.setInterval(16);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worst = qMax(worst, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start();
+        const auto out = waitFor(ImageCompressHelper::compress(jpeg));
+        tick.stop();
+        QVERIFY(out);
+        QCOMPARE(QImage::fromData(*out).size(), QSize(1280, 960));
+        QVERIFY2(worst <= 100, qPrintable(QString("the timer waited %1 ms").arg(worst)));
+    }
 };
 
 QTEST_MAIN(ImageCompressTest)

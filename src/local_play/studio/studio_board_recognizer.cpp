@@ -51,6 +51,7 @@ QFuture<QString> StudioBoardRecognizer::upload(const QByteArray& photo, const QS
     auto* watcher = new QFutureWatcher<std::optional<QByteArray>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [=, this] {
         watcher->deleteLater();
+        emit compressing(false);
         const std::optional<QByteArray> compressed = watcher->future().result();
         auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart part;
@@ -103,6 +104,7 @@ QFuture<QString> StudioBoardRecognizer::upload(const QByteArray& photo, const QS
             promise->finish();
         });
     });
+    emit compressing(true);
     watcher->setFuture(ImageCompressHelper::compress(photo));
     return result;
 }

@@ -43,6 +43,10 @@ public:
     static QString fileNameOf(const QString& path);
     static QByteArray rawContentType(const QString& fileName);
 
+signals:
+    // The photo is being compressed on the worker (true), or that ended (false).
+    void compressing(bool busy);
+
 private:
     QNetworkAccessManager* network_;
     QPointer<QNetworkReply> reply_;

@@ -167,6 +167,7 @@ public:
     bool loadRecognizedFen(const QString& fen);
     void showReferencePhoto(const QByteArray& bytes);
     void closeReference();
+    StudioBoardRecognizer* recognizer() const { return recognizer_.get(); }
 
 signals:
     void changed();

@@ -60,15 +60,15 @@ QPushButton* toolButton(uint glyph, const QString& text, const QString& name, co
     auto* b = new QPushButton;
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFixedHeight(56);
+    b->setFixedHeight(50);
     b->setMinimumWidth(64);
     b->setToolTip(text);
     b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:10px;}"
                                     "QPushButton:hover{background:rgba(128,128,128,40);}"
                                     "QPushButton:pressed{background:rgba(128,128,128,70);}"));
     auto* col = new QVBoxLayout(b);
-    col->setContentsMargins(8, 4, 8, 4);
-    col->setSpacing(2);
+    col->setContentsMargins(8, 2, 8, 2);
+    col->setSpacing(1);
     col->addWidget(glyphLabel(glyph, 22, ink, b));
     auto* label = new QLabel(text, b);
     label->setObjectName(name + QStringLiteral("Label"));
@@ -366,7 +366,8 @@ void XiangqiCreateBoard::buildToolbar() {
     auto* strip = new QWidget;
     strip->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(8, 4, 8, 4);
+    // Room under the controls for the thin scroll bar of a narrow window.
+    row->setContentsMargins(8, 2, 8, 10);
     row->setSpacing(4);
     auto add = [&](uint glyph, const QString& vi, const QString& en, const QString& name, auto slot) {
         QPushButton* b = toolButton(glyph, pickText(vi, en), name, ink);
@@ -390,7 +391,7 @@ void XiangqiCreateBoard::buildToolbar() {
     auto* side = new QPushButton(strip);
     side->setObjectName(QStringLiteral("toolSide"));
     side->setCursor(Qt::PointingHandCursor);
-    side->setFixedHeight(56);
+    side->setFixedHeight(50);
     side->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:10px;}"
                                        "QPushButton:hover{background:rgba(128,128,128,40);}"));
     auto* sideRow = new QHBoxLayout(side);

@@ -5,6 +5,7 @@
 // recognised photo, the reference overlay. It draws `XiangqiCreate` and
 // forwards the user's actions to it.
 
+#include "local_play/studio/studio_pages.h"
 #include "local_play/studio/xiangqi_create.h"
 
 #include <QPointer>
@@ -104,8 +105,5 @@ private:
     StudioPositionPanel* panel_ = nullptr;
     QPointer<StudioReferenceOverlay> overlay_;
 };
-
-// The route "/create-board/xiangqi" and the learn tab's create-and-analyse card.
-void installStudioPages(AppRouter& router, ProviderContainer& container);
 
 }  // namespace pelvaro
