@@ -21,6 +21,7 @@
 #include "library/library_views.h"
 #include "app/settings/quick_settings_sheet.h"
 #include "local_play/offline/two_player_pages.h"
+#include "local_play/studio/studio_pages.h"
 #include "online/active_room_restorer.h"
 #include "services/network_providers.h"
 #include "services/session_dialogs.h"
@@ -126,6 +127,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
         return new ReviewPromptDebugPage(container_, router_);
     });
     installLocalPlayPages(*router_);
+    installStudioPages(*router_, container_);
     container_.set(quickSettingsLauncherProvider,
                    QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); }});
 

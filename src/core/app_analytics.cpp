@@ -158,4 +158,10 @@ void AppAnalytics::logMoveLatencyStats(double average, qint64 maximum, qint64 p9
              {{"avg_latency", average}, {"max_latency", maximum}, {"p90_latency", p90}, {"total_moves", total}});
 }
 
+// ---- Studio board recognition ----
+
+void AppAnalytics::logBoardRecogCamera() const { logEvent(QStringLiteral("board_recog_camera")); }
+
+void AppAnalytics::logBoardRecogImage() const { logEvent(QStringLiteral("board_recog_image")); }
+
 }  // namespace pelvaro

@@ -110,6 +110,11 @@ public:
     // "move_latency_stats" {"avg_latency", "max_latency", "p90_latency", "total_moves"}.
     void logMoveLatencyStats(double average, qint64 maximum, qint64 p90, int total) const;
 
+    // ---- Studio board recognition ----
+    // "board_recog_camera", "board_recog_image": no parameters.
+    void logBoardRecogCamera() const;
+    void logBoardRecogImage() const;
+
     static Json clipParameters(const Json& parameters);
 
 private:

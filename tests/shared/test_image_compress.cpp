@@ -4,6 +4,7 @@
 // large photos are converted.
 #include "shared/media/image_compress_helper.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
@@ -156,6 +157,59 @@ private slots:
         tick.stop();
         QCOMPARE(results.size(), 3);
         for (const auto& r : results) QCOMPARE(QImageReader(*r.second).size(), QSize(1200, 900));
+        QVERIFY2(worst <= 100, qPrintable(QString("the timer waited %1 ms").arg(worst)));
+    }
+
+    // The recognition upload's bytes: the longer side becomes 1280 with the
+    // aspect ratio kept (a board photo must not be squashed), JPEG whatever
+    // came in, none for bytes that are no image.
+    void bytesKeepTheAspectRatio_data() {
+        QTest::addColumn<QSize>("in");
+        QTest::addColumn<QSize>("out");
+        QTest::newRow("4000 x 3000") << QSize(4000, 3000) << QSize(1280, 960);
+        QTest::newRow("2000 x 1000") << QSize(2000, 1000) << QSize(1280, 640);
+        QTest::newRow("portrait 1000 x 1500") << QSize(1000, 1500) << QSize(853, 1280);
+        QTest::newRow("1280 x 720 kept") << QSize(1280, 720) << QSize(1280, 720);
+    }
+    void bytesKeepTheAspectRatio() {
+        QFETCH(QSize, in);
+        QFETCH(QSize, out);
+        QImage image(in, QImage::Format_ARGB32);
+        image.fill(QColor(30, 120, 200, 128));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const std::optional<QByteArray> jpeg = waitFor(ImageCompressHelper::compress(png));
+        QVERIFY(jpeg);
+        QCOMPARE(ImageCompressHelper::sniffImageType(*jpeg), QByteArray("image/jpeg"));
+        QCOMPARE(QImage::fromData(*jpeg).size(), out);
+        QVERIFY(!ImageCompressHelper::compressBytes(QByteArray("no picture")));
+        QCOMPARE(ImageCompressHelper::sniffImageType(QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16)), QByteArray("image/webp"));
+    }
+
+    void theWindowKeepsTickingWhileBytesCompress() {
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        photo.fill(QColor(90, 140, 60));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(photo.save(&buffer, "JPEG", 92));
+        QElapsedTimer clock;
+        qint64 last = 0, worst = 0;
+        QTimer tick;
+        tick.setInterval(16);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worst = qMax(worst, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start();
+        const auto out = waitFor(ImageCompressHelper::compress(jpeg));
+        tick.stop();
+        QVERIFY(out);
+        QCOMPARE(QImage::fromData(*out).size(), QSize(1280, 960));
         QVERIFY2(worst <= 100, qPrintable(QString("the timer waited %1 ms").arg(worst)));
     }
 };

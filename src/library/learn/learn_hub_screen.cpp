@@ -6,6 +6,7 @@
 #include "library/library_views.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/route_table.h"
+#include "shared/widgets/promo_card_entry.h"
 #include "shell/router.h"
 #include "core/scaling.h"
 #include "shared/widgets/header_cards.h"
@@ -160,21 +161,27 @@ void LearnHubScreen::rebuild() {
     column_->setContentsMargins(qRound(sw(24)) + 4, 4, qRound(sw(24)) + 4, 16);
     column_->setSpacing(16);
 
-    auto* promo = card(body_);
-    promo->setObjectName(QStringLiteral("createAnalyzePromo"));
-    auto* promoRow = new QHBoxLayout(promo);
-    auto* promoText = new QLabel(pickText(QStringLiteral("Tạo thế cờ và phân tích cùng AI"),
-                                          QStringLiteral("Set up a position and analyse it with AI")),
-                                 promo);
-    promoText->setWordWrap(true);
-    promoText->setFont(kitTextFont(17, QFont::ExtraBold));
-    auto* start = new QPushButton(pickText(QStringLiteral("Bắt đầu ngay"), QStringLiteral("Start Now")), promo);
-    start->setProperty("accent", true);
-    connect(start, &QPushButton::clicked, this,
-            [this] { container_.read(routerProvider)->push(QStringLiteral("/create-board/xiangqi")); });
-    promoRow->addWidget(promoText, 1);
-    promoRow->addWidget(start);
-    column_->addWidget(promo);
+    // The create-and-analyse card comes from local play when it is installed.
+    const auto promoBuilder = container_.read(createAnalyzePromoBuilder);
+    if (QWidget* made = promoBuilder ? promoBuilder(body_) : nullptr) {
+        column_->addWidget(made);
+    } else {
+        auto* promo = card(body_);
+        promo->setObjectName(QStringLiteral("createAnalyzePromo"));
+        auto* promoRow = new QHBoxLayout(promo);
+        auto* promoText = new QLabel(pickText(QStringLiteral("Tạo thế cờ và phân tích cùng AI"),
+                                              QStringLiteral("Set up a position and analyse it with AI")),
+                                     promo);
+        promoText->setWordWrap(true);
+        promoText->setFont(kitTextFont(17, QFont::ExtraBold));
+        auto* start = new QPushButton(pickText(QStringLiteral("Bắt đầu ngay"), QStringLiteral("Start Now")), promo);
+        start->setProperty("accent", true);
+        connect(start, &QPushButton::clicked, this,
+                [this] { container_.read(routerProvider)->push(QStringLiteral("/create-board/xiangqi")); });
+        promoRow->addWidget(promoText, 1);
+        promoRow->addWidget(start);
+        column_->addWidget(promo);
+    }
 
     auto* records = new PersonalRecordsCard([this] {
         const auto build = container_.read(personalRecordsPageBuilder);

@@ -35,13 +35,74 @@ QString ImageCompressHelper::formatFileSize(qint64 bytes) {
     return QString::number(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KB");
 }
 
-QSize ImageCompressHelper::scaledSize(const QSize& size) {
+QSize ImageCompressHelper::scaledSize(const QSize& size) { return scaledSizeWithin(size, kMaxSide); }
+
+QSize ImageCompressHelper::scaledSizeWithin(const QSize& size, int maxSide) {
     const int longer = qMax(size.width(), size.height());
-    if (longer <= kMaxSide || size.isEmpty()) return size;
-    const double factor = double(kMaxSide) / double(longer);
+    if (longer <= maxSide || size.isEmpty()) return size;
+    const double factor = double(maxSide) / double(longer);
     if (size.width() >= size.height())
-        return QSize(kMaxSide, qMax(1, int(std::lround(size.height() * factor))));
-    return QSize(qMax(1, int(std::lround(size.width() * factor))), kMaxSide);
+        return QSize(maxSide, qMax(1, int(std::lround(size.height() * factor))));
+    return QSize(qMax(1, int(std::lround(size.width() * factor))), maxSide);
+}
+
+QByteArray ImageCompressHelper::sniffImageType(const QByteArray& bytes) {
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") return "image/webp";
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) return "image/png";
+    if (bytes.startsWith("\xFF\xD8\xFF")) return "image/jpeg";
+    return {};
+}
+
+std::optional<QByteArray> ImageCompressHelper::compressBytes(const QByteArray& input) {
+    say(QStringLiteral("🗜️ ImageCompressHelper: Compressing ") + formatFileSize(input.size()) +
+        QStringLiteral(" bytes..."));
+    // No native WebP encoder on the desktop: the portable codec does it.
+    say(QStringLiteral("⚠️ ImageCompressHelper: Native compression not supported on this platform"));
+    say(QStringLiteral("🔄 ImageCompressHelper: Using fallback codec (JPEG)"));
+    QBuffer source;
+    source.setData(input);
+    source.open(QIODevice::ReadOnly);
+    QImageReader reader(&source);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);  // EXIF orientation
+    QImage image = reader.read();
+    if (image.isNull()) {
+        say(QStringLiteral("❌ ImageCompressHelper: Failed to decode image bytes"));
+        return std::nullopt;
+    }
+    const QSize target = scaledSizeWithin(image.size(), kBytesMaxSide);
+    if (target != image.size()) image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = flat;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(kBytesJpegQuality);
+    if (!writer.write(image)) {
+        say(QStringLiteral("💥 ImageCompressHelper: Error compressing bytes: ") + writer.errorString());
+        return std::nullopt;
+    }
+    say(QStringLiteral("✅ ImageCompressHelper: Fallback compressed to ") + formatFileSize(bytes.size()) +
+        QStringLiteral(" (reduced ") + reduction(input.size(), bytes.size()) + QStringLiteral("%)"));
+    return bytes;
+}
+
+QFuture<std::optional<QByteArray>> ImageCompressHelper::compress(const QByteArray& bytes) {
+    return QtConcurrent::run([bytes]() -> std::optional<QByteArray> {
+        try {
+            return compressBytes(bytes);
+        } catch (const std::exception& e) {
+            say(QStringLiteral("💥 ImageCompressHelper: Error compressing bytes: ") + QString::fromUtf8(e.what()));
+            return std::nullopt;
+        }
+    });
 }
 
 std::optional<QString> ImageCompressHelper::createTempFile(const QString& tempDir) {

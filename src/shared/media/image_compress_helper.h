@@ -5,6 +5,7 @@
 // Decoding, scaling and encoding run on worker threads, so a large photo
 // never holds up the window.
 
+#include <QByteArray>
 #include <QFuture>
 #include <QList>
 #include <QPair>
@@ -38,6 +39,19 @@ public:
     // "compressed_<ms>.jpg", or "compressed_<ms>_<n>.jpg" when that is taken;
     // created empty and exclusively, so two workers never share one.
     static std::optional<QString> createTempFile(const QString& tempDir);
+
+    // ---- Bytes of a photo about to be uploaded (the board recognition) ----
+    static constexpr int kBytesMaxSide = 1280;
+    static constexpr int kBytesJpegQuality = 80;
+    // Decoded (EXIF orientation applied), the longer side cut to 1280 keeping
+    // the aspect ratio, JPEG 80; none when the bytes are no image. Runs on a
+    // worker thread; the future never fails.
+    static QFuture<std::optional<QByteArray>> compress(const QByteArray& bytes);
+    // The same, blocking; any thread.
+    static std::optional<QByteArray> compressBytes(const QByteArray& bytes);
+    static QSize scaledSizeWithin(const QSize& size, int maxSide);
+    // "image/webp", "image/png", "image/jpeg" by the leading bytes; empty when unknown.
+    static QByteArray sniffImageType(const QByteArray& bytes);
 };
 
 }  // namespace pelvaro

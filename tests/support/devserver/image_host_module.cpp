@@ -1,12 +1,111 @@
 #include "devserver/image_host_module.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QUuid>
+
+#include <bit>
 
 namespace devserver {
 
 ImageHostModule::ImageHostModule(DevServer& server) : server_(server) {
     server_.route("POST", "/upload/avatar", [this](const RecordedRequest& r) { return upload(r); });
     server_.route("GET", "/files/*", [this](const RecordedRequest& r) { return file(r); });
+    server_.route("POST", "/upload/xiangqi", [this](const RecordedRequest& r) { return recognise(r); });
+#ifdef PELVARO_BOARD_PHOTOS_DIR
+    loadBoardFixtureTable(QStringLiteral(PELVARO_BOARD_PHOTOS_DIR "/fixtures.json"));
+#endif
+}
+
+quint64 ImageHostModule::differenceHash(const QImage& image) {
+    const QImage small = image.convertToFormat(QImage::Format_Grayscale8)
+                             .scaled(9, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    quint64 hash = 0;
+    for (int y = 0; y < 8; ++y) {
+        const uchar* line = small.constScanLine(y);
+        for (int x = 0; x < 8; ++x) hash = (hash << 1) | (line[x] < line[x + 1] ? 1u : 0u);
+    }
+    return hash;
+}
+
+int ImageHostModule::hashDistance(quint64 a, quint64 b) { return std::popcount(a ^ b); }
+
+void ImageHostModule::addBoardFixture(const QImage& photo, const QByteArray& body, const QByteArray& contentType,
+                                      const QString& label) {
+    fixtures_.append({differenceHash(photo), body, contentType, label});
+}
+
+int ImageHostModule::loadBoardFixtureTable(const QString& jsonFile) {
+    QFile f(jsonFile);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const Json table = Json::parse(f.readAll().toStdString(), nullptr, false);
+    if (!table.is_array()) return 0;
+    int added = 0;
+    for (const Json& row : table) {
+        if (!row.is_object() || !row.contains("hash") || !row["hash"].is_string() || !row.contains("reply")) continue;
+        bool ok = false;
+        const quint64 hash = QString::fromStdString(row["hash"].get<std::string>()).toULongLong(&ok, 16);
+        if (!ok) continue;
+        BoardFixture fx;
+        fx.hash = hash;
+        fx.label = row.contains("file") && row["file"].is_string() ? QString::fromStdString(row["file"].get<std::string>())
+                                                                   : QString();
+        if (row["reply"].is_string()) {
+            fx.body = QByteArray::fromStdString(row["reply"].get<std::string>());
+            fx.contentType = "text/plain; charset=utf-8";
+        } else {
+            fx.body = QByteArray::fromStdString(row["reply"].dump());
+            fx.contentType = "application/json";
+        }
+        fixtures_.append(fx);
+        ++added;
+    }
+    return added;
+}
+
+HttpReply ImageHostModule::recognise(const RecordedRequest& request) {
+    Recognition log;
+    auto answer = [&](int status, HttpReply reply) {
+        log.status = status;
+        reply.status = status;
+        recognitions_.append(log);
+        return reply;
+    };
+    if (request.body.size() > kMaxRecognitionBytes)
+        return answer(413, HttpReply::json(413, Json{{"error", "image too large"}}));
+    const QList<Part> parts = parseMultipart(request.header("Content-Type"), request.body);
+    if (parts.size() != 1 || parts.first().name != QLatin1String("file") || parts.first().fileName.isEmpty())
+        return answer(400, HttpReply::json(400, Json{{"error", "expected one file part \"file\""}}));
+    const Part& part = parts.first();
+    log.fileName = part.fileName;
+    log.contentType = part.contentType;
+    log.bytes = part.data.size();
+    QBuffer buffer;
+    buffer.setData(part.data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage image = reader.read();
+    if (image.isNull()) return answer(400, HttpReply::json(400, Json{{"error", "not an image"}}));
+    log.decodedSize = image.size();
+    const quint64 hash = differenceHash(image);
+    const BoardFixture* best = nullptr;
+    int bestDistance = kMaxHashDistance + 1;
+    for (const BoardFixture& fx : fixtures_) {
+        const int d = hashDistance(hash, fx.hash);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &fx;
+        }
+    }
+    if (!best) return answer(422, HttpReply::json(422, Json{{"error", "board not recognised"}}));
+    log.fixture = best->label;
+    HttpReply reply;
+    reply.body = best->body;
+    reply.contentType = best->contentType;
+    return answer(200, reply);
 }
 
 const ImageHostModule::Part* ImageHostModule::Upload::part(const QString& name) const {

@@ -1,0 +1,259 @@
+#include "local_play/studio/create_analyze_promo.h"
+
+#include "core/app_localizations.h"
+#include "core/asset_paths.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr uint kIconEngine = 0xE30A;  // memory
+constexpr uint kIconCamera = 0xE412;
+constexpr uint kIconStart = 0xE037;
+
+QColor lerp(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+struct StyleColors {
+    QColor start, end, accent;
+};
+
+StyleColors wideColors(AppVisualStyle style) {
+    switch (style) {
+    case AppVisualStyle::jade: return {QColor(0x0F, 0x3D, 0x30), QColor(0x1F, 0x6B, 0x52), QColor(0x5F, 0xD0, 0xA0)};
+    case AppVisualStyle::royal: return {QColor(0x2A, 0x10, 0x08), QColor(0x6E, 0x1C, 0x16), QColor(0xE8, 0xC0, 0x6A)};
+    case AppVisualStyle::classic: break;
+    }
+    return {QColor(0x3B, 0x1F, 0x12), QColor(0x8A, 0x3A, 0x22), QColor(0xF0, 0xB4, 0x5A)};
+}
+
+const QColor kDarkBrown(0x2A, 0x15, 0x0C);
+const QColor kRedBrown(0x7A, 0x2E, 0x1E);
+const QColor kBrown(0x8B, 0x5A, 0x2B);
+const QColor kCream(0xFF, 0xF1, 0xD6);
+const QColor kGold(0xE8, 0xC0, 0x6A);
+
+}  // namespace
+
+CreateAnalyzePromo::CreateAnalyzePromo(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("createAnalyzePromo"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    art_.load(assetPath(kIllustration));
+    anim_ = new QVariantAnimation(this);
+    anim_->setStartValue(0.0);
+    anim_->setKeyValueAt(0.5, 1.0);
+    anim_->setEndValue(0.0);
+    anim_->setDuration(2 * kHalfPeriodMs);
+    anim_->setLoopCount(-1);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setT(v.toDouble()); });
+}
+
+bool CreateAnalyzePromo::compact() const { return compactFor(window() ? window()->size() : size()); }
+
+void CreateAnalyzePromo::setT(double t) {
+    t_ = t;
+    update();
+}
+
+QColor CreateAnalyzePromo::middleColor(bool compact, AppVisualStyle style, double t) {
+    if (compact) return lerp(kRedBrown, kBrown, 0.28 * t);
+    if (style == AppVisualStyle::royal) return lerp(kDarkBrown, QColor(0xD4, 0xA5, 0x4A, 153), t);
+    const StyleColors c = wideColors(style);
+    return lerp(c.start, c.end, 0.5);
+}
+
+int CreateAnalyzePromo::heightForWidth(int) const {
+    const ScreenScale s = ScreenScale::forWindow(window() ? window()->size() : QSize(1280, 720));
+    return int(std::round(s.h(compact() ? 390 : 450)));
+}
+
+QSize CreateAnalyzePromo::sizeHint() const { return {600, heightForWidth(600)}; }
+
+void CreateAnalyzePromo::showEvent(QShowEvent*) {
+    setFixedHeight(heightForWidth(width()));
+    if (anim_->state() != QAbstractAnimation::Running) anim_->start();
+}
+
+void CreateAnalyzePromo::hideEvent(QHideEvent*) { anim_->pause(); }
+
+void CreateAnalyzePromo::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
+    if (auto router = container_.read(routerProvider)) router->push(QStringLiteral("/create-board/xiangqi"));
+}
+
+void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
+    const bool small = compact();
+    const AppVisualStyle style = container_.read(visualStyleProvider);
+    const ScreenScale s = ScreenScale::forWindow(window() ? window()->size() : QSize(1280, 720));
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF card = QRectF(rect()).adjusted(4, 2, -4, -8);
+    // Shadow.
+    for (int i = 8; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 9));
+        p.drawRoundedRect(card.adjusted(-i / 2.0, i / 2.0, i / 2.0, i), 22 + i / 2.0, 22 + i / 2.0);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(card, 22, 22);
+    p.save();
+    p.setClipPath(shape);
+    QLinearGradient g(card.topLeft(), card.bottomRight());
+    const StyleColors colors = wideColors(style);
+    if (small) {
+        g.setColorAt(0, kDarkBrown);
+        g.setColorAt(0.5, middleColor(true, style, t_));
+        g.setColorAt(1, kRedBrown);
+    } else if (style == AppVisualStyle::royal) {
+        g.setColorAt(0, kDarkBrown);
+        g.setColorAt(0.5, middleColor(false, style, t_));
+        g.setColorAt(1, QColor(0x6E, 0x1C, 0x16));
+    } else {
+        g.setColorAt(0, colors.start);
+        g.setColorAt(1, colors.end);
+    }
+    p.fillRect(card, g);
+
+    // The illustration, tilted, anchored right and overhanging the edges.
+    if (!art_.isNull()) {
+        const double h = small ? s.w(430) : s.w(450);
+        const double artH = std::max(h, card.height() * 1.1);
+        const double artW = artH * art_.width() / double(art_.height());
+        p.save();
+        p.setOpacity(small ? 0.58 : 0.85);
+        p.translate(card.right() - artW / 2 + artW * 0.08, card.center().y());
+        p.rotate(-0.05 * 180.0 / M_PI);
+        p.drawImage(QRectF(-artW / 2, -artH / 2, artW, artH), art_);
+        p.restore();
+    }
+    // Shade for the text.
+    QLinearGradient shade(card.topLeft(), QPointF(card.left() + card.width() * 0.7, card.top()));
+    shade.setColorAt(0, QColor(0, 0, 0, 128));
+    shade.setColorAt(1, QColor(0, 0, 0, 3));
+    p.fillRect(card, shade);
+
+    if (!small && style == AppVisualStyle::royal) {
+        // Gold corner ornaments.
+        p.setPen(QPen(QColor(0xE8, 0xC0, 0x6A, 170), 2));
+        p.setBrush(Qt::NoBrush);
+        const QRectF in = card.adjusted(12, 12, -12, -12);
+        for (int k = 0; k < 4; ++k) {
+            const QPointF c = k == 0 ? in.topLeft() : k == 1 ? in.topRight() : k == 2 ? in.bottomRight() : in.bottomLeft();
+            const double sx = (k == 1 || k == 2) ? -1 : 1, sy = k >= 2 ? -1 : 1;
+            QPainterPath orn;
+            orn.moveTo(c + QPointF(0, 40 * sy));
+            orn.lineTo(c);
+            orn.lineTo(c + QPointF(40 * sx, 0));
+            orn.moveTo(c + QPointF(8 * sx, 28 * sy));
+            orn.cubicTo(c + QPointF(8 * sx, 8 * sy), c + QPointF(8 * sx, 8 * sy), c + QPointF(28 * sx, 8 * sy));
+            p.drawPath(orn);
+        }
+    }
+
+    // Content on the left.
+    const double pad = std::max(18.0, s.w(small ? 48 : 64));
+    const double contentW = card.width() * (small ? 0.78 : 0.6) - pad;
+    const QString title = pickText(QStringLiteral("Tạo & Phân Tích\nThế Cờ"), QStringLiteral("Create & Analyze\nPositions"));
+    const QString f1 = pickText(QStringLiteral("Dùng Engine AI mạnh mẽ để giải mã mọi thế cờ khó"),
+                                QStringLiteral("Use powerful AI Engine to decode any difficult position"));
+    const QString f2 = pickText(QStringLiteral("Khả năng nhận diện bàn cờ từ hình ảnh hoặc camera chính xác"),
+                                QStringLiteral("Accurate board recognition from images or camera"));
+    const QString cta = pickText(QStringLiteral("Bắt đầu ngay"), QStringLiteral("Start Now"));
+
+    const double titleSize = s.sp(small ? 40 : 48);
+    const double featureSize = std::max(12.0, s.sp(small ? 24 : 26));
+    const double ctaSize = s.sp(small ? 23 : 28);
+    QFont titleFont = AppFonts::textFont(titleSize, small ? QFont::ExtraBold : QFont::Black);
+    if (small) titleFont.setFamilies({QStringLiteral("Noto Serif"), QStringLiteral("serif"), AppFonts::textFamily()});
+    QFont featureFont = AppFonts::textFont(featureSize, QFont::Bold);
+    QFont ctaFont = AppFonts::textFont(ctaSize, QFont::Bold);
+    const QFontMetricsF tm(titleFont), fm(featureFont), cm(ctaFont);
+    const double lineH = tm.height() * (small ? 1.08 : 1.1);
+    const double iconBox = fm.height() * 1.5;
+    const double rowGap = s.h(18);
+    const auto featureHeight = [&](const QString& text) {
+        return std::max(iconBox, fm.boundingRect(QRectF(0, 0, contentW - iconBox - 12, 1000), Qt::TextWordWrap, text).height());
+    };
+    const double pillH = cm.height() + s.h(28);
+    const double total = 2 * lineH + rowGap * 1.5 + featureHeight(f1) + rowGap + featureHeight(f2) + rowGap * 1.5 + pillH;
+    double factor = 1.0;
+    if (small && total > card.height() - 24) factor = (card.height() - 24) / total;  // scaled down, never up
+    p.save();
+    const double top = card.top() + std::max(12.0, (card.height() - total * factor) / 2);
+    p.translate(card.left() + pad, top);
+    p.scale(factor, factor);
+    double y = 0;
+    const QStringList lines = title.split(QLatin1Char('\n'));
+    p.setFont(titleFont);
+    for (const QString& line : lines) {
+        const QString cut = tm.elidedText(line, Qt::ElideRight, contentW);
+        if (small) {
+            p.setPen(QColor(0, 0, 0, 89));
+            p.drawText(QPointF(0, y + tm.ascent() + 2), cut);
+        }
+        p.setPen(kCream);
+        p.drawText(QPointF(0, y + tm.ascent()), cut);
+        y += lineH;
+    }
+    y += rowGap * 1.5;
+    const QColor tint = small ? kGold : colors.accent;
+    for (const auto& [glyph, text] : {std::pair{kIconEngine, f1}, std::pair{kIconCamera, f2}}) {
+        const double h = featureHeight(text);
+        const QRectF box(0, y + (h - iconBox) / 2, iconBox, iconBox);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(tint.red(), tint.green(), tint.blue(), 60));
+        p.drawRoundedRect(box, 8, 8);
+        p.setPen(small ? kCream : tint);
+        p.setFont(AppFonts::iconFont(iconBox * 0.62));
+        p.drawText(box, Qt::AlignCenter, QString(QChar(glyph)));
+        p.setPen(kCream);
+        p.setFont(featureFont);
+        p.drawText(QRectF(iconBox + 12, y, contentW - iconBox - 12, h), Qt::TextWordWrap | Qt::AlignVCenter, text);
+        y += h + rowGap;
+    }
+    y += rowGap * 0.5;
+    const double pillW = cm.horizontalAdvance(cta) + ctaSize * 1.2 + s.w(64);
+    const QRectF pill(0, y, pillW, pillH);
+    QLinearGradient pg(pill.topLeft(), pill.topRight());
+    pg.setColorAt(0, QColor(0xF0, 0xC4, 0x6A));
+    pg.setColorAt(1, QColor(0xC0, 0x7A, 0x22));
+    p.setBrush(pg);
+    p.setPen(QPen(QColor(0xFF, 0xE9, 0xB0), 1.2));
+    p.drawRoundedRect(pill, pillH / 2, pillH / 2);
+    p.setPen(QColor(0x3A, 0x20, 0x08));
+    p.setFont(AppFonts::iconFont(ctaSize * 1.1));
+    const double iconW = ctaSize * 1.2;
+    const double startX = pill.left() + (pill.width() - iconW - 6 - cm.horizontalAdvance(cta)) / 2;
+    p.drawText(QRectF(startX, pill.top(), iconW, pill.height()), Qt::AlignCenter, QString(QChar(kIconStart)));
+    p.setFont(ctaFont);
+    p.drawText(QRectF(startX + iconW + 6, pill.top(), cm.horizontalAdvance(cta) + 4, pill.height()), Qt::AlignVCenter, cta);
+    p.restore();
+    p.restore();
+    // Border.
+    p.setPen(QPen(small ? QColor(0xE8, 0xC0, 0x6A, 120) : QColor(colors.accent.red(), colors.accent.green(),
+                                                                   colors.accent.blue(), 120),
+                  1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+}
+
+}  // namespace pelvaro
+
+#include "moc_create_analyze_promo.cpp"

@@ -1,0 +1,401 @@
+#include "local_play/studio/studio_position_panel.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/theme_controller.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr uint kIconGrid = 0xE3EC;
+constexpr uint kIconCopy = 0xE14D;
+constexpr uint kIconPaste = 0xE14F;
+constexpr uint kIconPlay = 0xE037;
+constexpr uint kIconAnalytics = 0xE24B;
+
+const QColor kGold(0xD4, 0xA5, 0x4A);
+const QColor kCream(0xF5, 0xE6, 0xC8);
+
+AppVisualStyle styleOf(const QWidget* w) {
+    if (ProviderContainer* c = containerOf(w)) return c->read(visualStyleProvider);
+    return kAppVisualStyle;
+}
+
+QPushButton* iconButton(uint glyph, const QString& name, const QString& tip) {
+    auto* b = new QPushButton(kitIconGlyph(glyph));
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setFont(kitIconFont(20));
+    b->setFixedSize(36, 36);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#F5E6C8;border:none;border-radius:18px;}"
+                                    "QPushButton:hover{background:rgba(212,165,74,60);}"));
+    return b;
+}
+
+QPushButton* actionButton(uint glyph, const QString& text, const QString& name, const QString& from, const QString& to,
+                          const QString& ink) {
+    auto* b = new QPushButton;
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(46);
+    b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid rgba(255,230,180,90);border-radius:12px;"
+                                    "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}"
+                                    "QPushButton:hover{border-color:#F5E6C8;}")
+                         .arg(from, to));
+    auto* row = new QHBoxLayout(b);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+    auto* icon = new QLabel(kitIconGlyph(glyph), b);
+    icon->setFont(kitIconFont(22));
+    auto* label = new QLabel(text, b);
+    label->setObjectName(name + QStringLiteral("Label"));
+    label->setFont(AppFonts::textFont(16, QFont::Bold));
+    for (QLabel* l : {icon, label}) {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink));
+    }
+    row->addStretch(1);
+    row->addWidget(icon);
+    row->addWidget(label);
+    row->addStretch(1);
+    return b;
+}
+
+}  // namespace
+
+QWidget* showStudioSnack(QWidget* host, const QString& text, const QColor& fill, int durationMs) {
+    QWidget* window = host ? host->window() : nullptr;
+    if (!window) return nullptr;
+    auto* snack = new QLabel(text, window);
+    snack->setObjectName(QStringLiteral("studioSnack"));
+    snack->setFont(AppFonts::textFont(14, QFont::DemiBold));
+    snack->setAlignment(Qt::AlignCenter);
+    snack->setWordWrap(true);
+    snack->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:10px;padding:12px 18px;}")
+                             .arg(fill.name(QColor::HexArgb)));
+    const int w = qMin(window->width() - 32, 520);
+    snack->setFixedWidth(w);
+    snack->adjustSize();
+    snack->move((window->width() - w) / 2, window->height() - snack->height() - 24);
+    snack->show();
+    snack->raise();
+    QTimer::singleShot(durationMs, snack, &QObject::deleteLater);
+    return snack;
+}
+
+// ---- paste dialog ----
+
+QString PasteFenDialog::clipboardPrefill(const QString& clipboard) {
+    if (clipboard.contains(QLatin1Char('/')) && clipboard.size() > 10) return clipboard;
+    return QString();
+}
+
+PasteFenDialog::PasteFenDialog(Kind kind, Loader load)
+    : kind_(kind), loader_(std::move(load)) {
+    setObjectName(QStringLiteral("pasteFenDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& initialText, Loader load) {
+    auto* d = new PasteFenDialog(kind, std::move(load));
+    const AppColors colors = AppColors::of(host);
+    const AppVisualStyle style = styleOf(host);
+    const bool dark = colors.isDark();
+    QString surface, band, border, accentFrom, accentTo, ink, sub;
+    switch (style) {
+    case AppVisualStyle::jade:
+        surface = dark ? QStringLiteral("#10231D") : QStringLiteral("#F1F8F3");
+        band = dark ? QStringLiteral("#183A2F") : QStringLiteral("#DCEFE3");
+        border = QStringLiteral("#4E9B7E");
+        accentFrom = QStringLiteral("#2F8A68");
+        accentTo = QStringLiteral("#1E5E47");
+        break;
+    case AppVisualStyle::royal:
+        surface = dark ? QStringLiteral("#1E0F0A") : QStringLiteral("#FFF6E5");
+        band = dark ? QStringLiteral("#3A1A10") : QStringLiteral("#F6E2B8");
+        border = QStringLiteral("#D4A54A");
+        accentFrom = QStringLiteral("#B8862E");
+        accentTo = QStringLiteral("#7A4A12");
+        break;
+    case AppVisualStyle::classic:
+        surface = dark ? QStringLiteral("#241812") : QStringLiteral("#FBF4E6");
+        band = dark ? QStringLiteral("#33231A") : QStringLiteral("#F0E0C4");
+        border = QStringLiteral("#B8864B");
+        accentFrom = QStringLiteral("#A8322A");
+        accentTo = QStringLiteral("#6E1C16");
+        break;
+    }
+    ink = dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#3A2214");
+    sub = dark ? QStringLiteral("#CDB893") : QStringLiteral("#6B5140");
+    const int width = qMin(600, qMax(280, (host && host->window() ? host->window()->width() : 600) - 32));
+    d->setFixedWidth(width);
+    d->setStyleSheet(QStringLiteral("#pasteFenDialog{background:%1;border:2px solid %2;border-radius:18px;}")
+                         .arg(surface, border));
+    auto* col = new QVBoxLayout(d);
+    col->setContentsMargins(0, 0, 0, 18);
+    col->setSpacing(12);
+
+    auto* title = new QWidget(d);
+    title->setObjectName(QStringLiteral("pasteFenTitle"));
+    title->setAttribute(Qt::WA_StyledBackground);
+    title->setStyleSheet(QStringLiteral("#pasteFenTitle{background:%1;border-top-left-radius:16px;"
+                                        "border-top-right-radius:16px;border-bottom:1px solid %2;}")
+                             .arg(band, border));
+    auto* titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(18, 12, 18, 12);
+    auto* icon = new QLabel(kitIconGlyph(kIconPaste), title);
+    icon->setFont(kitIconFont(22));
+    icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(border));
+    auto* titleText = new QLabel(pickText(QStringLiteral("Dán FEN"), QStringLiteral("Paste FEN")), title);
+    titleText->setObjectName(QStringLiteral("pasteFenTitleText"));
+    titleText->setFont(AppFonts::textFont(18, QFont::Bold));
+    titleText->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
+    titleRow->addWidget(icon);
+    titleRow->addWidget(titleText, 1);
+    col->addWidget(title);
+
+    auto* inner = new QVBoxLayout;
+    inner->setContentsMargins(18, 0, 18, 0);
+    inner->setSpacing(12);
+    if (kind == Kind::panel) {
+        auto* hint = new QLabel(pickText(QStringLiteral("Nhập mã FEN của thế cờ để tải nhanh:"),
+                                         QStringLiteral("Enter FEN code to load quickly:")),
+                                d);
+        hint->setWordWrap(true);
+        hint->setFont(AppFonts::textFont(14));
+        hint->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(sub));
+        inner->addWidget(hint);
+    }
+    d->field_ = new QPlainTextEdit(d);
+    d->field_->setObjectName(QStringLiteral("pasteFenField"));
+    d->field_->setFont(AppFonts::monoFont(14, QFont::Medium));
+    d->field_->setPlaceholderText(kind == Kind::panel ? QStringLiteral("rnbakabnr/9/1c5c1/...")
+                                                      : QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"));
+    d->field_->setPlainText(initialText);
+    const int lines = kind == Kind::panel ? 4 : 3;
+    const int lineHeight = QFontMetrics(d->field_->font()).lineSpacing();
+    d->field_->setFixedHeight(lineHeight * lines + 20);
+    d->field_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                                            "padding:4px 6px;}QPlainTextEdit:focus{border:2px solid %3;}")
+                                 .arg(dark ? QStringLiteral("#140C08") : QStringLiteral("#FFFFFF"), ink, border));
+    useThinScrollBars(d->field_);
+    inner->addWidget(d->field_);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    d->cancel_ = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), d);
+    d->cancel_->setObjectName(QStringLiteral("pasteFenCancel"));
+    d->load_ = new QPushButton(kind == Kind::panel ? pickText(QStringLiteral("Tải bàn cờ"), QStringLiteral("Load Board"))
+                                                   : QStringLiteral("OK"),
+                               d);
+    d->load_->setObjectName(QStringLiteral("pasteFenLoad"));
+    for (QPushButton* b : {d->cancel_, d->load_}) {
+        b->setMinimumHeight(44);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFont(AppFonts::textFont(15, QFont::Bold));
+    }
+    d->cancel_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;border-radius:12px;}"
+                                             "QPushButton:hover{background:rgba(128,128,128,40);}")
+                                  .arg(ink, border));
+    d->load_->setStyleSheet(QStringLiteral("QPushButton{color:#FFF4DC;border:2px solid #E8C77A;border-radius:12px;"
+                                           "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}"
+                                           "QPushButton:hover{border-color:#FFE3A0;}")
+                                .arg(accentFrom, accentTo));
+    row->addWidget(d->cancel_, 1);
+    row->addWidget(d->load_, 2);
+    inner->addLayout(row);
+    col->addLayout(inner);
+
+    ModalLayer::Options options;
+    options.barrier = QColor(0, 0, 0, 128);
+    options.durationMs = 300;
+    options.transition = ModalLayer::Transition::fade;
+    options.dismissible = true;
+    options.label = QStringLiteral("Dismiss");
+    auto* layer = new ModalLayer(host, d, options);
+    d->layer_ = layer;
+    connect(d->cancel_, &QPushButton::clicked, layer, [layer] { layer->close(); });
+    connect(d->load_, &QPushButton::clicked, d, &PasteFenDialog::submit);
+    layer->open();
+    d->field_->setFocus();
+    return d;
+}
+
+// The layer centres the dialog by its hint: the fixed width, the layout's height.
+QSize PasteFenDialog::sizeHint() const { return {maximumWidth(), layout() ? layout()->sizeHint().height() : 240}; }
+
+void PasteFenDialog::submit() {
+    if (!layer_ || layer_->isClosing()) return;
+    const QString text = field_->toPlainText().trimmed();
+    if (kind_ == Kind::toolbar) {
+        // The toolbar's dialog closes first; the page reports a refusal itself.
+        layer_->close();
+        if (!text.isEmpty() && loader_) loader_(text);
+        return;
+    }
+    if (text.isEmpty()) return;
+    QPointer<PasteFenDialog> guard(this);
+    const bool placed = loader_ ? loader_(text) : false;
+    if (!guard || !layer_ || layer_->isClosing()) return;
+    if (placed) {
+        layer_->close();
+        return;
+    }
+    showStudioSnack(this, pickText(QStringLiteral("FEN cờ tướng không hợp lệ"), QStringLiteral("Invalid Xiangqi FEN")),
+                    QColor(0xC6, 0x28, 0x28), 4000);
+}
+
+// ---- panel ----
+
+StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
+    setObjectName(QStringLiteral("studioPositionPanel"));
+    body_ = new QWidget(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(body_);
+    auto* col = new QVBoxLayout(body_);
+    col->setContentsMargins(16, 12, 16, 14);
+    col->setSpacing(0);
+
+    progress_ = new QProgressBar(body_);
+    progress_->setObjectName(QStringLiteral("recognitionProgress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(4);
+    col->addWidget(progress_);
+    col->addSpacing(12);
+
+    auto* fenFrame = new QWidget(body_);
+    fenFrame->setObjectName(QStringLiteral("fenFrame"));
+    fenFrame->setAttribute(Qt::WA_StyledBackground);
+    fenFrame->setStyleSheet(QStringLiteral("#fenFrame{background:rgba(255,255,255,14);border:1px solid rgba(212,165,74,110);"
+                                           "border-radius:10px;}"));
+    fenFrame->setFixedHeight(46);
+    auto* fenRow = new QHBoxLayout(fenFrame);
+    fenRow->setContentsMargins(10, 0, 4, 0);
+    fenRow->setSpacing(6);
+    auto* icon = new QLabel(kitIconGlyph(kIconGrid), fenFrame);
+    icon->setFont(kitIconFont(20));
+    icon->setStyleSheet(QStringLiteral("color:#D4A54A;background:transparent;"));
+    fenRow->addWidget(icon);
+    fenScroll_ = new QScrollArea(fenFrame);
+    fenScroll_->setObjectName(QStringLiteral("fenScroll"));
+    fenScroll_->setFrameShape(QFrame::NoFrame);
+    fenScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fenScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fenScroll_->setWidgetResizable(true);
+    fenScroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    fenScroll_->viewport()->setAutoFillBackground(false);
+    fenLabel_ = new QLabel;
+    fenLabel_->setObjectName(QStringLiteral("fenText"));
+    fenLabel_->setFont(AppFonts::monoFont(14, QFont::Medium));
+    fenLabel_->setStyleSheet(QStringLiteral("color:#F5E6C8;background:transparent;"));
+    fenLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fenLabel_->setCursor(Qt::IBeamCursor);
+    fenScroll_->setWidget(fenLabel_);
+    fenRow->addWidget(fenScroll_, 1);
+    copy_ = iconButton(kIconCopy, QStringLiteral("copyFen"), pickText(QStringLiteral("Sao chép"), QStringLiteral("Copy")));
+    paste_ = iconButton(kIconPaste, QStringLiteral("pasteFen"), pickText(QStringLiteral("Dán FEN"), QStringLiteral("Paste FEN")));
+    fenRow->addWidget(copy_);
+    fenRow->addWidget(paste_);
+    col->addWidget(fenFrame);
+    col->addSpacing(16);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(24);
+    play_ = actionButton(kIconPlay, pickText(QStringLiteral("Chơi"), QStringLiteral("Play")), QStringLiteral("studioPlay"),
+                         QStringLiteral("#A8322A"), QStringLiteral("#5E1510"), QStringLiteral("#FFF1DC"));
+    analyze_ = actionButton(kIconAnalytics, pickText(QStringLiteral("Phân tích"), QStringLiteral("Analyze")),
+                            QStringLiteral("studioAnalyze"), QStringLiteral("#F0C46A"), QStringLiteral("#B07A22"),
+                            QStringLiteral("#3A2008"));
+    buttons->addWidget(play_, 1);
+    buttons->addWidget(analyze_, 1);
+    col->addLayout(buttons);
+
+    connect(copy_, &QPushButton::clicked, this, &StudioPositionPanel::copyFen);
+    connect(paste_, &QPushButton::clicked, this, [this] { openPasteDialog(); });
+    connect(play_, &QPushButton::clicked, this, [this] {
+        if (params_.onPlay) params_.onPlay();
+    });
+    connect(analyze_, &QPushButton::clicked, this, [this] {
+        if (params_.onAnalyze) params_.onAnalyze();
+    });
+    refresh();
+}
+
+void StudioPositionPanel::setParams(Params params) {
+    params_ = std::move(params);
+    refresh();
+}
+
+void StudioPositionPanel::refresh() {
+    body_->setVisible(!params_.hidden);
+    setSizePolicy(QSizePolicy::Preferred, params_.hidden ? QSizePolicy::Ignored : QSizePolicy::Fixed);
+    progress_->setVisible(params_.busy);
+    const AppColors colors = AppColors::of(this);
+    progress_->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:2px;}"
+                                            "QProgressBar::chunk{background:%2;border-radius:2px;}")
+                                 .arg(colors.isDark() ? QStringLiteral("#3A302A") : QStringLiteral("#D9D2C8"),
+                                      kCream.name()));
+    fenLabel_->setText(params_.fen);
+    fenLabel_->adjustSize();
+    // The spacing after the progress bar goes with it.
+    auto* col = static_cast<QVBoxLayout*>(body_->layout());
+    if (QSpacerItem* gap = col->itemAt(1)->spacerItem()) {
+        gap->changeSize(0, params_.busy ? 12 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        col->invalidate();
+    }
+    updateGeometry();
+    update();
+}
+
+QSize StudioPositionPanel::sizeHint() const {
+    if (params_.hidden) return {0, 0};
+    return QWidget::sizeHint();
+}
+
+void StudioPositionPanel::copyFen() {
+    QApplication::clipboard()->setText(params_.fen);
+    showStudioSnack(this,
+                    pickText(QStringLiteral("Đã sao chép FEN vào khay nhớ tạm"), QStringLiteral("FEN copied to clipboard")),
+                    QColor(0x2E, 0x7D, 0x32), 2000);
+}
+
+PasteFenDialog* StudioPositionPanel::openPasteDialog() {
+    const QString clip = QApplication::clipboard()->text();
+    if (!isVisible() || params_.hidden) return nullptr;
+    return PasteFenDialog::open(this, PasteFenDialog::Kind::panel, PasteFenDialog::clipboardPrefill(clip),
+                                [this](const QString& text) { return params_.onLoadFen ? params_.onLoadFen(text) : false; });
+}
+
+void StudioPositionPanel::paintEvent(QPaintEvent*) {
+    if (params_.hidden) return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x1A, 0x10, 0x0B, 245));
+    p.fillRect(QRect(0, 0, width(), 1), kGold);
+}
+
+}  // namespace pelvaro
+
+#include "moc_studio_position_panel.cpp"

@@ -1,0 +1,444 @@
+#include "local_play/studio/studio_reference_overlay.h"
+
+#include "core/app_colors.h"
+#include "core/scaling.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
+
+#include <QBuffer>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr uint kIconImage = 0xE3F4;
+constexpr uint kIconDrag = 0xE945;
+constexpr uint kIconClose = 0xE5CD;
+constexpr uint kIconRotateLeft = 0xE419;
+constexpr uint kIconRotateRight = 0xE41A;
+constexpr uint kIconZoom = 0xE8FF;
+constexpr uint kIconOpacity = 0xE91C;
+constexpr uint kIconBroken = 0xE3AD;
+// Largest side kept of the decoded photo: enough for a 5x zoom on screen.
+constexpr int kDecodeSide = 2400;
+
+QImage decodePhoto(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && qMax(size.width(), size.height()) > kDecodeSide)
+        reader.setScaledSize(size.scaled(kDecodeSide, kDecodeSide, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+QEasingCurve easeOut() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+}  // namespace
+
+// ---- viewer ----
+
+StudioPhotoViewer::StudioPhotoViewer(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("studioPhotoViewer"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setCursor(Qt::OpenHandCursor);
+}
+
+void StudioPhotoViewer::setImage(QImage image) {
+    image_ = std::move(image);
+    update();
+}
+
+void StudioPhotoViewer::setQuarterTurns(int turns) {
+    turns_ = ((turns % 4) + 4) % 4;
+    update();
+}
+
+void StudioPhotoViewer::setOpacity(double opacity) {
+    opacity_ = opacity;
+    update();
+}
+
+void StudioPhotoViewer::setUniformScale(double scale) {
+    transform_ = QTransform::fromScale(scale, scale);
+    update();
+}
+
+double StudioPhotoViewer::currentScale() const {
+    return std::max(std::hypot(transform_.m11(), transform_.m12()), std::hypot(transform_.m21(), transform_.m22()));
+}
+
+void StudioPhotoViewer::paintEvent(QPaintEvent*) {
+    if (image_.isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(opacity_);
+    p.setTransform(transform_);
+    const bool sideways = turns_ % 2 == 1;
+    const QSizeF turned = sideways ? QSizeF(image_.height(), image_.width()) : QSizeF(image_.size());
+    const QSizeF fitted = turned.scaled(size(), Qt::KeepAspectRatio);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(90.0 * turns_);
+    const QSizeF drawn = sideways ? QSizeF(fitted.height(), fitted.width()) : fitted;
+    p.drawImage(QRectF(-drawn.width() / 2, -drawn.height() / 2, drawn.width(), drawn.height()), image_);
+}
+
+void StudioPhotoViewer::wheelEvent(QWheelEvent* e) {
+    const double delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->pixelDelta().y();
+    if (delta == 0) return;
+    const double current = currentScale();
+    const double target = std::clamp(current * std::exp(delta / 200.0), kMinScale, kMaxScale);
+    const double factor = target / current;
+    const QPointF at = e->position();
+    // Zoom about the pointer.
+    transform_ = transform_ * QTransform::fromTranslate(-at.x(), -at.y()) * QTransform::fromScale(factor, factor) *
+                 QTransform::fromTranslate(at.x(), at.y());
+    update();
+    e->accept();
+    emit interactionEnded();
+}
+
+void StudioPhotoViewer::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    dragging_ = true;
+    last_ = e->position();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void StudioPhotoViewer::mouseMoveEvent(QMouseEvent* e) {
+    if (!dragging_) return;
+    const QPointF d = e->position() - last_;
+    last_ = e->position();
+    transform_ = transform_ * QTransform::fromTranslate(d.x(), d.y());
+    update();
+}
+
+void StudioPhotoViewer::mouseReleaseEvent(QMouseEvent*) {
+    if (!dragging_) return;
+    dragging_ = false;
+    setCursor(Qt::OpenHandCursor);
+    emit interactionEnded();
+}
+
+// ---- overlay ----
+
+StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<void()> onClose, QWidget* page)
+    : QWidget(page), onClose_(std::move(onClose)) {
+    setObjectName(QStringLiteral("studioReferenceOverlay"));
+    const AppColors colors = AppColors::of(page);
+    const bool dark = colors.isDark();
+    const QString surface = dark ? QStringLiteral("#2A2522") : QStringLiteral("#F2EEE9");
+    const QString ink = dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#3A2214");
+    const QString line = dark ? QStringLiteral("#443B35") : QStringLiteral("#D8D0C6");
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(2, 2, 2, 2);
+    col->setSpacing(0);
+
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("overlayHeader"));
+    header_->setAttribute(Qt::WA_StyledBackground);
+    header_->setStyleSheet(QStringLiteral("#overlayHeader{background:%1;border-bottom:1px solid %2;"
+                                          "border-top-left-radius:12px;border-top-right-radius:12px;}")
+                               .arg(surface, line));
+    header_->setCursor(Qt::SizeAllCursor);
+    header_->installEventFilter(this);
+    auto* headRow = new QHBoxLayout(header_);
+    headRow->setContentsMargins(12, 0, 8, 0);
+    auto* icon = new QLabel(kitIconGlyph(kIconImage), header_);
+    icon->setFont(kitIconFont(20));
+    icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
+    auto* title = new QLabel(QStringLiteral("Studio"), header_);
+    title->setFont(AppFonts::textFont(16, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
+    auto* grip = new QLabel(kitIconGlyph(kIconDrag), header_);
+    grip->setFont(kitIconFont(20));
+    grip->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(dark ? "#9A8E84" : "#8A7E74"));
+    close_ = new QPushButton(kitIconGlyph(kIconClose), header_);
+    close_->setObjectName(QStringLiteral("overlayClose"));
+    close_->setFont(kitIconFont(20));
+    close_->setFixedSize(32, 32);
+    close_->setCursor(Qt::PointingHandCursor);
+    close_->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border:none;border-radius:6px;}"
+                                         "QPushButton:hover{background:#E53935;}"));
+    headRow->addWidget(icon);
+    headRow->addWidget(title);
+    headRow->addStretch(1);
+    headRow->addWidget(grip);
+    headRow->addStretch(1);
+    headRow->addWidget(close_);
+    col->addWidget(header_);
+
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("overlayImageArea"));
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    viewer_ = new StudioPhotoViewer(area);
+    areaLayout->addWidget(viewer_);
+    errorBox_ = new QWidget(area);
+    auto* errorCol = new QVBoxLayout(errorBox_);
+    errorCol->addStretch(1);
+    auto* brokenIcon = new QLabel(kitIconGlyph(kIconBroken), errorBox_);
+    brokenIcon->setFont(kitIconFont(48));
+    error_ = new QLabel(QStringLiteral("Failed to load image"), errorBox_);
+    error_->setObjectName(QStringLiteral("overlayImageError"));
+    error_->setFont(AppFonts::textFont(14));
+    for (QLabel* l : {brokenIcon, error_}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("color:rgba(255,255,255,138);background:transparent;"));
+        errorCol->addWidget(l);
+    }
+    errorCol->addStretch(1);
+    areaLayout->addWidget(errorBox_);
+    col->addWidget(area, 1);
+
+    controls_ = new QWidget(this);
+    controls_->setObjectName(QStringLiteral("overlayControls"));
+    controls_->setAttribute(Qt::WA_StyledBackground);
+    controls_->setStyleSheet(QStringLiteral("#overlayControls{background:%1;border-top:1px solid %2;"
+                                            "border-bottom-left-radius:12px;border-bottom-right-radius:12px;}"
+                                            "QSlider::groove:horizontal{height:4px;background:%3;border-radius:2px;}"
+                                            "QSlider::handle:horizontal{width:16px;height:16px;margin:-6px 0;border-radius:8px;background:%4;}"
+                                            "QSlider#opacitySlider::handle:horizontal{background:#FFB300;}"
+                                            "QSlider::sub-page:horizontal{background:%4;border-radius:2px;}"
+                                            "QSlider#opacitySlider::sub-page:horizontal{background:#FFB300;}")
+                                 .arg(surface, line, line, ink));
+    auto* rows = new QVBoxLayout(controls_);
+    rows->setContentsMargins(10, 6, 14, 6);
+    auto makeRow = [&](uint leadGlyph, const QString& leadName, uint rowGlyph, QSlider*& slider, QLabel*& label,
+                       int min, int max, const QString& name) {
+        auto* row = new QHBoxLayout;
+        auto* lead = new QPushButton(kitIconGlyph(leadGlyph), controls_);
+        lead->setObjectName(leadName);
+        lead->setFont(kitIconFont(22));
+        lead->setFixedSize(40, 40);
+        lead->setCursor(Qt::PointingHandCursor);
+        lead->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:20px;}"
+                                           "QPushButton:hover{background:rgba(128,128,128,50);}")
+                                .arg(ink));
+        auto* rowIcon = new QLabel(kitIconGlyph(rowGlyph), controls_);
+        rowIcon->setFont(kitIconFont(18));
+        rowIcon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
+        slider = new QSlider(Qt::Horizontal, controls_);
+        slider->setObjectName(name);
+        slider->setRange(min, max);
+        label = new QLabel(controls_);
+        QFont lf = AppFonts::monoFont(14, QFont::Bold);
+        label->setFont(lf);
+        label->setFixedWidth(56);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
+        row->addWidget(lead);
+        row->addWidget(rowIcon);
+        row->addWidget(slider, 1);
+        row->addWidget(label);
+        rows->addLayout(row);
+        return lead;
+    };
+    QPushButton* left = makeRow(kIconRotateLeft, QStringLiteral("rotateLeft"), kIconZoom, scaleSlider_, scaleLabel_, 50,
+                                500, QStringLiteral("scaleSlider"));
+    QPushButton* right = makeRow(kIconRotateRight, QStringLiteral("rotateRight"), kIconOpacity, opacitySlider_,
+                                 opacityLabel_, 1, 100, QStringLiteral("opacitySlider"));
+    col->addWidget(controls_);
+
+    connect(left, &QPushButton::clicked, this, &StudioReferenceOverlay::rotateCounterClockwise);
+    connect(right, &QPushButton::clicked, this, &StudioReferenceOverlay::rotateClockwise);
+    connect(close_, &QPushButton::clicked, this, &StudioReferenceOverlay::requestClose);
+    connect(scaleSlider_, &QSlider::valueChanged, this, [this](int v) {
+        if (scaleSlider_->signalsBlocked()) return;
+        setScale(v / 100.0);
+    });
+    connect(opacitySlider_, &QSlider::valueChanged, this, [this](int v) { setOpacityValue(v / 100.0); });
+    connect(viewer_, &StudioPhotoViewer::interactionEnded, this, &StudioReferenceOverlay::onViewerInteractionEnded);
+
+    viewer_->hide();
+    errorBox_->hide();
+    setImageBytes(std::move(bytes));
+    syncControls();
+    relayout();
+    show();
+    raise();
+    fadeEffect_ = new QGraphicsOpacityEffect(this);
+    fadeEffect_->setOpacity(0);
+    setGraphicsEffect(fadeEffect_);
+    runFade(true, {});
+}
+
+void StudioReferenceOverlay::setImageBytes(QByteArray bytes) {
+    bytes_ = std::move(bytes);
+    // A camera photo takes a while to decode: off the UI thread, the newest wins.
+    const int generation = ++decodeGeneration_;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != decodeGeneration_) return;
+        QImage image = watcher->future().result();
+        const bool ok = !image.isNull();
+        viewer_->setImage(std::move(image));
+        viewer_->setVisible(ok);
+        errorBox_->setVisible(!ok);
+        decoded_ = true;
+        emit imageDecoded(ok);
+    });
+    decoded_ = false;
+    watcher->setFuture(QtConcurrent::run(decodePhoto, bytes_));
+}
+
+void StudioReferenceOverlay::relayout() {
+    QWidget* page = parentWidget();
+    if (!page) return;
+    const QSize s(qRound(page->width() * 0.61), qRound(page->height() * 0.51));
+    if (!positioned_) {
+        positioned_ = true;
+        move((page->width() - s.width()) / 2, (page->height() - s.height()) / 2);
+    }
+    resize(s);
+    // The design heights, but the photo keeps at least half the panel.
+    const ScreenScale scale = ScreenScale::forWindow(page->size());
+    const int header = std::clamp(int(scale.h(88)), 40, qMax(40, s.height() / 6));
+    const int controls = std::clamp(int(scale.h(240)), 96, qMax(96, s.height() / 3));
+    header_->setFixedHeight(header);
+    controls_->setFixedHeight(controls);
+}
+
+QString StudioReferenceOverlay::scaleLabel() const { return QString::number(scale_, 'f', 1) + QStringLiteral("x"); }
+
+QString StudioReferenceOverlay::opacityLabel() const {
+    return QString::number(int(std::floor(opacity_ * 100.0 + 1e-9))) + QStringLiteral("%");
+}
+
+void StudioReferenceOverlay::setScale(double value) {
+    scale_ = std::clamp(value, StudioPhotoViewer::kMinScale, StudioPhotoViewer::kMaxScale);
+    viewer_->setUniformScale(scale_);
+    syncControls();
+}
+
+void StudioReferenceOverlay::setOpacityValue(double value) {
+    opacity_ = std::clamp(value, 0.01, 1.0);
+    viewer_->setOpacity(opacity_);
+    syncControls();
+}
+
+void StudioReferenceOverlay::rotateClockwise() {
+    turns_ = (turns_ + 1) % 4;
+    viewer_->setQuarterTurns(turns_);
+}
+
+void StudioReferenceOverlay::rotateCounterClockwise() {
+    turns_ = (turns_ + 3) % 4;
+    viewer_->setQuarterTurns(turns_);
+}
+
+void StudioReferenceOverlay::onViewerInteractionEnded() {
+    const double s = viewer_->currentScale();
+    if (std::abs(s - scale_) <= 0.01) return;
+    scale_ = std::clamp(s, StudioPhotoViewer::kMinScale, StudioPhotoViewer::kMaxScale);
+    syncControls();
+}
+
+void StudioReferenceOverlay::syncControls() {
+    const QSignalBlocker a(scaleSlider_), b(opacitySlider_);
+    scaleSlider_->setValue(qRound(scale_ * 100));
+    opacitySlider_->setValue(qRound(opacity_ * 100));
+    scaleLabel_->setText(scaleLabel());
+    opacityLabel_->setText(opacityLabel());
+}
+
+void StudioReferenceOverlay::requestClose() {
+    // A second tap while the fade runs would close twice.
+    if (closing_) return;
+    closing_ = true;
+    QPointer<StudioReferenceOverlay> guard(this);
+    runFade(false, [guard] {
+        if (guard && guard->onClose_) guard->onClose_();
+    });
+}
+
+void StudioReferenceOverlay::runFade(bool forward, std::function<void()> done) {
+    if (!fadeEffect_) {
+        fadeEffect_ = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(fadeEffect_);
+    }
+    if (fade_) fade_->stop();
+    delete fade_;
+    fade_ = new QVariantAnimation(this);
+    const double from = fadeEffect_->opacity();
+    fade_->setStartValue(from);
+    fade_->setEndValue(forward ? 1.0 : 0.0);
+    const double share = forward ? 1.0 - from : from;
+    fade_->setDuration(int(kFadeMs * share * popupTimingOf(this).animationScale));
+    fade_->setEasingCurve(easeOut());
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (fadeEffect_) fadeEffect_->setOpacity(v.toDouble());
+    });
+    connect(fade_, &QVariantAnimation::finished, this, [this, forward, done] {
+        if (forward) {
+            // Painting through the effect costs a buffer: drop it once opaque.
+            setGraphicsEffect(nullptr);
+            fadeEffect_ = nullptr;
+        }
+        if (done) done();
+    });
+    fade_->start();
+}
+
+bool StudioReferenceOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header_) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            draggingHeader_ = e->button() == Qt::LeftButton;
+            dragStart_ = e->globalPosition();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && draggingHeader_) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const QPointF d = e->globalPosition() - dragStart_;
+            dragStart_ = e->globalPosition();
+            move(pos() + d.toPoint());
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            draggingHeader_ = false;
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StudioReferenceOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    // The image area stays clear: the page shows through it.
+    p.setPen(QPen(QColor(0x6A, 0x7F, 0x96), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+}
+
+}  // namespace pelvaro
+
+#include "moc_studio_reference_overlay.cpp"

@@ -1,0 +1,521 @@
+#include "local_play/studio/xiangqi_create_board.h"
+
+#include "board/piece_palette.h"
+#include "board/xiangqi_board_v2.h"
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "local_play/studio/create_analyze_promo.h"
+#include "local_play/studio/studio_position_panel.h"
+#include "local_play/studio/studio_reference_overlay.h"
+#include "shared/widgets/promo_card_entry.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/popup_controller.h"
+#include "shell/popups/quick_settings_entry.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr uint kIconBack = 0xE5C4;
+constexpr uint kIconSettings = 0xE8B8;
+constexpr uint kIconReset = 0xE5D5;
+constexpr uint kIconDefault = 0xE8BA;
+constexpr uint kIconFen = 0xE86F;
+constexpr uint kIconCamera = 0xE412;
+constexpr uint kIconPhotos = 0xE413;
+constexpr uint kIconFlip = 0xE8D5;
+
+// "No piece" for the palettes: they then leave the selection to the page.
+const BoardPiece kNoPiece{PieceType::unknown, Side::red};
+
+QColor inkOf(const QWidget* w) { return AppColors::of(w).isDark() ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
+
+QLabel* glyphLabel(uint glyph, qreal size, const QColor& ink, QWidget* parent) {
+    auto* l = new QLabel(kitIconGlyph(glyph), parent);
+    l->setFont(kitIconFont(size));
+    l->setAlignment(Qt::AlignCenter);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    return l;
+}
+
+// A toolbar control: an icon over its label.
+QPushButton* toolButton(uint glyph, const QString& text, const QString& name, const QColor& ink) {
+    auto* b = new QPushButton;
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(50);
+    b->setMinimumWidth(64);
+    b->setToolTip(text);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:10px;}"
+                                    "QPushButton:hover{background:rgba(128,128,128,40);}"
+                                    "QPushButton:pressed{background:rgba(128,128,128,70);}"));
+    auto* col = new QVBoxLayout(b);
+    col->setContentsMargins(8, 2, 8, 2);
+    col->setSpacing(1);
+    col->addWidget(glyphLabel(glyph, 22, ink, b));
+    auto* label = new QLabel(text, b);
+    label->setObjectName(name + QStringLiteral("Label"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(AppFonts::textFont(12, QFont::DemiBold));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    col->addWidget(label);
+    b->setMinimumWidth(qMax(64, label->sizeHint().width() + 20));
+    return b;
+}
+
+QWidget* separator(const QColor& ink) {
+    auto* s = new QWidget;
+    s->setFixedSize(1, 36);
+    s->setAttribute(Qt::WA_StyledBackground);
+    s->setStyleSheet(QStringLiteral("background:%1;").arg(withOpacity(ink, 0.25).name(QColor::HexArgb)));
+    return s;
+}
+
+class SideSwatch : public QWidget {
+public:
+    explicit SideSwatch(QWidget* parent) : QWidget(parent) {
+        setFixedSize(22, 22);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setRed(bool red) {
+        red_ = red;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0xD4, 0xA5, 0x4A), 2));
+        p.setBrush(red_ ? QColor(0xC6, 0x28, 0x28) : QColor(0x21, 0x21, 0x21));
+        p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
+
+private:
+    bool red_ = true;
+};
+
+}  // namespace
+
+// ---- board area ----
+
+StudioBoardArea::StudioBoardArea(XiangqiCreate* state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName(QStringLiteral("studioBoardArea"));
+    XiangqiBoardV2::Params params;
+    params.boardState = &state_->board();
+    params.showPiecePalette = false;
+    params.editMode = true;
+    params.moveAnimationMs = 200;
+    board_ = new XiangqiBoardV2(params, this);
+    board_->setObjectName(QStringLiteral("studioBoard"));
+    connect(board_, &XiangqiBoardV2::boardEdited, state_, &XiangqiCreate::onBoardEdited);
+    connect(board_, &XiangqiBoardV2::moveRequested, this, [this](BoardSquare from, BoardSquare to) {
+        // Outside set-up the board plays by the rules (the play and analysis parts take it from here).
+        if (state_->setupMode()) return;
+        if (state_->board().tryMoveWithRules(from, to)) board_->rebuild();
+    });
+    auto palette = [this](Side side) {
+        PiecePalette::Params pp;
+        pp.pieces = side == Side::red ? XiangqiCreate::redPalette() : XiangqiCreate::blackPalette();
+        pp.selected = kNoPiece;
+        pp.onSelect = [this](std::optional<BoardPiece> piece) { state_->selectPalettePiece(piece); };
+        auto* view = new PiecePalette(pp, this);
+        view->setObjectName(side == Side::red ? QStringLiteral("redPalette") : QStringLiteral("blackPalette"));
+        return view;
+    };
+    red_ = palette(Side::red);
+    black_ = palette(Side::black);
+    refresh();
+}
+
+double StudioBoardArea::boardWidthFor(QSize area, bool wide, bool setup) {
+    // The frame and its shadow take 16 of each side.
+    const double w = area.width(), h = area.height() - 16;
+    double board;
+    if (wide) {
+        // The two palette columns and their gaps take two cells (W - 40) / 10 each.
+        board = std::min(h * 47.0 / 52.0, (w - 40) / 10.0 * 8.0);
+    } else {
+        const double k = setup ? 11.0 : 9.5;
+        board = std::min(w - 24, h / k * 8.0);
+    }
+    return std::max<double>(kMinBoardWidth, board);
+}
+
+PiecePalette* StudioBoardArea::topPalette() const { return state_->flipped() ? red_ : black_; }
+PiecePalette* StudioBoardArea::bottomPalette() const { return state_->flipped() ? black_ : red_; }
+
+void StudioBoardArea::setWide(bool wide) {
+    if (wide_ == wide) return;
+    wide_ = wide;
+    // Enough room for the smallest board and its palettes; the body scrolls below that.
+    const double cell = kMinBoardWidth / 8.0;
+    if (wide_) setMinimumSize(int(kMinBoardWidth + 2 * (0.85 * cell + 24) + 40), int(kMinBoardWidth * 52.0 / 47.0) + 8);
+    else setMinimumSize(kMinBoardWidth, int(kMinBoardWidth * 52.0 / 47.0 + 2 * (8 + 0.85 * cell)) + 16);
+    layoutChildren();
+}
+
+void StudioBoardArea::refresh() {
+    XiangqiBoardV2::Params params = board_->params();
+    params.boardState = &state_->board();
+    params.flipped = state_->flipped();
+    params.editMode = state_->setupMode();
+    params.placingPiece = state_->selectedPalettePiece();
+    params.showPiecePalette = false;
+    board_->setParams(params);
+    red_->setVisible(state_->setupMode());
+    black_->setVisible(state_->setupMode());
+    layoutChildren();
+}
+
+void StudioBoardArea::resizeEvent(QResizeEvent*) { layoutChildren(); }
+
+void StudioBoardArea::layoutChildren() {
+    const bool setup = state_->setupMode();
+    const double boardW = boardWidthFor(size(), wide_, setup);
+    cell_ = boardW / 8.0;
+    const double piece = 0.85 * cell_;
+    const int bw = int(std::floor(boardW));
+    const int bh = int(std::floor(boardW * 52.0 / 47.0));
+    const std::optional<BoardPiece> chosen = state_->selectedPalettePiece();
+    for (PiecePalette* view : {red_, black_}) {
+        PiecePalette::Params pp;
+        const Side side = view == red_ ? Side::red : Side::black;
+        pp.pieces = side == Side::red ? XiangqiCreate::redPalette() : XiangqiCreate::blackPalette();
+        pp.onSelect = [this](std::optional<BoardPiece> p) { state_->selectPalettePiece(p); };
+        pp.selected = chosen && chosen->side == side ? *chosen : kNoPiece;
+        pp.pieceSize = piece;
+        pp.size = wide_ ? piece + 24 : 8 + piece;
+        pp.axis = wide_ ? PiecePalette::Axis::vertical : PiecePalette::Axis::horizontal;
+        view->setParams(pp);
+    }
+    PiecePalette* first = topPalette();
+    PiecePalette* second = bottomPalette();
+    if (wide_) {
+        const int pw = int(std::ceil(piece + 24));
+        const int total = setup ? bw + 2 * (pw + 12) : bw;
+        int x = (width() - total) / 2;
+        const int y = (height() - bh) / 2;
+        if (setup) {
+            first->setGeometry(x, y, pw, bh);
+            x += pw + 12;
+        }
+        board_->setGeometry(x, y, bw, bh);
+        if (setup) second->setGeometry(x + bw + 12, y, pw, bh);
+    } else {
+        const int ph = int(std::ceil(8 + piece));
+        const int total = setup ? bh + 2 * (ph + 6) : bh;
+        const int x = (width() - bw) / 2;
+        int y = qMax(0, (height() - total) / 2);
+        if (setup) {
+            first->setGeometry(x, y, bw, ph);
+            y += ph + 6;
+        }
+        board_->setGeometry(x, y, bw, bh);
+        if (setup) second->setGeometry(x, y + bh + 6, bw, ph);
+    }
+    frame_ = board_->geometry().adjusted(-6, -6, 6, 6);
+    update();
+}
+
+void StudioBoardArea::paintEvent(QPaintEvent*) {
+    // The framed box with a soft shadow behind the board.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 6; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 10));
+        p.drawRoundedRect(QRectF(frame_).adjusted(-i, -i + 4, i, i + 4), 14 + i, 14 + i);
+    }
+    const bool dark = AppColors::of(this).isDark();
+    p.setBrush(dark ? QColor(0x2B, 0x1C, 0x14) : QColor(0xE9, 0xD6, 0xB4));
+    p.setPen(QPen(QColor(0xB8, 0x86, 0x4B, 160), 1.5));
+    p.drawRoundedRect(QRectF(frame_), 12, 12);
+}
+
+// ---- page ----
+
+XiangqiCreateBoard::XiangqiCreateBoard(ProviderContainer& container, QString initialFen, QString initialMode,
+                                       QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("xiangqiCreateBoard"));
+    setFocusPolicy(Qt::StrongFocus);
+    state_ = new XiangqiCreate(container, std::move(initialFen), std::move(initialMode), this);
+    state_->setHost(this);
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    buildHeader();
+    col->addWidget(header_);
+    buildToolbar();
+    col->addWidget(toolbar_);
+
+    body_ = new QScrollArea(this);
+    body_->setObjectName(QStringLiteral("studioBody"));
+    body_->setFrameShape(QFrame::NoFrame);
+    body_->setWidgetResizable(true);
+    body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    body_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    body_->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(body_);
+    area_ = new StudioBoardArea(state_);
+    area_->setAutoFillBackground(false);
+    body_->setWidget(area_);
+    col->addWidget(body_, 1);
+
+    StudioPositionPanel::Params pp;
+    panel_ = new StudioPositionPanel(pp, this);
+    col->addWidget(panel_);
+
+    connect(state_, &XiangqiCreate::changed, this, &XiangqiCreateBoard::refresh);
+    connect(state_, &XiangqiCreate::referenceChanged, this, &XiangqiCreateBoard::syncOverlay);
+    connect(state_, &XiangqiCreate::noticeRequested, this, [this](const QString& message) {
+        showNoticePopup(container_, this, message);
+    });
+    connect(state_, &XiangqiCreate::leaveRequested, this, [this] {
+        auto router = container_.read(routerProvider);
+        if (!router) return;
+        if (router->canPop()) router->pop();
+        else router->go(QStringLiteral("/"));
+    });
+    refresh();
+    // The start routine runs after the first frame.
+    QPointer<XiangqiCreate> guard(state_);
+    QTimer::singleShot(0, state_, [guard] {
+        if (guard) guard->initialize();
+    });
+}
+
+XiangqiCreateBoard::~XiangqiCreateBoard() {
+    // Leaving the page keeps what it shows.
+    state_->saveState();
+}
+
+void XiangqiCreateBoard::buildHeader() {
+    const QColor ink = inkOf(this);
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("studioHeader"));
+    header_->setFixedHeight(64);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(8);
+    auto headerButton = [&](uint glyph, const QString& name, const QString& tip) {
+        auto* b = new QPushButton(kitIconGlyph(glyph), header_);
+        b->setObjectName(name);
+        b->setToolTip(tip);
+        b->setFixedSize(44, 44);
+        b->setFont(kitIconFont(24));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
+                                        "QPushButton:hover{background:rgba(128,128,128,45);}")
+                             .arg(ink.name()));
+        return b;
+    };
+    auto* back = headerButton(kIconBack, QStringLiteral("studioBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+    auto* title = new QLabel(QStringLiteral("Studio"), header_);
+    title->setObjectName(QStringLiteral("studioTitle"));
+    title->setFont(AppFonts::textFont(22, QFont::Black));
+    title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+    badge_ = new QLabel(header_);
+    badge_->setObjectName(QStringLiteral("studioModeBadge"));
+    badge_->setFont(AppFonts::textFont(11, QFont::Bold));
+    badge_->setStyleSheet(QStringLiteral("QLabel{color:#3A2008;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
+                                         "stop:0 #F0C46A,stop:1 #D4A54A);border-radius:9px;padding:2px 10px;}"));
+    auto* settings = headerButton(kIconSettings, QStringLiteral("studioSettings"),
+                                  pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
+    row->addWidget(back);
+    row->addWidget(title);
+    row->addWidget(badge_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(settings);
+    connect(back, &QPushButton::clicked, state_, &XiangqiCreate::goBack);
+    connect(settings, &QPushButton::clicked, this, [this] { openQuickSettings(this); });
+}
+
+void XiangqiCreateBoard::buildToolbar() {
+    const QColor ink = inkOf(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("studioToolbar"));
+    scroll->setFixedHeight(64);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(scroll);
+    auto* strip = new QWidget;
+    strip->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(strip);
+    // Room under the controls for the thin scroll bar of a narrow window.
+    row->setContentsMargins(8, 2, 8, 10);
+    row->setSpacing(4);
+    auto add = [&](uint glyph, const QString& vi, const QString& en, const QString& name, auto slot) {
+        QPushButton* b = toolButton(glyph, pickText(vi, en), name, ink);
+        connect(b, &QPushButton::clicked, this, slot);
+        row->addWidget(b);
+    };
+    add(kIconReset, QStringLiteral("Làm mới"), QStringLiteral("Reset"), QStringLiteral("toolReset"),
+        [this] { state_->resetBoard(); });
+    row->addWidget(separator(ink));
+    add(kIconDefault, QStringLiteral("Mặc định"), QStringLiteral("Default"), QStringLiteral("toolDefault"),
+        [this] { state_->loadDefaultPosition(); });
+    add(kIconFen, QStringLiteral("FEN"), QStringLiteral("FEN"), QStringLiteral("toolFen"), [this] { showPasteFenDialog(); });
+    row->addWidget(separator(ink));
+    add(kIconCamera, QStringLiteral("Máy ảnh"), QStringLiteral("Camera"), QStringLiteral("toolCamera"),
+        [this] { state_->recognizeFromCamera(); });
+    add(kIconPhotos, QStringLiteral("Ảnh"), QStringLiteral("Photos"), QStringLiteral("toolPhotos"),
+        [this] { state_->recognizeFromGallery(); });
+    row->addWidget(separator(ink));
+
+    // The side to move: a swatch, the side's name and its caption.
+    auto* side = new QPushButton(strip);
+    side->setObjectName(QStringLiteral("toolSide"));
+    side->setCursor(Qt::PointingHandCursor);
+    side->setFixedHeight(50);
+    side->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:10px;}"
+                                       "QPushButton:hover{background:rgba(128,128,128,40);}"));
+    auto* sideRow = new QHBoxLayout(side);
+    sideRow->setContentsMargins(10, 4, 12, 4);
+    sideRow->setSpacing(8);
+    auto* swatch = new SideSwatch(side);
+    sideSwatch_ = swatch;
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* caption = new QLabel(pickText(QStringLiteral("Bên đi"), QStringLiteral("Side to move")), side);
+    caption->setFont(AppFonts::textFont(11));
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    caption->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(withOpacity(ink, 0.7).name(QColor::HexArgb)));
+    sideName_ = new QLabel(side);
+    sideName_->setObjectName(QStringLiteral("toolSideName"));
+    sideName_->setFont(AppFonts::textFont(14, QFont::Bold));
+    sideName_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sideName_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    texts->addWidget(caption);
+    texts->addWidget(sideName_);
+    sideRow->addWidget(swatch);
+    sideRow->addLayout(texts);
+    side->setMinimumWidth(qMax(caption->sizeHint().width(), 60) + 52);
+    connect(side, &QPushButton::clicked, state_, &XiangqiCreate::toggleSideToMove);
+    row->addWidget(side);
+    row->addWidget(separator(ink));
+    add(kIconFlip, QStringLiteral("Đảo"), QStringLiteral("Flip"), QStringLiteral("toolFlip"), [this] { state_->flipBoard(); });
+    row->addStretch(1);
+    scroll->setWidget(strip);
+    toolbar_ = scroll;
+}
+
+QPushButton* XiangqiCreateBoard::toolbarButton(const QString& objectName) const {
+    return toolbar_->findChild<QPushButton*>(objectName);
+}
+
+void XiangqiCreateBoard::showPasteFenDialog() {
+    QPointer<XiangqiCreate> guard(state_);
+    PasteFenDialog::open(this, PasteFenDialog::Kind::toolbar, QString(), [guard](const QString& text) {
+        if (guard) guard->pasteFenFromToolbar(text);
+        return true;
+    });
+}
+
+void XiangqiCreateBoard::refresh() {
+    const bool setup = state_->setupMode();
+    if (setup) badge_->setText(pickText(QStringLiteral("THIẾT LẬP"), QStringLiteral("SETUP")));
+    else if (state_->playMode()) badge_->setText(pickText(QStringLiteral("CHẾ ĐỘ CHƠI"), QStringLiteral("PLAY MODE")));
+    badge_->setVisible(!state_->analysisMode());
+    toolbar_->setVisible(setup);
+    static_cast<SideSwatch*>(sideSwatch_)->setRed(state_->redToMove());
+    sideName_->setText(state_->redToMove() ? pickText(QStringLiteral("Đỏ"), QStringLiteral("Red"))
+                                           : pickText(QStringLiteral("Đen"), QStringLiteral("Black")));
+    area_->setWide(StudioBoardArea::wideLayout(size()));
+    area_->refresh();
+    QPointer<XiangqiCreate> guard(state_);
+    StudioPositionPanel::Params pp;
+    pp.hidden = state_->analysisMode();
+    pp.busy = state_->recognising();
+    pp.fen = state_->currentFen();
+    pp.onPlay = [guard] {
+        if (guard) guard->onPlayPressed();
+    };
+    pp.onAnalyze = [guard] {
+        if (guard) guard->enterAnalysisMode();
+    };
+    pp.onLoadFen = [guard](const QString& text) { return guard ? guard->pasteFenFromPanel(text) : false; };
+    panel_->setParams(pp);
+    panel_->setVisible(!state_->playMode());
+}
+
+void XiangqiCreateBoard::syncOverlay() {
+    if (!state_->showReference()) {
+        if (overlay_) overlay_->deleteLater();
+        overlay_.clear();
+        return;
+    }
+    if (overlay_ && !overlay_->isClosing()) {
+        overlay_->setImageBytes(state_->referenceBytes());
+        overlay_->raise();
+        return;
+    }
+    if (overlay_) overlay_->deleteLater();
+    QPointer<XiangqiCreate> guard(state_);
+    overlay_ = new StudioReferenceOverlay(state_->referenceBytes(), [guard] {
+        if (guard) guard->closeReference();
+    }, this);
+}
+
+void XiangqiCreateBoard::resizeEvent(QResizeEvent*) {
+    area_->setWide(StudioBoardArea::wideLayout(size()));
+    if (overlay_) overlay_->relayout();
+}
+
+void XiangqiCreateBoard::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) {
+        state_->onPopInvoked();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void XiangqiCreateBoard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bool dark = AppColors::of(this).isDark();
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, dark ? QColor(0x1E, 0x14, 0x0F) : QColor(0xFB, 0xF3, 0xE4));
+    g.setColorAt(1, dark ? QColor(0x12, 0x0C, 0x09) : QColor(0xEE, 0xDE, 0xC2));
+    p.fillRect(rect(), g);
+}
+
+// ---- routes ----
+
+void installStudioPages(AppRouter& router, ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    router.setBuilder(QStringLiteral("/create-board/xiangqi"), [c](const NavigationState& state) -> QWidget* {
+        return new XiangqiCreateBoard(*c, state.queryValue(QStringLiteral("fen")).value_or(QString()),
+                                      state.queryValue(QStringLiteral("mode")).value_or(QString()));
+    });
+    container.set(createAnalyzePromoBuilder, std::function<QWidget*(QWidget*)>([c](QWidget* parent) -> QWidget* {
+                      return new CreateAnalyzePromo(*c, parent);
+                  }));
+}
+
+}  // namespace pelvaro
+
+#include "moc_xiangqi_create_board.cpp"

@@ -1,0 +1,109 @@
+#pragma once
+
+// The Studio page ("/create-board/xiangqi"): header, the set-up toolbar, the
+// board between the two piece palettes, the position panel and, after a
+// recognised photo, the reference overlay. It draws `XiangqiCreate` and
+// forwards the user's actions to it.
+
+#include "local_play/studio/studio_pages.h"
+#include "local_play/studio/xiangqi_create.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace pelvaro {
+
+class AppRouter;
+class PiecePalette;
+class StudioPositionPanel;
+class StudioReferenceOverlay;
+class XiangqiBoardV2;
+
+// The board with its palettes, sized by the page's layout rules.
+class StudioBoardArea : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMinBoardWidth = 240;
+
+    StudioBoardArea(XiangqiCreate* state, QWidget* parent = nullptr);
+    // The page's wide layout: W > H and W > 600.
+    static bool wideLayout(QSize page) { return page.width() > page.height() && page.width() > 600; }
+    // The board width for an area of `area` in a page of `page`.
+    static double boardWidthFor(QSize area, bool wide, bool setup);
+    void setWide(bool wide);
+    bool wide() const { return wide_; }
+    void refresh();
+
+    XiangqiBoardV2* board() const { return board_; }
+    // The palette drawn above (narrow) or left of (wide) the board, and the other.
+    PiecePalette* topPalette() const;
+    PiecePalette* bottomPalette() const;
+    PiecePalette* redPaletteView() const { return red_; }
+    PiecePalette* blackPaletteView() const { return black_; }
+    double cellSize() const { return cell_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void layoutChildren();
+
+    XiangqiCreate* state_;
+    XiangqiBoardV2* board_ = nullptr;
+    PiecePalette* red_ = nullptr;
+    PiecePalette* black_ = nullptr;
+    bool wide_ = true;
+    double cell_ = 40;
+    QRect frame_;
+};
+
+class XiangqiCreateBoard : public QWidget {
+    Q_OBJECT
+public:
+    XiangqiCreateBoard(ProviderContainer& container, QString initialFen, QString initialMode, QWidget* parent = nullptr);
+    ~XiangqiCreateBoard() override;
+
+    XiangqiCreate& state() { return *state_; }
+    // `applyFenText` of the page: every paste, restore and route FEN.
+    bool applyFenText(const QString& text) { return state_->applyFenText(text); }
+
+    StudioBoardArea* boardArea() const { return area_; }
+    StudioPositionPanel* positionPanel() const { return panel_; }
+    StudioReferenceOverlay* overlay() const { return overlay_; }
+    QWidget* toolbar() const { return toolbar_; }
+    QScrollArea* bodyScroll() const { return body_; }
+    QPushButton* toolbarButton(const QString& objectName) const;
+    QLabel* modeBadge() const { return badge_; }
+    // The toolbar's "FEN" dialog.
+    void showPasteFenDialog();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void buildHeader();
+    void buildToolbar();
+    void refresh();
+    void syncOverlay();
+
+    ProviderContainer& container_;
+    XiangqiCreate* state_;
+    QWidget* header_ = nullptr;
+    QLabel* badge_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    QWidget* sideSwatch_ = nullptr;
+    QLabel* sideName_ = nullptr;
+    QScrollArea* body_ = nullptr;
+    StudioBoardArea* area_ = nullptr;
+    StudioPositionPanel* panel_ = nullptr;
+    QPointer<StudioReferenceOverlay> overlay_;
+};
+
+}  // namespace pelvaro
