@@ -426,16 +426,26 @@ void OnlineGamePageV2::placeOverlays() {
 }
 
 void OnlineGamePageV2::render() {
-    if (rendering_ || model_->isDisposed() || !board_) return;
+    if (model_->isDisposed() || !board_) return;
+    if (rendering_) {
+        // Asked again while drawing (a view's callback changed the state): once more after this.
+        renderAgain_ = true;
+        return;
+    }
     rendering_ = true;
-    const OnlineGameState& s = model_->state();
-    renderPanels(s);
-    renderBoard(s);
-    renderList(s);
-    renderLayers(s);
-    renderResult(s);
-    placeOverlays();
+    const OnlineGameState s = model_->state();
+    try {
+        renderPanels(s);
+        renderBoard(s);
+        renderList(s);
+        renderLayers(s);
+        renderResult(s);
+        placeOverlays();
+    } catch (const std::exception& e) {
+        consolePrint(QStringLiteral("[OnlineGamePageV2] render error: ") + QString::fromUtf8(e.what()));
+    }
     rendering_ = false;
+    if (std::exchange(renderAgain_, false)) render();
 }
 
 void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {

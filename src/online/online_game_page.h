@@ -167,6 +167,7 @@ private:
     int boardBuilds_ = 0;
     int listBuilds_ = 0;
     bool rendering_ = false;
+    bool renderAgain_ = false;
 };
 
 }  // namespace pelvaro

@@ -736,6 +736,18 @@ bool OnlineGamePageModel::rebuildFromMoves(const OnlineGameState& s, bool adoptB
     return lands;
 }
 
+bool OnlineGamePageModel::sameOrder(const QStringList& moves) const {
+    QList<MoveRecord> records = baseRecords_;
+    records.append(board_->history());
+    const int pending = pendingMoveUci_ ? 1 : 0;
+    if (records.size() - pending != moves.size()) return false;
+    for (int i = 0; i < moves.size(); ++i)
+        if (squareText({records[i].fromRow, records[i].fromCol}) + squareText({records[i].toRow, records[i].toCol}) !=
+            moves[i].left(4))
+            return false;
+    return true;
+}
+
 bool OnlineGamePageModel::catchUp(const OnlineGameState& s) {
     if (!boardInitialized_ || !s.currentFen) return false;
     const QStringList& next = s.moveHistory;
@@ -910,9 +922,10 @@ void OnlineGamePageModel::_onControllerStateChanged(const std::optional<OnlineGa
             }
         }
         if (next.gameId) log(QStringLiteral("Skip saving game_playing; active room is restored from WS welcome."));
-        // The rules refused what the server played: the board is no longer the
-        // server's, so ask for the room and take its position.
-        if (refused) requestResync();
+        // The rules refused what the server played, or the moves came in
+        // another order than the board played them: the board or the state is
+        // no longer the server's, so ask for the room and take its position.
+        if (refused || !sameOrder(next.moveHistory)) requestResync();
         emit redrawRequested();
     }
 

@@ -230,6 +230,8 @@ private:
     // it holds; false when the histories diverge or the result differs.
     bool catchUp(const OnlineGameState& s);
     void requestResync();
+    // The board's moves are the state's, in the same order (a pending own move aside).
+    bool sameOrder(const QStringList& moves) const;
     void cancelPendingMoveTimer();
     void resultSteps(const OnlineGameState& s);
     void offerSteps(const OnlineGameState& s);
