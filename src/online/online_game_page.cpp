@@ -139,8 +139,8 @@ QStringList OnlinePhaseLayer::texts() const {
 
 QRectF OnlinePhaseLayer::cardRect() const {
     const qreal w = std::min<qreal>(width() - u(48), u(760));
-    qreal h = u(120) + u(64) * look_.lines.size() + (look_.accentLine.isEmpty() ? 0 : u(56)) +
-              (look_.ring ? u(230) : u(120)) + (look_.buttons.isEmpty() ? 0 : u(110));
+    qreal h = u(100) + u(64) * look_.lines.size() + (look_.accentLine.isEmpty() ? 0 : u(56)) +
+              (look_.ring ? u(240) : look_.icon ? u(112) : 0) + (look_.buttons.isEmpty() ? 0 : u(120));
     h = std::min<qreal>(h, height() - u(32));
     return QRectF((width() - w) / 2, (height() - h) / 2, w, h);
 }
@@ -176,9 +176,25 @@ void OnlinePhaseLayer::paintEvent(QPaintEvent*) {
     p.drawPath(path);
 
     qreal y = card.top() + u(36);
+    if (!look_.ring && look_.icon) {
+        gameview::drawIcon(p, QRectF(card.center().x() - u(48), y, u(96), u(96)), look_.icon,
+                           look_.iconColor.isValid() ? look_.iconColor : QColor(0xE53935), u(88));
+        y += u(112);
+    }
+    p.setPen(look_.titleColor);
+    p.setFont(textFont(u(40), QFont::Bold));
+    p.drawText(QRectF(card.left() + u(32), y, card.width() - u(64), u(64)), Qt::AlignCenter | Qt::TextWordWrap,
+               look_.title);
+    y += u(64);
+    if (!look_.accentLine.isEmpty()) {
+        p.setPen(look_.accentColor);
+        p.setFont(textFont(u(32), QFont::DemiBold));
+        p.drawText(QRectF(card.left() + u(32), y, card.width() - u(64), u(48)), Qt::AlignCenter, look_.accentLine);
+        y += u(56);
+    }
     if (look_.ring) {
         const qreal d = u(190);
-        const QRectF ring(card.center().x() - d / 2, y + u(96), d, d);
+        const QRectF ring(card.center().x() - d / 2, y + u(10), d, d);
         const double value = ringValue();
         p.setPen(QPen(alpha(Qt::white, 0.15), u(12), Qt::SolidLine, Qt::RoundCap));
         p.drawEllipse(ring);
@@ -188,35 +204,13 @@ void OnlinePhaseLayer::paintEvent(QPaintEvent*) {
         p.setPen(Qt::white);
         p.setFont(textFont(u(84), QFont::Bold));
         p.drawText(ring, Qt::AlignCenter, QString::number(onlinepage::matchReadyShownNumber(value)));
-    } else if (look_.icon) {
-        gameview::drawIcon(p, QRectF(card.center().x() - u(48), y, u(96), u(96)), look_.icon,
-                           look_.iconColor.isValid() ? look_.iconColor : QColor(0xE53935), u(88));
-        y += u(112);
+        y += u(230);
     }
-    const QRectF titleBox(card.left() + u(32), look_.ring ? y : y, card.width() - u(64), u(64));
-    p.setPen(look_.titleColor);
-    p.setFont(textFont(u(40), QFont::Bold));
-    p.drawText(titleBox, Qt::AlignCenter | Qt::TextWordWrap, look_.title);
-    y += u(64);
-    if (!look_.accentLine.isEmpty()) {
-        p.setPen(look_.accentColor);
-        p.setFont(textFont(u(32), QFont::DemiBold));
-        const QRectF accentBox(card.left() + u(32), look_.ring ? y - u(10) : y, card.width() - u(64), u(48));
-        if (!look_.ring) p.drawText(accentBox, Qt::AlignCenter, look_.accentLine);
-        y += u(56);
-    }
-    if (look_.ring) y += u(240);
     p.setFont(textFont(u(26)));
     p.setPen(alpha(Qt::white, 0.82));
     for (const QString& line : look_.lines) {
         p.drawText(QRectF(card.left() + u(40), y, card.width() - u(80), u(60)), Qt::AlignCenter | Qt::TextWordWrap, line);
         y += u(64);
-    }
-    if (look_.ring && !look_.accentLine.isEmpty()) {
-        p.setPen(look_.accentColor);
-        p.setFont(textFont(u(32), QFont::DemiBold));
-        p.drawText(QRectF(card.left() + u(32), card.top() + u(36) + u(64) - u(8), card.width() - u(64), u(44)),
-                   Qt::AlignCenter, look_.accentLine);
     }
 }
 
@@ -236,7 +230,7 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     game_->setObjectName(QStringLiteral("onlineGameLayout"));
     topRow_ = new QWidget(game_);
     sideColumn_ = new QWidget(game_);
-    opponentPanel_ = new PlayerPanel({}, topRow_);
+    opponentPanel_ = new PlayerPanel({.isOpponent = true}, topRow_);
     opponentPanel_->setObjectName(QStringLiteral("opponentPanel"));
     chip_ = new AnimatedStatChip({}, topRow_);
     menu_ = new PaintedBox(
@@ -260,6 +254,7 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
         },
         [this] { openMenu(); }, topRow_);
     menu_->setObjectName(QStringLiteral("onlineMenuButton"));
+    menu_->setFixedSize(int(u(92)), int(u(92)));
     menu_->setCursor(Qt::PointingHandCursor);
     auto* top = new QHBoxLayout(topRow_);
     top->setContentsMargins(0, 0, 0, 0);
@@ -323,6 +318,11 @@ OnlineGamePageV2::~OnlineGamePageV2() {
 }
 
 QWidget* OnlineGamePageV2::menuButton() const { return menu_; }
+MatchmakingSearchPanel* OnlineGamePageV2::searchPanel() const { return search_; }
+GameActionBar* OnlineGamePageV2::actionBar() const { return actionBar_; }
+GameResultDialog* OnlineGamePageV2::resultDialog() const { return dialog_; }
+GameResultVideoOverlay* OnlineGamePageV2::resultVideo() const { return video_; }
+PlayerInfoCard* OnlineGamePageV2::rematchCard() const { return rematchCard_; }
 
 bool OnlineGamePageV2::showsGameLayout() const { return game_->isVisible(); }
 
@@ -362,6 +362,7 @@ void OnlineGamePageV2::paintEvent(QPaintEvent*) {
 void OnlineGamePageV2::relayout() {
     const bool landscape = width() > height();
     if (root_ && landscape == landscape_) {
+        if (landscape_) sideColumn_->setFixedWidth(int(std::clamp<qreal>(width() * 0.38, u(700), u(900))));
         game_->setGeometry(rect());
         return;
     }
@@ -376,7 +377,8 @@ void OnlineGamePageV2::relayout() {
         side->addWidget(topRow_);
         side->addStretch(1);
         side->addWidget(ownPanel_);
-        sideColumn_->setFixedWidth(int(u(560)));
+        // The panels are drawn for a wide card; the column gives them a third of the page.
+        sideColumn_->setFixedWidth(int(std::clamp<qreal>(width() * 0.38, u(700), u(900))));
         sideColumn_->show();
         auto* row = new QHBoxLayout(game_);
         row->setContentsMargins(gap, gap, gap, gap);
@@ -384,7 +386,7 @@ void OnlineGamePageV2::relayout() {
         row->addWidget(sideColumn_);
         row->addWidget(board_, 1);
         row->addWidget(moveList_);
-        moveList_->setFixedWidth(int(u(280)));
+        moveList_->setFixedWidth(int(u(330)));
         moveList_->setMaximumHeight(QWIDGETSIZE_MAX);
         moveList_->setMinimumHeight(0);
         root_ = row;
@@ -463,7 +465,7 @@ void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
     const QString gameKey = s.gameId.value_or(QString());
     if (opponentPanel_->property("gameKey").toString() != gameKey && opponentPanel_->property("gameKey").isValid()) {
         // A new game builds fresh panels (their clocks and bubbles start over).
-        auto* freshOpp = new PlayerPanel({}, topRow_);
+        auto* freshOpp = new PlayerPanel({.isOpponent = true}, topRow_);
         freshOpp->setObjectName(QStringLiteral("opponentPanel"));
         static_cast<QBoxLayout*>(topRow_->layout())->replaceWidget(opponentPanel_, freshOpp);
         delete opponentPanel_;
@@ -767,7 +769,8 @@ void OnlineGamePageV2::renderResult(const OnlineGameState& s) {
             rematchCard_->setParams(p);
         }
         rematchCard_->raise();
-    } else if (rematchCard_ && !rematchCard_->isLeaving()) {
+    } else if (rematchCard_) {
+        // An answered card has slid out already (it answers at the end of its exit).
         rematchCard_->deleteLater();
         rematchCard_ = nullptr;
     }

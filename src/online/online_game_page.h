@@ -92,16 +92,16 @@ public:
     MoveHistoryPanel* moveList() const { return moveList_; }
     AnimatedStatChip* spectatorChip() const { return chip_; }
     QWidget* menuButton() const;
-    MatchmakingSearchPanel* searchPanel() const { return search_; }
+    MatchmakingSearchPanel* searchPanel() const;
     OnlinePhaseLayer* matchReadyLayer() const { return visibleOrNull(matchReady_); }
     OnlinePhaseLayer* reconnectLayer() const { return visibleOrNull(reconnect_); }
     OnlinePhaseLayer* fatalLayer() const { return visibleOrNull(fatal_); }
     OnlinePhaseLayer* errorLayer() const { return visibleOrNull(errorOverlay_); }
     OnlinePhaseLayer* connectionErrorLayer() const { return visibleOrNull(connectionError_); }
-    GameActionBar* actionBar() const { return actionBar_; }
-    GameResultDialog* resultDialog() const { return dialog_; }
-    GameResultVideoOverlay* resultVideo() const { return video_; }
-    PlayerInfoCard* rematchCard() const { return rematchCard_; }
+    GameActionBar* actionBar() const;
+    GameResultDialog* resultDialog() const;
+    GameResultVideoOverlay* resultVideo() const;
+    PlayerInfoCard* rematchCard() const;
     bool showsGameLayout() const;
     bool isLandscape() const { return landscape_; }
     QString messageBarText() const;
