@@ -20,9 +20,11 @@
 #include "shared/widgets/theme_backgrounds.h"
 #include "shell/neighbour_dialogs.h"
 #include "shell/popups/quick_settings_entry.h"
+#include "shell/theme_icons.h"
 
 #include <QBoxLayout>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,11 +44,11 @@ using gameview::u;
 
 namespace {
 
-constexpr uint kIconError = 0xe000;      // error
-constexpr uint kIconCloudOff = 0xe2c1;   // cloud_off
-constexpr uint kIconWifiOff = 0xe648;    // signal_wifi_off
-constexpr uint kIconFlag = 0xe153;       // flag
-constexpr uint kIconMenu = 0xe5d2;       // menu
+constexpr uint kIconError = MaterialIcon::errorOutline;
+constexpr uint kIconCloudOff = MaterialIcon::wifiOffRounded;
+constexpr uint kIconWifiOff = MaterialIcon::wifiOff;
+constexpr uint kIconFlag = MaterialIcon::flag;
+constexpr uint kIconMenu = MaterialIcon::moreHoriz;
 
 QColor pageColor(AppVisualStyle style) {
     switch (style) {
@@ -139,7 +141,11 @@ QStringList OnlinePhaseLayer::texts() const {
 
 QRectF OnlinePhaseLayer::cardRect() const {
     const qreal w = std::min<qreal>(width() - u(48), u(760));
-    qreal h = u(100) + u(64) * look_.lines.size() + (look_.accentLine.isEmpty() ? 0 : u(56)) +
+    qreal lines = 0;
+    const QFontMetricsF metrics(textFont(u(26)));
+    for (const QString& line : look_.lines)
+        lines += std::max<qreal>(u(48), metrics.boundingRect(QRectF(0, 0, w - u(80), 1e6), Qt::AlignCenter | Qt::TextWordWrap, line).height() + u(12));
+    qreal h = u(110) + lines + (look_.accentLine.isEmpty() ? 0 : u(56)) +
               (look_.ring ? u(240) : look_.icon ? u(112) : 0) + (look_.buttons.isEmpty() ? 0 : u(120));
     h = std::min<qreal>(h, height() - u(32));
     return QRectF((width() - w) / 2, (height() - h) / 2, w, h);
@@ -209,8 +215,11 @@ void OnlinePhaseLayer::paintEvent(QPaintEvent*) {
     p.setFont(textFont(u(26)));
     p.setPen(alpha(Qt::white, 0.82));
     for (const QString& line : look_.lines) {
-        p.drawText(QRectF(card.left() + u(40), y, card.width() - u(80), u(60)), Qt::AlignCenter | Qt::TextWordWrap, line);
-        y += u(64);
+        const QRectF box = QFontMetricsF(p.font()).boundingRect(QRectF(0, 0, card.width() - u(80), 1e6),
+                                                                  Qt::AlignCenter | Qt::TextWordWrap, line);
+        const qreal h = std::max<qreal>(u(48), box.height() + u(12));
+        p.drawText(QRectF(card.left() + u(40), y, card.width() - u(80), h), Qt::AlignCenter | Qt::TextWordWrap, line);
+        y += h;
     }
 }
 
