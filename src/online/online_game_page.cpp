@@ -371,7 +371,12 @@ void OnlineGamePageV2::paintEvent(QPaintEvent*) {
 void OnlineGamePageV2::relayout() {
     const bool landscape = width() > height();
     if (root_ && landscape == landscape_) {
-        if (landscape_) sideColumn_->setFixedWidth(int(std::clamp<qreal>(width() * 0.38, u(700), u(900))));
+        if (landscape_) {
+            sideColumn_->setFixedWidth(int(std::clamp<qreal>(width() * 0.38, u(700), u(900))));
+            moveList_->setFixedWidth(int(u(330)));
+        } else {
+            moveList_->setFixedHeight(int(u(200)));
+        }
         game_->setGeometry(rect());
         return;
     }
