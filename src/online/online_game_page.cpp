@@ -17,7 +17,6 @@
 #include "shared/media/game_result_video_overlay.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shared/player/player_dialogs.h"
-#include "shared/widgets/theme_backgrounds.h"
 #include "shell/neighbour_dialogs.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/theme_icons.h"
@@ -231,9 +230,6 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     setObjectName(QStringLiteral("OnlineGamePageV2"));
     model_->setView(this);
 
-    auto* background = new ThemedPageBackground(std::nullopt, this);
-    background->setObjectName(QStringLiteral("onlineBackground"));
-    background->lower();
 
     game_ = new QWidget(this);
     game_->setObjectName(QStringLiteral("onlineGameLayout"));
@@ -357,8 +353,6 @@ void OnlineGamePageV2::showBar(const QString& text, MessageBarRole role, int ms)
 
 void OnlineGamePageV2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (QObject* child : children())
-        if (auto* bg = qobject_cast<ThemedPageBackground*>(child)) bg->setGeometry(rect());
     relayout();
     placeOverlays();
 }
