@@ -1,4 +1,5 @@
 #include "app/app_root.h"
+#include "online/online_game_page.h"
 
 #include "account/current_user.h"
 #include "online/live/live_games_tab.h"
@@ -129,7 +130,14 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     installLocalPlayPages(*router_);
     installStudioPages(*router_, container_);
     container_.set(quickSettingsLauncherProvider,
-                   QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); }});
+                   QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); },
+                                         [this](QWidget* anchor, std::function<void()> onBackToHome) {
+                                             showQuickSettingsSheet(container_, anchor, true, std::move(onBackToHome));
+                                         }});
+    // The rated online game.
+    router_->setBuilder(QStringLiteral("/online-game-v2"), [this](const NavigationState& state) -> QWidget* {
+        return new OnlineGamePageV2(container_, onlineGameArgs(state));
+    });
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);

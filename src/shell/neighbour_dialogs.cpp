@@ -20,4 +20,20 @@ void SaveToPersonalRecordsSheet::show(QWidget* context, const SaveToRecordsArgs&
 const Provider<SaveToPersonalRecordsSheet> saveToPersonalRecordsSheetProvider{
     "saveToPersonalRecordsSheetProvider", [](Ref&) { return std::make_shared<SaveToPersonalRecordsSheet>(); }};
 
+void ShareGameSheet::show(QWidget* context, const ShareGameArgs& args) {
+    if (opener) {
+        opener(context, args);
+        return;
+    }
+    showPlaceholderDialog(context, QStringLiteral("ShareGameSheet"),
+                          {QStringLiteral("roomId: ") + args.roomId,
+                           QStringLiteral("gameId: ") + args.gameId.value_or(QStringLiteral("-")),
+                           QStringLiteral("gameType: ") + QString::number(args.gameType),
+                           QStringLiteral("myName: ") + args.myName,
+                           QStringLiteral("opponentName: ") + args.opponentName});
+}
+
+const Provider<ShareGameSheet> shareGameSheetProvider{"shareGameSheetProvider",
+                                                      [](Ref&) { return std::make_shared<ShareGameSheet>(); }};
+
 }  // namespace pelvaro

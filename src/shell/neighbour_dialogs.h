@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -33,5 +34,23 @@ public:
     std::function<void(QWidget*, const SaveToRecordsArgs&)> opener;
 };
 extern const Provider<SaveToPersonalRecordsSheet> saveToPersonalRecordsSheetProvider;
+
+// ---- The share sheet of an online game ----
+struct ShareGameArgs {
+    QString roomId;
+    std::optional<QString> gameId;
+    int gameType = 2;  // 3 for a hidden-piece game
+    QString myName;
+    QString opponentName;
+    bool operator==(const ShareGameArgs&) const = default;
+};
+
+class ShareGameSheet {
+public:
+    virtual ~ShareGameSheet() = default;
+    virtual void show(QWidget* context, const ShareGameArgs& args);
+    std::function<void(QWidget*, const ShareGameArgs&)> opener;
+};
+extern const Provider<ShareGameSheet> shareGameSheetProvider;
 
 }  // namespace pelvaro

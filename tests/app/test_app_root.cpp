@@ -1,3 +1,4 @@
+#include "online/online_game_page.h"
 #include <QtTest>
 
 #include "app/app_root.h"
@@ -75,10 +76,11 @@ private slots:
         QVERIFY(qGray(dark.pixel(5, dark.height() - 5)) < 80);
 
         root.router()->go("/online-game-v2?username=Lan");
-        auto* online = qobject_cast<PlaceholderPage*>(root.router()->navigator()->currentWidget());
+        auto* online = root.router()->navigator()->currentWidget()->findChild<OnlineGamePageV2*>();
+        if (!online) online = qobject_cast<OnlineGamePageV2*>(root.router()->navigator()->currentWidget());
         QVERIFY(online);
-        QCOMPARE(online->screenName(), QString("OnlineGamePageV2"));
-        QVERIFY(PlaceholderPage::describeInputs(*root.router()->currentState()).contains("elo: 1000"));
+        QCOMPARE(online->model().args().username, QString("Lan"));
+        QCOMPARE(online->model().args().elo, 1000);
 
         // The wood-board demo is built, not a placeholder: a full game stands ready.
         root.router()->go("/board-v2-demo");

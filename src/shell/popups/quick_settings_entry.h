@@ -13,6 +13,8 @@ namespace pelvaro {
 
 struct QuickSettingsLauncher {
     std::function<void(QWidget* anchor)> open;
+    // The in-game form, whose "Back to Home" runs the game's leave action.
+    std::function<void(QWidget* anchor, std::function<void()> onBackToHome)> openInGame;
 };
 
 inline const StateProvider<QuickSettingsLauncher> quickSettingsLauncherProvider{

@@ -1,0 +1,127 @@
+// The online game page under a running game: from a move broadcast to the
+// painted page, and one tick of the game clock (only the clock boxes and the
+// per-move bars repaint). Prints the median and worst of each.
+//   online_page
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "online/online_clock.h"
+#include "online/online_game_page.h"
+#include "online/v2_controller.h"
+#include "rules/position.h"
+#include "services/deployment_settings.h"
+#include "services/network_providers.h"
+#include "shell/theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace pelvaro;
+
+namespace {
+
+struct Stats {
+    double median = 0, worst = 0;
+};
+
+Stats statsOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.back()};
+}
+
+QString nextMove(const QStringList& history, int pick) {
+    Position pos(false, false);
+    for (const auto& uci : history)
+        for (const auto& m : pos.legalMovesWith({std::nullopt, false, true}))
+            if (QString::fromStdString(m.coordinateText()) == uci) {
+                pos.makeMove(m);
+                break;
+            }
+    const auto legal = pos.legalMovesWith({std::nullopt, false, true});
+    return legal.empty() ? QString() : QString::fromStdString(legal[size_t(pick) % legal.size()].coordinateText());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    auto clock = std::make_shared<ManualOnlineClock>();
+    auto settings = std::make_shared<DeploymentSettings>();
+    settings->apiBaseUrl = QStringLiteral("http://127.0.0.1:9");  // nothing listens: the page is fed by hand
+    settings->wsUrl = QStringLiteral("ws://127.0.0.1:9");
+    ProviderContainer c({onlineClockProvider.overrideWithValue(clock), deploymentSettingsProvider.overrideWithValue(settings)});
+    c.set(appLocalizationsProvider, &AppLocalizations::load(QStringLiteral("vi")));
+    AppFonts::load();
+    AppTheme::apply(app, c.read(themeControllerProvider)->colors());
+    setDefaultContainer(&c);
+    const QSize size(1280, 760);
+    c.set(screenScaleProvider, ScreenScale::forWindow(size));
+    QWidget window;
+    attachContainer(&window, c);
+    window.resize(size);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    OnlineGameArgs args;
+    args.odId = QStringLiteral("me");
+    args.roomId = QStringLiteral("r1");
+    auto* page = new OnlineGamePageV2(c, args, &window);
+    layout->addWidget(page);
+    window.show();
+    QCoreApplication::processEvents();
+
+    V2Controller& controller = c.notifier(v2ControllerProvider);
+    RoomSnapshot s;
+    s.roomId = QStringLiteral("r1");
+    s.status = RoomStatus::playing;
+    RoomPlayer me, opp;
+    me.odId = QStringLiteral("me");
+    me.username = QStringLiteral("Minh Anh");
+    opp.odId = QStringLiteral("opp");
+    opp.username = QStringLiteral("Hoàng Long");
+    s.players = {me, opp};
+    s.playerColors = QMap<QString, QString>{{QStringLiteral("me"), QStringLiteral("w")}, {QStringLiteral("opp"), QStringLiteral("b")}};
+    RoomGame game;
+    game.gameId = QStringLiteral("g1");
+    game.startFen = QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1");
+    game.currentFen = game.startFen;
+    game.timeRemaining = TimeRemaining{300000, 300000};
+    s.game = game;
+    controller._processSnapshot(s);
+    QCoreApplication::processEvents();
+
+    std::vector<double> moves, ticks;
+    QStringList history;
+    for (int i = 0; i < 80; ++i) {
+        const QString uci = nextMove(history, i * 7);
+        if (uci.isEmpty()) break;
+        history << uci;
+        MoveBroadcast b;
+        b.uci = uci;
+        b.nextToMove = i % 2 == 0 ? QStringLiteral("b") : QStringLiteral("w");
+        QElapsedTimer t;
+        t.start();
+        controller._onMoveBroadcast(b);
+        window.repaint();
+        moves.push_back(double(t.nsecsElapsed()) / 1e6);
+        for (int k = 0; k < 3; ++k) {
+            QElapsedTimer tick;
+            tick.start();
+            clock->advance(100);
+            QCoreApplication::processEvents();
+            ticks.push_back(double(tick.nsecsElapsed()) / 1e6);
+        }
+    }
+    const Stats m = statsOf(moves), k = statsOf(ticks);
+    std::printf("move broadcast to painted page: median %.2f ms, worst %.2f ms (%zu moves)\n", m.median, m.worst,
+                moves.size());
+    std::printf("clock tick: median %.3f ms, worst %.3f ms (%zu ticks)\n", k.median, k.worst, ticks.size());
+    delete page;
+    setDefaultContainer(nullptr);
+    return 0;
+}

@@ -1,0 +1,837 @@
+#include "online/online_game_page.h"
+
+#include "board/xiangqi_board_v2.h"
+#include "core/app_colors.h"
+#include "core/structured_logger.h"
+#include "online/chat_bubbles.h"
+#include "online/game_action_bar.h"
+#include "online/game_result_dialog.h"
+#include "online/game_view_support.h"
+#include "online/in_game_chat_panel.h"
+#include "online/matchmaking_search_panel.h"
+#include "online/player_info_card.h"
+#include "online/player_panel.h"
+#include "online/quick_chat_sheet.h"
+#include "online/spectators_panel.h"
+#include "online/v2_controller.h"
+#include "shared/media/game_result_video_overlay.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shared/player/player_dialogs.h"
+#include "shell/neighbour_dialogs.h"
+#include "shell/popups/quick_settings_entry.h"
+#include "shell/theme_icons.h"
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace pelvaro {
+
+using gameview::alpha;
+using gameview::PaintedBox;
+using gameview::pick;
+using gameview::textFont;
+using gameview::u;
+
+namespace {
+
+constexpr uint kIconError = MaterialIcon::errorOutline;
+constexpr uint kIconCloudOff = MaterialIcon::wifiOffRounded;
+constexpr uint kIconWifiOff = MaterialIcon::wifiOff;
+constexpr uint kIconFlag = MaterialIcon::flag;
+constexpr uint kIconMenu = MaterialIcon::moreHoriz;
+
+QColor pageColor(AppVisualStyle style) {
+    switch (style) {
+    case AppVisualStyle::royal: return QColor(0x3E2D20);
+    case AppVisualStyle::jade: return QColor(0xF7F4EE);
+    case AppVisualStyle::classic: return QColor(0x1A0E08);
+    }
+    return QColor(0x1A0E08);
+}
+
+QColor orange() { return QColor(0xFB8C00); }
+
+QColor roleColor(const QObject* view, MessageBarRole role) {
+    const ColorScheme scheme = AppColors::of(view).colorScheme();
+    switch (role) {
+    case MessageBarRole::primary: return scheme.primary;
+    case MessageBarRole::tertiary: return scheme.tertiary;
+    case MessageBarRole::outline: return AppColors::of(view).outline();
+    case MessageBarRole::error: return scheme.error;
+    }
+    return scheme.primary;
+}
+
+qint64 wallNow() { return QDateTime::currentMSecsSinceEpoch(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- phase layer
+
+OnlinePhaseLayer::OnlinePhaseLayer(QWidget* parent) : QWidget(parent), ringTimer_(new QTimer(this)) {
+    ringTimer_->setInterval(50);
+    connect(ringTimer_, &QTimer::timeout, this, [this] {
+        update();
+        if (ringValue() <= 0) ringTimer_->stop();
+    });
+    hide();
+}
+
+void OnlinePhaseLayer::setLook(Look look) {
+    look_ = std::move(look);
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    for (const Button& b : look_.buttons) {
+        auto* box = new PaintedBox(
+            [label = b.label, color = b.color](QPainter& p, const QRectF& r) {
+                QPainterPath path;
+                path.addRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2, r.height() / 2);
+                gameview::drawSoftShadow(p, path, QColor(0, 0, 0, 70), u(6), QPointF(0, u(3)));
+                QLinearGradient g(r.topLeft(), r.bottomLeft());
+                g.setColorAt(0, color.lighter(118));
+                g.setColorAt(1, color);
+                p.fillPath(path, g);
+                p.setPen(QPen(alpha(Qt::white, 0.25), 1));
+                p.drawPath(path);
+                p.setPen(contrastingTextColor(color));
+                p.setFont(textFont(u(24), QFont::DemiBold));
+                p.drawText(r, Qt::AlignCenter, label);
+            },
+            b.onTap, this);
+        box->setCursor(Qt::PointingHandCursor);
+        box->setObjectName(QStringLiteral("phaseButton"));
+        box->show();
+        buttons_ << box;
+    }
+    placeButtons();
+    update();
+}
+
+void OnlinePhaseLayer::startRing(double seconds) {
+    ringStart_ = seconds;
+    ringStartedAt_ = wallNow();
+    if (seconds > 0) ringTimer_->start();
+    update();
+}
+
+double OnlinePhaseLayer::ringValue() const {
+    const double passed = double(wallNow() - ringStartedAt_) / 1000.0;
+    return std::max(0.0, ringStart_ - passed);
+}
+
+int OnlinePhaseLayer::ringNumber() const { return onlinepage::matchReadyShownNumber(ringValue()); }
+
+QStringList OnlinePhaseLayer::texts() const {
+    QStringList out{look_.title};
+    if (!look_.accentLine.isEmpty()) out << look_.accentLine;
+    out << look_.lines;
+    for (const Button& b : look_.buttons) out << b.label;
+    return out;
+}
+
+QRectF OnlinePhaseLayer::cardRect() const {
+    const qreal w = std::min<qreal>(width() - u(48), u(760));
+    qreal lines = 0;
+    const QFontMetricsF metrics(textFont(u(26)));
+    for (const QString& line : look_.lines)
+        lines += std::max<qreal>(u(48), metrics.boundingRect(QRectF(0, 0, w - u(80), 1e6), Qt::AlignCenter | Qt::TextWordWrap, line).height() + u(12));
+    qreal h = u(110) + lines + (look_.accentLine.isEmpty() ? 0 : u(56)) +
+              (look_.ring ? u(240) : look_.icon ? u(112) : 0) + (look_.buttons.isEmpty() ? 0 : u(120));
+    h = std::min<qreal>(h, height() - u(32));
+    return QRectF((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void OnlinePhaseLayer::placeButtons() {
+    if (buttons_.isEmpty()) return;
+    const QRectF card = cardRect();
+    const qreal bh = u(76), gap = u(20);
+    const qreal bw = std::min<qreal>((card.width() - u(64) - gap * (buttons_.size() - 1)) / buttons_.size(), u(300));
+    const qreal total = bw * buttons_.size() + gap * (buttons_.size() - 1);
+    qreal x = card.center().x() - total / 2;
+    for (QWidget* b : buttons_) {
+        b->setGeometry(QRectF(x, card.bottom() - u(36) - bh, bw, bh).toRect());
+        x += bw + gap;
+    }
+}
+
+void OnlinePhaseLayer::resizeEvent(QResizeEvent*) { placeButtons(); }
+
+void OnlinePhaseLayer::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0, 0, 0, int(255 * look_.veil)));
+    const QRectF card = cardRect();
+    QPainterPath path;
+    path.addRoundedRect(card, u(28), u(28));
+    gameview::drawSoftShadow(p, path, QColor(0, 0, 0, 120), u(18), QPointF(0, u(6)));
+    QLinearGradient g(card.topLeft(), card.bottomLeft());
+    g.setColorAt(0, QColor(0x3A2A1E));
+    g.setColorAt(1, QColor(0x22170F));
+    p.fillPath(path, g);
+    p.setPen(QPen(QColor(0xC9A45C), u(2)));
+    p.drawPath(path);
+
+    qreal y = card.top() + u(36);
+    if (!look_.ring && look_.icon) {
+        gameview::drawIcon(p, QRectF(card.center().x() - u(48), y, u(96), u(96)), look_.icon,
+                           look_.iconColor.isValid() ? look_.iconColor : QColor(0xE53935), u(88));
+        y += u(112);
+    }
+    p.setPen(look_.titleColor);
+    p.setFont(textFont(u(40), QFont::Bold));
+    p.drawText(QRectF(card.left() + u(32), y, card.width() - u(64), u(64)), Qt::AlignCenter | Qt::TextWordWrap,
+               look_.title);
+    y += u(64);
+    if (!look_.accentLine.isEmpty()) {
+        p.setPen(look_.accentColor);
+        p.setFont(textFont(u(32), QFont::DemiBold));
+        p.drawText(QRectF(card.left() + u(32), y, card.width() - u(64), u(48)), Qt::AlignCenter, look_.accentLine);
+        y += u(56);
+    }
+    if (look_.ring) {
+        const qreal d = u(190);
+        const QRectF ring(card.center().x() - d / 2, y + u(10), d, d);
+        const double value = ringValue();
+        p.setPen(QPen(alpha(Qt::white, 0.15), u(12), Qt::SolidLine, Qt::RoundCap));
+        p.drawEllipse(ring);
+        p.setPen(QPen(look_.accentColor.isValid() ? look_.accentColor : QColor(0xE8C26A), u(12), Qt::SolidLine,
+                      Qt::RoundCap));
+        p.drawArc(ring, 90 * 16, int(-360 * 16 * (value / 5.0)));
+        p.setPen(Qt::white);
+        p.setFont(textFont(u(84), QFont::Bold));
+        p.drawText(ring, Qt::AlignCenter, QString::number(onlinepage::matchReadyShownNumber(value)));
+        y += u(230);
+    }
+    p.setFont(textFont(u(26)));
+    p.setPen(alpha(Qt::white, 0.82));
+    for (const QString& line : look_.lines) {
+        const QRectF box = QFontMetricsF(p.font()).boundingRect(QRectF(0, 0, card.width() - u(80), 1e6),
+                                                                  Qt::AlignCenter | Qt::TextWordWrap, line);
+        const qreal h = std::max<qreal>(u(48), box.height() + u(12));
+        p.drawText(QRectF(card.left() + u(40), y, card.width() - u(80), h), Qt::AlignCenter | Qt::TextWordWrap, line);
+        y += h;
+    }
+}
+
+// ---------------------------------------------------------------- page
+
+OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs args, QWidget* parent)
+    : QWidget(parent), container_(container),
+      model_(std::make_unique<OnlineGamePageModel>(container, std::move(args))) {
+    setObjectName(QStringLiteral("OnlineGamePageV2"));
+    model_->setView(this);
+
+
+    game_ = new QWidget(this);
+    game_->setObjectName(QStringLiteral("onlineGameLayout"));
+    topRow_ = new QWidget(game_);
+    sideColumn_ = new QWidget(game_);
+    opponentPanel_ = new PlayerPanel({.isOpponent = true}, topRow_);
+    opponentPanel_->setObjectName(QStringLiteral("opponentPanel"));
+    chip_ = new AnimatedStatChip({}, topRow_);
+    menu_ = new PaintedBox(
+        [this](QPainter& p, const QRectF& r) {
+            const AppVisualStyle style = gameview::styleOf(this);
+            const qreal d = std::min(r.width(), r.height()) - 2;
+            const QRectF c(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
+            QRadialGradient g(c.center() - QPointF(d * 0.2, d * 0.2), d);
+            const QColor base = style == AppVisualStyle::jade    ? QColor(0x2E7D5B)
+                                : style == AppVisualStyle::royal ? QColor(0x8E5A2B)
+                                                                 : QColor(0x6D3B1F);
+            g.setColorAt(0, base.lighter(150));
+            g.setColorAt(1, base.darker(115));
+            QPainterPath path;
+            path.addEllipse(c);
+            gameview::drawSoftShadow(p, path, QColor(0, 0, 0, 90), u(6), QPointF(0, u(2)));
+            p.fillPath(path, g);
+            p.setPen(QPen(QColor(0xE8C26A), u(2)));
+            p.drawEllipse(c);
+            gameview::drawIcon(p, c.adjusted(d * 0.22, d * 0.22, -d * 0.22, -d * 0.22), kIconMenu, QColor(0xFFF3D6));
+        },
+        [this] { openMenu(); }, topRow_);
+    menu_->setObjectName(QStringLiteral("onlineMenuButton"));
+    menu_->setFixedSize(int(u(92)), int(u(92)));
+    menu_->setCursor(Qt::PointingHandCursor);
+    auto* top = new QHBoxLayout(topRow_);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(int(u(12)));
+    top->addWidget(opponentPanel_, 1);
+    top->addWidget(chip_, 0, Qt::AlignVCenter);
+    top->addWidget(menu_, 0, Qt::AlignVCenter);
+
+    board_ = new XiangqiBoardV2({.boardState = &model_->board()}, game_);
+    board_->setObjectName(QStringLiteral("onlineBoard"));
+    connect(board_, &XiangqiBoardV2::moveRequested, this, [this](BoardSquare from, BoardSquare to) {
+        if (model_->onBoardMove(from, to)) ++boardVersion_;
+        board_->clearSelection();
+        render();
+    });
+    moveList_ = new MoveHistoryPanel({}, game_);
+    moveList_->setObjectName(QStringLiteral("onlineMoveList"));
+    ownPanel_ = new PlayerPanel({}, game_);
+    ownPanel_->setObjectName(QStringLiteral("ownPanel"));
+
+    connectionError_ = new OnlinePhaseLayer(this);
+    connectionError_->setObjectName(QStringLiteral("connectionErrorScreen"));
+    matchReady_ = new OnlinePhaseLayer(this);
+    matchReady_->setObjectName(QStringLiteral("matchReadyLayer"));
+    reconnect_ = new OnlinePhaseLayer(this);
+    reconnect_->setObjectName(QStringLiteral("reconnectOverlay"));
+    fatal_ = new OnlinePhaseLayer(this);
+    fatal_->setObjectName(QStringLiteral("fatalErrorScreen"));
+    errorOverlay_ = new OnlinePhaseLayer(this);
+    errorOverlay_->setObjectName(QStringLiteral("errorOverlay"));
+
+    bar_ = new QLabel(this);
+    bar_->setObjectName(QStringLiteral("onlineMessageBar"));
+    bar_->setAlignment(Qt::AlignCenter);
+    bar_->setWordWrap(true);
+    bar_->hide();
+    barTimer_ = new QTimer(this);
+    barTimer_->setSingleShot(true);
+    connect(barTimer_, &QTimer::timeout, bar_, &QWidget::hide);
+    reconnectTimer_ = new QTimer(this);
+    reconnectTimer_->setInterval(1000);
+    connect(reconnectTimer_, &QTimer::timeout, this, [this] { render(); });
+
+    connect(model_.get(), &OnlineGamePageModel::redrawRequested, this, [this] {
+        ++boardVersion_;
+        render();
+    });
+    connect(model_.get(), &OnlineGamePageModel::stateApplied, this, [this] { render(); });
+    connect(model_.get(), &OnlineGamePageModel::messageBar, this, &OnlineGamePageV2::showBar);
+
+    relayout();
+    model_->start();
+    render();
+}
+
+OnlineGamePageV2::~OnlineGamePageV2() {
+    model_->dispose();
+    // The board draws the model's board state: it goes first.
+    delete board_;
+    board_ = nullptr;
+}
+
+QWidget* OnlineGamePageV2::menuButton() const { return menu_; }
+MatchmakingSearchPanel* OnlineGamePageV2::searchPanel() const { return search_; }
+GameActionBar* OnlineGamePageV2::actionBar() const { return actionBar_; }
+GameResultDialog* OnlineGamePageV2::resultDialog() const { return dialog_; }
+GameResultVideoOverlay* OnlineGamePageV2::resultVideo() const { return video_; }
+PlayerInfoCard* OnlineGamePageV2::rematchCard() const { return rematchCard_; }
+
+bool OnlineGamePageV2::showsGameLayout() const { return game_->isVisible(); }
+
+QString OnlineGamePageV2::messageBarText() const { return bar_->isVisible() ? bar_->text() : QString(); }
+bool OnlineGamePageV2::showsMessageBar() const { return bar_->isVisible(); }
+
+void OnlineGamePageV2::showBar(const QString& text, MessageBarRole role, int ms) {
+    const QColor fill = roleColor(this, role);
+    const QColor ink = contrastingTextColor(fill);
+    bar_->setText(text);
+    bar_->setFont(textFont(std::max<qreal>(13, u(26)), QFont::DemiBold));
+    bar_->setStyleSheet(QStringLiteral("QLabel#onlineMessageBar { background: %1; color: %2; border-radius: %3px;"
+                                       " padding: %4px %5px; }")
+                            .arg(fill.name(QColor::HexArgb), ink.name())
+                            .arg(int(u(18)))
+                            .arg(int(u(16)))
+                            .arg(int(u(28))));
+    bar_->show();
+    bar_->raise();
+    placeOverlays();
+    barTimer_->start(ms);
+}
+
+void OnlineGamePageV2::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+    placeOverlays();
+}
+
+void OnlineGamePageV2::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), pageColor(gameview::styleOf(this)));
+}
+
+void OnlineGamePageV2::relayout() {
+    const bool landscape = width() > height();
+    if (root_ && landscape == landscape_) {
+        if (landscape_) {
+            sideColumn_->setFixedWidth(int(std::clamp<qreal>(width() * 0.38, u(700), u(900))));
+            moveList_->setFixedWidth(int(u(330)));
+        } else {
+            moveList_->setFixedHeight(int(u(200)));
+        }
+        game_->setGeometry(rect());
+        return;
+    }
+    landscape_ = landscape;
+    delete root_;
+    delete sideColumn_->layout();
+    const int gap = int(u(16));
+    if (landscape_) {
+        auto* side = new QVBoxLayout(sideColumn_);
+        side->setContentsMargins(0, 0, 0, 0);
+        side->setSpacing(gap);
+        side->addWidget(topRow_);
+        side->addStretch(1);
+        side->addWidget(ownPanel_);
+        // The panels are drawn for a wide card; the column gives them a third of the page.
+        sideColumn_->setFixedWidth(int(std::clamp<qreal>(width() * 0.38, u(700), u(900))));
+        sideColumn_->show();
+        auto* row = new QHBoxLayout(game_);
+        row->setContentsMargins(gap, gap, gap, gap);
+        row->setSpacing(gap);
+        row->addWidget(sideColumn_);
+        row->addWidget(board_, 1);
+        row->addWidget(moveList_);
+        moveList_->setFixedWidth(int(u(330)));
+        moveList_->setMaximumHeight(QWIDGETSIZE_MAX);
+        moveList_->setMinimumHeight(0);
+        root_ = row;
+    } else {
+        sideColumn_->hide();
+        auto* col = new QVBoxLayout(game_);
+        col->setContentsMargins(gap, gap, gap, gap);
+        col->setSpacing(gap);
+        col->addWidget(topRow_);
+        col->addWidget(board_, 1);
+        col->addWidget(moveList_);
+        col->addWidget(ownPanel_);
+        moveList_->setMinimumWidth(0);
+        moveList_->setMaximumWidth(QWIDGETSIZE_MAX);
+        moveList_->setFixedHeight(int(u(200)));
+        root_ = col;
+    }
+    game_->setGeometry(rect());
+    shownListKey_.clear();
+    if (model_->isDisposed()) return;
+    render();
+}
+
+void OnlineGamePageV2::placeOverlays() {
+    for (OnlinePhaseLayer* l : {connectionError_, matchReady_, reconnect_, fatal_, errorOverlay_}) l->setGeometry(rect());
+    if (search_) search_->setGeometry(rect());
+    if (actionBar_) {
+        const int h = actionBar_->sizeHint().height();
+        actionBar_->setGeometry(0, height() - h, width(), h);
+    }
+    if (bar_->isVisible()) {
+        const int w = std::min(width() - int(u(48)), int(u(900)));
+        bar_->setFixedWidth(w);
+        bar_->adjustSize();
+        const int bottom = actionBar_ && actionBar_->isVisible() ? actionBar_->y() : height();
+        bar_->move((width() - w) / 2, bottom - bar_->height() - int(u(36)));
+    }
+    if (video_) video_->setGeometry(board_->rect());
+}
+
+void OnlineGamePageV2::render() {
+    if (model_->isDisposed() || !board_) return;
+    if (rendering_) {
+        // Asked again while drawing (a view's callback changed the state): once more after this.
+        renderAgain_ = true;
+        return;
+    }
+    rendering_ = true;
+    const OnlineGameState s = model_->state();
+    try {
+        renderPanels(s);
+        renderBoard(s);
+        renderList(s);
+        renderLayers(s);
+        renderResult(s);
+        placeOverlays();
+    } catch (const std::exception& e) {
+        consolePrint(QStringLiteral("[OnlineGamePageV2] render error: ") + QString::fromUtf8(e.what()));
+    }
+    rendering_ = false;
+    if (std::exchange(renderAgain_, false)) render();
+}
+
+void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
+    const bool playing = s.phase == GamePhase::playing;
+    const bool white = s.myColor == QStringLiteral("w");
+    const qint64 whiteMs = s.timeRemaining ? s.timeRemaining->whiteMs : 0;
+    const qint64 blackMs = s.timeRemaining ? s.timeRemaining->blackMs : 0;
+    const qint64 limit = s.roomConfig ? s.roomConfig->moveTimeLimitMs : 0;
+    const QString own = model_->ownId();
+    auto status = [&](const std::optional<RoomPlayer>& p) -> std::optional<QString> {
+        if (!p) return std::nullopt;
+        const auto it = s.networkStatusByUser.constFind(p->odId);
+        return it == s.networkStatusByUser.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    };
+    const QString gameKey = s.gameId.value_or(QString());
+    if (opponentPanel_->property("gameKey").toString() != gameKey && opponentPanel_->property("gameKey").isValid()) {
+        // A new game builds fresh panels (their clocks and bubbles start over).
+        auto* freshOpp = new PlayerPanel({.isOpponent = true}, topRow_);
+        freshOpp->setObjectName(QStringLiteral("opponentPanel"));
+        static_cast<QBoxLayout*>(topRow_->layout())->replaceWidget(opponentPanel_, freshOpp);
+        delete opponentPanel_;
+        opponentPanel_ = freshOpp;
+        auto* freshOwn = new PlayerPanel({}, ownPanel_->parentWidget());
+        freshOwn->setObjectName(QStringLiteral("ownPanel"));
+        if (QLayout* l = ownPanel_->parentWidget()->layout()) l->replaceWidget(ownPanel_, freshOwn);
+        delete ownPanel_;
+        ownPanel_ = freshOwn;
+        freshOpp->show();
+        freshOwn->show();
+    }
+    opponentPanel_->setProperty("gameKey", gameKey);
+
+    PlayerPanelParams opp;
+    opp.player = s.opponent;
+    opp.isDisconnected = s.opponentDisconnected;
+    opp.isOpponent = true;
+    opp.isActive = !s.isMyTurn;
+    opp.timeMs = s.timeRemaining ? (white ? blackMs : whiteMs) : 0;
+    if (!s.isMyTurn) opp.moveTimeRemainingMs = s.moveTimeRemainingMs;
+    opp.moveTimeLimitMs = limit;
+    opp.isClockRunning = playing && !s.isMyTurn;
+    opp.networkStatus = status(s.opponent);
+    opp.forfeitAt = s.opponentForfeitAt;
+    opp.lastMessage = model_->latestOpponentMessage();
+    if (landscape_) opp.onOpenChat = [this] { openRoomChat(); };
+    const QString oppId = s.opponent ? s.opponent->odId : QString();
+    opp.onTapPlayer = [this, oppId] { showPlayerProfile(oppId); };
+    opponentPanel_->setParams(std::move(opp));
+
+    PlayerPanelParams mine;
+    mine.player = s.me;
+    mine.isActive = s.isMyTurn;
+    mine.timeMs = s.timeRemaining ? (white ? whiteMs : blackMs) : 0;
+    if (s.isMyTurn) mine.moveTimeRemainingMs = s.moveTimeRemainingMs;
+    mine.moveTimeLimitMs = limit;
+    mine.isClockRunning = playing && s.isMyTurn;
+    mine.networkStatus = s.networkStatusByUser.contains(own) ? std::optional<QString>(s.networkStatusByUser.value(own))
+                                                             : std::nullopt;
+    mine.forfeitAt = s.me ? s.me->forfeitAt : std::nullopt;
+    mine.lastMessage = model_->latestOwnMessage();
+    mine.isPlaying = playing;
+    mine.unreadCount = s.unreadChatCount;
+    mine.onOpenChat = [this] { openRoomChat(); };
+    mine.onOpenQuickChat = [this] { openQuickChat(); };
+    mine.onResign = [this] { model_->confirmResign(); };
+    mine.onOfferDraw = [this] { model_->offerDraw(); };
+    mine.onShareGame = [this] { shareGame(); };
+    mine.onTapPlayer = [this, own] { showPlayerProfile(own); };
+    ownPanel_->setParams(std::move(mine));
+
+    chip_->setParams({s.spectatorCount, model_->latestSpectatorMessage(), [this] { showSpectators(); }});
+}
+
+void OnlineGamePageV2::renderBoard(const OnlineGameState& s) {
+    XiangqiBoardV2::Params p;
+    p.boardState = &model_->board();
+    p.flipped = s.myColor == QStringLiteral("b");
+    p.playerSide = s.myColor == QStringLiteral("w") ? Side::red : Side::black;
+    p.interactive = s.phase == GamePhase::playing && s.isMyTurn && !model_->pendingMoveUci();
+    p.moveAnimationMs = 300;
+    if (s.isBlindChess) {
+        p.showCapturedPieces = true;
+        p.capturedPieceLetters = s.revealedPieces;
+    }
+    p.showPiecePalette = false;
+    const auto& old = board_->params();
+    const bool same = old.boardState == p.boardState && old.flipped == p.flipped && old.playerSide == p.playerSide &&
+                      old.interactive == p.interactive && old.capturedPieceLetters == p.capturedPieceLetters &&
+                      old.showCapturedPieces == p.showCapturedPieces;
+    if (same && shownBoardVersion_ == boardVersion_) return;
+    shownBoardVersion_ = boardVersion_;
+    ++boardBuilds_;
+    board_->setParams(std::move(p));
+}
+
+void OnlineGamePageV2::renderList(const OnlineGameState& s) {
+    const QList<MoveHistoryEntry> entries = model_->moveEntries();
+    QString key = QString::number(entries.size()) + QLatin1Char('|') + QString::number(int(landscape_)) +
+                  QLatin1Char('|') + QString::number(int(s.phase == GamePhase::playing));
+    for (const auto& e : entries) key += e.notation + e.uci.value_or(QString()) + QString::number(int(e.piece ? int(*e.piece) : -1));
+    if (key == shownListKey_) return;
+    shownListKey_ = key;
+    ++listBuilds_;
+    MoveHistoryPanel::Params p;
+    p.moves = entries;
+    p.currentIndex = entries.isEmpty() ? std::nullopt : std::optional<int>(int(entries.size()) - 1);
+    p.vertical = landscape_;
+    p.compact = !landscape_;
+    moveList_->setParams(std::move(p));
+}
+
+void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
+    const OnlineScreenPlan plan = model_->plan();
+    const bool vi = gameview::vietnamese(this);
+    const AppColors colors = AppColors::of(this);
+    game_->setVisible(!plan.connectionErrorScreen);
+
+    if (plan.connectionErrorScreen) {
+        OnlinePhaseLayer::Look look;
+        look.veil = 0.55;
+        look.icon = kIconCloudOff;
+        look.iconColor = QColor(0xE57373);
+        look.title = QStringLiteral("Lỗi kết nối");
+        look.lines = {QStringLiteral("Không thể kết nối đến máy chủ trận đấu."),
+                      QStringLiteral("Vui lòng kiểm tra kết nối mạng và thử lại.")};
+        look.buttons = {{vi ? QStringLiteral("Quay lại") : QStringLiteral("Back"), QColor(0x6D5A48), [this] { model_->goHome(); }},
+                        {vi ? QStringLiteral("Thử lại") : QStringLiteral("Retry"), QColor(0xC9A45C),
+                         [this] { model_->retryConnection(); }}};
+        if (!connectionError_->isVisible() || connectionError_->look().title != look.title) connectionError_->setLook(look);
+        connectionError_->show();
+    } else {
+        connectionError_->hide();
+    }
+
+    // The prompt along the bottom.
+    if (plan.actionBar) {
+        GameActionBar::Params p;
+        p.hasPendingDrawOffer = s.hasPendingDrawOffer;
+        p.showMoveTimeWarning = s.showMoveTimeWarning;
+        p.extensionsRemaining = s.extensionsRemaining;
+        p.moveSecondsLeft = moveSecondsLeft(s.moveTimeRemainingMs);
+        p.onAcceptDraw = [this] { model_->acceptDraw(); };
+        p.onDeclineDraw = [this] { model_->declineDraw(); };
+        p.onRequestExtension = [this] { model_->requestExtension(); };
+        p.onDismissExtension = [this] { model_->dismissExtension(); };
+        if (!actionBar_) {
+            actionBar_ = new GameActionBar(p, this);
+            actionBar_->setObjectName(QStringLiteral("onlineActionBar"));
+            actionBar_->show();
+            placeOverlays();
+            // Slides up from below its place.
+            const QRect end = actionBar_->geometry();
+            auto* slide = new QVariantAnimation(actionBar_);
+            slide->setDuration(240);
+            slide->setEasingCurve(QEasingCurve::OutCubic);
+            slide->setStartValue(end.translated(0, int(u(180))));
+            slide->setEndValue(end);
+            connect(slide, &QVariantAnimation::valueChanged, actionBar_,
+                    [bar = actionBar_.data()](const QVariant& v) { bar->setGeometry(v.toRect()); });
+            slide->start(QAbstractAnimation::DeleteWhenStopped);
+        } else {
+            actionBar_->setParams(p);
+        }
+        actionBar_->raise();
+    } else if (actionBar_) {
+        actionBar_->deleteLater();
+        actionBar_ = nullptr;
+    }
+
+    // The search.
+    if (plan.searchPanel) {
+        MatchmakingSearchPanel::Params p;
+        p.roomConfig = s.roomConfig.value_or(onlinepage::roomConfigFromRoute(model_->args()));
+        p.statusText = s.statusMessage;
+        p.onCancel = [this] { model_->cancelSearch(); };
+        if (!search_) {
+            search_ = new MatchmakingSearchPanel(p, this);
+            search_->setObjectName(QStringLiteral("onlineSearchPanel"));
+            search_->show();
+        } else {
+            search_->setParams(p);
+        }
+        search_->raise();
+    } else if (search_) {
+        search_->deleteLater();
+        search_ = nullptr;
+    }
+
+    // Match ready.
+    if (plan.matchReady) {
+        if (!wasMatchReady_) {
+            OnlinePhaseLayer::Look look;
+            look.veil = 0.87;
+            look.ring = true;
+            look.title = vi ? QStringLiteral("Trận đấu sắp bắt đầu!") : QStringLiteral("Match about to start!");
+            if (s.opponent) look.accentLine = QStringLiteral("vs ") + s.opponent->username;
+            look.accentColor = colors.colorScheme().primary.lighter(colors.isDark() ? 100 : 150);
+            matchReady_->setLook(look);
+            matchReady_->startRing(onlinepage::matchReadyStartSeconds(s.matchReadyAt, model_->nowMs()));
+        }
+        matchReady_->show();
+        matchReady_->raise();
+    } else {
+        matchReady_->hide();
+    }
+    wasMatchReady_ = plan.matchReady;
+
+    // At most one of reconnect, fatal and error.
+    if (plan.reconnectOverlay) {
+        OnlinePhaseLayer::Look look;
+        look.veil = 0.6;
+        look.icon = kIconWifiOff;
+        look.iconColor = QColor(0xFFB74D);
+        look.title = QStringLiteral("Mất kết nối server");
+        look.lines = {onlinepage::reconnectLine(s.reconnectDeadlineMs, model_->nowMs())};
+        look.buttons = {{QStringLiteral("Quay về Sảnh"), QColor(0xC9A45C), [this] { model_->goHome(); }}};
+        if (reconnect_->look().lines != look.lines || !reconnect_->isVisible()) reconnect_->setLook(look);
+        reconnect_->show();
+        reconnect_->raise();
+        if (!reconnectTimer_->isActive()) reconnectTimer_->start();
+    } else {
+        reconnect_->hide();
+        reconnectTimer_->stop();
+    }
+    if (plan.fatalScreen) {
+        const auto f = onlinepage::fatalLook(s.errorCode.value_or(QString()));
+        OnlinePhaseLayer::Look look;
+        look.veil = 0.85;
+        look.icon = f.orange ? kIconFlag : kIconError;
+        look.iconColor = f.orange ? orange() : QColor(0xE53935);
+        look.title = f.title;
+        look.lines = {f.message};
+        look.buttons = {{QStringLiteral("Về sảnh chính"), f.orange ? orange() : colors.colorScheme().error,
+                         [this] { model_->goHome(); }}};
+        if (fatal_->look().title != look.title || !fatal_->isVisible()) fatal_->setLook(look);
+        fatal_->show();
+        fatal_->raise();
+    } else {
+        fatal_->hide();
+    }
+    if (plan.errorOverlay) {
+        OnlinePhaseLayer::Look look;
+        look.veil = 0.8;
+        look.icon = kIconError;
+        look.iconColor = QColor(0xE53935);
+        look.title = QStringLiteral("Lỗi kết nối");
+        look.lines = {s.statusMessage.value_or(QString())};
+        look.buttons = {{QStringLiteral("Quay về Sảnh"), QColor(0xC9A45C), [this] { model_->leaveAndGoHome(); }}};
+        if (errorOverlay_->look().lines != look.lines || !errorOverlay_->isVisible()) errorOverlay_->setLook(look);
+        errorOverlay_->show();
+        errorOverlay_->raise();
+    } else {
+        errorOverlay_->hide();
+    }
+}
+
+void OnlineGamePageV2::renderResult(const OnlineGameState& s) {
+    // The video over the board.
+    const std::optional<bool> win = model_->resultVideoWin();
+    if (win) {
+        const GameResultVideoEffect effect = *win ? GameResultVideoEffect::win : GameResultVideoEffect::lose;
+        if (!video_) {
+            GameResultVideoOptions o;
+            o.key = QStringLiteral("online_result_") + s.gameId.value_or(QString());
+            o.effect = effect;
+            o.opacity = 0.7;
+            QPointer<OnlineGamePageModel> m(model_.get());
+            o.onClosed = [m] {
+                if (m) m->onResultVideoClosed();
+            };
+            video_ = new GameResultVideoOverlay(o, board_);
+            video_->setObjectName(QStringLiteral("onlineResultVideo"));
+            video_->setGeometry(board_->rect());
+            video_->show();
+            video_->raise();
+        }
+    } else if (video_) {
+        video_->deleteLater();
+        video_ = nullptr;
+    }
+
+    // The dialog.
+    const OnlineScreenPlan plan = model_->plan();
+    if (plan.resultDialog) {
+        GameResultDialog::Params p;
+        p.result = *s.result;
+        p.myColor = s.myColor;
+        p.summary = model_->resultSummary();
+        p.onRequestRematch = [this] { model_->requestRematch(); };
+        p.onNewGame = [this] { model_->findNewGameAfterGame(); };
+        p.onGoHome = [this] { model_->goHomeAfterGame(); };
+        p.onAnalyze = [this] { model_->openAnalysis(); };
+        if (!dialog_) {
+            dialog_ = new GameResultDialog(p, this);
+            dialog_->setObjectName(QStringLiteral("onlineResultDialog"));
+            dialog_->followControllerState(container_);
+            dialog_->show();
+        } else if (dialog_->params().summary != p.summary || !(dialog_->params().result == p.result)) {
+            dialog_->setParams(p);
+        }
+        dialog_->setRematch({s.rematchDeclined, s.isWaitingForRematchResponse});
+        dialog_->raise();
+    } else if (dialog_) {
+        dialog_->deleteLater();
+        dialog_ = nullptr;
+    }
+
+    // The rematch card.
+    if (plan.rematchCard) {
+        PlayerInfoCard::Params p;
+        p.opponent = s.opponent;
+        p.onAccept = [this] { model_->acceptRematch(); };
+        p.onDecline = [this] { model_->declineRematch(); };
+        if (!rematchCard_) {
+            rematchCard_ = new PlayerInfoCard(p, this);
+            rematchCard_->setObjectName(QStringLiteral("onlineRematchCard"));
+            rematchCard_->show();
+        } else if (!rematchCard_->isLeaving()) {
+            rematchCard_->setParams(p);
+        }
+        rematchCard_->raise();
+    } else if (rematchCard_) {
+        // An answered card has slid out already (it answers at the end of its exit).
+        rematchCard_->deleteLater();
+        rematchCard_ = nullptr;
+    }
+    if (bar_->isVisible()) bar_->raise();
+}
+
+// ---------------------------------------------------------------- controls
+
+void OnlineGamePageV2::openRoomChat() {
+    model_->controller().markChatRead();
+    showInGameChatSheet(container_, this, model_->ownId());
+}
+
+void OnlineGamePageV2::openQuickChat() {
+    QPointer<OnlineGamePageV2> self(this);
+    showQuickChatSheet(container_, this, [self](const QString& text) {
+        if (self) self->model_->controller().sendChatMessage(text);
+    });
+}
+
+void OnlineGamePageV2::openMenu() {
+    const QuickSettingsLauncher launcher = container_.read(quickSettingsLauncherProvider);
+    QPointer<OnlineGamePageV2> self(this);
+    auto leave = [self] {
+        if (self) self->model_->confirmLeave();
+    };
+    if (launcher.openInGame) launcher.openInGame(this, leave);
+    else if (launcher.open) launcher.open(this);
+}
+
+void OnlineGamePageV2::shareGame() {
+    const OnlineGameState& s = model_->state();
+    if (!s.roomId) return;
+    ShareGameArgs a;
+    a.roomId = *s.roomId;
+    a.gameId = s.gameId;
+    a.gameType = s.isBlindChess ? 3 : 2;
+    a.myName = s.me ? s.me->username : QStringLiteral("Player 1");
+    a.opponentName = s.opponent ? s.opponent->username : QStringLiteral("Player 2");
+    container_.read(shareGameSheetProvider)->show(this, a);
+}
+
+void OnlineGamePageV2::showPlayerProfile(const QString& userId) {
+    if (userId.isEmpty()) return;
+    openPlayerProfileDialog(this, userId);
+}
+
+void OnlineGamePageV2::showSpectators() {
+    const OnlineGameState& s = model_->state();
+    if (!s.roomId) return;
+    showSpectatorsDialog(this, *s.roomId);
+}
+
+}  // namespace pelvaro
+
+#include "moc_online_game_page.cpp"

@@ -1,0 +1,386 @@
+// The online game page end to end: two pages, each with its own controller
+// and socket, on the development server; moves made with mouse clicks on the
+// boards. A game to mate in both rule sets with both boards and lists equal
+// to the server's after every move, the result dialog with the rating
+// change, a rematch with fresh panels and colours swapped, a socket dropped
+// while the opponent moves, a lone page against the bot; and the screen of
+// each phase.
+#include "online/online_game_page.h"
+#include "board/xiangqi_board_v2.h"
+#include "online/chat_bubbles.h"
+#include "online/game_action_bar.h"
+#include "online/game_result_dialog.h"
+#include "online/matchmaking_search_panel.h"
+#include "online/player_info_card.h"
+#include "online/player_panel.h"
+#include "online/v2_controller.h"
+#include "shared/media/game_result_video_overlay.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shell/neighbour_dialogs.h"
+// The account layer after the online one: it defines what online play reaches.
+#include "account/current_user.h"
+
+#include "page_ui_fixture.h"
+#include "screenshots.h"
+
+using namespace pelvaro;
+using namespace page_test;
+
+namespace {
+
+struct Match {
+    devserver::DevServer server;
+    std::shared_ptr<devserver::ManualClock> roomClock = std::make_shared<devserver::ManualClock>();
+    std::unique_ptr<Player> a, b;
+    QString roomId;
+
+    explicit Match(const Look& look = Look()) {
+        server.rooms().setClock(roomClock);
+        server.rooms().setBotAfterMs(0);
+        server.rooms().setBotMoveTimeMs(30);
+        server.rooms().setAnalysisEngine(false);
+        server.rooms().setSeed(7);
+        if (!server.listen(0)) qFatal("no port for the development server");
+        a = std::make_unique<Player>(server, look);
+        b = std::make_unique<Player>(server, look);
+        a->signIn("a@x");
+        b->signIn("b@x");
+    }
+    ~Match() {
+        a.reset();
+        b.reset();
+        setDefaultContainer(nullptr);
+    }
+    [[nodiscard]] bool seat(int gameType) {
+        if (!a->connect() || !b->connect()) return false;
+        if (gameType == 3) {
+            server.rooms().setNextHiddenLayout(kDealt);
+            roomId = server.rooms().seatWith(a->userId, b->userId,
+                                             Json{{"gameType", 3}, {"timeMode", 2}, {"baseTimeMs", 300000},
+                                                  {"bonusTimeMs", 5000}, {"moveTimeLimitMs", 60000}});
+        } else {
+            roomId = server.rooms().seat(a->userId, b->userId);
+        }
+        a->open(a->argsFor(roomId));
+        b->open(b->argsFor(roomId));
+        return QTest::qWaitFor(
+            [&] {
+                return a->state().phase == GamePhase::playing && b->state().phase == GamePhase::playing &&
+                       a->model().boardInitialized() && b->model().boardInitialized();
+            },
+            5000);
+    }
+    Player& white() { return a->state().myColor == QStringLiteral("w") ? *a : *b; }
+    Player& black() { return &white() == a.get() ? *b : *a; }
+    QStringList history() { return serverHistory(server, roomId); }
+    // Both boards show the server's position and both lists its moves.
+    bool inStep(Player& s) {
+        const QStringList moves = history();
+        const auto entries = s.model().moveEntries();
+        if (entries.size() != moves.size()) return false;
+        for (int i = 0; i < moves.size(); ++i)
+            if (entries[i].uci != moves[i].left(4)) return false;
+        return onlinepage::placementOf(s.model().board().fen()) == onlinepage::placementOf(serverFen(server, roomId)) &&
+               s.page->moveList()->params().moves.size() == moves.size();
+    }
+    [[nodiscard]] bool play(const QString& uci) {
+        Player& mover = white().state().isMyTurn ? white() : black();
+        const int before = int(history().size());
+        mover.clickMove(uci);
+        return QTest::qWaitFor([&] { return history().size() == before + 1 && inStep(*a) && inStep(*b); }, 5000);
+    }
+};
+
+Look lookIn(const QString& language, QSize size = QSize(1280, 760)) {
+    Look l;
+    l.language = language;
+    l.size = size;
+    return l;
+}
+
+}  // namespace
+
+class OnlineGamePageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aGameToMateInEachRuleSet_data() {
+        QTest::addColumn<int>("gameType");
+        QTest::newRow("xiangqi") << 2;
+        QTest::newRow("hidden") << 3;
+    }
+    void aGameToMateInEachRuleSet() {
+        QFETCH(int, gameType);
+        Match m;
+        QVERIFY(m.seat(gameType));
+        Player& w = m.white();
+        Player& k = m.black();
+        QVERIFY(k.page->board()->params().flipped);
+        QVERIFY(!w.page->board()->params().flipped);
+        QCOMPARE(k.page->ownPanel()->params().timeMs, k.state().timeRemaining->blackMs);
+        for (const QString& move : kMateLine) QVERIFY2(m.play(move), qPrintable(move));
+        if (gameType == 3) {
+            // The revealed cannon stands face up on both boards.
+            QCOMPARE(w.model().board().pieceAt(sq("c9")), std::optional<BoardPiece>(BoardPiece{PieceType::cannon, Side::red}));
+            QCOMPARE(k.model().board().pieceAt(sq("c9")), std::optional<BoardPiece>(BoardPiece{PieceType::cannon, Side::red}));
+            testsupport::saveScreenshotIfAsked(w.shot(), "online_page_hidden_mate.png");
+        }
+        QTRY_COMPARE(w.state().phase, GamePhase::ended);
+        QTRY_COMPARE(k.state().phase, GamePhase::ended);
+        QTRY_VERIFY(w.page->resultVideo());
+        QVERIFY(w.page->resultVideo()->effect() == GameResultVideoEffect::win);
+        QTRY_VERIFY(k.page->resultVideo());
+        QVERIFY(k.page->resultVideo()->effect() == GameResultVideoEffect::lose);
+        w.model().onResultVideoClosed();
+        k.model().onResultVideoClosed();
+        QTRY_VERIFY(w.page->resultDialog());
+        QTRY_VERIFY(k.page->resultDialog());
+        QCOMPARE(w.page->resultDialog()->bannerText(), QString("Thắng - Chiếu hết"));
+        QTRY_COMPARE(w.page->resultDialog()->params().summary.myEloChange, std::optional<int>(16));
+        QCOMPARE(k.page->resultDialog()->params().summary.myEloChange, std::optional<int>(-16));
+        QVERIFY(w.page->resultDialog()->shownTexts().join(' ').contains(eloChangeLook(16).text));
+        QVERIFY(k.page->resultDialog()->shownTexts().join(' ').contains(eloChangeLook(-16).text));
+    }
+
+    void aRematchStartsAFreshGameWithColoursSwapped() {
+        Match m;
+        QVERIFY(m.seat(2));
+        Player* w = &m.white();
+        Player* k = &m.black();
+        const QString firstGame = *w->state().gameId;
+        k->page->model().setConfirmer([](const PopupConfig&) {
+            QPromise<PopupResult> p;
+            p.start();
+            p.addResult(PopupResult::yes);
+            p.finish();
+            return p.future();
+        });
+        QVERIFY(m.play("h2e2"));
+        k->model().confirmResign();
+        QTRY_COMPARE(w->state().phase, GamePhase::ended);
+        w->model().onResultVideoClosed();
+        QTRY_VERIFY(w->page->resultDialog());
+        PlayerPanel* oldPanel = w->page->ownPanel();
+        w->page->resultDialog()->params().onRequestRematch();
+        QTRY_VERIFY(k->page->rematchCard());
+        testsupport::saveScreenshotIfAsked(k->shot(), "online_page_rematch_card.png");
+        k->page->rematchCard()->accept();
+        QTRY_VERIFY(w->state().phase == GamePhase::playing && w->state().gameId != firstGame);
+        QTRY_VERIFY(k->state().phase == GamePhase::playing && k->state().gameId == w->state().gameId);
+        QTRY_COMPARE(w->state().myColor, std::optional<QString>("b"));
+        QCOMPARE(k->state().myColor, std::optional<QString>("w"));
+        QTRY_VERIFY(!w->page->resultDialog());
+        QVERIFY(w->page->ownPanel() != oldPanel);
+        QVERIFY(w->page->board()->params().flipped);
+        QVERIFY(w->model().moveEntries().isEmpty());
+        QCOMPARE(w->model().board().fen(), onlinepage::kStandardStartFen);
+        QVERIFY(m.play("b2e2"));
+        QVERIFY(m.inStep(*w) && m.inStep(*k));
+    }
+
+    void aSocketDroppedWhileTheOpponentMovesComesBackInStep() {
+        Match m;
+        QVERIFY(m.seat(2));
+        QVERIFY(m.play("h2e2"));
+        QVERIFY(m.play("h9g7"));
+        Player& w = m.white();
+        Player& k = m.black();
+        m.server.ws().refuseHandshakes(1000);
+        m.server.rooms().dropUser(k.userId);
+        QTRY_VERIFY(k.state().isReconnecting);
+        QTRY_VERIFY(k.page->reconnectLayer());
+        testsupport::saveScreenshotIfAsked(k.shot(), "online_page_reconnect.png");
+        w.clickMove("h0g2");
+        QTRY_COMPARE(m.history().size(), 3);
+        m.server.ws().refuseHandshakes(0);
+        for (int s = 0; s < 30 && !(k.repo().isConnected() && !k.controller().isCountdownRunning()); ++s) {
+            k.clock->advance(1000);
+            QTest::qWait(30);
+        }
+        QTRY_VERIFY(m.inStep(k));
+        QVERIFY(!k.page->reconnectLayer());
+        QCOMPARE(k.model().appliedMoves(), m.history());
+        // And goes on, no move twice.
+        QVERIFY(m.play("i9h9"));
+        QCOMPARE(k.model().moveEntries().size(), 4);
+    }
+
+    void theFaultScriptsEndInStep_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("repeated broadcast") << "duplicate";
+        QTest::newRow("out of order") << "delay";
+        QTest::newRow("late repeat") << "late";
+    }
+    void theFaultScriptsEndInStep() {
+        QFETCH(QString, fault);
+        Match m;
+        QVERIFY(m.seat(2));
+        Player& w = m.white();
+        Player& k = m.black();
+        if (fault == "duplicate") {
+            // Black hears Red's move twice.
+            m.server.rooms().duplicateNextBroadcast(k.userId);
+            QVERIFY(m.play("h2e2"));
+            QVERIFY(m.play("h9g7"));
+        } else if (fault == "delay") {
+            // Red hears its own move after Black's answer.
+            m.server.rooms().delayNextBroadcast(w.userId);
+            w.clickMove("h2e2");
+            QTRY_COMPARE(m.history().size(), 1);
+            QTRY_VERIFY(k.state().isMyTurn);
+            k.clickMove("h9g7");
+            QTRY_COMPARE(m.history().size(), 2);
+            QTRY_VERIFY(m.inStep(w) && m.inStep(k));
+            // Red's controller took the turn from the late echo; the room's snapshot gives it back.
+            QTRY_VERIFY(w.state().isMyTurn && w.state().moveHistory == m.history());
+        } else {
+            // A broadcast of an old move arrives late: the rules refuse it.
+            QVERIFY(m.play("h2e2"));
+            QVERIFY(m.play("h9g7"));
+            k.controller()._onMoveBroadcast(broadcast("h2e2", "b"));
+            QTRY_VERIFY(!k.model().isResyncInFlight() && k.state().moveHistory == m.history());
+            QTRY_VERIFY(m.inStep(k));
+        }
+        QVERIFY(m.play("h0g2"));
+        QTRY_VERIFY(m.inStep(w) && m.inStep(k));
+        QCOMPARE(w.state().moveHistory, m.history());
+        QCOMPARE(k.state().moveHistory, m.history());
+    }
+
+    void aLonePagePlaysTheBotToAResult() {
+        Match m;
+        Player& me = *m.a;
+        m.server.rooms().setBotAfterMs(2000);
+        QVERIFY(me.connect());
+        OnlineGameArgs args = me.argsFor();
+        args.autoMatch = true;
+        args.gameType = 2;
+        args.timeMode = 2;
+        args.baseTimeMs = 300000;
+        args.bonusTimeMs = 5000;
+        me.open(args);
+        QVERIFY(me.page->searchPanel());  // before the controller has even answered
+        bool sawReady = false;
+        for (int i = 0; i < 200 && me.state().phase != GamePhase::playing; ++i) {
+            if (me.state().phase == GamePhase::ready && me.page->matchReadyLayer()) sawReady = true;
+            if (me.state().phase == GamePhase::matching && me.page->searchPanel() && i == 10)
+                testsupport::saveScreenshotIfAsked(me.shot(), "online_page_searching.png");
+            if (me.state().phase == GamePhase::ready && me.page->matchReadyLayer())
+                testsupport::saveScreenshotIfAsked(me.shot(), "online_page_match_ready.png");
+            me.clock->advance(200);
+            m.roomClock->advance(200);
+            QTest::qWait(20);
+        }
+        QVERIFY(sawReady);
+        QVERIFY(me.state().opponent && me.state().opponent->isBot);
+        for (int i = 0; i < 50 && me.state().phase != GamePhase::playing; ++i) {
+            m.roomClock->advance(500);
+            QTest::qWait(20);
+        }
+        QTRY_COMPARE(me.state().phase, GamePhase::playing);
+        for (int i = 0; i < 2; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(me.state().isMyTurn && !me.model().pendingMoveUci(), 10000);
+            const QString move = legalMoveAfter(me.state().moveHistory);
+            me.clickMove(move);
+            QTRY_VERIFY_WITH_TIMEOUT(me.state().moveHistory.size() > 2 * i, 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(me.state().isMyTurn, 10000);
+        me.model().confirmResign();
+        QTRY_COMPARE(me.state().phase, GamePhase::ended);
+        QCOMPARE(me.state().result->reason, TerminationReason::resignation);
+        me.model().onResultVideoClosed();
+        QTRY_VERIFY(me.page->resultDialog());
+    }
+
+    // ---- The screen of each phase (fed states, no game on the server) ----
+
+    void theScreenOfEachPhase() {
+        devserver::DevServer server;
+        QVERIFY(server.listen(0));
+        Player s(server, lookIn("vi"));
+        s.userId = "me";
+        s.name = "me";
+        OnlineGameArgs args = s.argsFor("r1");
+        s.open(args);
+        V2Controller& c = s.controller();
+        RoomSnapshot snap = snapshotOf("me", RoomStatus::matchReady, {}, "g1", "b");
+        c._processSnapshot(snap);
+        QTRY_VERIFY(s.page->matchReadyLayer());
+        QVERIFY(s.page->matchReadyLayer()->texts().contains("vs opp"));
+        QVERIFY(s.page->matchReadyLayer()->ringNumber() <= 5);
+
+        snap.status = RoomStatus::playing;
+        c._processSnapshot(snap);
+        QTRY_VERIFY(!s.page->matchReadyLayer());
+        QVERIFY(s.page->showsGameLayout());
+        QVERIFY(s.page->isLandscape());
+        QVERIFY(s.page->board()->params().flipped);
+        QCOMPARE(s.page->ownPanel()->params().timeMs, s.state().timeRemaining->blackMs);
+        QCOMPARE(s.page->opponentPanel()->params().timeMs, s.state().timeRemaining->whiteMs);
+
+        // A spectator's message goes to the chip, never to the opponent's bubble.
+        RoomChatMessage fan;
+        fan.userId = "fan";
+        fan.username = "fan";
+        fan.message = "hi";
+        fan.isSpectator = true;
+        fan.timestamp = 5;
+        c._onChatMessage(fan);
+        QCOMPARE(s.page->opponentPanel()->params().lastMessage, std::nullopt);
+        QCOMPARE(s.page->spectatorChip()->params().lastMessage->message, QString("hi"));
+
+        // A square window is portrait.
+        s.window->resize(800, 800);
+        QTRY_VERIFY(!s.page->isLandscape());
+
+        // The prompt.
+        RoomRequestEvent offer;
+        offer.fromUserId = "opp";
+        c._onDrawUpdate(offer);
+        QTRY_VERIFY(s.page->actionBar());
+        QVERIFY(s.page->actionBar()->showsDrawOffer());
+        s.page->actionBar()->tapRefuse();
+        QTRY_VERIFY(!s.page->actionBar());
+        QCOMPARE(s.page->messageBarText(), QString("Đã từ chối hòa"));
+
+        // A clock tick repaints the clocks, not the board or the list.
+        const int boards = s.page->boardBuilds(), lists = s.page->listBuilds();
+        for (int i = 0; i < 10; ++i) s.clock->advance(100);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.page->boardBuilds(), boards);
+        QCOMPARE(s.page->listBuilds(), lists);
+
+        // Reconnecting: the overlay with its seconds, over any error.
+        c._startBotReconnectCountdown();
+        QTRY_VERIFY(s.page->reconnectLayer());
+        QVERIFY(s.page->reconnectLayer()->texts().join('|').contains("Đang thử kết nối lại... (còn 120 giây)"));
+        QVERIFY(!s.page->fatalLayer() && !s.page->errorLayer());
+
+        // Sharing a hidden-piece game names game type 3.
+        ShareGameArgs shared;
+        s.c->read(shareGameSheetProvider)->opener = [&](QWidget*, const ShareGameArgs& a) { shared = a; };
+        c._processSnapshot(hiddenSnapshot("me", "b"));
+        QTRY_VERIFY(s.model().isBlindChess());
+        s.page->shareGame();
+        QCOMPARE(shared.gameType, 3);
+        QCOMPARE(shared.roomId, QString("r1"));
+    }
+
+    void theConnectionErrorAndTheFatalScreen() {
+        devserver::DevServer server;
+        QVERIFY(server.listen(0));
+        Player s(server, lookIn("en"));
+        s.userId = "me";
+        s.name = "me";
+        s.open(s.argsFor("r1"));  // a resume that cannot connect
+        for (int i = 0; i < 30; ++i) s.clock->advance(200);
+        QTRY_COMPARE(s.state().errorCode, std::optional<QString>("timeout"));
+        QTRY_VERIFY(s.page->connectionErrorLayer());
+        QVERIFY(!s.page->showsGameLayout());
+        QVERIFY(s.page->connectionErrorLayer()->texts().contains("Retry"));
+        QVERIFY(s.page->fatalLayer());
+        QVERIFY(s.page->fatalLayer()->texts().contains("Kết nối máy chủ thất bại"));
+    }
+};
+
+QTEST_MAIN(OnlineGamePageTest)
+#include "test_online_game_page.moc"
