@@ -184,6 +184,16 @@ struct World {
     QImage shot() { return window->grab().toImage(); }
 };
 
+// The first of the moves the rules accept in the position, for a stand-in engine.
+inline std::optional<QString> firstLegal(const QString& fen, const QStringList& moves) {
+    for (const QString& m : moves) {
+        BoardState board(false);
+        board.loadFromFen(fen);
+        if (applyUciMove(board, m)) return m;
+    }
+    return std::nullopt;
+}
+
 inline BoardSquare sq(const QString& name) { return parseAlgebraicSquare(name.toStdString()); }
 
 inline void tap(XiangqiBoardV2* board, const QString& square) {

@@ -522,7 +522,7 @@ void TestXiangqiAiPage::screenshots() {
     {
         World w(language, brightness ? Brightness::dark : Brightness::light, size);
         w.builtIn.autoMove = [](const EngineSearchRequest& r) {
-            return r.timeLimitMs || r.maxDepth == 20 ? QString("b0c2") : QString("h9g7");
+            return firstLegal(r.fen, {"h9g7", "b9c7", "b0c2", "i9h9"});
         };
         auto* page = openPage(w, catalogueArgs(7, true));
         play(page->board(), "h2e2");
@@ -532,7 +532,7 @@ void TestXiangqiAiPage::screenshots() {
         World::click(page->controlButton("aiHint"));
         QVERIFY(waitIdle(page));
         QTest::qWait(300);
-        saveScreenshotIfAsked(w.shot(), "ai_page/game_hint_" + tag);
+        saveScreenshotIfAsked(w.shot(), "ai_page/game_hint_" + tag + ".png");
     }
     {
         World w(language, brightness ? Brightness::dark : Brightness::light, size);
@@ -542,25 +542,27 @@ void TestXiangqiAiPage::screenshots() {
             w.hooks()));
         World::click(page->controlButton("aiHint"));
         QTest::qWait(300);
-        saveScreenshotIfAsked(w.shot(), "ai_page/puzzle_" + tag);
+        saveScreenshotIfAsked(w.shot(), "ai_page/puzzle_" + tag + ".png");
         w.builtIn.autoMove = [](const EngineSearchRequest&) { return QString("a0a1"); };
         play(page->board(), "b1b7");
         QVERIFY(waitIdle(page));
         QTest::qWait(200);
-        saveScreenshotIfAsked(w.shot(), "ai_page/puzzle_deviation_" + tag);
+        saveScreenshotIfAsked(w.shot(), "ai_page/puzzle_deviation_" + tag + ".png");
     }
     if (size.width() < size.height()) return;
     {
         World w(language, brightness ? Brightness::dark : Brightness::light, size);
         QVERIFY(w.store->setInt("xiangqi_ai_unlocked_level", 5));
+        qputenv("PELVARO_MEDIA_SPEED", "2");
         auto* page = openPage(w, catalogueArgs(5, false, kMateInOne));
         play(page->board(), "b7b9");
-        QVERIFY(QTest::qWaitFor([&] { return page->resultVideo() && page->resultVideo()->stampShown(); }, 8000) ||
-                page->resultVideo());
-        saveScreenshotIfAsked(w.shot(), "ai_page/win_video_" + tag);
+        QVERIFY(page->resultVideo());
+        QTest::qWait(1500);
+        saveScreenshotIfAsked(w.shot(), "ai_page/win_video_" + tag + ".png");
         QVERIFY(waitResultDialog(w));
+        qputenv("PELVARO_MEDIA_SPEED", "25");
         QTest::qWait(1300);
-        saveScreenshotIfAsked(w.shot(), "ai_page/result_dialog_" + tag);
+        saveScreenshotIfAsked(w.shot(), "ai_page/result_dialog_" + tag + ".png");
     }
 }
 

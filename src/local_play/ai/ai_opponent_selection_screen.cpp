@@ -52,6 +52,9 @@ QPushButton* iconButton(uint glyph, const QString& name, const QString& tip, con
     return b;
 }
 
+// A wide window shows a stage (five opponents) per row.
+int columnsFor(int width) { return width >= 1000 ? 5 : width >= 600 ? 3 : 2; }
+
 QColor withAlpha(QColor c, double a) {
     c.setAlphaF(a);
     return c;
@@ -275,7 +278,7 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
     p.drawEllipse(c, 22, 22);
     p.setPen(color);
     p.setFont(kitIconFont(24));
-    p.drawText(QRectF(c.x() - 22, c.y() - 22, 44, 44), Qt::AlignCenter, kitIconGlyph(0xe99a));
+    p.drawText(QRectF(c.x() - 22, c.y() - 22, 44, 44), Qt::AlignCenter, kitIconGlyph(0xe322));
     p.setPen(inkOf(this));
     p.setFont(kitTextFont(15, QFont::Bold));
     p.drawText(QRectF(r.left() + 4, c.y() + 26, r.width() - 8, 22), Qt::AlignCenter, labelText());
@@ -478,7 +481,7 @@ void AiOpponentSelectionScreen::rebuild() {
         QStringList order;
         for (const AiOpponent& o : list.value())
             if (!order.contains(o.titleKey)) order << o.titleKey;
-        const int columns = width() > 900 ? 4 : 2;
+        const int columns = columnsFor(width());
         for (const QString& key : order) {
             auto* head = new QLabel(aiStageName(key), body);
             head->setObjectName(QStringLiteral("stage-") + key);
@@ -509,6 +512,7 @@ void AiOpponentSelectionScreen::rebuild() {
     }
     col->addStretch(1);
     scroll_->setWidget(body);
+    sizeCards();
 
     const bool showProgress = online && list.hasValue();
     progress_->setVisible(showProgress);
@@ -531,12 +535,22 @@ void AiOpponentSelectionScreen::rebuild() {
     }
 }
 
+// Cards keep their shape: the grid's width decides their height.
+void AiOpponentSelectionScreen::sizeCards() {
+    const int columns = columnsFor(width());
+    const int inner = std::max(200, scroll_->viewport()->width() - 8);
+    const int cardW = (inner - 12 * (columns - 1)) / columns;
+    for (AiOpponentCard* card : opponentCards()) card->setFixedHeight(std::max(150, int(cardW * 1.22)));
+    for (AiOfflineLevelCard* card : offlineCards()) card->setFixedHeight(132);
+}
+
 void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
-    const int columns = width() > 900 ? 4 : 2;
+    const int columns = columnsFor(width());
     if (property("columns").toInt() != columns) {
         setProperty("columns", columns);
         rebuild();
     }
+    sizeCards();
     if (!snack_->isHidden()) {
         const int w = std::min(width() - 48, 520);
         snack_->setFixedWidth(w);
@@ -584,7 +598,7 @@ void AiOpponentSelectionScreen::startGame(const std::optional<AiOpponent>& oppon
     if (!opponent) return;
     std::shared_ptr<bool> alive = alive_;
     ProviderContainer* c = &container_;
-    closed.then(this, [alive, c](const QVariant&) {
+    closed.then(this, [alive, c](QFuture<QVariant>) {
         if (*alive) c->invalidate(aiOpponentsProvider);
     });
 }

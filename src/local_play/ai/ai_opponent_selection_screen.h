@@ -114,6 +114,7 @@ protected:
 
 private:
     void rebuild();
+    void sizeCards();
     void startGame(const std::optional<AiOpponent>& opponent, std::optional<int> offlineLevel);
     void showSnack(const QString& text, int ms);
     void leave();

@@ -222,7 +222,7 @@ void XiangqiAiPage::buildHeader() {
         title_->setText(headerTitle());
         subtitle_->hide();
     } else if (a.isOfflineLevel) {
-        markOf(0xe99a, QColor::fromRgba(aiOfflineLevelColor(state_->offlineDepth())));
+        markOf(0xe322, QColor::fromRgba(aiOfflineLevelColor(state_->offlineDepth())));
         title_->setText(headerTitle());
         subtitle_->setText(headerSubtitle());
     } else if (a.opponent) {
