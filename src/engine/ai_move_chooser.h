@@ -69,7 +69,7 @@ struct AiMoveTiming {
     // the server and the built-in path alike (a shallow fallback search would
     // otherwise answer at once).
     bool holdMoveTime = false;
-    double moveTimeScale = 1.0;  // of the held time; benches shorten it
+    double moveTimeScale = 1.0;  // of a catalogue level's move time; benches shorten it
 };
 
 class AiMoveChooser : public QObject {

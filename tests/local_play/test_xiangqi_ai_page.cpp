@@ -241,7 +241,7 @@ void TestXiangqiAiPage::engineMoveAndCache() {
     QVERIFY2(clock.elapsed() >= 200, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(w.engine->waits, QStringList{});  // no server, no local program: straight to the fallback
     QCOMPARE(w.builtIn.requests.size(), 1);
-    QCOMPARE(w.builtIn.requests[0].timeLimitMs, std::optional<qint64>(2000));
+    QCOMPARE(w.builtIn.requests[0].timeLimitMs, std::optional<qint64>(200));
     QCOMPARE(w.builtIn.requests[0].maxDepth, std::optional<int>(aiFallbackDepthForLevel(4)));
     QCOMPARE(page->state().boardState().lastMove()->uci, QString("h9g7"));
     QCOMPARE(w.sounds, QStringList({"move", "move"}));  // one sound per move
