@@ -80,7 +80,7 @@ struct Server {
     }
 };
 
-struct Side {
+struct Player {
     enum Kind { catalogue, offline, fairy } kind = catalogue;
     int level = 1;
     bool server = false;
@@ -94,11 +94,11 @@ struct Side {
 // The page as the chooser sees it: one board shared by both sides.
 struct BenchPage : AiMovePage {
     BoardState& board;
-    Side side;
+    Player side;
     bool thinking = false;
     int moves = 0;
     std::unique_ptr<AiMoveChooser> chooser;
-    BenchPage(BoardState& b, Side s, Server* srv, double scale) : board(b), side(s) {
+    BenchPage(BoardState& b, Player s, Server* srv, double scale) : board(b), side(s) {
         auto connected = [srv, s] { return s.server && srv && srv->repo->isConnected(); };
         auto engine = [srv]() -> std::shared_ptr<ChessEngineService> {
             if (!srv) throw std::runtime_error("no server");
@@ -114,12 +114,12 @@ struct BenchPage : AiMovePage {
     }
     bool isMounted() const override { return true; }
     bool isGameOver() const override { return false; }
-    bool isOfflineMode() const override { return side.kind == Side::offline; }
+    bool isOfflineMode() const override { return side.kind == Player::offline; }
     std::optional<int> catalogueLevel() const override {
-        return side.kind == Side::catalogue ? std::optional<int>(side.level) : std::nullopt;
+        return side.kind == Player::catalogue ? std::optional<int>(side.level) : std::nullopt;
     }
     std::optional<int> offlineLevel() const override {
-        return side.kind == Side::offline ? std::optional<int>(side.level) : std::nullopt;
+        return side.kind == Player::offline ? std::optional<int>(side.level) : std::nullopt;
     }
     std::optional<int> catalogueBuiltInDepth() const override { return aiFallbackDepthForLevel(side.level); }
     bool aiThinking() const override { return thinking; }
@@ -148,7 +148,8 @@ QStringList bookLine() {
 bool moveFor(BenchPage& page, testsupport::UciReferee* fairy, qint64* thinkMs) {
     QElapsedTimer clock;
     clock.start();
-    if (page.side.kind == Side::fairy) {
+    if (page.side.kind == Player::fairy) {
+        if (!fairy) return false;
         const QString move = fairy->search(page.board.fen(), QStringLiteral("movetime 100")).bestMove;
         if (thinkMs) *thinkMs = clock.elapsed();
         return !move.isEmpty() && applyUciMove(page.board, move);
@@ -161,7 +162,7 @@ bool moveFor(BenchPage& page, testsupport::UciReferee* fairy, qint64* thinkMs) {
 }
 
 // 1 a red win, 0 a black win, 0.5 a draw.
-double playGame(const Side& red, const Side& black, const QStringList& opening, Server* server, double scale,
+double playGame(const Player& red, const Player& black, const QStringList& opening, Server* server, double scale,
                 testsupport::UciReferee* fairy, int plies) {
     BoardState board(false);
     for (const QString& m : opening)
@@ -176,7 +177,7 @@ double playGame(const Side& red, const Side& black, const QStringList& opening, 
     return 0.5;
 }
 
-void match(const Side& strong, const Side& weak, int games, Server* server, double scale,
+void match(const Player& strong, const Player& weak, int games, Server* server, double scale,
            testsupport::UciReferee* fairy, int plies) {
     double score = 0;
     int played = 0;
@@ -204,12 +205,12 @@ void timingRound(Server* server, bool useServer) {
         QList<qint64> times;
         BoardState board(false);
         for (const QString& m : opening) applyUciMove(board, m);
-        BenchPage page(board, Side{Side::catalogue, level, useServer}, server, 1.0);
+        BenchPage page(board, Player{Player::catalogue, level, useServer}, server, 1.0);
         for (int i = 0; i < 3; ++i) {
             qint64 t = 0;
             if (!moveFor(page, nullptr, &t)) break;
             times << t;
-            BenchPage other(board, Side{Side::offline, 2, false}, nullptr, 1.0);
+            BenchPage other(board, Player{Player::offline, 2, false}, nullptr, 1.0);
             if (!moveFor(other, nullptr, nullptr)) break;
         }
         std::printf("  L%-2d %6lld %6lld %6d\n", level, percentile(times, 0.5), percentile(times, 1.0),
@@ -221,8 +222,8 @@ void timingRound(Server* server, bool useServer) {
         QList<qint64> times;
         BoardState board(false);
         for (const QString& m : opening) applyUciMove(board, m);
-        BenchPage page(board, Side{Side::offline, level, false}, nullptr, 1.0);
-        BenchPage other(board, Side{Side::offline, 2, false}, nullptr, 1.0);
+        BenchPage page(board, Player{Player::offline, level, false}, nullptr, 1.0);
+        BenchPage other(board, Player{Player::offline, 2, false}, nullptr, 1.0);
         for (int i = 0; i < 6; ++i) {
             qint64 t = 0;
             BenchPage& mover = board.isRedToMove() ? other : page;
@@ -260,16 +261,16 @@ int main(int argc, char** argv) {
         for (bool useServer : {true, false}) {
             if (useServer && !up) continue;
             for (const auto& [weak, strong] : {std::pair{1, 5}, {5, 10}, {10, 15}, {15, 20}})
-                match(Side{Side::catalogue, strong, useServer}, Side{Side::catalogue, weak, useServer}, games,
+                match(Player{Player::catalogue, strong, useServer}, Player{Player::catalogue, weak, useServer}, games,
                       &server, scale, nullptr, plies);
         }
     }
     if (only.isEmpty() || only == "b")
         for (const auto& [strong, weak] : {std::pair{2, 1}, {4, 2}, {6, 4}, {8, 6}, {10, 8}})
-            match(Side{Side::offline, strong}, Side{Side::offline, weak}, games, nullptr, scale, nullptr, plies);
+            match(Player{Player::offline, strong}, Player{Player::offline, weak}, games, nullptr, scale, nullptr, plies);
     if ((only.isEmpty() || only == "c") && up && fairyUp)
         for (int level : {1, 5, 10, 15, 20})
-            match(Side{Side::catalogue, level, true}, Side{Side::fairy}, games, &server, scale, &fairy, plies);
+            match(Player{Player::catalogue, level, true}, Player{Player::fairy}, games, &server, scale, &fairy, plies);
     if (only.isEmpty() || only == "timing") {
         if (up) timingRound(&server, true);
         timingRound(nullptr, false);
