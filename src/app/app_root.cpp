@@ -21,6 +21,8 @@
 #include "library/records/records_pages.h"
 #include "library/library_views.h"
 #include "app/settings/quick_settings_sheet.h"
+#include "local_play/ai/ai_opponent_selection_screen.h"
+#include "shell/review/review_prompt_service.h"
 #include "local_play/offline/two_player_pages.h"
 #include "local_play/studio/studio_pages.h"
 #include "online/active_room_restorer.h"
@@ -127,8 +129,14 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     router_->setBuilder(QStringLiteral("/review-test"), [this](const NavigationState&) -> QWidget* {
         return new ReviewPromptDebugPage(container_, router_);
     });
-    installLocalPlayPages(*router_);
+    installLocalPlayPages(*router_, [c = &container_] {
+        LocalPlayHooks hooks;
+        hooks.countGamePlayed = [c] { c->read(reviewPromptServiceProvider)->incrementGamesPlayed(); };
+        return hooks;
+    });
     installStudioPages(*router_, container_);
+    installAiSelectionScreen(*router_, container_);
+    installAiPages(*router_);
     container_.set(quickSettingsLauncherProvider,
                    QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); },
                                          [this](QWidget* anchor, std::function<void()> onBackToHome) {

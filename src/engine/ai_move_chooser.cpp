@@ -136,7 +136,7 @@ void AiMoveChooser::request(int retry, quint64 chain) {
     run->generation = page_.gameGeneration();
     if (!offline) {
         run->catalogue = true;
-        run->moveTimeMs = aiThinkTimeForLevel(*catalogueLevel);
+        run->moveTimeMs = std::max(1, int(aiThinkTimeForLevel(*catalogueLevel) * timing_.moveTimeScale));
         run->level = catalogueLevel;
         run->timeLimitMs = run->moveTimeMs;
         run->maxDepth = page_.catalogueBuiltInDepth();
@@ -210,8 +210,12 @@ void AiMoveChooser::onCandidate(const std::shared_ptr<Run>& run, std::optional<Q
         return;
     }
     run->candidate = *candidate;
-    if (!run->cached && elapsed < timing_.minimumThinkMs) {
-        QTimer::singleShot(int(timing_.minimumThinkMs - elapsed), this, [this, run] {
+    qint64 minimum = timing_.minimumThinkMs;
+    if (run->catalogue && timing_.holdMoveTime)
+        minimum = std::max<qint64>(minimum, run->moveTimeMs);
+    if (!run->cached && elapsed < minimum) {
+        // Precise: a coarse timer may fire up to 5 % early.
+        QTimer::singleShot(int(minimum - elapsed), Qt::PreciseTimer, this, [this, run] {
             if (!page_.isMounted() || !stillCurrent(run)) return;
             playCandidate(run);
         });

@@ -65,6 +65,11 @@ struct AiMoveTiming {
     int minimumThinkMs = 500;    // an engine move is never shown sooner
     int serverExtraMs = 10000;   // server attempt: move time + this
     int localExtraMs = 5000;     // local engine attempt: move time + this
+    // A catalogue opponent's move is shown no sooner than its move time, on
+    // the server and the built-in path alike (a shallow fallback search would
+    // otherwise answer at once).
+    bool holdMoveTime = false;
+    double moveTimeScale = 1.0;  // of a catalogue level's move time; benches shorten it
 };
 
 class AiMoveChooser : public QObject {

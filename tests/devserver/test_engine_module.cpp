@@ -257,7 +257,11 @@ private slots:
         QFETCH(QString, task);
         QTEST(EngineModule::goArguments(Json::parse(task.toStdString())), "go");
         QCOMPARE(EngineModule::skillForLevel(std::nullopt), 20);
-        for (int level : {0, 1, 5, 20}) QCOMPARE(EngineModule::skillForLevel(level), level);
+        for (const auto& [level, skill] : std::initializer_list<std::pair<int, int>>{
+                 {0, -20}, {1, -20}, {2, -18}, {5, -12}, {10, -2}, {11, 0}, {15, 8}, {19, 17}, {20, 20}})
+            QCOMPARE(EngineModule::skillForLevel(level), skill);
+        for (int level = 2; level <= 20; ++level)
+            QVERIFY(EngineModule::skillForLevel(level) > EngineModule::skillForLevel(level - 1));
         QCOMPARE(EngineModule::skillForLevel(25), 20);
     }
 };

@@ -1,5 +1,7 @@
 #include "library/collections/collection_games_page.h"
 
+#include "library/collections/collection_game_card.h"
+
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
@@ -307,27 +309,8 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
         grid->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < shown.games.size(); ++i) {
             const CollectionGameSummary& g = shown.games[i];
-            auto* cell = new QPushButton(list);
-            cell->setObjectName(QStringLiteral("game-%1").arg(g.id));
-            cell->setProperty("gameNumber", collectionGameNumber(page_, i));
-            cell->setFixedSize(206, 300);
-            auto* cellCol = new QVBoxLayout(cell);
-            auto* thumb = new BoardThumbnail(g.initialFen.value_or(kLibraryStartFen), cell);
-            thumb->setFixedSize(180, 200);
-            thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
-            auto* number = new QLabel(QStringLiteral("#%1").arg(collectionGameNumber(page_, i)), cell);
-            number->setObjectName(QStringLiteral("gameNumber"));
-            number->setStyleSheet(QStringLiteral("font-weight:700;"));
-            auto* title = new QLabel(g.title, cell);
-            title->setWordWrap(true);
-            title->setMaximumHeight(40);
-            for (auto* w : {static_cast<QWidget*>(number), static_cast<QWidget*>(title)})
-                w->setAttribute(Qt::WA_TransparentForMouseEvents);
-            cellCol->addWidget(thumb, 0, Qt::AlignHCenter);
-            cellCol->addWidget(number);
-            cellCol->addWidget(title);
             const qint64 id = g.id;
-            connect(cell, &QPushButton::clicked, this, [this, id] { openGame(id); });
+            auto* cell = new CollectionGameCard(g, collectionGameNumber(page_, i), [this, id] { openGame(id); }, list);
             grid->addWidget(cell);
         }
         listCol->addWidget(gridHost);

@@ -368,20 +368,21 @@ void HiddenOffline::showResultDialog() {
     });
 }
 
-void installLocalPlayPages(AppRouter& router) {
+void installLocalPlayPages(AppRouter& router, std::function<LocalPlayHooks()> hooks) {
     QPointer<AppRouter> guard(&router);
     const auto wireLeave = [guard](TwoPlayerPage* page) {
         QObject::connect(page, &TwoPlayerPage::leaveRequested, page, [guard] {
             if (guard && guard->canPop()) guard->pop();
         });
     };
-    router.setBuilder(QStringLiteral("/offline/xiangqi"), [wireLeave](const NavigationState& state) -> QWidget* {
-        auto* page = new OfflineXiangqi(state.queryValue(QStringLiteral("fen")).value_or(QString()).trimmed());
+    router.setBuilder(QStringLiteral("/offline/xiangqi"), [wireLeave, hooks](const NavigationState& state) -> QWidget* {
+        auto* page = new OfflineXiangqi(state.queryValue(QStringLiteral("fen")).value_or(QString()).trimmed(),
+                                        hooks ? hooks() : LocalPlayHooks{});
         wireLeave(page);
         return page;
     });
-    router.setBuilder(QStringLiteral("/offline/xiangqi-hidden"), [wireLeave](const NavigationState&) -> QWidget* {
-        auto* page = new HiddenOffline();
+    router.setBuilder(QStringLiteral("/offline/xiangqi-hidden"), [wireLeave, hooks](const NavigationState&) -> QWidget* {
+        auto* page = new HiddenOffline(hooks ? hooks() : LocalPlayHooks{});
         wireLeave(page);
         return page;
     });

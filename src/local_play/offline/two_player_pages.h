@@ -121,7 +121,8 @@ private:
     QPointer<LocalGameShellPage> shell_;
 };
 
-// Registers the two routes ("fen" of the first taken from the query, trimmed).
-void installLocalPlayPages(AppRouter& router);
+// Registers the two routes ("fen" of the first taken from the query, trimmed);
+// `hooks` gives each new page its hooks (the app's games-played counter).
+void installLocalPlayPages(AppRouter& router, std::function<LocalPlayHooks()> hooks = {});
 
 }  // namespace pelvaro

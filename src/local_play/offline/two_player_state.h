@@ -25,8 +25,7 @@ struct LocalPlayHooks {
     ClockTimerFactory timers;                    // empty: a QTimer
     int resultDelayMs = 2000;                    // from the end to the result dialog
     std::function<void(SoundEffect)> playSound;  // empty: the sound service of the container
-    // One more game played. The review prompt's games-played counter is not
-    // in this tree yet: the app sets this hook once it is.
+    // One more game played: the app points it at the review prompt's counter.
     std::function<void()> countGamePlayed;
 };
 

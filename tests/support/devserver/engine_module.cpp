@@ -17,7 +17,10 @@ namespace devserver {
 namespace {
 
 // Skill Level by opponent level 0..20; the AI opponents' tuning goes here.
-constexpr int kSkillByLevel[21] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+// Opponent levels 1..20 spread over fairy-stockfish's whole range (-20..20),
+// steeper at the top where a step of skill buys less.
+constexpr int kSkillByLevel[21] = {-20, -20, -18, -16, -14, -12, -10, -8, -6, -4, -2,
+                                   0,   2,   4,   6,   8,   10,  12,  14,  17, 20};
 constexpr int kFullStrength = 20;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxMoveTimeMs = 60000;

@@ -61,7 +61,7 @@ public:
     void setSearchDirs(const QStringList& dirs);
     bool engineAvailable() const { return !program_.isEmpty(); }
 
-    // Skill Level (0..20) of an opponent level; none: full strength.
+    // Skill Level (-20..20) of an opponent level; none: full strength.
     static int skillForLevel(std::optional<int> level);
     // What follows "go" for a task: its depth and move time, 10 s at most
     // for "infinite" or a depth alone, 1 s when it names no limit.

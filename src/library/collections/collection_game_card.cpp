@@ -1,0 +1,128 @@
+#include "library/collections/collection_game_card.h"
+
+#include "board/board_thumbnail.h"
+#include "shared/widgets/widget_support.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr int kInset = 24;
+constexpr qreal kRadius = 14;
+const QColor kCream(0xFF, 0xF8, 0xEC);
+const QColor kBorder(0xB0, 0x8A, 0x5E);
+const QColor kNumber(0x8D, 0x2F, 0x20);
+const QColor kTitle(0x4A, 0x2C, 0x18);
+
+}  // namespace
+
+CollectionGameCard::CollectionGameCard(const CollectionGameSummary& game, int number, std::function<void()> onTap,
+                                       QWidget* parent)
+    : QPushButton(parent), title_text_(game.title), number_(number) {
+    setProperty("fen", game.initialFen.value_or(QString()));
+    setObjectName(QStringLiteral("game-%1").arg(game.id));
+    setProperty("gameNumber", number);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setMinimumHeight(200);
+    setFlat(true);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(1, 1, 1, 1);
+    col->setSpacing(0);
+    fen_ = game.initialFen.value_or(QString());
+    col->addStretch(1);
+    auto* text = new QWidget(this);
+    text_ = text;
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* textCol = new QVBoxLayout(text);
+    textCol->setContentsMargins(kInset, kInset, kInset, kInset);
+    textCol->setSpacing(8);
+    number_label_ = new QLabel(numberText(), text);
+    number_label_->setObjectName(QStringLiteral("gameNumber"));
+    number_label_->setFont(kitTextFont(16, QFont::Bold));
+    number_label_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(kNumber.name()));
+    title_ = new QLabel(text);
+    title_->setObjectName(QStringLiteral("gameTitle"));
+    title_->setFont(kitTextFont(14, QFont::DemiBold));
+    title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(kTitle.name()));
+    title_->setWordWrap(true);
+    const QFontMetrics fm(title_->font());
+    title_->setFixedHeight(fm.lineSpacing() * 2);
+    title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    textCol->addWidget(number_label_);
+    textCol->addWidget(title_);
+    col->addWidget(text);
+    if (onTap) connect(this, &QPushButton::clicked, this, [onTap] { onTap(); });
+    elideTitle();
+}
+
+QRect CollectionGameCard::boardRect() const {
+    return QRect(3, 2, width() - 6, std::max(0, text_->geometry().top() - 2));
+}
+
+QString CollectionGameCard::numberText() const { return QStringLiteral("#") + QString::number(number_); }
+QString CollectionGameCard::titleText() const { return title_->text(); }
+
+// Two lines at most, the second ending in an ellipsis.
+void CollectionGameCard::elideTitle() {
+    const QFontMetrics fm(title_->font());
+    const int w = std::max(40, title_->width() > 0 ? title_->width() : width() - 2 * kInset);
+    QString rest = title_text_.simplified();
+    QStringList lines;
+    while (!rest.isEmpty() && lines.size() < 2) {
+        if (lines.size() == 1 || fm.horizontalAdvance(rest) <= w) {
+            lines << fm.elidedText(rest, Qt::ElideRight, w);
+            break;
+        }
+        int cut = int(rest.size());
+        while (cut > 1 && fm.horizontalAdvance(rest.left(cut)) > w) {
+            const int space = rest.lastIndexOf(QLatin1Char(' '), cut - 1);
+            cut = space > 0 ? space : cut - 1;
+        }
+        lines << rest.left(cut).trimmed();
+        rest = rest.mid(cut).trimmed();
+    }
+    title_->setText(lines.join(QLatin1Char('\n')));
+}
+
+void CollectionGameCard::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    elideTitle();
+}
+
+void CollectionGameCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(2, 1, -2, -4);
+    for (int i = 3; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 35, 15, 14));
+        p.drawRoundedRect(r.translated(0, i), kRadius, kRadius);
+    }
+    p.setBrush(isDown() ? kCream.darker(104) : kCream);
+    p.setPen(QPen(underMouse() ? kNumber : kBorder, 1));
+    p.drawRoundedRect(r, kRadius, kRadius);
+    // The board picture is clipped to the top corners, a thin line beneath.
+    const QRect board = boardRect();
+    QPainterPath clip;
+    clip.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    p.save();
+    p.setClipPath(clip);
+    p.fillRect(board, BoardThumbnail::kBackground);
+    // The picture keeps the board's shape, centred in its area.
+    QSizeF shape(9, 10);
+    shape.scale(QSizeF(board.size()), Qt::KeepAspectRatio);
+    paintBoardThumbnail(p, QRectF(board.center().x() - shape.width() / 2.0, board.top(), shape.width(), shape.height()), fen_);
+    p.restore();
+    p.setPen(QPen(kBorder.lighter(120), 1));
+    p.drawLine(QPointF(r.left(), board.bottom() + 0.5), QPointF(r.right(), board.bottom() + 0.5));
+}
+
+}  // namespace pelvaro
+
+#include "moc_collection_game_card.cpp"

@@ -1,0 +1,569 @@
+#include "local_play/ai/xiangqi_ai_page.h"
+
+#include "board/xiangqi_board_v2.h"
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/asset_paths.h"
+#include "core/container_scope.h"
+#include "local_play/offline/local_clock_bar.h"
+#include "local_play/offline/local_game_result_dialog.h"
+#include "local_play/offline/match_setup_dialog.h"
+#include "shared/media/game_result_video_overlay.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/app_lifecycle.h"
+#include "shell/popups/popup_controller.h"
+#include "shell/popups/quick_settings_entry.h"
+#include "shell/review/review_prompt_service.h"
+#include "shell/router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr int kGap = 16;
+constexpr int kStripHeight = 106;
+constexpr int kControlHeight = 46;
+constexpr int kClockHeight = 40;
+
+bool darkOf(const QWidget* w) { return AppColors::of(w).isDark(); }
+QColor inkOf(const QWidget* w) { return darkOf(w) ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
+
+QPushButton* iconButton(uint glyph, const QString& name, const QString& tip, const QColor& ink) {
+    auto* b = new QPushButton(kitIconGlyph(glyph));
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(44, 44);
+    b->setFont(kitIconFont(24));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
+                                    "QPushButton:hover{background:rgba(128,128,128,45);}")
+                         .arg(ink.name()));
+    return b;
+}
+
+// Three dots that pulse in turn while the engine thinks.
+class ThinkingMark : public QWidget {
+public:
+    explicit ThinkingMark(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+        setObjectName(QStringLiteral("aiThinkingMark"));
+        setFixedSize(44, 20);
+        timer_->setInterval(120);
+        connect(timer_, &QTimer::timeout, this, [this] {
+            phase_ = (phase_ + 1) % 12;
+            update();
+        });
+    }
+    void setActive(bool on) {
+        setVisible(on);
+        if (on && !timer_->isActive()) timer_->start();
+        if (!on) timer_->stop();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor base = darkOf(this) ? QColor(0xD4, 0xAF, 0x37) : QColor(0x8D, 0x2F, 0x20);
+        for (int i = 0; i < 3; ++i) {
+            const double t = std::fmod((phase_ / 12.0) * 3 - i + 3, 3.0);
+            const double lift = t < 1 ? std::sin(t * M_PI) : 0;
+            QColor c = base;
+            c.setAlphaF(0.35 + 0.65 * lift);
+            p.setBrush(c);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(8 + i * 14, height() / 2.0 - 4 * lift), 4.5, 4.5);
+        }
+    }
+
+private:
+    QTimer* timer_;
+    int phase_ = 0;
+};
+
+QString controlStyle(bool dark) {
+    const QString fill = dark ? QStringLiteral("#3A2618") : QStringLiteral("#FFF8EC");
+    const QString ink = dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#5B1F18");
+    const QString border = dark ? QStringLiteral("#D4AF37") : QStringLiteral("#8D2F20");
+    return QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %3;border-radius:12px;"
+                          "font-weight:600;padding:0 8px;}"
+                          "QPushButton:hover{background:%4;}"
+                          "QPushButton:pressed{background:%3;color:%1;}"
+                          "QPushButton:disabled{color:%5;border-color:%5;background:transparent;}")
+        .arg(fill, ink, border, dark ? QStringLiteral("#4A3220") : QStringLiteral("#F6E6CC"),
+             dark ? QStringLiteral("#6B5A48") : QStringLiteral("#C9B89F"));
+}
+
+}  // namespace
+
+XiangqiAiPage::XiangqiAiPage(XiangqiAiPageArgs args, Hooks hooks, QWidget* parent)
+    : QWidget(parent), hooks_(std::move(hooks)) {
+    setObjectName(QStringLiteral("xiangqiAiPage"));
+    state_ = new XiangqiAiPageState(std::move(args), hooks_.state, this, this);
+
+    buildHeader();
+    banner_ = new QLabel(this);
+    banner_->setObjectName(QStringLiteral("aiPuzzleBanner"));
+    banner_->setAlignment(Qt::AlignCenter);
+    banner_->setWordWrap(true);
+    banner_->setFont(kitTextFont(16, QFont::Bold));
+
+    XiangqiBoardV2::Params params;
+    params.boardState = &state_->boardState();
+    params.flipped = state_->aiPlaysRed();
+    params.moveAnimationMs = 200;
+    board_ = new XiangqiBoardV2(params, this);
+    connect(board_, &XiangqiBoardV2::moveRequested, this,
+            [this](BoardSquare from, BoardSquare to) { state_->onBoardMove(from, to); });
+
+    const LocalGameClock& c = state_->clock();
+    clock_ = new LocalClockBar({c.redTimeMs(), c.blackTimeMs(), c.isRedTurn(), c.isUnlimited(), kClockHeight, 12, 6}, this);
+    connect(&state_->clock(), &LocalGameClock::redTimeChanged, clock_, &LocalClockBar::setRedTime);
+    connect(&state_->clock(), &LocalGameClock::blackTimeChanged, clock_, &LocalClockBar::setBlackTime);
+    connect(&state_->clock(), &LocalGameClock::turnChanged, clock_, &LocalClockBar::setRedToMove);
+
+    MoveHistoryPanel::Params list;
+    list.showTitle = true;
+    moves_ = new MoveHistoryPanel(list, this);
+    buildControls();
+
+    snack_ = new QLabel(this);
+    snack_->setObjectName(QStringLiteral("aiSnack"));
+    snack_->setWordWrap(true);
+    snack_->setAlignment(Qt::AlignCenter);
+    snack_->setFont(kitTextFont(14, QFont::DemiBold));
+    snack_->setStyleSheet(QStringLiteral("QLabel{background:rgba(34,21,13,235);color:#F3E8D3;border-radius:12px;"
+                                         "padding:12px 18px;}"));
+    snack_->hide();
+    snackTimer_ = new QTimer(this);
+    snackTimer_->setSingleShot(true);
+    connect(snackTimer_, &QTimer::timeout, snack_, &QWidget::hide);
+
+    connect(state_, &XiangqiAiPageState::changed, this, &XiangqiAiPage::refresh);
+    connect(state_, &XiangqiAiPageState::selectionCleared, board_, &XiangqiBoardV2::clearSelection);
+    connect(state_, &XiangqiAiPageState::notice, this, &XiangqiAiPage::showSnack);
+    connect(state_, &XiangqiAiPageState::resultVideoDue, this, &XiangqiAiPage::showResultVideo);
+    connect(state_, &XiangqiAiPageState::resultDialogDue, this, &XiangqiAiPage::showResultDialog);
+    if (ProviderContainer* container = containerOf(this)) {
+        std::shared_ptr<AppLifecycle> lifecycle = container->read(appLifecycleProvider);
+        connect(lifecycle.get(), &AppLifecycle::stateChanged, this,
+                [this](AppLifecycleState s) { state_->clock().onAppLifecycleChanged(s); });
+    }
+    refresh();
+    if (!state_->isPuzzleMode() && hooks_.openSetupOnStart) QTimer::singleShot(0, this, &XiangqiAiPage::openGameSetup);
+}
+
+XiangqiAiPage::~XiangqiAiPage() {
+    state_->setMounted(false);
+    state_->clock().stop();
+}
+
+void XiangqiAiPage::buildHeader() {
+    const QColor ink = inkOf(this);
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("aiHeader"));
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    back_ = iconButton(0xe5c4, QStringLiteral("aiBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
+    connect(back_, &QPushButton::clicked, this, [this] {
+        state_->playSound(SoundEffect::click);
+        leavePage();
+    });
+    row->addWidget(back_);
+    avatar_ = new QLabel(header_);
+    avatar_->setObjectName(QStringLiteral("aiAvatar"));
+    avatar_->setFixedSize(44, 44);
+    avatar_->setAlignment(Qt::AlignCenter);
+    row->addWidget(avatar_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    title_ = new QLabel(header_);
+    title_->setObjectName(QStringLiteral("aiHeaderTitle"));
+    title_->setFont(kitTextFont(18, QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+    subtitle_ = new QLabel(header_);
+    subtitle_->setObjectName(QStringLiteral("aiHeaderSubtitle"));
+    subtitle_->setFont(kitTextFont(13, QFont::DemiBold));
+    subtitle_->setStyleSheet(QStringLiteral("color:%1;").arg(darkOf(this) ? "#D4AF37" : "#8D2F20"));
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    row->addLayout(texts, 1);
+    thinking_ = new ThinkingMark(header_);
+    row->addWidget(thinking_);
+    settings_ = iconButton(0xe8b8, QStringLiteral("aiSettings"), pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), ink);
+    connect(settings_, &QPushButton::clicked, this, [this] {
+        state_->playSound(SoundEffect::click);
+        openQuickSettings(this);
+    });
+    row->addWidget(settings_);
+
+    const XiangqiAiPageArgs& a = state_->args();
+    const bool dark = darkOf(this);
+    auto markOf = [&](uint glyph, QColor color) {
+        avatar_->setText(kitIconGlyph(glyph));
+        avatar_->setFont(kitIconFont(26));
+        avatar_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:22px;}")
+                                   .arg(color.name(), dark ? "#3A2618" : "#F6E6CC"));
+    };
+    if (a.isPuzzleMode) {
+        markOf(0xe87b, QColor(0x8D, 0x2F, 0x20).lighter(dark ? 170 : 100));
+        title_->setText(headerTitle());
+        subtitle_->hide();
+    } else if (a.isOfflineLevel) {
+        markOf(0xe322, QColor::fromRgba(aiOfflineLevelColor(state_->offlineDepth())));
+        title_->setText(headerTitle());
+        subtitle_->setText(headerSubtitle());
+    } else if (a.opponent) {
+        const QImage img = decodedImage(assetPath(a.opponent->avatar), QSize(88, 88));
+        if (!img.isNull()) {
+            QPixmap round(88, 88);
+            round.fill(Qt::transparent);
+            QPainter p(&round);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addEllipse(QRectF(0, 0, 88, 88));
+            p.setClipPath(clip);
+            p.drawImage(QRect(0, 0, 88, 88), img);
+            p.end();
+            round.setDevicePixelRatio(2);
+            avatar_->setPixmap(round);
+        } else {
+            markOf(0xe7fd, QColor::fromRgba(aiDifficultyColor(a.opponent->difficulty)));
+        }
+        title_->setText(headerTitle());
+        subtitle_->setText(headerSubtitle());
+    } else {
+        avatar_->hide();
+        title_->setText(headerTitle());
+        subtitle_->hide();
+    }
+}
+
+QString XiangqiAiPage::headerTitle() const {
+    const XiangqiAiPageArgs& a = state_->args();
+    if (a.isPuzzleMode) {
+        if (a.bookTitle && !a.bookTitle->isEmpty()) return *a.bookTitle;
+        if (a.title && !a.title->isEmpty()) return *a.title;
+        return pickText(QStringLiteral("Giải cờ thế"), QStringLiteral("Solve Puzzles"));
+    }
+    if (a.isOfflineLevel) return QStringLiteral("Bot Lv.") + QString::number(state_->offlineDepth());
+    if (a.opponent) return a.opponent->displayName();
+    return pickText(QStringLiteral("Luyện với AI"), QStringLiteral("Practice with AI"));
+}
+
+QString XiangqiAiPage::headerSubtitle() const {
+    const XiangqiAiPageArgs& a = state_->args();
+    if (a.isPuzzleMode) return {};
+    if (a.isOfflineLevel) return QStringLiteral("Depth ") + QString::number(state_->offlineDepth());
+    if (a.opponent) return QStringLiteral("Level ") + QString::number(a.opponent->level);
+    return {};
+}
+
+QString XiangqiAiPage::bannerText() const { return banner_->isVisible() || !banner_->isHidden() ? banner_->text() : QString(); }
+
+QString XiangqiAiPage::snackText() const { return snack_->isHidden() ? QString() : snack_->text(); }
+
+void XiangqiAiPage::buildControls() {
+    controlBar_ = new QWidget(this);
+    controlBar_->setObjectName(QStringLiteral("aiControlBar"));
+    auto* row = new QHBoxLayout(controlBar_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const QString style = controlStyle(darkOf(this));
+    auto add = [&](const QString& name, uint glyph, const QString& text, std::function<void()> action, bool click) {
+        auto* b = new QPushButton(kitIconGlyph(glyph) + QStringLiteral("  ") + text, controlBar_);
+        b->setObjectName(name);
+        b->setProperty("label", text);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumHeight(kControlHeight - 4);
+        QFont f = kitTextFont(15, QFont::DemiBold);
+        f.setFamilies({kitIconFont(18).family(), f.family()});
+        f.setFamilies(QStringList{kitTextFont(15).family(), kitIconFont(18).family()});
+        b->setFont(f);
+        b->setStyleSheet(style);
+        connect(b, &QPushButton::clicked, this, [this, action, click] {
+            if (click) state_->playSound(SoundEffect::click);
+            action();
+        });
+        row->addWidget(b, 1);
+        controls_ << b;
+    };
+    const XiangqiAiPageArgs& a = state_->args();
+    if (a.isPuzzleMode) {
+        add(QStringLiteral("aiUndo"), 0xe166, pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo")),
+            [this] { state_->undoPuzzleMove(); }, true);
+        add(QStringLiteral("aiPlayAgain"), 0xe042, pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again")),
+            [this] { state_->reloadBoard(); }, true);
+        add(QStringLiteral("aiHint"), 0xe90f, pickText(QStringLiteral("Gợi ý"), QStringLiteral("Hint")),
+            [this] { state_->showPuzzleHint(); }, true);
+    } else {
+        if (a.isPracticeMode) {
+            add(QStringLiteral("aiUndo"), 0xe166, pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo")),
+                [this] { state_->undoMove(); }, true);
+            add(QStringLiteral("aiHint"), 0xe90f, pickText(QStringLiteral("Gợi ý"), QStringLiteral("Hint")),
+                [this] { state_->showHint(); }, true);
+        }
+        add(QStringLiteral("aiReset"), 0xe5d5, QStringLiteral("Reset"), [this] { confirmReset(); }, false);
+    }
+}
+
+QPushButton* XiangqiAiPage::controlButton(const QString& objectName) const {
+    for (QPushButton* b : controls_)
+        if (b->objectName() == objectName) return b;
+    return nullptr;
+}
+
+void XiangqiAiPage::refresh() {
+    XiangqiBoardV2::Params params = board_->params();
+    params.boardState = &state_->boardState();
+    params.flipped = state_->aiPlaysRed();
+    params.interactive = !state_->isGameOver() && !state_->isAiThinking();
+    board_->setParams(params);
+    const LocalGameClock& c = state_->clock();
+    clock_->setParams({c.redTimeMs(), c.blackTimeMs(), c.isRedTurn(), c.isUnlimited(), kClockHeight, 12, 6});
+    MoveHistoryPanel::Params list = moves_->params();
+    list.moves = state_->moveEntries();
+    list.currentIndex = state_->selectedMoveIndex();
+    list.onMoveSelected = [this](int index) { state_->selectMoveRow(index); };
+    list.showTitle = true;
+    list.vertical = isWide(size());
+    moves_->setParams(list);
+    for (QPushButton* b : controls_) {
+        const QString n = b->objectName();
+        if (n == QLatin1String("aiUndo")) b->setEnabled(state_->canUndo());
+        else if (n == QLatin1String("aiHint")) b->setEnabled(state_->canHint());
+        else if (n == QLatin1String("aiPlayAgain")) b->setEnabled(!state_->isAiThinking());
+        else b->setEnabled(true);
+    }
+    static_cast<ThinkingMark*>(thinking_)->setActive(state_->isAiThinking() && !state_->isGameOver());
+
+    const XiangqiAiPageArgs& a = state_->args();
+    bool banner = false;
+    if (a.isPuzzleMode && a.title && !a.title->isEmpty()) {
+        const QString t = *a.title;
+        banner = (a.bookTitle && !a.bookTitle->isEmpty() && *a.bookTitle != t) || t == QStringLiteral("Cờ thế") ||
+                 t == pickText(QStringLiteral("Giải cờ thế"), QStringLiteral("Solve Puzzles"));
+        banner_->setText(t);
+    }
+    banner_->setVisible(banner);
+    banner_->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(inkOf(this).name()));
+    layoutChildren();
+}
+
+void XiangqiAiPage::resizeEvent(QResizeEvent*) {
+    MoveHistoryPanel::Params list = moves_->params();
+    if (list.vertical != isWide(size())) {
+        list.vertical = isWide(size());
+        moves_->setParams(list);
+    }
+    layoutChildren();
+}
+
+void XiangqiAiPage::layoutChildren() {
+    const QRect area = rect().adjusted(12, 12, -12, -12);
+    const bool wide = isWide(size());
+    const bool clockShown = !state_->isPuzzleMode() && !state_->clock().isUnlimited();
+    clock_->setVisible(clockShown);
+    const int headerH = 48;
+    const int bannerH = banner_->isHidden() ? 0 : banner_->heightForWidth(wide ? area.width() / 2 : area.width()) + 8;
+    if (wide) {
+        const int side = std::clamp(area.width() / 2, 250, 400);
+        const int left = area.width() - kGap - side;
+        int y = area.top();
+        header_->setGeometry(area.left(), y, left, headerH);
+        y += headerH + 6;
+        if (bannerH) {
+            banner_->setGeometry(area.left(), y, left, bannerH - 8);
+            y += bannerH;
+        }
+        const int boardH = std::max(0, area.bottom() - y - kControlHeight - 8);
+        board_->setGeometry(area.left(), y, left, boardH);
+        controlBar_->setGeometry(area.left(), area.bottom() - kControlHeight + 1, left, kControlHeight);
+        const int sx = area.left() + left + kGap;
+        int sy = area.top();
+        if (clockShown) {
+            clock_->setGeometry(sx, sy, side, kClockHeight);
+            sy += kClockHeight + 8;
+        }
+        moves_->setGeometry(sx, sy, side, std::max(0, area.bottom() - sy + 1));
+    } else {
+        int y = area.top();
+        header_->setGeometry(area.left(), y, area.width(), headerH);
+        y += headerH + 6;
+        if (bannerH) {
+            banner_->setGeometry(area.left(), y, area.width(), bannerH - 8);
+            y += bannerH;
+        }
+        const int below = kGap + (clockShown ? kClockHeight + 8 : 0) + kStripHeight + 8 + kControlHeight;
+        int boardH = std::max(0, area.bottom() + 1 - y - below);
+        board_->setGeometry(area.left(), y, area.width(), boardH);
+        // A tall window leaves the board narrower than its box: no gap under it.
+        const int drawn = int(std::ceil(board_->boardRect().bottom())) + 4;
+        if (drawn > 0 && drawn < boardH) {
+            y += (boardH - drawn) / 2;
+            boardH = drawn;
+            board_->setGeometry(area.left(), y, area.width(), boardH);
+        }
+        y += boardH + kGap;
+        if (clockShown) {
+            clock_->setGeometry(area.left(), y, area.width(), kClockHeight);
+            y += kClockHeight + 8;
+        }
+        moves_->setGeometry(area.left(), y, area.width(), kStripHeight);
+        y += kStripHeight + 8;
+        controlBar_->setGeometry(area.left(), y, area.width(), kControlHeight);
+    }
+    if (video_) video_->setGeometry(board_->rect());
+    if (!snack_->isHidden()) {
+        const int w = std::min(area.width() - 24, 520);
+        snack_->setFixedWidth(w);
+        const int h = snack_->heightForWidth(w);
+        snack_->setGeometry(area.left() + (area.width() - w) / 2, area.bottom() - kControlHeight - h - 16, w, h);
+        snack_->raise();
+    }
+}
+
+void XiangqiAiPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bool dark = darkOf(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, dark ? QColor(0x2A, 0x1C, 0x13) : QColor(0xF6, 0xEC, 0xDA));
+    g.setColorAt(1, dark ? QColor(0x17, 0x0F, 0x0A) : QColor(0xE9, 0xD7, 0xBA));
+    p.fillRect(rect(), g);
+}
+
+void XiangqiAiPage::showSnack(const QString& text, int ms) {
+    snack_->setText(text);
+    snack_->show();
+    layoutChildren();
+    snackTimer_->start(ms);
+}
+
+void XiangqiAiPage::openGameSetup() {
+    if (state_->isPuzzleMode()) return;
+    QPointer<XiangqiAiPage> guard(this);
+    const LocalGameClock& c = state_->clock();
+    showLocalGameSetupDialog(this, c.startTimeMs(), c.incrementMs(), false, false)
+        .then(this, [guard](std::optional<MatchSetupResult> answer) {
+            if (!guard) return;
+            if (answer) guard->state_->applyGameConfig(answer->unlimited, answer->mainTimeMs, answer->incrementMs);
+            else if (guard->state_->boardState().moveHistory().isEmpty()) guard->leavePage();
+        });
+}
+
+void XiangqiAiPage::confirmReset() {
+    PopupConfig config;
+    config.type = PopupType::confirm;
+    config.style = PopupStyle::center;
+    config.titleKey = QStringLiteral("reset_confirm_title");
+    config.messageKey = QStringLiteral("reset_confirm_message");
+    config.buttons = {{QStringLiteral("reset_confirm_no"), PopupResult::no, false},
+                      {QStringLiteral("reset_confirm_yes"), PopupResult::yes, true}};
+    config.barrierDismissible = true;
+    ProviderContainer* c = containerOf(this);
+    std::shared_ptr<PopupController> controller = c ? c->read(popupControllerProvider) : std::make_shared<PopupController>();
+    QPointer<XiangqiAiPage> guard(this);
+    controller->show(this, config).then(this, [guard](PopupResult r) {
+        if (!guard || r != PopupResult::yes) return;
+        guard->state_->resetGame();
+        guard->openGameSetup();
+    });
+}
+
+void XiangqiAiPage::leavePage() {
+    const XiangqiAiPageArgs& a = state_->args();
+    const std::optional<QString> route = a.isPuzzleMode ? a.fromRoute : std::nullopt;
+    if (hooks_.leave) return hooks_.leave(route);
+    ProviderContainer* c = containerOf(this);
+    if (!c) return;
+    std::shared_ptr<AppRouter> router = c->read(routerProvider);
+    if (route && !route->isEmpty()) router->go(*route);
+    else if (router->canPop()) router->pop();
+}
+
+void XiangqiAiPage::showResultVideo(GameResultVideoEffect effect) {
+    if (video_) video_->deleteLater();
+    GameResultVideoOptions options;
+    options.key = QStringLiteral("aiResultVideo");
+    options.effect = effect;
+    options.opacity = 0.7;
+    options.stampDurationMs = 1000;
+    QPointer<XiangqiAiPage> guard(this);
+    options.onClosed = [guard] {
+        if (guard) QTimer::singleShot(0, guard, [guard] { if (guard) guard->onResultVideoClosed(); });
+    };
+    video_ = new GameResultVideoOverlay(options, board_);
+    video_->setGeometry(board_->rect());
+    video_->show();
+    video_->raise();
+}
+
+void XiangqiAiPage::onResultVideoClosed() {
+    if (video_) video_->deleteLater();
+    video_ = nullptr;
+    state_->clearResultVideo();
+    showResultDialog();
+}
+
+void XiangqiAiPage::showResultDialog() {
+    if (!state_->takeResultDialog()) return;
+    const int plies = int(state_->boardState().moveHistory().size());
+    const bool puzzle = state_->isPuzzleMode();
+    QPointer<XiangqiAiPage> guard(this);
+    auto onClose = [guard] {
+        if (guard) guard->leavePage();
+    };
+    auto onReplay = [guard, puzzle] {
+        if (!guard) return;
+        if (puzzle) {
+            guard->state_->reloadBoard();
+        } else {
+            guard->state_->resetGame();
+            guard->openGameSetup();
+        }
+    };
+    std::function<void()> onList;
+    std::optional<QString> closeLabel;
+    if (!puzzle) {
+        onList = [guard] {
+            if (!guard) return;
+            if (guard->hooks_.leave) return guard->hooks_.leave(std::nullopt);
+            if (ProviderContainer* c = containerOf(guard.data())) {
+                auto router = c->read(routerProvider);
+                if (router->canPop()) router->pop();
+            }
+        };
+    } else {
+        closeLabel = QStringLiteral("Danh sách");
+    }
+    showLocalGameResultDialog(this, *state_->result(), onClose, onReplay, onList, closeLabel, 1000)
+        .then(this, [guard, plies, puzzle] {
+            if (!guard || puzzle || !guard->state_->playerWon()) return;
+            if (guard->hooks_.reviewAfterWin) return guard->hooks_.reviewAfterWin(guard, plies);
+            if (ProviderContainer* c = containerOf(guard.data()))
+                c->read(reviewPromptServiceProvider)->maybeShowAfterGame(guard, plies, 10);
+        });
+}
+
+void installAiPages(AppRouter& router, std::function<XiangqiAiPage::Hooks()> hooks) {
+    router.setBuilder(QStringLiteral("/xiangqi/puzzle-play"), [hooks](const NavigationState& state) -> QWidget* {
+        return new XiangqiAiPage(puzzleArgs(state.extra), hooks ? hooks() : XiangqiAiPage::Hooks{});
+    });
+}
+
+}  // namespace pelvaro
+
+#include "moc_xiangqi_ai_page.cpp"
