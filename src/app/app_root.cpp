@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "account/current_user.h"
+#include "analysis/page/xiangqi_analytic.h"
 #include "online/live/live_games_tab.h"
 #include "online/spectator/spectator_game_screen.h"
 #include "social/community/community_screen.h"
@@ -127,6 +128,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
         return new ReviewPromptDebugPage(container_, router_);
     });
     installLocalPlayPages(*router_);
+    installAnalysisPages(*router_, container_);
     container_.set(quickSettingsLauncherProvider,
                    QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); }});
 
