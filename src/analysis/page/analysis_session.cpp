@@ -254,6 +254,8 @@ MoveHistoryEntry AnalysisSession::entryFor(const MoveRecord& record, int moveInd
     if (e.piece == PieceType::unknown && mover) e.piece = mover->type;
     e.side = mover ? mover->side : (e.isRed ? Side::red : Side::black);
     e.wasHidden = record.wasHidden || record.pieceType == PieceType::unknown;
+    // The row's icon already marks a face-down mover with "?".
+    if (e.hidden() && e.notation.size() > 2 && e.notation[1] == u'?') e.notation.remove(1, 1);
     e.pieceBeforeMove = record.pieceType;
     e.uci = uci.left(4);
     return e;

@@ -20,6 +20,8 @@
 #include "shell/theme.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,13 +44,14 @@ QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QColor pageInk(bool dark) { return dark ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
 
-QColor redInk(AppVisualStyle style) {
+QColor redInk(AppVisualStyle style, bool dark) {
     switch (style) {
     case AppVisualStyle::jade: return QColor(0xEF, 0x44, 0x44);
     case AppVisualStyle::royal: return QColor(0xFF, 0x52, 0x52);
     case AppVisualStyle::classic: break;
     }
-    return QColor(0x7A, 0x2E, 0x24);
+    // The classic deep red is lost on the dark page: lightened there.
+    return dark ? QColor(0xE0, 0x6C, 0x5C) : QColor(0x7A, 0x2E, 0x24);
 }
 
 QColor blackInk(AppVisualStyle style, bool dark) {
@@ -192,7 +195,6 @@ AnalysisSidePanel::AnalysisSidePanel(AnalysisSession* session, QWidget* parent) 
     setObjectName(QStringLiteral("analysisSidePanel"));
     picker_ = new VariationBranchPicker(BranchActions{}, this);
     MoveHistoryPanel::Params list;
-    list.showTitle = true;
     list.showAutoplay = true;
     moves_ = new MoveHistoryPanel(list, this);
 }
@@ -246,9 +248,9 @@ void AnalysisSidePanel::refresh(bool wide) {
     };
     list.showAutoplay = true;
     list.previewOnTap = false;
-    list.showTitle = true;
+    list.showTitle = false;  // navigation and autoplay in its header
     list.vertical = wide;
-    list.compact = !wide;
+    list.compact = false;
     moves_->setParams(list);
     picker_->update();
     layoutChildren();
@@ -257,7 +259,7 @@ void AnalysisSidePanel::refresh(bool wide) {
 void AnalysisSidePanel::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
 void AnalysisSidePanel::layoutChildren() {
-    const int pad = 14;
+    const int pad = 18;
     const int w = width() - 2 * pad;
     int y = pad;
     picker_->setGeometry(pad, y, w, kPickerHeight);
@@ -272,8 +274,10 @@ void AnalysisSidePanel::layoutChildren() {
 void AnalysisSidePanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const BoxDecoration deco = themedPanelDecoration(0.85, 32, 0.3, moveListStyleOf(this), 1.5);
-    paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), deco);
+    // Inset so that the panel's glow stays inside the widget.
+    BoxDecoration deco = themedPanelDecoration(0.85, 28, 0.0, moveListStyleOf(this), 1.5);
+    deco.shadows.clear();  // a blurred shadow would be cut square at the widget's edge
+    paintBoxDecoration(p, QRectF(rect()).adjusted(3, 3, -3, -3), deco);
 }
 
 // ---- Page ------------------------------------------------------------------
@@ -326,7 +330,7 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
         header_->setText(QStringLiteral("<span style='color:%1;font-weight:700'>%2 (%3)</span>"
                                         "<span style='color:%4;font-weight:700'>&nbsp;&nbsp;vs&nbsp;&nbsp;</span>"
                                         "<span style='color:%5;font-weight:700'>%6 (%7)</span>")
-                             .arg(redInk(style).name(), esc(a.redPlayerName.value_or(QStringLiteral("Red"))),
+                             .arg(redInk(style, dark).name(), esc(a.redPlayerName.value_or(QStringLiteral("Red"))),
                                   vi ? QStringLiteral("Đỏ") : QStringLiteral("Red"), accent.name(),
                                   blackInk(style, dark).name(), esc(a.blackPlayerName.value_or(QStringLiteral("Black"))),
                                   vi ? QStringLiteral("Đen") : QStringLiteral("Black")));
@@ -399,7 +403,20 @@ void XiangqiAnalytic::refresh() {
         const bool dark = AppColors::of(this).isDark();
         const QColor accent = moveListAccent(moveListStyleOf(this));
         toggle_->setChecked(on);
-        toggle_->setText(kitIconGlyph(on ? 0xe8f4 : 0xe8f5) + QStringLiteral("  Xem quân úp"));
+        toggle_->setText(QStringLiteral("Xem quân úp"));
+        // The eye, open or struck through, drawn from the icon font.
+        const QColor iconInk = on ? QColor(Qt::white) : pageInk(dark);
+        QPixmap eye(QSize(40, 40) * devicePixelRatioF());
+        eye.setDevicePixelRatio(devicePixelRatioF());
+        eye.fill(Qt::transparent);
+        {
+            QPainter ip(&eye);
+            ip.setFont(kitIconFont(22));
+            ip.setPen(iconInk);
+            ip.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, kitIconGlyph(on ? 0xe8f4 : 0xe8f5));
+        }
+        toggle_->setIcon(QIcon(eye));
+        toggle_->setIconSize(QSize(24, 24));
         toggle_->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; background: %2; border: 1.5px solid %3; border-radius: 14px;"
                            " padding: 6px 18px; font-weight: 700; font-size: 14px; }"
@@ -440,10 +457,10 @@ void XiangqiAnalytic::layoutChildren() {
         side_->setGeometry(x0 + columnW + 16, kTopBarHeight + std::max(8, (body.height() - b) / 2), layout_.sidePanelWidth,
                            b);
     } else {
-        const int sideH = kPickerHeight + 12 + layout_.moveListHeight + 28 + layout_.optionsHeight;
-        const int freeH = body.height() - sideH - 12;
-        const int y0 = kTopBarHeight + std::max(4, (freeH - columnH) / 2);
-        int y = y0;
+        // The strip of moves is drawn at its own height; the group is centred.
+        const int listH = std::min(layout_.moveListHeight, side_->moveList()->sizeHint().height());
+        const int sideH = kPickerHeight + 12 + listH + 36 + layout_.optionsHeight;
+        int y = kTopBarHeight + std::max(4, (body.height() - columnH - 12 - sideH) / 2);
         if (names) {
             header_->setGeometry(16, y, w - 32, layout_.headerHeight);
             y += layout_.headerHeight + 12;
@@ -454,7 +471,7 @@ void XiangqiAnalytic::layoutChildren() {
             toggle_->setGeometry((w - 200) / 2, y + 8, 200, 48);
             y += 56;
         }
-        side_->setGeometry(12, std::max(y + 12, height() - sideH - 12), w - 24, sideH);
+        side_->setGeometry(12, y + 12, w - 24, sideH);
     }
     // The players line is drawn at 28 scaled down until it fits.
     if (names) {
