@@ -102,8 +102,10 @@ std::shared_ptr<AnalysisModule::Game> AnalysisModule::findGame(const RecordedReq
     if (auto it = games_.find(gameId); it != games_.end()) return *it;
     Json record = server_.rooms().gameRecord(gameId);
     QStringList moves;
+    QList<int> scores;
     QString start;
     bool hidden = false;
+    const bool fromRoom = record.is_object();
     if (record.is_object()) {
         for (const Json& m : record.value("uci_moves", Json::array())) moves << q(m);
         start = q(record.value("start_fen", Json()));
@@ -118,7 +120,10 @@ std::shared_ptr<AnalysisModule::Game> AnalysisModule::findGame(const RecordedReq
         for (const Json& g : server_.history().games(user->id)) {
             if (q(g.value("game_id", Json())) != gameId) continue;
             for (const Json& m : g.value("moves", Json::array()))
-                if (m.is_array() && m.size() > 1) moves << q(m[1]);
+                if (m.is_array() && m.size() > 1) {
+                    moves << q(m[1]);
+                    scores << (m[0].is_number() ? m[0].get<int>() : 0);
+                }
             hidden = g.value("game_type_id", 0) == 3;
             found = true;
             break;
@@ -130,6 +135,8 @@ std::shared_ptr<AnalysisModule::Game> AnalysisModule::findGame(const RecordedReq
     g->startFen = start;
     g->hidden = hidden;
     g->moves = moves;
+    g->scores = scores;
+    g->engine = fromRoom;
     games_.insert(gameId, g);
     return g;
 }
@@ -197,7 +204,7 @@ void AnalysisModule::classify(const std::shared_ptr<Game>& game) {
         redMoved << red;
         fens << board.fen();
     }
-    const bool useEngine = engineEnabled_ && !game->hidden && !played.isEmpty();
+    const bool useEngine = engineEnabled_ && game->engine && !game->hidden && !played.isEmpty();
     QPointer<AnalysisModule> self(this);
     auto finish = [self, game, texts, redMoved, played](const QList<int>& evals, const QStringList& best) {
         if (!self) return;
@@ -210,6 +217,8 @@ void AnalysisModule::classify(const std::shared_ptr<Game>& game) {
                 // The position after the move, from Red's side.
                 row["move_score"] = redMoved[i] ? -evals[i + 1] : evals[i + 1];
             }
+            else if (i < game->scores.size())
+                row["move_score"] = game->scores[i];
             rows.push_back(row);
         }
         game->rows = rows;

@@ -14,11 +14,13 @@ class EngineWorker;
 // GET "/api/users/moves" ("gameId"): a finished game's moves with the
 // server's move classes and scores, {"success": true, "data": {"start_fen",
 // "moves": [{"ply", "move_uci", "quality", "move_score"}]}}. Games: those
-// loaded with loadGames / addGame, the rooms' finished games and the players'
-// history. Each game is classified once, by fairy-stockfish on a thread of its
-// own (movetime per position); "move_score" is in centipawns from Red's side
-// after the move, a mate ±10000. Hidden-piece games keep the real layout as
-// seventh field of "start_fen" and get no classes. Unknown: 404.
+// loaded with loadGames / addGame and the rooms' finished games, each
+// classified once by fairy-stockfish on a thread of its own (movetime per
+// position; "move_score" in centipawns from Red's side after the move, a mate
+// ±10000); the players' own history (seeded games) answers at once with its
+// stored scores and no classes. Hidden-piece games keep the real layout as
+// seventh field of "start_fen", move texts carry the revealed letter, and get
+// no classes. Unknown: 404.
 class AnalysisModule : public QObject {
 public:
     explicit AnalysisModule(DevServer& server);
@@ -48,6 +50,8 @@ private:
         QString startFen;
         bool hidden = false;
         QStringList moves;
+        QList<int> scores;     // the history's own scores, when the game comes from there
+        bool engine = true;    // the history's games are answered without the engine
         Json rows;  // filled once classified (or given)
         bool classified = false;
         bool running = false;
