@@ -2,6 +2,7 @@
 #include "online/online_game_page.h"
 
 #include "account/current_user.h"
+#include "analysis/page/xiangqi_analytic.h"
 #include "online/live/live_games_tab.h"
 #include "online/spectator/spectator_game_screen.h"
 #include "social/friends/chat/mini_chat.h"
@@ -137,6 +138,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     installStudioPages(*router_, container_);
     installAiSelectionScreen(*router_, container_);
     installAiPages(*router_);
+    installAnalysisPages(*router_, container_);
     container_.set(quickSettingsLauncherProvider,
                    QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); },
                                          [this](QWidget* anchor, std::function<void()> onBackToHome) {

@@ -305,6 +305,9 @@ AnalyticArgs analyticArgs(const NavigationState& state) {
         a.flipped = flipped.metaType().id() == QMetaType::Bool && flipped.toBool();
         if (const auto v = textIn(map, "redPlayerName")) a.redPlayerName = repairUtf16(*v);
         if (const auto v = textIn(map, "blackPlayerName")) a.blackPlayerName = repairUtf16(*v);
+        const QVariant lines = map.value("variations");
+        if (lines.metaType().id() == QMetaType::QVariantList) a.variations = lines.toList();
+        if (const auto v = textIn(map, "fromRoute"); v && !v->isEmpty()) a.fromRoute = v;
     }
     qDebug().noquote() << "[Router] /analytic/xiangqi parsed -> gameId=" + a.gameId.value_or("null") +
                               ", openingName=" + a.openingName.value_or("null") +

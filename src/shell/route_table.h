@@ -93,6 +93,8 @@ struct AnalyticArgs {
     QStringList movesUci;
     bool flipped = false;
     std::optional<QString> redPlayerName, blackPlayerName;
+    QVariantList variations;            // {currentId, parentId, moveIndex, moves} maps of the server's lines
+    std::optional<QString> fromRoute;   // where the back button goes; empty counts as none
     bool isBlindChess() const { return gameTypeId == 3; }
 };
 AnalyticArgs analyticArgs(const NavigationState& state);

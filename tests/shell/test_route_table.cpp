@@ -159,6 +159,14 @@ private slots:
         QVERIFY(!a.isBlindChess());
         QVERIFY(a.flipped);
         QCOMPARE(a.movesUci, QStringList({"a0a1"}));
+        // The server's lines and the way back; an empty way back is none.
+        const QVariantList lines{QVariantMap{{"currentId", 1}, {"moves", QVariantList{"h2e2"}}}};
+        a = analyticArgs(*navigationStateFor("/analytic/xiangqi", QVariantMap{{"variations", lines}, {"fromRoute", "/history"}}));
+        QCOMPARE(a.variations, lines);
+        QCOMPARE(a.fromRoute, std::optional<QString>("/history"));
+        a = analyticArgs(*navigationStateFor("/analytic/xiangqi", QVariantMap{{"variations", "x"}, {"fromRoute", ""}}));
+        QVERIFY(a.variations.isEmpty());
+        QVERIFY(!a.fromRoute);
         // Not a map: everything but the query is ignored.
         a = analyticArgs(*navigationStateFor("/analytic/xiangqi", QString("initialFen")));
         QVERIFY(!a.fen);

@@ -221,19 +221,6 @@ Json CustomBookEntry::toJson() const {
                 {"updated_at", updatedAt ? Json(updatedAt->toIso().toStdString()) : Json(nullptr)}};
 }
 
-CustomVariation CustomVariation::fromJson(const Json& j) {
-    requireObject(j);
-    CustomVariation v;
-    v.tag = reqText(j, "tag");
-    v.moves = textList(j, "moves", false);
-    v.moveIndex = optInt(j, "move_index").value_or(0);
-    return v;
-}
-
-Json CustomVariation::toJson() const {
-    return Json{{"tag", tag.toStdString()}, {"moves", texts(moves)}, {"move_index", moveIndex}};
-}
-
 CustomGame CustomGame::fromJson(const Json& j) {
     requireObject(j);
     CustomGame g;

@@ -4,6 +4,7 @@
 // entries, stand-alone recorded games, stored lines and an entry's notes.
 // Reading is strict (snake_case keys only); a bad value fails the whole value.
 
+#include "core/custom_variation.h"
 #include "core/enums.h"
 #include "core/json_reader.h"
 #include "core/value_support.h"
@@ -19,11 +20,6 @@
 #include <stdexcept>
 
 namespace pelvaro {
-
-class RecordReadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // An instant with microseconds (QDateTime keeps milliseconds only).
 struct RecordTime {
@@ -80,16 +76,6 @@ struct CustomBookEntry {
     Json toJson() const;
 };
 
-struct CustomVariation {
-    QString tag;
-    QStringList moves;
-    qint64 moveIndex = 0;
-    PELVARO_VALUE(CustomVariation, tag, moves, moveIndex)
-
-    static CustomVariation fromJson(const Json& json);
-    Json toJson() const;
-};
-
 struct CustomGame {
     QString id;
     QString title;
@@ -117,13 +103,8 @@ struct CustomBookAnnotations {
     static CustomBookAnnotations fromJson(const Json& json);
 };
 
-// Stored-line tags of an analysed entry.
-inline const QString kMainLineTag = QStringLiteral("__custom_book_mainline_v1__");
-inline const QString kBranchTagPrefix = QStringLiteral("__custom_book_variation_v1__:");
-
 // Reads a stored cover text ("#RRGGBB" → opaque); none when it is no number.
 std::optional<quint32> parseCoverColor(const QString& text);
 
 }  // namespace pelvaro
 
-Q_DECLARE_METATYPE(pelvaro::CustomVariation)

@@ -5,6 +5,7 @@
 #include "devserver/bug_report_module.h"
 #include "devserver/library_module.h"
 #include "devserver/records_module.h"
+#include "devserver/analysis_module.h"
 #include "devserver/engine_module.h"
 #include "devserver/history_module.h"
 #include "devserver/group_module.h"
@@ -202,7 +203,8 @@ DevServer::DevServer(QObject* parent)
       library_(std::make_unique<LibraryModule>(*this)),
       imageHost_(std::make_unique<ImageHostModule>(*this)),
       social_(std::make_unique<SocialModule>(*this)),
-      records_(std::make_unique<RecordsModule>(*this)) {
+      records_(std::make_unique<RecordsModule>(*this)),
+      analysis_(std::make_unique<AnalysisModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});
@@ -291,6 +293,16 @@ void DevServer::handle(const RecordedRequest& request, QTcpSocket* socket) {
     }
 
     HttpReply reply = dispatch(request);
+    if (reply.deferred && !fault) {
+        QPointer<QTcpSocket> guard(socket);
+        auto done = std::make_shared<bool>(false);
+        reply.deferred([guard, done](const HttpReply& later) {
+            if (*done || !guard || guard->state() != QAbstractSocket::ConnectedState) return;
+            *done = true;
+            writeReply(guard, later);
+        });
+        return;
+    }
     if (fault) {
         if (fault->stall) return;
         if (fault->drop && fault->delayMs == 0) {

@@ -42,6 +42,9 @@ struct HttpReply {
     QByteArray body;
     QByteArray contentType = "application/json; charset=utf-8";
     HeaderList headers;
+    // When set, the answer comes later: the server hands it a completion to call
+    // once (a scripted fault of the path still answers at once).
+    std::function<void(std::function<void(const HttpReply&)>)> deferred;
 
     static HttpReply json(int status, const Json& body);
 };
@@ -73,6 +76,7 @@ class LibraryModule;
 class ImageHostModule;
 class SocialModule;
 class RecordsModule;
+class AnalysisModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -116,6 +120,7 @@ public:
     ImageHostModule& imageHost() { return *imageHost_; }
     SocialModule& social() { return *social_; }
     RecordsModule& records() { return *records_; }
+    AnalysisModule& analysis() { return *analysis_; }
 
     static qint64 nowMs();
 
@@ -156,6 +161,7 @@ private:
     std::unique_ptr<ImageHostModule> imageHost_;
     std::unique_ptr<SocialModule> social_;  // after rooms_: an accepted invitation seats a room
     std::unique_ptr<RecordsModule> records_;  // after library_: it shows library games' titles
+    std::unique_ptr<AnalysisModule> analysis_;  // after rooms_ and history_: it reads their finished games
 };
 
 }  // namespace devserver

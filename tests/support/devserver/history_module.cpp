@@ -52,7 +52,6 @@ Json historyGame(const QString& gameId, int gameType, const QDateTime& start, co
 
 HistoryModule::HistoryModule(DevServer& server) : server_(server) {
     server_.route("GET", "/api/users/history", [this](const RecordedRequest& r) { return history(r); });
-    server_.route("GET", "/api/users/moves", [this](const RecordedRequest& r) { return moves(r); });
 }
 
 std::optional<QString> HistoryModule::bearerUser(const RecordedRequest& request) const {
@@ -133,18 +132,5 @@ HttpReply HistoryModule::history(const RecordedRequest& request) {
     return reply;
 }
 
-HttpReply HistoryModule::moves(const RecordedRequest& request) {
-    const auto userId = bearerUser(request);
-    if (!userId) return HttpReply::json(401, failure("Unauthorized"));
-    const std::string gameId = s(request.query.queryItemValue("gameId"));
-    for (const Json& g : games_.value(*userId)) {
-        if (g.value("game_id", std::string()) != gameId) continue;
-        Json uci = Json::array();
-        for (const Json& m : g.value("moves", Json::array()))
-            if (m.is_array() && m.size() > 1) uci.push_back(m[1]);
-        return HttpReply::json(200, Json{{"success", true}, {"data", {{"game_id", gameId}, {"moves", uci}}}});
-    }
-    return HttpReply::json(404, failure("Game not found"));
-}
 
 }  // namespace devserver

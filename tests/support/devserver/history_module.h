@@ -9,7 +9,7 @@
 namespace devserver {
 
 // The players' finished games: GET "/api/users/history" (pages, newest first,
-// filtered by "game_type_id") and GET "/api/users/moves" for one's own games.
+// filtered by "game_type_id"); the moves of one game are the analysis module's.
 // Games come from the rooms that finish and from addGame.
 class HistoryModule {
 public:
@@ -29,7 +29,6 @@ public:
 
 private:
     HttpReply history(const RecordedRequest& request);
-    HttpReply moves(const RecordedRequest& request);
     std::optional<QString> bearerUser(const RecordedRequest& request) const;
 
     DevServer& server_;

@@ -3,10 +3,14 @@
 //       [--bot-after-ms <n>] [--bot-movetime-ms <n>] [--analysis-delay-ms <n>] [--seat <email>,<email>]
 //       [--min-app-version <n>] [--seed-community] [--group-chatter-ms <n>]
 //       [--friends <email>,<email>...] [--invite-ttl-ms <n>] [--live-rooms <n>] [--live-move-ms <n>]
+//       [--games <file>] [--classify-movetime-ms <n>]
 // Port 0 takes any free port; each listening address is printed as "127.0.0.1:<port>".
 // --friends makes those users friends of each other and of everyone who connects.
 // --seat starts those two users in a game (unknown e-mails become users with password "dev").
+// --games loads finished games for GET /api/users/moves (see AnalysisModule); each
+// game is classified once, --classify-movetime-ms (100) a position.
 // --live-rooms keeps that many bot-vs-bot games to watch, a move every --live-move-ms (2000).
+#include "devserver/analysis_module.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
 #include "devserver/records_module.h"
@@ -38,7 +42,7 @@ int usage() {
                  "[--user <email>:<password>] [--bot-after-ms <n>] [--bot-movetime-ms <n>] "
                  "[--analysis-delay-ms <n>] [--seat <email>,<email>] [--min-app-version <n>] "
                  "[--seed-community] [--group-chatter-ms <n>] [--friends <email>,...] [--invite-ttl-ms <n>]\n"
-                 "[--live-rooms <n>] [--live-move-ms <n>]\n");
+                 "[--live-rooms <n>] [--live-move-ms <n>] [--games <file>] [--classify-movetime-ms <n>]\n");
     return 2;
 }
 
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
     std::optional<int> minAppVersion;
     bool seedCommunity = false;
     int chatterMs = 0;
+    QStringList gameFiles;
+    int classifyMoveTimeMs = 100;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -120,6 +126,16 @@ int main(int argc, char** argv) {
             const int n = v ? v->toInt(&ok) : -1;
             if (!ok || n < 1) return usage();
             inviteTtlMs = n;
+        } else if (arg == "--games") {
+            const auto v = value();
+            if (!v || v->isEmpty()) return usage();
+            gameFiles << *v;
+        } else if (arg == "--classify-movetime-ms") {
+            const auto v = value();
+            bool ok = false;
+            const int n = v ? v->toInt(&ok) : -1;
+            if (!ok || n < 1 || n > 60000) return usage();
+            classifyMoveTimeMs = n;
         } else if (arg == "--seat") {
             const auto v = value();
             if (!v || v->count(',') != 1 || v->startsWith(',') || v->endsWith(',')) return usage();
@@ -169,6 +185,14 @@ int main(int argc, char** argv) {
         server.rooms().seat(ids[0], ids[1]);
     }
     if (liveRooms > 0) server.rooms().setLiveRooms(liveRooms, liveMoveMs);
+    server.analysis().setClassifyMoveTimeMs(classifyMoveTimeMs);
+    for (const auto& file : gameFiles) {
+        QString error;
+        if (!server.analysis().loadGames(file, &error)) {
+            std::fprintf(stderr, "pelvaro-devserver: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
     for (quint16 port : ports) {
         if (!server.listen(port)) {
             std::fprintf(stderr, "pelvaro-devserver: cannot listen on 127.0.0.1:%u\n", unsigned(port));

@@ -1,0 +1,547 @@
+#include "analysis/page/xiangqi_analytic.h"
+
+#include "board/xiangqi_board_v2.h"
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/visual_style.h"
+#include "services/network_providers.h"
+#include "shared/analysis/variation_branch_sheet.h"
+#include "shared/media/sound_service.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shared/move_list/move_list_controls.h"
+#include "shared/move_list/move_quality.h"
+#include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+#include "shell/popups/quick_settings_entry.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr int kTopBarHeight = 56;
+constexpr int kPickerHeight = 44;
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+QColor pageInk(bool dark) { return dark ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
+
+QColor redInk(AppVisualStyle style, bool dark) {
+    switch (style) {
+    case AppVisualStyle::jade: return QColor(0xEF, 0x44, 0x44);
+    case AppVisualStyle::royal: return QColor(0xFF, 0x52, 0x52);
+    case AppVisualStyle::classic: break;
+    }
+    // The classic deep red is lost on the dark page: lightened there.
+    return dark ? QColor(0xE0, 0x6C, 0x5C) : QColor(0x7A, 0x2E, 0x24);
+}
+
+QColor blackInk(AppVisualStyle style, bool dark) {
+    switch (style) {
+    case AppVisualStyle::jade: return QColor(0x2D, 0x6A, 0x4F);
+    case AppVisualStyle::royal: return QColor(0x22, 0xD3, 0xEE);
+    case AppVisualStyle::classic: break;
+    }
+    // The classic dark brown disappears on the dark page: lightened there.
+    return dark ? QColor(0xD9, 0xC3, 0xA5) : QColor(0x3E, 0x2D, 0x20);
+}
+
+QPushButton* barButton(uint glyph, const QString& name, const QString& tip, const QColor& ink) {
+    auto* b = new QPushButton(kitIconGlyph(glyph));
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(44, 44);
+    b->setFont(kitIconFont(24));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
+                                    "QPushButton:hover{background:rgba(128,128,128,45);}")
+                         .arg(ink.name()));
+    return b;
+}
+
+// The name dialog of a line: the same texts in both languages.
+class RenameBranchDialog : public QWidget {
+public:
+    RenameBranchDialog(const QString& name, std::function<void(QString)> onOk, std::function<void()> onCancel,
+                       QWidget* parent)
+        : QWidget(parent), onOk_(std::move(onOk)), fallback_(name) {
+        setObjectName(QStringLiteral("renameBranchDialog"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        const AppVisualStyle style = moveListStyleOf(parent);
+        const QColor text = styleTextColor(style);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(22, 20, 22, 16);
+        column->setSpacing(14);
+        auto* title = new QLabel(QStringLiteral("Đặt tên nhánh"), this);
+        title->setObjectName(QStringLiteral("renameBranchTitle"));
+        title->setFont(AppFonts::textFont(17, QFont::Bold));
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(css(text)));
+        field_ = new QLineEdit(name, this);
+        field_->setObjectName(QStringLiteral("renameBranchField"));
+        field_->setPlaceholderText(QStringLiteral("Nhập tên nhánh..."));
+        field_->setFont(AppFonts::textFont(15));
+        field_->setMinimumHeight(42);
+        field_->selectAll();
+        field_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
+                                             " padding: 6px 12px; selection-background-color: %4; }"
+                                             "QLineEdit:focus { border: 2px solid %4; }")
+                                  .arg(css(text), css(withOpacity(text, 0.06)), css(withOpacity(text, 0.25)),
+                                       css(moveListAccent(style))));
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* cancel = new QPushButton(QStringLiteral("Hủy"), this);
+        cancel->setObjectName(QStringLiteral("renameBranchCancel"));
+        cancel->setCursor(Qt::PointingHandCursor);
+        cancel->setFlat(true);
+        cancel->setFont(AppFonts::textFont(14, QFont::DemiBold));
+        cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
+                                  .arg(css(moveListAccent(style))));
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName(QStringLiteral("renameBranchOk"));
+        ok->setCursor(Qt::PointingHandCursor);
+        ok->setFont(AppFonts::textFont(14, QFont::Bold));
+        const QColor accent = moveListAccent(style);
+        ok->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+                                         " padding: 8px 22px; } QPushButton:pressed { background: %2; }")
+                              .arg(css(accent), css(accent.darker(120))));
+        connect(cancel, &QPushButton::clicked, this, [onCancel] { onCancel(); });
+        connect(ok, &QPushButton::clicked, this, [this] { submit(); });
+        connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
+        buttons->addWidget(cancel);
+        buttons->addWidget(ok);
+        column->addWidget(title);
+        column->addWidget(field_);
+        column->addLayout(buttons);
+        QTimer::singleShot(0, field_, [f = field_] { f->setFocus(); });
+    }
+    QSize sizeHint() const override { return {360, layout()->sizeHint().height()}; }
+    QLineEdit* field() const { return field_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppVisualStyle style = moveListStyleOf(this);
+        p.setBrush(styleSurfaceColor(style));
+        p.setPen(QPen(withOpacity(moveListAccent(style), 0.35), 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    }
+
+private:
+    void submit() {
+        const QString trimmed = field_->text().trimmed();
+        onOk_(trimmed.isEmpty() ? fallback_ : trimmed);
+    }
+    QLineEdit* field_ = nullptr;
+    std::function<void(QString)> onOk_;
+    QString fallback_;
+};
+
+}  // namespace
+
+AnalyticLayout analyticLayout(QSize body, bool hasNames, bool hidden, bool hasOptions) {
+    AnalyticLayout l;
+    const double w = body.width(), h = std::max(1, body.height());
+    l.wide = w / h > 1.1;
+    l.sidePanelWidth = int(std::clamp(w / 2, 250.0, 400.0));
+    l.headerHeight = hasNames ? 80 : 0;
+    l.toggleHeight = hidden ? 56 : 0;
+    if (!l.wide) {
+        l.moveListHeight = int(std::clamp(0.28 * h, 120.0, 260.0));
+        l.optionsHeight = hasOptions && !hidden ? int(std::clamp(0.22 * h, 100.0, 220.0)) : 0;
+    }
+    const double boardHeight =
+        (l.wide ? h - l.headerHeight - l.toggleHeight
+                : h - l.headerHeight - (92 + l.moveListHeight + l.optionsHeight + l.toggleHeight)) -
+        24;
+    const double boardWidth = l.wide ? w - l.sidePanelWidth - 32 : w - 16;
+    l.boardSize = int(std::clamp(std::min(boardHeight, boardWidth), 180.0, 1200.0));
+    if (l.wide) {
+        l.moveListHeight = int(0.8 * l.boardSize);
+        l.optionsHeight = hasOptions && !hidden ? std::min(350, int(0.4 * l.boardSize)) : 0;
+    }
+    return l;
+}
+
+QString analyticPlayersText(const std::optional<QString>& red, const std::optional<QString>& black, bool vietnamese) {
+    if (!red && !black) return {};
+    return red.value_or(QStringLiteral("Red")) + QStringLiteral(" (") +
+           (vietnamese ? QStringLiteral("Đỏ") : QStringLiteral("Red")) + QStringLiteral(")  vs  ") +
+           black.value_or(QStringLiteral("Black")) + QStringLiteral(" (") +
+           (vietnamese ? QStringLiteral("Đen") : QStringLiteral("Black")) + QStringLiteral(")");
+}
+
+// ---- Side panel ------------------------------------------------------------
+
+AnalysisSidePanel::AnalysisSidePanel(AnalysisSession* session, QWidget* parent) : QWidget(parent), session_(session) {
+    setObjectName(QStringLiteral("analysisSidePanel"));
+    picker_ = new VariationBranchPicker(BranchActions{}, this);
+    MoveHistoryPanel::Params list;
+    list.showAutoplay = true;
+    moves_ = new MoveHistoryPanel(list, this);
+}
+
+void AnalysisSidePanel::setOptionsPanel(QWidget* panel) {
+    if (options_) options_->deleteLater();
+    options_ = panel;
+    if (options_) {
+        options_->setParent(this);
+        options_->show();
+    }
+    layoutChildren();
+}
+
+void AnalysisSidePanel::refresh(bool wide) {
+    wide_ = wide;
+    QPointer<AnalysisSession> s(session_);
+    BranchActions actions;
+    actions.variations = [s] { return s ? s->variations() : VariationMap(); };
+    actions.currentVariationId = session_->currentVariationId();
+    actions.onSelect = [s](const QString& id) {
+        if (s) s->selectVariation(id);
+    };
+    actions.onRename = [this](const QString& id, const QString& name) {
+        if (onRename) onRename(id, name);
+    };
+    actions.onDelete = [s](const QString& id) {
+        if (s) s->deleteVariation(id);
+    };
+    picker_->setActions(actions);
+    MoveHistoryPanel::Params list = moves_->params();
+    // Rows are rebuilt only when the lines changed; a selection reuses them.
+    if (shownRevision_ != session_->variationsRevision() || !session_->historyReady() ||
+        list.moves.size() != session_->historyEntries().size()) {
+        list.moves = session_->historyEntries();
+        list.qualityKeys = session_->qualityKeys();
+        list.qualityByKey = session_->qualityMap();
+        list.variations = branchMapFromLines(session_->variations());
+        shownRevision_ = session_->variationsRevision();
+    }
+    list.currentIndex = session_->selectedMoveIndex();
+    list.onMoveSelected = [s](int row) {
+        if (s) s->selectRow(row);
+    };
+    list.currentVariationId = session_->currentVariationId();
+    list.onVariationSelect = [s](const QString& id) {
+        if (s) s->selectVariation(id);
+    };
+    list.onVariationRename = [this](const QString& id, const QString& name) {
+        if (onRename) onRename(id, name);
+    };
+    list.showAutoplay = true;
+    list.previewOnTap = false;
+    list.showTitle = false;  // navigation and autoplay in its header
+    list.vertical = wide;
+    list.compact = false;
+    moves_->setParams(list);
+    picker_->update();
+    layoutChildren();
+}
+
+void AnalysisSidePanel::resizeEvent(QResizeEvent*) { layoutChildren(); }
+
+void AnalysisSidePanel::layoutChildren() {
+    const int pad = 18;
+    const int w = width() - 2 * pad;
+    int y = pad;
+    picker_->setGeometry(pad, y, w, kPickerHeight);
+    y += kPickerHeight + 12;
+    int optionsH = 0;
+    if (options_) optionsH = std::min(options_->sizeHint().height(), height() / 3);
+    const int listH = std::max(0, height() - y - pad - (options_ ? optionsH + 12 : 0));
+    moves_->setGeometry(pad, y, w, listH);
+    if (options_) options_->setGeometry(pad, y + listH + 12, w, optionsH);
+}
+
+void AnalysisSidePanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Inset so that the panel's glow stays inside the widget.
+    BoxDecoration deco = themedPanelDecoration(0.85, 28, 0.0, moveListStyleOf(this), 1.5);
+    deco.shadows.clear();  // a blurred shadow would be cut square at the widget's edge
+    paintBoxDecoration(p, QRectF(rect()).adjusted(3, 3, -3, -3), deco);
+}
+
+// ---- Page ------------------------------------------------------------------
+
+XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("xiangqiAnalytic"));
+    AnalysisSession::Options options;
+    options.client = container_.read(apiClientProvider);
+    options.vietnamese = vietnamese();
+    session_ = new AnalysisSession(std::move(args), options, this);
+    const bool dark = AppColors::of(this).isDark();
+    const QColor ink = pageInk(dark);
+    const AppVisualStyle style = moveListStyleOf(this);
+
+    topBar_ = new QWidget(this);
+    topBar_->setObjectName(QStringLiteral("analyticTopBar"));
+    auto* bar = new QHBoxLayout(topBar_);
+    bar->setContentsMargins(8, 6, 8, 6);
+    bar->setSpacing(6);
+    const QColor accent = moveListAccent(style);
+    back_ = barButton(0xe5c4, QStringLiteral("analyticBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")),
+                      accent);
+    connect(back_, &QPushButton::clicked, this, &XiangqiAnalytic::goBack);
+    bar->addWidget(back_);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("analyticTitle"));
+    title_->setFont(AppFonts::textFont(20, QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setMinimumWidth(40);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(title_, 1);
+    settings_ = barButton(0xe8b8, QStringLiteral("analyticSettings"),
+                          pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), accent);
+    connect(settings_, &QPushButton::clicked, this, [this] {
+        container_.read(soundServiceProvider)->play(SoundEffect::click);
+        openQuickSettings(this);
+    });
+    bar->addWidget(settings_);
+
+    header_ = new QLabel(this);
+    header_->setObjectName(QStringLiteral("analyticPlayers"));
+    header_->setAlignment(Qt::AlignCenter);
+    header_->setTextFormat(Qt::RichText);
+    const AnalyticArgs& a = session_->args();
+    if (a.redPlayerName || a.blackPlayerName) {
+        const bool vi = vietnamese();
+        const auto esc = [](const QString& t) { return t.toHtmlEscaped(); };
+        header_->setText(QStringLiteral("<span style='color:%1;font-weight:700'>%2 (%3)</span>"
+                                        "<span style='color:%4;font-weight:700'>&nbsp;&nbsp;vs&nbsp;&nbsp;</span>"
+                                        "<span style='color:%5;font-weight:700'>%6 (%7)</span>")
+                             .arg(redInk(style, dark).name(), esc(a.redPlayerName.value_or(QStringLiteral("Red"))),
+                                  vi ? QStringLiteral("Đỏ") : QStringLiteral("Red"), accent.name(),
+                                  blackInk(style, dark).name(), esc(a.blackPlayerName.value_or(QStringLiteral("Black"))),
+                                  vi ? QStringLiteral("Đen") : QStringLiteral("Black")));
+    }
+    header_->setVisible(a.redPlayerName || a.blackPlayerName);
+
+    XiangqiBoardV2::Params params;
+    params.boardState = &session_->board();
+    params.flipped = session_->flipped();
+    params.showPiecePalette = false;
+    params.moveAnimationMs = 200;
+    board_ = new XiangqiBoardV2(params, this);
+    connect(board_, &XiangqiBoardV2::moveRequested, this,
+            [this](BoardSquare from, BoardSquare to) { session_->playBoardMove(from, to); });
+
+    if (session_->isBlindChess()) {
+        toggle_ = new QPushButton(this);
+        toggle_->setObjectName(QStringLiteral("coveredToggle"));
+        toggle_->setCursor(Qt::PointingHandCursor);
+        toggle_->setCheckable(true);
+        connect(toggle_, &QPushButton::clicked, this, [this](bool on) { session_->setViewCoveredPieces(on); });
+    }
+
+    side_ = new AnalysisSidePanel(session_, this);
+    side_->onRename = [this](const QString& id, const QString& name) { openRenameDialog(id, name); };
+
+    connect(session_, &AnalysisSession::changed, this, &XiangqiAnalytic::refresh);
+    connect(session_, &AnalysisSession::positionJumped, board_, &XiangqiBoardV2::clearSelection);
+    connect(session_, &AnalysisSession::renameRequested, this, &XiangqiAnalytic::openRenameDialog);
+    connect(session_, &AnalysisSession::soundRequested, this,
+            [this](SoundEffect e) { container_.read(soundServiceProvider)->play(e); });
+    connect(session_, &AnalysisSession::gameLoadFailed, this, [this] {
+        AppNotice n = AppNotice::create(NoticeLevel::error,
+                                        pickText(QStringLiteral("Không tải được ván đấu"), QStringLiteral("Could not load the game")),
+                                        pickText(QStringLiteral("Lỗi"), QStringLiteral("Error")));
+        n.fill = AppColors::of(this).isDark() ? QColor(0x5C0F10) : QColor(0xC62828);
+        NoticeList::add(&container_, n);
+    });
+    session_->start();
+    refresh();
+}
+
+XiangqiAnalytic::~XiangqiAnalytic() {
+    // No closing animation: the window may be going too.
+    if (renameDialog_)
+        if (auto* l = qobject_cast<ModalLayer*>(renameDialog_->parentWidget())) l->deleteLater();
+}
+
+bool XiangqiAnalytic::vietnamese() const { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == u"vi"; }
+
+void XiangqiAnalytic::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    layoutChildren();
+}
+
+void XiangqiAnalytic::refresh() {
+    const QString title = session_->title();
+    title_->setText(title_->fontMetrics().elidedText(title, Qt::ElideRight, std::max(40, title_->width())));
+    title_->setToolTip(title);
+    XiangqiBoardV2::Params params = board_->params();
+    params.boardState = &session_->board();
+    params.evaluation = session_->evaluation();
+    params.squareOpacity = session_->coveredSquareOpacity();
+    params.interactive = session_->historyReady();
+    if (const auto q = session_->selectedMoveQuality()) params.lastMoveQuality = moveQualityBadge(*q);
+    else params.lastMoveQuality.reset();
+    board_->setParams(params);
+    if (toggle_) {
+        const bool on = session_->viewCoveredPieces();
+        const bool dark = AppColors::of(this).isDark();
+        const QColor accent = moveListAccent(moveListStyleOf(this));
+        toggle_->setChecked(on);
+        toggle_->setText(QStringLiteral("Xem quân úp"));
+        // The eye, open or struck through, drawn from the icon font.
+        const QColor iconInk = on ? QColor(Qt::white) : pageInk(dark);
+        QPixmap eye(QSize(40, 40) * devicePixelRatioF());
+        eye.setDevicePixelRatio(devicePixelRatioF());
+        eye.fill(Qt::transparent);
+        {
+            QPainter ip(&eye);
+            ip.setFont(kitIconFont(22));
+            ip.setPen(iconInk);
+            ip.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, kitIconGlyph(on ? 0xe8f4 : 0xe8f5));
+        }
+        toggle_->setIcon(QIcon(eye));
+        toggle_->setIconSize(QSize(24, 24));
+        toggle_->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: %2; border: 1.5px solid %3; border-radius: 14px;"
+                           " padding: 6px 18px; font-weight: 700; font-size: 14px; }"
+                           "QPushButton:hover { background: %4; }")
+                .arg(on ? QStringLiteral("#FFFFFF") : pageInk(dark).name(), on ? accent.name() : css(withOpacity(accent, 0.12)),
+                     accent.name(), on ? accent.darker(110).name() : css(withOpacity(accent, 0.22))));
+        QFont f = AppFonts::textFont(14, QFont::Bold);
+        toggle_->setFont(f);
+    }
+    side_->refresh(layout_.wide);
+}
+
+void XiangqiAnalytic::resizeEvent(QResizeEvent*) { layoutChildren(); }
+
+void XiangqiAnalytic::layoutChildren() {
+    const int w = width();
+    topBar_->setGeometry(0, 0, w, kTopBarHeight);
+    const QSize body(w, std::max(0, height() - kTopBarHeight));
+    const bool names = header_->isVisible();
+    const bool wasWide = layout_.wide;
+    layout_ = analyticLayout(body, names, toggle_ != nullptr, side_->optionsPanel() != nullptr);
+    const int b = layout_.boardSize;
+    const int columnH = layout_.headerHeight + (names ? 12 : 0) + b + (toggle_ ? 8 + 48 : 0);
+    if (layout_.wide) {
+        const int freeW = std::max(0, w - layout_.sidePanelWidth - 16 - 32);
+        const int columnW = std::min(freeW, b);
+        const int totalW = columnW + 16 + layout_.sidePanelWidth;
+        const int x0 = std::max(16, (w - totalW) / 2);
+        const int y0 = kTopBarHeight + std::max(8, (body.height() - columnH) / 2);
+        int y = y0;
+        if (names) {
+            header_->setGeometry(x0, y, columnW, layout_.headerHeight);
+            y += layout_.headerHeight + 12;
+        }
+        board_->setGeometry(x0 + (columnW - b) / 2, y, b, b);
+        y += b;
+        if (toggle_) toggle_->setGeometry(x0 + (columnW - 200) / 2, y + 8, 200, 48);
+        side_->setGeometry(x0 + columnW + 16, kTopBarHeight + std::max(8, (body.height() - b) / 2), layout_.sidePanelWidth,
+                           b);
+    } else {
+        // The strip of moves is drawn at its own height; the group is centred.
+        const int listH = std::min(layout_.moveListHeight, side_->moveList()->sizeHint().height());
+        const int sideH = kPickerHeight + 12 + listH + 36 + layout_.optionsHeight;
+        int y = kTopBarHeight + std::max(4, (body.height() - columnH - 12 - sideH) / 2);
+        if (names) {
+            header_->setGeometry(16, y, w - 32, layout_.headerHeight);
+            y += layout_.headerHeight + 12;
+        }
+        board_->setGeometry((w - b) / 2, y, b, b);
+        y += b;
+        if (toggle_) {
+            toggle_->setGeometry((w - 200) / 2, y + 8, 200, 48);
+            y += 56;
+        }
+        side_->setGeometry(12, y + 12, w - 24, sideH);
+    }
+    // The players line is drawn at 28 scaled down until it fits.
+    if (names) {
+        QFont f = AppFonts::textFont(28, QFont::Bold);
+        const QString plain = analyticPlayersText(session_->args().redPlayerName, session_->args().blackPlayerName,
+                                                  vietnamese());
+        while (f.pixelSize() > 12 && QFontMetrics(f).horizontalAdvance(plain) > header_->width() - 8)
+            f.setPixelSize(f.pixelSize() - 1);
+        header_->setFont(f);
+    }
+    if (wasWide != layout_.wide || title_->text().isEmpty()) refresh();
+    else title_->setText(title_->fontMetrics().elidedText(session_->title(), Qt::ElideRight, std::max(40, title_->width())));
+}
+
+void XiangqiAnalytic::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bool dark = AppColors::of(this).isDark();
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, dark ? QColor(0x2A, 0x1C, 0x13) : QColor(0xF6, 0xEC, 0xDA));
+    g.setColorAt(1, dark ? QColor(0x17, 0x0F, 0x0A) : QColor(0xE9, 0xD7, 0xBA));
+    p.fillRect(rect(), g);
+}
+
+void XiangqiAnalytic::openRenameDialog(const QString& id, const QString& name) {
+    if (renameDialog_) return;
+    QPointer<XiangqiAnalytic> self(this);
+    auto closeDialog = [self] {
+        if (!self || !self->renameDialog_) return;
+        if (auto* l = qobject_cast<ModalLayer*>(self->renameDialog_->parentWidget())) l->close();
+        self->renameDialog_ = nullptr;
+    };
+    auto* dialog = new RenameBranchDialog(
+        name,
+        [self, id, closeDialog](const QString& chosen) {
+            if (self) self->session_->renameVariation(id, chosen);
+            closeDialog();
+        },
+        closeDialog, window());
+    ModalLayer::Options options;
+    options.label = QStringLiteral("rename_branch");
+    auto* layer = new ModalLayer(window(), dialog, options);
+    connect(layer, &ModalLayer::closed, this, [self] {
+        if (self) self->renameDialog_ = nullptr;
+    });
+    renameDialog_ = dialog;
+    layer->open();
+}
+
+void XiangqiAnalytic::goBack() {
+    const auto& from = session_->args().fromRoute;
+    if (from && !from->isEmpty()) {
+        container_.read(routerProvider)->go(*from);
+        return;
+    }
+    emit leaveRequested();
+}
+
+void installAnalysisPages(AppRouter& router, ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    router.setBuilder(QStringLiteral("/analytic/xiangqi"), [c](const NavigationState& state) -> QWidget* {
+        auto* page = new XiangqiAnalytic(*c, analyticArgs(state));
+        QObject::connect(page, &XiangqiAnalytic::leaveRequested, page, [c] {
+            auto r = c->read(routerProvider);
+            if (r->canPop()) r->pop();
+            else r->go(QStringLiteral("/"));
+        });
+        return page;
+    });
+}
+
+}  // namespace pelvaro
+
+#include "moc_xiangqi_analytic.cpp"

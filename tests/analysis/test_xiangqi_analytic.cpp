@@ -1,0 +1,230 @@
+// The analysis page over its session: the layout by size, the title and the
+// players line, the back action, the route as the game history opens it
+// (loaded from the development server over real sockets), the name dialog of
+// a new line, the covered-piece toggle, and screenshots in both themes and
+// languages, wide and tall, standard and hidden-piece.
+#include "analysis/page/xiangqi_analytic.h"
+
+#include "board/xiangqi_board_v2.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/local_store.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "devserver/analysis_module.h"
+#include "devserver/dev_server.h"
+#include "screenshots.h"
+#include "services/network_providers.h"
+#include "shared/analysis/variation_branch_sheet.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shell/router.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+using namespace pelvaro;
+using devserver::DevServer;
+using devserver::Json;
+
+namespace {
+
+const QStringList kGame{"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "h0h7", "h9h7", "b0c2", "a9a8"};
+
+struct World {
+    QTemporaryDir dir;
+    DevServer server;
+    std::unique_ptr<ProviderContainer> c;
+    std::shared_ptr<AppRouter> router;
+
+    explicit World(const QString& lang = "vi", bool dark = false, QSize size = {1280, 720}) {
+        server.listen(0);
+        auto settings = std::make_shared<DeploymentSettings>();
+        settings->apiBaseUrl = server.httpUrl();
+        c = std::make_unique<ProviderContainer>(std::vector<Override>{
+            deploymentSettingsProvider.overrideWithValue(settings),
+            localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path()))});
+        setDefaultContainer(c.get());
+        c->set(appLocalizationsProvider, &AppLocalizations::load(lang));
+        c->set(screenScaleProvider, ScreenScale::forWindow(QSizeF(size)));
+        if (dark != c->read(themeControllerProvider)->colors().isDark()) c->read(themeControllerProvider)->toggleBrightness();
+        router = c->read(routerProvider);
+        attachContainer(router->navigator(), *c);
+        router->setBuilder("/", [](const NavigationState&) -> QWidget* { return new QLabel("home"); });
+        installAnalysisPages(*router, *c);
+        router->start();
+        router->go("/");
+        Json rows = Json::array();
+        const char* qualities[] = {"Book Move", "Book Move", "Good", "Excellent", "Best Move",
+                                   "Good", "Blunder", "Best Move", "Inaccuracy", "Mistake"};
+        const int scores[] = {30, 25, 40, 35, 45, 40, -420, -430, -410, -380};
+        for (int i = 0; i < kGame.size(); ++i)
+            rows.push_back(Json{{"ply", i + 1}, {"move_uci", kGame[i].toStdString()}, {"quality", qualities[i]},
+                                {"move_score", scores[i]}});
+        server.analysis().addGame(Json{{"game_id", "finished-1"}, {"game_type_id", 2}, {"moves", rows}});
+        Json hidden = Json::array();
+        for (const char* m : {"a3a4", "a6a5", "c3c4", "g6g5", "b2b9"}) hidden.push_back(m);
+        server.analysis().addGame(Json{{"game_id", "hidden-1"},
+                                       {"game_type_id", 3},
+                                       {"start_fen", "uuuukuuuu/9/1u5u1/u1u1u1u1u/9/9/U1U1U1U1U/1U5U1/9/UUUUKUUUU w - - 0 1 "
+                                                     "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR"},
+                                       {"moves", hidden}});
+    }
+    ~World() { setDefaultContainer(nullptr); }
+
+    XiangqiAnalytic* open(const QVariantMap& extra, QSize size = {1280, 720}) {
+        auto* nav = router->navigator();
+        const auto before = nav->findChildren<XiangqiAnalytic*>();
+        router->push("/analytic/xiangqi", extra);
+        nav->resize(size);
+        nav->show();
+        XiangqiAnalytic* page = nullptr;
+        for (int i = 0; i < 200 && !page; ++i) {
+            QTest::qWait(5);
+            for (auto* p : nav->findChildren<XiangqiAnalytic*>())
+                if (!before.contains(p)) page = p;
+        }
+        if (page) {
+            for (int i = 0; i < 400 && !page->session().historyReady(); ++i) QTest::qWait(5);
+            QTest::qWait(30);
+        }
+        return page;
+    }
+};
+
+}  // namespace
+
+class TestXiangqiAnalytic : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutBySize_data() {
+        QTest::addColumn<QSize>("body");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<int>("board");
+        QTest::newRow("exactly 1.1") << QSize(1100, 1000) << false << 1000 - (92 + 260) - 24;
+        QTest::newRow("wider") << QSize(1101, 1000) << true << std::min(1000 - 24, 1101 - 400 - 32);
+        QTest::newRow("tiny") << QSize(120, 100) << true << 180;
+        QTest::newRow("huge") << QSize(4000, 3000) << true << 1200;
+        QTest::newRow("tall") << QSize(900, 1544) << false << 900 - 16;
+    }
+    void layoutBySize() {
+        QFETCH(QSize, body);
+        QFETCH(bool, wide);
+        QFETCH(int, board);
+        const AnalyticLayout l = analyticLayout(body, false, false, false);
+        QCOMPARE(l.wide, wide);
+        QCOMPARE(l.boardSize, board);
+        QVERIFY(l.sidePanelWidth >= 250 && l.sidePanelWidth <= 400);
+        QCOMPARE(analyticLayout(body, true, true, false).toggleHeight, 56);
+        QCOMPARE(analyticLayout(body, true, false, false).headerHeight, 80);
+    }
+
+    void titleHeaderAndBack() {
+        World w;
+        XiangqiAnalytic* page = w.open({{"bookTitle", "Kỳ phổ"}, {"openingName", "Pháo đầu"}, {"fromRoute", ""}});
+        QVERIFY(page);
+        QCOMPARE(page->session().title(), QString("Kỳ phổ"));
+        QVERIFY(page->playersHeader()->isHidden());
+        QCOMPARE(analyticPlayersText(QString("An"), std::nullopt, true), QString("An (Đỏ)  vs  Black (Đen)"));
+        QCOMPARE(analyticPlayersText(std::nullopt, QString("Bình"), false), QString("Red (Red)  vs  Bình (Black)"));
+        QVERIFY(analyticPlayersText(std::nullopt, std::nullopt, true).isEmpty());
+        // "fromRoute" "" acts as none: back pops to home.
+        QTest::mouseClick(page->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(w.router->currentLocation(), QString("/"));
+        page = w.open({{"openingName", "Pháo đầu"}});
+        QCOMPARE(page->session().title(), QString("Pháo đầu"));
+        page = w.open({{"fromRoute", "/"}});
+        QCOMPARE(page->session().title(), QString("Phân tích"));
+        page->goBack();
+        QTRY_COMPARE(w.router->currentLocation(), QString("/"));
+    }
+
+    void historyRouteLoadsAndBranches() {
+        World w;
+        // What the game history hands over.
+        XiangqiAnalytic* page = w.open({{"gameId", "finished-1"}, {"gameTypeId", qint64(2)}, {"flipped", false},
+                                        {"redPlayerName", "An"}, {"blackPlayerName", "Bình"}});
+        QVERIFY(page);
+        AnalysisSession& s = page->session();
+        QCOMPARE(s.variations().first().movesUci, kGame);
+        QVERIFY(page->playersHeader()->isVisible());
+        MoveHistoryPanel* list = page->sidePanel()->moveList();
+        QCOMPARE(list->params().moves.size(), kGame.size());
+        QCOMPARE(list->qualityOf(6), std::optional<QString>("Blunder"));
+        list->tapEntry(6);
+        QCOMPARE(s.selectedMoveIndex(), std::optional<int>(6));
+        QVERIFY(page->board()->params().lastMoveQuality);
+        QCOMPARE(page->board()->params().lastMoveQuality->label, QString("Blunder"));
+        QVERIFY(page->board()->params().evaluation && *page->board()->params().evaluation < 0);
+        // A new move opens the name dialog; blank "OK" keeps "Variation 1".
+        list->tapEntry(5);
+        QVERIFY(s.playUci("c3c4"));
+        QTRY_VERIFY(page->renameDialog());
+        auto* field = page->renameDialog()->findChild<QLineEdit*>("renameBranchField");
+        QCOMPARE(field->text(), QString("Variation 1"));
+        QCOMPARE(field->placeholderText(), QString("Nhập tên nhánh..."));
+        field->setText("  ");
+        QTest::mouseClick(page->renameDialog()->findChild<QPushButton*>("renameBranchOk"), Qt::LeftButton);
+        QTRY_VERIFY(!page->renameDialog());
+        QCOMPARE(s.currentLine()->name, QString("Variation 1"));
+        QCOMPARE(page->sidePanel()->picker()->label(), QString("Variation 1"));
+        QVERIFY(list->params().variations && list->params().variations->size() == 2);
+        // Switched back in the sheet.
+        page->sidePanel()->picker()->openSheet();
+        QTRY_VERIFY(page->sidePanel()->picker()->sheet());
+        page->sidePanel()->picker()->sheet()->tapRow("main");
+        QCOMPARE(s.currentVariationId(), QString("main"));
+        QCOMPARE(list->params().moves.size(), kGame.size());
+    }
+
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
+            for (const bool dark : {false, true})
+                for (const QString lang : {"vi", "en"})
+                    for (const bool hidden : {false, true}) {
+                        World w(lang, dark, size);
+                        XiangqiAnalytic* page =
+                            hidden ? w.open({{"gameId", "hidden-1"}, {"gameTypeId", 3}, {"redPlayerName", "An"},
+                                             {"blackPlayerName", "Bình"}},
+                                            size)
+                                   : w.open({{"gameId", "finished-1"}, {"gameTypeId", 2}, {"openingName", "Pháo đầu"},
+                                             {"redPlayerName", "An"}, {"blackPlayerName", "Bình"}},
+                                            size);
+                        QVERIFY(page);
+                        AnalysisSession& s = page->session();
+                        if (hidden) {
+                            s.selectRow(3);
+                            QTest::mouseClick(page->coveredToggle(), Qt::LeftButton);
+                        } else {
+                            s.selectRow(5);
+                            s.playUci("c3c4");
+                            QTRY_VERIFY(page->renameDialog());
+                            QTest::mouseClick(page->renameDialog()->findChild<QPushButton*>("renameBranchOk"),
+                                              Qt::LeftButton);
+                            QTRY_VERIFY(!page->renameDialog());
+                            s.playUci("h7h3");
+                        }
+                        QTest::qWait(350);
+                        const QString name = QString("analysis_%1_%2_%3_%4x%5")
+                                                 .arg(hidden ? "hidden" : "branch", dark ? "dark" : "light", lang)
+                                                 .arg(size.width())
+                                                 .arg(size.height());
+                        testsupport::saveScreenshotIfAsked(w.router->navigator()->grab().toImage(), name + ".png");
+                        if (!hidden && size.width() == 1280 && !dark) {
+                            s.playUci("h0h9");
+                            page->openRenameDialog(s.currentVariationId(), s.currentLine()->name);
+                            QTest::qWait(300);
+                            testsupport::saveScreenshotIfAsked(w.router->navigator()->window()->grab().toImage(), name + "_dialog.png");
+                        }
+                    }
+    }
+};
+
+QTEST_MAIN(TestXiangqiAnalytic)
+#include "test_xiangqi_analytic.moc"

@@ -1,0 +1,255 @@
+#include "devserver/analysis_module.h"
+
+#include "devserver/auth_module.h"
+#include "devserver/engine_worker.h"
+#include "devserver/history_module.h"
+#include "devserver/room_module.h"
+#include "rules/board_state.h"
+#include "uci_referee.h"
+
+#include <QFile>
+#include <QPointer>
+
+#include <algorithm>
+#include <random>
+
+namespace devserver {
+
+namespace {
+
+constexpr const char* kStartFen = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+
+std::string s(const QString& t) { return t.toStdString(); }
+QString q(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
+
+QString moveClass(int loss, bool best) {
+    if (best || loss <= 0) return "Best Move";
+    if (loss <= 20) return "Excellent";
+    if (loss <= 50) return "Good";
+    if (loss <= 100) return "Inaccuracy";
+    if (loss <= 250) return "Mistake";
+    return "Blunder";
+}
+
+// Centipawns for the side to move; a mate counts ±10000.
+int scoreOf(const testsupport::UciReferee::Info& info) {
+    if (!info.mate) return info.score;
+    return info.score > 0 ? 10000 : -10000;
+}
+
+char typeLetter(pelvaro::PieceType t) {
+    switch (t) {
+    case pelvaro::PieceType::chariot: return 'r';
+    case pelvaro::PieceType::horse: return 'n';
+    case pelvaro::PieceType::elephant: return 'b';
+    case pelvaro::PieceType::advisor: return 'a';
+    case pelvaro::PieceType::general: return 'k';
+    case pelvaro::PieceType::cannon: return 'c';
+    case pelvaro::PieceType::soldier: return 'p';
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+AnalysisModule::AnalysisModule(DevServer& server) : server_(server) {
+    server_.route("GET", "/api/users/moves", [this](const RecordedRequest& r) { return moves(r); });
+}
+
+AnalysisModule::~AnalysisModule() = default;
+
+void AnalysisModule::addGame(const Json& game) {
+    if (!game.is_object()) return;
+    auto g = std::make_shared<Game>();
+    g->id = game.contains("game_id") && game["game_id"].is_number() ? QString::number(game["game_id"].get<qint64>())
+                                                                     : q(game.value("game_id", Json()));
+    if (g->id.isEmpty()) return;
+    g->startFen = q(game.value("start_fen", Json()));
+    g->hidden = game.value("game_type_id", Json(0)).is_number() && game.value("game_type_id", 0) == 3;
+    const Json moves = game.value("moves", Json::array());
+    bool rows = false;
+    for (const Json& m : moves) {
+        if (m.is_string()) g->moves << q(m);
+        else if (m.is_object()) rows = true;
+    }
+    if (rows) {
+        g->rows = moves;
+        g->classified = true;
+    }
+    games_.insert(g->id, g);
+}
+
+bool AnalysisModule::loadGames(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read ") + path;
+        return false;
+    }
+    const Json json = Json::parse(file.readAll().toStdString(), nullptr, false);
+    if (json.is_discarded()) {
+        if (error) *error = path + QStringLiteral(": not JSON");
+        return false;
+    }
+    const Json list = json.is_object() && json.contains("games") ? json["games"] : json;
+    if (list.is_array())
+        for (const Json& g : list) addGame(g);
+    else
+        addGame(list);
+    return true;
+}
+
+std::shared_ptr<AnalysisModule::Game> AnalysisModule::findGame(const RecordedRequest& request, const QString& gameId) {
+    if (auto it = games_.find(gameId); it != games_.end()) return *it;
+    Json record = server_.rooms().gameRecord(gameId);
+    QStringList moves;
+    QList<int> scores;
+    QString start;
+    bool hidden = false;
+    const bool fromRoom = record.is_object();
+    if (record.is_object()) {
+        for (const Json& m : record.value("uci_moves", Json::array())) moves << q(m);
+        start = q(record.value("start_fen", Json()));
+        hidden = record.value("game_type_id", 0) == 3;
+    } else {
+        // The player's own history (games seeded or recorded there).
+        const QByteArray header = request.header("Authorization");
+        const auto user = header.startsWith("Bearer ") ? server_.auth().userForToken(QString::fromUtf8(header.mid(7)))
+                                                        : std::nullopt;
+        if (!user) return nullptr;
+        bool found = false;
+        for (const Json& g : server_.history().games(user->id)) {
+            if (q(g.value("game_id", Json())) != gameId) continue;
+            for (const Json& m : g.value("moves", Json::array()))
+                if (m.is_array() && m.size() > 1) {
+                    moves << q(m[1]);
+                    scores << (m[0].is_number() ? m[0].get<int>() : 0);
+                }
+            hidden = g.value("game_type_id", 0) == 3;
+            found = true;
+            break;
+        }
+        if (!found) return nullptr;
+    }
+    auto g = std::make_shared<Game>();
+    g->id = gameId;
+    g->startFen = start;
+    g->hidden = hidden;
+    g->moves = moves;
+    g->scores = scores;
+    g->engine = fromRoom;
+    games_.insert(gameId, g);
+    return g;
+}
+
+HttpReply AnalysisModule::moves(const RecordedRequest& request) {
+    const QString gameId = request.query.queryItemValue("gameId");
+    auto game = findGame(request, gameId);
+    if (!game) return HttpReply::json(404, Json{{"success", false}, {"message", "Game not found"}});
+    if (game->classified) return replyFor(*game);
+    HttpReply reply;
+    QPointer<AnalysisModule> self(this);
+    reply.deferred = [self, game](std::function<void(const HttpReply&)> done) {
+        if (!self) return;
+        game->waiting.append(std::move(done));
+        self->classify(game);
+    };
+    return reply;
+}
+
+HttpReply AnalysisModule::replyFor(const Game& game) {
+    Json rows = game.rows;
+    Script script = Script::none;
+    if (scriptTimes_ != 0) {
+        script = script_;
+        if (scriptTimes_ > 0 && --scriptTimes_ == 0) script_ = Script::none;
+    }
+    if (script == Script::rowsShuffled) {
+        std::vector<Json> v(rows.begin(), rows.end());
+        std::reverse(v.begin(), v.end());
+        rows = Json(v);
+    } else if (script == Script::rowsWithoutPly) {
+        for (auto& r : rows)
+            if (r.is_object()) r.erase("ply");
+    }
+    const std::string start = s(game.startFen.isEmpty() ? QString::fromLatin1(kStartFen) : game.startFen);
+    Json data;
+    if (script == Script::dataAsList) data = rows;
+    else if (script == Script::dataAsOneMove) data = rows.empty() ? Json::object() : rows[0];
+    else data = Json{{"game_id", s(game.id)}, {"start_fen", start}, {"moves", rows}};
+    return HttpReply::json(200, Json{{"success", true}, {"data", data}});
+}
+
+void AnalysisModule::classify(const std::shared_ptr<Game>& game) {
+    if (game->running) return;
+    game->running = true;
+    // Positions and move texts with our rules; the engine scores each position.
+    pelvaro::BoardState board(game->hidden, false);
+    const QString start = game->startFen.isEmpty() ? QString::fromLatin1(kStartFen) : game->startFen;
+    try {
+        board.loadFromFen(start, game->hidden);
+    } catch (const std::exception&) {
+        board.reset();
+    }
+    QStringList fens{board.fen()}, played, texts;
+    QList<bool> redMoved;
+    for (const QString& m : game->moves) {
+        const bool red = board.isRedToMove();
+        if (!pelvaro::applyUciMove(board, m)) break;
+        QString text = m.left(4);
+        if (game->hidden && board.lastMove() && board.lastMove()->revealedType)
+            if (const char c = typeLetter(*board.lastMove()->revealedType))
+                text += red ? QChar(c).toUpper() : QChar(c);
+        played << m.left(4);
+        texts << text;
+        redMoved << red;
+        fens << board.fen();
+    }
+    const bool useEngine = engineEnabled_ && game->engine && !game->hidden && !played.isEmpty();
+    QPointer<AnalysisModule> self(this);
+    auto finish = [self, game, texts, redMoved, played](const QList<int>& evals, const QStringList& best) {
+        if (!self) return;
+        Json rows = Json::array();
+        for (int i = 0; i < texts.size(); ++i) {
+            Json row{{"ply", i + 1}, {"move_uci", s(texts[i])}, {"quality", nullptr}, {"move_score", nullptr}};
+            if (i + 1 < evals.size()) {
+                const int loss = evals[i] + evals[i + 1];
+                row["quality"] = s(moveClass(loss, best.value(i) == played[i]));
+                // The position after the move, from Red's side.
+                row["move_score"] = redMoved[i] ? -evals[i + 1] : evals[i + 1];
+            }
+            else if (i < game->scores.size())
+                row["move_score"] = game->scores[i];
+            rows.push_back(row);
+        }
+        game->rows = rows;
+        game->classified = true;
+        game->running = false;
+        ++self->classifiedCount_;
+        const auto waiting = game->waiting;
+        game->waiting.clear();
+        for (const auto& done : waiting) done(self->replyFor(*game));
+    };
+    if (!useEngine) {
+        QMetaObject::invokeMethod(this, [finish] { finish({}, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!engine_) engine_ = std::make_unique<EngineWorker>();
+    const int movetime = moveTimeMs_;
+    engine_->post([self, fens, finish, movetime](testsupport::UciReferee* referee) {
+        QList<int> evals;
+        QStringList best;
+        if (referee) {
+            referee->newGame();
+            for (const QString& fen : fens) {
+                const auto result = referee->search(fen, QStringLiteral("movetime %1").arg(movetime), 1, {}, 10000);
+                evals << scoreOf(result.last);
+                best << result.bestMove;
+            }
+        }
+        QMetaObject::invokeMethod(
+            self.data(), [finish, evals, best] { finish(evals, best); }, Qt::QueuedConnection);
+    });
+}
+
+}  // namespace devserver
+

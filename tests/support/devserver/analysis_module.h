@@ -1,0 +1,75 @@
+#pragma once
+
+#include "devserver/dev_server.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+
+namespace devserver {
+
+class EngineWorker;
+
+// GET "/api/users/moves" ("gameId"): a finished game's moves with the
+// server's move classes and scores, {"success": true, "data": {"start_fen",
+// "moves": [{"ply", "move_uci", "quality", "move_score"}]}}. Games: those
+// loaded with loadGames / addGame and the rooms' finished games, each
+// classified once by fairy-stockfish on a thread of its own (movetime per
+// position; "move_score" in centipawns from Red's side after the move, a mate
+// ±10000); the players' own history (seeded games) answers at once with its
+// stored scores and no classes. Hidden-piece games keep the real layout as
+// seventh field of "start_fen", move texts carry the revealed letter, and get
+// no classes. Unknown: 404.
+class AnalysisModule : public QObject {
+public:
+    explicit AnalysisModule(DevServer& server);
+    ~AnalysisModule() override;
+
+    // {"game_id", "game_type_id", "start_fen", "moves": [texts] or [rows]}; rows
+    // given with the game are answered as they are.
+    void addGame(const Json& game);
+    // A file holding one such game, a list of them or {"games": [...]}.
+    bool loadGames(const QString& path, QString* error = nullptr);
+    void setClassifyMoveTimeMs(int ms) { moveTimeMs_ = ms; }
+    int classifyMoveTimeMs() const { return moveTimeMs_; }
+    // Hides the engine (every game answered without classes).
+    void setEngineEnabled(bool on) { engineEnabled_ = on; }
+    int classifiedGames() const { return classifiedCount_; }
+
+    // The reply's scripted forms for the next `times` requests (negative: all).
+    enum class Script { none, dataAsList, dataAsOneMove, rowsShuffled, rowsWithoutPly };
+    void scriptNext(Script script, int times = 1) {
+        script_ = script;
+        scriptTimes_ = times;
+    }
+
+private:
+    struct Game {
+        QString id;
+        QString startFen;
+        bool hidden = false;
+        QStringList moves;
+        QList<int> scores;     // the history's own scores, when the game comes from there
+        bool engine = true;    // the history's games are answered without the engine
+        Json rows;  // filled once classified (or given)
+        bool classified = false;
+        bool running = false;
+        QList<std::function<void(const HttpReply&)>> waiting;
+    };
+    HttpReply moves(const RecordedRequest& request);
+    std::shared_ptr<Game> findGame(const RecordedRequest& request, const QString& gameId);
+    void classify(const std::shared_ptr<Game>& game);
+    HttpReply replyFor(const Game& game);
+
+    DevServer& server_;
+    QHash<QString, std::shared_ptr<Game>> games_;
+    std::unique_ptr<EngineWorker> engine_;
+    int moveTimeMs_ = 100;
+    bool engineEnabled_ = true;
+    int classifiedCount_ = 0;
+    Script script_ = Script::none;
+    int scriptTimes_ = 0;
+};
+
+}  // namespace devserver
