@@ -327,6 +327,10 @@ private slots:
 
     void famousPlayersPageSearchAndBack() {
         World w;
+        // A name that needs encoding as one path segment.
+        auto players = w.server.library().players();
+        players[3].name = "An B/C";
+        w.server.library().setPlayers(players);
         w.go("/famous-players");
         auto* page = w.page<FamousPlayersPage>();
         QTRY_COMPARE(labelText(page, "famousPagingText"), QString("Trang 1 / 3  ·  25 kỳ thủ"));

@@ -1,26 +1,32 @@
 #include "devserver/library_module.h"
 
 #include "devserver/auth_module.h"
-#include "rules/position.h"
 
+#include <QFile>
 #include <QUrl>
 #include <QtEndian>
+
+#include <algorithm>
+#include <functional>
 
 namespace devserver {
 
 namespace {
 
-// A fixed linear congruential sequence: the same content on every run.
-struct Seq {
-    quint64 state;
-    explicit Seq(quint64 seed) : state(seed) {}
-    int next(int bound) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return int((state >> 33) % quint64(bound));
-    }
-};
-
 std::string s(const QString& t) { return t.toStdString(); }
+
+QString q(const Json& j, const char* key) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+QStringList strings(const Json& j) {
+    QStringList out;
+    if (j.is_array())
+        for (const auto& v : j)
+            if (v.is_string()) out << QString::fromStdString(v.get<std::string>());
+    return out;
+}
 
 QString langOf(const RecordedRequest& r) {
     const QString l = r.query.queryItemValue("lang").toLower();
@@ -70,21 +76,6 @@ QByteArray coverPng(int seed) {
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", zlib) + chunk("IEND", {});
 }
 
-const char* kSurnames[] = {"Lâm", "Hứa", "Triệu", "Vương", "Đặng", "Tạ", "Mạc", "Khổng", "Lữ", "Hạ"};
-const char* kGiven[] = {"Minh Khải", "Quốc Trung", "Văn Phong", "Thành Đạt", "Hải Nam", "Gia Huy", "Tuấn Kiệt",
-                        "Bảo Long", "Đức Anh", "Nhật Tân"};
-
-// Legal SAN lines of a few openings, long enough to read as games.
-const char* kChessLines[] = {
-    "e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 d6 c3 O-O h3 Nb8 d4 Nbd7",
-    "d4 d5 c4 e6 Nc3 Nf6 Bg5 Be7 e3 O-O Nf3 h6 Bh4 b6 cxd5 Nxd5 Bxe7 Qxe7 Nxd5 exd5",
-    "e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6 Be3 e5 Nb3 Be6 f3 Be7 Qd2 O-O O-O-O Nbd7",
-    "c4 e5 Nc3 Nf6 Nf3 Nc6 g3 d5 cxd5 Nxd5 Bg2 Nb6 O-O Be7 d3 O-O Be3 Be6 Rc1 f5",
-    "e4 e6 d4 d5 Nc3 Bb4 e5 c5 a3 Bxc3+ bxc3 Ne7 Qg4 O-O Bd3 Nbc6 Qh5 Ng6 Nf3 Qc7",
-};
-const char* kChessOpenings[][2] = {{"Ruy Lopez", "C92"}, {"Queen's Gambit Declined", "D58"}, {"Sicilian Najdorf", "B90"},
-                                   {"English Opening", "A29"}, {"French Winawer", "C18"}};
-
 }  // namespace
 
 LibraryModule::LibraryModule(DevServer& server) : server_(server) {
@@ -115,11 +106,16 @@ LibraryModule::LibraryModule(DevServer& server) : server_(server) {
 
 LibraryModule& LibraryModule::ensure() const {
     auto* self = const_cast<LibraryModule*>(this);
-    if (!self->generated_) {
-        self->generated_ = true;
-        self->generate();
+    if (!self->loaded_) {
+        self->loaded_ = true;
+        self->load(dataDirectory());
     }
     return *self;
+}
+
+QString LibraryModule::dataDirectory() {
+    const QString dir = qEnvironmentVariable("PELVARO_DEVSERVER_DATA_DIR");
+    return dir.isEmpty() ? QStringLiteral(PELVARO_DEVSERVER_DATA_DIR) : dir;
 }
 
 LibraryModule::Collection* LibraryModule::collection(int id) {
@@ -133,196 +129,105 @@ void LibraryModule::setRawBody(const QString& path, std::optional<QByteArray> bo
     else rawBodies_.remove(path);
 }
 
-void LibraryModule::generate() {
-    Seq seq(20260417);
-    int nextGame = 1;
-    auto name = [&] { return QString::fromUtf8(kSurnames[seq.next(10)]) + ' ' + QString::fromUtf8(kGiven[seq.next(10)]); };
-    auto play = [&](pelvaro::Position& pos, int plies, QStringList& out) {
-        for (int i = 0; i < plies; ++i) {
-            if (pos.isGameOver()) return;
-            auto legal = pos.legalMovesWith({std::nullopt, false, false});
-            if (legal.empty()) return;
-            // Prefer captures now and then so games look played rather than shuffled.
-            std::vector<pelvaro::Move> captures;
-            for (const auto& m : legal)
-                if (m.flags & pelvaro::Move::kCapture) captures.push_back(m);
-            const auto& pool = (!captures.empty() && seq.next(3) == 0) ? captures : legal;
-            const auto& m = pool[size_t(seq.next(int(pool.size())))];
-            out << QString::fromStdString(m.coordinateText());
-            pos.makeMove(m);
+bool LibraryModule::load(const QString& dir) {
+    auto read = [&dir](const char* name) -> std::optional<Json> {
+        QFile file(dir + '/' + name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning("library: cannot read %s", qPrintable(file.fileName()));
+            return std::nullopt;
         }
+        Json j = Json::parse(file.readAll().toStdString(), nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            qWarning("library: %s is not a JSON object", qPrintable(file.fileName()));
+            return std::nullopt;
+        }
+        return j;
     };
-    auto makeGame = [&](int collectionId, int index, bool puzzle) {
-        Game g;
-        g.id = nextGame++;
-        g.collectionId = collectionId;
-        g.red = name();
-        g.black = name();
-        g.titleVi = puzzle ? QString("Thế cờ số %1").arg(index + 1) : QString("Ván %1: %2 - %3").arg(index + 1).arg(g.red, g.black);
-        g.titleEn = puzzle ? QString("Puzzle %1").arg(index + 1) : QString("Game %1: %2 - %3").arg(index + 1).arg(g.red, g.black);
-        pelvaro::Position pos;
-        pos.reset();
-        if (puzzle) {
-            QStringList lead;
-            play(pos, 24 + seq.next(20), lead);
-            const QString fen = QString::fromStdString(pos.toFen());
-            // Some carry the board field alone, which reads as Red to move.
-            const bool redToMove = fen.section(' ', 1, 1) == "w";
-            g.initialFen = index % 3 == 0 && redToMove ? fen.section(' ', 0, 0) : fen;
-            play(pos, 5, g.moves);
-            return g;
-        }
-        play(pos, 30 + seq.next(50), g.moves);
-        // Variations from the second move on, some nested.
-        const int count = 1 + seq.next(3);
-        int id = 1;
-        for (int v = 0; v < count && g.moves.size() > 3; ++v) {
-            Variation var;
-            var.currentId = id++;
-            var.moveIndex = 1 + seq.next(int(g.moves.size()) - 2);
-            pelvaro::Position line;
-            line.reset();
-            for (int k = 0; k < var.moveIndex; ++k) {
-                for (const auto& m : line.legalMovesWith({std::nullopt, false, false}))
-                    if (QString::fromStdString(m.coordinateText()) == g.moves[k]) {
-                        line.makeMove(m);
-                        break;
-                    }
-            }
-            play(line, 3 + seq.next(5), var.moves);
-            var.tag = QString("Biến %1").arg(var.currentId);
-            if (var.moves.isEmpty()) continue;
-            g.variations << var;
-            if (v == 0 && var.moves.size() > 2) {
-                Variation nested;
-                nested.currentId = id++;
-                nested.parentId = var.currentId;
-                nested.moveIndex = var.moveIndex + 1;  // counted along the parent line from the start
-                pelvaro::Position n;
-                n.reset();
-                QStringList path = g.moves.mid(0, var.moveIndex) + var.moves.mid(0, 1);
-                for (const QString& mv : path)
-                    for (const auto& m : n.legalMovesWith({std::nullopt, false, false}))
-                        if (QString::fromStdString(m.coordinateText()) == mv) {
-                            n.makeMove(m);
-                            break;
-                        }
-                play(n, 2 + seq.next(3), nested.moves);
-                nested.tag = QString("Biến %1").arg(nested.currentId);
-                if (!nested.moves.isEmpty()) g.variations << nested;
-            }
-        }
-        g.comments.insert("0", QString::fromUtf8("Khai cuộc quen thuộc."));
-        g.comments.insert(QString::number(qMin<int>(5, int(g.moves.size()) - 1)), QString::fromUtf8("Nước đi đáng chú ý."));
-        g.movesInFullData = g.id % 7 == 0;
-        return g;
-    };
+    auto library = read("library.json");
+    auto famous = read("famous.json");
+    try {
+        fill(library, famous);
+    } catch (const Json::exception& e) {
+        qWarning("library: unreadable content in %s: %s", qPrintable(dir), e.what());
+        categories_.clear();
+        collections_.clear();
+        games_.clear();
+        chessGames_.clear();
+        players_.clear();
+        return false;
+    }
+    return library && famous;
+}
 
-    struct Cat { const char* key; const char* vi; const char* en; int collections; };
-    const Cat cats[] = {{"opening", "Khai cuộc", "Opening", 5},       {"mid-games", "Trung cuộc", "Middle game", 4},
-                        {"end-games", "Tàn cuộc", "Endgame", 4},      {"selected-games", "Danh thủ", "Masters", 4},
-                        {"tournaments", "Giải", "Tournament", 6},     {"puzzles", "Cờ thế", "Puzzles", 3}};
-    const QString englishOnly =
-        "## English Introduction\n"
-        "* **Author:** An invented club of the library\n"
-        "* **Theme:** Cannon openings played in club games.\n"
-        "A short collection about the central cannon and its replies, with notes on every line.\n";
-    int id = 1;
-    for (const Cat& cat : cats) {
-        for (int i = 0; i < cat.collections; ++i) {
-            Collection c;
-            c.id = id++;
-            c.category = cat.key;
-            c.titleVi = QString::fromUtf8(cat.vi) + QString(" tập %1").arg(i + 1);
-            c.titleEn = QString::fromUtf8(cat.en) + QString(" volume %1").arg(i + 1);
-            c.descriptionVi = QString::fromUtf8("Tuyển tập %1 ván chọn lọc").arg(cat.vi);
-            if (QString(cat.key) == "tournaments") {
-                const int years[] = {2019, 2021, 2023};
-                c.year = years[i % 3];
-                c.titleVi = QString::fromUtf8("Giải vô địch %1 lượt %2").arg(c.year).arg(i / 3 + 1);
-                c.titleEn = QString("Championship %1 round %2").arg(c.year).arg(i / 3 + 1);
-            }
-            c.cover = c.id % 3 == 0 ? QString() : c.id % 5 == 0 ? QString("missing-%1.png").arg(c.id)
-                                                                : QString("cover-%1.png").arg(c.id);
-            const int games = c.id == kLongCollectionId ? 23 : 4 + seq.next(8);
-            const bool puzzle = QString(cat.key) == "puzzles";
-            for (int g = 0; g < games; ++g) {
-                Game game = makeGame(c.id, g, puzzle);
-                c.gameIds << game.id;
-                games_.insert(game.id, game);
-            }
-            if (c.id == kLongCollectionId) {
-                // Exactly 201 characters: the shortest readme with an introduction.
-                c.readme = "## English Introduction\n* **Source:** Invented club games\nTwenty-three games of the "
-                           "same-direction cannon, from the first move to the ending, with short notes on the plans "
-                           "of both sides in each game.\n\n";
-                Q_ASSERT(c.readme.size() == 201);
-            } else if (c.id == 2) {
-                c.readme = englishOnly;
-            } else if (i % 2 == 0) {
-                c.readme = QString::fromUtf8(
-                    "## Vietnamese Introduction\n"
-                    "* **Tác giả:** Câu lạc bộ cờ tướng (tên hư cấu)\n"
-                    "* **Chủ đề:** Những thế trận kinh điển.\n"
-                    "Bộ sưu tập gồm các ván cờ được chọn lọc kỹ càng, có bình luận cho từng biến.\n"
-                    "* Pháo đầu đối bình phong mã\n"
-                    "    * Biến thế xe tuần hà\n"
-                    "## English Introduction\n"
-                    "* **Author:** A chess club (invented)\n"
-                    "* **Theme:** Classic set-ups.\n"
-                    "Carefully chosen games with notes on every line.\n"
-                    "* Central cannon against the screen horses\n"
-                    "## Chinese Introduction\n"
-                    "* **作者:** 象棋俱乐部\n"
-                    "精选对局，附有详细注释。\n");
-            }
-            collections_ << c;
+void LibraryModule::fill(std::optional<Json>& library, std::optional<Json>& famous) {
+    if (library) {
+        for (const auto& c : (*library)["categories"])
+            categories_ << Category{q(c, "key"), q(c, "title_vi"), q(c, "title_en")};
+        for (const auto& c : (*library)["collections"]) {
+            Collection col;
+            col.id = c.value("id", 0);
+            col.category = q(c, "category");
+            col.titleVi = q(c, "title_vi");
+            col.titleEn = q(c, "title_en");
+            col.descriptionVi = q(c, "description_vi");
+            col.year = c.value("year", 0);
+            col.cover = q(c, "cover");
+            col.readme = q(c, "readme");
+            for (const auto& id : c.value("games", Json::array()))
+                if (id.is_number_integer()) col.gameIds << id.get<int>();
+            collections_ << col;
+        }
+        for (const auto& g : (*library)["games"]) {
+            Game game;
+            game.id = g.value("id", 0);
+            game.collectionId = g.value("collection_id", 0);
+            game.titleVi = q(g, "title_vi");
+            game.titleEn = q(g, "title_en");
+            game.red = q(g, "red");
+            game.black = q(g, "black");
+            game.initialFen = q(g, "initial_fen");
+            game.moves = strings(g.value("moves", Json::array()));
+            game.movesInFullData = g.value("moves_in_full_data", false);
+            game.mateIn = g.value("mate_in", 0);
+            for (const auto& v : g.value("variations", Json::array()))
+                game.variations << Variation{q(v, "tag"), strings(v.value("moves", Json::array())), v.value("parentId", 0),
+                                             v.value("currentId", 0), v.value("moveIndex", 0)};
+            if (g.contains("comments") && g.at("comments").is_object())
+                for (const auto& [key, text] : g.at("comments").items())
+                    if (text.is_string()) game.comments.insert(QString::fromStdString(key), QString::fromStdString(text.get<std::string>()));
+            games_.insert(game.id, game);
         }
     }
-
-    // Famous players: 25, one with 45 games and one with none.
-    for (int p = 0; p < 25; ++p) {
-        Player player;
-        const char* first[] = {"Arvid", "Belen", "Corin", "Dagny", "Emeric", "Farah", "Gideon", "Halvard", "Ines", "Jorun"};
-        const char* last[] = {"Marlowe", "Quist", "Varga", "Olsen", "Tadeo", "Brenn", "Kestrel", "Lindqvist", "Sorel", "Abara"};
-        player.name = QString("%1 %2").arg(first[p % 10], last[(p * 3 + p / 10) % 10]);
-        const char* countries[] = {"NO", "ES", "HU", "DK", "FR", "IN", "US", "SE", "PT", "NG"};
-        player.country = countries[p % 10];
-        player.elo = 2500 + (p * 37) % 300;
-        players_ << player;
-    }
-    players_[3].name = "An B/C";
-    for (int p = 0; p < 25; ++p) {
-        const int count = p == 0 ? 45 : p == 24 ? 0 : 2 + seq.next(6);
-        for (int g = 0; g < count; ++g) {
+    if (famous) {
+        QHash<QString, int> index;
+        for (const auto& g : (*famous)["games"]) {
             ChessGame cg;
-            cg.id = QString("fg-%1-%2").arg(p).arg(g);
-            const int line = seq.next(5);
-            const bool white = seq.next(2) == 0;
-            const QString opponent = players_[(p + 1 + seq.next(23)) % 25].name;
-            cg.white = white ? players_[p].name : opponent;
-            cg.black = white ? opponent : players_[p].name;
-            cg.whiteElo = 2450 + seq.next(350);
-            cg.blackElo = 2450 + seq.next(350);
-            const char* results[] = {"1-0", "0-1", "1/2-1/2"};
-            cg.result = results[seq.next(3)];
-            cg.event = g % 4 == 3 ? QString() : QString("Invented Open %1").arg(1990 + g % 30);
-            cg.site = g % 2 ? "Oslo" : "Lisbon";
-            cg.round = QString::number(1 + g % 9);
-            cg.openingName = kChessOpenings[line][0];
-            cg.eco = kChessOpenings[line][1];
-            cg.playerColor = g % 3 == 0 ? QString() : white ? (g % 2 ? "white" : "W") : (g % 2 ? "black" : "b");
-            if (g % 5 == 4) cg.openingFen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
-            cg.date = QString("%1-%2-%3T12:00:00Z").arg(1990 + g % 30).arg(1 + g % 12, 2, 10, QChar('0')).arg(1 + g % 27, 2, 10, QChar('0'));
-            const QStringList san = QString(kChessLines[line]).split(' ');
-            QString text;
-            for (int k = 0; k < san.size(); ++k) {
-                if (k % 2 == 0) text += QString("%1. ").arg(k / 2 + 1);
-                text += san[k] + (k % 10 == 9 ? "\n" : " ");
-            }
-            cg.moves = text.trimmed() + " " + cg.result;
-            players_[p].games << int(chessGames_.size());
+            cg.id = q(g, "id");
+            cg.event = q(g, "event");
+            cg.site = q(g, "site");
+            cg.round = q(g, "round");
+            cg.white = q(g, "white");
+            cg.black = q(g, "black");
+            cg.result = q(g, "result");
+            cg.eco = q(g, "eco");
+            cg.openingName = q(g, "opening_name");
+            cg.openingFen = q(g, "opening_fen");
+            cg.playerColor = q(g, "player_color");
+            cg.date = q(g, "date");
+            cg.whiteElo = g.value("white_elo", 0);
+            cg.blackElo = g.value("black_elo", 0);
+            cg.moves = q(g, "moves");
+            index.insert(cg.id, int(chessGames_.size()));
             chessGames_ << cg;
+        }
+        for (const auto& p : (*famous)["players"]) {
+            Player player;
+            player.name = q(p, "name");
+            player.country = q(p, "country");
+            player.elo = p.value("elo", 0);
+            for (const QString& id : strings(p.value("games", Json::array())))
+                if (index.contains(id)) player.games << index.value(id);
+            players_ << player;
         }
     }
 }
@@ -340,7 +245,8 @@ HttpReply LibraryModule::categories(const RecordedRequest& r) {
     if (categoriesReply_) return HttpReply::json(200, *categoriesReply_);
     const bool vi = langOf(r) == "vi";
     Json data = Json::array();
-    for (const char* key : {"opening", "mid-games", "end-games", "selected-games", "tournaments", "puzzles"}) {
+    for (const Category& category : categories_) {
+        const QString& key = category.key;
         Json books = Json::array();
         int count = 0;
         for (const auto& c : collections_) {
@@ -352,7 +258,7 @@ HttpReply LibraryModule::categories(const RecordedRequest& r) {
                 books.push_back(b);
             }
         }
-        data.push_back(Json{{"category", key}, {"book_count", count}, {"sample_books", books}});
+        data.push_back(Json{{"category", s(key)}, {"book_count", count}, {"sample_books", books}});
     }
     return HttpReply::json(200, Json{{"success", true}, {"data", data}});
 }
@@ -387,7 +293,15 @@ HttpReply LibraryModule::categoryBooks(const RecordedRequest& r, const QString& 
         }
     }
     Json data{{"category", s(category)}, {"total_collections", list.size()}, {"total_games", games}, {"collections", list}};
-    if (category == "tournaments") data["years"] = Json::array({2023, 2021, 2019});
+    if (category == "tournaments") {
+        QList<int> years;
+        for (const auto& c : collections_)
+            if (c.category == category && c.year && !years.contains(c.year)) years << c.year;
+        std::sort(years.begin(), years.end(), std::greater<int>());
+        Json yearList = Json::array();
+        for (int y : years) yearList.push_back(y);
+        data["years"] = yearList;
+    }
     return HttpReply::json(200, Json{{"success", true}, {"data", data}});
 }
 

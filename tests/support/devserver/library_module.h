@@ -12,12 +12,13 @@
 
 namespace devserver {
 
-// The game library and the famous players, over generated content that is
-// the same on every run (a fixed seed): six categories of Xiangqi collections
-// (tournaments in 2019, 2021 and 2023, puzzles), games with variations and
-// comments played out on the rules, readmes with Vietnamese, English and
-// Chinese introductions, covers under "/static/library/" (present, absent,
-// answering 404), two bookshelf books per user, and 25 famous chess players.
+// The game library and the famous players, over the committed content of
+// data/ (library.json, famous.json; written by tools/make_library, see
+// docs/library_data.md): six categories of Xiangqi collections (tournaments
+// in 2019, 2021 and 2023, puzzles), engine games with variations and
+// comments, readmes with Vietnamese, English and Chinese introductions,
+// covers under "/static/library/" (present, absent, answering 404), two
+// bookshelf books per user, and 25 famous chess players.
 // Titles and readmes follow "lang" (vi by default). The category books call
 // answers 403 INVALID_SECRET_KEY unless "secret_key" is the server key.
 class LibraryModule {
@@ -41,6 +42,10 @@ public:
         QList<Variation> variations;
         QHash<QString, QString> comments;
         bool movesInFullData = false;  // "moves": [] with "full_data": {"moves"}
+        int mateIn = 0;                // puzzles: the moves are a mate in this many
+    };
+    struct Category {
+        QString key, titleVi, titleEn;
     };
     struct Collection {
         int id = 0;
@@ -66,7 +71,10 @@ public:
 
     static constexpr int kLongCollectionId = 7;  // 23 games, a 201-character readme
 
-    // The content is made on first use, so servers that never serve the library pay nothing.
+    // The content is read on first use, so servers that never serve the library pay nothing.
+    // PELVARO_DEVSERVER_DATA_DIR overrides the source tree's data/ directory.
+    static QString dataDirectory();
+    const QList<Category>& categoryList() const { return ensure().categories_; }
     const QList<Collection>& collections() const { return ensure().collections_; }
     const QHash<int, Game>& games() const { return ensure().games_; }
     const QList<Player>& players() const { return ensure().players_; }
@@ -82,7 +90,8 @@ public:
 
 private:
     LibraryModule& ensure() const;
-    void generate();
+    bool load(const QString& dir);
+    void fill(std::optional<Json>& library, std::optional<Json>& famous);
     HttpReply categories(const RecordedRequest& r);
     HttpReply categoryBooks(const RecordedRequest& r, const QString& category);
     HttpReply collectionGames(const RecordedRequest& r, int id);
@@ -94,7 +103,8 @@ private:
     Json collectionJson(const Collection& c, bool vi) const;
 
     DevServer& server_;
-    bool generated_ = false;
+    bool loaded_ = false;
+    QList<Category> categories_;
     QList<Collection> collections_;
     QHash<int, Game> games_;
     QList<Player> players_;
