@@ -184,7 +184,7 @@ void LearnHubScreen::rebuild() {
     if (shelfValue.hasValue() && !shelfValue.value().isEmpty()) {
         QList<ShelfBook> books;
         for (const auto& b : shelfValue.value()) books.append({b.collectionId, b.shelfTitle(), b.thumbUrl});
-        column_->addWidget(shelf(QStringLiteral("📚 Tủ sách sưu tầm"), QStringLiteral("collections"), books.size(), books));
+        column_->addWidget(shelf(pickText(QStringLiteral("📚 Tủ sách sưu tầm"), QStringLiteral("📚 Collected Books")), QStringLiteral("collections"), books.size(), books));
     }
 
     auto* heading = new QLabel(pickText(QStringLiteral("📚 Thư Viện"), QStringLiteral("📚 Library")), body_);
