@@ -425,7 +425,7 @@ private slots:
                 QCOMPARE(card->resultLabel()->text(), QString("WIN"));
                 QCOMPARE(card->nameLabel()->text(), QString("Opponent"));
             } else {
-                QCOMPARE(card->timeLabel()->text(), QString("Thời gian không xác định"));
+                QCOMPARE(card->timeLabel()->text(), QString("Unknown time"));
             }
     }
 
