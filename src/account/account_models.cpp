@@ -1,5 +1,6 @@
 #include "account/account_models.h"
 
+#include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "shell/route_table.h"
 
@@ -337,13 +338,13 @@ QString errorText(const std::exception_ptr& error) {
 
 QString mapAuthErrorText(const std::exception_ptr& error) {
     const QString text = errorText(error);
-    if (isProgramFault(error)) return QStringLiteral("Lỗi không xác định: ") + text;
+    if (isProgramFault(error)) return pickText(QStringLiteral("Lỗi không xác định: "), QStringLiteral("Unexpected error: ")) + text;
     if (text.contains(QLatin1String("401")) || text.contains(QLatin1String("INVALID_CREDENTIALS")))
-        return QStringLiteral("Email hoặc mật khẩu không đúng");
+        return pickText(QStringLiteral("Email hoặc mật khẩu không đúng"), QStringLiteral("Incorrect email or password"));
     if (text.contains(QLatin1String("409")) || text.contains(QLatin1String("EMAIL_ALREADY_EXISTS")))
-        return QStringLiteral("Email đã được sử dụng");
+        return pickText(QStringLiteral("Email đã được sử dụng"), QStringLiteral("This email is already in use"));
     if (text.contains(QLatin1String("403")) || text.contains(QLatin1String("ACCOUNT_DISABLED")))
-        return QStringLiteral("Tài khoản đã bị vô hiệu hóa");
+        return pickText(QStringLiteral("Tài khoản đã bị vô hiệu hóa"), QStringLiteral("This account has been disabled"));
     return text;
 }
 

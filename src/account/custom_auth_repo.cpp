@@ -1,6 +1,7 @@
 #include "account/custom_auth_repo.h"
 
 #include "account/user_storage.h"
+#include "core/app_localizations.h"
 #include "core/log_masking.h"
 #include "core/structured_logger.h"
 #include "services/app_config_service.h"
@@ -268,7 +269,7 @@ void CustomAuthRepo::guestLogin(const std::optional<QString>& country, const std
             [done, finish, fail, uid, storedGuestUid](std::optional<LoginResult> result, std::exception_ptr error) {
                 if (error) {
                     // Request, time-out and parsing errors keep their text; program faults say so.
-                    fail(isProgramFault(error) ? QStringLiteral("Lỗi guest login: ") + errorText(error)
+                    fail(isProgramFault(error) ? pickText(QStringLiteral("Lỗi guest login: "), QStringLiteral("Guest login error: ")) + errorText(error)
                                                : errorText(error));
                     return;
                 }
@@ -393,7 +394,7 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
     }
     if (!stored) {
         log(event, QStringLiteral("Profile update failed"), Json{{"error", "no stored profile"}});
-        done(Result<UserSession>::err(Failure::auth(QStringLiteral("Không tìm thấy profile để cập nhật"))));
+        done(Result<UserSession>::err(Failure::auth(pickText(QStringLiteral("Không tìm thấy profile để cập nhật"), QStringLiteral("No profile found to update")))));
         return;
     }
     auto storage = storage_;
@@ -456,14 +457,15 @@ void CustomAuthRepo::syncProfile(Done<UserSession> done) {
     } catch (...) {
     }
     if (!stored) {
-        done(Result<UserSession>::err(Failure::server(QStringLiteral("Không tìm thấy profile trong cache"))));
+        done(Result<UserSession>::err(Failure::server(pickText(QStringLiteral("Không tìm thấy profile trong cache"), QStringLiteral("No cached profile found")))));
         return;
     }
     done(Result<UserSession>::ok(UserSession::fromProfile(*stored)));
 }
 
 void CustomAuthRepo::deleteAccount(Done<Unit> done) {
-    done(Result<Unit>::err(Failure::auth(QStringLiteral("Xóa tài khoản chưa được hỗ trợ trong phiên bản này"))));
+    done(Result<Unit>::err(Failure::auth(pickText(QStringLiteral("Xóa tài khoản chưa được hỗ trợ trong phiên bản này"),
+                                                       QStringLiteral("Deleting an account is not supported in this version yet")))));
 }
 
 // ------------------------------------------------------------- logout

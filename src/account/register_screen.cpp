@@ -13,14 +13,16 @@ namespace pelvaro {
 RegisterScreen::RegisterScreen(ProviderContainer& container, QWidget* parent)
     : AuthDialog(container, 420, 0.88, 0, parent) {
     setObjectName(QStringLiteral("registerScreen"));
-    column()->addWidget(makeHeader(0xe7fe, QStringLiteral("Tạo tài khoản"),
-                                   QStringLiteral("Tham gia và bắt đầu hành trình\ntrở thành ostravel của bạn!")));
-    name_ = new AuthField(0xe7fd, QStringLiteral("Tên hiển thị"), FieldLook::themed, false, this);
+    const bool vi = speaksVietnamese(container_);
+    column()->addWidget(makeHeader(0xe7fe, vi ? QStringLiteral("Tạo tài khoản") : QStringLiteral("Create Account"),
+                                   vi ? QStringLiteral("Tham gia và bắt đầu hành trình\ntrở thành ostravel của bạn!")
+                                      : QStringLiteral("Join and begin your journey\nas a Pelvaro player!")));
+    name_ = new AuthField(0xe7fd, vi ? QStringLiteral("Tên hiển thị") : QStringLiteral("Display Name"), FieldLook::themed, false, this);
     email_ = new AuthField(0xe0be, QStringLiteral("Email"), FieldLook::themed, false, this);
-    password_ = new AuthField(0xe897, QStringLiteral("Mật khẩu"), FieldLook::themed, true, this);
-    country_ = new CountryRow(QStringLiteral("Chọn quốc gia"), this);
+    password_ = new AuthField(0xe897, vi ? QStringLiteral("Mật khẩu") : QStringLiteral("Password"), FieldLook::themed, true, this);
+    country_ = new CountryRow(vi ? QStringLiteral("Chọn quốc gia") : QStringLiteral("Select country"), this);
     errorBox_ = new ErrorBox(false, this);
-    submit_ = new BusyButton(QStringLiteral("Đăng ký"), 50, this);
+    submit_ = new BusyButton(vi ? QStringLiteral("Đăng ký") : QStringLiteral("Register"), 50, this);
     submit_->setObjectName(QStringLiteral("registerButton"));
     for (QWidget* w : std::initializer_list<QWidget*>{name_, email_, password_, country_, errorBox_, submit_})
         column()->addWidget(w);
@@ -55,7 +57,8 @@ void RegisterScreen::pickCountry() {
 void RegisterScreen::setCountry(const SimpleCountry& country) { country_->setCountry(country); }
 
 bool RegisterScreen::validate() {
-    const QString empty = QStringLiteral("Vui lòng điền thông tin");
+    const bool vi = speaksVietnamese(container_);
+    const QString empty = vi ? QStringLiteral("Vui lòng điền thông tin") : QStringLiteral("Please fill in this field");
     bool ok = true;
     auto check = [&ok](AuthField* field, const QString& message) {
         field->setError(message);
@@ -63,8 +66,8 @@ bool RegisterScreen::validate() {
     };
     check(name_, name_->text().trimmed().isEmpty() ? empty : QString());
     const QString email = email_->text();
-    check(email_, email.isEmpty()                 ? QStringLiteral("Vui lòng điền email")
-                  : !isValidSignInEmail(email) ? QStringLiteral("Email không hợp lệ")
+    check(email_, email.isEmpty()                 ? (vi ? QStringLiteral("Vui lòng điền email") : QStringLiteral("Please enter your email"))
+                  : !isValidSignInEmail(email) ? (vi ? QStringLiteral("Email không hợp lệ") : QStringLiteral("Invalid email"))
                                                   : QString());
     check(password_, password_->text().trimmed().isEmpty() ? empty : QString());
     return ok;
@@ -80,7 +83,8 @@ void RegisterScreen::submit() {
     if (isLoading_) return;
     if (!validate()) return;
     if (!country_->country()) {
-        showErrorSnack(container_, QStringLiteral("Vui lòng chọn quốc gia"));
+        showErrorSnack(container_, speaksVietnamese(container_) ? QStringLiteral("Vui lòng chọn quốc gia")
+                                                                : QStringLiteral("Please select a country"));
         return;
     }
     setLoading(true);

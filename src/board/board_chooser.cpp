@@ -147,7 +147,8 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
     column->setContentsMargins(16, 16, 16, 8);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QString::fromUtf8("Bàn cờ & quân cờ"), this);
+    auto* title = new QLabel(this);
+    headings_.append({title, QString::fromUtf8("Bàn cờ & quân cờ"), QStringLiteral("Board & Pieces")});
     QFont tf = title->font();
     tf.setPixelSize(20);
     tf.setWeight(QFont::ExtraBold);
@@ -192,8 +193,9 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
     auto* lists = new QWidget;
     lists->setAttribute(Qt::WA_TranslucentBackground);
     auto* listColumn = new QVBoxLayout(lists);
-    auto section = [&](const QString& text) {
-        auto* label = new QLabel(text, lists);
+    auto section = [&](const QString& vi, const QString& en) {
+        auto* label = new QLabel(lists);
+        headings_.append({label, vi, en});
         QFont sf = label->font();
         sf.setPixelSize(16);
         sf.setWeight(QFont::ExtraBold);
@@ -217,7 +219,7 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
         area->setFixedHeight(strip->sizeHint().height() + 14);
         listColumn->addWidget(area);
     };
-    section(QString::fromUtf8("Bàn cờ"));
+    section(QString::fromUtf8("Bàn cờ"), QStringLiteral("Board"));
     row([&](QWidget* strip, QHBoxLayout* h) {
         for (const auto& skin : XiangqiBoardSkinV3::all()) {
             auto* tile = new ChooserTile(&skin, nullptr, strip);
@@ -229,7 +231,7 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
             h->addWidget(tile);
         }
     });
-    section(QString::fromUtf8("Quân cờ"));
+    section(QString::fromUtf8("Quân cờ"), QStringLiteral("Pieces"));
     row([&](QWidget* strip, QHBoxLayout* h) {
         for (const auto& set : XiangqiPieceSetV3::all()) {
             auto* tile = new ChooserTile(nullptr, &set, strip);
@@ -262,9 +264,14 @@ void BoardAndPiecesPicker::setLanguage(const QString& code) {
     refresh();
 }
 
+void BoardAndPiecesPicker::refresh() {
+    for (const Heading& h : headings_) h.label->setText(language_ == QLatin1String("vi") ? h.vi : h.en);
+    refreshPreview();
+}
+
 QString BoardAndPiecesPicker::caption() const { return caption_->text(); }
 
-void BoardAndPiecesPicker::refresh() {
+void BoardAndPiecesPicker::refreshPreview() {
     const BoardStyleSettings s = boardStyleSettingsOf(this);
     const XiangqiBoardSkinV3& skin = XiangqiBoardSkinV3::byId(s.boardSkinId);
     const XiangqiPieceSetV3& set = XiangqiPieceSetV3::byId(s.pieceSetId);

@@ -58,11 +58,17 @@ protected:
 
 private:
     void refresh();
+    void refreshPreview();
     std::unique_ptr<BoardState> state_;
     XiangqiBoardV2* preview_ = nullptr;
     QLabel* caption_ = nullptr;
     QList<ChooserTile*> skinTiles_;
     QList<ChooserTile*> setTiles_;
+    struct Heading {
+        QLabel* label;
+        QString vi, en;
+    };
+    QList<Heading> headings_;  // titles that follow the language
     QString language_ = QStringLiteral("en");
 };
 

@@ -1,5 +1,7 @@
 #include "library/library_models.h"
 
+#include "core/app_localizations.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -79,7 +81,8 @@ std::optional<QStringList> movesOf(const Json* v) {
 }  // namespace
 
 QString libraryEncodingErrorText() {
-    return QStringLiteral("Lỗi xử lý dữ liệu từ server (encoding). Vui lòng thử lại sau.");
+    return pickText(QStringLiteral("Lỗi xử lý dữ liệu từ server (encoding). Vui lòng thử lại sau."),
+                    QStringLiteral("Could not process the server's data (encoding). Please try again later."));
 }
 
 std::optional<QString> normalizeLibraryLang(const std::optional<QString>& code) {
@@ -140,7 +143,7 @@ QList<LibraryCategory> readLibraryCategories(const Json& reply) {
 QString LibraryBookSummary::shelfTitle() const {
     if (titleVi) return *titleVi;
     if (titleEn) return *titleEn;
-    return QStringLiteral("Sách");
+    return pickText(QStringLiteral("Sách"), QStringLiteral("Book"));
 }
 
 LibraryBookSummary parseLibraryBook(const Json& json) {

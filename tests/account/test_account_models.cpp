@@ -2,6 +2,8 @@
 // replies, the conversions to the session and the signed-in user, and the
 // texts of failed account calls.
 #include "account/account_models.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
 
 #include <QtTest>
 
@@ -34,7 +36,13 @@ Converted convert(const ProfileRating& rating) {
 
 class AccountModelsTest : public QObject {
     Q_OBJECT
+    ProviderContainer texts_;  // the default scope: its table gives the Vietnamese texts
 private slots:
+    void initTestCase() {
+        texts_.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        setDefaultContainer(&texts_);
+    }
+    void cleanupTestCase() { setDefaultContainer(nullptr); }
     void ratingReading_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<int>("elo");

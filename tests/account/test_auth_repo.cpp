@@ -6,6 +6,8 @@
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"
 #include "account/user_storage.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "core/structured_logger.h"
 #include "services/app_config_service.h"
 #include "services/server_state.h"
@@ -69,7 +71,13 @@ private:
 
 class AuthRepoTest : public QObject {
     Q_OBJECT
+    ProviderContainer texts_;  // the default scope: its table gives the Vietnamese texts
 private slots:
+    void initTestCase() {
+        texts_.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        setDefaultContainer(&texts_);
+    }
+    void cleanupTestCase() { setDefaultContainer(nullptr); }
     void emailSignInStoresTokensProfileAndCredentials() {
         AuthWorld w;
         const QString id = w.auth().addUser(kEmail, kPassword, "Tú");

@@ -200,7 +200,8 @@ private slots:
         QVERIFY(page->isLoading());
         QVERIFY(page->loginButton()->isBusy());
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(page->errorBox()->message(), QString("Email hoặc mật khẩu không đúng"));
+        const bool vi = language == "vi";
+        QCOMPARE(page->errorBox()->message(), vi ? QString("Email hoặc mật khẩu không đúng") : QString("Incorrect email or password"));
         QVERIFY(!page->loginButton()->isBusy());
         w.shot(QString("login_error_%1.png").arg(language));
 
@@ -209,7 +210,7 @@ private slots:
         QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);  // Enter submits
         QVERIFY(page->errorMessage() == std::nullopt);  // the next attempt clears the old message
         QTRY_VERIFY(!page->isLoading());
-        QCOMPARE(page->errorBox()->message(), QString("Tài khoản đã bị vô hiệu hóa"));
+        QCOMPARE(page->errorBox()->message(), vi ? QString("Tài khoản đã bị vô hiệu hóa") : QString("This account has been disabled"));
         QCOMPARE(w.router()->currentLocation(), QString("/login"));
     }
 

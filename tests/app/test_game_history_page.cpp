@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(moveQualityIcon("missed_win"), 0xE504u);
         QVERIFY(!moveQualityColor(""));
 
-        QCOMPARE(historyStartTimeText(std::nullopt), QString("Thời gian không xác định"));
+        QCOMPARE(historyStartTimeText(std::nullopt, true), QString("Thời gian không xác định"));
         QCOMPARE(historyMoveCountText(37, false), QString("37 moves"));
         QCOMPARE(historyOwnName(std::nullopt, QString()), QString("Me"));
         QCOMPARE(historyOwnName(QString(), QString("mai")), QString("mai"));
@@ -425,7 +425,7 @@ private slots:
                 QCOMPARE(card->resultLabel()->text(), QString("WIN"));
                 QCOMPARE(card->nameLabel()->text(), QString("Opponent"));
             } else {
-                QCOMPARE(card->timeLabel()->text(), QString("Thời gian không xác định"));
+                QCOMPARE(card->timeLabel()->text(), QString("Unknown time"));
             }
     }
 

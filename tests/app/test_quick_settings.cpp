@@ -225,7 +225,7 @@ private slots:
         w.open();
         QCOMPARE(w.sheet->entry("language")->subtitle(), QString("English"));
         QCOMPARE(w.sheet->titleLabel()->text(), QString("Quick Settings"));
-        QCOMPARE(w.sheet->entry("boardAndPieces")->title(), QString("Bàn cờ & quân cờ"));
+        QCOMPARE(w.sheet->entry("boardAndPieces")->title(), QString("Board & Pieces"));
         w.sheet->entry("language")->click();
         LanguagePickerDialog* picker = nullptr;
         QTRY_VERIFY(picker = w.window->findChild<LanguagePickerDialog*>());

@@ -2,6 +2,8 @@
 #include "library/collections/page_state_cache.h"
 #include "library/famous/famous_models.h"
 #include "library/library_models.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "rules/fen_text.h"
 
 #include <QTest>
@@ -10,7 +12,13 @@ using namespace pelvaro;
 
 class LibraryModelsTest : public QObject {
     Q_OBJECT
+    ProviderContainer texts_;  // the default scope: its table gives the Vietnamese texts
 private slots:
+    void initTestCase() {
+        texts_.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        setDefaultContainer(&texts_);
+    }
+    void cleanupTestCase() { setDefaultContainer(nullptr); }
     void pagingStartsEveryPageAtItsOwnOffset() {
         QCOMPARE(collectionPageCount(23), 3);
         QCOMPARE(collectionPageCount(9995), 999);

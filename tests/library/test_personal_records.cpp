@@ -438,7 +438,7 @@ private slots:
 
         // A blank game and its studio entry under the server's id.
         AddGameSheet::open(*w.c, page, id)->createBlankGame();
-        QTRY_VERIFY(w.snacks().contains("Đã tạo ván cờ mới."));
+        QTRY_VERIFY(w.snacks().contains("New game created."));
         const Json made = w.sent("POST", "/api/custom-books/games").first().json();
         QVERIFY(QString::fromStdString(made["id"].get<std::string>()).startsWith("draft-"));
         QVERIFY(made["initial_fen"].is_null() && made["moves"] == Json::array() && made["comments"] == Json::object());
@@ -448,12 +448,12 @@ private slots:
         // A refused entry takes its game back; a failed create deletes nothing.
         w.server.script(QString("/api/custom-books/%1/entries").arg(id), Fault::withStatus(500, {{"success", false}, {"error", "BOOM"}}));
         AddGameSheet::open(*w.c, page, id)->createBlankGame();
-        QTRY_VERIFY(w.snacks().contains("Không thể tạo ván cờ: BOOM"));
+        QTRY_VERIFY(w.snacks().contains("Could not create the game: BOOM"));
         QTRY_COMPARE(w.sent("DELETE", "/api/custom-books/games/cg_2").size(), 1);
         QVERIFY(!w.records().games().contains("cg_2"));
         w.server.script("/api/custom-books/games", Fault::withStatus(500, {{"success", false}, {"error", "NOPE"}}));
         AddGameSheet::open(*w.c, page, id)->createBlankGame();
-        QTRY_VERIFY(w.snacks().contains("Không thể tạo ván cờ: NOPE"));
+        QTRY_VERIFY(w.snacks().contains("Could not create the game: NOPE"));
         QTest::qWait(100);
         int deletes = 0;
         for (const auto& r : w.server.requests()) deletes += r.method == "DELETE";

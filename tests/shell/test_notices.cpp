@@ -1,12 +1,20 @@
 #include <QtTest>
 
 #include "shell/popups/notices.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
 
 using namespace pelvaro;
 
 class NoticesTest : public QObject {
     Q_OBJECT
+    ProviderContainer texts_;  // the default scope: its table gives the Vietnamese texts
 private slots:
+    void initTestCase() {
+        texts_.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        setDefaultContainer(&texts_);
+    }
+    void cleanupTestCase() { setDefaultContainer(nullptr); }
     void idAndTextForm() {
         const AppNotice n = AppNotice::create(NoticeLevel::error, "player_profile_load_failed", "error");
         QCOMPARE(n.id, QString("error_player_profile_load_failed_error"));

@@ -1,6 +1,8 @@
 // The live group chat over real sockets: subscriptions, merges by id, drops,
 // offline starts, refused sends, blocked notices and the groups list's events.
 #include "group_fixture.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "services/http_client.h"
 #include "services/ws_repo.h"
 #include "social/groups/group_chat_state.h"
@@ -29,7 +31,13 @@ struct Chat {
 
 class GroupChatLiveTest : public QObject {
     Q_OBJECT
+    ProviderContainer texts_;  // the default scope: its table gives the Vietnamese texts
 private slots:
+    void initTestCase() {
+        texts_.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        setDefaultContainer(&texts_);
+    }
+    void cleanupTestCase() { setDefaultContainer(nullptr); }
     void liveMessagesAreMergedById();
     void sendTrimsAndBlockedNotices();
     void messagePostedAfterFirstPageAppearsOnce();

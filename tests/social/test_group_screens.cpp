@@ -191,6 +191,11 @@ void GroupScreensTest::chatRules() {
     QList<bool> starts;
     for (int i = 0; i < ms.size(); ++i) starts << startsSenderRun(ms, i, "me");
     QCOMPARE(starts, (QList<bool>{true, false, false, false, true, false}));
+    // The menu in the Vietnamese table.
+    ProviderContainer texts;
+    texts.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+    setDefaultContainer(&texts);
+    const auto restore = qScopeGuard([] { setDefaultContainer(nullptr); });
     GroupSummary country;
     country.type = GroupChatType::country;
     QCOMPARE(groupMenuItems(country, false).size(), 1);

@@ -235,13 +235,13 @@ void BrandPromptDialog::submitDisplayName() {
         promise->start();
         c->read(authRepositoryProvider)->updateProfile(name, std::nullopt, std::nullopt, [c, self, promise](Result<UserSession> r) {
             if (!r.isOk()) {
-                if (self) showProfileSnack(*c, QStringLiteral("Lỗi: ") + r.failure().message, true);
+                if (self) showProfileSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + r.failure().message, true);
             } else {
                 // A late success after the time-out still takes effect.
                 try {
                     c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(r.value()));
                 } catch (const std::exception& e) {
-                    if (self) showProfileSnack(*c, QStringLiteral("Lỗi: ") + QString::fromUtf8(e.what()), true);
+                    if (self) showProfileSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + QString::fromUtf8(e.what()), true);
                 }
                 c->read(userStorageProvider)->markGuestRenameReminderShown();
                 if (self) emit self->closeRequested();

@@ -381,8 +381,7 @@ void ProfileScreen::copyId() {
     if (!user) return;
     QApplication::clipboard()->setText(user->id);
     AppNotice n = AppNotice::create(NoticeLevel::info,
-                                    QLocale().name().startsWith(QLatin1String("vi")) ? QStringLiteral("Đã sao chép ID")
-                                                                                     : QStringLiteral("ID Copied"),
+                                    pickText(QStringLiteral("Đã sao chép ID"), QStringLiteral("ID Copied")),
                                     QStringLiteral("notice_info"));
     NoticeList::add(&container_, n);
 }

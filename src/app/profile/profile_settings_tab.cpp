@@ -408,18 +408,19 @@ void ProfileSettingsTab::changeDisplayName() {
     if (!displayName_) return;
     const QString name = displayName_->text().trimmed();
     if (name.isEmpty()) {
-        showProfileSnack(container_, QStringLiteral("Vui lòng nhập tên hiển thị"), true);
+        showProfileSnack(container_, pickText(QStringLiteral("Vui lòng nhập tên hiển thị"), QStringLiteral("Please enter a display name")), true);
         return;
     }
     ProviderContainer* c = &container_;
-    runTask(c, this, QStringLiteral("Đang cập nhật..."), [c, name](Finisher finish) {
+    runTask(c, this, pickText(QStringLiteral("Đang cập nhật..."), QStringLiteral("Updating...")), [c, name](Finisher finish) {
         c->read(authRepositoryProvider)->updateProfile(name, std::nullopt, std::nullopt, [c, finish](Result<UserSession> r) {
             if (!r.isOk()) return finish(r.failure().message);
             if (auto bad = adoptSession(c, r.value())) return finish(bad);
             c->read(analyticsProvider)->logProfileChangeName();
             finish(std::nullopt);
         });
-    }, QStringLiteral("Cập nhật tên hiển thị thành công!"), QStringLiteral("Cập nhật tên hiển thị thất bại: "));
+    }, pickText(QStringLiteral("Cập nhật tên hiển thị thành công!"), QStringLiteral("Display name updated!")),
+       pickText(QStringLiteral("Cập nhật tên hiển thị thất bại: "), QStringLiteral("Could not update the display name: ")));
 }
 
 void ProfileSettingsTab::changeCountry() {
@@ -441,26 +442,28 @@ void ProfileSettingsTab::applyCountry(const QString& code) {
                     finish(adoptSession(c, r.value()));
                 });
             },
-            QStringLiteral("Cập nhật quốc gia thành công!"), QStringLiteral("Lỗi cập nhật quốc gia: "));
+            pickText(QStringLiteral("Cập nhật quốc gia thành công!"), QStringLiteral("Country updated!")),
+            pickText(QStringLiteral("Lỗi cập nhật quốc gia: "), QStringLiteral("Could not update the country: ")));
 }
 
 void ProfileSettingsTab::changePassword() {
     if (!currentPassword_) return;
     const QString current = currentPassword_->text(), next = newPassword_->text();
     if (current.isEmpty() || next.isEmpty()) {
-        showProfileSnack(container_, QStringLiteral("Vui lòng nhập đầy đủ thông tin"), true);
+        showProfileSnack(container_, pickText(QStringLiteral("Vui lòng nhập đầy đủ thông tin"), QStringLiteral("Please fill in all fields")), true);
         return;
     }
     if (next != confirmPassword_->text()) {
-        showProfileSnack(container_, QStringLiteral("Mật khẩu mới không khớp"), true);
+        showProfileSnack(container_, pickText(QStringLiteral("Mật khẩu mới không khớp"), QStringLiteral("The new passwords do not match")), true);
         return;
     }
     ProviderContainer* c = &container_;
-    runTask(c, this, QStringLiteral("Đang đổi mật khẩu..."), [c, current, next](Finisher finish) {
+    runTask(c, this, pickText(QStringLiteral("Đang đổi mật khẩu..."), QStringLiteral("Changing password...")), [c, current, next](Finisher finish) {
         c->read(authRepositoryProvider)->changePassword(current, next, [finish](Result<Unit> r) {
             finish(r.isOk() ? std::nullopt : std::optional<QString>(r.failure().message));
         });
-    }, QStringLiteral("Đổi mật khẩu thành công!"), QStringLiteral("Đổi mật khẩu thất bại: "), [](QWidget* w) {
+    }, pickText(QStringLiteral("Đổi mật khẩu thành công!"), QStringLiteral("Password changed!")),
+       pickText(QStringLiteral("Đổi mật khẩu thất bại: "), QStringLiteral("Could not change the password: ")), [](QWidget* w) {
         auto* tab = static_cast<ProfileSettingsTab*>(w);
         for (auto* f : {tab->currentPasswordField(), tab->newPasswordField(), tab->confirmPasswordField()})
             if (f) f->clear();
@@ -471,15 +474,15 @@ void ProfileSettingsTab::upgradeGuest() {
     if (!email_) return;
     const QString email = email_->text().trimmed(), password = upgradePassword_->text();
     if (email.isEmpty() || password.isEmpty()) {
-        showProfileSnack(container_, QStringLiteral("Vui lòng nhập đầy đủ thông tin"), true);
+        showProfileSnack(container_, pickText(QStringLiteral("Vui lòng nhập đầy đủ thông tin"), QStringLiteral("Please fill in all fields")), true);
         return;
     }
     if (password != upgradeConfirm_->text()) {
-        showProfileSnack(container_, QStringLiteral("Mật khẩu không khớp"), true);
+        showProfileSnack(container_, pickText(QStringLiteral("Mật khẩu không khớp"), QStringLiteral("Passwords do not match")), true);
         return;
     }
     ProviderContainer* c = &container_;
-    runTask(c, this, QStringLiteral("Đang nâng cấp tài khoản..."), [c, email, password](Finisher finish) {
+    runTask(c, this, pickText(QStringLiteral("Đang nâng cấp tài khoản..."), QStringLiteral("Upgrading account...")), [c, email, password](Finisher finish) {
         const auto user = c->read(currentUserProvider).user();
         const QString name = user ? user->username
                                   : QStringLiteral("user_") + QString::number(QDateTime::currentDateTime().time().msec());
@@ -489,7 +492,8 @@ void ProfileSettingsTab::upgradeGuest() {
             c->read(analyticsProvider)->logUpgradeGuestToOfficial();
             finish(std::nullopt);
         });
-    }, QStringLiteral("Nâng cấp tài khoản thành công!"), QStringLiteral("Nâng cấp tài khoản thất bại: "));
+    }, pickText(QStringLiteral("Nâng cấp tài khoản thành công!"), QStringLiteral("Account upgraded!")),
+       pickText(QStringLiteral("Nâng cấp tài khoản thất bại: "), QStringLiteral("Could not upgrade the account: ")));
 }
 
 void ProfileSettingsTab::confirmLogout() {

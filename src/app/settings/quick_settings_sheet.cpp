@@ -383,7 +383,7 @@ void QuickSettingsSheet::rebuild() {
     const BoardStyleSettings style = container_.read(boardStyleSettingsProvider)->state();
     const QString lang = vi ? QStringLiteral("vi") : QStringLiteral("en");
     entries_.value("boardAndPieces")
-        ->setTexts(QStringLiteral("Bàn cờ & quân cờ"), XiangqiBoardSkinV3::byId(style.boardSkinId).displayName(lang) +
+        ->setTexts(text("Bàn cờ & quân cờ", "Board & Pieces"), XiangqiBoardSkinV3::byId(style.boardSkinId).displayName(lang) +
                                                              QStringLiteral(" / ") +
                                                              XiangqiPieceSetV3::byId(style.pieceSetId).displayName(lang));
     entries_.value("support")->setTexts(text("Hỗ trợ & Góp ý", "Support & Feedback"),

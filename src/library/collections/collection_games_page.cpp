@@ -200,8 +200,8 @@ void XiangqiCollectionGamesPage::showError() {
     auto* col = new QVBoxLayout(box);
     auto* icon = new QLabel(QStringLiteral("⚠"), box);
     icon->setStyleSheet(QStringLiteral("font-size:40px;color:%1;").arg(librarySnackRed(false).name()));
-    auto* text = new QLabel(QStringLiteral("Không thể tải danh sách ván"), box);
-    auto* retry = new QPushButton(QStringLiteral("Thử lại"), box);
+    auto* text = new QLabel(pickText(QStringLiteral("Không thể tải danh sách ván"), QStringLiteral("Could not load the games")), box);
+    auto* retry = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), box);
     retry->setObjectName(QStringLiteral("collectionRetry"));
     retry->setProperty("accent", true);
     connect(retry, &QPushButton::clicked, this, [this] {
@@ -373,7 +373,7 @@ void XiangqiCollectionGamesPage::openGame(qint64 gameId) {
         if (!self || v.isLoading()) return false;
         if (v.hasError()) {
             const bool dark = self->container_.read(themeControllerProvider)->colors().isDark();
-            showLibrarySnack(self, QStringLiteral("Lỗi: ") + v.error(), librarySnackRed(dark));
+            showLibrarySnack(self, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + v.error(), librarySnackRed(dark));
             return true;
         }
         self->saveViewState();

@@ -30,7 +30,7 @@ QString categoryTitle(const QString& c) {
     if (c == QLatin1String("tournaments"))
         return pickText(QStringLiteral("Giải đấu & sự kiện"), QStringLiteral("Tournaments & Events"));
     if (c == QLatin1String("puzzles")) return pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzles"));
-    return QStringLiteral("Thư viện cờ tướng");
+    return pickText(QStringLiteral("Thư viện cờ tướng"), QStringLiteral("Xiangqi Library"));
 }
 
 int collectionsPerPage(qreal w, qreal h0, bool hasItems) {
@@ -210,7 +210,7 @@ void XiangqiCollectionsPage::show_() {
         tile->setFixedSize(int(cardW), int(cardW / 0.65));
         tile->setStyleSheet(QStringLiteral("QPushButton{padding:0;border:none;background:transparent;}"));
         auto* cover = new CoverImage(item.thumbUrl().value_or(QString()),
-                                     item.title + QStringLiteral("\n%1 ván").arg(item.gameCount), i, tile);
+                                     item.title + pickText(QStringLiteral("\n%1 ván"), QStringLiteral("\n%1 games")).arg(item.gameCount), i, tile);
         cover->setGeometry(0, 0, tile->width(), tile->height());
         cover->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(tile, &QPushButton::clicked, this, [this, item] { openCollection(item); });

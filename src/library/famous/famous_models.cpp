@@ -1,5 +1,6 @@
 #include "library/famous/famous_models.h"
 
+#include "core/app_localizations.h"
 #include "core/date_time.h"
 
 #include <QRegularExpression>
@@ -178,7 +179,8 @@ FamousGame FamousGame::fromJson(const Json& json) {
 }
 
 FamousOutcome famousOutcomeFor(const FamousGame& game, const QString& playerName) {
-    const QString win = QStringLiteral("Thắng"), draw = QStringLiteral("Hòa"), loss = QStringLiteral("Thua");
+    const QString win = pickText(QStringLiteral("Thắng"), QStringLiteral("Win")), draw = pickText(QStringLiteral("Hòa"), QStringLiteral("Draw")),
+                  loss = pickText(QStringLiteral("Thua"), QStringLiteral("Loss"));
     if (!game.resultText) return {FamousOutcome::Kind::draw, draw};
     const QString r = game.resultText->toLower();
     if (r == QLatin1String("win")) return {FamousOutcome::Kind::win, win};
@@ -233,7 +235,7 @@ std::optional<QStringList> sanMovesFromText(const QString& textIn) {
 }
 
 QString famousPagingText(int page, int pages, qint64 total, const QString& unit) {
-    return QStringLiteral("Trang %1 / %2  ·  %3 %4").arg(page).arg(pages).arg(total).arg(unit);
+    return pickText(QStringLiteral("Trang %1 / %2  ·  %3 %4"), QStringLiteral("Page %1 / %2  ·  %3 %4")).arg(page).arg(pages).arg(total).arg(unit);
 }
 
 }  // namespace pelvaro

@@ -1,5 +1,6 @@
 #include "library/famous/famous_players_page.h"
 
+#include "core/app_localizations.h"
 #include "core/theme_controller.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
@@ -36,10 +37,8 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     row->setContentsMargins(16, 0, 16, 0);
     search_ = new QLineEdit(searchRow_);
     search_->setObjectName(QStringLiteral("famousSearch"));
-    search_->setPlaceholderText(QStringLiteral("🔍 Tìm kiếm kỳ thủ..."));
     auto* go = new QPushButton(QStringLiteral("🔍"), searchRow_);
     go->setObjectName(QStringLiteral("famousSearchButton"));
-    go->setToolTip(QStringLiteral("Tìm kiếm"));
     connect(search_, &QLineEdit::returnPressed, this, &FamousPlayersPage::applySearch);
     connect(go, &QPushButton::clicked, this, &FamousPlayersPage::applySearch);
     row->addWidget(search_, 1);
@@ -48,7 +47,9 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     body_ = new QVBoxLayout;
     body_->setContentsMargins(16, 8, 16, 16);
     outer->addLayout(body_, 1);
-    followThemeAndLanguage(this, container_, [this] {
+    followThemeAndLanguage(this, container_, [this, go] {
+        search_->setPlaceholderText(pickText(QStringLiteral("🔍 Tìm kiếm kỳ thủ..."), QStringLiteral("🔍 Search players...")));
+        go->setToolTip(pickText(QStringLiteral("Tìm kiếm"), QStringLiteral("Search")));
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         show_();
     });
@@ -83,7 +84,8 @@ void FamousPlayersPage::goToPage(int page) {
 }
 
 void FamousPlayersPage::show_() {
-    header_->setTitle(selected_ ? QStringLiteral("Ván đấu - ") + *selected_ : QStringLiteral("Kỳ thủ nổi tiếng"));
+    header_->setTitle(selected_ ? pickText(QStringLiteral("Ván đấu - "), QStringLiteral("Games - ")) + *selected_
+                                : pickText(QStringLiteral("Kỳ thủ nổi tiếng"), QStringLiteral("Famous Players")));
     searchRow_->setVisible(!selected_);
     retireWidget(content_);
     content_ = new QWidget(this);
@@ -97,23 +99,23 @@ QWidget* FamousPlayersPage::pagingRow(int page, int pages, qint64 total, const Q
     auto* row = new QFrame(content_);
     row->setProperty("card", true);
     auto* h = new QHBoxLayout(row);
-    auto button = [&](const QString& glyph, const QString& tip, bool enabled, int target) {
+    auto button = [&](const QString& glyph, const QString& tip, const QString& englishTip, bool enabled, int target) {
         auto* b = new QPushButton(glyph, row);
-        b->setToolTip(tip);
+        b->setToolTip(pickText(tip, englishTip));
         b->setObjectName(QStringLiteral("paging-") + tip);
         b->setEnabled(enabled);
         connect(b, &QPushButton::clicked, this, [this, target] { goToPage(target); });
         return b;
     };
-    h->addWidget(button(QStringLiteral("⏮"), QStringLiteral("Trang đầu"), page > 1, 1));
-    h->addWidget(button(QStringLiteral("‹"), QStringLiteral("Trang trước"), page > 1, qBound(1, page - 1, pages)));
+    h->addWidget(button(QStringLiteral("⏮"), QStringLiteral("Trang đầu"), QStringLiteral("First page"), page > 1, 1));
+    h->addWidget(button(QStringLiteral("‹"), QStringLiteral("Trang trước"), QStringLiteral("Previous page"), page > 1, qBound(1, page - 1, pages)));
     auto* text = new QLabel(famousPagingText(page, pages, total, unit), row);
     text->setObjectName(QStringLiteral("famousPagingText"));
     text->setStyleSheet(QStringLiteral("color:%1;").arg(muted(isDark(container_))));
     h->addWidget(text);
     h->addStretch(1);
-    h->addWidget(button(QStringLiteral("›"), QStringLiteral("Trang sau"), page < pages, qBound(1, page + 1, pages)));
-    h->addWidget(button(QStringLiteral("⏭"), QStringLiteral("Trang cuối"), page < pages, pages));
+    h->addWidget(button(QStringLiteral("›"), QStringLiteral("Trang sau"), QStringLiteral("Next page"), page < pages, qBound(1, page + 1, pages)));
+    h->addWidget(button(QStringLiteral("⏭"), QStringLiteral("Trang cuối"), QStringLiteral("Last page"), page < pages, pages));
     return row;
 }
 
@@ -124,10 +126,10 @@ QWidget* FamousPlayersPage::errorView(const QString& error, std::function<void()
     const QString red = librarySnackRed(isDark(container_)).name();
     auto* icon = new QLabel(QStringLiteral("⚠"), box);
     icon->setStyleSheet(QStringLiteral("font-size:40px;color:%1;").arg(red));
-    auto* text = new QLabel(QStringLiteral("Lỗi: ") + error, box);
+    auto* text = new QLabel(pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + error, box);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color:%1;").arg(red));
-    auto* again = new QPushButton(QStringLiteral("Thử lại"), box);
+    auto* again = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), box);
     again->setObjectName(QStringLiteral("famousRetry"));
     again->setProperty("accent", true);
     connect(again, &QPushButton::clicked, this, [retry] { retry(); });
@@ -164,12 +166,12 @@ void FamousPlayersPage::showPlayers() {
         return;
     }
     const int pages = famousPageCount(shown->total, kFamousPlayersPageSize);
-    col->addWidget(pagingRow(playersPage_, pages, shown->total, QStringLiteral("kỳ thủ")));
+    col->addWidget(pagingRow(playersPage_, pages, shown->total, pickText(QStringLiteral("kỳ thủ"), QStringLiteral("players"))));
     auto* list = new QFrame(content_);
     list->setProperty("card", true);
     auto* listCol = new QVBoxLayout(list);
     if (shown->players.isEmpty()) {
-        auto* empty = new QLabel(QStringLiteral("Không có kỳ thủ nào"), list);
+        auto* empty = new QLabel(pickText(QStringLiteral("Không có kỳ thủ nào"), QStringLiteral("No players")), list);
         empty->setObjectName(QStringLiteral("famousEmpty"));
         empty->setStyleSheet(QStringLiteral("color:%1;").arg(muted(isDark(container_))));
         listCol->addWidget(empty, 1, Qt::AlignCenter);
@@ -180,7 +182,8 @@ void FamousPlayersPage::showPlayers() {
         rowButton->setObjectName(QStringLiteral("player-") + p.displayName());
         rowButton->setMinimumHeight(56);
         rowButton->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px 12px;}"));
-        rowButton->setText(QStringLiteral("%1%2\n🎮 %3 ván đấu    ✔ %4   ＝ %5   ✖ %6   ›")
+        rowButton->setText(pickText(QStringLiteral("%1%2\n🎮 %3 ván đấu    ✔ %4   ＝ %5   ✖ %6   ›"),
+                                    QStringLiteral("%1%2\n🎮 %3 games    ✔ %4   ＝ %5   ✖ %6   ›"))
                                .arg(p.displayName())
                                .arg(p.rating ? QStringLiteral("   [%1]").arg(*p.rating) : QString())
                                .arg(p.totalGames)
@@ -199,7 +202,7 @@ void FamousPlayersPage::showPlayers() {
         QPointer<FamousPlayersPage> self(this);
         const QString error = value.error();
         QMetaObject::invokeMethod(this, [self, error, dark] {
-            if (self) showLibrarySnack(self, QStringLiteral("Lỗi: ") + error, librarySnackRed(dark));
+            if (self) showLibrarySnack(self, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + error, librarySnackRed(dark));
         }, Qt::QueuedConnection);
     }
     (void)dark;
@@ -225,14 +228,14 @@ void FamousPlayersPage::showGames() {
         return;
     }
     const FamousGamesPageData& games = value.value();
-    col->addWidget(pagingRow(gamesPage_, famousPageCount(games.total, kFamousGamesPageSize), games.total, QStringLiteral("ván")));
+    col->addWidget(pagingRow(gamesPage_, famousPageCount(games.total, kFamousGamesPageSize), games.total, pickText(QStringLiteral("ván"), QStringLiteral("games"))));
     auto* scroll = new QScrollArea(content_);
     scroll->setWidgetResizable(true);
     auto* list = new QWidget(scroll);
     auto* listCol = new QVBoxLayout(list);
     const bool dark = isDark(container_);
     if (games.games.isEmpty()) {
-        auto* empty = new QLabel(QStringLiteral("Không có ván đấu nào"), list);
+        auto* empty = new QLabel(pickText(QStringLiteral("Không có ván đấu nào"), QStringLiteral("No games")), list);
         empty->setObjectName(QStringLiteral("famousGamesEmpty"));
         empty->setStyleSheet(QStringLiteral("color:%1;").arg(muted(dark)));
         listCol->addWidget(empty, 1, Qt::AlignCenter);
@@ -262,15 +265,16 @@ void FamousPlayersPage::showGames() {
         top->addWidget(event, 1);
         top->addWidget(badge, 0, Qt::AlignTop);
         grid->addLayout(top);
-        auto side = [](const char* label, const std::optional<QString>& name, const std::optional<qint64>& rating) {
-            return QString::fromUtf8(label) + QStringLiteral(": ") + (name ? *name : QString::fromUtf8(label)) +
+        auto side = [](const QString& label, const std::optional<QString>& name, const std::optional<qint64>& rating) {
+            return label + QStringLiteral(": ") + (name ? *name : label) +
                    (rating ? QStringLiteral(" (%1)").arg(*rating) : QString());
         };
-        auto* players = new QLabel(side("Trắng", g.white, g.whiteRating) + "\n" + side("Đen", g.black, g.blackRating), card);
+        auto* players = new QLabel(side(pickText(QStringLiteral("Trắng"), QStringLiteral("White")), g.white, g.whiteRating) + "\n" +
+                                         side(pickText(QStringLiteral("Đen"), QStringLiteral("Black")), g.black, g.blackRating), card);
         grid->addWidget(players);
         auto* chips = new QLabel(QStringLiteral("📅 %1/%2/%3%4%5")
                                      .arg(g.date.date().day()).arg(g.date.date().month()).arg(g.date.date().year())
-                                     .arg(g.round && !g.round->isEmpty() ? QStringLiteral("   Ván ") + *g.round : QString())
+                                     .arg(g.round && !g.round->isEmpty() ? pickText(QStringLiteral("   Ván "), QStringLiteral("   Round ")) + *g.round : QString())
                                      .arg(g.ecoCode && !g.ecoCode->isEmpty() ? QStringLiteral("   ") + *g.ecoCode : QString()),
                                  card);
         chips->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(muted(dark)));
@@ -310,7 +314,7 @@ void FamousPlayersPage::openGame(const FamousGame& game) {
         })
         .onFailed(this, [self](const std::exception& e) {
             if (self)
-                showLibrarySnack(self, QStringLiteral("Lỗi khi tải ván đấu: ") + QString::fromUtf8(e.what()),
+                showLibrarySnack(self, pickText(QStringLiteral("Lỗi khi tải ván đấu: "), QStringLiteral("Error loading the game: ")) + QString::fromUtf8(e.what()),
                                  librarySnackRed(isDark(self->container_)));
         });
 }
@@ -336,7 +340,7 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
         else router->go(QStringLiteral("/famous-players"));
     }, {}, this);
     const QString name = extra.value(QStringLiteral("openingName")).toString();
-    header->setTitle(name.isEmpty() ? QStringLiteral("Ván đấu") : name);
+    header->setTitle(name.isEmpty() ? pickText(QStringLiteral("Ván đấu"), QStringLiteral("Game")) : name);
     col->addWidget(header);
     auto* body = new QLabel(this);
     body->setObjectName(QStringLiteral("chessScoreSheet"));
@@ -346,7 +350,7 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     const QStringList san = extra.value(QStringLiteral("movesSan")).toStringList();
     QString text;
     if (const auto fen = state.queryValue(QStringLiteral("fen"))) text += QStringLiteral("FEN: ") + *fen + "\n\n";
-    text += san.isEmpty() ? QStringLiteral("Không có nước đi nào") : numberedPairs(san).join('\n');
+    text += san.isEmpty() ? pickText(QStringLiteral("Không có nước đi nào"), QStringLiteral("No moves")) : numberedPairs(san).join('\n');
     body->setText(text);
     body->setStyleSheet(QStringLiteral("font-size:15px;"));
     auto* scroll = new QScrollArea(this);

@@ -114,11 +114,11 @@ void confirmDelete(QWidget* host, const QString& title, const QString& text, std
     body->setWordWrap(true);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* no = new QPushButton(QStringLiteral("Hủy"), panel);
+    auto* no = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), panel);
     no->setObjectName(QStringLiteral("confirmCancel"));
     no->setFlat(true);
     no->setStyleSheet(goldLabelTextStyle(15));
-    auto* yes = new QPushButton(QStringLiteral("Xóa"), panel);
+    auto* yes = new QPushButton(pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")), panel);
     yes->setObjectName(QStringLiteral("confirmDelete"));
     yes->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border-radius:8px;padding:6px 18px;font-weight:700;}"));
     row->addWidget(no);
@@ -177,7 +177,8 @@ public:
         badge->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.45);color:white;border-radius:9px;padding:2px 8px;font-size:12px;"));
         top->addWidget(badge);
         top->addStretch();
-        top->addWidget(menuButton(this, {{QStringLiteral("Sửa tên & nền bìa"), edit}, {QStringLiteral("Xóa kỳ phổ"), remove}}, true));
+        top->addWidget(menuButton(this, {{pickText(QStringLiteral("Sửa tên & nền bìa"), QStringLiteral("Edit name & cover")), edit},
+                                         {pickText(QStringLiteral("Xóa kỳ phổ"), QStringLiteral("Delete record")), remove}}, true));
         col->addLayout(top);
         col->addStretch();
         title_ = new QLabel(book.title, this);
@@ -244,7 +245,8 @@ public:
         board->setMinimumHeight(110);
         board->setAttribute(Qt::WA_TransparentForMouseEvents);
         col->addWidget(board, 1);
-        auto* menu = menuButton(board, {{QStringLiteral("Sửa tên ván cờ"), rename}, {QStringLiteral("Xóa ván cờ"), remove}}, true);
+        auto* menu = menuButton(board, {{pickText(QStringLiteral("Sửa tên ván cờ"), QStringLiteral("Rename game")), rename},
+                                        {pickText(QStringLiteral("Xóa ván cờ"), QStringLiteral("Delete game")), remove}}, true);
         menu->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         menu_ = menu;
         menu->setParent(this);
@@ -684,12 +686,14 @@ AddGameSheet::AddGameSheet(ProviderContainer& container, qint64 bookId, QWidget*
     auto* icon = new QLabel(QStringLiteral("🎬"), studio);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("font-size:56px;color:#D4A843;"));
-    auto* text = new QLabel(QStringLiteral("Tạo một ván cờ trống để tự ghi lại nước đi và phân tích."), studio);
+    auto* text = new QLabel(pickText(QStringLiteral("Tạo một ván cờ trống để tự ghi lại nước đi và phân tích."),
+                                    QStringLiteral("Create a blank game to record your own moves and analyze them.")),
+                           studio);
     text->setObjectName(QStringLiteral("studioText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(lightButtonTextStyle(14));
-    auto* make = new QPushButton(QStringLiteral("＋  Tạo ván cờ mới"), studio);
+    auto* make = new QPushButton(QStringLiteral("＋  ") + pickText(QStringLiteral("Tạo ván cờ mới"), QStringLiteral("Create new game")), studio);
     make->setObjectName(QStringLiteral("createBlankGame"));
     make->setStyleSheet(ornateButtonStyle());
     connect(make, &QPushButton::clicked, this, [this] { createBlankGame(); });
@@ -789,7 +793,7 @@ void AddGameSheet::createBlankGame() {
     QPointer<QWidget> host(window());
     auto fail = [self, host](const QString& error) {
         if (!self || !enclosingLayer(self) || enclosingLayer(self)->isClosing()) return;
-        snack(host, QStringLiteral("Không thể tạo ván cờ: ") + error, kSnackDark);
+        snack(host, pickText(QStringLiteral("Không thể tạo ván cờ: "), QStringLiteral("Could not create the game: ")) + error, kSnackDark);
     };
     repo->createGame(game, [repo, entries, self, host, fail](RecordsOutcome<CustomGame> created) {
         if (!created.ok()) {
@@ -808,7 +812,7 @@ void AddGameSheet::createBlankGame() {
                               if (!self) return;
                               ModalLayer* layer = enclosingLayer(self);
                               if (!layer || layer->isClosing()) return;
-                              snack(host, QStringLiteral("Đã tạo ván cờ mới."), kSnackDark);
+                              snack(host, pickText(QStringLiteral("Đã tạo ván cờ mới."), QStringLiteral("New game created.")), kSnackDark);
                               layer->close();
                           });
     });
@@ -903,13 +907,15 @@ void CustomBookListPage::rebuild() {
 
 void CustomBookListPage::deleteBook(const CustomBook& book) {
     QPointer<CustomBookListPage> self(this);
-    confirmDelete(this, QStringLiteral("Xóa kỳ phổ?"),
-                  QStringLiteral("Kỳ phổ \"") + book.title + QStringLiteral("\" và toàn bộ ván cờ trong đó sẽ bị xóa."),
+    confirmDelete(this, pickText(QStringLiteral("Xóa kỳ phổ?"), QStringLiteral("Delete record?")),
+                  pickText(QStringLiteral("Kỳ phổ \"%1\" và toàn bộ ván cờ trong đó sẽ bị xóa."),
+                           QStringLiteral("Record \"%1\" and all of its games will be deleted."))
+                      .arg(book.title),
                   [self, book] {
                       if (!self) return;
                       self->books_->deleteBook(book.id, [self](RecordsOutcome<bool> outcome) {
                           if (self && !outcome.ok())
-                              snack(self, QStringLiteral("Không thể xóa kỳ phổ: ") + outcome.error, kSnackDark);
+                              snack(self, pickText(QStringLiteral("Không thể xóa kỳ phổ: "), QStringLiteral("Could not delete the record: ")) + outcome.error, kSnackDark);
                       });
                   });
 }
@@ -1060,19 +1066,19 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
     panel->setFixedWidth(qMin(420, qMax(280, window()->width() - 40)));
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(22, 20, 22, 18);
-    col->addWidget(new QLabel(QStringLiteral("Sửa tên ván cờ"), panel));
+    col->addWidget(new QLabel(pickText(QStringLiteral("Sửa tên ván cờ"), QStringLiteral("Rename game")), panel));
     auto* field = new QLineEdit(entry.displayTitle, panel);
     field->setObjectName(QStringLiteral("renameField"));
-    field->setPlaceholderText(QStringLiteral("Tên ván cờ"));
+    field->setPlaceholderText(pickText(QStringLiteral("Tên ván cờ"), QStringLiteral("Game name")));
     field->setMaxLength(120);
     col->addWidget(field);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Hủy"), panel);
+    auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), panel);
     cancel->setObjectName(QStringLiteral("renameCancel"));
     cancel->setFlat(true);
     cancel->setStyleSheet(goldLabelTextStyle(15));
-    auto* ok = new QPushButton(QStringLiteral("Lưu"), panel);
+    auto* ok = new QPushButton(pickText(QStringLiteral("Lưu"), QStringLiteral("Save")), panel);
     ok->setObjectName(QStringLiteral("renameSave"));
     ok->setStyleSheet(QStringLiteral("QPushButton{background:#D4A843;color:#1A0E08;border-radius:8px;padding:6px 18px;font-weight:700;}"));
     row->addWidget(cancel);
@@ -1092,7 +1098,7 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
         const QString value = result.toString();
         if (value.isEmpty()) return;
         self->entries_->renameEntry(id, value, [self](RecordsOutcome<bool> outcome) {
-            if (self && !outcome.ok()) snack(self, QStringLiteral("Không thể đổi tên ván cờ: ") + outcome.error, kSnackDark);
+            if (self && !outcome.ok()) snack(self, pickText(QStringLiteral("Không thể đổi tên ván cờ: "), QStringLiteral("Could not rename the game: ")) + outcome.error, kSnackDark);
         });
     });
 }
@@ -1100,12 +1106,14 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
 void CustomBookDetailPage::deleteEntry(const CustomBookEntry& entry) {
     QPointer<CustomBookDetailPage> self(this);
     const qint64 id = entry.id;
-    confirmDelete(this, QStringLiteral("Xóa ván cờ?"),
-                  QStringLiteral("Ván \"") + entry.displayTitle + QStringLiteral("\" sẽ bị xóa khỏi kỳ phổ."), [self, id] {
+    confirmDelete(this, pickText(QStringLiteral("Xóa ván cờ?"), QStringLiteral("Delete game?")),
+                  pickText(QStringLiteral("Ván \"%1\" sẽ bị xóa khỏi kỳ phổ."), QStringLiteral("Game \"%1\" will be removed from the record."))
+                      .arg(entry.displayTitle),
+                  [self, id] {
                       if (!self) return;
                       self->entries_->deleteEntry(id, [self](RecordsOutcome<bool> outcome) {
                           if (self && !outcome.ok())
-                              snack(self, QStringLiteral("Không thể xóa ván cờ: ") + outcome.error, kSnackDark);
+                              snack(self, pickText(QStringLiteral("Không thể xóa ván cờ: "), QStringLiteral("Could not delete the game: ")) + outcome.error, kSnackDark);
                       });
                   });
 }
@@ -1136,7 +1144,7 @@ void CustomBookDetailPage::openEntry(const CustomBookEntry& entry) {
                 if (!self || !self->isVisible()) return;
                 if (!game.ok()) {
                     if (!mainLine) {
-                        snack(self, QStringLiteral("Không thể mở ván cờ: ") + game.error, kSnackDark);
+                        snack(self, pickText(QStringLiteral("Không thể mở ván cờ: "), QStringLiteral("Could not open the game: ")) + game.error, kSnackDark);
                         return;
                     }
                     extra.insert("initialMovesUci", *mainLine);

@@ -1,5 +1,6 @@
 #include "shared/move_list/variation_panel.h"
 
+#include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shared/move_list/move_list_controls.h"
@@ -81,7 +82,7 @@ VariationPanel::VariationPanel(QList<VariationChoice> choices, std::function<voi
       onRename_(std::move(onRename)) {
     setObjectName(QStringLiteral("variationPanel"));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Xem biến thể"));
+    setToolTip(pickText(QStringLiteral("Xem biến thể"), QStringLiteral("View variations")));
     setVisible(choices_.size() >= 2);
     connect(this, &QAbstractButton::clicked, this, &VariationPanel::openMenu);
 }

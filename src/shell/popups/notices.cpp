@@ -1,5 +1,7 @@
 #include "shell/popups/notices.h"
 
+#include "core/app_localizations.h"
+
 namespace pelvaro {
 
 AppNotice AppNotice::create(NoticeLevel level, const QString& messageKey, const QString& titleKey, bool deduplicate) {
@@ -92,10 +94,10 @@ void addInfo(ProviderContainer* container) {
 }  // namespace NoticeList
 
 QString noticeCardTitle(const QString& titleKey) {
-    if (titleKey == QLatin1String("notice_info")) return QStringLiteral("Thông báo");
-    if (titleKey == QLatin1String("notice_success")) return QStringLiteral("Thành công");
-    if (titleKey == QLatin1String("notice_warning")) return QStringLiteral("Cảnh báo");
-    if (titleKey == QLatin1String("notice_error")) return QStringLiteral("Lỗi");
+    if (titleKey == QLatin1String("notice_info")) return pickText(QStringLiteral("Thông báo"), QStringLiteral("Notice"));
+    if (titleKey == QLatin1String("notice_success")) return pickText(QStringLiteral("Thành công"), QStringLiteral("Success"));
+    if (titleKey == QLatin1String("notice_warning")) return pickText(QStringLiteral("Cảnh báo"), QStringLiteral("Warning"));
+    if (titleKey == QLatin1String("notice_error")) return pickText(QStringLiteral("Lỗi"), QStringLiteral("Error"));
     return titleKey;
 }
 

@@ -85,9 +85,9 @@ CommunityScreen::CommunityScreen(ProviderContainer& container, QWidget* header, 
                                                     QStringLiteral("Watch live games — coming soon"), pages_));
     column->addWidget(pages_, 1);
 
-    findGroups_ = new QPushButton(QStringLiteral("Tìm nhóm"), this);
+    findGroups_ = new QPushButton(this);
     findGroups_->setObjectName(QStringLiteral("communityFindGroups"));
-    createGroup_ = new QPushButton(QStringLiteral("Tạo nhóm"), this);
+    createGroup_ = new QPushButton(this);
     createGroup_->setObjectName(QStringLiteral("communityCreateGroup"));
     connect(findGroups_, &QPushButton::clicked, this, [this] { FindGroupsDialog::open(container_, this); });
     connect(createGroup_, &QPushButton::clicked, this, [this] { CreateGroupDialog::open(container_, this); });
@@ -154,8 +154,8 @@ void CommunityScreen::applyLook() {
                 .arg(on ? onAccent.name() : l.text.name(), on ? l.accent.name() : withOpacity(l.card, 0.85).name(QColor::HexArgb),
                      l.border.name(QColor::HexArgb), on ? QStringLiteral("700") : QStringLiteral("600")));
     }
-    findGroups_->setText(QStringLiteral("Tìm nhóm"));
-    createGroup_->setText(QStringLiteral("Tạo nhóm"));
+    findGroups_->setText(pickText(QStringLiteral("Tìm nhóm"), QStringLiteral("Find groups")));
+    createGroup_->setText(pickText(QStringLiteral("Tạo nhóm"), QStringLiteral("Create group")));
     findGroups_->setIcon(glyphIcon(0xe8b6, QColor(0x4A2C17), 18));
     createGroup_->setIcon(glyphIcon(0xe145, QColor(0xFFF4DC), 18));
     findGroups_->setStyleSheet(QStringLiteral("QPushButton{color:#4A2C17;border:1px solid #C9A66B;border-radius:20px;padding:10px 18px;font-weight:700;"

@@ -76,15 +76,16 @@ QString groupIdLine(const GroupSummary& group) {
 }
 
 QList<GroupMenuItem> groupMenuItems(const GroupSummary& group, bool requireApproval) {
-    QList<GroupMenuItem> items{{QStringLiteral("copy_id"), QStringLiteral("Sao chép ID nhóm")}};
+    QList<GroupMenuItem> items{{QStringLiteral("copy_id"), pickText(QStringLiteral("Sao chép ID nhóm"), QStringLiteral("Copy group ID"))}};
     if (!group.isPrivate()) return items;
     items.append({QString(), QString()});
-    items.append({QStringLiteral("change_avatar"), QStringLiteral("Đổi ảnh nhóm")});
-    items.append({QStringLiteral("manage_requests"), QStringLiteral("Yêu cầu tham gia")});
-    items.append({QStringLiteral("toggle_approval"), requireApproval ? QStringLiteral("Tắt phê duyệt") : QStringLiteral("Bật phê duyệt")});
+    items.append({QStringLiteral("change_avatar"), pickText(QStringLiteral("Đổi ảnh nhóm"), QStringLiteral("Change group picture"))});
+    items.append({QStringLiteral("manage_requests"), pickText(QStringLiteral("Yêu cầu tham gia"), QStringLiteral("Join requests"))});
+    items.append({QStringLiteral("toggle_approval"), requireApproval ? pickText(QStringLiteral("Tắt phê duyệt"), QStringLiteral("Turn off approval"))
+                                                                  : pickText(QStringLiteral("Bật phê duyệt"), QStringLiteral("Turn on approval"))});
     items.append({QString(), QString()});
-    items.append({QStringLiteral("leave_group"), QStringLiteral("Rời nhóm")});
-    items.append({QStringLiteral("delete_group"), QStringLiteral("Xóa nhóm")});
+    items.append({QStringLiteral("leave_group"), pickText(QStringLiteral("Rời nhóm"), QStringLiteral("Leave group"))});
+    items.append({QStringLiteral("delete_group"), pickText(QStringLiteral("Xóa nhóm"), QStringLiteral("Delete group"))});
     return items;
 }
 
@@ -620,7 +621,7 @@ void GroupChatScreen::send() {
 
 void GroupChatScreen::copyGroupId() {
     QApplication::clipboard()->setText(group_.id);
-    showGroupSnack(container_, QStringLiteral("Đã sao chép ID nhóm: ") + group_.id, SnackColour::green, 2000);
+    showGroupSnack(container_, pickText(QStringLiteral("Đã sao chép ID nhóm: "), QStringLiteral("Group ID copied: ")) + group_.id, SnackColour::green, 2000);
 }
 
 void GroupChatScreen::openProfile(const QString& userId) {
@@ -677,12 +678,12 @@ void GroupChatScreen::changeAvatar() {
     QFile file(path);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const auto dataUrl = groupPictureDataUrl(bytes);
-    if (!dataUrl) return showGroupSnack(container_, QStringLiteral("Lỗi: Không đọc được ảnh"), SnackColour::red, 4000);
+    if (!dataUrl) return showGroupSnack(container_, pickText(QStringLiteral("Lỗi: Không đọc được ảnh"), QStringLiteral("Error: Could not read the picture")), SnackColour::red, 4000);
     std::weak_ptr<bool> alive = alive_;
     ProviderContainer* c = &container_;
     c->read(groupRepositoryProvider)->uploadAvatar(group_.id, *dataUrl, [this, alive, c](GroupReply<std::optional<QString>> reply) {
         if (!reply.ok()) {
-            if (!alive.expired()) showGroupSnack(*c, QStringLiteral("Lỗi: ") + reply.error.text, SnackColour::red, 4000);
+            if (!alive.expired()) showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + reply.error.text, SnackColour::red, 4000);
             return;
         }
         const std::optional<QString> url = *reply.value;
@@ -692,7 +693,7 @@ void GroupChatScreen::changeAvatar() {
                 avatarUrl_ = url;
                 avatar_->setAvatarUrl(url);
             }
-            showGroupSnack(*c, QStringLiteral("Cập nhật ảnh nhóm thành công!"), SnackColour::green, 4000);
+            showGroupSnack(*c, pickText(QStringLiteral("Cập nhật ảnh nhóm thành công!"), QStringLiteral("Group picture updated!")), SnackColour::green, 4000);
         });
     });
 }
@@ -703,13 +704,14 @@ void GroupChatScreen::toggleApproval() {
     ProviderContainer* c = &container_;
     c->read(groupRepositoryProvider)->setRequireApproval(group_.id, value, [this, alive, c, value](GroupReply<Nothing> reply) {
         if (!reply.ok()) {
-            if (!alive.expired()) showGroupSnack(*c, QStringLiteral("Lỗi: ") + reply.error.text, SnackColour::red, 4000);
+            if (!alive.expired()) showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + reply.error.text, SnackColour::red, 4000);
             return;
         }
         c->notifier(groupsListProvider).refresh([this, alive, c, value] {
             if (alive.expired()) return;
             requireApproval_ = value;
-            showGroupSnack(*c, value ? QStringLiteral("Đã bật phê duyệt tham gia nhóm") : QStringLiteral("Đã tắt phê duyệt"),
+            showGroupSnack(*c, value ? pickText(QStringLiteral("Đã bật phê duyệt tham gia nhóm"), QStringLiteral("Join approval turned on"))
+                                     : pickText(QStringLiteral("Đã tắt phê duyệt"), QStringLiteral("Join approval turned off")),
                            SnackColour::green, 4000);
         });
     });
@@ -718,15 +720,18 @@ void GroupChatScreen::toggleApproval() {
 void GroupChatScreen::openJoinRequests() { JoinRequestsSheet::open(container_, this, group_); }
 
 void GroupChatScreen::confirmLeave() {
-    confirmGroupAction(this, QStringLiteral("Rời nhóm?"), QColor(),
-                       QStringLiteral("Bạn có chắc muốn rời khỏi \"%1\"?").arg(group_.name), QStringLiteral("Rời nhóm"),
+    confirmGroupAction(this, pickText(QStringLiteral("Rời nhóm?"), QStringLiteral("Leave group?")), QColor(),
+                       pickText(QStringLiteral("Bạn có chắc muốn rời khỏi \"%1\"?"), QStringLiteral("Are you sure you want to leave \"%1\"?"))
+                           .arg(group_.name),
+                       pickText(QStringLiteral("Rời nhóm"), QStringLiteral("Leave group")),
                        QColor(0xF57C00), [this] { leaveOrDelete(false); });
 }
 
 void GroupChatScreen::confirmDelete() {
-    confirmGroupAction(this, QStringLiteral("Xóa nhóm?"), QColor(0xD32F2F),
-                       QStringLiteral("Hành động này không thể hoàn tác. Toàn bộ tin nhắn và thành viên sẽ bị xóa."),
-                       QStringLiteral("Xóa nhóm"), QColor(0xD32F2F), [this] { leaveOrDelete(true); });
+    confirmGroupAction(this, pickText(QStringLiteral("Xóa nhóm?"), QStringLiteral("Delete group?")), QColor(0xD32F2F),
+                       pickText(QStringLiteral("Hành động này không thể hoàn tác. Toàn bộ tin nhắn và thành viên sẽ bị xóa."),
+                                QStringLiteral("This cannot be undone. All messages and members will be removed.")),
+                       pickText(QStringLiteral("Xóa nhóm"), QStringLiteral("Delete group")), QColor(0xD32F2F), [this] { leaveOrDelete(true); });
 }
 
 void GroupChatScreen::leaveOrDelete(bool remove) {
@@ -734,7 +739,7 @@ void GroupChatScreen::leaveOrDelete(bool remove) {
     ProviderContainer* c = &container_;
     auto done = [this, alive, c](GroupReply<Nothing> reply) {
         if (!reply.ok()) {
-            if (!alive.expired()) showGroupSnack(*c, QStringLiteral("Lỗi: ") + reply.error.text, SnackColour::red, 4000);
+            if (!alive.expired()) showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + reply.error.text, SnackColour::red, 4000);
             return;
         }
         c->notifier(groupsListProvider).refresh([this, alive] {

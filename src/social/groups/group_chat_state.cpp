@@ -1,5 +1,6 @@
 #include "social/groups/group_chat_state.h"
 
+#include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "services/ws_providers.h"
 #include "services/ws_repo.h"
@@ -138,8 +139,9 @@ void GroupChatNotifier::loadPage(bool older, bool refresh, std::function<void()>
 }
 
 QString GroupChatNotifier::historyErrorText(const GroupError& error) {
-    static const QString generic = QStringLiteral("Không thể lấy tin nhắn. Vui lòng thử lại sau.");
-    if (!error.api) return QStringLiteral("Đã có lỗi xảy ra: ") + error.text;
+    const QString generic = pickText(QStringLiteral("Không thể lấy tin nhắn. Vui lòng thử lại sau."),
+                                     QStringLiteral("Could not load messages. Please try again later."));
+    if (!error.api) return pickText(QStringLiteral("Đã có lỗi xảy ra: "), QStringLiteral("Something went wrong: ")) + error.text;
     const ApiError& api = *error.api;
     if (api.response && api.response->data.is_object()) {
         const Json& body = api.response->data;
@@ -151,7 +153,8 @@ QString GroupChatNotifier::historyErrorText(const GroupError& error) {
         return generic;
     }
     if (api.kind == ApiErrorKind::ConnectionTimeout || api.kind == ApiErrorKind::ReceiveTimeout)
-        return QStringLiteral("Kết nối mạng quá chậm. Vui lòng kiểm tra lại.");
+        return pickText(QStringLiteral("Kết nối mạng quá chậm. Vui lòng kiểm tra lại."),
+                        QStringLiteral("The network is too slow. Please check your connection."));
     return generic;
 }
 
@@ -171,7 +174,7 @@ void GroupChatNotifier::onMessage(const Json& message) {
             setState(std::move(next));
         } else if (*event == QLatin1String("group:message:blocked")) {
             GroupChatState next = state_;
-            next.blockedNotice = optText(message, "reason").value_or(QStringLiteral("Tin nhắn của bạn đã bị chặn"));
+            next.blockedNotice = optText(message, "reason").value_or(pickText(QStringLiteral("Tin nhắn của bạn đã bị chặn"), QStringLiteral("Your message was blocked")));
             next.error.reset();
             setState(std::move(next));
         }

@@ -1,5 +1,6 @@
 #include "social/groups/group_dialogs.h"
 
+#include "core/app_localizations.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "social/groups/group_chat_state.h"
@@ -62,7 +63,7 @@ CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* pare
     auto* titleRow = new QHBoxLayout;
     auto* icon = label(kitIconGlyph(0xe7f0), this, "createIcon");
     icon->setFont(kitIconFont(22));
-    auto* title = label(QStringLiteral("Tạo nhóm mới"), this, "createTitle");
+    auto* title = label(QString(), this, "createTitle");
     auto* close = new QPushButton(QStringLiteral("×"), this);
     close->setObjectName(QStringLiteral("createClose"));
     close->setFlat(true);
@@ -70,18 +71,18 @@ CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* pare
     titleRow->addWidget(title, 1);
     titleRow->addWidget(close);
     column->addLayout(titleRow);
-    column->addWidget(label(QStringLiteral("Tên nhóm *"), this, "nameLabel"));
+    auto* nameLabel = label(QString(), this, "nameLabel");
+    column->addWidget(nameLabel);
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("groupNameField"));
-    name_->setPlaceholderText(QStringLiteral("Nhập tên nhóm..."));
     column->addWidget(name_);
     nameCounter_ = label(QString(), this, "nameCounter");
     nameCounter_->setAlignment(Qt::AlignRight);
     column->addWidget(nameCounter_);
-    column->addWidget(label(QStringLiteral("Mô tả (tuỳ chọn)"), this, "descriptionLabel"));
+    auto* descriptionLabel = label(QString(), this, "descriptionLabel");
+    column->addWidget(descriptionLabel);
     description_ = new QPlainTextEdit(this);
     description_->setObjectName(QStringLiteral("groupDescriptionField"));
-    description_->setPlaceholderText(QStringLiteral("Mô tả nhóm..."));
     description_->setFixedHeight(3 * fontMetrics().lineSpacing() + 22);
     column->addWidget(description_);
     descriptionCounter_ = label(QString(), this, "descriptionCounter");
@@ -91,9 +92,9 @@ CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* pare
     errorLabel_->setWordWrap(true);
     column->addWidget(errorLabel_);
     auto* buttons = new QHBoxLayout;
-    cancel_ = new QPushButton(QStringLiteral("Huỷ"), this);
+    cancel_ = new QPushButton(this);
     cancel_->setObjectName(QStringLiteral("createCancel"));
-    create_ = new QPushButton(QStringLiteral("Tạo nhóm"), this);
+    create_ = new QPushButton(this);
     create_->setObjectName(QStringLiteral("createSubmit"));
     buttons->addWidget(cancel_, 1);
     buttons->addWidget(create_, 1);
@@ -119,7 +120,14 @@ CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* pare
         if (!loading_) closeDialog();
     });
     connect(create_, &QPushButton::clicked, this, [this] { submit(); });
-    followLook(this, [this, title, icon, close] {
+    followLook(this, [this, title, icon, close, nameLabel, descriptionLabel] {
+        title->setText(pickText(QStringLiteral("Tạo nhóm mới"), QStringLiteral("Create new group")));
+        nameLabel->setText(pickText(QStringLiteral("Tên nhóm *"), QStringLiteral("Group name *")));
+        name_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhóm..."), QStringLiteral("Enter group name...")));
+        descriptionLabel->setText(pickText(QStringLiteral("Mô tả (tuỳ chọn)"), QStringLiteral("Description (optional)")));
+        description_->setPlaceholderText(pickText(QStringLiteral("Mô tả nhóm..."), QStringLiteral("Group description...")));
+        cancel_->setText(pickText(QStringLiteral("Huỷ"), QStringLiteral("Cancel")));
+        render();
         const GroupLook l = GroupLook::of(this);
         setStyleSheet(fieldStyle(l) + QStringLiteral("QLabel{color:%1;font-size:13px;}").arg(l.text.name()));
         title->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;").arg(l.text.name()));
@@ -158,7 +166,7 @@ void CreateGroupDialog::render() {
     errorLabel_->setText(error_.value_or(QString()));
     cancel_->setEnabled(!loading_);
     create_->setEnabled(!loading_);
-    create_->setText(loading_ ? QStringLiteral("…") : QStringLiteral("Tạo nhóm"));
+    create_->setText(loading_ ? QStringLiteral("…") : pickText(QStringLiteral("Tạo nhóm"), QStringLiteral("Create group")));
 }
 
 QString CreateGroupDialog::failureText(const GroupError& error) {
@@ -170,18 +178,18 @@ QString CreateGroupDialog::failureText(const GroupError& error) {
         if (it != body.end() && it->is_string()) return QString::fromStdString(it->get<std::string>());
     }
     // An "error" that is no text, or none: the client's own message.
-    return api.message.isEmpty() ? QStringLiteral("Lỗi không xác định") : api.message;
+    return api.message.isEmpty() ? pickText(QStringLiteral("Lỗi không xác định"), QStringLiteral("Unknown error")) : api.message;
 }
 
 void CreateGroupDialog::submit() {
     if (loading_) return;
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
-        error_ = QStringLiteral("Tên nhóm không được để trống");
+        error_ = pickText(QStringLiteral("Tên nhóm không được để trống"), QStringLiteral("Group name cannot be empty"));
         return render();
     }
     if (name.size() > 100) {
-        error_ = QStringLiteral("Tên nhóm tối đa 100 ký tự");
+        error_ = pickText(QStringLiteral("Tên nhóm tối đa 100 ký tự"), QStringLiteral("Group name can be at most 100 characters"));
         return render();
     }
     loading_ = true;
@@ -202,7 +210,7 @@ void CreateGroupDialog::submit() {
                           c->notifier(groupsListProvider).refresh([this, alive, c, name] {
                               if (alive.expired()) return;
                               emit created(name);
-                              showGroupSnack(*c, QStringLiteral("Đã tạo nhóm \"%1\" thành công!").arg(name),
+                              showGroupSnack(*c, pickText(QStringLiteral("Đã tạo nhóm \"%1\" thành công!"), QStringLiteral("Group \"%1\" created!")).arg(name),
                                              SnackColour::green, 2000);
                               if (auto* layer = enclosingModal(this)) layer->close(true);
                           });
@@ -223,7 +231,7 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
     headerRow->setContentsMargins(18, 14, 12, 14);
     auto* icon = label(kitIconGlyph(0xe8b6), header, "findIcon");
     icon->setFont(kitIconFont(22));
-    auto* title = label(QStringLiteral("Tìm nhóm để tham gia"), header, "findTitle");
+    auto* title = label(QString(), header, "findTitle");
     auto* close = new QPushButton(QStringLiteral("×"), header);
     close->setObjectName(QStringLiteral("findClose"));
     headerRow->addWidget(icon);
@@ -235,7 +243,6 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
     searchRow->setContentsMargins(16, 0, 16, 0);
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("findField"));
-    field_->setPlaceholderText(QStringLiteral("Nhập tên nhóm hoặc ID nhóm..."));
     searchButton_ = new QPushButton(kitIconGlyph(0xe8b6), this);
     searchButton_->setObjectName(QStringLiteral("findSearch"));
     searchButton_->setFont(kitIconFont(20));
@@ -270,6 +277,8 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
         if (auto* layer = enclosingModal(this)) layer->close();
     });
     followLook(this, [this, header, title, icon, close] {
+        title->setText(pickText(QStringLiteral("Tìm nhóm để tham gia"), QStringLiteral("Find a group to join")));
+        field_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhóm hoặc ID nhóm..."), QStringLiteral("Enter group name or ID...")));
         const GroupLook l = GroupLook::of(this);
         field_->setStyleSheet(fieldStyle(l));
         header->setStyleSheet(QStringLiteral("#findHeader{border-top-left-radius:18px;border-top-right-radius:18px;"
@@ -311,7 +320,7 @@ void FindGroupsDialog::search() {
         if (reply.ok())
             results_ = *reply.value;
         else
-            error_ = QStringLiteral("Lỗi tìm kiếm: ") + reply.error.text;
+            error_ = pickText(QStringLiteral("Lỗi tìm kiếm: "), QStringLiteral("Search error: ")) + reply.error.text;
         renderResults();
     });
 }
@@ -329,14 +338,16 @@ void FindGroupsDialog::join(const QString& groupId) {
         if (alive.expired()) return;
         if (!reply.ok()) {
             joining_.remove(groupId);
-            showGroupSnack(*c, QStringLiteral("Không thể tham gia: ") + reply.error.text, SnackColour::red, 4000);
+            showGroupSnack(*c, pickText(QStringLiteral("Không thể tham gia: "), QStringLiteral("Could not join: ")) + reply.error.text, SnackColour::red, 4000);
             return renderResults();
         }
         if (*reply.value == QLatin1String("pending")) {
             pending_.insert(groupId);
             joining_.remove(groupId);
             showGroupSnack(*c,
-                           QStringLiteral("Đã gửi yêu cầu tham gia nhóm \"%1\". Vui lòng chờ quản trị viên duyệt!").arg(name),
+                           pickText(QStringLiteral("Đã gửi yêu cầu tham gia nhóm \"%1\". Vui lòng chờ quản trị viên duyệt!"),
+                                    QStringLiteral("Request to join \"%1\" sent. Please wait for an admin to approve!"))
+                               .arg(name),
                            SnackColour::blue, 3000);
             return renderResults();
         }
@@ -345,7 +356,7 @@ void FindGroupsDialog::join(const QString& groupId) {
             results_.erase(std::remove_if(results_.begin(), results_.end(), [&](const GroupSummary& g) { return g.id == groupId; }),
                            results_.end());
             joining_.remove(groupId);
-            showGroupSnack(*c, QStringLiteral("Đã tham gia nhóm \"%1\"!").arg(name), SnackColour::green, 2000);
+            showGroupSnack(*c, pickText(QStringLiteral("Đã tham gia nhóm \"%1\"!"), QStringLiteral("Joined \"%1\"!")).arg(name), SnackColour::green, 2000);
             renderResults();
         });
     });
@@ -361,9 +372,10 @@ QString FindGroupsDialog::areaState() const {
 
 QString FindGroupsDialog::buttonLabel(const QString& groupId) const {
     if (joining_.contains(groupId)) return QString();
-    if (pending_.contains(groupId)) return QStringLiteral("Đang chờ duyệt");
+    if (pending_.contains(groupId)) return pickText(QStringLiteral("Đang chờ duyệt"), QStringLiteral("Pending"));
     for (const auto& g : results_)
-        if (g.id == groupId) return g.requireApproval ? QStringLiteral("Xin vào nhóm") : QStringLiteral("Tham gia");
+        if (g.id == groupId) return g.requireApproval ? pickText(QStringLiteral("Xin vào nhóm"), QStringLiteral("Ask to join"))
+                                                 : pickText(QStringLiteral("Tham gia"), QStringLiteral("Join"));
     return QString();
 }
 
@@ -382,9 +394,12 @@ void FindGroupsDialog::renderResults() {
             text = *error_;
             colour = QStringLiteral("#FF5252");
         } else if (state == QLatin1String("hint")) {
-            text = QStringLiteral("<div style='font-size:44px'>%1</div>Nhập tên hoặc ID nhóm để tìm kiếm").arg(QStringLiteral("🔎"));
+            text = QStringLiteral("<div style='font-size:44px'>%1</div>%2")
+                       .arg(QStringLiteral("🔎"), pickText(QStringLiteral("Nhập tên hoặc ID nhóm để tìm kiếm"),
+                                                           QStringLiteral("Enter a group name or ID to search")));
         } else {
-            text = QStringLiteral("<div style='font-size:44px'>%1</div>Không tìm thấy nhóm nào").arg(QStringLiteral("🗂"));
+            text = QStringLiteral("<div style='font-size:44px'>%1</div>%2")
+                       .arg(QStringLiteral("🗂"), pickText(QStringLiteral("Không tìm thấy nhóm nào"), QStringLiteral("No groups found")));
         }
         message_->setText(text);
         message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(colour));
@@ -413,7 +428,7 @@ QWidget* FindGroupsDialog::resultRow(const GroupSummary& group) {
     auto* texts = new QVBoxLayout;
     auto* name = label(group.name, row, "findRowName");
     name->setStyleSheet(QStringLiteral("color:%1;font-weight:600;font-size:14px;").arg(l.text.name()));
-    QString line = QStringLiteral("👥 %1 thành viên").arg(group.memberCount);
+    QString line = QStringLiteral("👥 %1").arg(group.memberCount) + pickText(QStringLiteral(" thành viên"), QStringLiteral(" members"));
     if (group.description && !group.description->isEmpty()) line += QStringLiteral(" · ") + *group.description;
     auto* info = label(line, row, "findRowInfo");
     info->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(l.secondary.name()));

@@ -163,10 +163,10 @@ void GroupMembersSheet::kick(const QString& userId, const QString& username) {
     ProviderContainer* c = &container_;
     c->read(groupRepositoryProvider)->kickMember(group_.id, userId, [this, alive, c, username](GroupReply<Nothing> r) {
         if (!r.ok()) {
-            showGroupSnack(*c, QStringLiteral("Lỗi: ") + r.error.text, SnackColour::red, 4000);
+            showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + r.error.text, SnackColour::red, 4000);
             return;
         }
-        showGroupSnack(*c, QStringLiteral("Đã xóa \"%1\" khỏi nhóm").arg(username), SnackColour::green, 4000);
+        showGroupSnack(*c, pickText(QStringLiteral("Đã xóa \"%1\" khỏi nhóm"), QStringLiteral("Removed \"%1\" from the group")).arg(username), SnackColour::green, 4000);
         if (!alive.expired()) reload();
     });
 }
@@ -237,8 +237,11 @@ void GroupMembersSheet::render() {
             remove->setStyleSheet(QStringLiteral("QPushButton{color:#E53935;border:none;background:transparent;}"));
             const QString username = m.username;
             connect(remove, &QPushButton::clicked, this, [this, id, username] {
-                confirmGroupAction(this, QStringLiteral("Xóa thành viên?"), QColor(),
-                                   QStringLiteral("Bạn có chắc muốn xóa \"%1\" khỏi nhóm?").arg(username), QStringLiteral("Xóa"),
+                confirmGroupAction(this, pickText(QStringLiteral("Xóa thành viên?"), QStringLiteral("Remove member?")), QColor(),
+                                   pickText(QStringLiteral("Bạn có chắc muốn xóa \"%1\" khỏi nhóm?"),
+                                            QStringLiteral("Are you sure you want to remove \"%1\" from the group?"))
+                                       .arg(username),
+                                   pickText(QStringLiteral("Xóa"), QStringLiteral("Remove")),
                                    QColor(0xD32F2F), [this, id, username] { kick(id, username); });
             });
             h->addWidget(remove);
@@ -256,7 +259,7 @@ JoinRequestsSheet::JoinRequestsSheet(ProviderContainer& container, GroupSummary 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 14, 12, 14);
     auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Yêu cầu tham gia"), this);
+    auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("requestsTitle"));
     auto* close = new QPushButton(kitIconGlyph(0xe5cd), this);
     close->setFont(kitIconFont(20));
@@ -276,6 +279,7 @@ JoinRequestsSheet::JoinRequestsSheet(ProviderContainer& container, GroupSummary 
         if (auto* layer = enclosingModal(this)) layer->close();
     });
     followLook(this, [this, title, close] {
+        title->setText(pickText(QStringLiteral("Yêu cầu tham gia"), QStringLiteral("Join requests")));
         const bool dark = GroupLook::of(this).dark;
         title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:%1;").arg(dark ? "#EEF1F4" : "#1F2328"));
         close->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}").arg(dark ? "#A7B1BC" : "#5F6B76"));
@@ -308,11 +312,12 @@ void JoinRequestsSheet::respond(const QString& userId, bool approve) {
     ProviderContainer* c = &container_;
     auto done = [this, alive, c, userId, approve](GroupReply<Nothing> r) {
         if (alive.expired()) return;
-        if (!r.ok()) return showGroupSnack(*c, QStringLiteral("Lỗi: ") + r.error.text, SnackColour::red, 2000);
+        if (!r.ok()) return showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + r.error.text, SnackColour::red, 2000);
         requests_.erase(std::remove_if(requests_.begin(), requests_.end(),
                                        [&](const Json& j) { return jsonText(j, "user_id", QString()) == userId; }),
                         requests_.end());
-        showGroupSnack(*c, approve ? QStringLiteral("Đã duyệt yêu cầu") : QStringLiteral("Đã từ chối yêu cầu"),
+        showGroupSnack(*c, approve ? pickText(QStringLiteral("Đã duyệt yêu cầu"), QStringLiteral("Request approved"))
+                                   : pickText(QStringLiteral("Đã từ chối yêu cầu"), QStringLiteral("Request declined")),
                        approve ? SnackColour::green : SnackColour::red, 2000);
         render();
     };
@@ -335,7 +340,7 @@ void JoinRequestsSheet::render() {
         text = *error_;
         colour = dark ? QStringLiteral("#FF8A80") : QStringLiteral("#D32F2F");
     } else if (requests_.isEmpty())
-        text = QStringLiteral("Không có yêu cầu nào.");
+        text = pickText(QStringLiteral("Không có yêu cầu nào."), QStringLiteral("No requests."));
     message_->setText(text);
     message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;padding:18px;").arg(colour));
     message_->setVisible(!text.isEmpty());
@@ -349,25 +354,25 @@ void JoinRequestsSheet::render() {
         const QString avatarUrl = jsonText(r, "avatar_url", QString());
         if (!avatarUrl.isEmpty()) o.avatarUrl = avatarUrl;
         o.userId = id;
-        o.displayName = jsonText(r, "username", QStringLiteral("Khách"));
+        o.displayName = jsonText(r, "username", pickText(QStringLiteral("Khách"), QStringLiteral("Guest")));
         o.size = 36;
         h->addWidget(new UserAvatar(o, &container_, row));
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(*o.displayName, row);
         name->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(dark ? "#EEF1F4" : "#1F2328"));
-        auto* want = new QLabel(QStringLiteral("Muốn tham gia nhóm"), row);
+        auto* want = new QLabel(pickText(QStringLiteral("Muốn tham gia nhóm"), QStringLiteral("Wants to join the group")), row);
         want->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(secondary));
         texts->addWidget(name);
         texts->addWidget(want);
         h->addLayout(texts, 1);
         auto* decline = new QPushButton(kitIconGlyph(0xe5cd), row);
         decline->setObjectName(QStringLiteral("requestDecline"));
-        decline->setToolTip(QStringLiteral("Từ chối"));
+        decline->setToolTip(pickText(QStringLiteral("Từ chối"), QStringLiteral("Decline")));
         decline->setFont(kitIconFont(20));
         decline->setStyleSheet(QStringLiteral("QPushButton{color:#E53935;border:none;background:transparent;}"));
         auto* approve = new QPushButton(kitIconGlyph(0xe5ca), row);
         approve->setObjectName(QStringLiteral("requestApprove"));
-        approve->setToolTip(QStringLiteral("Duyệt"));
+        approve->setToolTip(pickText(QStringLiteral("Duyệt"), QStringLiteral("Approve")));
         approve->setFont(kitIconFont(20));
         approve->setStyleSheet(QStringLiteral("QPushButton{color:#43A047;border:none;background:transparent;}"));
         connect(decline, &QPushButton::clicked, this, [this, id] { respond(id, false); });

@@ -94,7 +94,7 @@ void confirmGroupAction(QWidget* host, const QString& title, const QColor& title
     body->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(look.text.name()));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Hủy"), panel);
+    auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), panel);
     cancel->setObjectName(QStringLiteral("confirmCancel"));
     cancel->setProperty("flat", true);
     cancel->setStyleSheet(QStringLiteral("QPushButton{color:%1;padding:8px 16px;border:none;background:transparent;}").arg(look.secondary.name()));

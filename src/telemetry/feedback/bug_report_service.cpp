@@ -1,10 +1,12 @@
 #include "telemetry/feedback/bug_report_service.h"
 
+#include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "shared/media/image_compress_helper.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QLocale>
@@ -18,7 +20,20 @@ namespace {
 
 void say(const QString& line) { consolePrint(line); }
 
-QString text(const char* s) { return QString::fromUtf8(s); }
+// The user-facing texts of the service, in the language in force.
+QString text(const char* s) {
+    static const QHash<QString, QString> english{
+        {QString::fromUtf8(BugReportService::kThanksLong), QStringLiteral("Thanks for reporting the bug! We will look into it as soon as possible.")},
+        {QString::fromUtf8(BugReportService::kServerError), QStringLiteral("Server error. Please try again later.")},
+        {QString::fromUtf8(BugReportService::kSendFailed), QStringLiteral("Could not send the bug report. Please try again.")},
+        {QString::fromUtf8(BugReportService::kTooSlow), QStringLiteral("The connection is too slow. Please try again.")},
+        {QString::fromUtf8(BugReportService::kSessionExpired), QStringLiteral("Your session has expired. Please log in again.")},
+        {QString::fromUtf8(BugReportService::kUnknownPrefix), QStringLiteral("Unknown error: ")},
+        {QStringLiteral("Cảm ơn bạn đã báo lỗi!"), QStringLiteral("Thanks for reporting the bug!")},
+    };
+    const QString vietnamese = QString::fromUtf8(s);
+    return pickText(vietnamese, english.value(vietnamese, vietnamese));
+}
 
 // A member that must be a text when present.
 std::optional<QString> textMember(const Json& json, const char* key) {
@@ -59,7 +74,7 @@ BugReportResult BugReportResult::fromJson(const Json& json, const QDateTime& now
     const auto created = textMember(json, "created_at");
     QDateTime at = created ? QDateTime::fromString(*created, Qt::ISODateWithMs) : QDateTime();
     r.createdAt = at.isValid() ? at : now;
-    r.message = textMember(json, "message").value_or(QStringLiteral("Cảm ơn bạn đã báo lỗi!"));
+    r.message = textMember(json, "message").value_or(text("Cảm ơn bạn đã báo lỗi!"));
     return r;
 }
 

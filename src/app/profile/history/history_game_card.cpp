@@ -390,7 +390,7 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     auto* footer = new QHBoxLayout();
     footer->setSpacing(6);
     footer->addWidget(iconLabel(0xE935, 15, look_.secondaryText, this));
-    time_ = new QLabel(historyStartTimeText(game_.startTime), this);
+    time_ = new QLabel(historyStartTimeText(game_.startTime, vi), this);
     time_->setObjectName(QStringLiteral("startTime"));
     time_->setFont(AppFonts::textFont(12));
     time_->setStyleSheet(secondaryCss);
@@ -417,7 +417,7 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     footer->addWidget(analysis_);
     save_ = new QPushButton(iconGlyph(0xE598), this);
     save_->setObjectName(QStringLiteral("saveToRecords"));
-    save_->setToolTip(QStringLiteral("Lưu vào kỳ phổ"));
+    save_->setToolTip(vi ? QStringLiteral("Lưu vào kỳ phổ") : QStringLiteral("Save to Personal Game Records"));
     save_->setCursor(Qt::PointingHandCursor);
     save_->setFont(AppFonts::iconFont(22));
     save_->setFixedSize(34, 34);

@@ -138,8 +138,8 @@ QColor historyChartSideColor(int gameTypeId, bool white) {
     return gameTypeId == 1 ? QColor(0xE0E0E0) : QColor(0xFF5252);
 }
 
-QString historyStartTimeText(const std::optional<QDateTime>& start) {
-    if (!start) return QStringLiteral("Thời gian không xác định");
+QString historyStartTimeText(const std::optional<QDateTime>& start, bool vietnamese) {
+    if (!start) return vietnamese ? QStringLiteral("Thời gian không xác định") : QStringLiteral("Unknown time");
     return start->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 

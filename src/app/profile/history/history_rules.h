@@ -68,7 +68,7 @@ QList<double> historyChartValues(const HistoryGame& game);
 bool historyShowsChart(const HistoryGame& game);
 QColor historyChartSideColor(int gameTypeId, bool white);
 
-QString historyStartTimeText(const std::optional<QDateTime>& start);
+QString historyStartTimeText(const std::optional<QDateTime>& start, bool vietnamese);
 QString historyMoveCountText(int moveCount, bool vietnamese);
 
 // --- the actions ---

@@ -456,7 +456,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
     summary->addStretch(1);
     const int pages = historyPageCount(page.totalGamesPlayed);
     if (pages > 1) {
-        previous_ = iconButton(0xE5CB, look_.text, QStringLiteral("Trang trước"), w);
+        previous_ = iconButton(0xE5CB, look_.text, vi ? QStringLiteral("Trang trước") : QStringLiteral("Previous page"), w);
         previous_->setObjectName(QStringLiteral("historyPrevious"));
         previous_->setEnabled(state_.page >= 2);
         connect(previous_, &QPushButton::clicked, this, [this] { setPage(state_.page - 1); });
@@ -464,7 +464,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
         pageLabel_->setObjectName(QStringLiteral("historyPageLabel"));
         pageLabel_->setFont(AppFonts::textFont(15, QFont::DemiBold));
         pageLabel_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(look_.text)));
-        next_ = iconButton(0xE5CC, look_.text, QStringLiteral("Trang sau"), w);
+        next_ = iconButton(0xE5CC, look_.text, vi ? QStringLiteral("Trang sau") : QStringLiteral("Next page"), w);
         next_->setObjectName(QStringLiteral("historyNext"));
         next_->setEnabled(state_.page < pages);
         connect(next_, &QPushButton::clicked, this, [this] { setPage(state_.page + 1); });

@@ -1,0 +1,162 @@
+// Screens and text functions of several areas in both languages: each row is
+// read with the Vietnamese table, then again after switching to English on
+// the same widgets, so texts set once at construction show up as untranslated.
+#include "account/account_models.h"
+#include "app/profile/history/history_rules.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "library/famous/famous_models.h"
+#include "shell/popups/notices.h"
+#include "social/community/community_screen.h"
+#include "social/groups/group_chat_screen.h"
+#include "social/groups/group_dialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using namespace pelvaro;
+
+namespace {
+
+// The widgets one run reads, made once under the Vietnamese table.
+struct Screens {
+    ProviderContainer container;
+    QWidget window;
+    CommunityScreen* community = nullptr;
+    CreateGroupDialog* create = nullptr;
+    FindGroupsDialog* find = nullptr;
+
+    Screens() {
+        container.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        setDefaultContainer(&container);
+        attachContainer(&window, container);
+        community = new CommunityScreen(container, nullptr, &window);
+        create = new CreateGroupDialog(container, &window);
+        find = new FindGroupsDialog(container, &window);
+    }
+    ~Screens() { setDefaultContainer(nullptr); }
+
+    template <class W>
+    QString text(QWidget* root, const char* name) const {
+        auto* w = root->findChild<W*>(QString::fromLatin1(name));
+        if (!w) return QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+        return w->text();
+    }
+};
+
+using Reader = std::function<QString(Screens&)>;
+
+struct Row {
+    const char* name;
+    Reader read;
+    const char* vi;
+    const char* en;
+};
+
+GroupSummary privateGroup() {
+    GroupSummary g;
+    g.id = QStringLiteral("grp_1");
+    g.name = QStringLiteral("Câu lạc bộ");
+    return g;
+}
+
+QString authError(const std::string& what) {
+    try {
+        throw std::runtime_error(what);
+    } catch (...) {
+        return mapAuthErrorText(std::current_exception());
+    }
+}
+
+bool vietnameseInForce() {
+    const AppLocalizations* t = AppLocalizations::current();
+    return t && t->isVietnamese();
+}
+
+const QList<Row>& rows() {
+    static const QList<Row> all{
+        {"community find groups button", [](Screens& s) { return s.text<QPushButton>(s.community, "communityFindGroups"); },
+         "Tìm nhóm", "Find groups"},
+        {"community create group button", [](Screens& s) { return s.text<QPushButton>(s.community, "communityCreateGroup"); },
+         "Tạo nhóm", "Create group"},
+        {"create group title", [](Screens& s) { return s.text<QLabel>(s.create, "createTitle"); }, "Tạo nhóm mới",
+         "Create new group"},
+        {"create group submit", [](Screens& s) { return s.text<QPushButton>(s.create, "createSubmit"); }, "Tạo nhóm",
+         "Create group"},
+        {"create group name hint",
+         [](Screens& s) { return s.create->findChild<QLineEdit*>(QStringLiteral("groupNameField"))->placeholderText(); },
+         "Nhập tên nhóm...", "Enter group name..."},
+        {"create group empty name",
+         [](Screens& s) {
+             s.create->setName(QString());
+             s.create->submit();
+             return s.create->error().value_or(QString());
+         },
+         "Tên nhóm không được để trống", "Group name cannot be empty"},
+        {"find groups title", [](Screens& s) { return s.text<QLabel>(s.find, "findTitle"); }, "Tìm nhóm để tham gia",
+         "Find a group to join"},
+        {"find groups hint",
+         [](Screens& s) {
+             // Only the words of the rich text: the emoji line stays the same.
+             const QString t = s.text<QLabel>(s.find, "findMessage");
+             return t.mid(t.lastIndexOf(QStringLiteral("</div>")) + 6);
+         },
+         "Nhập tên hoặc ID nhóm để tìm kiếm", "Enter a group name or ID to search"},
+        {"group menu",
+         [](Screens&) {
+             QStringList labels;
+             for (const auto& item : groupMenuItems(privateGroup(), false))
+                 if (!item.value.isEmpty()) labels << item.label;
+             return labels.join(QLatin1Char('|'));
+         },
+         "Sao chép ID nhóm|Đổi ảnh nhóm|Yêu cầu tham gia|Bật phê duyệt|Rời nhóm|Xóa nhóm",
+         "Copy group ID|Change group picture|Join requests|Turn on approval|Leave group|Delete group"},
+        {"history unknown time", [](Screens&) { return historyStartTimeText(std::nullopt, vietnameseInForce()); },
+         "Thời gian không xác định", "Unknown time"},
+        {"famous paging", [](Screens&) { return famousPagingText(2, 3, 25, QStringLiteral("·")); }, "Trang 2 / 3  ·  25 ·",
+         "Page 2 / 3  ·  25 ·"},
+        {"famous outcome",
+         [](Screens&) {
+             FamousGame g;
+             g.resultText = QStringLiteral("draw");
+             return famousOutcomeFor(g, QStringLiteral("An")).text;
+         },
+         "Hòa", "Draw"},
+        {"auth error", [](Screens&) { return authError("status 409"); }, "Email đã được sử dụng",
+         "This email is already in use"},
+        {"notice card title", [](Screens&) { return noticeCardTitle(QStringLiteral("notice_warning")); }, "Cảnh báo",
+         "Warning"},
+    };
+    return all;
+}
+
+}  // namespace
+
+class EnglishTextsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void bothLanguages_data() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < rows().size(); ++i) QTest::newRow(rows()[i].name) << i;
+    }
+    // Vietnamese as it always was; English after a switch on the same widgets.
+    void bothLanguages() {
+        QFETCH(int, row);
+        const Row& r = rows()[row];
+        Screens s;
+        QCOMPARE(r.read(s), QString::fromUtf8(r.vi));
+        s.container.set(appLocalizationsProvider, &AppLocalizations::english());
+        QCOMPARE(r.read(s), QString::fromUtf8(r.en));
+        s.container.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        QCOMPARE(r.read(s), QString::fromUtf8(r.vi));
+    }
+};
+
+QTEST_MAIN(EnglishTextsTest)
+#include "test_english_texts.moc"
