@@ -646,6 +646,13 @@ private slots:
     }
 
     void groupPages() {
+        // The error texts are compared in Vietnamese: the default scope carries that table.
+        ProviderContainer texts;
+        texts.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        setDefaultContainer(&texts);
+        struct Reset {
+            ~Reset() { setDefaultContainer(nullptr); }
+        } reset;
         GroupWorld g;
         User& u = g.user("Tú", false);
         const QString gid = g.privateGroup("Nhóm", {&u});

@@ -166,7 +166,7 @@ void GroupsTab::render(const GroupsListState& state) {
         i->setStyleSheet(QStringLiteral("color:%1;").arg(pal.accent.name()));
         auto* t = new QLabel(pickText(vi, en), header);
         t->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:700;").arg(pal.title.name()));
-        auto* n = new QLabel(QString::number(members.size()) + pickText(QStringLiteral(" nhóm"), QStringLiteral(" groups")), header);
+        auto* n = new QLabel(QString::number(members.size()) + pickText(QStringLiteral(" nhóm"), members.size() == 1 ? QStringLiteral(" group") : QStringLiteral(" groups")), header);
         n->setObjectName(QStringLiteral("groupSectionCount"));
         n->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(pal.secondary.name()));
         h->addWidget(i);
