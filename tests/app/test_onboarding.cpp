@@ -33,6 +33,7 @@
 #include <QtTest>
 
 using namespace pelvaro;
+using testsupport::saveScreenshotIfAsked;
 
 namespace {
 
@@ -291,6 +292,10 @@ private slots:
         XiangqiBoardV2* board = game->board();
         // Greeting: the board ignores taps and the screen takes them.
         QVERIFY(board->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // The greeting types out before it counts as complete (the hidden top bar says nothing yet).
+        clock->advance(1000);
+        QVERIFY(!screen->controller().state().bubbleComplete);
+        QCOMPARE(screen->companionBubble()->shownCharacters(), (1000 - 400) / 30 + 1);
         for (int i = 0; i < 400 && !screen->controller().state().bubbleComplete; ++i) clock->advance(30);
         QVERIFY(screen->controller().state().bubbleComplete);
         QCOMPARE(screen->companionBubble()->visibleText(), screen->companionBubble()->params().text);
@@ -519,6 +524,100 @@ private slots:
         o->tap();
         QVERIFY(c.read(tutorialFlagsProvider)->hasShownProfileTutorial());
         setDefaultContainer(nullptr);
+    }
+
+    // Each phase of the onboarding, a home mark and the profile's swipe step, in
+    // both languages, both themes and two window shapes.
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots not asked for");
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
+            for (const char* lang : {"vi", "en"})
+                for (const bool dark : {false, true}) {
+                    QTemporaryDir dir;
+                    LocalStore::setDefaultDirectory(dir.path());
+                    SlotStore::resetAllSlots();
+                    auto clock = std::make_shared<ManualCoachClock>();
+                    ProviderContainer c(
+                        {localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
+                         coachClockProvider.overrideWithValue(clock),
+                         secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
+                         analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })});
+                    setDefaultContainer(&c);
+                    c.set(appLocalizationsProvider, &AppLocalizations::load(lang));
+                    auto theme = c.read(themeControllerProvider);
+                    if ((theme->brightness() == Brightness::dark) != dark) theme->toggleBrightness();
+                    AppTheme::apply(*qApp, theme->colors());
+                    const QString tag = QString("%1_%2_%3x%4").arg(lang, dark ? "dark" : "light").arg(size.width()).arg(size.height());
+                    auto* screen = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
+                    Window win(screen, size);
+                    auto snap = [&](const QString& name) {
+                        QCoreApplication::processEvents();
+                        saveScreenshotIfAsked(win.root.grab().toImage(), "onboarding_" + name + "_" + tag + ".png");
+                    };
+                    clock->advance(1200);
+                    snap("1_greeting_typing");
+                    screen->controller().onScreenTap();
+                    clock->advance(50);
+                    snap("2_greeting");
+                    screen->controller().onScreenTap();
+                    clock->advance(900);
+                    snap("3_reward");
+                    screen->controller().onScreenTap();
+                    screen->controller().onScreenTap();
+                    clock->advance(1200);
+                    snap("4_gameplay");
+                    auto* board = screen->guidedGame()->board();
+                    QTest::mouseClick(board, Qt::LeftButton, {}, board->squareCentre(sq("h2")).toPoint());
+                    clock->advance(900);
+                    snap("5_gameplay_selected");
+                    QTest::mouseClick(board, Qt::LeftButton, {}, board->squareCentre(sq("e2")).toPoint());
+                    screen->controller().onScreenTap();
+                    clock->advance(40);
+                    clock->advance(400);
+                    snap("6_my_turn_typing");
+                    clock->advance(2500);
+                    clock->advance(900);
+                    screen->controller().onScreenTap();
+                    clock->advance(50);
+                    snap("7_celebration");
+                    delete screen;
+
+                    // A home mark over a stand-in of the home page's cards.
+                    auto* page = new QWidget;
+                    page->setStyleSheet(dark ? "background:#1E1410" : "background:#F3E4C4");
+                    auto* card = new QLabel(QString::fromUtf8(lang == QString("vi") ? "Luyện với AI" : "AI Training"), page);
+                    card->setAlignment(Qt::AlignCenter);
+                    card->setStyleSheet("background:#8A5A30;color:white;border-radius:16px;font-size:18px");
+                    const int cw = std::min(420, size.width() / 2 - 40);
+                    card->setGeometry(size.width() / 2 - cw - 8, size.height() / 6, cw, 150);
+                    Window home(page, size);
+                    c.read(homeTutorialTargetsProvider)->attach(HomeTutorialTarget::ai, card);
+                    auto* o = CoachMarkOverlay::home(*clock, *c.read(homeTutorialTargetsProvider),
+                                                     HomeTutorial::steps(lang == QString("vi")), {}, home.host);
+                    clock->advance(2200);
+                    QCoreApplication::processEvents();
+                    saveScreenshotIfAsked(home.root.grab().toImage(), "coachmark_home_" + tag + ".png");
+                    delete o;
+
+                    // The profile tour's swipe step over the real profile screen.
+                    c.set(homeTabIndexProvider, 4);
+                    auto* profile = new ProfileScreen(c);
+                    Window prof(profile, size);
+                    clock->advance(700);
+                    if (auto* po = prof.host->findChild<CoachMarkOverlay*>()) {
+                        clock->advance(2500);
+                        QCoreApplication::processEvents();
+                        saveScreenshotIfAsked(prof.root.grab().toImage(), "coachmark_profile_1_" + tag + ".png");
+                        po->tap();
+                        po->tap();
+                        po->tap();
+                        po->tap();
+                        clock->advance(1300);
+                        QCoreApplication::processEvents();
+                        saveScreenshotIfAsked(prof.root.grab().toImage(), "coachmark_profile_swipe_" + tag + ".png");
+                    }
+                    setDefaultContainer(nullptr);
+                }
     }
 };
 

@@ -186,8 +186,8 @@ QSizeF CompanionChatBubble::bubbleSizeFor(qreal maxBox) const {
 
 static QMarginsF tailMargins(BubbleTailDirection d) {
     switch (d) {
-    case BubbleTailDirection::left: return {18, 0, 0, 0};
-    case BubbleTailDirection::right: return {0, 0, 18, 0};
+    case BubbleTailDirection::left: return {14, 0, 0, 0};
+    case BubbleTailDirection::right: return {0, 0, 14, 0};
     case BubbleTailDirection::top: return {0, 18, 0, 0};
     }
     return {};
@@ -249,7 +249,8 @@ void CompanionChatBubble::tick() {
 }
 
 void CompanionChatBubble::checkComplete() {
-    if (completed_ || params_.isTyping) return;
+    // A bubble with nothing to say has nothing to complete.
+    if (completed_ || params_.isTyping || params_.text.isEmpty()) return;
     if (shownCharacters() < countCodePoints(params_.text)) return;
     completed_ = true;
     if (onComplete_) {
@@ -291,8 +292,8 @@ void CompanionChatBubble::paintEvent(QPaintEvent*) {
 
     if (params_.showAvatar) {
         const qreal a = avatarScale() * avatarSize;
-        const qreal ax = params_.tailDirection == BubbleTailDirection::left ? box.left() - 18 - kGap - avatarSize
-                                                                             : box.right() + 18 + kGap;
+        const qreal ax = params_.tailDirection == BubbleTailDirection::left ? box.left() - 14 - kGap - avatarSize
+                                                                             : box.right() + 14 + kGap;
         const QRectF circle(ax + (avatarSize - a) / 2, box.center().y() - a / 2, a, a);
         QColor glow = palette().color(QPalette::Highlight);
         for (int i = 4; i >= 1; --i) {
@@ -311,7 +312,9 @@ void CompanionChatBubble::paintEvent(QPaintEvent*) {
     border.tailPosition = params_.tailOffset;
     border.tailSide = params_.tailDirection;
     border.side = {QColor(0xD4, 0xAF, 0x37), 0.5, true};
-    const QPainterPath path = border.outerPath(box);
+    // The border's rectangle holds the tail; the body is the box.
+    const QRectF outline = box.marginsAdded(border.insets());
+    const QPainterPath path = border.outerPath(outline);
     // Soft shadow: black at 15 %, offset (0, 8), blur 16, drawn as widening rings.
     p.save();
     p.translate(0, 8);
@@ -326,7 +329,7 @@ void CompanionChatBubble::paintEvent(QPaintEvent*) {
     fill.setColorAt(0, QColor(0xFE, 0xFD, 0xF7));
     fill.setColorAt(1, QColor(0xFF, 0xF7, 0xDF));
     p.fillPath(path, fill);
-    border.paint(p, box);
+    border.paint(p, outline);
 
     const QRectF area = textArea(box);
     if (params_.isTyping) {
