@@ -123,6 +123,9 @@ const QHash<uint, uint>& table() {
         {0xEA3F, 0xEA3F},   // military_tech
         {0xE5CB, 0xE5CB},   // chevron_left
         {0xE153, 0xE153},   // flag
+        // Onboarding and coach marks.
+        {0xE09C, 0xE044},   // skip (skip_next)
+        {0xF0245, 0xE913},  // swipe hand (touch_app)
     };
     return map;
 }

@@ -62,6 +62,11 @@ struct StartWorld {
 
     explicit StartWorld(bool withServer = true) {
         LocalStore::setDefaultDirectory(dir.path());
+        // These worlds have met the companion and seen the tours; freshInstall() undoes it.
+        LocalStore store(dir.path());
+        for (const char* key : {"onboarding_completed", "shown_home_tutorial", "shown_profile_tutorial",
+                                "shown_learn_tutorial"})
+            store.setBool(QLatin1String(key), true);
         if (withServer) {
             server = std::make_unique<DevServer>();
             if (!server->listen(0)) qFatal("no port for the development server");
@@ -70,6 +75,13 @@ struct StartWorld {
         }
     }
     ~StartWorld() { app.reset(); }
+
+    void freshInstall() {
+        LocalStore store(dir.path());
+        for (const char* key : {"onboarding_completed", "shown_home_tutorial", "shown_profile_tutorial",
+                                "shown_learn_tutorial"})
+            store.remove(QLatin1String(key));
+    }
 
     void launch(std::vector<Override> extra = {}, QStringList arguments = {QStringLiteral("pelvaro")}) {
         app.reset();

@@ -38,8 +38,10 @@ class StartupFlowTest : public QObject {
 private slots:
     void freshInstallThenSecondStart() {
         StartWorld w;
+        w.freshInstall();
         w.launch();
-        QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/"), 10000);
+        // A fresh install meets the companion before the home.
+        QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/onboarding"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(w.c().read(wsRepositoryProvider)->isConnected(), 5000);
         const QStringList expected{"bootstrap_begin(ok)",    "firebase_init_done(ready)",
                                    "run_app(ok)",            "first_frame(ok)",
@@ -53,8 +55,10 @@ private slots:
         QCOMPARE(w.lastBodyIsGuest(), true);
         QVERIFY(w.c().read(currentUserProvider).user().has_value());
 
-        // The second start: the saved (guest) credentials, no first-open bookkeeping.
+        // The second start: the saved (guest) credentials, no first-open bookkeeping;
+        // the onboarding ended last time, so the home comes straight away.
         w.c().read(userStorageProvider)->saveFirstOpenTime(-1);
+        LocalStore(w.dir.path()).setBool("onboarding_completed", true);
         w.analytics = std::make_shared<RecordingAnalyticsBackend>();
         w.launch();
         QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/"), 10000);

@@ -144,6 +144,29 @@ private slots:
         QVERIFY(w.c->read(userStorageProvider)->firstOpenTime().value_or(0) > 0);
     }
 
+    // A decision for the home meets the companion first, until the onboarding has ended once.
+    void homeDecisionPassesThroughTheOnboardingOnce_data() {
+        QTest::addColumn<QString>("decided");
+        QTest::addColumn<QString>("stored");  // "onboarding_completed"; empty: absent
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fresh install") << "/" << "" << "/onboarding";
+        QTest::newRow("onboarded") << "/" << "true" << "/";
+        QTest::newRow("not a boolean") << "/" << "yes" << "/onboarding";
+        QTest::newRow("login stays") << "/login" << "" << "/login";
+        QTest::newRow("forced update stays") << "/force-update" << "" << "/force-update";
+    }
+    void homeDecisionPassesThroughTheOnboardingOnce() {
+        QFETCH(QString, decided);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        ScreenWorld w(0, decided);
+        if (!stored.isEmpty()) w.store->setString("onboarding_completed", stored);
+        for (const QString& route : {QString("/"), QString("/onboarding"), QString("/force-update")})
+            w.router->setBuilder(route, [](const NavigationState&) -> QWidget* { return new QWidget; });
+        w.router->start();
+        QTRY_COMPARE_WITH_TIMEOUT(w.router->currentLocation(), expected, 3000);
+    }
+
     void leavingEarlyNavigatesNowhereLater() {
         ScreenWorld w(400, "/login");
         w.c->set(startupTimingProvider, StartupTiming{100});

@@ -264,6 +264,271 @@ QImage logo(const QString& cjkFamily) {
     return img;
 }
 
+
+// ---- The onboarding's companion and her hall ----
+
+// The companion in a 600 x 1000 frame: a smiling girl with dark brown hair in
+// a crimson and gold tunic over a cream skirt, one hand raised in greeting.
+void drawCompanion(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor hair(0x3B, 0x22, 0x16), hairLight(0x6A, 0x40, 0x28), skin(0xF6, 0xD5, 0xB8),
+        skinShade(0xE8, 0xB8, 0x98), crimson(0xA8, 0x22, 0x16), crimsonDark(0x6E, 0x12, 0x0C),
+        gold(0xD4, 0xAF, 0x37), cream(0xFB, 0xF1, 0xDC), creamShade(0xE6, 0xD2, 0xAE), ink(0x3E, 0x27, 0x23);
+    auto fill = [&](const QPainterPath& path, const QBrush& brush, const QColor& line = QColor(), qreal w = 0) {
+        p.setPen(line.isValid() ? QPen(line, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) : QPen(Qt::NoPen));
+        p.setBrush(brush);
+        p.drawPath(path);
+    };
+    // Long hair behind.
+    QPainterPath back;
+    back.moveTo(190, 190);
+    back.cubicTo(120, 330, 140, 520, 175, 600);
+    back.lineTo(430, 600);
+    back.cubicTo(465, 520, 480, 330, 410, 190);
+    back.closeSubpath();
+    fill(back, hair);
+    // Skirt.
+    QPainterPath skirt;
+    skirt.moveTo(215, 560);
+    skirt.cubicTo(170, 760, 130, 900, 110, 985);
+    skirt.lineTo(490, 985);
+    skirt.cubicTo(470, 900, 430, 760, 385, 560);
+    skirt.closeSubpath();
+    QLinearGradient sk(0, 560, 0, 985);
+    sk.setColorAt(0, cream);
+    sk.setColorAt(1, creamShade);
+    fill(skirt, sk, QColor(0xC9, 0xA4, 0x6E), 3);
+    for (int i = 0; i < 5; ++i) {
+        QPainterPath fold;
+        const qreal x = 200 + i * 50;
+        fold.moveTo(x + 20, 600);
+        fold.cubicTo(x + 10, 760, x - 10 - (2 - i) * 12, 880, x - 20 - (2 - i) * 22, 975);
+        p.setPen(QPen(QColor(0xC9, 0xA4, 0x6E, 120), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(fold);
+    }
+    // Tunic (long panels of an ao dai).
+    QPainterPath tunic;
+    tunic.moveTo(238, 330);
+    tunic.cubicTo(200, 360, 196, 460, 205, 560);
+    tunic.cubicTo(215, 700, 235, 820, 262, 930);
+    tunic.lineTo(338, 930);
+    tunic.cubicTo(365, 820, 385, 700, 395, 560);
+    tunic.cubicTo(404, 460, 400, 360, 362, 330);
+    tunic.closeSubpath();
+    QLinearGradient tg(200, 0, 400, 0);
+    tg.setColorAt(0, crimsonDark);
+    tg.setColorAt(0.45, crimson);
+    tg.setColorAt(1, crimsonDark);
+    fill(tunic, tg, crimsonDark, 2);
+    // Gold trim down the middle and a sash.
+    p.setPen(QPen(gold, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(300, 345), QPointF(300, 925));
+    QPainterPath sash;
+    sash.addRoundedRect(QRectF(207, 540, 186, 26), 10, 10);
+    fill(sash, gold, QColor(0xA8, 0x82, 0x2A), 2);
+    for (int i = 0; i < 6; ++i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFB, 0xE7, 0x96));
+        p.drawEllipse(QPointF(300, 420 + i * 80), 6, 6);
+    }
+    // Left arm down, right arm raised in a wave.
+    QPainterPath armL;
+    armL.moveTo(238, 340);
+    armL.cubicTo(195, 380, 180, 480, 190, 560);
+    armL.lineTo(222, 560);
+    armL.cubicTo(220, 480, 232, 410, 262, 370);
+    armL.closeSubpath();
+    fill(armL, crimson, crimsonDark, 2);
+    QPainterPath handL;
+    handL.addEllipse(QPointF(205, 575), 20, 22);
+    fill(handL, skin, skinShade, 2);
+    QPainterPath armR;
+    armR.moveTo(362, 340);
+    armR.cubicTo(410, 330, 450, 280, 468, 215);
+    armR.lineTo(440, 202);
+    armR.cubicTo(425, 255, 395, 300, 345, 312);
+    armR.closeSubpath();
+    fill(armR, crimson, crimsonDark, 2);
+    p.setPen(QPen(gold, 4));
+    p.drawLine(QPointF(440, 204), QPointF(468, 216));
+    QPainterPath palm;
+    palm.addEllipse(QPointF(458, 180), 24, 28);
+    for (int i = 0; i < 4; ++i) palm.addRoundedRect(QRectF(436 + i * 11, 138 - (i == 1 || i == 2 ? 8 : 0), 10, 34), 5, 5);
+    palm.addRoundedRect(QRectF(474, 170, 30, 11), 5, 5);
+    palm.setFillRule(Qt::WindingFill);
+    fill(palm.simplified(), skin, skinShade, 2);
+    // Neck and collar.
+    QPainterPath neck;
+    neck.addRoundedRect(QRectF(278, 280, 44, 60), 14, 14);
+    fill(neck, skinShade);
+    QPainterPath collar;
+    collar.moveTo(262, 330);
+    collar.cubicTo(275, 318, 325, 318, 338, 330);
+    collar.lineTo(330, 350);
+    collar.cubicTo(315, 342, 285, 342, 270, 350);
+    collar.closeSubpath();
+    fill(collar, gold, QColor(0xA8, 0x82, 0x2A), 2);
+    // Face.
+    QPainterPath face;
+    face.moveTo(300, 300);
+    face.cubicTo(240, 298, 212, 250, 214, 195);
+    face.cubicTo(216, 130, 255, 98, 300, 98);
+    face.cubicTo(345, 98, 384, 130, 386, 195);
+    face.cubicTo(388, 250, 360, 298, 300, 300);
+    face.closeSubpath();
+    QRadialGradient fg(QPointF(290, 190), 120);
+    fg.setColorAt(0, skin);
+    fg.setColorAt(1, QColor(0xF0, 0xC8, 0xA8));
+    fill(face, fg, skinShade, 2);
+    // Fringe and side locks.
+    QPainterPath fringe;
+    fringe.moveTo(205, 205);
+    fringe.cubicTo(195, 110, 255, 70, 305, 72);
+    fringe.cubicTo(365, 74, 408, 115, 396, 210);
+    fringe.cubicTo(380, 170, 360, 150, 335, 138);
+    fringe.cubicTo(330, 160, 300, 170, 282, 150);
+    fringe.cubicTo(270, 168, 245, 172, 232, 160);
+    fringe.cubicTo(222, 178, 214, 190, 205, 205);
+    fringe.closeSubpath();
+    QLinearGradient hg(0, 70, 0, 210);
+    hg.setColorAt(0, hairLight);
+    hg.setColorAt(1, hair);
+    fill(fringe, hg);
+    QPainterPath locks;
+    locks.moveTo(210, 190);
+    locks.cubicTo(200, 250, 205, 300, 222, 340);
+    locks.lineTo(236, 336);
+    locks.cubicTo(226, 290, 224, 240, 226, 200);
+    locks.closeSubpath();
+    locks.moveTo(390, 190);
+    locks.cubicTo(400, 250, 395, 300, 378, 340);
+    locks.lineTo(364, 336);
+    locks.cubicTo(374, 290, 376, 240, 374, 200);
+    locks.closeSubpath();
+    fill(locks, hair);
+    // A gold hair pin with a small plum blossom.
+    p.setPen(QPen(gold, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(352, 96), QPointF(392, 70));
+    for (int i = 0; i < 5; ++i) {
+        const qreal a = i * 2 * M_PI / 5;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xE8, 0x5A, 0x4F));
+        p.drawEllipse(QPointF(350 + 10 * std::cos(a), 100 + 10 * std::sin(a)), 7, 7);
+    }
+    p.setBrush(gold);
+    p.drawEllipse(QPointF(350, 100), 4, 4);
+    // Eyes: big and friendly, looking at the viewer.
+    for (int side = -1; side <= 1; side += 2) {
+        const QPointF c(300 + side * 42, 205);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(c, 17, 20);
+        QRadialGradient iris(c + QPointF(0, 2), 15);
+        iris.setColorAt(0, QColor(0x8A, 0x52, 0x2A));
+        iris.setColorAt(1, QColor(0x3E, 0x22, 0x12));
+        p.setBrush(iris);
+        p.drawEllipse(c + QPointF(0, 2), 13, 16);
+        p.setBrush(QColor(0x1E, 0x10, 0x08));
+        p.drawEllipse(c + QPointF(0, 3), 6, 8);
+        p.setBrush(Qt::white);
+        p.drawEllipse(c + QPointF(-5, -5), 4.5, 4.5);
+        p.drawEllipse(c + QPointF(5, 7), 2, 2);
+        p.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(c.x() - 19, c.y() - 22, 38, 40), 25 * 16, 130 * 16);
+        p.setPen(QPen(hair, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(c.x() - 18, c.y() - 46, 36, 30), 40 * 16, 100 * 16);
+    }
+    // Blush, nose and smile.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xF0, 0x8C, 0x84, 90));
+    p.drawEllipse(QPointF(248, 245), 18, 10);
+    p.drawEllipse(QPointF(352, 245), 18, 10);
+    p.setPen(QPen(skinShade.darker(115), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(300, 230), QPointF(297, 240));
+    QPainterPath smile;
+    smile.moveTo(278, 258);
+    smile.cubicTo(288, 276, 312, 276, 322, 258);
+    smile.cubicTo(312, 266, 288, 266, 278, 258);
+    fill(smile, QColor(0xB8, 0x3A, 0x32), QColor(0x8A, 0x2A, 0x22), 2);
+}
+
+QImage companionFigure() {
+    QImage img(600, 1000, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    drawCompanion(p);
+    return img;
+}
+
+// Her face, framed for a round avatar on a warm cream ground.
+QImage companionAvatar() {
+    QImage img(256, 256, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient bg(QPointF(128, 110), 150);
+    bg.setColorAt(0, QColor(0xFF, 0xF7, 0xDF));
+    bg.setColorAt(1, QColor(0xE9, 0xC9, 0x8A));
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawEllipse(QRectF(0, 0, 256, 256));
+    QPainterPath clip;
+    clip.addEllipse(QRectF(0, 0, 256, 256));
+    p.setClipPath(clip);
+    p.translate(128, 140);
+    p.scale(0.82, 0.82);
+    p.translate(-300, -200);
+    drawCompanion(p);
+    return img;
+}
+
+// A warm chess hall: wood panels, lanterns' glow and a floor of board squares.
+QImage hallBackground(int w, int h) {
+    QImage img = wood(w, h, 131, QColor(0x2A, 0x16, 0x0C), QColor(0x6E, 0x42, 0x22));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Vertical panels.
+    for (int x = 0; x < w; x += w / 8) {
+        p.setPen(QPen(QColor(0x1A, 0x0C, 0x06, 120), 6));
+        p.drawLine(x, 0, x, int(h * 0.62));
+        p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, 40), 2));
+        p.drawLine(x + 5, 0, x + 5, int(h * 0.62));
+    }
+    // Lantern glows along the top.
+    for (int i = 0; i < 4; ++i) {
+        const QPointF c(w * (0.125 + i * 0.25), h * 0.16);
+        QRadialGradient g(c, h * 0.32);
+        g.setColorAt(0, QColor(0xFF, 0xC8, 0x6A, 150));
+        g.setColorAt(0.4, QColor(0xE8, 0x8A, 0x30, 60));
+        g.setColorAt(1, QColor(0xE8, 0x8A, 0x30, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawEllipse(c, h * 0.32, h * 0.32);
+        p.setBrush(QColor(0xB8, 0x26, 0x18));
+        p.drawRoundedRect(QRectF(c.x() - 18, c.y() - 26, 36, 52), 16, 16);
+        p.setBrush(QColor(0xFF, 0xD8, 0x8A, 200));
+        p.drawRoundedRect(QRectF(c.x() - 10, c.y() - 18, 20, 36), 9, 9);
+        p.setPen(QPen(QColor(0xD4, 0xAF, 0x37), 3));
+        p.drawLine(QPointF(c.x(), 0), QPointF(c.x(), c.y() - 26));
+    }
+    // Floor: a warm parquet in perspective.
+    const qreal horizon = h * 0.62;
+    QLinearGradient floor(0, horizon, 0, h);
+    floor.setColorAt(0, QColor(0x5A, 0x34, 0x1A));
+    floor.setColorAt(1, QColor(0x8A, 0x5A, 0x30));
+    p.fillRect(QRectF(0, horizon, w, h - horizon), floor);
+    p.setPen(QPen(QColor(0x3A, 0x20, 0x10, 110), 2));
+    for (int i = -12; i <= 12; ++i) p.drawLine(QPointF(w / 2.0 + i * 30, horizon), QPointF(w / 2.0 + i * w / 10.0, h));
+    for (int j = 1; j < 8; ++j) {
+        const qreal y = horizon + (h - horizon) * std::pow(j / 8.0, 1.6);
+        p.drawLine(QPointF(0, y), QPointF(w, y));
+    }
+    vignette(p, w, h, 0.55);
+    return img;
+}
+
 bool save(const QImage& img, const QString& dir, const QString& rel, int quality = 82) {
     const QString path = QDir(dir).filePath(rel);
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -280,6 +545,11 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("assets");
     bool ok = true;
+    ok &= save(hallBackground(1600, 1000), out, "images/Patterns/kyduong.webp", 80);
+    ok &= save(companionFigure(), out, "images/Patterns/Ninavel.webp", 90);
+    ok &= save(companionAvatar(), out, "images/Patterns/NinavelAvatar.webp", 90);
+    // "--companion-only": just the three above.
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--companion-only")) return ok ? 0 : 1;
     ok &= save(silk(1024, 512, 11, QColor(0x3A, 0x08, 0x06), QColor(0xA8, 0x22, 0x16), QColor(0xE8, 0xA0, 0x50, 46)),
                out, "images/ornate/crimson_silk.webp");
     ok &= save(wood(1024, 512, 23, QColor(0x1E, 0x10, 0x08), QColor(0x6A, 0x3E, 0x20)), out, "images/ornate/dark_wood.webp");

@@ -1,4 +1,6 @@
 #include "app/home/home_main_tab.h"
+
+#include "shared/coach_marks/tutorial_flags.h"
 #include "app/settings/quick_settings_sheet.h"
 
 #include "account/current_user.h"
@@ -622,6 +624,15 @@ HomeMainTab::HomeMainTab(ProviderContainer& container, AppRouter* router, std::f
     };
     hooks.switchHomeTab = [this](int tab) { switchHomeTab(container_, tab); };
     panel_ = new OnlinePlayPanel(container_, std::move(hooks), this);
+    {
+        // What the home tour points at.
+        auto targets = container_.read(homeTutorialTargetsProvider);
+        targets->attach(HomeTutorialTarget::ai, grid_->card(QStringLiteral("ai")));
+        targets->attach(HomeTutorialTarget::puzzle, grid_->card(QStringLiteral("puzzle")));
+        targets->attach(HomeTutorialTarget::offline, grid_->card(QStringLiteral("offline")));
+        targets->attach(HomeTutorialTarget::leaderboard, grid_->card(QStringLiteral("leaderboard")));
+        targets->attach(HomeTutorialTarget::arena, panel_);
+    }
     auto* snack = new QLabel(this);
     snack->setObjectName(QStringLiteral("homeSnack"));
     snack->setWordWrap(true);

@@ -1,5 +1,7 @@
 #include "app/home/home_screen.h"
 
+#include "app/home/home_tutorial.h"
+
 #include "library/learn/learn_hub_screen.h"
 #include "app/settings/quick_settings_sheet.h"
 
@@ -227,6 +229,7 @@ HomeScreen::HomeScreen(ProviderContainer& container, AppRouter* router, QWidget*
     controller_ = new HomePageController(tab - 1, this);
     main_ = new HomeMainTab(container_, router_, [this] { showAvatarPicker(container_, this); });
     brandPrompt_ = new BrandPromptCheck(container_, this);
+    tutorial_ = new HomeTutorial(container_, this);
     view_ = new HomePageView(controller_, {communityPage(), main_, interimPage(3), interimPage(4)}, this);
     nav_ = new HomeBottomNav(container_, this);
     connect(controller_, &HomePageController::pageChanged, this, &HomeScreen::onPageChanged);
@@ -357,6 +360,7 @@ void HomeScreen::startSequence() {
         if (!self) return;
         restoreStoredUserIfOffline(self->container_);
         self->started_ = true;
+        self->tutorial_->schedule();
         self->brandPrompt_->maybeShow();
     };
     const auto style = container_.read(boardStyleSettingsProvider);

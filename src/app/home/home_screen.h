@@ -15,6 +15,7 @@ namespace pelvaro {
 class AppRouter;
 class BrandPromptCheck;
 class HomeMainTab;
+class HomeTutorial;
 class HomePageController;
 class HomePageView;
 
@@ -85,6 +86,7 @@ public:
     // True once the once-per-shell start steps have finished.
     bool started() const { return started_; }
     BrandPromptCheck* brandPrompt() const { return brandPrompt_; }
+    HomeTutorial* tutorial() const { return tutorial_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -106,6 +108,7 @@ private:
     HomeBottomNav* nav_ = nullptr;
     HomeMainTab* main_ = nullptr;
     BrandPromptCheck* brandPrompt_ = nullptr;
+    HomeTutorial* tutorial_ = nullptr;
     QWidget* background_ = nullptr;
     bool startScheduled_ = false;
     bool started_ = false;

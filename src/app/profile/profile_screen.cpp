@@ -1,5 +1,7 @@
 #include "app/profile/profile_screen.h"
 
+#include "app/profile/profile_tutorial.h"
+
 #include "account/avatar/avatar_picker.h"
 #include "account/profile_requests.h"
 #include "app/profile/history/user_game_history_page.h"
@@ -246,6 +248,7 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     retranslate();
     follow(container_.read(currentUserProvider));
     applyRequests();
+    new ProfileTutorial(container_, this);
 }
 
 QWidget* ProfileScreen::buildOverview() {

@@ -3,6 +3,7 @@
 #include "account/current_user.h"
 #include "account/user_storage.h"
 #include "app/home/home_screen.h"
+#include "app/onboarding/onboarding_screen.h"
 #include "shell/home_state.h"
 #include "app/settings/sign_out_cleanup.h"
 #include "app/startup/force_update_screen.h"
@@ -268,6 +269,9 @@ void RunningApp::startUi() {
             const auto tab = parseWholeNumber(state.queryValue(QStringLiteral("communityTab")).value_or(QString()));
             if (tab && *tab >= 0 && *tab <= 2) raw->set(communityRequestedTabProvider, std::optional<int>(int(*tab)));
             return new HomeScreen(*raw, r);
+        });
+        router.setBuilder(QStringLiteral("/onboarding"), [raw, r](const NavigationState&) -> QWidget* {
+            return new OnboardingScreen(*raw, r);
         });
         router.setBuilder(QStringLiteral("/force-update"),
                           [raw](const NavigationState&) -> QWidget* { return new ForceUpdateScreen(*raw); });

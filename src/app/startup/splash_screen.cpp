@@ -5,6 +5,7 @@
 #include "app/startup/startup_timing.h"
 #include "core/app_analytics.h"
 #include "core/asset_paths.h"
+#include "core/local_store.h"
 #include "shell/popups/box_painter.h"
 #include "shell/router.h"
 #include "shell/theme.h"
@@ -144,10 +145,15 @@ void SplashScreen::awaitStartupDecision() {
     });
 }
 
-void SplashScreen::goTo(const QString& route) {
+void SplashScreen::goTo(const QString& decided) {
     if (!stillShown() || !router_) return;
     navigated_ = true;
     decision_.reset();
+    // A first start meets the companion before the home.
+    QString route = decided;
+    if (route == QLatin1String("/") &&
+        !container_.read(localStoreProvider)->getBool(QStringLiteral("onboarding_completed")).value_or(false))
+        route = QStringLiteral("/onboarding");
     // Not from inside the container's notification.
     QPointer<AppRouter> router = router_;
     QTimer::singleShot(0, router.data(), [router, route] {

@@ -1,0 +1,558 @@
+#include "app/onboarding/onboarding_screen.h"
+
+#include "board/easing.h"
+#include "board/xiangqi_board_v2.h"
+#include "core/app_localizations.h"
+#include "core/asset_paths.h"
+#include "shared/widgets/companion_chat_bubble.h"
+#include "shell/router.h"
+#include "shell/theme_icons.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+const QColor kPlateInk(0x3E, 0x27, 0x23);
+const QColor kPlateSub(0x5D, 0x40, 0x37);
+
+bool vietnameseInForce() {
+    const AppLocalizations* table = AppLocalizations::current();
+    return table && table->isVietnamese();
+}
+
+// Soft drop shadow as stacked translucent copies of a path.
+void paintShadow(QPainter& p, const QPainterPath& path, QPointF offset, qreal blur, qreal alpha) {
+    p.save();
+    p.translate(offset);
+    const int rings = std::max(1, int(blur / 2));
+    for (int i = rings; i >= 1; --i) {
+        QPen pen(QColor(0, 0, 0, int(255 * alpha / rings)), i * 2.0);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.strokePath(path, pen);
+    }
+    p.fillPath(path, QColor(0, 0, 0, int(255 * alpha * 0.6)));
+    p.restore();
+}
+
+// "Bỏ qua" with its skip icon on a translucent white pill.
+class SkipPill : public QWidget {
+public:
+    SkipPill(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
+        setObjectName(QStringLiteral("onboardingSkip"));
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(sizeHint());
+    }
+    QSize sizeHint() const override {
+        QFont f = font();
+        f.setPixelSize(14);
+        f.setBold(true);
+        const int text = QFontMetrics(f).horizontalAdvance(QStringLiteral("Bỏ qua"));
+        return {16 + 14 + 6 + text + 16, 8 + QFontMetrics(f).height() + 8};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawRoundedRect(r, 20, 20);
+        p.setBrush(QColor(255, 255, 255, 61));
+        p.drawRoundedRect(r, 20, 20);
+        QFont icon(QStringLiteral("Material Icons"));
+        icon.setPixelSize(14);
+        p.setFont(icon);
+        p.setPen(Qt::white);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF iconBox(rtl ? width() - 16 - 14 : 16, 0, 14, height());
+        if (rtl) {
+            p.save();
+            p.translate(iconBox.center());
+            p.scale(-1, 1);
+            p.translate(-iconBox.center());
+        }
+        p.drawText(iconBox, Qt::AlignCenter, iconGlyph(0xE09C));
+        if (rtl) p.restore();
+        QFont f = font();
+        f.setPixelSize(14);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(rtl ? 16 : 16 + 14 + 6, 0, width() - 16 - 14 - 6 - 16, height()), Qt::AlignVCenter,
+                   QStringLiteral("Bỏ qua"));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        if (rect().contains(e->position().toPoint()) && onTap_) onTap_();
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+
+private:
+    std::function<void()> onTap_;
+};
+
+// The gold name plate with the round portrait over its left end.
+class NamePlate : public QWidget {
+public:
+    explicit NamePlate(QWidget* parent) : QWidget(parent), avatar_(companionAvatarImage()) {
+        setObjectName(QStringLiteral("onboardingNamePlate"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(sizeHint());
+    }
+    QSize sizeHint() const override { return {36 + 44 + 120 + 16 + 8, 76}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF plate(36, (height() - 46) / 2.0, width() - 36 - 8, 46);
+        QPainterPath path;
+        path.addRoundedRect(plate, 23, 23);
+        paintShadow(p, path, {0, 2}, 4, 0.38);
+        QLinearGradient g(plate.topLeft(), plate.bottomLeft());
+        g.setColorAt(0, QColor(0xC5, 0x9B, 0x3F));
+        g.setColorAt(0.5, QColor(0xFB, 0xE7, 0x96));
+        g.setColorAt(1, QColor(0xC5, 0x9B, 0x3F));
+        p.fillPath(path, g);
+        QFont name = font();
+        name.setPixelSize(14);
+        name.setWeight(QFont::ExtraBold);
+        QFont sub = font();
+        sub.setPixelSize(11);
+        sub.setWeight(QFont::DemiBold);
+        const qreal textLeft = plate.left() + 44;
+        p.setFont(name);
+        p.setPen(kPlateInk);
+        p.drawText(QRectF(textLeft, plate.top() + 5, plate.right() - 16 - textLeft, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Ninavel"));
+        p.setFont(sub);
+        p.setPen(kPlateSub);
+        p.drawText(QRectF(textLeft, plate.top() + 23, plate.right() - 16 - textLeft, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Trợ lý Ostravel"));
+        const QRectF circle(2, (height() - 72) / 2.0, 72, 72);
+        QPainterPath disc;
+        disc.addEllipse(circle);
+        paintShadow(p, disc, {2, 2}, 6, 0.45);
+        paintCompanionAvatar(p, circle, avatar_);
+        p.setPen(QPen(QColor(0xFF, 0xF7, 0xDF), 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle);
+    }
+
+private:
+    QImage avatar_;
+};
+
+// The top bar of the guided game: the name plate and the bubble under it.
+class TopBar : public QWidget {
+public:
+    explicit TopBar(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("onboardingTopBar"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    qreal scale = 1;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+// Her full figure on the right, the bubble in the space beside it.
+class CompanionLayer : public QWidget {
+public:
+    explicit CompanionLayer(QWidget* parent)
+        : QWidget(parent), figure_(assetPath(QStringLiteral("images/Patterns/Ninavel.webp"))) {
+        setObjectName(QStringLiteral("onboardingCompanion"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    qreal opacity = 1;
+    QRectF figureRect() const {
+        if (figure_.isNull()) return QRectF(width() - height() * 0.5, 0, height() * 0.5, height());
+        const qreal aspect = qreal(figure_.width()) / figure_.height();
+        qreal h = height();
+        qreal w = h * aspect;
+        if (w > width() * 0.5) {
+            w = width() * 0.5;
+            h = w / aspect;
+        }
+        return {width() - w, 0, w, h};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (figure_.isNull() || opacity <= 0) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setOpacity(opacity);
+        p.drawImage(figureRect(), figure_);
+    }
+
+private:
+    QImage figure_;
+};
+
+// "👆" at size 40, ignoring taps.
+class HandGlyph : public QWidget {
+public:
+    explicit HandGlyph(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("pointingHand"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        resize(48, 56);
+    }
+    qreal opacity = 1;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setOpacity(opacity);
+        QFont f(QStringLiteral("Noto Color Emoji"));
+        f.setPixelSize(40);
+        p.setFont(f);
+        p.drawText(QRectF(0, 0, 48, 56), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8("👆"));
+    }
+};
+
+}  // namespace
+
+QString onboardingText(const OnboardingState& state, bool vi) {
+    auto t = [vi](const char* v, const char* e) { return QString::fromUtf8(vi ? v : e); };
+    switch (state.phase) {
+    case OnboardingPhase::greeting:
+        return t("Chào bạn, mình là Ninavel - người sẽ đồng hành cùng bạn chinh phục các kỳ đài tại Ostravel!",
+                 "Hi, I'm Ninavel - your companion to conquer the chess arenas in Tessmark!");
+    case OnboardingPhase::reward:
+        return t("Nào, cùng mình chơi ván cờ đầu tiên nhé!", "Let's play your very first game together!");
+    case OnboardingPhase::gameplay:
+        if (state.step == 0)
+            return state.selectedSquare
+                       ? t("Hãy chạm vào vị trí trên bàn cờ mà bạn muốn di chuyển quân đến 👆",
+                           "Tap on the board where you want to move the piece 👆")
+                       : t("Bạn đi trước nhé, hãy chạm vào quân cờ để bắt đầu 👆", "You go first, tap on a piece to start 👆");
+        if (state.step == 1) return t("Tốt lắm! Bây giờ đến lượt mình!", "Great! Now it's my turn!");
+        if (state.step == 2)
+            return t("Bạn cũng có thể vuốt (kéo thả) quân cờ đến vị trí mong muốn để đi bước tiếp theo nha!",
+                     "You can also swipe (drag and drop) the piece to your desired position for your next move!");
+        return t("Tuyệt vời! Cứ tiếp tục làm theo mũi tên hoặc tự sáng tạo nước đi riêng nhé!",
+                 "Awesome! Keep following the arrows or create your own moves!");
+    case OnboardingPhase::celebration:
+        return t("Tuyệt lắm, giờ đây bạn đã hiểu cách bàn cờ hoạt động, giờ cùng tôi khám phá ứng dụng và trải nghiệm "
+                 "thứ cờ tướng tuyệt nhất nhé!",
+                 "Excellent, now you know how the board works. Let's explore the app and experience the best of "
+                 "Xiangqi!");
+    }
+    return {};
+}
+
+// ---- GuidedFirstGame ----
+
+GuidedFirstGame::GuidedFirstGame(OnboardingController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+    setObjectName(QStringLiteral("guidedFirstGame"));
+    XiangqiBoardV2::Params params;
+    params.boardState = &controller_.board();
+    params.playerSide = Side::red;
+    params.interactive = true;
+    params.moveAnimationMs = 200;
+    params.showPiecePalette = true;
+    board_ = new XiangqiBoardV2(params, this);
+    hand_ = new HandGlyph(this);
+    hand_->hide();
+    connect(board_, &XiangqiBoardV2::selectionChanged, this, [this](std::optional<BoardSquare> square) {
+        selection_ = square;
+        controller_.selectSquare(square);
+        rebuild();
+    });
+    connect(board_, &XiangqiBoardV2::moveRequested, this, [this](BoardSquare from, BoardSquare to) {
+        if (controller_.state().phase != OnboardingPhase::gameplay) return;
+        if (!controller_.board().tryMoveWithRules(from, to)) return;
+        controller_.board().clearArrows();
+        selection_.reset();
+        controller_.onUserMoved();
+        rebuild();
+    });
+    connect(&controller_, &OnboardingController::stateChanged, this, &GuidedFirstGame::onState);
+    ticker_ = std::make_unique<CoachTicker>(controller_.clock(), this, 16, [this] { placeHand(); });
+    animStart_ = controller_.clock().now();
+    rebuild();
+}
+
+GuidedFirstGame::~GuidedFirstGame() = default;
+
+void GuidedFirstGame::onState(const OnboardingState& previous) {
+    const OnboardingState& now = controller_.state();
+    BoardState& board = controller_.board();
+    if (now.idleHint && !previous.idleHint && board.isRedToMove()) {
+        if (const auto arrow = controller_.idleArrow()) board.setArrows({*arrow});
+    } else if (!now.idleHint && previous.idleHint) {
+        board.clearArrows();
+    }
+    if (now.bubbleComplete && !previous.bubbleComplete && now.phase == OnboardingPhase::gameplay &&
+        !board.isRedToMove() && !board.bridge().isGameOver()) {
+        CoachClock& clock = controller_.clock();
+        clock.schedule(0, this, [this] {
+            controller_.showTyping();
+            controller_.clock().schedule(replyDelayMs, this, [this] { playCompanionMove(); });
+        });
+    }
+    if (now.suggestedMove != previous.suggestedMove || now.step != previous.step) animStart_ = controller_.clock().now();
+    rebuild();
+}
+
+void GuidedFirstGame::playCompanionMove() {
+    BoardState& board = controller_.board();
+    if (board.isRedToMove()) return;
+    if (board.bridge().isGameOver()) {
+        controller_.restartPhase();
+        return;
+    }
+    const auto move = controller_.pickCompanionMove();
+    if (!move) return;
+    applyUciMove(board, *move);
+    controller_.advanceBubble();
+    rebuild();
+    if (board.bridge().isGameOver())
+        controller_.clock().schedule(gameOverDelayMs, this, [this] { controller_.restartPhase(); });
+}
+
+void GuidedFirstGame::rebuild() {
+    const bool playing = controller_.state().phase == OnboardingPhase::gameplay;
+    // Outside the game the board lets taps through to the screen.
+    board_->setAttribute(Qt::WA_TransparentForMouseEvents, !playing);
+    XiangqiBoardV2::Params params = board_->params();
+    params.interactive = playing;
+    params.highlightedSquares = controller_.highlightSquares(selection_);
+    if (!playing && board_->selectedSquare()) board_->clearSelection();
+    board_->setParams(params);
+    placeHand();
+}
+
+QRectF GuidedFirstGame::cellGrid() const {
+    const GridRect g = board_->grid();
+    const double cw = g.cellWidth(), ch = g.cellHeight();
+    const QPointF origin = board_->mapTo(this, QPointF(g.left - cw / 2, g.top - ch / 2).toPoint());
+    return {origin, QSizeF(cw, ch)};
+}
+
+std::optional<QPointF> GuidedFirstGame::handPosition() const {
+    const QRectF cells = cellGrid();
+    const auto hand = controller_.pointingHand(cells.width(), cells.height());
+    if (!hand) return std::nullopt;
+    const qreal ms = qreal(controller_.clock().now() - animStart_);
+    if (hand->glide) {
+        const qreal v = std::fmod(ms, qreal(glideMs)) / glideMs;
+        return hand->from + (hand->to - hand->from) * v;
+    }
+    const qreal phase = std::fmod(ms, 2.0 * bobMs) / bobMs;
+    const qreal v = phase <= 1 ? phase : 2 - phase;
+    return hand->from - QPointF(0, 15 * v);
+}
+
+qreal GuidedFirstGame::handOpacity() const {
+    const QRectF cells = cellGrid();
+    const auto hand = controller_.pointingHand(cells.width(), cells.height());
+    if (!hand) return 0;
+    if (!hand->glide) return 1;
+    const qreal v = std::fmod(qreal(controller_.clock().now() - animStart_), qreal(glideMs)) / glideMs;
+    if (v < 0.2) return v / 0.2;
+    if (v > 0.8) return (1 - v) / 0.2;
+    return 1;
+}
+
+void GuidedFirstGame::placeHand() {
+    const auto pos = handPosition();
+    if (!pos) {
+        hand_->hide();
+        ticker_->stop();
+        return;
+    }
+    const QPointF origin = cellGrid().topLeft();
+    hand_->move((origin + *pos).toPoint());
+    static_cast<HandGlyph*>(hand_)->opacity = handOpacity();
+    hand_->show();
+    hand_->raise();
+    hand_->update();
+    ticker_->start();
+}
+
+void GuidedFirstGame::resizeEvent(QResizeEvent*) {
+    board_->setGeometry(rect());
+    placeHand();
+}
+
+// ---- OnboardingScreen ----
+
+OnboardingScreen::OnboardingScreen(ProviderContainer& container, AppRouter* router, QWidget* parent,
+                                   OnboardingController::Random random)
+    : QWidget(parent), container_(container), router_(router), clock_(container.read(coachClockProvider)) {
+    setObjectName(QStringLiteral("onboardingScreen"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    background_ = QImage(assetPath(QStringLiteral("images/Patterns/kyduong.webp")));
+    controller_ = std::make_unique<OnboardingController>(*clock_, container.read(localStoreProvider),
+                                                         container.read(analyticsProvider), std::move(random));
+    game_ = new GuidedFirstGame(*controller_, this);
+    companion_ = new CompanionLayer(this);
+    companionBubble_ = new CompanionChatBubble(*clock_, companion_);
+    companionBubble_->setObjectName(QStringLiteral("companionBubble"));
+    companionBubble_->setOnTextComplete([this] { controller_->onBubbleComplete(); });
+    bar_ = new TopBar(this);
+    new NamePlate(bar_);
+    barBubble_ = new CompanionChatBubble(*clock_, bar_);
+    barBubble_->setObjectName(QStringLiteral("topBarBubble"));
+    barBubble_->setOnTextComplete([this] { controller_->onBubbleComplete(); });
+    bar_->hide();
+    skip_ = new SkipPill([this] { controller_->skip(); }, this);
+    connect(controller_.get(), &OnboardingController::stateChanged, this, &OnboardingScreen::onState);
+    shownAt_ = clock_->now();
+    ticker_ = std::make_unique<CoachTicker>(*clock_, this, 16, [this] {
+        layoutViews();
+        const qint64 now = clock_->now();
+        const bool moving = now - shownAt_ < slideInMs || (fadeAt_ >= 0 && now - fadeAt_ < fadeMs) ||
+                            (barAt_ >= 0 && now - barAt_ < barEntranceMs);
+        if (!moving) ticker_->stop();
+    });
+    ticker_->start();
+    refresh();
+}
+
+OnboardingScreen::~OnboardingScreen() {
+    // The views below read the controller until they go.
+    delete game_;
+    game_ = nullptr;
+}
+
+qreal OnboardingScreen::companionOpacity() const {
+    const qreal entrance = kEaseOutCubic(clamp01(qreal(clock_->now() - shownAt_) / slideInMs));
+    const bool playing = controller_->state().phase == OnboardingPhase::gameplay;
+    qreal fade = playing ? 0 : 1;
+    if (fadeAt_ >= 0) {
+        const qreal t = clamp01(qreal(clock_->now() - fadeAt_) / fadeMs);
+        fade = playing ? 1 - t : t;
+    }
+    return entrance * fade;
+}
+
+qreal OnboardingScreen::companionOffset() const {
+    const qreal t = kEaseOutCubic(clamp01(qreal(clock_->now() - shownAt_) / slideInMs));
+    return width() * 0.3 * (1 - t);
+}
+
+void OnboardingScreen::onState(const OnboardingState& previous) {
+    const OnboardingState& now = controller_->state();
+    if ((now.phase == OnboardingPhase::gameplay) != (previous.phase == OnboardingPhase::gameplay)) {
+        fadeAt_ = clock_->now();
+        if (now.phase == OnboardingPhase::gameplay) barAt_ = clock_->now();
+        ticker_->start();
+    }
+    refresh();
+    if (now.completed && !previous.completed && !left_) {
+        left_ = true;
+        QPointer<AppRouter> router = router_;
+        clock_->schedule(0, this, [router] {
+            if (router) router->go(QStringLiteral("/"));
+        });
+    }
+}
+
+void OnboardingScreen::refresh() {
+    const OnboardingState& s = controller_->state();
+    const QString text = onboardingText(s, vietnameseInForce());
+    const bool playing = s.phase == OnboardingPhase::gameplay;
+    CompanionChatBubble::Params side;
+    side.key = enumName(s.phase);
+    side.text = text;
+    side.isTyping = s.isTyping;
+    side.tailDirection = BubbleTailDirection::right;
+    side.tailOffset = 0.25;
+    side.showFullText = s.bubbleComplete;
+    companionBubble_->setParams(side);
+    bar_->setVisible(playing);
+    if (playing) {
+        CompanionChatBubble::Params top;
+        top.key = QStringLiteral("phase3_bubble_%1_%2_%3")
+                      .arg(enumName(s.phase))
+                      .arg(s.step)
+                      .arg(s.selectedSquare ? OnboardingController::squareText(*s.selectedSquare) : QStringLiteral("-"));
+        top.text = text;
+        top.tailDirection = BubbleTailDirection::top;
+        top.tailOffset = 0.25;
+        top.showFullText = s.bubbleComplete;
+        barBubble_->setParams(top);
+    }
+    layoutViews();
+}
+
+void OnboardingScreen::layoutViews() {
+    const int w = width(), h = height();
+    skip_->move(w - 8 - skip_->width(), 8);
+    const int gap = int(h * 0.11);
+    // The bar sits beside the board when the window is wide, above it otherwise.
+    const int barWidth = std::min(w - 32, 520);
+    barBubble_->setMaxBubbleWidth(barWidth - 24);
+    const int bubbleH = barBubble_->heightForWidth(barWidth);
+    const int barH = 76 + 4 + bubbleH;
+    const bool wide = w > h * 1.25;
+    int boardTop = gap;
+    if (!wide && bar_->isVisible()) boardTop = std::max(gap, 10 + barH);
+    game_->setGeometry(0, boardTop, w, std::max(0, h - boardTop - 16));
+    int barW = barWidth;
+    if (wide) {
+        const QRectF board = game_->board()->boardRect();
+        barW = std::max(240, std::min(barWidth, int(board.left()) - 32));
+    }
+    bar_->setGeometry(16, 10, barW, barH);
+    if (auto* plate = bar_->findChild<QWidget*>(QStringLiteral("onboardingNamePlate"))) plate->move(0, 0);
+    barBubble_->setMaxBubbleWidth(barW - 24);
+    barBubble_->setGeometry(0, 80, barW, barBubble_->heightForWidth(barW));
+    // The bar's entrance: scale 0 → 1 about its top-left corner.
+    if (barAt_ >= 0) {
+        const qreal t = CubicEase{0.175, 0.885, 0.32, 1.275}(clamp01(qreal(clock_->now() - barAt_) / barEntranceMs));
+        bar_->setProperty("entrance", t);
+        const int sw = std::max(1, int(barW * t)), sh = std::max(1, int(barH * t));
+        if (t < 1) bar_->setGeometry(16, 10, sw, sh);
+    }
+
+    auto* layer = static_cast<CompanionLayer*>(companion_);
+    const int layerH = int(h * 0.85);
+    layer->opacity = companionOpacity();
+    layer->setGeometry(int(companionOffset()), h + 20 - layerH, w, layerH);
+    layer->setVisible(layer->opacity > 0);
+    const QRectF figure = layer->figureRect();
+    const int slot = std::max(0, int(figure.left()) - 12 - 8);
+    companionBubble_->setMaxBubbleWidth(std::min<qreal>(slot - 40, w * 0.8));
+    const int bw = std::min(slot, companionBubble_->sizeHint().width());
+    companionBubble_->setGeometry(int(figure.left()) - 8 - bw, int(figure.height() * 0.12), bw,
+                                  companionBubble_->heightForWidth(bw));
+    layer->update();
+    skip_->raise();
+}
+
+void OnboardingScreen::resizeEvent(QResizeEvent*) { layoutViews(); }
+
+void OnboardingScreen::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    controller_->onScreenTap();
+}
+
+void OnboardingScreen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (background_.isNull()) {
+        p.fillRect(rect(), QColor(0x4A, 0x2C, 0x18));
+        return;
+    }
+    const qreal s = std::max(qreal(width()) / background_.width(), qreal(height()) / background_.height());
+    const QSizeF size(background_.width() * s, background_.height() * s);
+    p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), background_);
+}
+
+}  // namespace pelvaro
+
+#include "moc_onboarding_screen.cpp"

@@ -1,0 +1,65 @@
+#include "app/profile/profile_tutorial.h"
+
+#include "app/profile/profile_screen.h"
+#include "shell/shell_state.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace pelvaro {
+
+ProfileTutorial::ProfileTutorial(ProviderContainer& container, ProfileScreen* screen)
+    : QObject(screen), container_(container), screen_(screen) {
+    // The home keeps its pages alive side by side: the tour's screen visit starts
+    // when the profile tab is first opened.
+    auto check = [this](int tab) {
+        if (tab == 4 && !started_) {
+            QPointer<ProfileTutorial> self(this);
+            container_.read(coachClockProvider)->schedule(0, this, [this] { start(); });
+        }
+    };
+    container_.listen(homeTabIndexProvider, this, check);
+    check(container_.read(homeTabIndexProvider));
+}
+
+QList<ProfileTutorialStep> ProfileTutorial::steps() const {
+    QPointer<ProfileScreen> screen = screen_;
+    return {
+        {[screen]() -> QWidget* { return screen ? screen->overviewTabButton() : nullptr; },
+         QStringLiteral("Tab Tổng quan chính là nơi tóm tắt nhanh về đẳng cấp và tỉ lệ chiến thắng của bạn."),
+         BubbleTailDirection::top, false},
+        {[screen]() -> QWidget* { return screen ? screen->historyTabButton() : nullptr; },
+         QStringLiteral("Bên cạnh đó là Tab Lịch sử, giúp xem lại mọi ván đã chơi và phân tích tìm ra sai lầm."),
+         BubbleTailDirection::top, false},
+        {{},
+         QStringLiteral("Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi của "
+                        "bạn nhé!"),
+         BubbleTailDirection::right, true},
+    };
+}
+
+void ProfileTutorial::start() {
+    if (started_ || !screen_) return;
+    started_ = true;
+    if (container_.read(tutorialFlagsProvider)->hasShownProfileTutorial()) return;
+    if (screen_->sectionIndex() != 0) screen_->setSectionIndex(0);
+    container_.read(coachClockProvider)->schedule(delayMs, this, [this] {
+        if (!screen_ || !screen_->isVisible() || container_.read(homeTabIndexProvider) != 4) return;
+        QWidget* host = findOverlayHost(screen_);
+        if (!host || overlay_) return;
+        overlay_ = new CoachMarkOverlay(*container_.read(coachClockProvider), CoachMarkConfig::profile(), steps(),
+                                        [this] { finish(); }, host, screen_->overviewScrollArea());
+    });
+}
+
+void ProfileTutorial::finish() {
+    if (finished_) return;
+    finished_ = true;
+    container_.read(tutorialFlagsProvider)->markProfileTutorialShown();
+    if (overlay_) overlay_->deleteLater();
+    overlay_ = nullptr;
+}
+
+}  // namespace pelvaro
+
+#include "moc_profile_tutorial.cpp"

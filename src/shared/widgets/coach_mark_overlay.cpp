@@ -1,0 +1,297 @@
+#include "shared/widgets/coach_mark_overlay.h"
+
+#include "board/easing.h"
+#include "shared/widgets/companion_chat_bubble.h"
+#include "shell/theme_icons.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace pelvaro {
+
+namespace {
+
+// How much of `view` shows through its scrolling ancestors, in `into` coordinates.
+QRectF visiblePart(QWidget* view, QWidget* into) {
+    QRectF r(view->mapTo(view->window(), QPoint(0, 0)), view->size());
+    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            QWidget* port = area->viewport();
+            r &= QRectF(port->mapTo(view->window(), QPoint(0, 0)), port->size());
+        }
+        if (w->isWindow()) break;
+    }
+    const QPoint origin = into->mapTo(into->window(), QPoint(0, 0));
+    return r.translated(-origin);
+}
+
+}  // namespace
+
+CoachMarkOverlay::CoachMarkOverlay(CoachClock& clock, CoachMarkConfig config, QList<CoachMarkStep> steps,
+                                   std::function<void()> onFinish, QWidget* host, QAbstractScrollArea* scroll)
+    : QWidget(host),
+      clock_(clock),
+      config_(std::move(config)),
+      steps_(std::move(steps)),
+      onFinish_(std::move(onFinish)),
+      host_(host),
+      scroll_(scroll),
+      advanceTimer_(clock, this),
+      scrollTimer_(clock, this) {
+    setObjectName(QStringLiteral("coachMarkOverlay"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (host) {
+        // The layer lets taps through to the pages; while a tour runs it takes them all.
+        hostWasTransparent_ = host->testAttribute(Qt::WA_TransparentForMouseEvents);
+        host->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+    }
+    ticker_ = std::make_unique<CoachTicker>(clock_, this, 16, [this] {
+        if (scrollRun_ && scroll_) {
+            const qreal t = clamp01(qreal(clock_.now() - scrollRun_->start) / scrollMs);
+            const int value = scrollRun_->from + int(std::lround((scrollRun_->to - scrollRun_->from) * kEaseInOut(t)));
+            scroll_->verticalScrollBar()->setValue(value);
+            if (t >= 1) scrollRun_.reset();
+        }
+        if (swipeStart_ >= 0) update();
+        if (!scrollRun_ && swipeStart_ < 0) ticker_->stop();
+    });
+    if (steps_.isEmpty()) {
+        // Nothing to explain: nothing shown, nothing caught.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        return;
+    }
+    skip_ = new QPushButton(QStringLiteral("Bỏ qua"), this);
+    skip_->setObjectName(QStringLiteral("coachMarkSkip"));
+    skip_->setCursor(Qt::PointingHandCursor);
+    skip_->setFlat(true);
+    skip_->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; font-weight: 700; font-size: 14px; text-decoration: underline;"
+        " background: rgba(0,0,0,115); border: none; border-radius: 18px; padding: 8px 18px; }"
+        "QPushButton:hover { background: rgba(0,0,0,150); }"));
+    connect(skip_, &QPushButton::clicked, this, [this] {
+        if (onFinish_) onFinish_();
+    });
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("coachMarkHint"));
+    hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setStyleSheet(QStringLiteral(
+        "color: rgba(255,255,255,178); font-size: 14px; font-weight: 500; font-style: italic; background: transparent;"));
+    bubble_ = new CompanionChatBubble(clock_, this);
+    bubble_->setOnTextComplete([this] { onTextComplete(); });
+    showStep();
+    runStepMotion();
+    raise();
+    show();
+}
+
+CoachMarkOverlay::~CoachMarkOverlay() {
+    if (host_) {
+        host_->removeEventFilter(this);
+        bool others = false;
+        for (auto* o : host_->findChildren<CoachMarkOverlay*>(Qt::FindDirectChildrenOnly))
+            if (o != this) others = true;
+        if (!others) host_->setAttribute(Qt::WA_TransparentForMouseEvents, hostWasTransparent_);
+    }
+}
+
+CoachMarkOverlay* CoachMarkOverlay::home(CoachClock& clock, const HomeTutorialTargets& targets,
+                                         const QList<HomeTutorialStep>& steps, std::function<void()> onFinish,
+                                         QWidget* host) {
+    QList<CoachMarkStep> marks;
+    const HomeTutorialTargets* t = &targets;
+    for (const auto& s : steps) {
+        const HomeTutorialTarget target = s.target;
+        marks.append({[t, target] { return t->view(target); }, s.text, BubbleTailDirection::left, false});
+    }
+    return new CoachMarkOverlay(clock, CoachMarkConfig::home(), marks, std::move(onFinish), host);
+}
+
+QRectF CoachMarkOverlay::targetRect() const {
+    if (steps_.isEmpty()) return {};
+    const CoachMarkStep& step = steps_[index_];
+    if (!step.target || step.swipeHint) return {};
+    const QRectF fallback(width() / 2.0 - 50, height() / 2.0 - 50, 100, 100);
+    QWidget* view = step.target();
+    if (!view || !view->isVisible() || view->width() <= 0 || view->height() <= 0) return fallback;
+    const QRectF shown = visiblePart(view, const_cast<CoachMarkOverlay*>(this));
+    if (shown.isEmpty() || !shown.intersects(QRectF(rect()))) return fallback;
+    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    return QRectF(view->mapTo(view->window(), QPoint(0, 0)) - origin, view->size());
+}
+
+void CoachMarkOverlay::revealTarget(QWidget* target) {
+    for (QWidget* w = target->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            area->ensureWidgetVisible(target, 0, 0);
+            break;
+        }
+        if (w->isWindow()) break;
+    }
+}
+
+void CoachMarkOverlay::showStep() {
+    const CoachMarkStep& step = steps_[index_];
+    const bool swipe = config_.swipeSteps && step.swipeHint;
+    if (!swipe && step.target)
+        if (QWidget* view = step.target()) revealTarget(view);
+    hint_->setText(swipe ? QStringLiteral("Chạm để hoàn tất") : QStringLiteral("Chạm vào màn hình để tiếp tục"));
+    layoutStep();
+    update();
+}
+
+void CoachMarkOverlay::layoutStep() {
+    if (steps_.isEmpty() || !bubble_) return;
+    const CoachMarkStep& step = steps_[index_];
+    const bool swipe = config_.swipeSteps && step.swipeHint;
+    CompanionChatBubble::Params params;
+    params.key = config_.keyPrefix + QString::number(index_);
+    params.text = step.text;
+    params.showAvatar = true;
+    params.isTyping = false;
+    params.showFullText = fullText_;
+    const QRectF target = targetRect();
+    const qreal w = width(), h = height();
+    bool alignRight = false;
+    if (swipe) {
+        params.tailDirection = step.tailDirection;
+        params.tailOffset = 0.5;
+    } else {
+        alignRight = target.center().x() > w / 2;
+        params.tailDirection = alignRight ? BubbleTailDirection::left : BubbleTailDirection::right;
+        params.tailOffset = 0.25;
+    }
+    bubble_->setMaxBubbleWidth(std::min(w * 0.8, 560.0));
+    bubble_->setParams(params);
+    const int avail = std::max(0, int(w) - 32);
+    const int bw = std::min(avail, bubble_->sizeHint().width());
+    const int bh = bubble_->heightForWidth(bw);
+    int x = 16, y = 0;
+    if (swipe) {
+        x = int((w - bw) / 2);
+        y = int(h * 0.2);
+    } else {
+        x = alignRight ? int(w) - 16 - bw : 16;
+        y = target.center().y() < h / 2.2 ? int(target.bottom() + 12) : int(target.top() - 12 - bh);
+        y = std::clamp(y, 8, std::max(8, int(h) - bh - 8));
+    }
+    bubble_->setGeometry(x, y, bw, bh);
+    skip_->adjustSize();
+    skip_->move(int(w) - 16 - skip_->width(), 16);
+    hint_->setGeometry(0, int(h) - 24 - 24, int(w), 24);
+    skip_->raise();
+}
+
+void CoachMarkOverlay::runStepMotion() {
+    if (!config_.swipeSteps || steps_.isEmpty()) return;
+    const CoachMarkStep& step = steps_[index_];
+    if (!step.swipeHint) {
+        swipeStart_ = -1;
+        scrollTimer_.cancel();
+        update();
+        return;
+    }
+    swipeStart_ = clock_.now();
+    ticker_->start();
+    QPointer<CoachMarkOverlay> self(this);
+    scrollTimer_.start(scrollDelayMs, [this] {
+        if (!scroll_ || !scroll_->isVisible()) return;
+        scrollRun_ = ScrollRun{clock_.now(), scroll_->verticalScrollBar()->value(), config_.swipeScrollTo};
+        ticker_->start();
+    });
+}
+
+qreal CoachMarkOverlay::swipeOffset() const {
+    if (swipeStart_ < 0) return 0;
+    const qreal v = qreal((clock_.now() - swipeStart_) % swipeCycleMs) / swipeCycleMs;
+    return 150 * kEaseInOut(v);
+}
+
+qreal CoachMarkOverlay::swipeOpacity() const { return std::clamp(1 - swipeOffset() / 150, 0.0, 1.0); }
+
+void CoachMarkOverlay::tap() {
+    if (steps_.isEmpty()) return;
+    if (!ready_) {
+        fullText_ = true;
+        ready_ = true;
+        layoutStep();
+        return;
+    }
+    advance();
+}
+
+void CoachMarkOverlay::advance() {
+    advanceTimer_.cancel();
+    if (index_ + 1 < steps_.size()) {
+        ++index_;
+        ready_ = false;
+        fullText_ = false;
+        showStep();
+        runStepMotion();
+        return;
+    }
+    if (onFinish_) onFinish_();
+}
+
+void CoachMarkOverlay::onTextComplete() {
+    QPointer<CoachMarkOverlay> self(this);
+    const int step = index_;
+    clock_.schedule(0, this, [this, step] {
+        if (ready_ || step != index_) return;
+        ready_ = true;
+        advanceTimer_.start(autoAdvanceMs, [this, step] {
+            if (index_ == step && ready_) advance();
+        });
+    });
+}
+
+void CoachMarkOverlay::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+void CoachMarkOverlay::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (rect().contains(e->position().toPoint())) tap();
+}
+
+bool CoachMarkOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::Resize) {
+        setGeometry(host_->rect());
+        layoutStep();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CoachMarkOverlay::paintEvent(QPaintEvent*) {
+    if (steps_.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const CoachMarkStep& step = steps_[index_];
+    const bool swipe = config_.swipeSteps && step.swipeHint;
+    if (swipe) {
+        TutorialScrimPainter{}.paint(p, size());
+        QFont icon(QStringLiteral("Material Icons"));
+        icon.setPixelSize(64);
+        p.setFont(icon);
+        QColor white(Qt::white);
+        white.setAlphaF(swipeOpacity());
+        p.setPen(white);
+        const qreal bottom = height() * 0.7 - swipeOffset();
+        p.drawText(QRectF(width() / 2.0 - 40, bottom - 80, 80, 80), Qt::AlignCenter, iconGlyph(0xF0245));
+        return;
+    }
+    TutorialSpotlightPainter painter;
+    painter.target = targetRect();
+    painter.variant = config_.variant;
+    painter.paint(p, size());
+}
+
+}  // namespace pelvaro
+
+#include "moc_coach_mark_overlay.cpp"

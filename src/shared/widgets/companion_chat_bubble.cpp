@@ -1,0 +1,364 @@
+#include "shared/widgets/companion_chat_bubble.h"
+
+#include "board/easing.h"
+#include "core/asset_paths.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr qreal kPadH = 14;
+constexpr qreal kPadV = 10;
+constexpr qreal kGap = 12;
+const QColor kInk(0x3E, 0x27, 0x23);
+
+int countCodePoints(const QString& s) { return int(s.toUcs4().size()); }
+
+QString firstCodePoints(const QString& s, int n) {
+    const auto all = s.toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(all.constData()), std::min<qsizetype>(n, all.size()));
+}
+
+qreal wrappedHeight(const QString& text, const QFont& font, qreal width) {
+    if (text.isEmpty()) return QFontMetricsF(font).height() * 1.3;
+    QTextLayout layout(text, font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    const qreal lineH = QFontMetricsF(font).height() * 1.3;
+    int lines = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines * lineH;
+}
+
+qreal naturalWidth(const QString& text, const QFont& font) {
+    qreal w = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        w = std::max(w, QFontMetricsF(font).horizontalAdvance(line));
+    return std::ceil(w) + 1;
+}
+
+}  // namespace
+
+qreal TypingIndicator::dotOpacity(int i, qreal v) {
+    const qreal t = std::clamp(v - 0.15 * i, 0.0, 1.0);
+    const qreal a = t < 0.5 ? t / 0.5 : (1 - t) / 0.5;
+    return std::clamp(a, 0.2, 1.0);
+}
+
+void TypingIndicator::paint(QPainter& p, QPointF topLeft, const QColor& color, qreal v) {
+    p.save();
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        QColor c = color;
+        c.setAlphaF(dotOpacity(i, v));
+        p.setBrush(c);
+        const qreal x = topLeft.x() + i * (dotSize + 2 * dotGap) + dotGap;
+        p.drawEllipse(QRectF(x, topLeft.y(), dotSize, dotSize));
+    }
+    p.restore();
+}
+
+QImage companionAvatarImage() {
+    static const QImage image(assetPath(QStringLiteral("images/Patterns/NinavelAvatar.webp")));
+    return image;
+}
+
+void paintCompanionAvatar(QPainter& p, const QRectF& circle, const QImage& image) {
+    p.save();
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    p.setClipPath(clip);
+    if (image.isNull()) {
+        p.fillPath(clip, QColor(0xF3, 0xE4, 0xC4));
+    } else {
+        const qreal s = std::max(circle.width() / image.width(), circle.height() / image.height());
+        const QSizeF size(image.width() * s, image.height() * s);
+        p.drawImage(QRectF(circle.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
+    }
+    p.restore();
+}
+
+CompanionChatBubble::CompanionChatBubble(CoachClock& clock, QWidget* parent)
+    : QWidget(parent), clock_(clock), avatar_(companionAvatarImage()) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    entranceStart_ = clock_.now();
+    typeStart_ = entranceStart_;
+    ticker_ = std::make_unique<CoachTicker>(clock_, this, 16, [this] { tick(); });
+    ticker_->start();
+}
+
+CompanionChatBubble::~CompanionChatBubble() = default;
+
+void CompanionChatBubble::setParams(const Params& params) {
+    const bool newKey = params.key != params_.key;
+    const bool newText = newKey || params.text != params_.text || (params_.isTyping && !params.isTyping);
+    const bool geometryChanged = newText || params.showAvatar != params_.showAvatar ||
+                                 params.isTyping != params_.isTyping || params.tailDirection != params_.tailDirection;
+    params_ = params;
+    if (newKey) entranceStart_ = clock_.now();
+    if (newText) {
+        typeStart_ = clock_.now();
+        completed_ = false;
+    }
+    if (geometryChanged) updateGeometry();
+    ticker_->start();
+    checkComplete();
+    update();
+}
+
+void CompanionChatBubble::setMaxBubbleWidth(qreal width) {
+    maxBubbleWidth_ = width;
+    updateGeometry();
+}
+
+qreal CompanionChatBubble::elapsed(qint64 since) const { return qreal(clock_.now() - since); }
+
+qreal CompanionChatBubble::entranceOpacity() const {
+    const qreal u = clamp01((elapsed(entranceStart_) / entranceMs - 0.4) / 0.6);
+    return CubicEase{0.42, 0, 1, 1}(u);
+}
+
+qreal CompanionChatBubble::entranceScale() const {
+    const qreal u = clamp01((elapsed(entranceStart_) / entranceMs - 0.4) / 0.6);
+    return 0.7 + 0.3 * kEaseOutBack(u);
+}
+
+qreal CompanionChatBubble::entranceSlide() const {
+    const qreal u = clamp01((elapsed(entranceStart_) / entranceMs - 0.4) / 0.6);
+    return 20 * (1 - kEaseOutCubic(u));
+}
+
+int CompanionChatBubble::shownCharacters() const {
+    const int total = countCodePoints(params_.text);
+    if (params_.showFullText) return total;
+    const qreal t = elapsed(typeStart_) - typeDelayMs;
+    if (t < 0) return 0;
+    return std::min(total, int(t / charMs) + 1);
+}
+
+QString CompanionChatBubble::visibleText() const {
+    if (params_.isTyping) return {};
+    return firstCodePoints(params_.text, shownCharacters());
+}
+
+qreal CompanionChatBubble::avatarScale() const {
+    if (!params_.isTyping) return 1;
+    const qreal phase = std::fmod(elapsed(typeStart_), 1800.0) / 900.0;  // 0…2
+    const qreal v = phase <= 1 ? phase : 2 - phase;
+    return 1 + 0.08 * v;
+}
+
+QFont CompanionChatBubble::textFont() const {
+    QFont f = font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::Bold);
+    return f;
+}
+
+QSizeF CompanionChatBubble::bubbleSizeFor(qreal maxBox) const {
+    if (params_.isTyping) return {TypingIndicator::size().width() + 2 * kPadH, 13 * 1.3 + 2 * kPadV};
+    const QFont f = textFont();
+    const qreal innerMax = std::max<qreal>(20, maxBox - 2 * kPadH);
+    const qreal inner = std::min(innerMax, naturalWidth(params_.text, f));
+    return {inner + 2 * kPadH, wrappedHeight(params_.text, f, inner) + 2 * kPadV};
+}
+
+static QMarginsF tailMargins(BubbleTailDirection d) {
+    switch (d) {
+    case BubbleTailDirection::left: return {14, 0, 0, 0};
+    case BubbleTailDirection::right: return {0, 0, 14, 0};
+    case BubbleTailDirection::top: return {0, 18, 0, 0};
+    }
+    return {};
+}
+
+int CompanionChatBubble::heightForWidth(int width) const {
+    const QMarginsF tail = tailMargins(params_.tailDirection);
+    const qreal avatar = params_.showAvatar ? avatarSize + kGap : 0;
+    qreal maxBox = width - avatar - tail.left() - tail.right();
+    if (maxBubbleWidth_ >= 0) maxBox = std::min(maxBox, maxBubbleWidth_);
+    const QSizeF box = bubbleSizeFor(std::max<qreal>(0, maxBox));
+    qreal h = box.height() + tail.top();
+    if (params_.showAvatar) h = std::max(h, avatarSize + 8);
+    return int(std::ceil(h)) + 24;  // room for the shadow
+}
+
+QSize CompanionChatBubble::sizeHint() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal screenW = parentWidget() ? parentWidget()->width() : (screen ? screen->size().width() : 800);
+    const qreal maxBox = maxBubbleWidth_ >= 0 ? maxBubbleWidth_ : std::max<qreal>(0, screenW * 0.8);
+    const QMarginsF tail = tailMargins(params_.tailDirection);
+    const QSizeF box = bubbleSizeFor(maxBox);
+    const qreal avatar = params_.showAvatar ? avatarSize + kGap : 0;
+    const int w = int(std::ceil(box.width() + tail.left() + tail.right() + avatar)) + 16;
+    return {w, heightForWidth(w)};
+}
+
+QRectF CompanionChatBubble::bubbleRect() const {
+    const QMarginsF tail = tailMargins(params_.tailDirection);
+    const qreal avatar = params_.showAvatar ? avatarSize + kGap : 0;
+    qreal maxBox = width() - avatar - tail.left() - tail.right() - 16;
+    if (maxBubbleWidth_ >= 0) maxBox = std::min(maxBox, maxBubbleWidth_);
+    const QSizeF box = bubbleSizeFor(std::max<qreal>(0, maxBox));
+    qreal x = 8 + tail.left();
+    if (params_.showAvatar && params_.tailDirection == BubbleTailDirection::left) x += avatar;
+    // Right tails and avatars hug the right end when the row is wider than the bubble.
+    if (params_.tailDirection != BubbleTailDirection::left && params_.tailDirection != BubbleTailDirection::top)
+        x = width() - 8 - avatar - tail.right() - box.width();
+    qreal y = 4 + tail.top();
+    if (params_.showAvatar) y = std::max(y, 4 + (avatarSize - box.height()) / 2);
+    return {QPointF(x, y), box};
+}
+
+QRectF CompanionChatBubble::textArea(const QRectF& box) const {
+    return box.adjusted(kPadH, kPadV, -kPadH, -kPadV);
+}
+
+void CompanionChatBubble::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    update();
+}
+
+void CompanionChatBubble::tick() {
+    checkComplete();
+    update();
+    const bool entering = elapsed(entranceStart_) < entranceMs;
+    const bool typing = !params_.isTyping && shownCharacters() < countCodePoints(params_.text);
+    if (!entering && !typing && !params_.isTyping) ticker_->stop();
+}
+
+void CompanionChatBubble::checkComplete() {
+    // A bubble with nothing to say has nothing to complete.
+    if (completed_ || params_.isTyping || params_.text.isEmpty()) return;
+    if (shownCharacters() < countCodePoints(params_.text)) return;
+    completed_ = true;
+    if (onComplete_) {
+        auto call = onComplete_;
+        call();
+    }
+}
+
+void CompanionChatBubble::paintEvent(QPaintEvent*) {
+    const qreal opacity = entranceOpacity();
+    if (opacity <= 0) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(opacity);
+    const QRectF box = bubbleRect();
+    // Entrance: slide and scale about the side that carries the tail.
+    const qreal s = entranceSlide();
+    QPointF offset;
+    QPointF origin;
+    switch (params_.tailDirection) {
+    case BubbleTailDirection::left:
+        offset = {-s, 0};
+        origin = {box.left(), box.center().y()};
+        break;
+    case BubbleTailDirection::top:
+        offset = {s, s};
+        origin = box.topLeft();
+        break;
+    case BubbleTailDirection::right:
+        offset = {s, 0};
+        origin = {box.right(), box.center().y()};
+        break;
+    }
+    const qreal scale = entranceScale();
+    p.translate(offset + origin);
+    p.scale(scale, scale);
+    p.translate(-origin);
+
+    if (params_.showAvatar) {
+        const qreal a = avatarScale() * avatarSize;
+        const qreal ax = params_.tailDirection == BubbleTailDirection::left ? box.left() - 14 - kGap - avatarSize
+                                                                             : box.right() + 14 + kGap;
+        const QRectF circle(ax + (avatarSize - a) / 2, box.center().y() - a / 2, a, a);
+        QColor glow = palette().color(QPalette::Highlight);
+        for (int i = 4; i >= 1; --i) {
+            glow.setAlphaF(0.35 / 4);
+            p.setPen(Qt::NoPen);
+            p.setBrush(glow);
+            p.drawEllipse(circle.adjusted(-i * 2.5 + 1, -i * 2.5 + 1, i * 2.5 - 1, i * 2.5 - 1));
+        }
+        paintCompanionAvatar(p, circle, avatar_);
+    }
+
+    SpeechBubbleBorder border;
+    border.radius = 16;
+    border.tailWidth = 14;
+    border.tailHeight = 18;
+    border.tailPosition = params_.tailOffset;
+    border.tailSide = params_.tailDirection;
+    border.side = {QColor(0xD4, 0xAF, 0x37), 0.5, true};
+    // The border's rectangle holds the tail; the body is the box.
+    const QRectF outline = box.marginsAdded(border.insets());
+    const QPainterPath path = border.outerPath(outline);
+    // Soft shadow: black at 15 %, offset (0, 8), blur 16, drawn as widening rings.
+    p.save();
+    p.translate(0, 8);
+    for (int i = 8; i >= 1; --i) {
+        QPen pen(QColor(0, 0, 0, int(255 * 0.15 / 8)), i * 2.0);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.strokePath(path, pen);
+    }
+    p.fillPath(path, QColor(0, 0, 0, int(255 * 0.15)));
+    p.restore();
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, QColor(0xFE, 0xFD, 0xF7));
+    fill.setColorAt(1, QColor(0xFF, 0xF7, 0xDF));
+    p.fillPath(path, fill);
+    border.paint(p, outline);
+
+    const QRectF area = textArea(box);
+    if (params_.isTyping) {
+        const qreal v = std::fmod(elapsed(typeStart_), qreal(TypingIndicator::cycleMs)) / TypingIndicator::cycleMs;
+        TypingIndicator::paint(p, QPointF(area.left(), area.center().y() - TypingIndicator::dotSize / 2), kInk, v);
+        return;
+    }
+    const QString shown = visibleText();
+    if (shown.isEmpty()) return;
+    const QFont f = textFont();
+    QTextLayout layout(shown, f);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    const qreal lineH = QFontMetricsF(f).height() * 1.3;
+    layout.beginLayout();
+    qreal y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(area.width());
+        line.setPosition(QPointF(0, y + (lineH - line.height()) / 2));
+        y += lineH;
+    }
+    layout.endLayout();
+    p.setPen(kInk);
+    layout.draw(&p, area.topLeft());
+}
+
+}  // namespace pelvaro
+
+#include "moc_companion_chat_bubble.cpp"

@@ -1,0 +1,97 @@
+#pragma once
+
+// The companion's speech bubble: the text typed out after an entrance, or the
+// three typing dots, with her round portrait beside it when asked.
+
+#include "shared/coach_marks/coach_clock.h"
+#include "shared/widgets/speech_bubble_border.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace pelvaro {
+
+// Three dots lighting up one after the other on a 960 ms cycle.
+struct TypingIndicator {
+    static constexpr int cycleMs = 960;
+    static constexpr qreal dotSize = 7;
+    static constexpr qreal dotGap = 3;  // each side
+    // Opacity of dot i (0…2) at controller value v (0…1).
+    static qreal dotOpacity(int i, qreal v);
+    static QSizeF size() { return {3 * (dotSize + 2 * dotGap), dotSize}; }
+    static void paint(QPainter& p, QPointF topLeft, const QColor& color, qreal v);
+};
+
+class CompanionChatBubble : public QWidget {
+    Q_OBJECT
+public:
+    struct Params {
+        QString key;
+        QString text;
+        bool isTyping = false;
+        bool showAvatar = false;
+        qreal tailOffset = 0.25;
+        BubbleTailDirection tailDirection = BubbleTailDirection::left;
+        bool showFullText = false;
+    };
+    static constexpr int entranceMs = 700;
+    static constexpr int typeDelayMs = 400;
+    static constexpr int charMs = 30;
+    static constexpr qreal avatarSize = 72;
+
+    CompanionChatBubble(CoachClock& clock, QWidget* parent = nullptr);
+    ~CompanionChatBubble() override;
+
+    // A new key replays the entrance; a new text types again; the rest applies as is.
+    void setParams(const Params& params);
+    const Params& params() const { return params_; }
+    void setOnTextComplete(std::function<void()> onComplete) { onComplete_ = std::move(onComplete); }
+    // The widest the bubble box may be (80 % of the screen by default).
+    void setMaxBubbleWidth(qreal width);
+
+    // The entrance as drawn now.
+    qreal entranceOpacity() const;
+    qreal entranceScale() const;
+    qreal entranceSlide() const;
+    int shownCharacters() const;
+    QString visibleText() const;
+    bool textComplete() const { return completed_; }
+    qreal avatarScale() const;
+    // The bubble box in widget coordinates (the tail outside it).
+    QRectF bubbleRect() const;
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    qreal elapsed(qint64 since) const;
+    QSizeF bubbleSizeFor(qreal maxBox) const;
+    QRectF textArea(const QRectF& box) const;
+    QFont textFont() const;
+    void tick();
+    void checkComplete();
+
+    CoachClock& clock_;
+    Params params_;
+    std::function<void()> onComplete_;
+    qint64 entranceStart_ = 0;
+    qint64 typeStart_ = 0;
+    bool completed_ = false;
+    qreal maxBubbleWidth_ = -1;
+    std::unique_ptr<CoachTicker> ticker_;
+    QImage avatar_;
+};
+
+// The companion's round portrait (cover), shared by the bubble and the name plate.
+QImage companionAvatarImage();
+void paintCompanionAvatar(QPainter& p, const QRectF& circle, const QImage& image);
+
+}  // namespace pelvaro

@@ -1,0 +1,625 @@
+// The first-run onboarding and the coach-mark tours: the controller's phases,
+// timers and move choice on a stepped clock, the guided board's guidance, the
+// companion's bubble, the coach-mark overlay, the home and profile tours, and
+// screenshots of each phase and tour in both themes and languages.
+#include "app/home/home_tutorial.h"
+#include "app/onboarding/onboarding_controller.h"
+#include "app/onboarding/onboarding_screen.h"
+#include "app/profile/profile_screen.h"
+#include "app/profile/profile_tutorial.h"
+#include "board/xiangqi_board_v2.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/theme_controller.h"
+#include "fake_key_stores.h"
+#include "screenshots.h"
+#include "services/network_providers.h"
+#include "shared/coach_marks/coach_clock.h"
+#include "shared/coach_marks/tutorial_flags.h"
+#include "shared/widgets/coach_mark_overlay.h"
+#include "shared/widgets/companion_chat_bubble.h"
+#include "shell/router.h"
+#include "shell/shell_state.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace pelvaro;
+using testsupport::saveScreenshotIfAsked;
+
+namespace {
+
+struct ControllerWorld {
+    QTemporaryDir dir;
+    ManualCoachClock clock;
+    std::shared_ptr<LocalStore> store = std::make_shared<LocalStore>(dir.path());
+    std::shared_ptr<RecordingAnalyticsBackend> events = std::make_shared<RecordingAnalyticsBackend>();
+    double r = 0.5;
+    OnboardingController controller{clock, store, std::make_shared<AppAnalytics>(events), [this] { return r; }};
+
+    QStringList steps() const {
+        QStringList out;
+        for (const auto& e : events->events)
+            if (e.name == "onboarding_step_reached") out << QString::fromStdString(e.parameters["step"].get<std::string>());
+        return out;
+    }
+    bool storedCompleted() const { return store->getBool("onboarding_completed").value_or(false); }
+    // Greeting and reward dwell through to the game.
+    void reachGameplay() {
+        controller.onBubbleComplete();
+        clock.advance(1500);
+        controller.onBubbleComplete();
+        clock.advance(1500);
+        clock.advance(300);
+    }
+};
+
+BoardSquare sq(const char* text) { return parseAlgebraicSquare(text); }
+
+// A whole app-like window: the page under test and the overlay layer above it.
+struct Window {
+    QWidget root;
+    QWidget* host = nullptr;
+    explicit Window(QWidget* page, QSize size = {1280, 720}) {
+        root.resize(size);
+        page->setParent(&root);
+        page->setGeometry(root.rect());
+        host = new QWidget(&root);
+        host->setObjectName("overlayHost");
+        host->setAttribute(Qt::WA_TransparentForMouseEvents);
+        host->setGeometry(root.rect());
+        root.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+class OnboardingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppFonts::load(); }
+
+    void quickTapsSkipTheDwellsAndTheFirstTimerNeverFires() {
+        ControllerWorld w;
+        w.controller.onScreenTap();  // completes the greeting's text, starts the dwell
+        QVERIFY(w.controller.state().bubbleComplete);
+        w.controller.onScreenTap();  // moves on at once
+        QCOMPARE(w.controller.state().phase, OnboardingPhase::reward);
+        QVERIFY(!w.controller.state().bubbleComplete);
+        w.clock.advance(1600);  // the greeting's dwell would have fired by now
+        QCOMPARE(w.controller.state().phase, OnboardingPhase::reward);
+        QCOMPARE(w.steps(), QStringList{"reward"});
+    }
+
+    void withoutTapsEveryPhasePlaysInTurn() {
+        ControllerWorld w;
+        w.controller.onBubbleComplete();
+        w.clock.advance(1499);
+        QCOMPARE(w.controller.state().phase, OnboardingPhase::greeting);
+        w.clock.advance(1);
+        QCOMPARE(w.controller.state().phase, OnboardingPhase::reward);
+        w.controller.onBubbleComplete();
+        w.controller.onBubbleComplete();  // a second report changes nothing
+        w.clock.advance(1500);
+        QCOMPARE(w.controller.state().phase, OnboardingPhase::gameplay);
+        QCOMPARE(w.controller.state().step, 0);
+        QVERIFY(w.controller.state().suggestionPending);
+        w.clock.advance(300);
+        QCOMPARE(w.controller.state().suggestedMove, std::optional<QString>("h2e2"));
+        QVERIFY(w.controller.board().arrows().isEmpty());  // no arrow before step 2
+        // The user's move, then the companion's.
+        QVERIFY(w.controller.board().tryMoveWithRules(sq("h2"), sq("e2")));
+        w.controller.onUserMoved();
+        QCOMPARE(w.controller.state().step, 1);
+        QCOMPARE(w.controller.state().suggestedMove, std::nullopt);
+        QCOMPARE(w.controller.pickCompanionMove(), std::optional<QString>("b7e7"));
+        QVERIFY(applyUciMove(w.controller.board(), "b7e7"));
+        w.controller.advanceBubble();
+        QCOMPARE(w.controller.state().phase, OnboardingPhase::celebration);
+        w.controller.onBubbleComplete();
+        w.clock.advance(1999);
+        QVERIFY(!w.controller.state().completed);
+        w.clock.advance(1);
+        QVERIFY(w.controller.state().completed);
+        QVERIFY(w.storedCompleted());
+        QCOMPARE(w.steps(), (QStringList{"reward", "gameplay", "celebration"}));
+        // The idle timer was cancelled with the end.
+        QCOMPARE(w.clock.pending(), 0);
+    }
+
+    void skipInEveryPhaseEndsAtOnce_data() {
+        QTest::addColumn<int>("phase");
+        for (auto p : enumValues<OnboardingPhase>()) QTest::newRow(enumName(p).toLatin1()) << enumIndex(p);
+    }
+    void skipInEveryPhaseEndsAtOnce() {
+        QFETCH(int, phase);
+        ControllerWorld w;
+        while (enumIndex(w.controller.state().phase) < phase) {
+            if (w.controller.state().phase == OnboardingPhase::gameplay) {
+                w.controller.restartPhase();
+                continue;
+            }
+            w.controller.onScreenTap();
+            w.controller.onScreenTap();
+        }
+        w.controller.onScreenTap();  // a pending dwell
+        const auto before = w.events->events.size();
+        int changes = 0;
+        connect(&w.controller, &OnboardingController::stateChanged, [&] { ++changes; });
+        w.controller.skip();
+        QVERIFY(w.controller.state().completed);
+        QVERIFY(w.storedCompleted());
+        QCOMPARE(w.events->events.size(), before + 1);
+        QCOMPARE(w.steps().last(), QString("skipped"));
+        changes = 0;
+        w.clock.advance(20000);
+        QCOMPARE(changes, 0);
+    }
+
+    void companionReplies() {
+        // Another first move: the scripted reply still comes when legal.
+        {
+            ControllerWorld w;
+            w.reachGameplay();
+            QVERIFY(w.controller.board().tryMoveWithRules(sq("b2"), sq("e2")));
+            w.controller.onUserMoved();
+            QCOMPARE(w.controller.pickCompanionMove(), std::optional<QString>("b7e7"));
+        }
+        // No legal scripted reply: r >= 0.2 takes the first move to a central square.
+        {
+            ControllerWorld w;
+            w.reachGameplay();
+            QVERIFY(w.controller.board().tryMoveWithRules(sq("h2"), sq("e2")));
+            w.controller.onUserMoved();
+            QVERIFY(applyUciMove(w.controller.board(), "b7b6"));  // b7 leaves: no "b7e7"
+            QVERIFY(applyUciMove(w.controller.board(), "a0a1"));
+            w.r = 0.25;
+            const QStringList legal = w.controller.legalMovesIccs();
+            QString expected;
+            for (const QString& m : legal)
+                if (QStringList{"e4", "e5", "d4", "d5", "c3", "c6", "f3", "f6"}.contains(m.mid(2, 2))) {
+                    expected = m;
+                    break;
+                }
+            QVERIFY(!expected.isEmpty());
+            QCOMPARE(w.controller.pickCompanionMove(), std::optional<QString>(expected));
+            // r < 0.2: a random move of the list.
+            w.r = 0.1;
+            QVERIFY(legal.contains(*w.controller.pickCompanionMove()));
+        }
+        // No legal move at all: nothing to suggest or reply.
+        {
+            ControllerWorld w;
+            w.reachGameplay();
+            w.controller.board().loadFromFen("3k5/4R4/4R4/9/9/9/9/9/9/4K4 b - - 0 1", true);
+            QCOMPARE(w.controller.legalMovesIccs(), QStringList());
+            QCOMPARE(w.controller.pickCompanionMove(), std::nullopt);
+        }
+        QCOMPARE(OnboardingController::pickShortMove({"a0a1"}, [] { return 0.9; }), QString("a0a1"));
+        QCOMPARE(OnboardingController::pickOpeningMove({"a0a1", "b0c2"}, [] { return 0.99; }), QString("b0c2"));
+    }
+
+    void guidanceOfTheBoard() {
+        ControllerWorld w;
+        auto& c = w.controller;
+        QCOMPARE(c.highlightSquares(std::nullopt), QList<BoardSquare>());  // greeting
+        QCOMPARE(c.pointingHand(50, 50), std::nullopt);
+        w.reachGameplay();
+        QCOMPARE(c.highlightSquares(std::nullopt), QList<BoardSquare>{sq("h2")});
+        auto hand = c.pointingHand(50, 40);
+        QVERIFY(hand);
+        QCOMPARE(hand->from, QPointF(7 * 50 + 25 - 20, 7 * 40 + 20));
+        c.selectSquare(sq("h2"));
+        QCOMPARE(c.pointingHand(50, 40)->from, OnboardingController::handAnchor(sq("e2"), 50, 40));
+        QCOMPARE(onboardingText(c.state(), false), QString::fromUtf8("Tap on the board where you want to move the piece 👆"));
+        QCOMPARE(onboardingText(c.state(), true),
+                 QString::fromUtf8("Hãy chạm vào vị trí trên bàn cờ mà bạn muốn di chuyển quân đến 👆"));
+        c.selectSquare(std::nullopt);
+        QCOMPARE(c.pointingHand(50, 40)->from, OnboardingController::handAnchor(sq("h2"), 50, 40));
+        c.selectSquare(sq("b2"));
+        QCOMPARE(c.pointingHand(50, 40), std::nullopt);
+        c.selectSquare(std::nullopt);
+        // Later steps of a longer script: arrows from step 2 and a gliding hand.
+        c.setGameplaySteps(10);
+        QVERIFY(c.board().tryMoveWithRules(sq("h2"), sq("e2")));
+        c.onUserMoved();
+        QCOMPARE(c.pointingHand(50, 40), std::nullopt);  // odd step
+        QVERIFY(applyUciMove(c.board(), *c.pickCompanionMove()));
+        c.advanceBubble();
+        w.clock.advance(300);
+        QCOMPARE(c.state().step, 2);
+        QCOMPARE(c.state().suggestedMove, std::optional<QString>("h0g2"));
+        QCOMPARE(c.board().arrows().size(), 1);
+        QCOMPARE(c.board().arrows()[0].from, sq("h0"));
+        hand = c.pointingHand(50, 40);
+        QVERIFY(hand && hand->glide);
+        QCOMPARE(hand->to, OnboardingController::handAnchor(sq("g2"), 50, 40));
+        QCOMPARE(c.highlightSquares(std::nullopt), QList<BoardSquare>{sq("h0")});
+        QCOMPARE(onboardingText(c.state(), false),
+                 QString("You can also swipe (drag and drop) the piece to your desired position for your next move!"));
+        // The idle hint after 10 s without a move.
+        QVERIFY(c.board().tryMoveWithRules(sq("h0"), sq("g2")));
+        c.onUserMoved();
+        QVERIFY(applyUciMove(c.board(), *c.pickCompanionMove()));
+        c.advanceBubble();
+        w.clock.advance(9999);
+        QVERIFY(!c.state().idleHint);
+        w.clock.advance(1);
+        QVERIFY(c.state().idleHint);
+        const auto arrow = c.idleArrow();
+        QVERIFY(arrow);
+        QCOMPARE(arrow->color, 0x88FF0000u);
+        QVERIFY(c.board().legalTargetsFor(arrow->from).contains(arrow->to));
+    }
+
+    void malformedSuggestionGivesNoHandAndDefaultHints() {
+        ControllerWorld w;
+        w.reachGameplay();
+        OnboardingState s = w.controller.state();
+        s.suggestedMove = "h2";
+        QCOMPARE(OnboardingController::pointingHandFor(s, 50, 40), std::nullopt);
+        const QList<BoardSquare> hints = OnboardingController::highlightSquaresFor(s, w.controller.board(), std::nullopt);
+        QVERIFY(hints.size() > 1);  // every Red piece that can move
+        QVERIFY(hints.contains(sq("h2")) && hints.contains(sq("a3")));
+        s.suggestedMove = "z9z8";
+        QCOMPARE(OnboardingController::pointingHandFor(s, 50, 40), std::nullopt);
+        QCOMPARE(OnboardingController::highlightSquaresFor(s, w.controller.board(), std::nullopt), hints);
+        // With a local selection the default hints are none.
+        QVERIFY(OnboardingController::highlightSquaresFor(s, w.controller.board(), sq("h2")).isEmpty());
+    }
+
+    void guidedBoardAtTheStart() {
+        QTemporaryDir dir;
+        ProviderContainer c({localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
+                             coachClockProvider.overrideWithValue(std::make_shared<ManualCoachClock>()),
+                             analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })});
+        setDefaultContainer(&c);
+        c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        auto* clock = static_cast<ManualCoachClock*>(c.read(coachClockProvider).get());
+        auto* screen = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
+        Window win(screen, {900, 1600});
+        GuidedFirstGame* game = screen->guidedGame();
+        XiangqiBoardV2* board = game->board();
+        // Greeting: the board ignores taps and the screen takes them.
+        QVERIFY(board->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // The greeting types out before it counts as complete (the hidden top bar says nothing yet).
+        clock->advance(1000);
+        QVERIFY(!screen->controller().state().bubbleComplete);
+        QCOMPARE(screen->companionBubble()->shownCharacters(), (1000 - 400) / 30 + 1);
+        for (int i = 0; i < 400 && !screen->controller().state().bubbleComplete; ++i) clock->advance(30);
+        QVERIFY(screen->controller().state().bubbleComplete);
+        QCOMPARE(screen->companionBubble()->visibleText(), screen->companionBubble()->params().text);
+        clock->advance(1500);
+        QCOMPARE(screen->controller().state().phase, OnboardingPhase::reward);
+        QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(450, 800));
+        QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(450, 800));
+        QCOMPARE(screen->controller().state().phase, OnboardingPhase::gameplay);
+        clock->advance(300);
+        QVERIFY(!board->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(board->params().highlightedSquares, QList<BoardSquare>{sq("h2")});
+        QVERIFY(game->hand()->isVisible());
+        // Select h2, then play e2.
+        QTest::mouseClick(board, Qt::LeftButton, {}, board->squareCentre(sq("h2")).toPoint());
+        QCOMPARE(screen->controller().state().selectedSquare, std::optional<BoardSquare>(sq("h2")));
+        QCOMPARE(screen->topBarBubble()->params().text,
+                 QString::fromUtf8("Tap on the board where you want to move the piece 👆"));
+        QTest::mouseClick(board, Qt::LeftButton, {}, board->squareCentre(sq("e2")).toPoint());
+        clock->advance(250);
+        QCOMPARE(screen->controller().state().step, 1);
+        QVERIFY(!game->hand()->isVisible());
+        QCOMPARE(screen->topBarBubble()->params().text, QString("Great! Now it's my turn!"));
+        // The reply 800 ms after the text is complete.
+        for (int i = 0; i < 3000 && !screen->controller().state().bubbleComplete; ++i) clock->advance(1);
+        QVERIFY(screen->controller().state().bubbleComplete);
+        clock->advance(790);
+        QVERIFY(!screen->controller().board().isRedToMove());
+        QVERIFY(screen->controller().state().isTyping);
+        clock->advance(12);
+        QCOMPARE(screen->controller().state().phase, OnboardingPhase::celebration);
+        QVERIFY(screen->controller().board().isRedToMove());
+        setDefaultContainer(nullptr);
+    }
+
+    void bubbleEntranceAndTyping() {
+        ManualCoachClock clock;
+        QWidget parent;
+        parent.resize(800, 400);
+        auto* bubble = new CompanionChatBubble(clock, &parent);
+        int completes = 0;
+        bubble->setOnTextComplete([&] { ++completes; });
+        bubble->setParams({"k1", "Hello", false, true, 0.25, BubbleTailDirection::left, false});
+        clock.advance(279);
+        QCOMPARE(bubble->entranceOpacity(), 0.0);
+        clock.advance(2);
+        QVERIFY(bubble->entranceOpacity() > 0);
+        QCOMPARE(bubble->shownCharacters(), 0);
+        clock.advance(400 - 281);
+        QCOMPARE(bubble->shownCharacters(), 1);
+        clock.advance(30);
+        QCOMPARE(bubble->shownCharacters(), 2);
+        clock.advance(300);
+        QCOMPARE(bubble->entranceOpacity(), 1.0);
+        QCOMPARE(bubble->visibleText(), QString("Hello"));
+        QCOMPARE(completes, 1);
+        // A new key replays the entrance; showFullText shows it at once.
+        bubble->setParams({"k2", "Again", false, true, 0.25, BubbleTailDirection::left, true});
+        QCOMPARE(bubble->entranceOpacity(), 0.0);
+        QCOMPARE(bubble->visibleText(), QString("Again"));
+        QCOMPARE(completes, 2);
+        // Typing dots light up one after the other.
+        QCOMPARE(TypingIndicator::dotOpacity(0, 0.5), 1.0);
+        QCOMPARE(TypingIndicator::dotOpacity(1, 0.0), 0.2);
+        QVERIFY(qFuzzyCompare(TypingIndicator::dotOpacity(1, 0.4), 0.5));
+        QVERIFY(hasIconGlyph(0xE09C));
+        QVERIFY(hasIconGlyph(0xF0245));
+    }
+
+    void overlayThreeSteps() {
+        ManualCoachClock clock;
+        auto* page = new QWidget;
+        auto* a = new QWidget(page);
+        a->setGeometry(900, 500, 200, 100);  // lower right quarter
+        Window win(page);
+        int finishes = 0;
+        QList<CoachMarkStep> steps{{[a] { return a; }, "One two", BubbleTailDirection::top, false},
+                                   {[] { return nullptr; }, "Three", BubbleTailDirection::top, false},
+                                   {[a] { return a; }, "Four", BubbleTailDirection::top, false}};
+        auto* o = new CoachMarkOverlay(clock, CoachMarkConfig::home(), steps, [&] { ++finishes; }, win.host);
+        QVERIFY(!win.host->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(o->targetRect(), QRectF(900, 500, 200, 100));
+        QVERIFY(o->bubble()->geometry().bottom() <= 500 - 12);
+        QCOMPARE(o->bubble()->geometry().right(), 1280 - 16 - 1);
+        QCOMPARE(o->bubble()->params().tailDirection, BubbleTailDirection::left);
+        clock.advance(450);
+        o->tap();  // shows the text whole
+        QVERIFY(o->showFullText());
+        QCOMPARE(o->stepIndex(), 0);
+        o->tap();
+        QCOMPARE(o->stepIndex(), 1);
+        // Unattached: the centred fallback.
+        QCOMPARE(o->targetRect(), QRectF(590, 310, 100, 100));
+        // Finished by itself: 6 s later the next step.
+        clock.advance(560);
+        QVERIFY(o->stepReady());
+        clock.advance(5950);
+        QCOMPARE(o->stepIndex(), 1);
+        clock.advance(40);
+        QCOMPARE(o->stepIndex(), 2);
+        // A tap during the 6 s advances; the timer then does nothing.
+        clock.advance(400 + 30 * 4 + 20);
+        o->tap();
+        QCOMPARE(finishes, 1);
+        clock.advance(7000);
+        QCOMPARE(finishes, 1);
+        QTest::mouseClick(o->skipButton(), Qt::LeftButton);
+        QCOMPARE(finishes, 2);  // the host's guard keeps it to one effect
+        delete o;
+        QVERIFY(win.host->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        // The last step's text finishing by itself ends the tour without a tap.
+        int ends = 0;
+        auto* last = new CoachMarkOverlay(clock, CoachMarkConfig::home(), {steps[0]}, [&] { ++ends; }, win.host);
+        clock.advance(400 + 30 * 7 + 20 + 6000);
+        QCOMPARE(ends, 1);
+        delete last;
+
+        // No steps: nothing shown or caught, never finished.
+        int none = 0;
+        auto* empty = new CoachMarkOverlay(clock, CoachMarkConfig::home(), {}, [&] { ++none; }, win.host);
+        empty->tap();
+        clock.advance(10000);
+        QCOMPARE(none, 0);
+        QVERIFY(empty->testAttribute(Qt::WA_TransparentForMouseEvents));
+        delete empty;
+    }
+
+    void overlayScrollsAHiddenTargetIn() {
+        ManualCoachClock clock;
+        auto* page = new QWidget;
+        auto* scroll = new QScrollArea(page);
+        scroll->setGeometry(0, 0, 1280, 720);
+        auto* content = new QWidget;
+        content->resize(1200, 3000);
+        auto* far = new QWidget(content);
+        far->setGeometry(100, 2500, 300, 120);
+        scroll->setWidget(content);
+        Window win(page);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        auto* o = new CoachMarkOverlay(clock, CoachMarkConfig::home(), {{[far] { return far; }, "Far", {}, false}}, {},
+                                       win.host);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        const QRectF r = o->targetRect();
+        QVERIFY2(QRectF(0, 0, 1280, 720).contains(r), qPrintable(QString("%1,%2").arg(r.x()).arg(r.y())));
+        delete o;
+    }
+
+    void homeTour() {
+        QTemporaryDir dir;
+        auto store = std::make_shared<LocalStore>(dir.path());
+        auto clock = std::make_shared<ManualCoachClock>();
+        ProviderContainer c({localStoreProvider.overrideWithValue(store), coachClockProvider.overrideWithValue(clock)});
+        setDefaultContainer(&c);
+        auto* shell = new QWidget;
+        Window win(shell);
+        auto targets = c.read(homeTutorialTargetsProvider);
+        auto* card = new QWidget(shell);
+        card->setGeometry(40, 40, 200, 120);
+        card->show();
+        targets->attach(HomeTutorialTarget::ai, card);
+        // Tab 1 within the 600 ms: nothing, the flag unset.
+        {
+            HomeTutorial tour(c, shell);
+            tour.schedule();
+            c.set(homeTabIndexProvider, 1);
+            clock->advance(600);
+            QVERIFY(!tour.overlay());
+            QVERIFY(!c.read(tutorialFlagsProvider)->hasShownHomeTutorial());
+        }
+        c.set(homeTabIndexProvider, 2);
+        HomeTutorial tour(c, shell);
+        tour.schedule();
+        clock->advance(599);
+        QVERIFY(!tour.overlay());
+        clock->advance(1);
+        QVERIFY(tour.overlay());
+        QCOMPARE(tour.overlay()->targetRect(), QRectF(40, 40, 200, 120));
+        for (int i = 0; i < 5; ++i) {
+            tour.overlay()->tap();
+            tour.overlay()->tap();
+        }
+        QVERIFY(c.read(tutorialFlagsProvider)->hasShownHomeTutorial());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!win.host->findChild<CoachMarkOverlay*>());
+        tour.finish();  // a second finish does nothing
+        // Flag true: nothing next time.
+        HomeTutorial again(c, shell);
+        again.schedule();
+        clock->advance(1000);
+        QVERIFY(!again.overlay());
+        setDefaultContainer(nullptr);
+    }
+
+    void profileTour() {
+        QTemporaryDir dir;
+        auto store = std::make_shared<LocalStore>(dir.path());
+        auto clock = std::make_shared<ManualCoachClock>();
+        ProviderContainer c({localStoreProvider.overrideWithValue(store), coachClockProvider.overrideWithValue(clock),
+                             secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>())});
+        setDefaultContainer(&c);
+        c.set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        c.set(homeTabIndexProvider, 2);
+        auto* screen = new ProfileScreen(c);
+        Window win(screen, {900, 1600});
+        screen->setSectionIndex(1);
+        clock->advance(1000);
+        QVERIFY(!win.host->findChild<CoachMarkOverlay*>());  // not on tab 4
+        c.set(homeTabIndexProvider, 4);
+        clock->advance(1);
+        QCOMPARE(screen->sectionIndex(), 0);
+        clock->advance(599);
+        auto* o = win.host->findChild<CoachMarkOverlay*>();
+        QVERIFY(o);
+        QCOMPARE(o->config().keyPrefix, QString("profile_tutorial_step_"));
+        o->tap();
+        o->tap();
+        o->tap();
+        o->tap();
+        QCOMPARE(o->stepIndex(), 2);
+        QVERIFY(o->steps()[2].swipeHint);
+        QCOMPARE(o->hintLabel()->text(), QString("Chạm để hoàn tất"));
+        clock->advance(800 + 1000 + 32);
+        const int max = screen->overviewScrollArea()->verticalScrollBar()->maximum();
+        QCOMPARE(screen->overviewScrollArea()->verticalScrollBar()->value(), std::min(400, max));
+        o->tap();
+        o->tap();
+        QVERIFY(c.read(tutorialFlagsProvider)->hasShownProfileTutorial());
+        setDefaultContainer(nullptr);
+    }
+
+    // Each phase of the onboarding, a home mark and the profile's swipe step, in
+    // both languages, both themes and two window shapes.
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots not asked for");
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
+            for (const char* lang : {"vi", "en"})
+                for (const bool dark : {false, true}) {
+                    QTemporaryDir dir;
+                    LocalStore::setDefaultDirectory(dir.path());
+                    SlotStore::resetAllSlots();
+                    auto clock = std::make_shared<ManualCoachClock>();
+                    ProviderContainer c(
+                        {localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
+                         coachClockProvider.overrideWithValue(clock),
+                         secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
+                         analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })});
+                    setDefaultContainer(&c);
+                    c.set(appLocalizationsProvider, &AppLocalizations::load(lang));
+                    auto theme = c.read(themeControllerProvider);
+                    if ((theme->brightness() == Brightness::dark) != dark) theme->toggleBrightness();
+                    AppTheme::apply(*qApp, theme->colors());
+                    const QString tag = QString("%1_%2_%3x%4").arg(lang, dark ? "dark" : "light").arg(size.width()).arg(size.height());
+                    auto* screen = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
+                    Window win(screen, size);
+                    auto snap = [&](const QString& name) {
+                        QCoreApplication::processEvents();
+                        saveScreenshotIfAsked(win.root.grab().toImage(), "onboarding_" + name + "_" + tag + ".png");
+                    };
+                    clock->advance(1200);
+                    snap("1_greeting_typing");
+                    screen->controller().onScreenTap();
+                    clock->advance(50);
+                    snap("2_greeting");
+                    screen->controller().onScreenTap();
+                    clock->advance(900);
+                    snap("3_reward");
+                    screen->controller().onScreenTap();
+                    screen->controller().onScreenTap();
+                    clock->advance(1200);
+                    snap("4_gameplay");
+                    auto* board = screen->guidedGame()->board();
+                    QTest::mouseClick(board, Qt::LeftButton, {}, board->squareCentre(sq("h2")).toPoint());
+                    clock->advance(900);
+                    snap("5_gameplay_selected");
+                    QTest::mouseClick(board, Qt::LeftButton, {}, board->squareCentre(sq("e2")).toPoint());
+                    screen->controller().onScreenTap();
+                    clock->advance(40);
+                    clock->advance(400);
+                    snap("6_my_turn_typing");
+                    clock->advance(2500);
+                    clock->advance(900);
+                    screen->controller().onScreenTap();
+                    clock->advance(50);
+                    snap("7_celebration");
+                    delete screen;
+
+                    // A home mark over a stand-in of the home page's cards.
+                    auto* page = new QWidget;
+                    page->setStyleSheet(dark ? "background:#1E1410" : "background:#F3E4C4");
+                    auto* card = new QLabel(QString::fromUtf8(lang == QString("vi") ? "Luyện với AI" : "AI Training"), page);
+                    card->setAlignment(Qt::AlignCenter);
+                    card->setStyleSheet("background:#8A5A30;color:white;border-radius:16px;font-size:18px");
+                    const int cw = std::min(420, size.width() / 2 - 40);
+                    card->setGeometry(size.width() / 2 - cw - 8, size.height() / 6, cw, 150);
+                    Window home(page, size);
+                    c.read(homeTutorialTargetsProvider)->attach(HomeTutorialTarget::ai, card);
+                    auto* o = CoachMarkOverlay::home(*clock, *c.read(homeTutorialTargetsProvider),
+                                                     HomeTutorial::steps(lang == QString("vi")), {}, home.host);
+                    clock->advance(2200);
+                    QCoreApplication::processEvents();
+                    saveScreenshotIfAsked(home.root.grab().toImage(), "coachmark_home_" + tag + ".png");
+                    delete o;
+
+                    // The profile tour's swipe step over the real profile screen.
+                    c.set(homeTabIndexProvider, 4);
+                    auto* profile = new ProfileScreen(c);
+                    Window prof(profile, size);
+                    clock->advance(700);
+                    if (auto* po = prof.host->findChild<CoachMarkOverlay*>()) {
+                        clock->advance(2500);
+                        QCoreApplication::processEvents();
+                        saveScreenshotIfAsked(prof.root.grab().toImage(), "coachmark_profile_1_" + tag + ".png");
+                        po->tap();
+                        po->tap();
+                        po->tap();
+                        po->tap();
+                        clock->advance(1300);
+                        QCoreApplication::processEvents();
+                        saveScreenshotIfAsked(prof.root.grab().toImage(), "coachmark_profile_swipe_" + tag + ".png");
+                    }
+                    setDefaultContainer(nullptr);
+                }
+    }
+};
+
+QTEST_MAIN(OnboardingTest)
+#include "test_onboarding.moc"
