@@ -310,7 +310,10 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
         for (int i = 0; i < shown.games.size(); ++i) {
             const CollectionGameSummary& g = shown.games[i];
             const qint64 id = g.id;
-            auto* cell = new CollectionGameCard(g, collectionGameNumber(page_, i), [this, id] { openGame(id); }, list);
+            // A game without its own start begins from the standard position, which the card then shows.
+            CollectionGameSummary card = g;
+            if (!card.initialFen || card.initialFen->trimmed().isEmpty()) card.initialFen = kLibraryStartFen;
+            auto* cell = new CollectionGameCard(card, collectionGameNumber(page_, i), [this, id] { openGame(id); }, list);
             grid->addWidget(cell);
         }
         listCol->addWidget(gridHost);
