@@ -362,12 +362,21 @@ void OnlineGamePageV2::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), pageColor(gameview::styleOf(this)));
 }
 
+int OnlineGamePageV2::sideColumnWidth() const {
+    const int wanted = int(std::clamp<qreal>(width() * 0.38, u(700), u(900)));
+    // The own panel's clock and buttons have fixed sizes: below their sum they
+    // overlap and squeeze the name out, so the column is never narrower.
+    const QLayout* own = ownPanel_ ? ownPanel_->layout() : nullptr;
+    const int need = own ? own->minimumSize().width() : 0;
+    return std::max(wanted, need);
+}
+
 void OnlineGamePageV2::relayout() {
     const bool landscape = width() > height();
     if (root_ && landscape == landscape_) {
         if (landscape_) {
-            sideColumn_->setFixedWidth(int(std::clamp<qreal>(width() * 0.38, u(700), u(900))));
-            moveList_->setFixedWidth(int(u(330)));
+            sideColumn_->setFixedWidth(sideColumnWidth());
+            moveList_->setFixedWidth(int(u(360)));
         } else {
             moveList_->setFixedHeight(int(u(200)));
         }
@@ -386,7 +395,7 @@ void OnlineGamePageV2::relayout() {
         side->addStretch(1);
         side->addWidget(ownPanel_);
         // The panels are drawn for a wide card; the column gives them a third of the page.
-        sideColumn_->setFixedWidth(int(std::clamp<qreal>(width() * 0.38, u(700), u(900))));
+        sideColumn_->setFixedWidth(sideColumnWidth());
         sideColumn_->show();
         auto* row = new QHBoxLayout(game_);
         row->setContentsMargins(gap, gap, gap, gap);
@@ -394,7 +403,7 @@ void OnlineGamePageV2::relayout() {
         row->addWidget(sideColumn_);
         row->addWidget(board_, 1);
         row->addWidget(moveList_);
-        moveList_->setFixedWidth(int(u(330)));
+        moveList_->setFixedWidth(int(u(360)));
         moveList_->setMaximumHeight(QWIDGETSIZE_MAX);
         moveList_->setMinimumHeight(0);
         root_ = row;

@@ -131,6 +131,7 @@ private:
     void renderList(const OnlineGameState& s);
     void renderLayers(const OnlineGameState& s);
     void renderResult(const OnlineGameState& s);
+    int sideColumnWidth() const;
     void relayout();
     void placeOverlays();
     void showBar(const QString& text, MessageBarRole role, int ms);
@@ -143,7 +144,7 @@ private:
     QWidget* topRow_;
     QWidget* sideColumn_;
     PlayerPanel* opponentPanel_;
-    PlayerPanel* ownPanel_;
+    PlayerPanel* ownPanel_ = nullptr;
     AnimatedStatChip* chip_;
     gameview::PaintedBox* menu_;
     XiangqiBoardV2* board_;
