@@ -1,5 +1,6 @@
 #include "analysis/page/xiangqi_analytic.h"
 
+#include "shared/widgets/round_icon_button.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
@@ -62,19 +63,6 @@ QColor blackInk(AppVisualStyle style, bool dark) {
     }
     // The classic dark brown disappears on the dark page: lightened there.
     return dark ? QColor(0xD9, 0xC3, 0xA5) : QColor(0x3E, 0x2D, 0x20);
-}
-
-QPushButton* barButton(uint glyph, const QString& name, const QString& tip, const QColor& ink) {
-    auto* b = new QPushButton(kitIconGlyph(glyph));
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedSize(44, 44);
-    b->setFont(kitIconFont(24));
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
-                                    "QPushButton:hover{background:rgba(128,128,128,45);}")
-                         .arg(ink.name()));
-    return b;
 }
 
 // The name dialog of a line: the same texts in both languages.
@@ -299,7 +287,7 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     bar->setContentsMargins(8, 6, 8, 6);
     bar->setSpacing(6);
     const QColor accent = moveListAccent(style);
-    back_ = barButton(0xe5c4, QStringLiteral("analyticBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")),
+    back_ = roundIconButton(0xe5c4, QStringLiteral("analyticBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")),
                       accent);
     connect(back_, &QPushButton::clicked, this, &XiangqiAnalytic::goBack);
     bar->addWidget(back_);
@@ -311,7 +299,7 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     title_->setMinimumWidth(40);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(title_, 1);
-    settings_ = barButton(0xe8b8, QStringLiteral("analyticSettings"),
+    settings_ = roundIconButton(0xe8b8, QStringLiteral("analyticSettings"),
                           pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), accent);
     connect(settings_, &QPushButton::clicked, this, [this] {
         container_.read(soundServiceProvider)->play(SoundEffect::click);

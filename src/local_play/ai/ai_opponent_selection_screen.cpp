@@ -1,5 +1,6 @@
 #include "local_play/ai/ai_opponent_selection_screen.h"
 
+#include "shared/widgets/round_icon_button.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
@@ -39,16 +40,8 @@ QColor inkOf(const QWidget* w) { return darkOf(w) ? QColor(0xF5, 0xE6, 0xC8) : Q
 QColor cardFill(const QWidget* w) { return darkOf(w) ? QColor(0x33, 0x23, 0x18) : QColor(0xFF, 0xF8, 0xEC); }
 
 QPushButton* iconButton(uint glyph, const QString& name, const QString& tip, const QColor& ink) {
-    auto* b = new QPushButton(kitIconGlyph(glyph));
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
+    auto* b = roundIconButton(glyph, name, tip, ink);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(44, 44);
-    b->setFont(kitIconFont(24));
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
-                                    "QPushButton:hover{background:rgba(128,128,128,45);}")
-                         .arg(ink.name()));
     return b;
 }
 

@@ -1,5 +1,6 @@
 #include "local_play/ai/xiangqi_ai_page.h"
 
+#include "shared/widgets/round_icon_button.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
@@ -40,16 +41,8 @@ bool darkOf(const QWidget* w) { return AppColors::of(w).isDark(); }
 QColor inkOf(const QWidget* w) { return darkOf(w) ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
 
 QPushButton* iconButton(uint glyph, const QString& name, const QString& tip, const QColor& ink) {
-    auto* b = new QPushButton(kitIconGlyph(glyph));
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedSize(44, 44);
-    b->setFont(kitIconFont(24));
+    auto* b = roundIconButton(glyph, name, tip, ink);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
-                                    "QPushButton:hover{background:rgba(128,128,128,45);}")
-                         .arg(ink.name()));
     return b;
 }
 

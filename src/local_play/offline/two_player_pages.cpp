@@ -1,5 +1,6 @@
 #include "local_play/offline/two_player_pages.h"
 
+#include "shared/widgets/round_icon_button.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
@@ -28,19 +29,6 @@
 namespace pelvaro {
 
 namespace {
-
-QPushButton* headerIconButton(uint glyph, const QString& name, const QString& tooltip, const QColor& ink) {
-    auto* b = new QPushButton(kitIconGlyph(glyph));
-    b->setObjectName(name);
-    b->setToolTip(tooltip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedSize(44, 44);
-    b->setFont(kitIconFont(24));
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
-                                    "QPushButton:hover{background:rgba(128,128,128,45);}")
-                         .arg(ink.name()));
-    return b;
-}
 
 QColor pageInk(const QWidget* w) { return AppColors::of(w).isDark() ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
 
@@ -201,7 +189,7 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    back_ = headerIconButton(0xe5c4, QStringLiteral("offlineBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
+    back_ = roundIconButton(0xe5c4, QStringLiteral("offlineBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
     connect(back_, &QPushButton::clicked, this, &TwoPlayerPage::leave);
     row->addWidget(back_);
     auto* plaque = new QLabel(QStringLiteral("Offline"));
@@ -211,7 +199,7 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
                                          "border-radius:10px;padding:4px 16px;}"));
     row->addWidget(plaque);
     row->addStretch(1);
-    reset_ = headerIconButton(0xe5d5, QStringLiteral("offlineReset"), pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), ink);
+    reset_ = roundIconButton(0xe5d5, QStringLiteral("offlineReset"), pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), ink);
     connect(reset_, &QPushButton::clicked, this, [this] {
         confirmReset([this] {
             restart();
@@ -219,7 +207,7 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
         });
     });
     row->addWidget(reset_);
-    settings_ = headerIconButton(0xe8b8, QStringLiteral("offlineSettings"), pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), ink);
+    settings_ = roundIconButton(0xe8b8, QStringLiteral("offlineSettings"), pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), ink);
     connect(settings_, &QPushButton::clicked, this, [this] {
         offline_->playSound(SoundEffect::click);
         openQuickSettings(this);
@@ -277,7 +265,7 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
     title_->setFont(kitTextFont(20, QFont::Bold));
     title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
     row->addWidget(title_, 1);
-    reset_ = headerIconButton(0xe5d5, QStringLiteral("hiddenReset"), pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), ink);
+    reset_ = roundIconButton(0xe5d5, QStringLiteral("hiddenReset"), pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), ink);
     connect(reset_, &QPushButton::clicked, this, [this] {
         hidden_->playSound(SoundEffect::click);
         confirmReset([this] {
@@ -286,7 +274,7 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
         });
     });
     row->addWidget(reset_);
-    fullScreen_ = headerIconButton(0xe5d0, QStringLiteral("hiddenFullScreen"),
+    fullScreen_ = roundIconButton(0xe5d0, QStringLiteral("hiddenFullScreen"),
                                    pickText(QStringLiteral("Toàn màn hình"), QStringLiteral("Full screen")), ink);
     connect(fullScreen_, &QPushButton::clicked, this, &HiddenOffline::openFullScreen);
     row->addWidget(fullScreen_);
