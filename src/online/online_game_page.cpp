@@ -376,7 +376,6 @@ void OnlineGamePageV2::relayout() {
     if (root_ && landscape == landscape_) {
         if (landscape_) {
             sideColumn_->setFixedWidth(sideColumnWidth());
-            moveList_->setFixedWidth(int(u(360)));
         } else {
             moveList_->setFixedHeight(int(u(200)));
         }
@@ -392,7 +391,9 @@ void OnlineGamePageV2::relayout() {
         side->setContentsMargins(0, 0, 0, 0);
         side->setSpacing(gap);
         side->addWidget(topRow_);
-        side->addStretch(1);
+        // The move list fills the column between the two panels, so the
+        // board gets the whole height beside it.
+        side->addWidget(moveList_, 1);
         side->addWidget(ownPanel_);
         // The panels are drawn for a wide card; the column gives them a third of the page.
         sideColumn_->setFixedWidth(sideColumnWidth());
@@ -402,8 +403,8 @@ void OnlineGamePageV2::relayout() {
         row->setSpacing(gap);
         row->addWidget(sideColumn_);
         row->addWidget(board_, 1);
-        row->addWidget(moveList_);
-        moveList_->setFixedWidth(int(u(360)));
+        moveList_->setMinimumWidth(0);
+        moveList_->setMaximumWidth(QWIDGETSIZE_MAX);
         moveList_->setMaximumHeight(QWIDGETSIZE_MAX);
         moveList_->setMinimumHeight(0);
         root_ = row;
