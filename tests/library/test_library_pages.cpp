@@ -23,6 +23,7 @@
 #include "rules/position.h"
 #include "screenshots.h"
 #include "services/network_providers.h"
+#include "shared/widgets/header_cards.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
 
@@ -331,7 +332,16 @@ private slots:
         auto players = w.server.library().players();
         players[3].name = "An B/C";
         w.server.library().setPlayers(players);
-        w.go("/famous-players");
+        // The Learn tab's card is the way in.
+        auto* learn = new LearnHubScreen(*w.c);
+        learn->resize(1280, 720);
+        learn->show();
+        auto* card = learn->findChild<PersonalRecordsCard*>("famousPlayersCard");
+        QVERIFY(card);
+        QCOMPARE(card->title(), QString("Kỳ thủ nổi tiếng"));
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        QTRY_COMPARE(w.router->currentLocation(), QString("/famous-players"));
+        delete learn;
         auto* page = w.page<FamousPlayersPage>();
         QTRY_COMPARE(labelText(page, "famousPagingText"), QString("Trang 1 / 3  ·  25 kỳ thủ"));
         w.shoot("library_famous_vi_light_1280.png");

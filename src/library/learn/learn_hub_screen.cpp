@@ -191,6 +191,16 @@ void LearnHubScreen::rebuild() {
     records->setFixedHeight(narrow_ ? 72 : 88);
     column_->addWidget(records);
 
+    auto* famous = new PersonalRecordsCard(
+        [this] { container_.read(routerProvider)->push(QStringLiteral("/famous-players")); }, body_);
+    famous->setObjectName(QStringLiteral("famousPlayersCard"));
+    famous->setTexts(QStringLiteral("Kỳ thủ nổi tiếng"), QStringLiteral("Famous Players"),
+                     QStringLiteral("Ván đấu của các kỳ thủ cờ vua nổi tiếng"),
+                     QStringLiteral("Games of famous chess players"));
+    famous->setBadgeGlyph(0xea23);  // emoji_events
+    famous->setFixedHeight(narrow_ ? 72 : 88);
+    column_->addWidget(famous);
+
     const auto shelfValue = container_.read(userLibraryProvider);
     if (shelfValue.hasValue() && !shelfValue.value().isEmpty()) {
         QList<ShelfBook> books;

@@ -140,13 +140,22 @@ PersonalRecordsCard::PersonalRecordsCard(std::function<void()> onTap, QWidget* p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QString PersonalRecordsCard::title() const {
-    return pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records"));
+void PersonalRecordsCard::setTexts(QString titleVi, QString titleEn, QString subtitleVi, QString subtitleEn) {
+    titleVi_ = std::move(titleVi);
+    titleEn_ = std::move(titleEn);
+    subtitleVi_ = std::move(subtitleVi);
+    subtitleEn_ = std::move(subtitleEn);
+    update();
 }
 
-QString PersonalRecordsCard::subtitle() const {
-    return pickText(QStringLiteral("Tự tạo bộ sưu tập cờ của riêng bạn"), QStringLiteral("Create your own chess collection"));
+void PersonalRecordsCard::setBadgeGlyph(int codepoint) {
+    glyph_ = codepoint;
+    update();
 }
+
+QString PersonalRecordsCard::title() const { return pickText(titleVi_, titleEn_); }
+
+QString PersonalRecordsCard::subtitle() const { return pickText(subtitleVi_, subtitleEn_); }
 
 QSize PersonalRecordsCard::sizeHint() const { return {qRound(sw(800)), qRound(qMax<qreal>(72, sr(150)))}; }
 
@@ -165,7 +174,7 @@ void PersonalRecordsCard::paintEvent(QPaintEvent*) {
     p.drawEllipse(badge);
     p.setPen(QColor(0xF5, 0xE6, 0xC8));
     p.setFont(kitIconFont(d * 0.5));
-    p.drawText(badge, Qt::AlignCenter, kitIconGlyph(0xe865));  // book
+    p.drawText(badge, Qt::AlignCenter, kitIconGlyph(uint(glyph_)));
     const qreal arrowW = qMax<qreal>(24, sr(56));
     const QRectF arrow(card.right() - sr(24) - arrowW, card.top(), arrowW, card.height());
     p.setPen(kBrown);

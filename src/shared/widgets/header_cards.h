@@ -69,6 +69,9 @@ class PersonalRecordsCard : public QWidget {
     Q_OBJECT
 public:
     explicit PersonalRecordsCard(std::function<void()> onTap, QWidget* parent = nullptr);
+    // The same card for another list (the famous players): its texts and badge glyph.
+    void setTexts(QString titleVi, QString titleEn, QString subtitleVi, QString subtitleEn);
+    void setBadgeGlyph(int codepoint);
     QString title() const;
     QString subtitle() const;
     QSize sizeHint() const override;
@@ -79,6 +82,10 @@ protected:
 
 private:
     std::function<void()> onTap_;
+    QString titleVi_ = QStringLiteral("Kỳ phổ cá nhân"), titleEn_ = QStringLiteral("Personal Game Records");
+    QString subtitleVi_ = QStringLiteral("Tự tạo bộ sưu tập cờ của riêng bạn"),
+            subtitleEn_ = QStringLiteral("Create your own chess collection");
+    int glyph_ = 0xe865;  // book
 };
 
 // A cream pill heading a section: an emoji or icon text in dark red, then the text.
