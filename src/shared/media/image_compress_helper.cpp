@@ -27,6 +27,37 @@ QString reduction(qint64 before, qint64 after) {
     return QString::number((1.0 - double(after) / double(before)) * 100.0, 'f', 1);
 }
 
+// Decoded with its EXIF orientation applied; null when no image.
+QImage readOriented(QImageReader& reader) {
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// JPEG has no alpha: transparent parts become white rather than black.
+QImage flattened(QImage image) {
+    if (!image.hasAlphaChannel()) return image;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
+std::optional<QByteArray> encodeJpeg(const QImage& image, int quality, QString* error) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(flattened(image))) {
+        *error = writer.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 QString ImageCompressHelper::formatFileSize(qint64 bytes) {
@@ -63,32 +94,20 @@ std::optional<QByteArray> ImageCompressHelper::compressBytes(const QByteArray& i
     source.setData(input);
     source.open(QIODevice::ReadOnly);
     QImageReader reader(&source);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);  // EXIF orientation
-    QImage image = reader.read();
+    QImage image = readOriented(reader);
     if (image.isNull()) {
         say(QStringLiteral("❌ ImageCompressHelper: Failed to decode image bytes"));
         return std::nullopt;
     }
     const QSize target = scaledSizeWithin(image.size(), kBytesMaxSide);
     if (target != image.size()) image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (image.hasAlphaChannel()) {
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        image = flat;
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kBytesJpegQuality);
-    if (!writer.write(image)) {
-        say(QStringLiteral("💥 ImageCompressHelper: Error compressing bytes: ") + writer.errorString());
+    QString error;
+    const auto encoded = encodeJpeg(image, kBytesJpegQuality, &error);
+    if (!encoded) {
+        say(QStringLiteral("💥 ImageCompressHelper: Error compressing bytes: ") + error);
         return std::nullopt;
     }
+    const QByteArray& bytes = *encoded;
     say(QStringLiteral("✅ ImageCompressHelper: Fallback compressed to ") + formatFileSize(bytes.size()) +
         QStringLiteral(" (reduced ") + reduction(input.size(), bytes.size()) + QStringLiteral("%)"));
     return bytes;
@@ -127,9 +146,7 @@ std::optional<QString> ImageCompressHelper::compressFile(const QString& path, co
     const qint64 before = info.size();
     say(QStringLiteral("📊 ImageCompressHelper: Original size: ") + formatFileSize(before));
     QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);  // EXIF orientation
-    QImage image = reader.read();
+    QImage image = readOriented(reader);
     if (image.isNull()) {
         say(QStringLiteral("❌ ImageCompressHelper: Failed to decode image"));
         return std::nullopt;
@@ -143,24 +160,13 @@ std::optional<QString> ImageCompressHelper::compressFile(const QString& path, co
                 .arg(target.height()));
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    // JPEG has no alpha: transparent parts become white rather than black.
-    if (image.hasAlphaChannel()) {
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        image = flat;
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kJpegQuality);
-    if (!writer.write(image)) {
-        say(QStringLiteral("💥 ImageCompressHelper: Fallback compression failed: ") + writer.errorString());
+    QString error;
+    const auto encoded = encodeJpeg(image, kJpegQuality, &error);
+    if (!encoded) {
+        say(QStringLiteral("💥 ImageCompressHelper: Fallback compression failed: ") + error);
         return std::nullopt;
     }
+    const QByteArray& bytes = *encoded;
     const auto out = createTempFile(tempDir);
     if (!out) {
         say(QStringLiteral("💥 ImageCompressHelper: Fallback compression failed: no temporary file"));
