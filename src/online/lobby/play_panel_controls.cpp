@@ -48,6 +48,16 @@ void drawPicture(QPainter& p, const QString& path, const QRectF& box, uint fallb
     p.drawText(box, Qt::AlignCenter, kitIconGlyph(fallback));
 }
 
+// The parchment fill of the panel's light controls.
+void paintParchment(QPainter& p, const QRectF& r, qreal radius, const QColor& bottom = QColor(0xE6, 0xD2, 0xAE)) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0xFA, 0xF1, 0xDE));
+    g.setColorAt(1, bottom);
+    p.setBrush(g);
+    p.setPen(QPen(kBrown, 1.2));
+    p.drawRoundedRect(r, radius, radius);
+}
+
 }  // namespace
 
 // ---- GameKindOption
@@ -92,12 +102,7 @@ void GameKindOption::paintEvent(QPaintEvent*) {
     const qreal radius = r.height() / 2;
     if (t_ > 0) {
         p.setOpacity(t_);
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, QColor(0xFA, 0xF1, 0xDE));
-        g.setColorAt(1, QColor(0xE9, 0xD6, 0xB4));
-        p.setBrush(g);
-        p.setPen(QPen(kBrown, 1.2));
-        p.drawRoundedRect(r, radius, radius);
+        paintParchment(p, r, radius, QColor(0xE9, 0xD6, 0xB4));
         p.setOpacity(1);
     }
     const qreal s = qMin(sr(72), r.height() - 4);
@@ -262,12 +267,7 @@ void PanelActionButton::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = qMin<qreal>(10, r.height() / 2);
     // Parchment over the dark card, so the dark label reads on every background.
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, QColor(0xFA, 0xF1, 0xDE));
-    g.setColorAt(1, QColor(0xE6, 0xD2, 0xAE));
-    p.setBrush(g);
-    p.setPen(QPen(kBrown, 1.2));
-    p.drawRoundedRect(r, radius, radius);
+    paintParchment(p, r, radius);
     p.setPen(kDark);
     const qreal ih = r.height() * 0.58;
     QFont f = kitTextFont(qMax<qreal>(9, r.height() * 0.42), QFont::Bold);
@@ -305,12 +305,7 @@ void TimePresetPill::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, QColor(0xFA, 0xF1, 0xDE));
-    g.setColorAt(1, QColor(0xE6, 0xD2, 0xAE));
-    p.setBrush(g);
-    p.setPen(QPen(kBrown, 1.2));
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    paintParchment(p, r, r.height() / 2);
     p.setPen(kDark);
     const qreal ih = r.height() * 0.6;
     p.setFont(kitIconFont(ih));
