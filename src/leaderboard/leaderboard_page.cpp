@@ -9,11 +9,13 @@
 #include "shared/media/sound_service.h"
 #include "shared/player/player_dialogs.h"
 #include "shared/widgets/animated_text.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/theme_backgrounds.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,6 +23,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace pelvaro {
 
@@ -31,6 +36,13 @@ QColor alpha(QColor c, qreal a) {
     return c;
 }
 int px(qreal units) { return qMax(1, qRound(sr(units))); }
+
+// The page's toolkit code points as glyphs of the bundled icon font.
+uint icon(uint code) {
+    static const QHash<uint, uint> font{{0xE092, 0xE5C4}, {0xE09E, 0xE5C8}, {0xE33D, 0xE88E}, {0xF01A, 0xF20C},
+                                        {0xE238, 0xE000}, {0xE2E5, 0xEA28}, {0xF4A0, 0xE8F5}};
+    return font.value(code, code);
+}
 
 // The title in a pill-shaped frame.
 class TitlePill : public QWidget {
@@ -75,8 +87,6 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
                                       if (auto sound = c->read(soundServiceProvider)) sound->playClick();
                                   },
                                   this);
-    background_ = new ThemedPageBackground(container_.read(visualStyleProvider), this);
-    background_->lower();
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -93,7 +103,7 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(px(12));
     auto* back = new IconActionButton(
-        layoutDirection() == Qt::RightToLeft ? 0xE09E : 0xE092,
+        icon(layoutDirection() == Qt::RightToLeft ? 0xE09E : 0xE092),
         [this, c] {
             if (auto sound = c->read(soundServiceProvider)) sound->playClick();
             if (auto router = c->read(routerProvider); router && router->canPop()) router->pop();
@@ -105,7 +115,7 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
     titleRow->addWidget(title_, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     auto* info = new IconActionButton(
-        0xE33D, [c] {
+        icon(0xE33D), [c] {
             if (auto sound = c->read(soundServiceProvider)) sound->playClick();
         },
         column_);
@@ -141,9 +151,24 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
     state_->start();
 }
 
-void LeaderboardPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    background_->setGeometry(rect());
+void LeaderboardPage::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+void LeaderboardPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const AppVisualStyle style = container_.read(visualStyleProvider);
+    const qreal dpr = devicePixelRatioF();
+    const QImage pattern = decodedImage(themedBackgroundAsset(style), QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
+    p.fillRect(rect(), styleSheetBackground(style));
+    if (!pattern.isNull()) {
+        const qreal s = std::max(width() / qreal(pattern.width()), height() / qreal(pattern.height()));
+        const QSizeF size(pattern.width() * s, pattern.height() * s);
+        p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), pattern);
+    }
+    p.fillRect(rect(), themedBackgroundTint(style));
+    // The dark theme dims the pattern.
+    const auto theme = container_.read(themeControllerProvider);
+    if (theme && theme->colors().isDark()) p.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
 QPushButton* LeaderboardPage::chip(const QString& text, const QString& image, uint glyph, bool selected,
@@ -158,30 +183,30 @@ QPushButton* LeaderboardPage::chip(const QString& text, const QString& image, ui
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:%3px;}"
                                     "QPushButton:hover{border-color:%4;}")
                          .arg(css(selected ? look.chipSelected : look.chip), css(alpha(look.cardBorder, 0.9)))
-                         .arg(px(36))
+                         .arg(px(72) / 2 - 1)
                          .arg(css(look.accent)));
     auto* row = new QHBoxLayout(b);
     row->setContentsMargins(px(16), 0, px(16), 0);
     row->setSpacing(px(10));
     row->addStretch(1);
     const QColor ink = selected ? look.chipSelectedText : look.chipText;
-    QLabel* icon = nullptr;
+    QLabel* pic = nullptr;
     if (!image.isEmpty()) {
         const QImage img = decodedImage(image, QSize(px(40) * 2, px(40) * 2));
         if (!img.isNull()) {
-            icon = new QLabel(b);
+            pic = new QLabel(b);
             QPixmap pm = QPixmap::fromImage(img.scaled(px(40) * 2, px(40) * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             pm.setDevicePixelRatio(2);
-            icon->setPixmap(pm);
+            pic->setPixmap(pm);
         }
     }
-    if (!icon) {
-        icon = new QLabel(kitIconGlyph(glyph), b);
-        icon->setFont(kitIconFont(sr(34)));
-        icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(ink)));
+    if (!pic) {
+        pic = new QLabel(kitIconGlyph(icon(glyph)), b);
+        pic->setFont(kitIconFont(sr(34)));
+        pic->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(ink)));
     }
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(icon);
+    pic->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(pic);
     auto* label = new QLabel(text, b);
     label->setObjectName(QStringLiteral("chipLabel"));
     label->setFont(kitTextFont(sr(26), selected ? QFont::Bold : QFont::Medium));
@@ -196,7 +221,11 @@ QPushButton* LeaderboardPage::chip(const QString& text, const QString& image, ui
 void LeaderboardPage::rebuildChips() {
     for (QHBoxLayout* box : {gameChips_, tabs_})
         while (QLayoutItem* item = box->takeAt(0)) {
-            if (QWidget* w = item->widget()) w->deleteLater();
+            if (QWidget* w = item->widget()) {
+                w->hide();
+                w->setParent(nullptr);
+                w->deleteLater();
+            }
             delete item;
         }
     const struct {
@@ -233,14 +262,7 @@ void LeaderboardPage::rebuildChips() {
 }
 
 void LeaderboardPage::rebuild() {
-    if (auto* bg = qobject_cast<ThemedPageBackground*>(background_);
-        bg && bg->style() != container_.read(visualStyleProvider)) {
-        delete background_;
-        background_ = new ThemedPageBackground(container_.read(visualStyleProvider), this);
-        background_->setGeometry(rect());
-        background_->lower();
-        background_->show();
-    }
+    update();
     title_->updateGeometry();
     title_->update();
     rebuildChips();
@@ -248,7 +270,10 @@ void LeaderboardPage::rebuild() {
     if (auto* area = body_ ? body_->findChild<QScrollArea*>() : nullptr) scroll = area->verticalScrollBar()->value();
     if (auto* area = qobject_cast<QScrollArea*>(body_)) scroll = area->verticalScrollBar()->value();
     if (body_) {
+        // It may be running a click now: out of the tree at once, deleted later.
         bodyHolder_->removeWidget(body_);
+        body_->hide();
+        body_->setParent(nullptr);
         body_->deleteLater();
     }
     body_ = buildBody();
@@ -262,11 +287,7 @@ QWidget* LeaderboardPage::loadingView() {
     w->setObjectName(QStringLiteral("leaderboardLoading"));
     auto* col = new QVBoxLayout(w);
     col->addStretch(1);
-    auto* spin = new QLabel(kitIconGlyph(0xE627), w);
-    spin->setFont(kitIconFont(sr(64)));
-    spin->setAlignment(Qt::AlignCenter);
-    spin->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(look.accent)));
-    col->addWidget(spin);
+    col->addWidget(new ProgressRing(sr(72), look.chipSelected, w), 0, Qt::AlignHCenter);
     auto* t = new QLabel(pickText(QStringLiteral("Đang tải bảng xếp hạng..."), QStringLiteral("Loading leaderboard...")), w);
     t->setObjectName(QStringLiteral("loadingText"));
     t->setAlignment(Qt::AlignCenter);
@@ -296,11 +317,11 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(px(32), px(24), px(32), px(24));
     inner->setSpacing(px(12));
-    auto* icon = new QLabel(kitIconGlyph(0xE238), box);
-    icon->setFont(kitIconFont(sr(64)));
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("color:#E53935;background:transparent;"));
-    inner->addWidget(icon);
+    auto* mark = new QLabel(kitIconGlyph(icon(0xE238)), box);
+    mark->setFont(kitIconFont(sr(64)));
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setStyleSheet(QStringLiteral("color:#E53935;background:transparent;"));
+    inner->addWidget(mark);
     auto* t = new QLabel(error, box);
     t->setObjectName(QStringLiteral("errorText"));
     t->setWordWrap(true);
@@ -373,7 +394,7 @@ QWidget* LeaderboardPage::buildBody() {
                                             "padding:0 %5px;}")
                                  .arg(css(selected ? look.chipSelected : look.chip),
                                       css(selected ? look.chipSelectedText : look.chipText), css(look.cardBorder))
-                                 .arg(px(29))
+                                 .arg(px(58) / 2 - 1)
                                  .arg(px(28)));
             connect(b, &QPushButton::clicked, state_, [s = state_, p] { s->selectPeriod(p); });
             periods->addWidget(b, 1);

@@ -30,6 +30,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
@@ -43,7 +44,6 @@ private:
     ProviderContainer& container_;
     LeaderboardState* state_;
     std::function<QDateTime()> now_;
-    QWidget* background_ = nullptr;
     QWidget* column_ = nullptr;
     QHBoxLayout* gameChips_ = nullptr;
     QHBoxLayout* tabs_ = nullptr;

@@ -114,6 +114,8 @@ QColor alpha(QColor c, qreal a) {
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 int px(qreal units) { return qMax(1, qRound(sr(units))); }
 
+bool jade(AppVisualStyle s) { return s == AppVisualStyle::jade; }
+
 AppVisualStyle styleOf(const QWidget* w) {
     ProviderContainer* c = containerOf(w);
     if (!c) c = defaultContainer();
@@ -136,6 +138,36 @@ QLabel* text(const QString& t, qreal size, int weight, const QColor& colour, QWi
     return l;
 }
 
+// The shared badge draws its number in height units; drawn into a box of the
+// rows' units it keeps its proportions on tall and wide windows alike.
+class ScaledRankBadge : public QWidget {
+public:
+    ScaledRankBadge(qint64 rank, qreal units, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("rankBadge"));
+        const int side = px(units);
+        setFixedSize(side, side);
+        const int drawn = qMax(1, qRound(sh(units)));
+        badge_ = new RankBadge(int(std::clamp<qint64>(rank, 0, 1'000'000'000)), drawn, this);
+        badge_->setFixedSize(drawn, drawn);
+        badge_->hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal dpr = devicePixelRatioF();
+        QPixmap pm(badge_->size() * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        badge_->render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.drawPixmap(rect(), pm);
+    }
+
+private:
+    RankBadge* badge_;
+};
+
 void paintCard(QWidget* w, const QColor& fill, const QColor& border, qreal radius, bool raised) {
     QPainter p(w);
     p.setRenderHint(QPainter::Antialiasing);
@@ -155,9 +187,7 @@ void fillRow(QWidget* host, const LeaderboardLook& look, qint64 rank, qreal badg
              const QString& userId, const QString& name, const std::optional<QString>& country, const QString& stats,
              const std::optional<QString>& hint, const std::optional<QString>& scoreLabel, const QString& score,
              qreal scoreSize, int scoreWeight, QHBoxLayout* row) {
-    auto* rankBadge = new RankBadge(int(std::clamp<qint64>(rank, 0, 1'000'000'000)), sr(badge), host);
-    rankBadge->setObjectName(QStringLiteral("rankBadge"));
-    rankBadge->setFixedSize(px(badge), px(badge));
+    auto* rankBadge = new ScaledRankBadge(rank, badge, host);
     row->addWidget(rankBadge);
     UserAvatar::Options o;
     o.avatarUrl = avatar;
@@ -224,29 +254,27 @@ LeaderboardLook LeaderboardLook::of(const QWidget* w) {
         l.score = QColor(0xF4, 0xD2, 0x7A);
         l.own = QColor(0x3A, 0x33, 0x28, 240);
     } else {
-        l.card = styleCardColor(0.92, style);
-        l.cardBorder = alpha(styleBorderColor(style), 0.5);
-        l.text = styleTextColor(style);
-        l.secondary = styleSecondaryTextColor(style);
-        l.accent = relativeLuminance(accent) > 0.7 ? styleAccentColor(style) : accent;
-        l.score = l.accent;
-        l.own = styleCardColor(0.97, style).lighter(108);
-        if (relativeLuminance(l.card) < 0.25) {
-            l.text = QColor(0xF5, 0xF0, 0xE8);
-            l.secondary = QColor(0xE8, 0xD5, 0xA8);
-            l.accent = QColor(0xE8, 0xC3, 0x6A);
-            l.score = QColor(0xF4, 0xD2, 0x7A);
-            l.own = QColor(0x5A, 0x3B, 0x26, 245);
-            l.cardBorder = QColor(0xE8, 0xD5, 0xA8, 70);
-        }
+        // Rows and cards are dark in every style: the medals and plain ranks are drawn for dark cards.
+        const bool green = style == AppVisualStyle::jade;
+        l.card = green ? QColor(0x1F, 0x3D, 0x2E, 238) : QColor(0x3E, 0x2D, 0x20, 238);
+        l.cardBorder = green ? QColor(0x74, 0xA9, 0x8A, 150) : QColor(0xE8, 0xD5, 0xA8, 90);
+        l.text = QColor(0xF5, 0xF0, 0xE8);
+        l.secondary = green ? QColor(0xC8, 0xE6, 0xD2) : QColor(0xE8, 0xD5, 0xA8);
+        l.accent = green ? QColor(0x8F, 0xD8, 0xA8) : QColor(0xE8, 0xC3, 0x6A);
+        l.score = green ? QColor(0xB7, 0xF0, 0xC8) : QColor(0xF4, 0xD2, 0x7A);
+        l.own = green ? QColor(0x2A, 0x52, 0x3D, 245) : QColor(0x5A, 0x3B, 0x26, 245);
+        (void)accent;
     }
-    l.chip = alpha(l.card, 0.85);
-    l.chipText = l.text;
-    l.chipSelected = l.dark ? QColor(0xC8, 0x9B, 0x3C) : (relativeLuminance(l.card) < 0.25 ? QColor(0xD4, 0xA8, 0x43) : l.accent);
+    const QColor chipBase = styleCardColor(0.92, style);
+    l.chip = l.dark ? alpha(l.card, 0.85) : chipBase;
+    l.chipText = l.dark ? l.text : styleTextColor(style);
+    if (!l.dark && relativeLuminance(chipBase) < 0.25) l.chipText = QColor(0xF5, 0xF0, 0xE8);
+    l.chipSelected = l.dark ? QColor(0xC8, 0x9B, 0x3C) : (jade(style) ? QColor(0x2E, 0x7D, 0x55) : QColor(0x45, 0x33, 0x24));
+    // Over a dark chip the chosen one is gold.
+    if (!l.dark && relativeLuminance(chipBase) < 0.25) l.chipSelected = QColor(0xD4, 0xA8, 0x43);
     l.chipSelectedText = relativeLuminance(l.chipSelected) > 0.4 ? QColor(0x22, 0x15, 0x0D) : QColor(0xFF, 0xF8, 0xEC);
     return l;
 }
-
 LeaderboardRow::LeaderboardRow(const BestMovesEntry& e, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), userId_(e.userId), onTap_(std::move(onTap)) {
     build(e.rank, e.avatarUrl, e.userId, e.username, e.country, goodMoveRowStats(e),

@@ -10,6 +10,7 @@
 #include "shared/player/player_dialogs.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/theme_backgrounds.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
@@ -19,6 +20,8 @@
 
 #include <QClipboard>
 #include <QGridLayout>
+#include <QtMath>
+#include <QHash>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +45,31 @@ QColor alpha(QColor c, qreal a) {
 }
 int px(qreal units) { return qMax(1, qRound(sr(units))); }
 
+// The card's toolkit code points as glyphs of the bundled icon font.
+uint icon(uint code) {
+    static const QHash<uint, uint> font{
+        {0xF310, 0xE160}, {0xE16A, 0xE5CD}, {0xE238, 0xE000}, {0xE28E, 0xE153}, {0xE190, 0xE14D}, {0xE2E5, 0xEA28},
+        {0xF4A0, 0xE8F5}, {0xE122, 0xE935}, {0xE03A, 0xE192}, {0xF06BE, 0xE7FB}, {0xE155, 0xE0C9}, {0xE5E8, 0xEA28},
+        {0xE49A, 0xEF66}, {0xE492, 0xE7FE}, {0xE325, 0xEA0A}, {0xE139, 0xE5C9}, {0xE3C3, 0xE168}, {0xE156, 0xE5CA},
+        {0xE0E1, 0xE14B}, {0xE0E2, 0xE898},
+    };
+    return font.value(code, code);
+}
+
+// Whether the style's page pattern, which lies behind the card's content, is dark.
+bool patternIsDark(AppVisualStyle style) {
+    static QHash<int, bool> known;
+    if (!known.contains(int(style))) {
+        const QImage img = decodedImage(themedBackgroundAsset(style), QSize(16, 16));
+        qreal sum = 0;
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x, ++n) sum += relativeLuminance(img.pixelColor(x, y));
+        known.insert(int(style), n == 0 || sum / n < 0.35);
+    }
+    return known.value(int(style));
+}
+
 // The colours of the card's texts and surfaces over the style's panel.
 struct CardLook {
     AppVisualStyle style;
@@ -52,12 +80,14 @@ struct CardLook {
         l.style = groupStyleOf(w);
         l.dark = AppColors::of(w).isDark();
         const BoxDecoration deco = themedPanelDecoration(0.95, 20, 0.35, l.style);
-        l.panel = deco.fill ? *deco.fill : (deco.gradient.isEmpty() ? QColor(0x1A, 0x0E, 0x08) : deco.gradient.first().second);
+        l.panel = deco.fill.value_or(QColor(0x1A, 0x0E, 0x08));
         l.accent = visualStyleAccentColor(0.95, l.style);
-        if (relativeLuminance(l.panel) < 0.3) {
+        // The texts stand on the style's page pattern.
+        if (patternIsDark(l.style) || l.dark) {
+            l.panel = QColor(0x1A, 0x0E, 0x08);
             l.text = QColor(0xF5, 0xF0, 0xE8);
             l.secondary = QColor(0xE8, 0xD5, 0xA8);
-            // An accent as dark as the panel reads as a light tint instead.
+            // An accent as dark as the pattern reads as a gold tint instead.
             if (relativeLuminance(l.accent) < 0.3) l.accent = QColor(0xD4, 0xA8, 0x43);
         } else {
             l.text = styleTextColor(l.style);
@@ -79,7 +109,7 @@ QLabel* label(const QString& text, qreal size, int weight, const QColor& colour,
 }
 
 QLabel* glyph(uint code, qreal size, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(kitIconGlyph(code), parent);
+    auto* l = new QLabel(kitIconGlyph(icon(code)), parent);
     l->setFont(kitIconFont(sr(size)));
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colour)));
     return l;
@@ -101,9 +131,9 @@ QWidget* gameTypeIcon(const CardGameType& type, qreal size, const QColor& colour
 enum class Paint { style, red, green };
 
 // A bar with an icon and a bold label.
-QPushButton* actionButton(const QString& text, uint icon, Paint paint, const CardLook& look, QWidget* parent,
+QPushButton* actionButton(const QString& text, uint code, Paint paint, const CardLook& look, QWidget* parent,
                           const QString& name) {
-    auto* b = new QPushButton(kitIconGlyph(icon) + QStringLiteral("  ") + text, parent);
+    auto* b = new QPushButton(kitIconGlyph(icon(code)) + QStringLiteral("  ") + text, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(kitTextFont(sr(26), QFont::Bold));
@@ -173,7 +203,7 @@ protected:
             p.fillRect(r, QColor(0x9E, 0x9E, 0x9E));
             p.setPen(Qt::white);
             p.setFont(kitIconFont(r.height() * 0.7));
-            p.drawText(r, Qt::AlignCenter, kitIconGlyph(0xE28E));
+            p.drawText(r, Qt::AlignCenter, kitIconGlyph(icon(0xE28E)));
         } else {
             const QSizeF s = QSizeF(image_.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
             p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
@@ -197,9 +227,6 @@ PlayerProfileDialog::PlayerProfileDialog(ProviderContainer& container, const QSt
     setObjectName(QStringLiteral("playerProfileDialog"));
     // Looks and texts follow the container before the layer takes the card.
     attachContainer(this, container_);
-    background_ = new ThemedPageBackground(groupStyleOf(this), this);
-    background_->setObjectName(QStringLiteral("cardBackground"));
-    background_->setAttribute(Qt::WA_TransparentForMouseEvents);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -222,33 +249,52 @@ QSize PlayerProfileDialog::sizeHint() const {
 void PlayerProfileDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    BoxDecoration deco = themedPanelDecoration(0.95, 20, 0.35, groupStyleOf(this));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const AppVisualStyle style = groupStyleOf(this);
+    BoxDecoration deco = themedPanelDecoration(0.95, 20, 0.35, style);
     deco.shadows.clear();
     paintBoxDecoration(p, QRectF(rect()), deco);
+    // The style's page pattern lies behind the content, inside the panel's corners.
+    const QRectF inner = QRectF(rect()).adjusted(deco.borderWidth, deco.borderWidth, -deco.borderWidth, -deco.borderWidth);
+    QPainterPath clip;
+    clip.addRoundedRect(inner, 20, 20);
+    p.setClipPath(clip);
+    const qreal dpr = devicePixelRatioF();
+    const QImage pattern = decodedImage(themedBackgroundAsset(style), QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
+    if (!pattern.isNull()) {
+        const qreal s = std::max(inner.width() / pattern.width(), inner.height() / pattern.height());
+        const QSizeF size(pattern.width() * s, pattern.height() * s);
+        p.drawImage(QRectF(inner.center() - QPointF(size.width() / 2, size.height() / 2), size), pattern);
+    }
+    p.fillRect(inner, themedBackgroundTint(style));
+    // The dark theme dims the pattern under light texts.
+    if (AppColors::of(this).isDark()) p.fillRect(inner, QColor(0x12, 0x0C, 0x08, 185));
+    p.setClipping(false);
+    p.setPen(QPen(deco.borderColor, deco.borderWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(deco.borderWidth / 2, deco.borderWidth / 2, -deco.borderWidth / 2,
+                                              -deco.borderWidth / 2),
+                      20, 20);
 }
 
-void PlayerProfileDialog::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    background_->setGeometry(rect());
-    // The pattern lies behind the content, clipped to the panel's corners.
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 20, 20);
-    background_->setMask(QRegion(path.toFillPolygon().toPolygon()));
-    background_->lower();
-}
+void PlayerProfileDialog::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
 void PlayerProfileDialog::rebuild() {
     if (auto* scroll = body_ ? body_->findChild<QScrollArea*>("cardScroll") : nullptr)
         scrollPosition_ = scroll->verticalScrollBar()->value();
-    if (header_) header_->deleteLater();
-    if (body_) body_->deleteLater();
+    // The old parts may be running a click now: out of the tree at once, deleted later.
+    for (QWidget* old : {header_, body_}) {
+        if (!old) continue;
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     header_ = buildHeader();
     column_->addWidget(header_);
     if (state_->isLoading()) body_ = buildLoading();
     else if (state_->error() || !state_->profile()) body_ = buildError();
     else body_ = buildContent();
     column_->addWidget(body_, 1);
-    background_->lower();
 }
 
 QWidget* PlayerProfileDialog::buildHeader() {
@@ -271,7 +317,7 @@ QWidget* PlayerProfileDialog::buildHeader() {
     if (!state_->isLoading() && profile && (me.isEmpty() || me != profile->userId)) {
         const QColor red = look.dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
         const QColor ink = look.dark ? QColor(0xFF, 0x8A, 0x80) : red;
-        auto* report = new QPushButton(kitIconGlyph(0xF310) + QStringLiteral(" ") +
+        auto* report = new QPushButton(kitIconGlyph(icon(0xF310)) + QStringLiteral(" ") +
                                            pickText(QStringLiteral("Báo cáo"), QStringLiteral("Report")),
                                        header);
         report->setObjectName(QStringLiteral("reportChip"));
@@ -289,7 +335,7 @@ QWidget* PlayerProfileDialog::buildHeader() {
         row->addWidget(report, 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
-    auto* close = new QPushButton(kitIconGlyph(0xE16A), header);
+    auto* close = new QPushButton(kitIconGlyph(icon(0xE16A)), header);
     close->setObjectName(QStringLiteral("cardClose"));
     close->setCursor(Qt::PointingHandCursor);
     close->setFont(kitIconFont(sr(34)));
@@ -308,9 +354,7 @@ QWidget* PlayerProfileDialog::buildLoading() {
     w->setObjectName(QStringLiteral("cardLoading"));
     auto* col = new QVBoxLayout(w);
     col->addStretch(1);
-    auto* spinner = glyph(0xE627, 64, QColor(0x42, 0xA5, 0xF5), w);  // a refresh ring
-    spinner->setAlignment(Qt::AlignCenter);
-    col->addWidget(spinner);
+    col->addWidget(new ProgressRing(sr(72), QColor(0x42, 0xA5, 0xF5), w), 0, Qt::AlignHCenter);
     auto* text = label(pickText(QStringLiteral("Đang tải thông tin..."), QStringLiteral("Loading player information...")),
                        26, QFont::Medium, look.text, w, "loadingText");
     text->setAlignment(Qt::AlignCenter);
@@ -402,7 +446,7 @@ QWidget* PlayerProfileDialog::buildContent() {
     auto* idText = label(QStringLiteral("#") + profile.userId, 24, QFont::Normal, alpha(look.text, 0.6), content, "cardId");
     idText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     idRow->addWidget(idText);
-    auto* copy = new QPushButton(kitIconGlyph(0xE190), content);
+    auto* copy = new QPushButton(kitIconGlyph(icon(0xE190)), content);
     copy->setObjectName(QStringLiteral("copyId"));
     copy->setCursor(Qt::PointingHandCursor);
     copy->setFont(kitIconFont(sr(26)));
@@ -488,22 +532,24 @@ QWidget* PlayerProfileDialog::buildContent() {
     const CardGameType* type = &cardGameTypes().first();
     for (const auto& t : cardGameTypes())
         if (t.key == state_->selectedGameType()) type = &t;
+    // The rating colours are made for dark panels; over a light pattern they darken.
+    const QColor ratingInk = patternIsDark(look.style) || look.dark ? type->ratingColor : type->ratingColor.darker(230);
     if (profile.eloRatings) {
         auto* card = new QWidget(content);
         card->setObjectName(QStringLiteral("ratingCard"));
         card->setAttribute(Qt::WA_StyledBackground);
         card->setStyleSheet(QStringLiteral("#ratingCard{background:%1;border:%2px solid %3;border-radius:%4px;}")
-                                .arg(css(alpha(type->ratingColor, 0.08)))
+                                .arg(css(alpha(ratingInk, 0.08)))
                                 .arg(px(2))
-                                .arg(css(alpha(type->ratingColor, 0.5)))
+                                .arg(css(alpha(ratingInk, 0.5)))
                                 .arg(px(20)));
         auto* c = new QVBoxLayout(card);
         c->setContentsMargins(px(20), px(16), px(20), px(16));
         c->setSpacing(px(4));
         auto* top = new QHBoxLayout;
         top->addStretch(1);
-        top->addWidget(gameTypeIcon(*type, 28, type->ratingColor, card));
-        top->addWidget(label(QStringLiteral("ELO"), 24, QFont::Bold, type->ratingColor, card));
+        top->addWidget(gameTypeIcon(*type, 28, ratingInk, card));
+        top->addWidget(label(QStringLiteral("ELO"), 24, QFont::Bold, ratingInk, card));
         top->addStretch(1);
         c->addLayout(top);
         auto* value = label(QString::number(profile.eloRatings->of(type->key).value_or(0)), 56, QFont::Black, look.text,

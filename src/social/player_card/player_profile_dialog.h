@@ -50,7 +50,6 @@ private:
     ProviderContainer& container_;
     PlayerCardState* state_;
     QPointer<QWidget> host_;
-    QWidget* background_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* header_ = nullptr;
     QWidget* body_ = nullptr;
