@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QVBoxLayout>
+#include <QHash>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,22 @@
 using namespace pelvaro;
 
 namespace {
+
+struct PaintTimer : QObject {
+    QHash<QString, double> total;
+    QHash<QObject*, QElapsedTimer> started;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            QElapsedTimer t; t.start();
+            o->removeEventFilter(this);
+            QCoreApplication::sendEvent(o, e);
+            o->installEventFilter(this);
+            total[QString::fromLatin1(o->metaObject()->className()) + "/" + o->objectName()] += t.nsecsElapsed() / 1e6;
+            return true;
+        }
+        return false;
+    }
+};
 
 struct Stats {
     double median = 0, worst = 0;
@@ -69,7 +86,7 @@ int main(int argc, char** argv) {
     layout->setContentsMargins(0, 0, 0, 0);
     OnlineGameArgs args;
     args.odId = QStringLiteral("me");
-    args.roomId = QStringLiteral("r1");
+    if (qEnvironmentVariableIsSet("ROOM")) args.roomId = QStringLiteral("r1");
     auto* page = new OnlineGamePageV2(c, args, &window);
     layout->addWidget(page);
     window.show();
@@ -95,6 +112,8 @@ int main(int argc, char** argv) {
     controller._processSnapshot(s);
     QCoreApplication::processEvents();
 
+    PaintTimer pt;
+    for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(&pt);
     std::vector<double> moves, ticks;
     QStringList history;
     for (int i = 0; i < 80; ++i) {
@@ -117,6 +136,15 @@ int main(int argc, char** argv) {
             ticks.push_back(double(tick.nsecsElapsed()) / 1e6);
         }
     }
+    for (auto* l : window.findChildren<QWidget*>())
+        if (QString(l->metaObject()->className()).contains("PhaseLayer") && l->isVisible()) std::printf("visible: %s\n", qPrintable(l->objectName()));
+    QList<QPair<double, QString>> rows;
+    for (auto it = pt.total.begin(); it != pt.total.end(); ++it) rows.append({it.value(), it.key()});
+    std::sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (int i = 0; i < std::min<int>(25, rows.size()); ++i) std::printf("%9.1f ms %s\n", rows[i].first, qPrintable(rows[i].second));
+    for (const QWidget* layer : window.findChildren<QWidget*>())
+        if (layer->inherits("pelvaro::OnlinePhaseLayer") && layer->isVisible())
+            std::printf("warning: %s was shown: the figures include it\n", qPrintable(layer->objectName()));
     const Stats m = statsOf(moves), k = statsOf(ticks);
     std::printf("move broadcast to painted page: median %.2f ms, worst %.2f ms (%zu moves)\n", m.median, m.worst,
                 moves.size());

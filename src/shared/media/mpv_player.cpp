@@ -16,6 +16,9 @@ namespace pelvaro {
 namespace {
 
 enum : uint64_t { kTimePos = 1, kDuration = 2 };
+// Replies of loadfile carry this plus the open's sequence number.
+constexpr uint64_t kOpenReplyBase = uint64_t(1) << 32;
+constexpr qint64 kEntryPending = -3;
 
 std::atomic_int pendingReleases{0};
 
@@ -123,27 +126,27 @@ void MpvPlayer::open(const QString& path) {
     }
     const QByteArray file = path.toUtf8();
     const char* command[] = {"loadfile", file.constData(), "replace", nullptr};
-    mpv_node result{};
-    if (mpv_command_ret(handle_, command, &result) < 0) {
+    // Asynchronous: a synchronous loadfile waits for mpv to end the file it
+    // replaces and to ready its audio output, which stalls the UI thread on
+    // every sound. The entry id arrives with the command's reply; until then
+    // no end of file counts as this file's.
+    const uint64_t tag = kOpenReplyBase + uint64_t(++openSequence_);
+    entryId_ = kEntryPending;
+    if (mpv_command_async(handle_, tag, command) < 0) {
         playing_ = false;
+        entryId_ = -1;
         const QString message = QStringLiteral("cannot open %1").arg(path);
         QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
         return;
     }
-    entryId_ = -1;
-    if (result.format == MPV_FORMAT_NODE_MAP)
-        for (int i = 0; i < result.u.list->num; ++i)
-            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0 &&
-                result.u.list->values[i].format == MPV_FORMAT_INT64)
-                entryId_ = result.u.list->values[i].u.int64;
-    mpv_free_node_contents(&result);
     playing_ = true;
 }
 
 void MpvPlayer::stop() {
     if (released_ || !handle_) return;
     const char* command[] = {"stop", nullptr};
-    mpv_command(handle_, command);
+    mpv_command_async(handle_, 0, command);
+    ++openSequence_;  // a reply still due for an earlier open no longer counts
     playing_ = false;
     entryId_ = -2;
 }
@@ -199,6 +202,23 @@ void MpvPlayer::drainEvents() {
         mpv_event* event = mpv_wait_event(handle_, 0);
         if (event->event_id == MPV_EVENT_NONE) break;
         switch (event->event_id) {
+        case MPV_EVENT_COMMAND_REPLY: {
+            if (event->reply_userdata != kOpenReplyBase + uint64_t(openSequence_)) break;
+            if (event->error < 0) {
+                playing_ = false;
+                entryId_ = -1;
+                emit errorOccurred(QStringLiteral("cannot open %1").arg(lastPath_));
+                break;
+            }
+            const auto* reply = static_cast<mpv_event_command*>(event->data);
+            entryId_ = -1;
+            if (reply && reply->result.format == MPV_FORMAT_NODE_MAP)
+                for (int i = 0; i < reply->result.u.list->num; ++i)
+                    if (qstrcmp(reply->result.u.list->keys[i], "playlist_entry_id") == 0 &&
+                        reply->result.u.list->values[i].format == MPV_FORMAT_INT64)
+                        entryId_ = reply->result.u.list->values[i].u.int64;
+            break;
+        }
         case MPV_EVENT_FILE_LOADED:
             if (playing_) emit started();
             break;

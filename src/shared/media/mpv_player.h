@@ -102,6 +102,7 @@ private:
     bool released_ = false;
     bool playing_ = false;
     qint64 entryId_ = -1;
+    quint32 openSequence_ = 0;
     qint64 positionMs_ = 0;
     qint64 durationMs_ = 0;
     double speed_ = 1.0;

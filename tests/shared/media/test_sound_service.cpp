@@ -169,6 +169,30 @@ private slots:
         QCOMPARE(completed.size(), 1);
     }
 
+    // open() does not wait for mpv, so what it replaced or stopped must still
+    // end quietly: back-to-back opens complete once, a stop before the file
+    // even loaded completes never.
+    void opensAndStopsRightAwayEndQuietly() {
+        const QString file = QStringLiteral(PELVARO_SOURCE_ASSETS_DIR "/audio/move.mp3");
+        MpvPlayer player(MpvPlayer::Kind::audio, QStringLiteral("quick"));
+        QSignalSpy completed(&player, &MpvPlayer::completed);
+        QSignalSpy failed(&player, &MpvPlayer::errorOccurred);
+        player.open(file);
+        player.open(file);
+        player.open(file);
+        QVERIFY(completed.wait(5000));
+        QTest::qWait(150);
+        QCOMPARE(completed.size(), 1);
+        player.open(file);
+        player.stop();
+        QVERIFY(!player.isPlaying());
+        QTest::qWait(400);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(failed.size(), 0);
+        player.open(file);
+        QVERIFY(completed.wait(5000));
+    }
+
     void afterDisposeNoPlayerIsTouched() {
         ManualClock clock;
         SoundService service([] { return true; }, clock.clock());
