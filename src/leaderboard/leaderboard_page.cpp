@@ -314,6 +314,7 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
     box->setStyleSheet(QStringLiteral("#errorBox{background:%1;border:1px solid %2;border-radius:%3px;}")
                            .arg(css(alpha(look.card, 0.92)), css(look.cardBorder))
                            .arg(px(24)));
+    box->setMinimumWidth(qMin(px(560), qMax(200, column_->width() - px(48))));
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(px(32), px(24), px(32), px(24));
     inner->setSpacing(px(12));
@@ -334,7 +335,7 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
     again->setCursor(Qt::PointingHandCursor);
     again->setFont(kitTextFont(sr(24), QFont::Bold));
     again->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;padding:%4px %5px;}")
-                             .arg(css(look.chipSelected), css(look.chipSelectedText))
+                             .arg(QStringLiteral("#D4A843"), QStringLiteral("#22150D"))
                              .arg(px(16))
                              .arg(px(10))
                              .arg(px(36)));

@@ -48,7 +48,7 @@ HttpReply ProfileModule::profile(const RecordedRequest& r) {
     const auto u = server_.auth().user(id);
     if (!u) return HttpReply::json(404, Json{{"success", false}, {"error", "User not found"}});
     const qint64 now = DevServer::nowMs();
-    // A stable join date per user, up to about a year back.
+    // A join date per user (fixed for the server's run), up to about a year back.
     const qint64 created = createdAt_.value(id, now - qint64(qHash(id) % 360 + 3) * 86'400'000LL);
     const QString room = server_.rooms().roomOf(id);
     Json stats = Json::object();
