@@ -73,7 +73,8 @@ bool patternIsDark(AppVisualStyle style) {
 // The colours of the card's texts and surfaces over the style's panel.
 struct CardLook {
     AppVisualStyle style;
-    bool dark = false;  // the theme's brightness
+    bool dark = false;       // the theme's brightness
+    bool lightText = false;  // texts stand on a dark ground
     QColor text, secondary, accent, panel, chip;
     static CardLook of(const QWidget* w) {
         CardLook l;
@@ -83,7 +84,8 @@ struct CardLook {
         l.panel = deco.fill.value_or(QColor(0x1A, 0x0E, 0x08));
         l.accent = visualStyleAccentColor(0.95, l.style);
         // The texts stand on the style's page pattern.
-        if (patternIsDark(l.style) || l.dark) {
+        l.lightText = patternIsDark(l.style) || l.dark;
+        if (l.lightText) {
             l.panel = QColor(0x1A, 0x0E, 0x08);
             l.text = QColor(0xF5, 0xF0, 0xE8);
             l.secondary = QColor(0xE8, 0xD5, 0xA8);
@@ -316,7 +318,7 @@ QWidget* PlayerProfileDialog::buildHeader() {
     const QString me = state_->viewerId();
     if (!state_->isLoading() && profile && (me.isEmpty() || me != profile->userId)) {
         const QColor red = look.dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
-        const QColor ink = look.dark ? QColor(0xFF, 0x8A, 0x80) : red;
+        const QColor ink = look.lightText ? QColor(0xFF, 0x8A, 0x80) : red;
         auto* report = new QPushButton(kitIconGlyph(icon(0xF310)) + QStringLiteral(" ") +
                                            pickText(QStringLiteral("Báo cáo"), QStringLiteral("Report")),
                                        header);
@@ -467,7 +469,7 @@ QWidget* PlayerProfileDialog::buildContent() {
     {
         const bool online = profile.isOnline.value_or(false);
         const QColor green = look.dark ? QColor(0x19, 0x4D, 0x1C) : QColor(0x2E, 0x7D, 0x32);
-        const QColor greenInk = look.dark ? QColor(0x81, 0xC7, 0x84) : green;
+        const QColor greenInk = look.lightText ? QColor(0x81, 0xC7, 0x84) : green;
         auto* presence = new QWidget(content);
         presence->setObjectName(QStringLiteral("presencePill"));
         presence->setAttribute(Qt::WA_StyledBackground);
@@ -629,7 +631,7 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
     col->setContentsMargins(0, px(8), 0, 0);
     col->setSpacing(px(24));
     auto banner = [&](uint icon, const QString& text, const QColor& colour, std::optional<QColor> ink = std::nullopt) {
-        col->addWidget(pill(icon, text, alpha(colour, 0.16), alpha(colour, 0.5), ink.value_or(colour.lighter(look.dark ? 160 : 100)),
+        col->addWidget(pill(icon, text, alpha(colour, 0.16), alpha(colour, 0.5), ink.value_or(colour.lighter(look.lightText ? 160 : 100)),
                             area, QStringLiteral("cardBanner")),
                        0, Qt::AlignHCenter);
     };
@@ -676,7 +678,7 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
         break;
     case CardActions::unblock:
         banner(0xE0E1, pickText(QStringLiteral("Đã chặn"), QStringLiteral("Blocked")), QColor(0xC0, 0x39, 0x2B),
-               look.dark ? QColor(0xFF, 0x8A, 0x80) : std::optional<QColor>());
+               look.lightText ? QColor(0xFF, 0x8A, 0x80) : std::optional<QColor>());
         add(pickText(QStringLiteral("Bỏ chặn"), QStringLiteral("Unblock")), 0xE0E2, Paint::green, "unblockButton",
             [s] { s->unblock(); });
         break;
