@@ -18,6 +18,7 @@
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "leaderboard/leaderboard_page.h"
 #include "library/library_pages.h"
 #include "library/records/records_pages.h"
 #include "library/library_views.h"
@@ -45,6 +46,7 @@
 #include "shell/theme.h"
 #include "social/friends/friends_ui.h"
 #include "social/friends/social_event_router.h"
+#include "social/player_card/player_profile_dialog.h"
 #include "telemetry/review_debug_page.h"
 
 #include <QApplication>
@@ -139,6 +141,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     installAiSelectionScreen(*router_, container_);
     installAiPages(*router_);
     installAnalysisPages(*router_, container_);
+    installLeaderboardPage(*router_, container_);
     container_.set(quickSettingsLauncherProvider,
                    QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); },
                                          [this](QWidget* anchor, std::function<void()> onBackToHome) {
@@ -163,6 +166,7 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
         QPointer<AppRoot> self(this);
         installFriends(container_, [self]() -> QWidget* { return self ? self->overlay_ : nullptr; });
     }
+    installPlayerProfileDialog(container_);
 
     connect(locale_, &LocaleNotifier::changed, this, &AppRoot::applyLocale);
     connect(&theme, &ThemeController::changed, this, &AppRoot::applyTheme);

@@ -10,11 +10,30 @@ namespace pelvaro {
 FriendHttpController::FriendHttpController(std::shared_ptr<FriendHttpRepository> repo)
     : Notifier(AsyncValue<FriendListPage>::loading()), repo_(std::move(repo)) {}
 
-void FriendHttpController::refresh() {
+void FriendHttpController::refresh(std::function<void()> done) {
     std::weak_ptr<bool> alive = alive_;
-    repo_->getFriends([this, alive](SocialReply<FriendListPage> r) {
-        if (alive.expired()) return;
-        setState(r.ok() ? AsyncValue<FriendListPage>::data(*r.value) : AsyncValue<FriendListPage>::error(r.error));
+    repo_->getFriends([this, alive, done](SocialReply<FriendListPage> r) {
+        if (!alive.expired())
+            setState(r.ok() ? AsyncValue<FriendListPage>::data(*r.value) : AsyncValue<FriendListPage>::error(r.error));
+        if (done) done();
+    });
+}
+
+void FriendHttpController::removeFriend(const QString& userId, std::function<void(QString)> done) {
+    std::weak_ptr<bool> alive = alive_;
+    repo_->removeFriend(userId, [this, alive, done](SocialReply<Done> r) {
+        if (!r.ok()) {
+            if (!alive.expired()) setState(AsyncValue<FriendListPage>::error(r.error));
+            if (done) done(r.error);
+            return;
+        }
+        if (alive.expired()) {
+            if (done) done(QString());
+            return;
+        }
+        refresh([done] {
+            if (done) done(QString());
+        });
     });
 }
 

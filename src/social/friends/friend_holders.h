@@ -11,7 +11,11 @@ namespace pelvaro {
 class FriendHttpController : public Notifier<AsyncValue<FriendListPage>> {
 public:
     explicit FriendHttpController(std::shared_ptr<FriendHttpRepository> repo);
-    void refresh();
+    // `done` runs once the list's new state is set.
+    void refresh(std::function<void()> done = {});
+    // Removes the friend, then reloads the list. A failed removal sets the error
+    // state and reaches `done` as its text (empty when it went through).
+    void removeFriend(const QString& userId, std::function<void(QString error)> done);
     void dispose() override;
 
 private:

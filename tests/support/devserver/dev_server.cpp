@@ -12,6 +12,8 @@
 #include "devserver/room_module.h"
 #include "devserver/social_module.h"
 #include "devserver/ws_module.h"
+#include "devserver/leaderboard_module.h"
+#include "devserver/profile_module.h"
 
 #include <QAbstractHttpServer>
 #include <QDateTime>
@@ -204,7 +206,9 @@ DevServer::DevServer(QObject* parent)
       imageHost_(std::make_unique<ImageHostModule>(*this)),
       social_(std::make_unique<SocialModule>(*this)),
       records_(std::make_unique<RecordsModule>(*this)),
-      analysis_(std::make_unique<AnalysisModule>(*this)) {
+      analysis_(std::make_unique<AnalysisModule>(*this)),
+      leaderboard_(std::make_unique<LeaderboardModule>(*this)),
+      profiles_(std::make_unique<ProfileModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});

@@ -77,6 +77,8 @@ class ImageHostModule;
 class SocialModule;
 class RecordsModule;
 class AnalysisModule;
+class ProfileModule;
+class LeaderboardModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -121,6 +123,8 @@ public:
     SocialModule& social() { return *social_; }
     RecordsModule& records() { return *records_; }
     AnalysisModule& analysis() { return *analysis_; }
+    ProfileModule& profiles() { return *profiles_; }
+    LeaderboardModule& leaderboard() { return *leaderboard_; }
 
     static qint64 nowMs();
 
@@ -162,6 +166,8 @@ private:
     std::unique_ptr<SocialModule> social_;  // after rooms_: an accepted invitation seats a room
     std::unique_ptr<RecordsModule> records_;  // after library_: it shows library games' titles
     std::unique_ptr<AnalysisModule> analysis_;  // after rooms_ and history_: it reads their finished games
+    std::unique_ptr<LeaderboardModule> leaderboard_;  // after history_: it counts the finished games
+    std::unique_ptr<ProfileModule> profiles_;
 };
 
 }  // namespace devserver

@@ -1,6 +1,7 @@
 #include "devserver/group_module.h"
 
 #include "devserver/auth_module.h"
+#include "devserver/profile_module.h"
 #include "devserver/ws_module.h"
 
 #include <QDateTime>
@@ -63,6 +64,8 @@ GroupModule::GroupModule(DevServer& server) : server_(server) {
     // Quick profiles of players (the chat views' names and avatars).
     server.route("GET", "/api/users/*", [this](const RecordedRequest& r) {
         const QStringList parts = r.rawPath.split('/', Qt::SkipEmptyParts);
+        // The full profile shares the prefix.
+        if (parts.size() == 4 && parts[3] == "profile") return server_.profiles().profile(r);
         if (parts.size() != 4 || parts[3] != "quick-profile") return HttpReply::json(404, Json{{"success", false}});
         const auto u = server_.auth().user(QUrl::fromPercentEncoding(parts[2].toUtf8()));
         if (!u) return HttpReply::json(404, Json{{"success", false}, {"error", "User not found"}});

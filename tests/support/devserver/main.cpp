@@ -10,6 +10,7 @@
 // --games loads finished games for GET /api/users/moves (see AnalysisModule); each
 // game is classified once, --classify-movetime-ms (100) a position.
 // --live-rooms keeps that many bot-vs-bot games to watch, a move every --live-move-ms (2000).
+#include "devserver/leaderboard_module.h"
 #include "devserver/analysis_module.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
         const QString id = server.auth().addUser(user.section(':', 0, 0), user.section(':', 1));
         server.history().seedDemoGames(id);
         server.records().seedDemoRecords(id);
+        server.leaderboard().seedUser(id);
     }
     if (minAppVersion)
         server.auth().setClientConfig(devserver::Json{{"min_app_version", *minAppVersion},
@@ -161,7 +163,10 @@ int main(int argc, char** argv) {
     server.rooms().setBotAfterMs(botAfterMs);
     server.rooms().setBotMoveTimeMs(botMoveTimeMs);
     server.rooms().setAnalysisDelayMs(analysisDelayMs);
-    if (seedCommunity) server.groups().seedCommunity();
+    if (seedCommunity) {
+        server.groups().seedCommunity();
+        server.leaderboard().seedCommunity();
+    }
     server.groups().setChatterMs(chatterMs);
     server.social().setInviteTtlMs(inviteTtlMs);
     if (!friends.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "devserver/room_module.h"
+#include "devserver/leaderboard_module.h"
 #include "devserver/history_module.h"
 
 
@@ -1135,6 +1136,13 @@ void RoomModule::startAnalysis(Room* room) {
             }
             sides[side == 0 ? "white" : "black"] =
                 Json{{"counts", counts}, {"accuracyPercent", n ? std::round(accuracy / n * 10) / 10 : 0.0}};
+            // The good-move boards count this side's best, excellent and good moves.
+            const int seat = r->seatOfColor(side == 0 ? "w" : "b");
+            if (seat >= 0 && seat < r->seats.size() && !r->seats[seat].isBot && n > 0)
+                self->server_.leaderboard().addAnalysedGame(
+                    r->seats[seat].userId, r->gameType,
+                    counts["Best Move"].get<int>() + counts["Excellent"].get<int>() + counts["Good"].get<int>(), n,
+                    DevServer::nowMs());
         }
         self->toRoom(*r, Json{{"event", "room:game:analytic"},
                               {"roomId", s(roomId)},

@@ -177,6 +177,14 @@ QString SocialModule::relationship(const QString& viewer, const QString& other, 
     return "none";
 }
 
+QString SocialModule::profileStatus(const QString& viewer, const QString& other) const {
+    QString requestId;
+    const QString rel = relationship(viewer, other, &requestId);
+    if (rel == "blocked_by_you") return "blocked";
+    if (rel == "blocked_you") return "blocked_by_user";
+    return rel;
+}
+
 Json SocialModule::userRow(const QString& viewer, const QString& userId) const {
     const auto u = server_.auth().user(userId);
     QString requestId;

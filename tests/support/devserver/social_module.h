@@ -56,6 +56,9 @@ public:
     void setInviteTtlMs(int ms) { inviteTtlMs_ = ms; }
     // Each listed e-mail's user becomes a friend of every user who signs in (make run).
     void setSeedFriends(const QStringList& emails) { seedFriends_ = emails; }
+    // The profile's "friend_status" of `other` for `viewer`: none, friend,
+    // request_sent, request_received, blocked (by the viewer) or blocked_by_user.
+    QString profileStatus(const QString& viewer, const QString& other) const;
 
     // Fault scripts for notifications by their kind ("friend_request_received", "game_invite_accepted", …).
     void dropNext(const QString& kind, int n = 1) { drop_[kind] += n; }

@@ -1,0 +1,237 @@
+#include "leaderboard/leaderboard_data.h"
+
+#include "services/network_providers.h"
+
+#include <QUrl>
+
+namespace pelvaro {
+
+namespace {
+
+[[noreturn]] void fault(const char* key, const char* expected) {
+    throw LeaderboardParseError(std::string("\"") + key + "\" is not " + expected);
+}
+
+const Json* present(const Json& o, const char* key) {
+    const auto it = o.find(key);
+    return it == o.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::optional<QString> text(const Json& o, const char* key) {
+    const Json* v = present(o, key);
+    if (!v) return std::nullopt;
+    if (!v->is_string()) fault(key, "a text");
+    return QString::fromStdString(v->get<std::string>());
+}
+
+// Any JSON number, its integer part.
+std::optional<qint64> integer(const Json& o, const char* key) {
+    const Json* v = present(o, key);
+    if (!v) return std::nullopt;
+    if (!v->is_number()) fault(key, "a number");
+    if (v->is_number_integer()) return v->get<qint64>();
+    const double d = v->get<double>();
+    if (!(d > -9.0e15 && d < 9.0e15)) fault(key, "a number in range");
+    return qint64(d);
+}
+
+std::optional<double> real(const Json& o, const char* key) {
+    const Json* v = present(o, key);
+    if (!v) return std::nullopt;
+    if (!v->is_number()) fault(key, "a number");
+    return v->get<double>();
+}
+
+std::optional<QString> countryCode(const Json& o) {
+    auto c = text(o, "country");
+    if (c) *c = c->toUpper();
+    return c;
+}
+
+template <class Entry>
+QList<Entry> entriesOf(const Json& board) {
+    QList<Entry> out;
+    const Json* list = present(board, "entries");
+    if (!list) return out;
+    if (!list->is_array()) fault("entries", "a list");
+    for (const Json& e : *list) {
+        if (!e.is_object()) throw LeaderboardParseError("an entry is not an object");
+        out.append(Entry::fromJson(e));
+    }
+    return out;
+}
+
+QString failureText(const ApiError& e) {
+    switch (e.kind) {
+    case ApiErrorKind::ConnectionTimeout:
+    case ApiErrorKind::SendTimeout:
+    case ApiErrorKind::ReceiveTimeout: return QStringLiteral("Timeout: ") + e.message;
+    case ApiErrorKind::ConnectionError: return QStringLiteral("Network error: ") + e.message;
+    default: break;
+    }
+    if (e.response && e.response->status >= 400) {
+        const QString body = e.response->raw.isEmpty() ? QString::fromStdString(e.response->data.dump())
+                                                        : QString::fromUtf8(e.response->raw.left(300));
+        return QStringLiteral("HTTP %1: ").arg(e.response->status) + body;
+    }
+    if (!e.response && e.kind == ApiErrorKind::Unknown) return QStringLiteral("Network error: ") + e.message;
+    return e.message;
+}
+
+QList<QPair<QString, QString>> boardQuery(int gameTypeId) {
+    return {{"limit", "100"}, {"offset", "0"}, {"game_type_id", QString::number(gameTypeId)}};
+}
+
+}  // namespace
+
+BestMovesEntry BestMovesEntry::fromJson(const Json& j) {
+    BestMovesEntry e;
+    e.rank = integer(j, "rank").value_or(0);
+    e.userId = text(j, "user_id").value_or(QString());
+    e.username = text(j, "username").value_or(QStringLiteral("Player"));
+    e.country = countryCode(j);
+    e.avatarUrl = text(j, "avatar_url");
+    e.goodMoves = integer(j, "good_moves").value_or(0);
+    e.validGames = integer(j, "valid_games").value_or(0);
+    e.goodMoveRate = real(j, "good_move_rate").value_or(0.0);
+    return e;
+}
+
+MyBestMovesRank MyBestMovesRank::fromJson(const Json& j) {
+    MyBestMovesRank m;
+    static_cast<BestMovesEntry&>(m) = BestMovesEntry::fromJson(j);
+    m.movesToNextRank = integer(j, "moves_to_next_rank");
+    m.nextRank = integer(j, "next_rank");
+    return m;
+}
+
+BestMovesLeaderboard BestMovesLeaderboard::fromJson(const Json& j) {
+    if (!j.is_object()) throw LeaderboardParseError("the board is not an object");
+    BestMovesLeaderboard b;
+    b.entries = entriesOf<BestMovesEntry>(j);
+    b.period = text(j, "period").value_or(QStringLiteral("week"));
+    b.periodStart = text(j, "period_start").value_or(text(j, "week_start").value_or(QString()));
+    b.periodEnd = text(j, "period_end").value_or(text(j, "week_end").value_or(QString()));
+    b.resetAt = text(j, "reset_at").value_or(QString());
+    b.minValidGames = integer(j, "min_valid_games").value_or(5);
+    return b;
+}
+
+EloRankEntry EloRankEntry::fromJson(const Json& j) {
+    EloRankEntry e;
+    e.rank = integer(j, "rank").value_or(0);
+    e.userId = text(j, "user_id").value_or(QString());
+    e.username = text(j, "username").value_or(QStringLiteral("Player"));
+    e.eloRating = integer(j, "elo_rating").value_or(0);
+    e.totalGames = integer(j, "total_games").value_or(0);
+    e.winRate = real(j, "win_rate").value_or(0.0);
+    e.country = countryCode(j);
+    e.avatarUrl = text(j, "avatar_url");
+    return e;
+}
+
+EloLeaderboard EloLeaderboard::fromJson(const Json& j) {
+    if (!j.is_object()) throw LeaderboardParseError("the board is not an object");
+    return EloLeaderboard{entriesOf<EloRankEntry>(j)};
+}
+
+const Json& boardObjectOf(const Json& body) {
+    if (body.is_object()) {
+        if (const auto s = body.find("success"); s != body.end() && s->is_boolean() && !s->get<bool>()) {
+            const auto e = body.find("error");
+            throw LeaderboardParseError(e != body.end() && e->is_string() && !e->get<std::string>().empty()
+                                            ? e->get<std::string>()
+                                            : std::string("Failed to load leaderboard"));
+        }
+        if (const auto d = body.find("data"); d != body.end() && d->is_object()) return *d;
+    }
+    return body;
+}
+
+std::optional<Json> ownPlaceObjectOf(const Json& body) {
+    if (!body.is_object()) return std::nullopt;
+    const auto s = body.find("success");
+    if (s == body.end() || !s->is_boolean() || !s->get<bool>()) return std::nullopt;
+    const auto d = body.find("data");
+    if (d == body.end() || d->is_null()) return std::nullopt;
+    if (!d->is_object()) throw LeaderboardParseError("\"data\" is not an object");
+    return *d;
+}
+
+template <class T>
+void LeaderboardRepository::get(const QString& path, QList<QPair<QString, QString>> query,
+                                std::function<T(const Json&)> read, Cb<T> done) {
+    auto request = ApiClient::makeRequest(QStringLiteral("GET"), path);
+    request->query = std::move(query);
+    client_->send(request, [read, done](const ApiOutcome& outcome) {
+        BoardReply<T> reply;
+        if (!outcome.ok()) {
+            reply.error = failureText(outcome.error());
+        } else {
+            try {
+                reply.value = read(outcome.response().data);
+            } catch (const std::exception& e) {
+                reply.error = QString::fromUtf8(e.what());
+            }
+        }
+        done(std::move(reply));
+    });
+}
+
+void LeaderboardRepository::getEloLeaderboard(int gameTypeId, Cb<EloLeaderboard> done) {
+    get<EloLeaderboard>(QStringLiteral("/api/leaderboard/combined"), boardQuery(gameTypeId),
+                        [](const Json& b) { return EloLeaderboard::fromJson(boardObjectOf(b)); }, std::move(done));
+}
+
+void LeaderboardRepository::getMyEloRank(int gameTypeId, Cb<std::optional<EloRankEntry>> done) {
+    get<std::optional<EloRankEntry>>(
+        QStringLiteral("/api/leaderboard/my-rank"), {{"game_type_id", QString::number(gameTypeId)}},
+        [](const Json& b) -> std::optional<EloRankEntry> {
+            const auto d = ownPlaceObjectOf(b);
+            if (!d) return std::nullopt;
+            return EloRankEntry::fromJson(*d);
+        },
+        std::move(done));
+}
+
+void LeaderboardRepository::getBestMoves(int gameTypeId, const QString& period, Cb<BestMovesLeaderboard> done) {
+    if (period == QLatin1String("week")) return getWeeklyBestMoves(gameTypeId, std::move(done));
+    auto query = boardQuery(gameTypeId);
+    query.prepend({"period", period});
+    get<BestMovesLeaderboard>(QStringLiteral("/api/leaderboard/best-moves"), query,
+                              [](const Json& b) { return BestMovesLeaderboard::fromJson(boardObjectOf(b)); },
+                              std::move(done));
+}
+
+void LeaderboardRepository::getWeeklyBestMoves(int gameTypeId, Cb<BestMovesLeaderboard> done) {
+    get<BestMovesLeaderboard>(QStringLiteral("/api/leaderboard/weekly-best-moves"), boardQuery(gameTypeId),
+                              [](const Json& b) { return BestMovesLeaderboard::fromJson(boardObjectOf(b)); },
+                              std::move(done));
+}
+
+namespace {
+std::optional<MyBestMovesRank> readOwnMoves(const Json& b) {
+    const auto d = ownPlaceObjectOf(b);
+    if (!d) return std::nullopt;
+    return MyBestMovesRank::fromJson(*d);
+}
+}  // namespace
+
+void LeaderboardRepository::getMyBestMovesRank(int gameTypeId, const QString& period,
+                                               Cb<std::optional<MyBestMovesRank>> done) {
+    if (period == QLatin1String("week")) return getWeeklyMyBestMovesRank(gameTypeId, std::move(done));
+    get<std::optional<MyBestMovesRank>>(QStringLiteral("/api/leaderboard/best-moves/my-rank"),
+                                        {{"period", period}, {"game_type_id", QString::number(gameTypeId)}},
+                                        readOwnMoves, std::move(done));
+}
+
+void LeaderboardRepository::getWeeklyMyBestMovesRank(int gameTypeId, Cb<std::optional<MyBestMovesRank>> done) {
+    get<std::optional<MyBestMovesRank>>(QStringLiteral("/api/leaderboard/weekly-best-moves/my-rank"),
+                                        {{"game_type_id", QString::number(gameTypeId)}}, readOwnMoves, std::move(done));
+}
+
+const Provider<LeaderboardRepository> leaderboardRepositoryProvider{
+    "leaderboardRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<LeaderboardRepository>(ref.read(apiClientProvider)); }};
+
+}  // namespace pelvaro

@@ -1,0 +1,438 @@
+#include "leaderboard/leaderboard_page.h"
+
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "core/visual_style.h"
+#include "leaderboard/leaderboard_views.h"
+#include "shared/media/sound_service.h"
+#include "shared/player/player_dialogs.h"
+#include "shared/widgets/animated_text.h"
+#include "shared/widgets/progress_ring.h"
+#include "shared/widgets/theme_backgrounds.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/quick_settings_entry.h"
+#include "shell/router.h"
+
+#include <QHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace pelvaro {
+
+namespace {
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+QColor alpha(QColor c, qreal a) {
+    c.setAlphaF(a);
+    return c;
+}
+int px(qreal units) { return qMax(1, qRound(sr(units))); }
+
+// The page's toolkit code points as glyphs of the bundled icon font.
+uint icon(uint code) {
+    static const QHash<uint, uint> font{{0xE092, 0xE5C4}, {0xE09E, 0xE5C8}, {0xE33D, 0xE88E}, {0xF01A, 0xF20C},
+                                        {0xE238, 0xE000}, {0xE2E5, 0xEA28}, {0xF4A0, 0xE8F5}};
+    return font.value(code, code);
+}
+
+// The title in a pill-shaped frame.
+class TitlePill : public QWidget {
+public:
+    explicit TitlePill(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("leaderboardTitle"));
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    QString text() const { return pickText(QStringLiteral("BẢNG XẾP HẠNG"), QStringLiteral("LEADERBOARD")); }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(kitTextFont(sr(34), QFont::Black));
+        return {fm.horizontalAdvance(text()) + px(80), px(84)};
+    }
+    QSize minimumSizeHint() const override { return {px(120), px(84)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
+        g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
+        p.setPen(QPen(QColor(0x6D, 0x47, 0x24), 1.5));
+        p.setBrush(g);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.setPen(QColor(0x5A, 0x2E, 0x12));
+        p.setFont(kitTextFont(sr(34), QFont::Black));
+        const QString t = QFontMetrics(p.font()).elidedText(text(), Qt::ElideRight, int(r.width()) - px(40));
+        p.drawText(r, Qt::AlignCenter, t);
+    }
+};
+}  // namespace
+
+LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("leaderboardPage"));
+    attachContainer(this, container_);
+    ProviderContainer* c = &container_;
+    state_ = new LeaderboardState([c] { return c->read(leaderboardRepositoryProvider); },
+                                  [c] {
+                                      if (auto sound = c->read(soundServiceProvider)) sound->playClick();
+                                  },
+                                  this);
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    column_ = new QWidget(this);
+    column_->setObjectName(QStringLiteral("leaderboardColumn"));
+    column_->setMaximumWidth(980);
+    outer->addStretch(1);
+    outer->addWidget(column_, 1000);
+    outer->addStretch(1);
+    auto* col = new QVBoxLayout(column_);
+    col->setContentsMargins(px(24), px(20), px(24), 0);
+    col->setSpacing(px(14));
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(px(12));
+    auto* back = new IconActionButton(
+        icon(layoutDirection() == Qt::RightToLeft ? 0xE09E : 0xE092),
+        [this, c] {
+            if (auto sound = c->read(soundServiceProvider)) sound->playClick();
+            if (auto router = c->read(routerProvider); router && router->canPop()) router->pop();
+        },
+        column_);
+    back->setObjectName(QStringLiteral("backButton"));
+    titleRow->addWidget(back);
+    title_ = new TitlePill(column_);
+    titleRow->addWidget(title_, 0, Qt::AlignVCenter);
+    titleRow->addStretch(1);
+    auto* info = new IconActionButton(
+        icon(0xE33D), [c] {
+            if (auto sound = c->read(soundServiceProvider)) sound->playClick();
+        },
+        column_);
+    info->setObjectName(QStringLiteral("infoButton"));
+    titleRow->addWidget(info);
+    auto* settings = new IconActionButton(
+        0xE57F,
+        [this, c] {
+            if (auto sound = c->read(soundServiceProvider)) sound->playClick();
+            openQuickSettings(this);
+        },
+        column_);
+    settings->setObjectName(QStringLiteral("settingsButton"));
+    titleRow->addWidget(settings);
+    col->addLayout(titleRow);
+
+    gameChips_ = new QHBoxLayout;
+    gameChips_->setSpacing(px(12));
+    col->addLayout(gameChips_);
+    tabs_ = new QHBoxLayout;
+    tabs_->setSpacing(px(12));
+    col->addLayout(tabs_);
+    bodyHolder_ = new QVBoxLayout;
+    bodyHolder_->setContentsMargins(0, 0, 0, 0);
+    col->addLayout(bodyHolder_, 1);
+
+    connect(state_, &LeaderboardState::changed, this, &LeaderboardPage::rebuild);
+    if (auto* theme = container_.read(themeControllerProvider).get())
+        connect(theme, &ThemeController::changed, this, &LeaderboardPage::rebuild);
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) { rebuild(); });
+    container_.listen(visualStyleProvider, this, [this](const auto&) { rebuild(); });
+    rebuild();
+    state_->start();
+}
+
+void LeaderboardPage::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+void LeaderboardPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const AppVisualStyle style = container_.read(visualStyleProvider);
+    const qreal dpr = devicePixelRatioF();
+    const QImage pattern = decodedImage(themedBackgroundAsset(style), QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
+    p.fillRect(rect(), styleSheetBackground(style));
+    if (!pattern.isNull()) {
+        const qreal s = std::max(width() / qreal(pattern.width()), height() / qreal(pattern.height()));
+        const QSizeF size(pattern.width() * s, pattern.height() * s);
+        p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), pattern);
+    }
+    p.fillRect(rect(), themedBackgroundTint(style));
+    // The dark theme dims the pattern.
+    const auto theme = container_.read(themeControllerProvider);
+    if (theme && theme->colors().isDark()) p.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+QPushButton* LeaderboardPage::chip(const QString& text, const QString& image, uint glyph, bool selected,
+                                   const QString& name) {
+    const LeaderboardLook look = LeaderboardLook::of(column_);
+    auto* b = new QPushButton(column_);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(px(72));
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setProperty("selected", selected);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:%3px;}"
+                                    "QPushButton:hover{border-color:%4;}")
+                         .arg(css(selected ? look.chipSelected : look.chip), css(alpha(look.cardBorder, 0.9)))
+                         .arg(px(72) / 2 - 1)
+                         .arg(css(look.accent)));
+    auto* row = new QHBoxLayout(b);
+    row->setContentsMargins(px(16), 0, px(16), 0);
+    row->setSpacing(px(10));
+    row->addStretch(1);
+    const QColor ink = selected ? look.chipSelectedText : look.chipText;
+    QLabel* pic = nullptr;
+    if (!image.isEmpty()) {
+        const QImage img = decodedImage(image, QSize(px(40) * 2, px(40) * 2));
+        if (!img.isNull()) {
+            pic = new QLabel(b);
+            QPixmap pm = QPixmap::fromImage(img.scaled(px(40) * 2, px(40) * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            pm.setDevicePixelRatio(2);
+            pic->setPixmap(pm);
+        }
+    }
+    if (!pic) {
+        pic = new QLabel(kitIconGlyph(icon(glyph)), b);
+        pic->setFont(kitIconFont(sr(34)));
+        pic->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(ink)));
+    }
+    pic->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(pic);
+    auto* label = new QLabel(text, b);
+    label->setObjectName(QStringLiteral("chipLabel"));
+    label->setFont(kitTextFont(sr(26), selected ? QFont::Bold : QFont::Medium));
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(ink)));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setMinimumWidth(1);
+    row->addWidget(label);
+    row->addStretch(1);
+    return b;
+}
+
+void LeaderboardPage::rebuildChips() {
+    for (QHBoxLayout* box : {gameChips_, tabs_})
+        while (QLayoutItem* item = box->takeAt(0)) {
+            if (QWidget* w = item->widget()) {
+                w->hide();
+                w->setParent(nullptr);
+                w->deleteLater();
+            }
+            delete item;
+        }
+    const struct {
+        GameKind kind;
+        const char* vi;
+        const char* en;
+        const char* image;
+        uint glyph;
+        const char* name;
+    } kinds[] = {{GameKind::xiangqi, "Cờ Tướng", "Xiangqi", "images/Icons/king.webp", 0xE2E5, "chip_xiangqi"},
+                 {GameKind::xiangqi_hidden, "Cờ Úp", "Hidden Xiangqi", "images/Icons/hide.webp", 0xF4A0,
+                  "chip_xiangqi_hidden"}};
+    for (const auto& k : kinds) {
+        auto* b = chip(pickText(QString::fromUtf8(k.vi), QString::fromUtf8(k.en)), QString::fromLatin1(k.image), k.glyph,
+                       state_->selectedGameType() == k.kind, QString::fromLatin1(k.name));
+        const GameKind kind = k.kind;
+        connect(b, &QPushButton::clicked, state_, [this, kind] { state_->selectGameType(kind); });
+        gameChips_->addWidget(b, 1);
+    }
+    const struct {
+        LeaderboardTab tab;
+        QString text;
+        uint glyph;
+        const char* name;
+    } tabs[] = {{LeaderboardTab::elo, QStringLiteral("ELO"), 0xF01A, "tab_elo"},
+                {LeaderboardTab::weeklyBestMoves, pickText(QStringLiteral("Nước tốt"), QStringLiteral("Good Moves")), 0xE0B7,
+                 "tab_bestMoves"}};
+    for (const auto& t : tabs) {
+        auto* b = chip(t.text, QString(), t.glyph, state_->selectedTab() == t.tab, QString::fromLatin1(t.name));
+        const LeaderboardTab tab = t.tab;
+        connect(b, &QPushButton::clicked, state_, [this, tab] { state_->selectTab(tab); });
+        tabs_->addWidget(b, 1);
+    }
+}
+
+void LeaderboardPage::rebuild() {
+    update();
+    title_->updateGeometry();
+    title_->update();
+    rebuildChips();
+    int scroll = 0;
+    if (auto* area = body_ ? body_->findChild<QScrollArea*>() : nullptr) scroll = area->verticalScrollBar()->value();
+    if (auto* area = qobject_cast<QScrollArea*>(body_)) scroll = area->verticalScrollBar()->value();
+    if (body_) {
+        // It may be running a click now: out of the tree at once, deleted later.
+        bodyHolder_->removeWidget(body_);
+        body_->hide();
+        body_->setParent(nullptr);
+        body_->deleteLater();
+    }
+    body_ = buildBody();
+    bodyHolder_->addWidget(body_);
+    if (auto* area = qobject_cast<QScrollArea*>(body_)) area->verticalScrollBar()->setValue(scroll);
+}
+
+QWidget* LeaderboardPage::loadingView() {
+    const LeaderboardLook look = LeaderboardLook::of(column_);
+    auto* w = new QWidget(column_);
+    w->setObjectName(QStringLiteral("leaderboardLoading"));
+    auto* col = new QVBoxLayout(w);
+    col->addStretch(1);
+    col->addWidget(new ProgressRing(sr(72), look.chipSelected, w), 0, Qt::AlignHCenter);
+    auto* t = new QLabel(pickText(QStringLiteral("Đang tải bảng xếp hạng..."), QStringLiteral("Loading leaderboard...")), w);
+    t->setObjectName(QStringLiteral("loadingText"));
+    t->setAlignment(Qt::AlignCenter);
+    t->setFont(kitTextFont(sr(26), QFont::Medium));
+    t->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:%3px;padding:%4px %5px;")
+                         .arg(css(look.text), css(alpha(look.card, 0.85)))
+                         .arg(px(18))
+                         .arg(px(8))
+                         .arg(px(20)));
+    col->addWidget(t, 0, Qt::AlignHCenter);
+    col->addStretch(2);
+    return w;
+}
+
+QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> retry) {
+    const LeaderboardLook look = LeaderboardLook::of(column_);
+    auto* w = new QWidget(column_);
+    w->setObjectName(QStringLiteral("leaderboardError"));
+    auto* col = new QVBoxLayout(w);
+    col->addStretch(1);
+    auto* box = new QWidget(w);
+    box->setObjectName(QStringLiteral("errorBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#errorBox{background:%1;border:1px solid %2;border-radius:%3px;}")
+                           .arg(css(alpha(look.card, 0.92)), css(look.cardBorder))
+                           .arg(px(24)));
+    box->setMinimumWidth(qMin(px(560), qMax(200, column_->width() - px(48))));
+    auto* inner = new QVBoxLayout(box);
+    inner->setContentsMargins(px(32), px(24), px(32), px(24));
+    inner->setSpacing(px(12));
+    auto* mark = new QLabel(kitIconGlyph(icon(0xE238)), box);
+    mark->setFont(kitIconFont(sr(64)));
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setStyleSheet(QStringLiteral("color:#E53935;background:transparent;"));
+    inner->addWidget(mark);
+    auto* t = new QLabel(error, box);
+    t->setObjectName(QStringLiteral("errorText"));
+    t->setWordWrap(true);
+    t->setAlignment(Qt::AlignCenter);
+    t->setFont(kitTextFont(sr(22)));
+    t->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(look.text)));
+    inner->addWidget(t);
+    auto* again = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), box);
+    again->setObjectName(QStringLiteral("retryButton"));
+    again->setCursor(Qt::PointingHandCursor);
+    again->setFont(kitTextFont(sr(24), QFont::Bold));
+    again->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;padding:%4px %5px;}")
+                             .arg(QStringLiteral("#D4A843"), QStringLiteral("#22150D"))
+                             .arg(px(16))
+                             .arg(px(10))
+                             .arg(px(36)));
+    connect(again, &QPushButton::clicked, this, [retry] { retry(); });
+    inner->addWidget(again, 0, Qt::AlignHCenter);
+    col->addWidget(box, 0, Qt::AlignHCenter);
+    col->addStretch(2);
+    return w;
+}
+
+QWidget* LeaderboardPage::buildBody() {
+    const bool elo = state_->selectedTab() == LeaderboardTab::elo;
+    if (elo && state_->eloLoading()) return loadingView();
+    if (!elo && state_->bestMovesLoading()) return loadingView();
+    if (elo && state_->eloError()) return errorView(*state_->eloError(), [s = state_] { s->loadEloLeaderboard(); });
+    if (!elo && state_->bestMovesError())
+        return errorView(*state_->bestMovesError(), [s = state_] { s->loadBestMoves(); });
+
+    auto* scroll = new QScrollArea(column_);
+    scroll->setObjectName(QStringLiteral("leaderboardList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(scroll);
+    enableDesktopDragScroll(scroll);
+    auto* list = new QWidget(scroll);
+    list->setObjectName(QStringLiteral("leaderboardRows"));
+    list->setAttribute(Qt::WA_TranslucentBackground);
+    list->setStyleSheet(QStringLiteral("#leaderboardRows{background:transparent;}"));
+    auto* col = new QVBoxLayout(list);
+    col->setContentsMargins(0, px(4), px(6), px(24));
+    col->setSpacing(px(12));
+    if (elo) {
+        if (const auto& mine = state_->myEloRank()) {
+            col->addWidget(new OwnPlaceCard(*mine, list));
+            col->addSpacing(px(8));
+        }
+        if (const auto& board = state_->eloBoard())
+            for (const auto& e : board->entries) {
+                const QString id = e.userId;
+                col->addWidget(new LeaderboardRow(e, [this, id] { openCard(id); }, list));
+            }
+    } else {
+        auto* periods = new QHBoxLayout;
+        periods->setSpacing(px(10));
+        for (BestMovesPeriod p : {BestMovesPeriod::day, BestMovesPeriod::week, BestMovesPeriod::month}) {
+            const bool selected = p == state_->selectedPeriod();
+            const LeaderboardLook look = LeaderboardLook::of(column_);
+            auto* b = new QPushButton(periodLabel(p), list);
+            b->setObjectName(QStringLiteral("period_") + periodQueryText(p));
+            b->setCursor(Qt::PointingHandCursor);
+            b->setFont(kitTextFont(sr(24), selected ? QFont::Bold : QFont::Medium));
+            b->setMinimumHeight(px(58));
+            b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:%4px;"
+                                            "padding:0 %5px;}")
+                                 .arg(css(selected ? look.chipSelected : look.chip),
+                                      css(selected ? look.chipSelectedText : look.chipText), css(look.cardBorder))
+                                 .arg(px(58) / 2 - 1)
+                                 .arg(px(28)));
+            connect(b, &QPushButton::clicked, state_, [s = state_, p] { s->selectPeriod(p); });
+            periods->addWidget(b, 1);
+        }
+        col->addLayout(periods);
+        col->addSpacing(px(4));
+        const QDateTime now = now_ ? now_() : QDateTime::currentDateTimeUtc();
+        if (const auto& board = state_->bestMovesBoard()) {
+            col->addWidget(new BestMovesHeader(*board, state_->selectedPeriod(), now, list));
+            col->addSpacing(px(4));
+        }
+        if (const auto& mine = state_->myBestMovesRank()) {
+            col->addWidget(new OwnPlaceCard(*mine, list));
+            col->addSpacing(px(4));
+        }
+        if (const auto& board = state_->bestMovesBoard())
+            for (const auto& e : board->entries) {
+                const QString id = e.userId;
+                col->addWidget(new LeaderboardRow(e, [this, id] { openCard(id); }, list));
+            }
+    }
+    col->addStretch(1);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+void LeaderboardPage::openCard(const QString& userId) {
+    if (userId.isEmpty()) return;
+    openPlayerProfileDialog(this, userId);
+}
+
+void installLeaderboardPage(AppRouter& router, ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    router.setBuilder(QStringLiteral("/leaderboard"),
+                      [c](const NavigationState&) -> QWidget* { return new LeaderboardPage(*c); });
+}
+
+}  // namespace pelvaro
+
+#include "moc_leaderboard_page.cpp"

@@ -1,0 +1,404 @@
+#include "leaderboard/leaderboard_views.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "core/visual_style.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/header_cards.h"
+#include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/player_name_text.h"
+#include "shared/widgets/widget_support.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pelvaro {
+
+QString formatPeriodDate(const QString& date) {
+    if (date.size() < 10) return date;
+    const QStringList parts = date.split(QLatin1Char('-'));
+    if (parts.size() < 3) return date;
+    return parts[2] + QLatin1Char('/') + parts[1];
+}
+
+QString formatResetCountdown(const QString& resetAt, const QDateTime& now) {
+    QDateTime at = QDateTime::fromString(resetAt, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(resetAt, Qt::ISODate);
+    if (!at.isValid()) return QStringLiteral("--");
+    const qint64 ms = now.msecsTo(at);
+    if (ms < 0) return pickText(QStringLiteral("0 giờ"), QStringLiteral("0 hours"));
+    const qint64 minutes = ms / 60'000;
+    const qint64 days = minutes / (24 * 60);
+    const qint64 hours = (minutes / 60) % 24;
+    auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (days >= 1)
+        return QString::number(days) + pickText(QStringLiteral(" ngày "), QStringLiteral(" days ")) + two(hours) +
+               pickText(QStringLiteral(" giờ"), QStringLiteral(" hours"));
+    return QString::number(minutes / 60) + pickText(QStringLiteral(" giờ "), QStringLiteral(" hours ")) +
+           two(minutes % 60) + pickText(QStringLiteral(" phút"), QStringLiteral(" minutes"));
+}
+
+QString leaderboardRate(double percent) { return QString::number(percent, 'f', 1) + QLatin1Char('%'); }
+
+QString goodMoveRowStats(const BestMovesEntry& e) {
+    return QString::number(e.validGames) + QLatin1Char(' ') + pickText(QStringLiteral("Ván"), QStringLiteral("Games")) +
+           QStringLiteral(" · ") + leaderboardRate(e.goodMoveRate);
+}
+
+QString eloRowStats(const EloRankEntry& e) {
+    return pickText(QStringLiteral("Ván"), QStringLiteral("Games")) + QStringLiteral(": ") +
+           QString::number(e.totalGames) + QStringLiteral(" · ") + pickText(QStringLiteral("Thắng"), QStringLiteral("Wins")) +
+           QStringLiteral(": ") + leaderboardRate(e.winRate);
+}
+
+QString ownGoodMoveStats(const MyBestMovesRank& p) {
+    return pickText(QStringLiteral("Ván"), QStringLiteral("Games")) + QStringLiteral(": ") +
+           QString::number(p.validGames) + QStringLiteral(" · ") +
+           pickText(QStringLiteral("Tỷ lệ tốt"), QStringLiteral("Good Rate")) + QStringLiteral(": ") +
+           leaderboardRate(p.goodMoveRate);
+}
+
+std::optional<QString> ownGoodMoveHint(const MyBestMovesRank& p) {
+    if (p.movesToNextRank && *p.movesToNextRank >= 1 && p.nextRank) {
+        const QString n = QString::number(*p.movesToNextRank), r = QString::number(*p.nextRank);
+        return pickText(QStringLiteral("Còn ") + n + QStringLiteral(" nước tốt để vào thứ hạng #") + r,
+                        n + QStringLiteral(" more good moves to reach rank #") + r);
+    }
+    // The fixed threshold of the hint, not the board's own minimum.
+    if (p.validGames < 5) {
+        const QString n = QString::number(5 - p.validGames);
+        return pickText(QStringLiteral("Cần thêm ") + n + QStringLiteral(" ván để vào BXH"),
+                        n + QStringLiteral(" more games needed to enter the leaderboard"));
+    }
+    return std::nullopt;
+}
+
+QString ownPlaceName(const QString& username) {
+    return username.trimmed().isEmpty() ? pickText(QStringLiteral("Bạn"), QStringLiteral("You")) : username;
+}
+
+QString bestMovesHeaderTitle(const BestMovesLeaderboard& board, BestMovesPeriod selected) {
+    const QString noun = periodNoun(periodFromCode(board.period, selected));
+    return pickText(QStringLiteral("Nước đi tốt nhất ") + noun + QLatin1Char('.'),
+                    QStringLiteral("Best moves of the ") + noun + QLatin1Char('.'));
+}
+
+QString bestMovesResetLine(const BestMovesLeaderboard& board, BestMovesPeriod selected, const QDateTime& now) {
+    return periodLabel(periodFromCode(board.period, selected)) + QLatin1Char(' ') + formatPeriodDate(board.periodStart) +
+           QStringLiteral(" - ") + formatPeriodDate(board.periodEnd) +
+           pickText(QStringLiteral(" | Reset sau "), QStringLiteral(" | Resets in ")) +
+           formatResetCountdown(board.resetAt, now);
+}
+
+QString bestMovesThresholdLine(const BestMovesLeaderboard& board) {
+    const QString n = QString::number(board.minValidGames);
+    return pickText(QStringLiteral("Tối thiểu ") + n + QStringLiteral(" ván hợp lệ để vào BXH"),
+                    QStringLiteral("Minimum ") + n + QStringLiteral(" valid games to enter the leaderboard"));
+}
+
+namespace {
+
+QColor alpha(QColor c, qreal a) {
+    c.setAlphaF(a);
+    return c;
+}
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+int px(qreal units) { return qMax(1, qRound(sr(units))); }
+
+bool jade(AppVisualStyle s) { return s == AppVisualStyle::jade; }
+
+AppVisualStyle styleOf(const QWidget* w) {
+    ProviderContainer* c = containerOf(w);
+    if (!c) c = defaultContainer();
+    return c && !c->isDisposing() ? c->read(visualStyleProvider) : kAppVisualStyle;
+}
+
+bool darkOf(const QWidget* w) {
+    ProviderContainer* c = containerOf(w);
+    if (!c) c = defaultContainer();
+    if (!c || c->isDisposing()) return false;
+    const auto theme = c->read(themeControllerProvider);
+    return theme && theme->colors().isDark();
+}
+
+QLabel* text(const QString& t, qreal size, int weight, const QColor& colour, QWidget* parent, const char* name) {
+    auto* l = new QLabel(t, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(kitTextFont(sr(size), weight));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colour)));
+    return l;
+}
+
+// The shared badge draws its number in height units; drawn into a box of the
+// rows' units it keeps its proportions on tall and wide windows alike.
+class ScaledRankBadge : public QWidget {
+public:
+    ScaledRankBadge(qint64 rank, qreal units, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("rankBadge"));
+        const int side = px(units);
+        setFixedSize(side, side);
+        const int drawn = qMax(1, qRound(sh(units)));
+        badge_ = new RankBadge(int(std::clamp<qint64>(rank, 0, 1'000'000'000)), drawn, this);
+        badge_->setFixedSize(drawn, drawn);
+        badge_->hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal dpr = devicePixelRatioF();
+        QPixmap pm(badge_->size() * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        badge_->render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.drawPixmap(rect(), pm);
+    }
+
+private:
+    RankBadge* badge_;
+};
+
+void paintCard(QWidget* w, const QColor& fill, const QColor& border, qreal radius, bool raised) {
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(w->rect()).adjusted(1, 1, -1, raised ? -3 : -1);
+    if (raised) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 40));
+        p.drawRoundedRect(r.translated(0, 2), radius, radius);
+    }
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, radius, radius);
+}
+
+// Avatar, then a column with flag and name over the statistics (and a hint), then the score.
+void fillRow(QWidget* host, const LeaderboardLook& look, qint64 rank, qreal badge, const std::optional<QString>& avatar,
+             const QString& userId, const QString& name, const std::optional<QString>& country, const QString& stats,
+             const std::optional<QString>& hint, const std::optional<QString>& scoreLabel, const QString& score,
+             qreal scoreSize, int scoreWeight, QHBoxLayout* row) {
+    auto* rankBadge = new ScaledRankBadge(rank, badge, host);
+    row->addWidget(rankBadge);
+    UserAvatar::Options o;
+    o.avatarUrl = avatar;
+    o.userId = userId;
+    o.displayName = name;
+    o.size = sr(72);
+    o.showFlag = false;
+    auto* pic = new UserAvatar(o, containerOf(host), host);
+    pic->setFixedSize(px(72), px(72));
+    row->addWidget(pic);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(px(4));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(px(10));
+    if (country && !country->isEmpty()) {
+        auto* flag = new CountryFlag(*country, host);
+        flag->setObjectName(QStringLiteral("rowFlag"));
+        flag->setFixedSize(px(42), px(28));
+        if (flag->loaded()) line->addWidget(flag);
+        else delete flag;
+    }
+    QFont nameFont = kitTextFont(sr(28), QFont::Bold);
+    auto* nameText = new PlayerNameText(name, nameFont, look.text, host);
+    nameText->setObjectName(QStringLiteral("rowName"));
+    nameText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(nameText, 1);
+    col->addLayout(line);
+    auto* statLine = text(stats, 21, QFont::Medium, look.secondary, host, "rowStats");
+    statLine->setMinimumWidth(1);
+    col->addWidget(statLine);
+    if (hint) {
+        auto* h = text(*hint, 20, QFont::DemiBold, look.accent, host, "ownHint");
+        h->setWordWrap(true);
+        h->setMinimumWidth(1);
+        col->addWidget(h);
+    }
+    row->addLayout(col, 1);
+    auto* scoreCol = new QVBoxLayout;
+    scoreCol->setSpacing(0);
+    if (scoreLabel) {
+        auto* l = text(*scoreLabel, 17, QFont::Medium, look.secondary, host, "scoreLabel");
+        l->setAlignment(Qt::AlignRight);
+        scoreCol->addWidget(l);
+    }
+    auto* s = text(score, scoreSize, scoreWeight, look.score, host, "scoreValue");
+    s->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    scoreCol->addWidget(s);
+    row->addLayout(scoreCol);
+}
+
+}  // namespace
+
+LeaderboardLook LeaderboardLook::of(const QWidget* w) {
+    LeaderboardLook l;
+    const AppVisualStyle style = styleOf(w);
+    l.dark = darkOf(w);
+    QColor accent = visualStyleAccentColor(0.95, style);
+    if (l.dark) {
+        l.card = QColor(0x2F, 0x37, 0x40, 235);
+        l.cardBorder = QColor(255, 255, 255, 36);
+        l.text = QColor(0xEE, 0xF1, 0xF4);
+        l.secondary = QColor(0xA7, 0xB1, 0xBC);
+        l.accent = QColor(0xE8, 0xC3, 0x6A);
+        l.score = QColor(0xF4, 0xD2, 0x7A);
+        l.own = QColor(0x3A, 0x33, 0x28, 240);
+    } else {
+        // Rows and cards are dark in every style: the medals and plain ranks are drawn for dark cards.
+        const bool green = style == AppVisualStyle::jade;
+        l.card = green ? QColor(0x1F, 0x3D, 0x2E, 238) : QColor(0x3E, 0x2D, 0x20, 238);
+        l.cardBorder = green ? QColor(0x74, 0xA9, 0x8A, 150) : QColor(0xE8, 0xD5, 0xA8, 90);
+        l.text = QColor(0xF5, 0xF0, 0xE8);
+        l.secondary = green ? QColor(0xC8, 0xE6, 0xD2) : QColor(0xE8, 0xD5, 0xA8);
+        l.accent = green ? QColor(0x8F, 0xD8, 0xA8) : QColor(0xE8, 0xC3, 0x6A);
+        l.score = green ? QColor(0xB7, 0xF0, 0xC8) : QColor(0xF4, 0xD2, 0x7A);
+        l.own = green ? QColor(0x2A, 0x52, 0x3D, 245) : QColor(0x5A, 0x3B, 0x26, 245);
+        (void)accent;
+    }
+    const QColor chipBase = styleCardColor(0.92, style);
+    l.chip = l.dark ? alpha(l.card, 0.85) : chipBase;
+    l.chipText = l.dark ? l.text : styleTextColor(style);
+    if (!l.dark && relativeLuminance(chipBase) < 0.25) l.chipText = QColor(0xF5, 0xF0, 0xE8);
+    l.chipSelected = l.dark ? QColor(0xC8, 0x9B, 0x3C) : (jade(style) ? QColor(0x2E, 0x7D, 0x55) : QColor(0x45, 0x33, 0x24));
+    // Over a dark chip the chosen one is gold.
+    if (!l.dark && relativeLuminance(chipBase) < 0.25) l.chipSelected = QColor(0xD4, 0xA8, 0x43);
+    l.chipSelectedText = relativeLuminance(l.chipSelected) > 0.4 ? QColor(0x22, 0x15, 0x0D) : QColor(0xFF, 0xF8, 0xEC);
+    return l;
+}
+LeaderboardRow::LeaderboardRow(const BestMovesEntry& e, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), userId_(e.userId), onTap_(std::move(onTap)) {
+    build(e.rank, e.avatarUrl, e.userId, e.username, e.country, goodMoveRowStats(e),
+          pickText(QStringLiteral("Nước tốt"), QStringLiteral("Good Moves")), QString::number(e.goodMoves));
+}
+
+LeaderboardRow::LeaderboardRow(const EloRankEntry& e, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), userId_(e.userId), onTap_(std::move(onTap)) {
+    build(e.rank, e.avatarUrl, e.userId, e.username, e.country, eloRowStats(e), std::nullopt, QString::number(e.eloRating));
+}
+
+void LeaderboardRow::build(qint64 rank, const std::optional<QString>& avatar, const QString& userId, const QString& name,
+                           const std::optional<QString>& country, const QString& stats,
+                           const std::optional<QString>& scoreLabel, const QString& score) {
+    setObjectName(QStringLiteral("leaderboardRow"));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    const LeaderboardLook look = LeaderboardLook::of(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(px(20), px(14), px(28), px(16));
+    row->setSpacing(px(16));
+    fillRow(this, look, rank, 64, avatar, userId, name, country, stats, std::nullopt, scoreLabel, score, 36, QFont::Bold,
+            row);
+}
+
+void LeaderboardRow::paintEvent(QPaintEvent*) {
+    const LeaderboardLook look = LeaderboardLook::of(this);
+    QColor fill = look.card;
+    if (pressed_) fill = fill.darker(112);
+    else if (hover_) fill = fill.lighter(look.dark ? 115 : 104);
+    paintCard(this, fill, look.cardBorder, sr(24), true);
+}
+
+void LeaderboardRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        update();
+    }
+}
+
+void LeaderboardRow::mouseReleaseEvent(QMouseEvent* event) {
+    const bool was = pressed_;
+    pressed_ = false;
+    update();
+    if (was && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+void LeaderboardRow::enterEvent(QEnterEvent*) {
+    hover_ = true;
+    update();
+}
+
+void LeaderboardRow::leaveEvent(QEvent*) {
+    hover_ = false;
+    pressed_ = false;
+    update();
+}
+
+OwnPlaceCard::OwnPlaceCard(const MyBestMovesRank& p, QWidget* parent) : QWidget(parent) {
+    build(p.rank, p.avatarUrl, p.userId, ownPlaceName(p.username), p.country, ownGoodMoveStats(p), ownGoodMoveHint(p),
+          pickText(QStringLiteral("Nước tốt"), QStringLiteral("Good Moves")), QString::number(p.goodMoves));
+}
+
+OwnPlaceCard::OwnPlaceCard(const EloRankEntry& p, QWidget* parent) : QWidget(parent) {
+    build(p.rank, p.avatarUrl, p.userId, ownPlaceName(p.username), p.country, eloRowStats(p), std::nullopt,
+          QStringLiteral("ELO"), QString::number(p.eloRating));
+}
+
+void OwnPlaceCard::build(qint64 rank, const std::optional<QString>& avatar, const QString& userId, const QString& name,
+                         const std::optional<QString>& country, const QString& stats, const std::optional<QString>& hint,
+                         const QString& scoreLabel, const QString& score) {
+    setObjectName(QStringLiteral("ownPlaceCard"));
+    const LeaderboardLook look = LeaderboardLook::of(this);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(px(24), px(18), px(28), px(20));
+    col->setSpacing(px(10));
+    col->addWidget(text(pickText(QStringLiteral("Thứ hạng của bạn"), QStringLiteral("Your Rank")), 24, QFont::Bold,
+                        look.accent, this, "ownTitle"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(px(16));
+    fillRow(this, look, rank, 76, avatar, userId, name, country, stats, hint, scoreLabel, score, 42, QFont::ExtraBold, row);
+    col->addLayout(row);
+}
+
+void OwnPlaceCard::paintEvent(QPaintEvent*) {
+    const LeaderboardLook look = LeaderboardLook::of(this);
+    paintCard(this, look.own, alpha(look.accent, 0.7), sr(26), true);
+}
+
+BestMovesHeader::BestMovesHeader(const BestMovesLeaderboard& board, BestMovesPeriod selected, const QDateTime& now,
+                                 QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("bestMovesHeader"));
+    const LeaderboardLook look = LeaderboardLook::of(this);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(px(24), px(16), px(24), px(18));
+    col->setSpacing(px(6));
+    auto* top = new QHBoxLayout;
+    top->setSpacing(px(10));
+    auto* icon = new QLabel(kitIconGlyph(0xE0B7), this);
+    icon->setFont(kitIconFont(sr(32)));
+    icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(look.accent)));
+    top->addWidget(icon);
+    auto* title = text(bestMovesHeaderTitle(board, selected), 28, QFont::Bold, look.text, this, "headerTitle");
+    title->setWordWrap(true);
+    title->setMinimumWidth(1);
+    top->addWidget(title, 1);
+    col->addLayout(top);
+    auto* reset = text(bestMovesResetLine(board, selected, now), 21, QFont::Medium, look.secondary, this, "headerReset");
+    reset->setWordWrap(true);
+    reset->setMinimumWidth(1);
+    col->addWidget(reset);
+    auto* threshold = text(bestMovesThresholdLine(board), 20, QFont::Normal, alpha(look.secondary, 0.85), this,
+                           "headerThreshold");
+    threshold->setWordWrap(true);
+    threshold->setMinimumWidth(1);
+    col->addWidget(threshold);
+}
+
+void BestMovesHeader::paintEvent(QPaintEvent*) {
+    const LeaderboardLook look = LeaderboardLook::of(this);
+    paintCard(this, look.card, look.cardBorder, sr(22), false);
+}
+
+}  // namespace pelvaro
+
+#include "moc_leaderboard_views.cpp"

@@ -1,0 +1,36 @@
+#include "shared/widgets/progress_ring.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace pelvaro {
+
+ProgressRing::ProgressRing(qreal size, const QColor& colour, QWidget* parent)
+    : QWidget(parent), size_(size), colour_(colour), spin_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("progressRing"));
+    setFixedSize(sizeHint());
+    spin_->setStartValue(0.0);
+    spin_->setEndValue(360.0);
+    spin_->setDuration(1000);
+    spin_->setLoopCount(-1);
+    connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        angle_ = v.toReal();
+        update();
+    });
+    spin_->start();
+}
+
+void ProgressRing::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = qMax<qreal>(2, size_ / 10);
+    const QRectF r = QRectF(rect()).adjusted(w, w, -w, -w);
+    QColor track = colour_;
+    track.setAlphaF(0.2);
+    p.setPen(QPen(track, w));
+    p.drawEllipse(r);
+    p.setPen(QPen(colour_, w, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(r, int(-angle_ * 16), 100 * 16);
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,757 @@
+#include "social/player_card/player_profile_dialog.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "core/visual_style.h"
+#include "services/network_providers.h"
+#include "shared/player/player_dialogs.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/progress_ring.h"
+#include "shared/widgets/theme_backgrounds.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/popups/notices.h"
+#include "social/friends/friends_ui.h"
+#include "social/groups/group_ui_support.h"
+
+#include <QClipboard>
+#include <QGridLayout>
+#include <QtMath>
+#include <QHash>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pelvaro {
+
+namespace {
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+QColor alpha(QColor c, qreal a) {
+    c.setAlphaF(a);
+    return c;
+}
+int px(qreal units) { return qMax(1, qRound(sr(units))); }
+
+// The card's toolkit code points as glyphs of the bundled icon font.
+uint icon(uint code) {
+    static const QHash<uint, uint> font{
+        {0xF310, 0xE160}, {0xE16A, 0xE5CD}, {0xE238, 0xE000}, {0xE28E, 0xE153}, {0xE190, 0xE14D}, {0xE2E5, 0xEA28},
+        {0xF4A0, 0xE8F5}, {0xE122, 0xE935}, {0xE03A, 0xE192}, {0xF06BE, 0xE7FB}, {0xE155, 0xE0C9}, {0xE5E8, 0xEA28},
+        {0xE49A, 0xEF66}, {0xE492, 0xE7FE}, {0xE325, 0xEA0A}, {0xE139, 0xE5C9}, {0xE3C3, 0xE168}, {0xE156, 0xE5CA},
+        {0xE0E1, 0xE14B}, {0xE0E2, 0xE898},
+    };
+    return font.value(code, code);
+}
+
+// Whether the style's page pattern, which lies behind the card's content, is dark.
+bool patternIsDark(AppVisualStyle style) {
+    static QHash<int, bool> known;
+    if (!known.contains(int(style))) {
+        const QImage img = decodedImage(themedBackgroundAsset(style), QSize(16, 16));
+        qreal sum = 0;
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x, ++n) sum += relativeLuminance(img.pixelColor(x, y));
+        known.insert(int(style), n == 0 || sum / n < 0.35);
+    }
+    return known.value(int(style));
+}
+
+// The colours of the card's texts and surfaces over the style's panel.
+struct CardLook {
+    AppVisualStyle style;
+    bool dark = false;       // the theme's brightness
+    bool lightText = false;  // texts stand on a dark ground
+    QColor text, secondary, accent, panel, chip;
+    static CardLook of(const QWidget* w) {
+        CardLook l;
+        l.style = groupStyleOf(w);
+        l.dark = AppColors::of(w).isDark();
+        const BoxDecoration deco = themedPanelDecoration(0.95, 20, 0.35, l.style);
+        l.panel = deco.fill.value_or(QColor(0x1A, 0x0E, 0x08));
+        l.accent = visualStyleAccentColor(0.95, l.style);
+        // The texts stand on the style's page pattern.
+        l.lightText = patternIsDark(l.style) || l.dark;
+        if (l.lightText) {
+            l.panel = QColor(0x1A, 0x0E, 0x08);
+            l.text = QColor(0xF5, 0xF0, 0xE8);
+            l.secondary = QColor(0xE8, 0xD5, 0xA8);
+            // An accent as dark as the pattern reads as a gold tint instead.
+            if (relativeLuminance(l.accent) < 0.3) l.accent = QColor(0xD4, 0xA8, 0x43);
+        } else {
+            l.text = styleTextColor(l.style);
+            l.secondary = styleSecondaryTextColor(l.style);
+            if (relativeLuminance(l.accent) > 0.7) l.accent = styleAccentColor(l.style);
+        }
+        l.chip = alpha(l.text, 0.08);
+        return l;
+    }
+};
+
+QLabel* label(const QString& text, qreal size, int weight, const QColor& colour, QWidget* parent,
+              const char* name = nullptr) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(kitTextFont(sr(size), weight));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colour)));
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLabel* glyph(uint code, qreal size, const QColor& colour, QWidget* parent) {
+    auto* l = new QLabel(kitIconGlyph(icon(code)), parent);
+    l->setFont(kitIconFont(sr(size)));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colour)));
+    return l;
+}
+
+// The image of a game type's icon, or its fallback glyph.
+QWidget* gameTypeIcon(const CardGameType& type, qreal size, const QColor& colour, QWidget* parent) {
+    const QImage image = decodedImage(type.iconAsset, QSize(px(size) * 2, px(size) * 2));
+    if (image.isNull()) return glyph(type.fallbackIcon, size, colour, parent);
+    auto* l = new QLabel(parent);
+    QPixmap pm = QPixmap::fromImage(image.scaled(px(size) * 2, px(size) * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pm.setDevicePixelRatio(2);
+    l->setPixmap(pm);
+    l->setFixedSize(px(size), px(size));
+    l->setStyleSheet(QStringLiteral("background:transparent;"));
+    return l;
+}
+
+enum class Paint { style, red, green };
+
+// A bar with an icon and a bold label.
+QPushButton* actionButton(const QString& text, uint code, Paint paint, const CardLook& look, QWidget* parent,
+                          const QString& name) {
+    auto* b = new QPushButton(kitIconGlyph(icon(code)) + QStringLiteral("  ") + text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(kitTextFont(sr(26), QFont::Bold));
+    b->setMinimumHeight(px(76));
+    QString fill, ink = QStringLiteral("#FFFFFF");
+    if (paint == Paint::red) {
+        fill = QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #EF4444,stop:1 #B91C1C)");
+    } else if (paint == Paint::green) {
+        fill = QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #10B981,stop:1 #059669)");
+    } else {
+        const QGradientStops stops = styleHeaderGradient(look.style);
+        fill = QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:1");
+        for (const auto& [at, c] : stops) fill += QStringLiteral(",stop:%1 %2").arg(at).arg(css(c));
+        fill += QLatin1Char(')');
+        const QColor mid = stops.isEmpty() ? look.accent : stops[stops.size() / 2].second;
+        ink = relativeLuminance(mid) > 0.45 ? QStringLiteral("#22150D") : QStringLiteral("#FFF8EC");
+    }
+    // The glyph is in the icon font; the label falls back to the text font.
+    QFont f = kitTextFont(sr(26), QFont::Bold);
+    f.setFamilies({kitTextFont(sr(26)).family(), kitIconFont(sr(26)).family()});
+    b->setFont(f);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;padding:0 %4px;}"
+                                    "QPushButton:pressed{padding-top:2px;}")
+                         .arg(fill, ink)
+                         .arg(px(18))
+                         .arg(px(18)));
+    return b;
+}
+
+QWidget* pill(uint icon, const QString& text, const QColor& fill, const QColor& border, const QColor& ink,
+              QWidget* parent, const QString& name) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
+                         .arg(name, css(fill), css(border))
+                         .arg(px(26)));
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(px(24), px(10), px(24), px(10));
+    row->setSpacing(px(10));
+    row->addWidget(glyph(icon, 26, ink, w));
+    auto* l = label(text, 24, QFont::Bold, ink, w, "bannerText");
+    row->addWidget(l);
+    return w;
+}
+
+// The country badge on the avatar: the flag with a white border, or a grey box.
+class FlagBadge : public QWidget {
+public:
+    FlagBadge(const QString& country, QWidget* parent) : QWidget(parent) {
+        if (const auto path = flagAssetPath(country)) image_ = decodedImage(*path, QSize(90, 60));
+        setObjectName(image_.isNull() ? QStringLiteral("flagPlaceholder") : QStringLiteral("flagBadge"));
+        setFixedSize(px(45), px(30));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath clip;
+        clip.addRoundedRect(r, px(4), px(4));
+        p.save();
+        p.setClipPath(clip);
+        if (image_.isNull()) {
+            p.fillRect(r, QColor(0x9E, 0x9E, 0x9E));
+            p.setPen(Qt::white);
+            p.setFont(kitIconFont(r.height() * 0.7));
+            p.drawText(r, Qt::AlignCenter, kitIconGlyph(icon(0xE28E)));
+        } else {
+            const QSizeF s = QSizeF(image_.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+            p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
+                        image_);
+        }
+        p.restore();
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, px(4), px(4));
+    }
+
+private:
+    QImage image_;
+};
+
+}  // namespace
+
+PlayerProfileDialog::PlayerProfileDialog(ProviderContainer& container, const QString& userId,
+                                         std::shared_ptr<ApiClient> client, QWidget* parent)
+    : QWidget(parent), container_(container), state_(new PlayerCardState(container, userId, std::move(client), this)) {
+    setObjectName(QStringLiteral("playerProfileDialog"));
+    // Looks and texts follow the container before the layer takes the card.
+    attachContainer(this, container_);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    connect(state_, &PlayerCardState::changed, this, &PlayerProfileDialog::rebuild);
+    connect(state_, &PlayerCardState::closeRequested, this, &PlayerProfileDialog::closeRequested);
+    followLook(this, [this] { rebuild(); });
+    state_->load();
+}
+
+PlayerProfileDialog::~PlayerProfileDialog() { state_->markClosed(); }
+
+QSize PlayerProfileDialog::sizeHint() const {
+    const QWidget* over = parentWidget() ? parentWidget()->window() : this;
+    const QSize area = over->size().isEmpty() ? QSize(1280, 720) : over->size();
+    const int w = std::min({int(sr(900)), 900, int(area.width() * 0.94)});
+    const int h = std::min({int(sr(1400)), 1400, int(area.height() * 0.94)});
+    return {w, h};
+}
+
+void PlayerProfileDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const AppVisualStyle style = groupStyleOf(this);
+    BoxDecoration deco = themedPanelDecoration(0.95, 20, 0.35, style);
+    deco.shadows.clear();
+    paintBoxDecoration(p, QRectF(rect()), deco);
+    // The style's page pattern lies behind the content, inside the panel's corners.
+    const QRectF inner = QRectF(rect()).adjusted(deco.borderWidth, deco.borderWidth, -deco.borderWidth, -deco.borderWidth);
+    QPainterPath clip;
+    clip.addRoundedRect(inner, 20, 20);
+    p.setClipPath(clip);
+    const qreal dpr = devicePixelRatioF();
+    const QImage pattern = decodedImage(themedBackgroundAsset(style), QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
+    if (!pattern.isNull()) {
+        const qreal s = std::max(inner.width() / pattern.width(), inner.height() / pattern.height());
+        const QSizeF size(pattern.width() * s, pattern.height() * s);
+        p.drawImage(QRectF(inner.center() - QPointF(size.width() / 2, size.height() / 2), size), pattern);
+    }
+    p.fillRect(inner, themedBackgroundTint(style));
+    // The dark theme dims the pattern under light texts.
+    if (AppColors::of(this).isDark()) p.fillRect(inner, QColor(0x12, 0x0C, 0x08, 185));
+    p.setClipping(false);
+    p.setPen(QPen(deco.borderColor, deco.borderWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(deco.borderWidth / 2, deco.borderWidth / 2, -deco.borderWidth / 2,
+                                              -deco.borderWidth / 2),
+                      20, 20);
+}
+
+void PlayerProfileDialog::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+void PlayerProfileDialog::rebuild() {
+    if (auto* scroll = body_ ? body_->findChild<QScrollArea*>("cardScroll") : nullptr)
+        scrollPosition_ = scroll->verticalScrollBar()->value();
+    // The old parts may be running a click now: out of the tree at once, deleted later.
+    for (QWidget* old : {header_, body_}) {
+        if (!old) continue;
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    header_ = buildHeader();
+    column_->addWidget(header_);
+    if (state_->isLoading()) body_ = buildLoading();
+    else if (state_->error() || !state_->profile()) body_ = buildError();
+    else body_ = buildContent();
+    column_->addWidget(body_, 1);
+}
+
+QWidget* PlayerProfileDialog::buildHeader() {
+    const CardLook look = CardLook::of(this);
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("cardHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#cardHeader{background:transparent;border-bottom:%1px solid %2;}")
+                              .arg(qMax(1, qRound(sr(1.5))))
+                              .arg(css(alpha(look.secondary, 0.35))));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(px(24), px(24), px(24), px(24));
+    row->setSpacing(px(16));
+    auto* title = label(pickText(QStringLiteral("Thông tin người chơi"), QStringLiteral("Player Information")), 32,
+                        QFont::Bold, look.text, header, "cardTitle");
+    title->setMinimumWidth(1);
+    row->addWidget(title, 0);
+    const auto& profile = state_->profile();
+    const QString me = state_->viewerId();
+    if (!state_->isLoading() && profile && (me.isEmpty() || me != profile->userId)) {
+        const QColor red = look.dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
+        const QColor ink = look.lightText ? QColor(0xFF, 0x8A, 0x80) : red;
+        auto* report = new QPushButton(kitIconGlyph(icon(0xF310)) + QStringLiteral(" ") +
+                                           pickText(QStringLiteral("Báo cáo"), QStringLiteral("Report")),
+                                       header);
+        report->setObjectName(QStringLiteral("reportChip"));
+        report->setCursor(Qt::PointingHandCursor);
+        QFont f = kitTextFont(sr(22), QFont::Bold);
+        f.setFamilies({kitTextFont(sr(22)).family(), kitIconFont(sr(22)).family()});
+        report->setFont(f);
+        report->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:%4px;"
+                                             "padding:%5px %6px;}")
+                                  .arg(css(alpha(red, 0.1)), css(ink), css(alpha(red.lighter(look.dark ? 250 : 100), 0.5)))
+                                  .arg(px(20))
+                                  .arg(px(6))
+                                  .arg(px(16)));
+        connect(report, &QPushButton::clicked, this, &PlayerProfileDialog::openReport);
+        row->addWidget(report, 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+    auto* close = new QPushButton(kitIconGlyph(icon(0xE16A)), header);
+    close->setObjectName(QStringLiteral("cardClose"));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setFont(kitIconFont(sr(34)));
+    close->setFixedSize(px(62), px(62));
+    close->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}")
+                             .arg(css(alpha(QColor(0xC0, 0x39, 0x2B), 0.8)))
+                             .arg(px(62) / 2));
+    connect(close, &QPushButton::clicked, this, &PlayerProfileDialog::closeRequested);
+    row->addWidget(close, 0, Qt::AlignVCenter);
+    return header;
+}
+
+QWidget* PlayerProfileDialog::buildLoading() {
+    const CardLook look = CardLook::of(this);
+    auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("cardLoading"));
+    auto* col = new QVBoxLayout(w);
+    col->addStretch(1);
+    col->addWidget(new ProgressRing(sr(72), QColor(0x42, 0xA5, 0xF5), w), 0, Qt::AlignHCenter);
+    auto* text = label(pickText(QStringLiteral("Đang tải thông tin..."), QStringLiteral("Loading player information...")),
+                       26, QFont::Medium, look.text, w, "loadingText");
+    text->setAlignment(Qt::AlignCenter);
+    col->addWidget(text);
+    col->addStretch(1);
+    return w;
+}
+
+QWidget* PlayerProfileDialog::buildError() {
+    const CardLook look = CardLook::of(this);
+    auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("cardError"));
+    auto* col = new QVBoxLayout(w);
+    col->setContentsMargins(px(40), px(24), px(40), px(24));
+    col->setSpacing(px(16));
+    col->addStretch(1);
+    const QColor red = look.dark ? QColor(0xFF, 0x6B, 0x6B) : QColor(0xE5, 0x39, 0x35);
+    auto* icon = glyph(0xE238, 72, red, w);
+    icon->setAlignment(Qt::AlignCenter);
+    col->addWidget(icon);
+    auto* title = label(pickText(QStringLiteral("Lỗi tải thông tin người chơi"), QStringLiteral("Error loading player information")),
+                        28, QFont::Bold, look.text, w, "errorTitle");
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    col->addWidget(title);
+    if (state_->error()) {
+        auto* detail = label(QStringLiteral("Error: ") + *state_->error(), 18, QFont::Normal, red, w, "errorText");
+        detail->setAlignment(Qt::AlignCenter);
+        detail->setWordWrap(true);
+        col->addWidget(detail);
+    }
+    auto* retry = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), w);
+    retry->setObjectName(QStringLiteral("cardRetry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setFont(kitTextFont(sr(24), QFont::Bold));
+    retry->setStyleSheet(QStringLiteral("QPushButton{background:#1E88E5;color:white;border:none;border-radius:%1px;"
+                                        "padding:%2px %3px;}")
+                             .arg(px(14))
+                             .arg(px(12))
+                             .arg(px(40)));
+    connect(retry, &QPushButton::clicked, state_, &PlayerCardState::load);
+    col->addWidget(retry, 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    return w;
+}
+
+QWidget* PlayerProfileDialog::buildContent() {
+    const CardLook look = CardLook::of(this);
+    const PlayerProfile& profile = *state_->profile();
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("cardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(scroll);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("cardContent"));
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    content->setStyleSheet(QStringLiteral("#cardContent{background:transparent;}"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(px(24), px(24), px(24), px(24));
+    col->setSpacing(px(16));
+
+    // 1. Identity.
+    auto* avatarBox = new QWidget(content);
+    avatarBox->setFixedSize(px(110) + px(8), px(110) + px(4));
+    UserAvatar::Options o;
+    o.avatarUrl = profile.avatarUrl;
+    o.userId = profile.userId;
+    o.displayName = profile.username;
+    o.size = sr(110);
+    o.showFlag = false;
+    auto* avatar = new UserAvatar(o, &container_, avatarBox);
+    avatar->move(0, 0);
+    if (profile.country && !profile.country->isEmpty()) {
+        auto* flag = new FlagBadge(*profile.country, avatarBox);
+        flag->move(px(110) + px(4) - flag->width(), px(110) + px(4) - flag->height());
+    }
+    col->addWidget(avatarBox, 0, Qt::AlignHCenter);
+    auto* name = label(profile.username, 32, QFont::Bold, look.text, content, "cardName");
+    name->setAlignment(Qt::AlignCenter);
+    name->setWordWrap(true);
+    col->addWidget(name);
+    auto* idRow = new QHBoxLayout;
+    idRow->setSpacing(px(8));
+    idRow->addStretch(1);
+    auto* idText = label(QStringLiteral("#") + profile.userId, 24, QFont::Normal, alpha(look.text, 0.6), content, "cardId");
+    idText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    idRow->addWidget(idText);
+    auto* copy = new QPushButton(kitIconGlyph(icon(0xE190)), content);
+    copy->setObjectName(QStringLiteral("copyId"));
+    copy->setCursor(Qt::PointingHandCursor);
+    copy->setFont(kitIconFont(sr(26)));
+    copy->setFixedSize(px(44), px(44));
+    copy->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;}"
+                                       "QPushButton:hover{color:%2;}")
+                            .arg(css(alpha(look.text, 0.7)), css(look.text)));
+    const QString copiedId = profile.userId;
+    connect(copy, &QPushButton::clicked, this, [this, copiedId] {
+        if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(copiedId);
+        AppNotice n = AppNotice::create(NoticeLevel::success, QStringLiteral("Đã copy ID: ") + copiedId, QString());
+        n.fill = QColor(0x4C, 0xAF, 0x50);
+        NoticeList::add(&container_, n);
+    });
+    idRow->addWidget(copy);
+    idRow->addStretch(1);
+    col->addLayout(idRow);
+    {
+        const bool online = profile.isOnline.value_or(false);
+        const QColor green = look.dark ? QColor(0x19, 0x4D, 0x1C) : QColor(0x2E, 0x7D, 0x32);
+        const QColor greenInk = look.lightText ? QColor(0x81, 0xC7, 0x84) : green;
+        auto* presence = new QWidget(content);
+        presence->setObjectName(QStringLiteral("presencePill"));
+        presence->setAttribute(Qt::WA_StyledBackground);
+        presence->setStyleSheet(QStringLiteral("#presencePill{background:%1;border:1px solid %2;border-radius:%3px;}")
+                                    .arg(css(online ? alpha(green, 0.12) : look.chip),
+                                         css(online ? alpha(green, 0.3) : alpha(look.secondary, 0.3)))
+                                    .arg(px(20)));
+        auto* row = new QHBoxLayout(presence);
+        row->setContentsMargins(px(18), px(6), px(18), px(6));
+        row->setSpacing(px(8));
+        auto* dot = label(QStringLiteral("●"), 18, QFont::Normal, online ? QColor(0x4C, 0xAF, 0x50) : alpha(look.secondary, 0.7),
+                          presence);
+        row->addWidget(dot);
+        row->addWidget(label(online ? pickText(QStringLiteral("Đang online"), QStringLiteral("Online"))
+                                    : pickText(QStringLiteral("Ngoại tuyến"), QStringLiteral("Offline")),
+                             22, QFont::Medium, online ? greenInk : look.secondary, presence, "presenceText"));
+        col->addWidget(presence, 0, Qt::AlignHCenter);
+    }
+
+    // 2. Game type selector.
+    auto* selector = new QWidget(content);
+    selector->setObjectName(QStringLiteral("gameTypeSelector"));
+    selector->setAttribute(Qt::WA_StyledBackground);
+    selector->setStyleSheet(QStringLiteral("#gameTypeSelector{background:%1;border:1px solid %2;border-radius:%3px;}")
+                                .arg(css(look.chip), css(alpha(look.secondary, 0.35)))
+                                .arg(px(18)));
+    auto* tabs = new QHBoxLayout(selector);
+    tabs->setContentsMargins(px(6), px(6), px(6), px(6));
+    tabs->setSpacing(px(6));
+    for (const CardGameType& type : cardGameTypes()) {
+        const bool selected = state_->selectedGameType() == type.key;
+        auto* tab = new QPushButton(selector);
+        tab->setObjectName(QStringLiteral("tab_") + type.key);
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setMinimumHeight(px(64));
+        tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        tab->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:%2;border-radius:%3px;}")
+                               .arg(selected ? css(alpha(look.accent, 0.18)) : QStringLiteral("transparent"),
+                                    selected ? QStringLiteral("1px solid ") + css(alpha(look.accent, 0.45))
+                                             : QStringLiteral("none"))
+                               .arg(px(14)));
+        auto* inner = new QHBoxLayout(tab);
+        inner->setContentsMargins(px(12), 0, px(12), 0);
+        inner->setSpacing(px(10));
+        inner->addStretch(1);
+        QWidget* icon = gameTypeIcon(type, 28, type.ratingColor, tab);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inner->addWidget(icon);
+        auto* text = label(pickText(type.labelVi, type.labelEn), 24, selected ? QFont::Bold : QFont::Medium,
+                           selected ? look.text : alpha(look.text, 0.75), tab, "tabLabel");
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        text->setMinimumWidth(1);
+        inner->addWidget(text, 0);
+        inner->addStretch(1);
+        const QString key = type.key;
+        connect(tab, &QPushButton::clicked, state_, [this, key] { state_->selectGameType(key); });
+        tabs->addWidget(tab, 1);
+    }
+    col->addWidget(selector);
+
+    // 3. Rating.
+    const CardGameType* type = &cardGameTypes().first();
+    for (const auto& t : cardGameTypes())
+        if (t.key == state_->selectedGameType()) type = &t;
+    // The rating colours are made for dark panels; over a light pattern they darken.
+    const QColor ratingInk = patternIsDark(look.style) || look.dark ? type->ratingColor : type->ratingColor.darker(230);
+    if (profile.eloRatings) {
+        auto* card = new QWidget(content);
+        card->setObjectName(QStringLiteral("ratingCard"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QStringLiteral("#ratingCard{background:%1;border:%2px solid %3;border-radius:%4px;}")
+                                .arg(css(alpha(ratingInk, 0.08)))
+                                .arg(px(2))
+                                .arg(css(alpha(ratingInk, 0.5)))
+                                .arg(px(20)));
+        auto* c = new QVBoxLayout(card);
+        c->setContentsMargins(px(20), px(16), px(20), px(16));
+        c->setSpacing(px(4));
+        auto* top = new QHBoxLayout;
+        top->addStretch(1);
+        top->addWidget(gameTypeIcon(*type, 28, ratingInk, card));
+        top->addWidget(label(QStringLiteral("ELO"), 24, QFont::Bold, ratingInk, card));
+        top->addStretch(1);
+        c->addLayout(top);
+        auto* value = label(QString::number(profile.eloRatings->of(type->key).value_or(0)), 56, QFont::Black, look.text,
+                            card, "ratingValue");
+        value->setAlignment(Qt::AlignCenter);
+        c->addWidget(value);
+        col->addWidget(card);
+    }
+
+    // 4. Statistics.
+    const GameTypeStats stats = state_->shownStats();
+    auto* grid = new QGridLayout;
+    grid->setSpacing(px(12));
+    const struct {
+        const char* vi;
+        const char* en;
+        QString value;
+        const char* name;
+    } cells[] = {
+        {"TỔNG TRẬN", "TOTAL MATCHES", QString::number(stats.totalGames), "statTotal"},
+        {"TỈ LỆ THẮNG", "WIN RATE", cardWinRateText(stats), "statRate"},
+        {"THẮNG", "WINS", QString::number(stats.wins), "statWins"},
+        {"THUA", "LOSSES", QString::number(stats.losses), "statLosses"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto* cell = new QWidget(content);
+        cell->setObjectName(QStringLiteral("statCell"));
+        cell->setAttribute(Qt::WA_StyledBackground);
+        cell->setStyleSheet(QStringLiteral("#statCell{background:%1;border:1px solid %2;border-radius:%3px;}")
+                                .arg(css(look.chip), css(alpha(look.secondary, 0.25)))
+                                .arg(px(16)));
+        auto* c = new QVBoxLayout(cell);
+        c->setContentsMargins(px(12), px(14), px(12), px(14));
+        c->setSpacing(px(2));
+        auto* v = label(cells[i].value, 28, QFont::Bold, look.text, cell, cells[i].name);
+        v->setAlignment(Qt::AlignCenter);
+        c->addWidget(v);
+        auto* cap = label(pickText(QString::fromUtf8(cells[i].vi), QString::fromUtf8(cells[i].en)), 18, QFont::Medium,
+                          look.secondary, cell);
+        cap->setAlignment(Qt::AlignCenter);
+        c->addWidget(cap);
+        grid->addWidget(cell, i / 2, i % 2);
+    }
+    col->addLayout(grid);
+
+    // 5. Dates.
+    auto dateRow = [&](uint icon, const QString& caption, const QString& value, const char* objectName) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(px(10));
+        row->addWidget(glyph(icon, 26, look.secondary, content));
+        row->addWidget(label(caption, 22, QFont::Medium, look.secondary, content));
+        row->addStretch(1);
+        row->addWidget(label(value, 22, QFont::Bold, look.text, content, objectName));
+        col->addLayout(row);
+    };
+    dateRow(0xE122, pickText(QStringLiteral("Tham gia"), QStringLiteral("Joined")), cardDateText(profile.createdAt),
+            "joinedDate");
+    if (profile.lastLogin)
+        dateRow(0xE03A, pickText(QStringLiteral("Lần cuối online"), QStringLiteral("Last online")),
+                cardDateText(*profile.lastLogin), "lastOnlineDate");
+
+    // 6. Actions.
+    if (QWidget* actions = buildActions(profile)) col->addWidget(actions);
+    col->addStretch(1);
+    scroll->setWidget(content);
+    scroll->verticalScrollBar()->setValue(scrollPosition_);
+    return scroll;
+}
+
+QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
+    const CardActions kind = state_->actions();
+    if (kind == CardActions::none) return nullptr;
+    const CardLook look = CardLook::of(this);
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("cardActions"));
+    auto* col = new QVBoxLayout(area);
+    col->setContentsMargins(0, px(8), 0, 0);
+    col->setSpacing(px(24));
+    auto banner = [&](uint icon, const QString& text, const QColor& colour, std::optional<QColor> ink = std::nullopt) {
+        col->addWidget(pill(icon, text, alpha(colour, 0.16), alpha(colour, 0.5), ink.value_or(colour.lighter(look.lightText ? 160 : 100)),
+                            area, QStringLiteral("cardBanner")),
+                       0, Qt::AlignHCenter);
+    };
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(px(8));
+    auto add = [&](const QString& text, uint icon, Paint paint, const QString& name, auto slot) {
+        auto* b = actionButton(text, icon, paint, look, area, name);
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b, 1);
+    };
+    PlayerCardState* s = state_;
+    const bool jade = look.style == AppVisualStyle::jade;
+    const QColor bannerText = look.dark || relativeLuminance(CardLook::of(this).panel) < 0.3 ? QColor(0xF5, 0xF0, 0xE8)
+                                                                                            : look.text;
+    switch (kind) {
+    case CardActions::friendActions:
+        banner(0xF06BE, pickText(QStringLiteral("Đã là bạn bè"), QStringLiteral("Already friends")), look.accent, bannerText);
+        add(pickText(QStringLiteral("Nhắn tin"), QStringLiteral("Message")), 0xE155, Paint::style, "messageButton",
+            [this] { openChat(); });
+        add(pickText(QStringLiteral("Mời chơi"), QStringLiteral("Invite to play")), 0xE5E8, Paint::style, "inviteButton",
+            [this] { openInvite(); });
+        add(pickText(QStringLiteral("Hủy kết bạn"), QStringLiteral("Unfriend")), 0xE49A, Paint::red, "unfriendButton",
+            [s] { s->unfriend(); });
+        break;
+    case CardActions::sendRequest:
+        add(pickText(QStringLiteral("Gửi lời mời kết bạn"), QStringLiteral("Send Friend Request")), 0xE492, Paint::style,
+            "sendRequestButton", [s] { s->sendFriendRequest(); });
+        break;
+    case CardActions::cancelRequest:
+        banner(0xE325, pickText(QStringLiteral("Đã gửi yêu cầu kết bạn"), QStringLiteral("Friend request sent")),
+               QColor(0x42, 0xA5, 0xF5));
+        add(pickText(QStringLiteral("Hủy yêu cầu"), QStringLiteral("Cancel Request")), 0xE139, Paint::style,
+            "cancelRequestButton", [s] { s->cancelRequest(); });
+        break;
+    case CardActions::respondToRequest:
+        banner(0xE3C3, pickText(QStringLiteral("Nhận được lời mời kết bạn"), QStringLiteral("Friend request received")),
+               jade ? QColor(0x2E, 0x9D, 0x5B) : QColor(0xAB, 0x6B, 0xE0));
+        add(pickText(QStringLiteral("Đồng ý"), QStringLiteral("Accept")), 0xE156, Paint::green, "acceptButton",
+            [s] { s->respond(QStringLiteral("accept")); });
+        add(pickText(QStringLiteral("Không đồng ý"), QStringLiteral("Decline")), 0xE16A, Paint::style, "declineButton",
+            [s] { s->respond(QStringLiteral("decline")); });
+        add(pickText(QStringLiteral("Chặn"), QStringLiteral("Block")), 0xE0E1, Paint::red, "blockButton",
+            [s] { s->block(); });
+        break;
+    case CardActions::unblock:
+        banner(0xE0E1, pickText(QStringLiteral("Đã chặn"), QStringLiteral("Blocked")), QColor(0xC0, 0x39, 0x2B),
+               look.lightText ? QColor(0xFF, 0x8A, 0x80) : std::optional<QColor>());
+        add(pickText(QStringLiteral("Bỏ chặn"), QStringLiteral("Unblock")), 0xE0E2, Paint::green, "unblockButton",
+            [s] { s->unblock(); });
+        break;
+    case CardActions::blockedByUser: {
+        auto* p = pill(0xE0E1, pickText(QStringLiteral("Bị người dùng chặn"), QStringLiteral("Blocked by user")),
+                       QColor(0x4E, 0x34, 0x2E), QColor(0x6D, 0x4C, 0x41), QColor(0xF5, 0xE6, 0xC8), area,
+                       QStringLiteral("cardBanner"));
+        col->addWidget(p, 0, Qt::AlignHCenter);
+        break;
+    }
+    case CardActions::none: break;
+    }
+    if (buttons->count() > 0) col->addLayout(buttons);
+    else delete buttons;
+    return area;
+}
+
+void PlayerProfileDialog::openChat() {
+    const auto& profile = state_->profile();
+    if (!profile) return;
+    const PlayerProfile p = *profile;
+    QPointer<QWidget> host = host_ ? host_ : QPointer<QWidget>(window());
+    ProviderContainer* c = &container_;
+    state_->markClosed();
+    emit closeRequested();
+    if (auto launcher = c->read(showDirectChatSheetProvider); launcher && launcher->open && host)
+        launcher->open(host, p.userId, p.username, p.avatarUrl.value_or(QString()));
+}
+
+void PlayerProfileDialog::openInvite() {
+    const auto& profile = state_->profile();
+    if (!profile) return;
+    const PlayerProfile p = *profile;
+    QPointer<QWidget> host = host_ ? host_ : QPointer<QWidget>(window());
+    ProviderContainer* c = &container_;
+    state_->markClosed();
+    emit closeRequested();
+    if (host) showInviteDialog(*c, host, p.userId, p.username);
+}
+
+void PlayerProfileDialog::openReport() {
+    const auto& profile = state_->profile();
+    if (!profile) return;
+    ReportPlayerArgs args;
+    args.reportedUserId = profile->userId;
+    args.reportedUsername = profile->username;
+    args.reportedAvatar = profile->avatarUrl;
+    openReportPlayerDialog(this, args);
+}
+
+PlayerProfileDialog* showPlayerProfileDialog(ProviderContainer& container, QWidget* host, const QString& userId) {
+    if (!host) return nullptr;
+    auto* dialog = new PlayerProfileDialog(container, userId, container.read(apiClientProvider));
+    dialog->setHost(host->window());
+    ModalLayer::Options options;
+    options.label = QStringLiteral("player_profile");
+    auto* layer = new ModalLayer(host, dialog, options);
+    QPointer<ModalLayer> guard(layer);
+    QObject::connect(dialog, &PlayerProfileDialog::closeRequested, layer, [guard] {
+        if (guard && !guard->isClosing()) guard->close();
+    });
+    QObject::connect(layer, &ModalLayer::closed, dialog, [dialog] { dialog->state()->markClosed(); });
+    layer->open();
+    return dialog;
+}
+
+void installPlayerProfileDialog(ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    container.read(playerProfileDialogProvider)->open = [c](QWidget* context, const QString& userId) {
+        if (context) showPlayerProfileDialog(*c, context, userId);
+    };
+}
+
+}  // namespace pelvaro
+
+#include "moc_player_profile_dialog.cpp"
