@@ -191,7 +191,12 @@ void XiangqiCreatePlayPageState::maybeAutoPlay(bool ignoreThinking) {
         debug(QStringLiteral("Already thinking"));
         return;
     }
-    if (!enginesTurn()) return;
+    if (!enginesTurn()) {
+        // A chained call after a side was switched off ends the loop: left
+        // set, the flag would keep every control disabled.
+        if (ignoreThinking) clearThinking();
+        return;
+    }
     aiThinking_ = true;
     emit changed();
     const bool both = aiRed_ && aiBlack_;

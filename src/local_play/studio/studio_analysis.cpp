@@ -7,6 +7,7 @@
 #include "engine/future_callbacks.h"
 #include "local_play/studio/xiangqi_create.h"
 #include "rules/board_state.h"
+#include "services/engine_analysis_reply.h"
 #include "services/engine_tasks.h"
 #include "services/ws_auto_connector.h"
 #include "services/ws_providers.h"
@@ -32,45 +33,6 @@ std::optional<BoardSquare> squareOf(const QString& text) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-// Until the shared reply reader lands: both reply forms into entries.
-struct EngineAnalysisEntry {
-    QString move, from, to;
-    int centipawns = 0;
-    std::optional<int> mate;
-    std::optional<QString> reply;
-};
-QList<EngineAnalysisEntry> readEngineAnalysisReply(const Json& reply) {
-    QList<EngineAnalysisEntry> out;
-    if (!reply.is_object() || !reply.contains("result")) return out;
-    const Json& r = reply["result"];
-    const bool newer = r.is_object() && r.contains("move_variations") && r["move_variations"].is_array();
-    const Json empty = Json::array();
-    const Json& list = newer ? r["move_variations"] : (r.is_array() ? r : empty);
-    for (const Json& e : list) {
-        if (!e.is_object() || !e.contains("move") || !e["move"].is_string()) continue;
-        EngineAnalysisEntry x;
-        x.move = QString::fromStdString(e["move"].get<std::string>());
-        if (x.move.size() < 4) continue;
-        const char* scoreKey = newer ? "evaluation" : "score";
-        if (!e.contains(scoreKey)) continue;
-        const Json& s = e[scoreKey];
-        if (s.is_number_integer()) x.centipawns = s.get<int>();
-        else if (s.is_number_float() && !newer) x.centipawns = int(std::lround(s.get<double>() * 100));
-        else continue;
-        if (e.contains("mate_in") && e["mate_in"].is_number_integer()) x.mate = e["mate_in"].get<int>();
-        x.from = x.move.left(2).toLower();
-        x.to = x.move.mid(2, 2).toLower();
-        const char* lineKey = newer ? "principal_variation" : "ponder_moves";
-        if (e.contains(lineKey) && e[lineKey].is_array()) {
-            const Json& pv = e[lineKey];
-            const size_t at = newer ? 1 : 0;
-            if (pv.size() > at && pv[at].is_string()) x.reply = QString::fromStdString(pv[at].get<std::string>());
-        }
-        out << x;
-    }
-    return out;
 }
 
 }  // namespace
@@ -215,33 +177,29 @@ void StudioAnalysis::applyResult(const Json& reply) {
     page_.board().clearArrows();
     clearResults();
     const bool redToMove = page_.board().isRedToMove();
-    try {
-        const QList<EngineAnalysisEntry> entries = readEngineAnalysisReply(reply);
-        for (int i = 0; i < entries.size(); ++i) {
-            const EngineAnalysisEntry& e = entries[i];
-            // Red's view as the server reports it; the mover's view for the board.
-            const double line = e.mate ? (*e.mate > 0 ? 10000.0 - std::abs(*e.mate) : -(10000.0 - std::abs(*e.mate)))
-                                       : e.centipawns / 100.0;
-            const double stored = redToMove ? line : -line;
-            const QString key = e.from + QLatin1Char('-') + e.to;
-            bool known = false;
-            for (auto& [k, score] : moveScores_)
-                if (k == key) {
-                    known = true;
-                    if (stored > score) score = stored;
-                }
-            if (!known) moveScores_.append({key, stored});
-            const auto best = bestBySquare_.constFind(e.from);
-            if (best == bestBySquare_.constEnd() || stored > *best) bestBySquare_.insert(e.from, stored);
-            if (i == 0) {
-                evaluation_ = line;
-                evaluationMate_ = e.mate;
+    const EngineAnalysisReply read = readEngineAnalysisReply(reply);
+    for (int i = 0; i < read.entries.size(); ++i) {
+        const EngineAnalysisEntry& e = read.entries[i];
+        // The server scores from the mover's view, as the board shows them;
+        // the evaluation bar reads Red's view.
+        const double stored = e.mate ? (*e.mate > 0 ? 10000.0 - std::abs(*e.mate) : -(10000.0 - std::abs(*e.mate)))
+                                     : e.centipawns / 100.0;
+        const QString key = e.key();
+        bool known = false;
+        for (auto& [k, score] : moveScores_)
+            if (k == key) {
+                known = true;
+                if (stored > score) score = stored;
             }
-            if (e.mate) mates_.insert(key, *e.mate);
-            if (e.reply && e.reply->size() >= 4) replies_.insert(key, *e.reply);
+        if (!known) moveScores_.append({key, stored});
+        const auto best = bestBySquare_.constFind(e.from);
+        if (best == bestBySquare_.constEnd() || stored > *best) bestBySquare_.insert(e.from, stored);
+        if (i == 0 && read.firstLineRead()) {
+            evaluation_ = redToMove ? stored : -stored;
+            evaluationMate_ = e.mate ? std::optional<int>(redToMove ? *e.mate : -*e.mate) : std::nullopt;
         }
-    } catch (const std::exception& e) {
-        say(QStringLiteral("Error processing WS analysis result: ") + QString::fromUtf8(e.what()));
+        if (e.mate) mates_.insert(key, *e.mate);
+        if (e.reply.size() >= 4) replies_.insert(key, e.reply);
     }
     page_.setRedToMoveFlag(redToMove);
     emit changed();

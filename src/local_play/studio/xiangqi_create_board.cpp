@@ -342,13 +342,8 @@ XiangqiCreateBoard::XiangqiCreateBoard(ProviderContainer& container, QString ini
                 if (guard) guard->renameVariation(id, text);
             });
         });
-        connect(state_->analysis(), &StudioAnalysis::replayArrows, this, [self] {
-            QTimer::singleShot(0, self, [self] {
-                if (self) self->area_->board()->replayArrows();
-            });
-        });
-        connect(state_->play(), &StudioPlay::gameOverPopup, this, &XiangqiCreateBoard::showGameOver);
     }
+    rewireModes();
 
     connect(state_, &XiangqiCreate::changed, this, &XiangqiCreateBoard::refresh);
     connect(state_, &XiangqiCreate::referenceChanged, this, &XiangqiCreateBoard::syncOverlay);
@@ -553,6 +548,17 @@ void XiangqiCreateBoard::refresh() {
     if (state_->analysisMode()) analysisPanel_->refresh();
     if (state_->playMode()) playPanel_->refresh();
     applyLayout();
+}
+
+void XiangqiCreateBoard::rewireModes() {
+    QPointer<XiangqiCreateBoard> self(this);
+    connect(state_->analysis(), &StudioAnalysis::replayArrows, this, [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->area_->board()->replayArrows();
+        });
+    });
+    connect(state_->play(), &StudioPlay::gameOverPopup, this, &XiangqiCreateBoard::showGameOver);
+    refresh();
 }
 
 void XiangqiCreateBoard::applyLayout() {

@@ -85,6 +85,9 @@ public:
     StudioAnalysisPanel* analysisPanel() const { return analysisPanel_; }
     StudioPlayPanel* playPanel() const { return playPanel_; }
     PlaySideSettingsPanel* sidePanel() const { return sidePanel_; }
+    // Connects the page to the state's analysis and play parts again, after
+    // `XiangqiCreate::installModes` replaced them.
+    void rewireModes();
     // The toolbar's "FEN" dialog.
     void showPasteFenDialog();
 
