@@ -8,6 +8,7 @@
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "core/visual_style.h"
 #include "devserver/dev_server.h"
 #include "devserver/engine_module.h"
 #include "local_play/play_from_position/play_position_panels.h"
@@ -15,6 +16,8 @@
 #include "local_play/play_from_position/xiangqi_create_play_page_state.h"
 #include "rules/position.h"
 #include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/quick_settings_button.h"
+#include "shell/popups/quick_settings_entry.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/route_table.h"
 #include "shell/theme.h"
@@ -22,7 +25,6 @@
 #include "../engine/engine_play_fixture.h"
 #include "screenshots.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -102,6 +104,7 @@ private slots:
     void hintDrawsTheReplyAfterTheWait();
     void hintWithoutSocketShowsTheFailure();
     void panels();
+    void quickSettingsButtonOpensTheSheet();
     void pageNavigationAndScreens_data();
     void pageNavigationAndScreens();
 };
@@ -338,6 +341,21 @@ void TestCreatePlayPage::panels() {
     sides.engineSwitch(true)->setChecked(false);  // one of two off
     QCoreApplication::processEvents();
     QCOMPARE(none, 1);
+}
+
+void TestCreatePlayPage::quickSettingsButtonOpensTheSheet() {
+    ProviderContainer c;
+    int opened = 0;
+    c.set(quickSettingsLauncherProvider, QuickSettingsLauncher{[&](QWidget*) { ++opened; }});
+    QWidget window;
+    attachContainer(&window, c);
+    auto* button = new QuickSettingsButton(&window);
+    window.show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(opened, 1);
+    // The disc follows the visual style.
+    QVERIFY(QuickSettingsButton::discColor(AppVisualStyle::jade) != QuickSettingsButton::discColor(AppVisualStyle::classic));
+    QVERIFY(QuickSettingsButton::iconColor(AppVisualStyle::royal) != QuickSettingsButton::iconColor(AppVisualStyle::classic));
 }
 
 void TestCreatePlayPage::pageNavigationAndScreens_data() {

@@ -6,7 +6,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/theme.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,6 +55,37 @@ private:
     bool red_;
 };
 
+// A switch: a pill with a round knob, green when on, and its caption.
+class EngineSwitch : public QAbstractButton {
+public:
+    EngineSwitch(const QString& text, const QColor& ink, QWidget* parent) : QAbstractButton(parent), ink_(ink) {
+        setText(text);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFont(AppFonts::textFont(13, QFont::DemiBold));
+    }
+    QSize sizeHint() const override { return {40 + 8 + fontMetrics().horizontalAdvance(text()) + 4, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF pill(1, (height() - 20) / 2.0, 38, 20);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isChecked() ? QColor(0x4C, 0xAF, 0x50) : QColor(128, 128, 128, 120));
+        p.drawRoundedRect(pill, 10, 10);
+        const double x = isChecked() ? pill.right() - 18 : pill.left() + 2;
+        p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+        p.drawEllipse(QRectF(x, pill.top() + 2, 16, 16));
+        p.setPen(ink_);
+        p.setFont(font());
+        p.drawText(QRectF(pill.right() + 8, 0, width() - pill.right() - 8, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    QColor ink_;
+};
+
 }  // namespace
 
 QString EngineSidesPanel::timeText(double seconds) { return QString::number(std::lround(seconds)) + QLatin1Char('s'); }
@@ -77,14 +108,8 @@ EngineSidesPanel::EngineSidesPanel(Params params, QWidget* parent) : QWidget(par
         h->setContentsMargins(10, 6, 10, 6);
         h->setSpacing(10);
         h->addWidget(new SideMark(red, row));
-        switches_[i] = new QCheckBox(pickText(QStringLiteral("Máy"), QStringLiteral("Engine")), row);
+        switches_[i] = new EngineSwitch(pickText(QStringLiteral("Máy"), QStringLiteral("Engine")), ink, row);
         switches_[i]->setObjectName(red ? QStringLiteral("engineSwitchRed") : QStringLiteral("engineSwitchBlack"));
-        switches_[i]->setCursor(Qt::PointingHandCursor);
-        switches_[i]->setFont(AppFonts::textFont(13, QFont::DemiBold));
-        switches_[i]->setStyleSheet(QStringLiteral(
-            "QCheckBox{color:%1;spacing:8px;background:transparent;}"
-            "QCheckBox::indicator{width:34px;height:18px;border-radius:9px;background:rgba(128,128,128,110);}"
-            "QCheckBox::indicator:checked{background:#4CAF50;}").arg(ink.name()));
         h->addWidget(switches_[i]);
         sliders_[i] = new QSlider(Qt::Horizontal, row);
         sliders_[i]->setRange(1, 30);
@@ -110,7 +135,7 @@ EngineSidesPanel::EngineSidesPanel(Params params, QWidget* parent) : QWidget(par
         h->addWidget(badges_[i]);
         rows_[i] = row;
         col->addWidget(row);
-        connect(switches_[i], &QCheckBox::toggled, this, [this, red](bool on) {
+        connect(switches_[i], &QAbstractButton::toggled, this, [this, red](bool on) {
             if (!refreshing_) switched(red, on);
         });
         connect(sliders_[i], &QSlider::valueChanged, this, [this, red](int v) {

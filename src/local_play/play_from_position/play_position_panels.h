@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QCheckBox;
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -35,7 +35,7 @@ public:
     static QString timeText(double seconds);
     static int sliderValue(double seconds) { return qBound(1, int(seconds + 0.5), 30); }
 
-    QCheckBox* engineSwitch(bool red) const { return switches_[red ? 0 : 1]; }
+    QAbstractButton* engineSwitch(bool red) const { return switches_[red ? 0 : 1]; }
     QSlider* slider(bool red) const { return sliders_[red ? 0 : 1]; }
     QLabel* badge(bool red) const { return badges_[red ? 0 : 1]; }
 
@@ -46,7 +46,7 @@ private:
     void refresh();
     void switched(bool red, bool on);
     Params params_;
-    QCheckBox* switches_[2] = {};
+    QAbstractButton* switches_[2] = {};
     QSlider* sliders_[2] = {};
     QLabel* values_[2] = {};
     QLabel* badges_[2] = {};

@@ -299,14 +299,17 @@ XiangqiCreateBoard::XiangqiCreateBoard(ProviderContainer& container, QString ini
     body_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     body_->viewport()->setAutoFillBackground(false);
     useThinScrollBars(body_);
-    content_ = new QWidget;
+    // The board scrolls on its own; the mode panels stand beside (wide) or
+    // below (narrow) it, outside the scroll, so they never push it out of view.
+    content_ = new QWidget(this);
     content_->setAutoFillBackground(false);
     auto* contentRow = new QBoxLayout(QBoxLayout::LeftToRight, content_);
     contentRow->setContentsMargins(0, 0, 0, 0);
     contentRow->setSpacing(0);
-    area_ = new StudioBoardArea(state_, content_);
+    area_ = new StudioBoardArea(state_);
     area_->setAutoFillBackground(false);
-    contentRow->addWidget(area_, 1);
+    body_->setWidget(area_);
+    contentRow->addWidget(body_, 1);
     state_->installModes(StudioAnalysis::hooksFrom(container), StudioPlay::hooksFrom(container));
     modeColumn_ = new QWidget(content_);
     modeColumn_->setObjectName(QStringLiteral("studioModeColumn"));
@@ -317,8 +320,7 @@ XiangqiCreateBoard::XiangqiCreateBoard(ProviderContainer& container, QString ini
     modeCol->addWidget(analysisPanel_);
     modeCol->addWidget(playPanel_);
     contentRow->addWidget(modeColumn_);
-    body_->setWidget(content_);
-    col->addWidget(body_, 1);
+    col->addWidget(content_, 1);
 
     StudioPositionPanel::Params pp;
     panel_ = new StudioPositionPanel(pp, this);
@@ -566,7 +568,7 @@ void XiangqiCreateBoard::applyLayout() {
     auto* row = static_cast<QBoxLayout*>(content_->layout());
     row->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (wide) {
-        modeColumn_->setFixedWidth(220 + 24);
+        modeColumn_->setFixedWidth(280 + 24);
         modeColumn_->setMinimumHeight(0);
         modeColumn_->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {
