@@ -18,4 +18,8 @@ QString normalizeElephantLetters(const QString& fen);
 // FEN is only trimmed. Library puzzles may carry the board field alone.
 QString completeFenSuffix(const QString& fen);
 
+// Fills the missing fields of a FEN by their count: one field gets
+// " w - - 0 1", five get " 1"; an empty text or six fields stay as they are.
+QString completeFenFields(const QString& fen);
+
 }  // namespace pelvaro

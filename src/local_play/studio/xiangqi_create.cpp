@@ -11,6 +11,7 @@
 #include "services/network_providers.h"
 #include "shell/popups/loading_service.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -23,6 +24,8 @@ namespace pelvaro {
 namespace {
 
 void say(const QString& line) { consolePrint(QStringLiteral("[XiangqiCreateBoard] ") + line); }
+
+bool isVietnamese() { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == QLatin1String("vi"); }
 
 QStringList fieldsOf(const QString& text) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -351,6 +354,103 @@ void XiangqiCreate::clearBoardMarks() {
     emit changed();
 }
 
+void XiangqiCreate::setRedToMoveFlag(bool red) {
+    if (redToMove_ == red) return;
+    redToMove_ = red;
+    emit changed();
+}
+
+void XiangqiCreate::installModes(StudioAnalysis::Hooks analysis, StudioPlay::Hooks play) {
+    analysis_ = std::make_unique<StudioAnalysis>(*this, std::move(analysis));
+    play_ = std::make_unique<StudioPlay>(*this, std::move(play));
+    connect(analysis_.get(), &StudioAnalysis::changed, this, &XiangqiCreate::changed);
+    connect(play_.get(), &StudioPlay::changed, this, &XiangqiCreate::changed);
+    hooks_.startAnalysis = [this](const QString& fen) { startAnalysis(fen); };
+    hooks_.startPuzzle = [this](const QString& fen) { play_->startPuzzle(fen); };
+}
+
+void XiangqiCreate::startAnalysis(const QString& fen) {
+    clearBoardMarks();
+    if (analysis_) analysis_->clearResults();
+    const QString normalized = normalizeElephantLetters(normalizeFen(fen));
+    try {
+        board_.loadFromFen(normalized, true);
+    } catch (const std::exception& e) {
+        say(QStringLiteral("Error syncing board state on analysis: ") + QString::fromUtf8(e.what()));
+    }
+    redToMove_ = board_.isRedToMove();
+    saveState();
+    board_.clearHistory();
+    variations_.setUp(board_.fen(), isVietnamese());
+    analysisMode_ = true;
+    playMode_ = false;
+    emit changed();
+    if (analysis_) analysis_->analyzeCurrent();
+}
+
+void XiangqiCreate::onAnalysisMove(BoardSquare from, BoardSquare to) {
+    if (!analysisMode_) return;
+    const QString f = QString::fromStdString(squareToCoordinate(from));
+    const QString t = QString::fromStdString(squareToCoordinate(to));
+    QString san = board_.history().isEmpty() ? QString() : board_.history().last().notation;
+    if (san.isEmpty()) san = f + QLatin1Char('-') + t;
+    const qint64 now = clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch();
+    const auto recorded = variations_.recordMove(san, f + t, now, isVietnamese());
+    redToMove_ = board_.isRedToMove();
+    board_.clearArrows();
+    if (analysis_) analysis_->clearResults();
+    emit changed();
+    if (recorded == StudioVariations::Recorded::branched) {
+        const QString id = variations_.lastCreatedId();
+        if (const AnalysisVariation* v = variations_.line(id)) emit branchNameRequested(id, v->name);
+    }
+    if (analysis_) analysis_->analyzeCurrent();
+}
+
+void XiangqiCreate::showLinePosition(const std::optional<StudioVariations::Shown>& shown) {
+    if (!shown) return;
+    try {
+        board_.loadFromFen(shown->fen, true);
+    } catch (const std::exception&) {
+        return;  // the board keeps its last valid position
+    }
+    board_.clearArrows();
+    board_.clearHighlight();
+    if (shown->lastMove && shown->lastMove->size() >= 4) {
+        try {
+            board_.setHighlight(parseAlgebraicSquare(shown->lastMove->left(2).toStdString()),
+                                parseAlgebraicSquare(shown->lastMove->mid(2, 2).toStdString()));
+        } catch (const std::exception&) {
+        }
+    }
+    redToMove_ = board_.isRedToMove();
+    if (analysis_) analysis_->clearResults();
+    emit changed();
+    if (analysis_) analysis_->analyzeCurrent();
+}
+
+void XiangqiCreate::selectMoveRow(int row) {
+    if (!analysisMode_) return;
+    showLinePosition(variations_.selectRow(row));
+}
+
+void XiangqiCreate::selectVariation(const QString& id) {
+    if (!analysisMode_) return;
+    showLinePosition(variations_.selectVariation(id));
+}
+
+void XiangqiCreate::deleteVariation(const QString& id) {
+    if (!analysisMode_) return;
+    bool removed = false;
+    const auto shown = variations_.deleteVariation(id, &removed);
+    if (shown) showLinePosition(shown);
+    else if (removed) emit changed();
+}
+
+void XiangqiCreate::renameVariation(const QString& id, const QString& name) {
+    if (variations_.rename(id, name)) emit changed();
+}
+
 void XiangqiCreate::setPlayMode(bool on) {
     playMode_ = on;
     if (on) analysisMode_ = false;
@@ -381,8 +481,14 @@ void XiangqiCreate::restoreSetupFen() {
 
 void XiangqiCreate::goBack() {
     if (playMode_ || analysisMode_) {
+        const bool wasPlay = playMode_;
         restoreSetupFen();
         playMode_ = analysisMode_ = false;
+        board_.clearHistory();
+        board_.clearArrows();
+        variations_.clear();
+        if (analysis_) analysis_->clearResults();
+        if (wasPlay && play_) play_->onLeft();
         emit changed();
         return;
     }

@@ -7,6 +7,9 @@
 // `ModeHooks`, which the play and analysis parts install.
 
 #include "core/provider_container.h"
+#include "local_play/studio/studio_analysis.h"
+#include "local_play/studio/studio_play.h"
+#include "local_play/studio/studio_variations.h"
 #include "rules/board_state.h"
 
 #include <QByteArray>
@@ -122,6 +125,14 @@ public:
     QString currentFen() const;
 
     void setModeHooks(ModeHooks hooks) { hooks_ = std::move(hooks); }
+    // Creates the analysis and play parts and installs their mode hooks
+    // (the Play button still needs the page's settings dialog: `startPlay`).
+    void installModes(StudioAnalysis::Hooks analysis, StudioPlay::Hooks play);
+    void setStartPlay(std::function<void(const QString& fen)> start) { hooks_.startPlay = std::move(start); }
+    StudioAnalysis* analysis() const { return analysis_.get(); }
+    StudioPlay* play() const { return play_.get(); }
+    StudioVariations& variations() { return variations_; }
+    const StudioVariations& variations() const { return variations_; }
     // The page: parent of dialogs and popups; nothing is shown without it.
     void setHost(QWidget* host) { host_ = host; }
 
@@ -159,6 +170,21 @@ public:
     void setAnalysisMode(bool on);
     void restoreSetupFen();
     void clearBoardMarks();
+    void setRedToMoveFlag(bool red);
+
+    // ---- analysis mode ----
+    // Loads the checked set-up FEN, starts the main line and analyses.
+    void startAnalysis(const QString& fen);
+    // A move the board just made by the rules.
+    void onAnalysisMove(BoardSquare from, BoardSquare to);
+    void selectMoveRow(int row);
+    void selectVariation(const QString& id);
+    void deleteVariation(const QString& id);
+    void renameVariation(const QString& id, const QString& name);
+    // The move list's rows of the shown line.
+    QList<MoveHistoryEntry> variationHistory() { return variations_.history(); }
+    // Milliseconds for new branch ids (tests fix it).
+    void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
 
     // ---- recognition ----
     void recognizeFromCamera() { recognizeBoard(StudioImageSource::camera); }
@@ -177,12 +203,15 @@ signals:
     void leaveRequested();
     void referenceChanged();
     void recognitionFinished(bool placed);
+    // A new branch wants its name: the page opens the name dialog.
+    void branchNameRequested(const QString& id, const QString& name);
 
 private:
     void clearBoard();
     bool placePiecesFromBoardField(const QString& field);
     void notice(const QString& message);
     void failRecognition(const QString& message);
+    void showLinePosition(const std::optional<StudioVariations::Shown>& shown);
 
     ProviderContainer& container_;
     QString initialFen_;
@@ -192,6 +221,10 @@ private:
     ModeHooks hooks_;
     QPointer<QWidget> host_;
     std::unique_ptr<StudioBoardRecognizer> recognizer_;
+    StudioVariations variations_;
+    std::unique_ptr<StudioAnalysis> analysis_;
+    std::unique_ptr<StudioPlay> play_;
+    std::function<qint64()> clock_;
 
     bool redToMove_ = true;
     bool flipped_ = false;

@@ -5,7 +5,11 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "local_play/offline/local_clock_bar.h"
+#include "local_play/offline/match_setup_dialog.h"
+#include "local_play/play_from_position/xiangqi_create_play_page.h"
 #include "local_play/studio/create_analyze_promo.h"
+#include "local_play/studio/studio_mode_panels.h"
 #include "local_play/studio/studio_position_panel.h"
 #include "local_play/studio/studio_reference_overlay.h"
 #include "shared/widgets/promo_card_entry.h"
@@ -128,9 +132,22 @@ StudioBoardArea::StudioBoardArea(XiangqiCreate* state, QWidget* parent) : QWidge
     board_->setObjectName(QStringLiteral("studioBoard"));
     connect(board_, &XiangqiBoardV2::boardEdited, state_, &XiangqiCreate::onBoardEdited);
     connect(board_, &XiangqiBoardV2::moveRequested, this, [this](BoardSquare from, BoardSquare to) {
-        // Outside set-up the board plays by the rules (the play and analysis parts take it from here).
+        // Outside set-up the board plays by the rules, then the mode takes it from there.
         if (state_->setupMode()) return;
-        if (state_->board().tryMoveWithRules(from, to)) board_->rebuild();
+        if (state_->playMode() && state_->play() && state_->play()->aiThinking()) return;
+        if (!state_->board().tryMoveWithRules(from, to)) return;
+        board_->rebuild();
+        if (state_->analysisMode()) state_->onAnalysisMove(from, to);
+        else if (state_->playMode() && state_->play()) state_->play()->onBoardMove();
+    });
+    connect(board_, &XiangqiBoardV2::dragHoverTarget, this, [this](BoardSquare from, BoardSquare to) {
+        if (state_->analysisMode() && state_->analysis()) state_->analysis()->onDragTarget(from, to);
+    });
+    connect(board_, &XiangqiBoardV2::dragEnded, this, [this] {
+        if (state_->analysisMode() && state_->analysis()) state_->analysis()->onDragEnd();
+    });
+    connect(board_, &XiangqiBoardV2::selectionChanged, this, [this](std::optional<BoardSquare> square) {
+        if (!square && state_->analysisMode() && state_->analysis()) state_->analysis()->onDragEnd();
     });
     auto palette = [this](Side side) {
         PiecePalette::Params pp;
@@ -180,6 +197,11 @@ void StudioBoardArea::refresh() {
     params.editMode = state_->setupMode();
     params.placingPiece = state_->selectedPalettePiece();
     params.showPiecePalette = false;
+    // Scores and the evaluation belong to analysis mode only.
+    const StudioAnalysis* analysis = state_->analysisMode() ? state_->analysis() : nullptr;
+    params.pieceScores = analysis ? analysis->bestBySquareMap() : QMap<QString, double>();
+    params.moveScores = analysis ? analysis->moveScoreMap() : QMap<QString, double>();
+    params.evaluation = analysis ? analysis->evaluation() : std::nullopt;
     board_->setParams(params);
     red_->setVisible(state_->setupMode());
     black_->setVisible(state_->setupMode());
@@ -277,14 +299,53 @@ XiangqiCreateBoard::XiangqiCreateBoard(ProviderContainer& container, QString ini
     body_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     body_->viewport()->setAutoFillBackground(false);
     useThinScrollBars(body_);
+    // The board scrolls on its own; the mode panels stand beside (wide) or
+    // below (narrow) it, outside the scroll, so they never push it out of view.
+    content_ = new QWidget(this);
+    content_->setAutoFillBackground(false);
+    auto* contentRow = new QBoxLayout(QBoxLayout::LeftToRight, content_);
+    contentRow->setContentsMargins(0, 0, 0, 0);
+    contentRow->setSpacing(0);
     area_ = new StudioBoardArea(state_);
     area_->setAutoFillBackground(false);
     body_->setWidget(area_);
-    col->addWidget(body_, 1);
+    contentRow->addWidget(body_, 1);
+    state_->installModes(StudioAnalysis::hooksFrom(container), StudioPlay::hooksFrom(container));
+    modeColumn_ = new QWidget(content_);
+    modeColumn_->setObjectName(QStringLiteral("studioModeColumn"));
+    auto* modeCol = new QVBoxLayout(modeColumn_);
+    modeCol->setContentsMargins(12, 12, 12, 12);
+    analysisPanel_ = new StudioAnalysisPanel(state_, modeColumn_);
+    playPanel_ = new StudioPlayPanel(state_, modeColumn_);
+    modeCol->addWidget(analysisPanel_);
+    modeCol->addWidget(playPanel_);
+    contentRow->addWidget(modeColumn_);
+    col->addWidget(content_, 1);
 
     StudioPositionPanel::Params pp;
     panel_ = new StudioPositionPanel(pp, this);
     col->addWidget(panel_);
+    sidePanel_ = new PlaySideSettingsPanel(PlaySideSettingsPanel::Params{}, this);
+    sidePanel_->setObjectName(QStringLiteral("studioSideSettings"));
+    col->addWidget(sidePanel_);
+
+    {
+        QPointer<XiangqiCreate> guard(state_);
+        QPointer<XiangqiCreateBoard> self(this);
+        state_->setStartPlay([self, guard](const QString&) {
+            if (!self || !guard) return;
+            showPlaySettingsDialog(self, [guard](bool redAi, bool blackAi, double seconds) {
+                if (guard && guard->play()) guard->play()->startPlay(redAi, blackAi, seconds);
+            });
+        });
+        connect(state_, &XiangqiCreate::branchNameRequested, this, [self, guard](const QString& id, const QString& name) {
+            if (!self) return;
+            BranchNameDialog::open(self, name, [guard, id](const QString& text) {
+                if (guard) guard->renameVariation(id, text);
+            });
+        });
+    }
+    rewireModes();
 
     connect(state_, &XiangqiCreate::changed, this, &XiangqiCreateBoard::refresh);
     connect(state_, &XiangqiCreate::referenceChanged, this, &XiangqiCreateBoard::syncOverlay);
@@ -461,6 +522,76 @@ void XiangqiCreateBoard::refresh() {
     pp.onLoadFen = [guard](const QString& text) { return guard ? guard->pasteFenFromPanel(text) : false; };
     panel_->setParams(pp);
     panel_->setVisible(!state_->playMode());
+    if (StudioPlay* play = state_->play()) {
+        QPointer<StudioPlay> p(play);
+        PlaySideSettingsPanel::Params sp;
+        sp.redIsAi = play->aiPlaysRed();
+        sp.blackIsAi = play->aiPlaysBlack();
+        sp.redSeconds = play->redThinkSeconds();
+        sp.blackSeconds = play->blackThinkSeconds();
+        sp.onRedToggle = [p](bool ai) {
+            if (p) p->setRedAi(ai);
+        };
+        sp.onBlackToggle = [p](bool ai) {
+            if (p) p->setBlackAi(ai);
+        };
+        sp.onRedTime = [p](double v) {
+            if (p) p->setRedSeconds(v);
+        };
+        sp.onBlackTime = [p](double v) {
+            if (p) p->setBlackSeconds(v);
+        };
+        sidePanel_->setParams(sp);
+    }
+    sidePanel_->setVisible(state_->playMode());
+    analysisPanel_->setVisible(state_->analysisMode());
+    playPanel_->setVisible(state_->playMode());
+    modeColumn_->setVisible(!setup);
+    if (state_->analysisMode()) analysisPanel_->refresh();
+    if (state_->playMode()) playPanel_->refresh();
+    applyLayout();
+}
+
+void XiangqiCreateBoard::rewireModes() {
+    QPointer<XiangqiCreateBoard> self(this);
+    connect(state_->analysis(), &StudioAnalysis::replayArrows, this, [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->area_->board()->replayArrows();
+        });
+    });
+    connect(state_->play(), &StudioPlay::gameOverPopup, this, &XiangqiCreateBoard::showGameOver);
+    refresh();
+}
+
+void XiangqiCreateBoard::applyLayout() {
+    const bool wide = StudioBoardArea::wideLayout(size());
+    auto* row = static_cast<QBoxLayout*>(content_->layout());
+    row->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (wide) {
+        modeColumn_->setFixedWidth(280 + 24);
+        modeColumn_->setMinimumHeight(0);
+        modeColumn_->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        modeColumn_->setMinimumWidth(0);
+        modeColumn_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    if (analysisPanel_->property("wide").toInt() != int(wide) + 1) {
+        analysisPanel_->setProperty("wide", int(wide) + 1);
+        analysisPanel_->setWide(wide);
+        playPanel_->setWide(wide);
+    }
+}
+
+void XiangqiCreateBoard::showGameOver(const QString& messageKey) {
+    PopupConfig config;
+    config.type = PopupType::notice;
+    config.style = PopupStyle::center;
+    config.titleKey = QStringLiteral("game_over_title");
+    config.messageKey = messageKey;
+    config.buttons = {{QStringLiteral("common_ok"), PopupResult::yes, true}};
+    config.barrierDismissible = true;
+    std::shared_ptr<PopupController> controller = container_.read(popupControllerProvider);
+    if (controller) controller->show(this, config);
 }
 
 void XiangqiCreateBoard::syncOverlay() {
@@ -483,6 +614,7 @@ void XiangqiCreateBoard::syncOverlay() {
 
 void XiangqiCreateBoard::resizeEvent(QResizeEvent*) {
     area_->setWide(StudioBoardArea::wideLayout(size()));
+    applyLayout();
     if (overlay_) overlay_->relayout();
 }
 
@@ -514,6 +646,7 @@ void installStudioPages(AppRouter& router, ProviderContainer& container) {
     container.set(createAnalyzePromoBuilder, std::function<QWidget*(QWidget*)>([c](QWidget* parent) -> QWidget* {
                       return new CreateAnalyzePromo(*c, parent);
                   }));
+    installCreatePlayPage(router, container);
 }
 
 }  // namespace pelvaro

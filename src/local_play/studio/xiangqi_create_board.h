@@ -19,6 +19,9 @@ namespace pelvaro {
 
 class AppRouter;
 class PiecePalette;
+class PlaySideSettingsPanel;
+class StudioAnalysisPanel;
+class StudioPlayPanel;
 class StudioPositionPanel;
 class StudioReferenceOverlay;
 class XiangqiBoardV2;
@@ -79,6 +82,12 @@ public:
     QScrollArea* bodyScroll() const { return body_; }
     QPushButton* toolbarButton(const QString& objectName) const;
     QLabel* modeBadge() const { return badge_; }
+    StudioAnalysisPanel* analysisPanel() const { return analysisPanel_; }
+    StudioPlayPanel* playPanel() const { return playPanel_; }
+    PlaySideSettingsPanel* sidePanel() const { return sidePanel_; }
+    // Connects the page to the state's analysis and play parts again, after
+    // `XiangqiCreate::installModes` replaced them.
+    void rewireModes();
     // The toolbar's "FEN" dialog.
     void showPasteFenDialog();
 
@@ -104,6 +113,13 @@ private:
     StudioBoardArea* area_ = nullptr;
     StudioPositionPanel* panel_ = nullptr;
     QPointer<StudioReferenceOverlay> overlay_;
+    QWidget* content_ = nullptr;
+    StudioAnalysisPanel* analysisPanel_ = nullptr;
+    StudioPlayPanel* playPanel_ = nullptr;
+    PlaySideSettingsPanel* sidePanel_ = nullptr;
+    QWidget* modeColumn_ = nullptr;
+    void applyLayout();
+    void showGameOver(const QString& messageKey);
 };
 
 }  // namespace pelvaro

@@ -118,6 +118,7 @@ const Table& buttons() {
         {"common_cancel|cancel|reset_confirm_no", "Hủy", "Cancel"},
         {"reset_confirm_yes", "Có, khởi động lại", "Yes, Reset"},
         {"game_over_play_again", "Chơi lại", "Play Again"},
+        {"home_create_board", "Về Studio", "Back to Studio"},
         {"game_over_back_to_home", "Về trang chủ", "Back to Home"},
         {"game_over_analyze", "Phân tích", "Analyze"},
         {"online_resign", "Đầu hàng", "Resign"},

@@ -1,0 +1,286 @@
+#include "local_play/studio/studio_mode_panels.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "local_play/studio/xiangqi_create.h"
+#include "shared/analysis/analysis_options_panel.h"
+#include "shared/analysis/variation_branch_sheet.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr int kPickerHeight = 48;
+
+QColor inkOf(const QWidget* w) { return AppColors::of(w).isDark() ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
+
+void paintCard(QWidget* w) {
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = AppColors::of(w).isDark();
+    p.setBrush(dark ? QColor(0x2B, 0x1C, 0x14, 235) : QColor(0xFF, 0xF8, 0xEC, 235));
+    p.setPen(QPen(QColor(0xB8, 0x86, 0x4B, 140), 1.2));
+    p.drawRoundedRect(QRectF(w->rect()).adjusted(0.6, 0.6, -0.6, -0.6), 14, 14);
+}
+
+}  // namespace
+
+QPushButton* studioActionButton(const QString& text, const QString& name, bool primary, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(42);
+    b->setFont(AppFonts::textFont(14, QFont::Bold));
+    const bool dark = parent && AppColors::of(parent).isDark();
+    if (primary)
+        b->setStyleSheet(QStringLiteral("QPushButton{color:#3A2008;border:none;border-radius:12px;padding:6px 14px;"
+                                        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #F0C46A,stop:1 #D4A54A);}"
+                                        "QPushButton:pressed{background:#C69434;}"
+                                        "QPushButton:disabled{color:rgba(58,32,8,110);background:rgba(212,165,74,90);}"));
+    else
+        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid rgba(184,134,75,150);border-radius:12px;"
+                                        "padding:6px 14px;background:%2;}"
+                                        "QPushButton:pressed{background:rgba(184,134,75,70);}"
+                                        "QPushButton:disabled{color:rgba(128,128,128,150);}")
+                             .arg(dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#3A2214"),
+                                  dark ? QStringLiteral("rgba(255,255,255,18)") : QStringLiteral("rgba(255,255,255,160)")));
+    return b;
+}
+
+// ---- analysis ----
+
+StudioAnalysisPanel::StudioAnalysisPanel(XiangqiCreate* state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName(QStringLiteral("studioAnalysisPanel"));
+    picker_ = new VariationBranchPicker(BranchActions{}, this);
+    picker_->setObjectName(QStringLiteral("studioBranchPicker"));
+    picker_->setFixedHeight(kPickerHeight);
+    MoveHistoryPanel::Params list;
+    moves_ = new MoveHistoryPanel(list, this);
+    moves_->setObjectName(QStringLiteral("studioAnalysisMoves"));
+    AnalysisOptionsPanel::Params op;
+    options_ = new AnalysisOptionsPanel(op, this);
+    options_->setObjectName(QStringLiteral("studioAnalysisOptions"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(10);
+    col->addWidget(picker_);
+    col->addWidget(moves_, 1);
+    col->addWidget(options_);
+}
+
+void StudioAnalysisPanel::setWide(bool wide) {
+    wide_ = wide;
+    builtVersion_ = -1;
+    if (wide) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        moves_->setMinimumHeight(120);
+        moves_->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        moves_->setFixedHeight(150);
+    }
+    refresh();
+}
+
+void StudioAnalysisPanel::refresh() {
+    QPointer<XiangqiCreate> s(state_);
+    StudioVariations& lines = state_->variations();
+    BranchActions actions;
+    actions.variations = [s] { return s ? s->variations().lines() : VariationMap(); };
+    actions.currentVariationId = lines.currentId();
+    actions.onSelect = [s](const QString& id) {
+        if (s) s->selectVariation(id);
+    };
+    actions.onRename = [s](const QString& id, const QString& name) {
+        if (s) emit s->branchNameRequested(id, name);
+    };
+    actions.onDelete = [s](const QString& id) {
+        if (s && id != StudioVariations::kMainId) s->deleteVariation(id);
+    };
+    picker_->setActions(actions);
+    picker_->update();
+
+    MoveHistoryPanel::Params list = moves_->params();
+    // Keyed by the history version: rows rebuild only when the line changed.
+    if (builtVersion_ != lines.historyVersion() || builtId_ != lines.currentId()) {
+        list.moves = lines.history();
+        list.variations = lines.branchesForList();
+        builtVersion_ = lines.historyVersion();
+        builtId_ = lines.currentId();
+    }
+    const std::optional<int> row = lines.highlightedRow();
+    list.currentIndex = row ? *row : -1;
+    list.onMoveSelected = [s](int r) {
+        if (s) s->selectMoveRow(r);
+    };
+    list.currentVariationId = lines.currentId();
+    list.onVariationSelect = [s](const QString& id) {
+        if (s) s->selectVariation(id);
+    };
+    list.onVariationRename = [s](const QString& id, const QString& name) {
+        if (s) emit s->branchNameRequested(id, name);
+    };
+    list.vertical = wide_;
+    list.showTitle = false;
+    list.previewOnTap = false;
+    moves_->setParams(list);
+
+    if (StudioAnalysis* a = state_->analysis()) {
+        AnalysisOptionsPanel::Params op;
+        op.value = a->linesAsked();
+        op.isAnalyzing = a->analysing();
+        QPointer<StudioAnalysis> ap(a);
+        op.onChanged = [ap](double v) {
+            if (ap) ap->setLinesAsked(v);
+        };
+        op.onAnalyze = [ap] {
+            if (ap) ap->analyzeCurrent();
+        };
+        op.compact = wide_;
+        options_->setParams(op);
+    }
+}
+
+void StudioAnalysisPanel::paintEvent(QPaintEvent*) { paintCard(this); }
+
+// ---- play ----
+
+StudioPlayPanel::StudioPlayPanel(XiangqiCreate* state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName(QStringLiteral("studioPlayPanel"));
+    MoveHistoryPanel::Params list;
+    moves_ = new MoveHistoryPanel(list, this);
+    moves_->setObjectName(QStringLiteral("studioPlayMoves"));
+    undo_ = studioActionButton(pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo")), QStringLiteral("studioUndo"),
+                               false, this);
+    again_ = studioActionButton(pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again")),
+                                QStringLiteral("studioPlayAgain"), true, this);
+    QPointer<XiangqiCreate> s(state_);
+    connect(undo_, &QPushButton::clicked, this, [s] {
+        if (s && s->play()) s->play()->undo();
+    });
+    connect(again_, &QPushButton::clicked, this, [s] {
+        if (s && s->play()) s->play()->restart();
+    });
+    setWide(true);
+}
+
+void StudioPlayPanel::setWide(bool wide) {
+    wide_ = wide;
+    delete layout();
+    QBoxLayout* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    col->addWidget(moves_, 1);
+    if (wide) {
+        moves_->setMinimumHeight(120);
+        moves_->setMaximumHeight(QWIDGETSIZE_MAX);
+        col->addWidget(undo_);
+        col->addWidget(again_);
+    } else {
+        moves_->setFixedHeight(200);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(undo_, 1);
+        row->addWidget(again_, 1);
+        col->addLayout(row);
+    }
+    refresh();
+}
+
+void StudioPlayPanel::refresh() {
+    StudioPlay* play = state_->play();
+    if (!play) return;
+    MoveHistoryPanel::Params list = moves_->params();
+    list.moves = play->moveEntries();
+    list.currentIndex = play->highlightedRow() ? *play->highlightedRow() : int(list.moves.size()) - 1;
+    QPointer<StudioPlay> p(play);
+    list.onMoveSelected = [p](int i) {
+        if (p) p->tapHistory(i);
+    };
+    list.vertical = wide_;
+    list.showTitle = false;
+    moves_->setParams(list);
+    undo_->setEnabled(!play->aiThinking() && !play->sideToMoveIsAi() && !list.moves.isEmpty());
+}
+
+// ---- name dialog ----
+
+BranchNameDialog::BranchNameDialog(const QString& name, std::function<void(const QString&)> onOk)
+    : fallback_(name), onOk_(std::move(onOk)) {
+    setObjectName(QStringLiteral("studioBranchNameDialog"));
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+BranchNameDialog* BranchNameDialog::open(QWidget* host, const QString& name, std::function<void(const QString&)> onOk) {
+    if (!host) return nullptr;
+    auto* d = new BranchNameDialog(name, std::move(onOk));
+    ModalLayer::Options options;
+    options.label = QStringLiteral("branch_name");
+    auto* layer = new ModalLayer(host, d, options);
+    const QColor ink = inkOf(host);
+    auto* col = new QVBoxLayout(d);
+    col->setContentsMargins(22, 20, 22, 16);
+    col->setSpacing(14);
+    auto* title = new QLabel(pickText(QStringLiteral("Đặt tên nhánh"), QStringLiteral("Name Branch")), d);
+    title->setObjectName(QStringLiteral("studioBranchNameTitle"));
+    title->setFont(AppFonts::textFont(17, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    d->field_ = new QLineEdit(name, d);
+    d->field_->setObjectName(QStringLiteral("studioBranchNameField"));
+    d->field_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhánh..."), QStringLiteral("Enter branch name...")));
+    d->field_->setFont(AppFonts::textFont(15));
+    d->field_->setMinimumHeight(42);
+    d->field_->selectAll();
+    d->field_->setStyleSheet(QStringLiteral("QLineEdit{color:%1;background:rgba(128,128,128,30);border:1px solid rgba(184,134,75,150);"
+                                            "border-radius:10px;padding:6px 12px;}QLineEdit:focus{border:2px solid #D4A54A;}")
+                                 .arg(ink.name()));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    d->cancel_ = studioActionButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")),
+                                    QStringLiteral("studioBranchNameCancel"), false, host);
+    d->cancel_->setParent(d);
+    d->ok_ = studioActionButton(QStringLiteral("OK"), QStringLiteral("studioBranchNameOk"), true, host);
+    d->ok_->setParent(d);
+    buttons->addWidget(d->cancel_);
+    buttons->addWidget(d->ok_);
+    col->addWidget(title);
+    col->addWidget(d->field_);
+    col->addLayout(buttons);
+    connect(d->cancel_, &QPushButton::clicked, layer, [layer] { layer->close(); });
+    connect(d->ok_, &QPushButton::clicked, layer, [d, layer] {
+        d->submit();
+        layer->close(1);
+    });
+    connect(d->field_, &QLineEdit::returnPressed, layer, [d, layer] {
+        d->submit();
+        layer->close(1);
+    });
+    layer->open();
+    QTimer::singleShot(0, d->field_, [f = d->field_] { f->setFocus(); });
+    return d;
+}
+
+void BranchNameDialog::submit() {
+    const QString text = field_->text().trimmed();
+    if (onOk_) onOk_(text.isEmpty() ? fallback_ : text);
+}
+
+QSize BranchNameDialog::sizeHint() const { return {360, layout() ? layout()->sizeHint().height() : 180}; }
+
+void BranchNameDialog::paintEvent(QPaintEvent*) { paintCard(this); }
+
+}  // namespace pelvaro
+
+#include "moc_studio_mode_panels.cpp"
