@@ -8,6 +8,7 @@
 #include "shared/widgets/widget_support.h"
 #include "library/records/custom_book_repository.h"
 #include "shell/neighbour_dialogs.h"
+#include "shell/personal_records_access.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/router.h"
 
@@ -25,6 +26,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
 
 namespace pelvaro {
 
@@ -624,27 +627,56 @@ void SaveToCustomBookSheet::saveTo(const CustomBook& book) {
     rebuild();
     QPointer<SaveToCustomBookSheet> self(this);
     QPointer<QWidget> host(window());
-    container_.read(customBookEntriesProvider(book.id))
-        ->addEntry(input_.sourceType, input_.sourceGameId, input_.customTitle, input_.customRed, input_.customBlack,
-                   [self, host, book](RecordsOutcome<CustomBookEntry> outcome) {
-                       if (!self) return;
-                       ModalLayer* layer = enclosingLayer(self);
-                       if (!layer || layer->isClosing()) return;
-                       if (outcome.ok()) {
-                           layer->close(true);
-                           snack(host, pickText(QStringLiteral("Đã lưu vào \""), QStringLiteral("Saved to \"")) + book.title + "\"",
-                                 kSaveGreen);
-                           return;
-                       }
-                       self->saving_ = false;
-                       self->savingBookId_.reset();
-                       self->rebuild();
-                       snack(host,
-                             outcome.error.contains(QStringLiteral("DUPLICATE"))
-                                 ? pickText(QStringLiteral("Ván cờ này đã có trong kỳ phổ."), QStringLiteral("This game is already in the record."))
-                                 : errorText(outcome.error),
-                             kRed);
-                   });
+    // Only what the sheet shows waits for it to be open; the source's undo and
+    // filed calls run whatever became of the sheet.
+    auto shown = [self]() -> ModalLayer* {
+        if (!self) return nullptr;
+        ModalLayer* layer = enclosingLayer(self);
+        return layer && !layer->isClosing() ? layer : nullptr;
+    };
+    auto failed = [self, host, shown](const QString& error) {
+        if (!shown()) return;
+        self->saving_ = false;
+        self->savingBookId_.reset();
+        self->rebuild();
+        snack(host,
+              error.contains(QStringLiteral("DUPLICATE"))
+                  ? pickText(QStringLiteral("Ván cờ này đã có trong kỳ phổ."), QStringLiteral("This game is already in the record."))
+                  : errorText(error),
+              kRed);
+    };
+    auto entries = container_.read(customBookEntriesProvider(book.id));
+    const SaveToRecordsInput input = input_;
+    auto file = [entries, input, host, book, shown, failed](CustomBookSourceType type, const QString& id,
+                                                            std::function<void()> undo, std::function<void()> filed) {
+        entries->addEntry(type, id, input.customTitle, input.customRed, input.customBlack,
+                          [host, book, shown, failed, undo, filed](RecordsOutcome<CustomBookEntry> outcome) {
+                              if (!outcome.ok()) {
+                                  if (undo) undo();
+                                  failed(outcome.error);
+                                  return;
+                              }
+                              if (filed) filed();
+                              if (ModalLayer* layer = shown()) {
+                                  layer->close(true);
+                                  snack(host, pickText(QStringLiteral("Đã lưu vào \""), QStringLiteral("Saved to \"")) + book.title + "\"",
+                                        kSaveGreen);
+                              }
+                          });
+    };
+    if (!input.sourceMaker) {
+        file(input.sourceType, input.sourceGameId, {}, {});
+        return;
+    }
+    input.sourceMaker([file, failed](std::optional<MadeRecordSource> source, const QString& error) {
+        if (!source) return failed(error);
+        const auto type = trySourceTypeFromWire(source->sourceType);
+        if (!type) {
+            if (source->undo) source->undo();
+            return failed(QStringLiteral("Unknown source_type: ") + source->sourceType);
+        }
+        file(*type, source->sourceGameId, source->undo, source->filed);
+    });
 }
 
 void SaveToCustomBookSheet::openCreateDialog() { CustomBookEditDialog::open(container_, this, std::nullopt); }
@@ -1182,8 +1214,75 @@ void showSaveToPersonalRecordsSheet(ProviderContainer& container, QWidget* conte
                                 SaveToRecordsInput{sourceType, sourceGameId, optional(title), optional(redName), optional(blackName)});
 }
 
+void showSaveToPersonalRecordsSheet(ProviderContainer& container, QWidget* context, const SaveToRecordsArgs& args,
+                                    RecordSourceMaker maker) {
+    if (!context) return;
+    auto optional = [](const QString& v) { return v.isEmpty() ? std::nullopt : std::optional<QString>(v); };
+    SaveToRecordsInput input{trySourceTypeFromWire(args.sourceType).value_or(CustomBookSourceType::xiangqiBook),
+                             args.sourceGameId, optional(args.title), optional(args.redPlayerName),
+                             optional(args.blackPlayerName), std::move(maker)};
+    SaveToCustomBookSheet::open(container, context, std::move(input));
+}
+
+namespace {
+
+// The records calls of pages outside the library.
+void fillRecordsAccess(ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    auto access = container.read(personalRecordsAccessProvider);
+    auto repo = [c] { return c->read(customBookRepositoryProvider); };
+    access->updateGame = [repo](const QString& id, const QStringList& moves, const QList<CustomVariation>& variations,
+                                PersonalRecordsAccess::Done done) {
+        Json lines = Json::array();
+        for (const auto& v : variations) lines.push_back(v.toJson());
+        Json list = Json::array();
+        for (const auto& m : moves) list.push_back(m.toStdString());
+        repo()->updateGame(id, Json{{"moves", list}, {"variations", lines}},
+                           [done](RecordsOutcome<CustomGame> r) { done(r.ok() ? QString() : r.error); });
+    };
+    access->userVariations = [repo](qint64 bookId, qint64 entryId, PersonalRecordsAccess::LinesDone done) {
+        repo()->getAnnotations(bookId, entryId, [done](RecordsOutcome<CustomBookAnnotations> r) {
+            if (r.ok()) done(r.value->userVariations, {});
+            else done(std::nullopt, r.error);
+        });
+    };
+    access->setUserVariations = [repo](qint64 bookId, qint64 entryId, const QList<CustomVariation>& lines,
+                                       PersonalRecordsAccess::Done done) {
+        repo()->updateAnnotations(bookId, entryId, std::nullopt, lines,
+                                  [done](RecordsOutcome<bool> r) { done(r.ok() ? QString() : r.error); });
+    };
+    access->createGame = [repo](const RecordedGameDraft& draft, PersonalRecordsAccess::MadeDone done) {
+        const RecordTime now = RecordTime::nowLocal();
+        CustomGame game;
+        game.id = QStringLiteral("draft-") + QString::number(now.microsSinceEpoch());
+        game.title = draft.title;
+        game.initialFen = draft.initialFen;
+        game.moves = draft.moves;
+        game.variations = draft.variations;
+        game.redName = draft.redName;
+        game.blackName = draft.blackName;
+        game.createdAt = game.updatedAt = now;
+        repo()->createGame(game, [done](RecordsOutcome<CustomGame> r) {
+            if (r.ok()) done(r.value->id, {});
+            else done(std::nullopt, r.error);
+        });
+    };
+    access->deleteGame = [repo](const QString& id, PersonalRecordsAccess::Done done) {
+        repo()->deleteGame(id, [done](RecordsOutcome<bool> r) {
+            if (done) done(r.ok() ? QString() : r.error);
+        });
+    };
+}
+
+}  // namespace
+
 void installPersonalRecords(ProviderContainer& container) {
     ProviderContainer* c = &container;
+    fillRecordsAccess(container);
+    container.read(saveToPersonalRecordsSheetProvider)->makerOpener =
+        [c](QWidget* context, const SaveToRecordsArgs& args, RecordSourceMaker maker) {
+            showSaveToPersonalRecordsSheet(*c, context, args, std::move(maker));
+        };
     container.set(personalRecordsPageBuilder, std::function<QWidget*()>([c] { return new CustomBookListPage(*c); }));
     container.read(saveToPersonalRecordsSheetProvider)->opener = [c](QWidget* context, const SaveToRecordsArgs& args) {
         const auto type = trySourceTypeFromWire(args.sourceType).value_or(CustomBookSourceType::xiangqiBook);

@@ -5,6 +5,7 @@
 
 #include "core/provider_container.h"
 #include "library/records/custom_book_models.h"
+#include "shell/neighbour_dialogs.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -74,6 +75,8 @@ struct SaveToRecordsInput {
     CustomBookSourceType sourceType = CustomBookSourceType::xiangqiBook;
     QString sourceGameId;
     std::optional<QString> customTitle, customRed, customBlack;
+    // When set, asked for the source once a record is picked (the two above are then unused).
+    RecordSourceMaker sourceMaker;
 };
 
 class SaveToCustomBookSheet : public QFrame {
@@ -161,5 +164,8 @@ void installPersonalRecords(ProviderContainer& container);
 void showSaveToPersonalRecordsSheet(ProviderContainer& container, QWidget* context, const QString& blackName,
                                     const QString& title, const QString& redName, const QString& sourceGameId,
                                     CustomBookSourceType sourceType);
+// The same with a source made once a record is picked.
+void showSaveToPersonalRecordsSheet(ProviderContainer& container, QWidget* context, const SaveToRecordsArgs& args,
+                                    RecordSourceMaker maker);
 
 }  // namespace pelvaro

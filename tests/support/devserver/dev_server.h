@@ -77,6 +77,7 @@ class ImageHostModule;
 class SocialModule;
 class RecordsModule;
 class AnalysisModule;
+class ShareModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -121,6 +122,7 @@ public:
     SocialModule& social() { return *social_; }
     RecordsModule& records() { return *records_; }
     AnalysisModule& analysis() { return *analysis_; }
+    ShareModule& share() { return *share_; }
 
     static qint64 nowMs();
 
@@ -162,6 +164,7 @@ private:
     std::unique_ptr<SocialModule> social_;  // after rooms_: an accepted invitation seats a room
     std::unique_ptr<RecordsModule> records_;  // after library_: it shows library games' titles
     std::unique_ptr<AnalysisModule> analysis_;  // after rooms_ and history_: it reads their finished games
+    std::unique_ptr<ShareModule> share_;        // after ws_: it watches the socket's frames
 };
 
 }  // namespace devserver

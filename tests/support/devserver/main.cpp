@@ -161,7 +161,13 @@ int main(int argc, char** argv) {
     server.rooms().setBotAfterMs(botAfterMs);
     server.rooms().setBotMoveTimeMs(botMoveTimeMs);
     server.rooms().setAnalysisDelayMs(analysisDelayMs);
-    if (seedCommunity) server.groups().seedCommunity();
+    if (seedCommunity) {
+        server.groups().seedCommunity();
+        // The named users belong to the first group, so they have one to share a game with.
+        const QStringList groups = server.groups().groupIds();
+        for (const auto& user : users)
+            if (!groups.isEmpty()) server.groups().addMember(groups.first(), server.auth().userIdForEmail(user.section(':', 0, 0)));
+    }
     server.groups().setChatterMs(chatterMs);
     server.social().setInviteTtlMs(inviteTtlMs);
     if (!friends.isEmpty()) {
