@@ -487,7 +487,6 @@ ShareGameSheet::~ShareGameSheet() { *alive_ = false; }
 
 ShareGameSheet* ShareGameSheet::open(ProviderContainer& container, QWidget* host, ShareGameArgs game) {
     auto* sheet = new ShareGameSheet(container, std::move(game));
-    sheet->setFixedHeight(std::max(360, int(host->window()->height() * 0.65)));
     ModalLayer::Options options;
     options.label = QStringLiteral("share_game");
     options.transition = ModalLayer::Transition::sheet;
@@ -733,8 +732,17 @@ void ShareGameSheet::showSnack(const QString& text, const QColor& fill, int ms) 
     QTimer::singleShot(ms, snack, &QObject::deleteLater);
 }
 
+QSize ShareGameSheet::sizeHint() const {
+    const QWidget* over = parentWidget() ? parentWidget() : window();
+    const int h = over && over != this ? int(over->height() * 0.65) : 520;
+    return {QFrame::sizeHint().width(), std::max(360, h)};
+}
+
 void ShareGameSheet::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
+    // On a wide window the rows keep a readable width, centred.
+    const int side = std::max(20, (width() - 760) / 2);
+    layout()->setContentsMargins(side, 10, side, 16);
     if (snack_) snack_->move((width() - snack_->width()) / 2, height() - snack_->height() - 18);
 }
 

@@ -122,6 +122,10 @@ public:
     void shareToGroup(const QString& groupId);
     void copyLink();
 
+    // 65 % of the layer it sits in, whatever its rows would ask for.
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

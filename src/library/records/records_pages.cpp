@@ -529,9 +529,10 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
 
 SaveToCustomBookSheet* SaveToCustomBookSheet::open(ProviderContainer& container, QWidget* host, SaveToRecordsInput input) {
     auto* sheet = new SaveToCustomBookSheet(container, std::move(input));
-    // At most 60% of the window, less when the records need less.
+    // At most 60% of the window; room for a few records before they scroll
+    // (they arrive after the sheet has opened).
     const int most = int(host->window()->height() * 0.6);
-    sheet->setFixedHeight(qMin(most, qMax(sheet->sizeHint().height(), 300)));
+    sheet->setFixedHeight(qMin(most, qMax(sheet->sizeHint().height(), 420)));
     openModal(host, sheet, true, QStringLiteral("save_to_custom_book"));
     return sheet;
 }
@@ -573,9 +574,11 @@ void SaveToCustomBookSheet::rebuild() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        useThinScrollBars(scroll);
         auto* rows = new QWidget;
         auto* rcol = new QVBoxLayout(rows);
-        rcol->setContentsMargins(0, 0, 0, 0);
+        rcol->setContentsMargins(0, 0, 6, 0);
         rcol->setSpacing(8);
         const QColor primary = AppColors::of(this).palette().primary;
         for (const auto& book : *state.list) {
@@ -588,10 +591,11 @@ void SaveToCustomBookSheet::rebuild() {
                                   : QStringLiteral("QPushButton{background:rgba(26,14,8,0.7);border:1px solid rgba(212,168,67,0.3);border-radius:12px;}"));
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(10, 8, 12, 8);
-            auto* dot = new QLabel(QStringLiteral("📖"), row);
+            auto* dot = new QLabel(kitIconGlyph(0xea19), row);  // menu_book
             dot->setObjectName(QStringLiteral("recordDot"));
             dot->setFixedSize(40, 40);
             dot->setAlignment(Qt::AlignCenter);
+            dot->setFont(kitIconFont(22));
             dot->setStyleSheet(QStringLiteral("background:%1;border-radius:20px;color:white;")
                                    .arg(coverColorOr(book.coverColor, primary).name(QColor::HexArgb)));
             auto* texts = new QVBoxLayout;
@@ -602,9 +606,10 @@ void SaveToCustomBookSheet::rebuild() {
             n->setStyleSheet(goldLabelTextStyle(13));
             texts->addWidget(t);
             texts->addWidget(n);
-            auto* end = new QLabel(on ? QStringLiteral("⏳") : QStringLiteral("›"), row);
+            auto* end = new QLabel(kitIconGlyph(on ? 0xe88b : 0xe5cc), row);  // hourglass_empty, chevron_right
             end->setObjectName(on ? QStringLiteral("rowProgress") : QStringLiteral("rowChevron"));
-            end->setStyleSheet(QStringLiteral("color:grey;font-size:20px;"));
+            end->setFont(kitIconFont(22));
+            end->setStyleSheet(QStringLiteral("color:%1;").arg(on ? kGold.name() : QStringLiteral("grey")));
             for (auto* w : {static_cast<QWidget*>(dot), static_cast<QWidget*>(t), static_cast<QWidget*>(n), static_cast<QWidget*>(end)})
                 w->setAttribute(Qt::WA_TransparentForMouseEvents);
             h->addWidget(dot);
