@@ -40,6 +40,8 @@ if [ -z "$configured" ] && [ -x "$devserver" ]; then
   export PELVARO_WS_URL="ws://127.0.0.1:$port/ws"
   # The development server also stands in for the image host.
   export PELVARO_IMAGE_HOST_URL="${PELVARO_IMAGE_HOST_URL:-http://127.0.0.1:$port}"
+  # Shared game links point at it as well.
+  export PELVARO_WEB_HOST_URL="${PELVARO_WEB_HOST_URL:-http://127.0.0.1:$port}"
   sleep 0.5
 fi
 # The developer engine console runs the build's engine layout (the UCI shim

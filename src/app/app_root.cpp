@@ -3,6 +3,7 @@
 
 #include "account/current_user.h"
 #include "analysis/page/xiangqi_analytic.h"
+#include "analysis/share/share_game_sheet.h"
 #include "online/live/live_games_tab.h"
 #include "online/spectator/spectator_game_screen.h"
 #include "social/friends/chat/mini_chat.h"
@@ -47,6 +48,7 @@
 #include "social/friends/friends_ui.h"
 #include "social/friends/social_event_router.h"
 #include "social/player_card/player_profile_dialog.h"
+#include "social/groups/group_repository.h"
 #include "telemetry/review_debug_page.h"
 
 #include <QApplication>
@@ -76,6 +78,17 @@ std::optional<QSizeF> windowSizeFromArguments(const QStringList& arguments) {
     }
     if (!width || !height) return std::nullopt;
     return QSizeF(*width, *height);
+}
+
+void installShareGroupsSource(ProviderContainer& container) {
+    container.read(shareGroupsSourceProvider)->load = [c = &container](ShareGroupsSource::Done done) {
+        c->read(groupRepositoryProvider)->getGroups([done](GroupReply<QList<GroupSummary>> reply) {
+            if (!reply.ok()) return done(std::nullopt, reply.error.text);
+            QList<ShareGroup> groups;
+            for (const GroupSummary& g : *reply.value) groups.append(ShareGroup{g.id, g.name, g.avatarUrl, g.memberCount});
+            done(groups, {});
+        });
+    };
 }
 
 AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* parent)
@@ -142,6 +155,9 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     installAiPages(*router_);
     installAnalysisPages(*router_, container_);
     installLeaderboardPage(*router_, container_);
+    // The online page's share sheet (analysis) lists the player's groups (social).
+    installShareGameSheet(container_);
+    installShareGroupsSource(container_);
     container_.set(quickSettingsLauncherProvider,
                    QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); },
                                          [this](QWidget* anchor, std::function<void()> onBackToHome) {

@@ -27,6 +27,9 @@ class ThemeModeBinding;
 // last occurrence with two parts decides; a part that is no number cancels).
 std::optional<QSizeF> windowSizeFromArguments(const QStringList& arguments);
 
+// Fills the share sheet's groups list from the groups repository.
+void installShareGroupsSource(ProviderContainer& container);
+
 // What the app root is built from; tests hand in their own.
 struct AppRootSetup {
     // Where the theme store keeps "theme_color", "theme_brightness" and

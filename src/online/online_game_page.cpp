@@ -826,8 +826,12 @@ void OnlineGamePageV2::shareGame() {
     a.roomId = *s.roomId;
     a.gameId = s.gameId;
     a.gameType = s.isBlindChess ? 3 : 2;
-    a.myName = s.me ? s.me->username : QStringLiteral("Player 1");
-    a.opponentName = s.opponent ? s.opponent->username : QStringLiteral("Player 2");
+    // White is the Red player: whichever of the two holds "w".
+    const bool meWhite = s.myColor != QStringLiteral("b");
+    const std::optional<RoomPlayer>& white = meWhite ? s.me : s.opponent;
+    const std::optional<RoomPlayer>& black = meWhite ? s.opponent : s.me;
+    a.whiteName = white && !white->username.isEmpty() ? white->username : QStringLiteral("Player 1");
+    a.blackName = black && !black->username.isEmpty() ? black->username : QStringLiteral("Player 2");
     container_.read(shareGameSheetProvider)->show(this, a);
 }
 

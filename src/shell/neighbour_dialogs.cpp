@@ -17,10 +17,21 @@ void SaveToPersonalRecordsSheet::show(QWidget* context, const SaveToRecordsArgs&
                            QStringLiteral("source_type: ") + args.sourceType});
 }
 
+void SaveToPersonalRecordsSheet::show(QWidget* context, const SaveToRecordsArgs& args, RecordSourceMaker maker) {
+    if (!maker) return show(context, args);
+    if (makerOpener) {
+        makerOpener(context, args, std::move(maker));
+        return;
+    }
+    SaveToRecordsArgs shown = args;
+    shown.sourceType = QStringLiteral("(made on filing)");
+    show(context, shown);
+}
+
 const Provider<SaveToPersonalRecordsSheet> saveToPersonalRecordsSheetProvider{
     "saveToPersonalRecordsSheetProvider", [](Ref&) { return std::make_shared<SaveToPersonalRecordsSheet>(); }};
 
-void ShareGameSheet::show(QWidget* context, const ShareGameArgs& args) {
+void ShareGameSheetOpener::show(QWidget* context, const ShareGameArgs& args) {
     if (opener) {
         opener(context, args);
         return;
@@ -29,11 +40,18 @@ void ShareGameSheet::show(QWidget* context, const ShareGameArgs& args) {
                           {QStringLiteral("roomId: ") + args.roomId,
                            QStringLiteral("gameId: ") + args.gameId.value_or(QStringLiteral("-")),
                            QStringLiteral("gameType: ") + QString::number(args.gameType),
-                           QStringLiteral("myName: ") + args.myName,
-                           QStringLiteral("opponentName: ") + args.opponentName});
+                           QStringLiteral("whiteName: ") + args.whiteName,
+                           QStringLiteral("blackName: ") + args.blackName});
 }
 
-const Provider<ShareGameSheet> shareGameSheetProvider{"shareGameSheetProvider",
-                                                      [](Ref&) { return std::make_shared<ShareGameSheet>(); }};
+const Provider<ShareGameSheetOpener> shareGameSheetProvider{"shareGameSheetProvider",
+                                                      [](Ref&) { return std::make_shared<ShareGameSheetOpener>(); }};
+
+}  // namespace pelvaro
+
+namespace pelvaro {
+
+const Provider<ShareGroupsSource> shareGroupsSourceProvider{"shareGroupsSourceProvider",
+                                                            [](Ref&) { return std::make_shared<ShareGroupsSource>(); }};
 
 }  // namespace pelvaro

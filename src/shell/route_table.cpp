@@ -308,6 +308,9 @@ AnalyticArgs analyticArgs(const NavigationState& state) {
         const QVariant lines = map.value("variations");
         if (lines.metaType().id() == QMetaType::QVariantList) a.variations = lines.toList();
         if (const auto v = textIn(map, "fromRoute"); v && !v->isEmpty()) a.fromRoute = v;
+        if (const auto v = textIn(map, "sourceType");
+            v && (*v == u"xiangqi_book" || *v == u"game_history" || *v == u"studio"))
+            a.sourceType = v;
     }
     qDebug().noquote() << "[Router] /analytic/xiangqi parsed -> gameId=" + a.gameId.value_or("null") +
                               ", openingName=" + a.openingName.value_or("null") +

@@ -95,6 +95,9 @@ struct AnalyticArgs {
     std::optional<QString> redPlayerName, blackPlayerName;
     QVariantList variations;            // {currentId, parentId, moveIndex, moves} maps of the server's lines
     std::optional<QString> fromRoute;   // where the back button goes; empty counts as none
+    // What "gameId" names in the personal records' words ("xiangqi_book",
+    // "game_history", "studio"); none when the route says nothing or another word.
+    std::optional<QString> sourceType;
     bool isBlindChess() const { return gameTypeId == 3; }
 };
 AnalyticArgs analyticArgs(const NavigationState& state);

@@ -363,6 +363,9 @@ private slots:
         s.page->shareGame();
         QCOMPARE(shared.gameType, 3);
         QCOMPARE(shared.roomId, QString("r1"));
+        // Playing Black: White is the opponent.
+        QCOMPARE(shared.blackName, s.state().me->username);
+        QCOMPARE(shared.whiteName, s.state().opponent->username);
     }
 
     void theConnectionErrorAndTheFatalScreen() {

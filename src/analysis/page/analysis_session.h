@@ -11,6 +11,8 @@
 #include "rules/board_state.h"
 #include "shared/media/sound_service.h"
 #include "shared/move_list/move_history_entry.h"
+#include "shell/neighbour_dialogs.h"
+#include "shell/personal_records_access.h"
 #include "shell/route_table.h"
 
 #include <QElapsedTimer>
@@ -97,7 +99,22 @@ public:
     // any analysis display of the old one is void.
     void setAnalysisClearer(std::function<void()> clear) { clearAnalysis_ = std::move(clear); }
 
+    // ---- Saving into the personal records (analysis_save.cpp) ----
+    struct SaveHooks {
+        std::shared_ptr<PersonalRecordsAccess> records;
+        // Opens the save sheet; with a maker the game is made once a record is picked.
+        std::function<void(const SaveToRecordsArgs& args, RecordSourceMaker maker)> openSheet;
+    };
+    void setSaveHooks(SaveHooks hooks) { saveHooks_ = std::move(hooks); }
+    // Overwrites the recorded game or the entry's lines, else opens the sheet; nothing while a save runs.
+    void save();
+    bool saving() const { return saving_; }
+    // Whether a save overwrites what is stored ("studioGameId", or both record ids).
+    bool linkedToRecord() const;
+
 signals:
+    // A save ended: the snack bar's text, and whether it failed.
+    void saveReported(const QString& text, bool failed);
     void changed();
     // The board shows another position: the board view drops its selection.
     void positionJumped();
@@ -168,6 +185,12 @@ private:
     QHash<BoardSquare, double> coveredSquareOpacity_;
     std::function<void()> clearAnalysis_;
     QString pendingRename_;  // a line just made: its name is asked once the board is drawn
+
+    // Saving.
+    void finishSave(const QString& text, bool failed);
+    RecordSourceMaker newGameMaker();
+    SaveHooks saveHooks_;
+    bool saving_ = false;
 };
 
 }  // namespace pelvaro

@@ -299,6 +299,8 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     title_->setMinimumWidth(40);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(title_, 1);
+    setUpSaving();
+    bar->addWidget(save_);
     settings_ = roundIconButton(0xe8b8, QStringLiteral("analyticSettings"),
                           pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), accent);
     connect(settings_, &QPushButton::clicked, this, [this] {
@@ -386,6 +388,7 @@ void XiangqiAnalytic::refresh() {
     if (const auto q = session_->selectedMoveQuality()) params.lastMoveQuality = moveQualityBadge(*q);
     else params.lastMoveQuality.reset();
     board_->setParams(params);
+    refreshSaveButton();
     if (toggle_) {
         const bool on = session_->viewCoveredPieces();
         const bool dark = AppColors::of(this).isDark();

@@ -83,6 +83,12 @@ public:
     void openRenameDialog(const QString& id, const QString& name);
     void goBack();
 
+    // ---- Saving (xiangqi_analytic_save.cpp) ----
+    QPushButton* saveButton() const { return save_; }
+    // The snack bar shown now (null when none).
+    QLabel* snackBar() const { return snack_; }
+    void saveGame();
+
 signals:
     void leaveRequested();
 
@@ -109,6 +115,14 @@ private:
     QPointer<QWidget> renameDialog_;
     AnalyticLayout layout_;
     bool started_ = false;
+
+    // Saving.
+    void setUpSaving();
+    void refreshSaveButton();
+    void showSnack(const QString& text, const QColor& fill);
+    QPushButton* save_ = nullptr;
+    QPointer<QLabel> snack_;
+    bool saveLinkedShown_ = false;
 };
 
 // Installs the page's builder on the router.

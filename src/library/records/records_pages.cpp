@@ -8,6 +8,7 @@
 #include "shared/widgets/widget_support.h"
 #include "library/records/custom_book_repository.h"
 #include "shell/neighbour_dialogs.h"
+#include "shell/personal_records_access.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/router.h"
 
@@ -25,6 +26,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
 
 namespace pelvaro {
 
@@ -526,9 +529,10 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
 
 SaveToCustomBookSheet* SaveToCustomBookSheet::open(ProviderContainer& container, QWidget* host, SaveToRecordsInput input) {
     auto* sheet = new SaveToCustomBookSheet(container, std::move(input));
-    // At most 60% of the window, less when the records need less.
+    // At most 60% of the window; room for a few records before they scroll
+    // (they arrive after the sheet has opened).
     const int most = int(host->window()->height() * 0.6);
-    sheet->setFixedHeight(qMin(most, qMax(sheet->sizeHint().height(), 300)));
+    sheet->setFixedHeight(qMin(most, qMax(sheet->sizeHint().height(), 420)));
     openModal(host, sheet, true, QStringLiteral("save_to_custom_book"));
     return sheet;
 }
@@ -570,9 +574,11 @@ void SaveToCustomBookSheet::rebuild() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        useThinScrollBars(scroll);
         auto* rows = new QWidget;
         auto* rcol = new QVBoxLayout(rows);
-        rcol->setContentsMargins(0, 0, 0, 0);
+        rcol->setContentsMargins(0, 0, 6, 0);
         rcol->setSpacing(8);
         const QColor primary = AppColors::of(this).palette().primary;
         for (const auto& book : *state.list) {
@@ -585,10 +591,11 @@ void SaveToCustomBookSheet::rebuild() {
                                   : QStringLiteral("QPushButton{background:rgba(26,14,8,0.7);border:1px solid rgba(212,168,67,0.3);border-radius:12px;}"));
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(10, 8, 12, 8);
-            auto* dot = new QLabel(QStringLiteral("📖"), row);
+            auto* dot = new QLabel(kitIconGlyph(0xea19), row);  // menu_book
             dot->setObjectName(QStringLiteral("recordDot"));
             dot->setFixedSize(40, 40);
             dot->setAlignment(Qt::AlignCenter);
+            dot->setFont(kitIconFont(22));
             dot->setStyleSheet(QStringLiteral("background:%1;border-radius:20px;color:white;")
                                    .arg(coverColorOr(book.coverColor, primary).name(QColor::HexArgb)));
             auto* texts = new QVBoxLayout;
@@ -599,9 +606,10 @@ void SaveToCustomBookSheet::rebuild() {
             n->setStyleSheet(goldLabelTextStyle(13));
             texts->addWidget(t);
             texts->addWidget(n);
-            auto* end = new QLabel(on ? QStringLiteral("⏳") : QStringLiteral("›"), row);
+            auto* end = new QLabel(kitIconGlyph(on ? 0xe88b : 0xe5cc), row);  // hourglass_empty, chevron_right
             end->setObjectName(on ? QStringLiteral("rowProgress") : QStringLiteral("rowChevron"));
-            end->setStyleSheet(QStringLiteral("color:grey;font-size:20px;"));
+            end->setFont(kitIconFont(22));
+            end->setStyleSheet(QStringLiteral("color:%1;").arg(on ? kGold.name() : QStringLiteral("grey")));
             for (auto* w : {static_cast<QWidget*>(dot), static_cast<QWidget*>(t), static_cast<QWidget*>(n), static_cast<QWidget*>(end)})
                 w->setAttribute(Qt::WA_TransparentForMouseEvents);
             h->addWidget(dot);
@@ -624,27 +632,56 @@ void SaveToCustomBookSheet::saveTo(const CustomBook& book) {
     rebuild();
     QPointer<SaveToCustomBookSheet> self(this);
     QPointer<QWidget> host(window());
-    container_.read(customBookEntriesProvider(book.id))
-        ->addEntry(input_.sourceType, input_.sourceGameId, input_.customTitle, input_.customRed, input_.customBlack,
-                   [self, host, book](RecordsOutcome<CustomBookEntry> outcome) {
-                       if (!self) return;
-                       ModalLayer* layer = enclosingLayer(self);
-                       if (!layer || layer->isClosing()) return;
-                       if (outcome.ok()) {
-                           layer->close(true);
-                           snack(host, pickText(QStringLiteral("Đã lưu vào \""), QStringLiteral("Saved to \"")) + book.title + "\"",
-                                 kSaveGreen);
-                           return;
-                       }
-                       self->saving_ = false;
-                       self->savingBookId_.reset();
-                       self->rebuild();
-                       snack(host,
-                             outcome.error.contains(QStringLiteral("DUPLICATE"))
-                                 ? pickText(QStringLiteral("Ván cờ này đã có trong kỳ phổ."), QStringLiteral("This game is already in the record."))
-                                 : errorText(outcome.error),
-                             kRed);
-                   });
+    // Only what the sheet shows waits for it to be open; the source's undo and
+    // filed calls run whatever became of the sheet.
+    auto shown = [self]() -> ModalLayer* {
+        if (!self) return nullptr;
+        ModalLayer* layer = enclosingLayer(self);
+        return layer && !layer->isClosing() ? layer : nullptr;
+    };
+    auto failed = [self, host, shown](const QString& error) {
+        if (!shown()) return;
+        self->saving_ = false;
+        self->savingBookId_.reset();
+        self->rebuild();
+        snack(host,
+              error.contains(QStringLiteral("DUPLICATE"))
+                  ? pickText(QStringLiteral("Ván cờ này đã có trong kỳ phổ."), QStringLiteral("This game is already in the record."))
+                  : errorText(error),
+              kRed);
+    };
+    auto entries = container_.read(customBookEntriesProvider(book.id));
+    const SaveToRecordsInput input = input_;
+    auto file = [entries, input, host, book, shown, failed](CustomBookSourceType type, const QString& id,
+                                                            std::function<void()> undo, std::function<void()> filed) {
+        entries->addEntry(type, id, input.customTitle, input.customRed, input.customBlack,
+                          [host, book, shown, failed, undo, filed](RecordsOutcome<CustomBookEntry> outcome) {
+                              if (!outcome.ok()) {
+                                  if (undo) undo();
+                                  failed(outcome.error);
+                                  return;
+                              }
+                              if (filed) filed();
+                              if (ModalLayer* layer = shown()) {
+                                  layer->close(true);
+                                  snack(host, pickText(QStringLiteral("Đã lưu vào \""), QStringLiteral("Saved to \"")) + book.title + "\"",
+                                        kSaveGreen);
+                              }
+                          });
+    };
+    if (!input.sourceMaker) {
+        file(input.sourceType, input.sourceGameId, {}, {});
+        return;
+    }
+    input.sourceMaker([file, failed](std::optional<MadeRecordSource> source, const QString& error) {
+        if (!source) return failed(error);
+        const auto type = trySourceTypeFromWire(source->sourceType);
+        if (!type) {
+            if (source->undo) source->undo();
+            return failed(QStringLiteral("Unknown source_type: ") + source->sourceType);
+        }
+        file(*type, source->sourceGameId, source->undo, source->filed);
+    });
 }
 
 void SaveToCustomBookSheet::openCreateDialog() { CustomBookEditDialog::open(container_, this, std::nullopt); }
@@ -1182,8 +1219,75 @@ void showSaveToPersonalRecordsSheet(ProviderContainer& container, QWidget* conte
                                 SaveToRecordsInput{sourceType, sourceGameId, optional(title), optional(redName), optional(blackName)});
 }
 
+void showSaveToPersonalRecordsSheet(ProviderContainer& container, QWidget* context, const SaveToRecordsArgs& args,
+                                    RecordSourceMaker maker) {
+    if (!context) return;
+    auto optional = [](const QString& v) { return v.isEmpty() ? std::nullopt : std::optional<QString>(v); };
+    SaveToRecordsInput input{trySourceTypeFromWire(args.sourceType).value_or(CustomBookSourceType::xiangqiBook),
+                             args.sourceGameId, optional(args.title), optional(args.redPlayerName),
+                             optional(args.blackPlayerName), std::move(maker)};
+    SaveToCustomBookSheet::open(container, context, std::move(input));
+}
+
+namespace {
+
+// The records calls of pages outside the library.
+void fillRecordsAccess(ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    auto access = container.read(personalRecordsAccessProvider);
+    auto repo = [c] { return c->read(customBookRepositoryProvider); };
+    access->updateGame = [repo](const QString& id, const QStringList& moves, const QList<CustomVariation>& variations,
+                                PersonalRecordsAccess::Done done) {
+        Json lines = Json::array();
+        for (const auto& v : variations) lines.push_back(v.toJson());
+        Json list = Json::array();
+        for (const auto& m : moves) list.push_back(m.toStdString());
+        repo()->updateGame(id, Json{{"moves", list}, {"variations", lines}},
+                           [done](RecordsOutcome<CustomGame> r) { done(r.ok() ? QString() : r.error); });
+    };
+    access->userVariations = [repo](qint64 bookId, qint64 entryId, PersonalRecordsAccess::LinesDone done) {
+        repo()->getAnnotations(bookId, entryId, [done](RecordsOutcome<CustomBookAnnotations> r) {
+            if (r.ok()) done(r.value->userVariations, {});
+            else done(std::nullopt, r.error);
+        });
+    };
+    access->setUserVariations = [repo](qint64 bookId, qint64 entryId, const QList<CustomVariation>& lines,
+                                       PersonalRecordsAccess::Done done) {
+        repo()->updateAnnotations(bookId, entryId, std::nullopt, lines,
+                                  [done](RecordsOutcome<bool> r) { done(r.ok() ? QString() : r.error); });
+    };
+    access->createGame = [repo](const RecordedGameDraft& draft, PersonalRecordsAccess::MadeDone done) {
+        const RecordTime now = RecordTime::nowLocal();
+        CustomGame game;
+        game.id = QStringLiteral("draft-") + QString::number(now.microsSinceEpoch());
+        game.title = draft.title;
+        game.initialFen = draft.initialFen;
+        game.moves = draft.moves;
+        game.variations = draft.variations;
+        game.redName = draft.redName;
+        game.blackName = draft.blackName;
+        game.createdAt = game.updatedAt = now;
+        repo()->createGame(game, [done](RecordsOutcome<CustomGame> r) {
+            if (r.ok()) done(r.value->id, {});
+            else done(std::nullopt, r.error);
+        });
+    };
+    access->deleteGame = [repo](const QString& id, PersonalRecordsAccess::Done done) {
+        repo()->deleteGame(id, [done](RecordsOutcome<bool> r) {
+            if (done) done(r.ok() ? QString() : r.error);
+        });
+    };
+}
+
+}  // namespace
+
 void installPersonalRecords(ProviderContainer& container) {
     ProviderContainer* c = &container;
+    fillRecordsAccess(container);
+    container.read(saveToPersonalRecordsSheetProvider)->makerOpener =
+        [c](QWidget* context, const SaveToRecordsArgs& args, RecordSourceMaker maker) {
+            showSaveToPersonalRecordsSheet(*c, context, args, std::move(maker));
+        };
     container.set(personalRecordsPageBuilder, std::function<QWidget*()>([c] { return new CustomBookListPage(*c); }));
     container.read(saveToPersonalRecordsSheetProvider)->opener = [c](QWidget* context, const SaveToRecordsArgs& args) {
         const auto type = trySourceTypeFromWire(args.sourceType).value_or(CustomBookSourceType::xiangqiBook);

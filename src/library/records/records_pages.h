@@ -5,6 +5,7 @@
 
 #include "core/provider_container.h"
 #include "library/records/custom_book_models.h"
+#include "shell/neighbour_dialogs.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -74,6 +75,8 @@ struct SaveToRecordsInput {
     CustomBookSourceType sourceType = CustomBookSourceType::xiangqiBook;
     QString sourceGameId;
     std::optional<QString> customTitle, customRed, customBlack;
+    // When set, asked for the source once a record is picked (the two above are then unused).
+    RecordSourceMaker sourceMaker;
 };
 
 class SaveToCustomBookSheet : public QFrame {
@@ -81,6 +84,9 @@ class SaveToCustomBookSheet : public QFrame {
 public:
     SaveToCustomBookSheet(ProviderContainer& container, SaveToRecordsInput input, QWidget* parent = nullptr);
     static SaveToCustomBookSheet* open(ProviderContainer& container, QWidget* host, SaveToRecordsInput input);
+    // The height it was given, not what its wrapped texts would ask for.
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return {QFrame::sizeHint().width(), minimumHeight() == maximumHeight() ? minimumHeight() : QFrame::sizeHint().height()}; }
     bool saving() const { return saving_; }
     std::optional<qint64> savingBookId() const { return savingBookId_; }
     void saveTo(const CustomBook& book);
@@ -161,5 +167,8 @@ void installPersonalRecords(ProviderContainer& container);
 void showSaveToPersonalRecordsSheet(ProviderContainer& container, QWidget* context, const QString& blackName,
                                     const QString& title, const QString& redName, const QString& sourceGameId,
                                     CustomBookSourceType sourceType);
+// The same with a source made once a record is picked.
+void showSaveToPersonalRecordsSheet(ProviderContainer& container, QWidget* context, const SaveToRecordsArgs& args,
+                                    RecordSourceMaker maker);
 
 }  // namespace pelvaro

@@ -5,6 +5,7 @@
 #include "devserver/bug_report_module.h"
 #include "devserver/library_module.h"
 #include "devserver/records_module.h"
+#include "devserver/share_module.h"
 #include "devserver/analysis_module.h"
 #include "devserver/engine_module.h"
 #include "devserver/history_module.h"
@@ -208,7 +209,8 @@ DevServer::DevServer(QObject* parent)
       records_(std::make_unique<RecordsModule>(*this)),
       analysis_(std::make_unique<AnalysisModule>(*this)),
       leaderboard_(std::make_unique<LeaderboardModule>(*this)),
-      profiles_(std::make_unique<ProfileModule>(*this)) {
+      profiles_(std::make_unique<ProfileModule>(*this)),
+      share_(std::make_unique<ShareModule>(*this)) {
     http_->setParent(this);
     route("GET", "/health", [](const RecordedRequest&) {
         return HttpReply::json(200, Json{{"status", "ok"}, {"timestamp", nowMs()}});

@@ -79,6 +79,7 @@ class RecordsModule;
 class AnalysisModule;
 class ProfileModule;
 class LeaderboardModule;
+class ShareModule;
 
 // Stand-in for the game server on 127.0.0.1: REST and WebSocket on one port.
 class DevServer : public QObject {
@@ -125,6 +126,7 @@ public:
     AnalysisModule& analysis() { return *analysis_; }
     ProfileModule& profiles() { return *profiles_; }
     LeaderboardModule& leaderboard() { return *leaderboard_; }
+    ShareModule& share() { return *share_; }
 
     static qint64 nowMs();
 
@@ -168,6 +170,7 @@ private:
     std::unique_ptr<AnalysisModule> analysis_;  // after rooms_ and history_: it reads their finished games
     std::unique_ptr<LeaderboardModule> leaderboard_;  // after history_: it counts the finished games
     std::unique_ptr<ProfileModule> profiles_;
+    std::unique_ptr<ShareModule> share_;        // after ws_: it watches the socket's frames
 };
 
 }  // namespace devserver

@@ -166,6 +166,10 @@ int main(int argc, char** argv) {
     if (seedCommunity) {
         server.groups().seedCommunity();
         server.leaderboard().seedCommunity();
+        // The named users belong to the first group, so they have one to share a game with.
+        const QStringList groups = server.groups().groupIds();
+        for (const auto& user : users)
+            if (!groups.isEmpty()) server.groups().addMember(groups.first(), server.auth().userIdForEmail(user.section(':', 0, 0)));
     }
     server.groups().setChatterMs(chatterMs);
     server.social().setInviteTtlMs(inviteTtlMs);

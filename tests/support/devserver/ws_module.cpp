@@ -123,6 +123,8 @@ void WsModule::onText(QWebSocket* client, const QString& text) {
                                 {"serverTimestamp", DevServer::nowMs()}});
         return;
     }
+    for (const auto& watch : std::as_const(watchers_))
+        if (watch(client, message)) return;
     if (auto it = handlers_.constFind(event); it != handlers_.constEnd()) (*it)(client, message);
 }
 

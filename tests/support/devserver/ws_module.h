@@ -48,6 +48,9 @@ public:
     // Runs for every other incoming event; may answer through sendTo.
     using EventHandler = std::function<void(QWebSocket* client, const Json& message)>;
     void onEvent(const QString& event, EventHandler handler) { handlers_.insert(event, std::move(handler)); }
+    // Sees every other incoming event before its handler; true ends its handling there.
+    using FrameWatcher = std::function<bool(QWebSocket* client, const Json& message)>;
+    void addWatcher(FrameWatcher watcher) { watchers_.append(std::move(watcher)); }
     // Fills "activeRoom" of "welcome" for a user (null: none).
     using ActiveRoomProvider = std::function<Json(const QString& userId)>;
     void setActiveRoomProvider(ActiveRoomProvider provider) { activeRoom_ = std::move(provider); }
@@ -92,6 +95,7 @@ private:
     QList<Handshake> handshakes_;
     QList<Received> received_;
     QHash<QString, EventHandler> handlers_;
+    QList<FrameWatcher> watchers_;
     QHash<QWebSocket*, QString> userOf_;
     ActiveRoomProvider activeRoom_;
     QSet<QString> extraTokens_;

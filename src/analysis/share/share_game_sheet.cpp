@@ -1,0 +1,764 @@
+#include "analysis/share/share_game_sheet.h"
+
+#include "core/app_localizations.h"
+#include "services/http_client.h"
+#include "services/network_providers.h"
+#include "services/ws_providers.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pelvaro {
+
+namespace {
+
+const QColor kSurface(0x24, 0x17, 0x10);
+const QColor kSurfaceEdge(0x3A, 0x27, 0x1A);
+const QColor kGold(0xD4, 0xA8, 0x43);
+const QColor kLight(0xF5, 0xE6, 0xC8);
+const QColor kMuted(0xB3, 0x9F, 0x85);
+const QColor kOnline(0x22, 0xC5, 0x5E);
+const QColor kSnackGreen(0x10, 0xB9, 0x81);
+const QColor kSnackRed(0xE5, 0x39, 0x35);
+
+constexpr uint kPersonIcon = 0xe7fd;
+constexpr uint kGroupIcon = 0xe7ef;
+constexpr uint kLinkIcon = 0xe157;
+constexpr uint kCheckIcon = 0xe5ca;
+constexpr uint kNoFriendsIcon = 0xe7fe;  // person_add
+constexpr uint kNoGroupsIcon = 0xe7f0;   // group_add
+constexpr uint kCopyIcon = 0xe14d;
+constexpr uint kShareIcon = 0xe80d;
+
+QString rgba(const QColor& c, double alpha) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+QString jsonText(const Json& j, const char* key) {
+    if (!j.is_object()) return {};
+    const auto it = j.find(key);
+    if (it == j.end()) return {};
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    if (it->is_number_integer()) return QString::number(it->get<qint64>());
+    return {};
+}
+
+// A rotating arc in gold: the lists' progress indicator.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("shareSpinner"));
+        setFixedSize(36, 36);
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 12) % 360;
+            update();
+        });
+        timer->start(33);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kGold, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(rect()).adjusted(4, 4, -4, -4), -angle_ * 16, 270 * 16);
+    }
+
+private:
+    int angle_ = 0;
+};
+
+// The round avatar of a recipient: the picture, or the fallback icon in gold.
+class RecipientAvatar : public QWidget {
+public:
+    RecipientAvatar(const std::optional<QString>& url, uint icon, bool online, QWidget* parent)
+        : QWidget(parent), icon_(icon), online_(online) {
+        setFixedSize(46, 46);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (url && !url->isEmpty()) {
+            QPointer<RecipientAvatar> self(this);
+            // A picture that fails leaves the circle empty.
+            hasPicture_ = loadAvatarPicture(*url, avatarDecodeSize(42, 2), this, [self](const QImage& image) {
+                if (!self) return;
+                self->picture_ = image;
+                self->update();
+            });
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(2, 2, 42, 42);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(kGold, 0.18));
+        p.drawEllipse(circle);
+        if (!picture_.isNull()) {
+            QPainterPath clip;
+            clip.addEllipse(circle);
+            p.save();
+            p.setClipPath(clip);
+            p.drawImage(circle, picture_);
+            p.restore();
+        } else if (!hasPicture_) {
+            p.setFont(kitIconFont(24));
+            p.setPen(kGold);
+            p.drawText(circle, Qt::AlignCenter, kitIconGlyph(icon_));
+        }
+        if (online_) {
+            const QRectF dot(31, 31, 13, 13);
+            p.setBrush(kOnline);
+            p.setPen(QPen(kSurface, 2.5));
+            p.drawEllipse(dot);
+        }
+    }
+
+private:
+    static QColor withAlpha(QColor c, double a) {
+        c.setAlphaF(float(a));
+        return c;
+    }
+    uint icon_;
+    bool online_;
+    bool hasPicture_ = false;
+    QImage picture_;
+};
+
+// The dark sheet: rounded top corners and a faint gold top edge.
+void paintSheet(QPainter& p, const QRectF& r) {
+    QPainterPath path;
+    path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, 24), 22, 22);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, kSurfaceEdge);
+    g.setColorAt(0.18, kSurface);
+    g.setColorAt(1, QColor(0x1A, 0x10, 0x0B));
+    p.fillPath(path, g);
+    p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, 90), 1.2));
+    p.drawPath(path);
+}
+
+QLabel* emptyState(QWidget* parent, uint icon, const QString& text, const QString& name) {
+    auto* box = new QLabel(parent);
+    box->setObjectName(name);
+    box->setAlignment(Qt::AlignCenter);
+    box->setWordWrap(true);
+    box->setTextFormat(Qt::RichText);
+    box->setText(QStringLiteral("<div style='font-family:\"%1\";font-size:44px;color:%2'>%3</div>"
+                                "<div style='font-size:15px;color:%4;margin-top:10px'>%5</div>")
+                     .arg(kitIconFont(44).family(), rgba(kGold, 0.55), kitIconGlyph(icon), kMuted.name(),
+                          text.toHtmlEscaped()));
+    box->setProperty("plainText", text);
+    return box;
+}
+
+}  // namespace
+
+// ---- Pure parts ------------------------------------------------------------
+
+QList<ShareFriend> shareFriendsFromReply(const Json& body) {
+    QList<ShareFriend> out;
+    if (!body.is_object()) return out;
+    const auto data = body.find("data");
+    if (data == body.end() || !data->is_object()) return out;
+    const auto list = data->find("friends");
+    if (list == data->end() || !list->is_array()) return out;
+    for (const Json& row : *list) {
+        if (!row.is_object()) continue;
+        ShareFriend f;
+        f.userId = jsonText(row, "user_id");
+        if (f.userId.isEmpty()) f.userId = jsonText(row, "friend_id");
+        f.username = jsonText(row, "username");
+        if (f.username.isEmpty()) f.username = jsonText(row, "display_name");
+        if (f.username.isEmpty()) f.username = QStringLiteral("Unknown");
+        const QString avatar = jsonText(row, "avatar_url");
+        if (!avatar.isEmpty()) f.avatarUrl = avatar;
+        const auto online = row.find("is_online");
+        f.online = online != row.end() && online->is_boolean() && online->get<bool>();
+        out.append(f);
+    }
+    return out;
+}
+
+namespace {
+
+Json shareFrame(const char* event, const ShareGameArgs& game, const char* targetKey, const QString& target) {
+    const QString gameId = game.gameId && !game.gameId->isEmpty() ? *game.gameId : game.roomId;
+    Json frame = Json::object();
+    frame["event"] = event;
+    frame["room_id"] = game.roomId.toStdString();
+    frame["game_id"] = gameId.toStdString();
+    frame[targetKey] = target.toStdString();
+    frame["game_type"] = game.gameType;
+    frame["player_white"] = game.whiteName.toStdString();
+    frame["player_black"] = game.blackName.toStdString();
+    return frame;
+}
+
+}  // namespace
+
+Json shareToFriendFrame(const ShareGameArgs& game, const QString& friendUserId) {
+    return shareFrame("game:share:friend", game, "friend_user_id", friendUserId);
+}
+
+Json shareToGroupFrame(const ShareGameArgs& game, const QString& groupId) {
+    return shareFrame("game:share:group", game, "group_id", groupId);
+}
+
+QString shareGameLink(const QString& webHost, const QString& roomId) {
+    QString host = webHost.trimmed();
+    if (host.isEmpty()) return {};
+    if (!host.contains(QStringLiteral("://"))) host.prepend(QStringLiteral("https://"));
+    while (host.endsWith(QLatin1Char('/'))) host.chop(1);
+    return host + QStringLiteral("/game/") + QString::fromLatin1(QUrl::toPercentEncoding(roomId));
+}
+
+QString shareGameMessage(const ShareGameArgs& game, const QString& link, bool vietnamese) {
+    return QStringLiteral("🎮 ") + game.whiteName + QStringLiteral(" vs ") + game.blackName + QLatin1Char('\n') +
+           (vietnamese ? QStringLiteral("Xem ván đấu") : QStringLiteral("Watch Game")) + QStringLiteral(": ") + link;
+}
+
+// ---- Recipient row ---------------------------------------------------------
+
+ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
+    setObjectName(QStringLiteral("shareRecipientTile"));
+    setAttribute(Qt::WA_Hover);
+    if (params_.onSend && !params_.isShared) setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 9, 12, 9);
+    row->setSpacing(12);
+    row->addWidget(new RecipientAvatar(params_.avatarUrl, params_.fallbackIcon, params_.isOnline, this));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("recipientTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
+    title_->setFont(kitTextFont(15, QFont::Medium));
+    title_->setStyleSheet(QStringLiteral("color:%1;").arg(kLight.name()));
+    // At most two lines, the second cut with an ellipsis.
+    title_->setMaximumHeight(QFontMetrics(title_->font()).lineSpacing() * 2 + 2);
+    title_->setText(params_.title);
+    title_->setToolTip(params_.title);
+    subtitle_ = new QLabel(params_.subtitle, this);
+    subtitle_->setObjectName(QStringLiteral("recipientSubtitle"));
+    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_->setFont(kitTextFont(12.5));
+    subtitle_->setStyleSheet(QStringLiteral("color:%1;").arg(kMuted.name()));
+    for (auto* l : {title_, subtitle_}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    row->addLayout(texts, 1);
+    if (params_.isShared) {
+        badge_ = new QLabel(this);
+        badge_->setObjectName(QStringLiteral("sharedBadge"));
+        badge_->setTextFormat(Qt::RichText);
+        const QString text = pickText(QStringLiteral("Đã chia sẻ thành công!"), QStringLiteral("Shared successfully!"));
+        badge_->setProperty("plainText", text);
+        badge_->setText(QStringLiteral("<span style='font-family:\"%1\";font-size:15px'>%2</span>&nbsp;%3")
+                            .arg(kitIconFont(15).family(), kitIconGlyph(kCheckIcon), text.toHtmlEscaped()));
+        badge_->setFont(kitTextFont(12, QFont::DemiBold));
+        badge_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
+                                             "padding:4px 10px;}")
+                                  .arg(kGold.name(), rgba(kGold, 0.14), rgba(kGold, 0.35)));
+        badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(badge_, 0, Qt::AlignVCenter);
+    } else if (params_.onSend) {
+        send_ = new QPushButton(pickText(QStringLiteral("Gửi"), QStringLiteral("Send")), this);
+        send_->setObjectName(QStringLiteral("recipientSend"));
+        send_->setCursor(params_.busy ? Qt::BusyCursor : Qt::PointingHandCursor);
+        send_->setFont(kitTextFont(14, QFont::Bold));
+        send_->setMinimumSize(76, 36);
+        send_->setStyleSheet(QStringLiteral("QPushButton{color:#1A0E08;background:%1;border:none;border-radius:18px;"
+                                            "padding:6px 18px;}QPushButton:hover{background:%2;}"
+                                            "QPushButton:pressed{background:%3;}")
+                                 .arg(params_.busy ? rgba(kGold, 0.55) : kGold.name(), kGold.lighter(112).name(),
+                                      kGold.darker(112).name()));
+        connect(send_, &QPushButton::clicked, this, &ShareRecipientTile::tap);
+        row->addWidget(send_, 0, Qt::AlignVCenter);
+    }
+}
+
+void ShareRecipientTile::tap() {
+    if (params_.isShared || params_.busy || !params_.onSend) return;
+    params_.onSend();
+}
+
+void ShareRecipientTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (isTapInside(this, event)) tap();
+}
+
+void ShareRecipientTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = kGold;
+    fill.setAlphaF(params_.isShared ? 0.05f : (underMouse() && params_.onSend ? 0.04f : 0.0f));
+    p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, params_.isShared ? 60 : 28), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 14, 14);
+}
+
+// ---- Sheet -----------------------------------------------------------------
+
+ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game, QWidget* parent)
+    : QFrame(parent), container_(container), game_(std::move(game)) {
+    setObjectName(QStringLiteral("shareGameSheet"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 10, 20, 16);
+    col->setSpacing(12);
+    auto* handle = new QLabel(this);
+    handle->setObjectName(QStringLiteral("shareHandle"));
+    handle->setFixedSize(44, 5);
+    handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rgba(kLight, 0.35)));
+    col->addWidget(handle, 0, Qt::AlignHCenter);
+
+    title_ = new QLabel(pickText(QStringLiteral("Chia sẻ ván đấu"), QStringLiteral("Share Game")).toUpper(), this);
+    title_->setObjectName(QStringLiteral("shareTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(kitTextFont(18, QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color:%1;letter-spacing:1.5px;").arg(kGold.name()));
+    col->addWidget(title_);
+
+    // The game card.
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("shareGameCard"));
+    card->setStyleSheet(QStringLiteral("#shareGameCard{background:%1;border:1px solid %2;border-radius:14px;}")
+                            .arg(rgba(kGold, 0.08), rgba(kGold, 0.3)));
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(14, 10, 14, 10);
+    cardRow->setSpacing(12);
+    auto* king = new QLabel(QStringLiteral("♚"), card);
+    king->setObjectName(QStringLiteral("shareKing"));
+    king->setFixedSize(46, 46);
+    king->setAlignment(Qt::AlignCenter);
+    king->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;font-size:28px;")
+                            .arg(rgba(kGold, 0.2), kGold.name()));
+    cardRow->addWidget(king);
+    auto* cardTexts = new QVBoxLayout;
+    cardTexts->setSpacing(3);
+    names_ = new QLabel(game_.whiteName + QStringLiteral(" vs ") + game_.blackName, card);
+    names_->setObjectName(QStringLiteral("shareGameNames"));
+    names_->setTextFormat(Qt::PlainText);
+    names_->setWordWrap(true);
+    names_->setFont(kitTextFont(16, QFont::Bold));
+    names_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kLight.name()));
+    names_->setMaximumHeight(QFontMetrics(names_->font()).lineSpacing() * 2 + 2);
+    kind_ = new QLabel(QStringLiteral("Cờ Tướng · ") + pickText(QStringLiteral("Đang chơi"), QStringLiteral("Playing")), card);
+    kind_->setObjectName(QStringLiteral("shareGameKind"));
+    kind_->setFont(kitTextFont(13));
+    kind_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kMuted.name()));
+    cardTexts->addWidget(names_);
+    cardTexts->addWidget(kind_);
+    cardRow->addLayout(cardTexts, 1);
+    col->addWidget(card);
+
+    // Tabs, Groups first.
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setSpacing(0);
+    const QStringList tabTexts{pickText(QStringLiteral("Nhóm"), QStringLiteral("Groups")),
+                               pickText(QStringLiteral("Bạn bè"), QStringLiteral("Friends")),
+                               pickText(QStringLiteral("Chia sẻ ngoài"), QStringLiteral("External Share"))};
+    for (int i = 0; i < tabTexts.size(); ++i) {
+        auto* tab = new QPushButton(tabTexts[i], this);
+        tab->setObjectName(QStringLiteral("shareTab%1").arg(i));
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setFont(kitTextFont(14, QFont::DemiBold));
+        tab->setMinimumHeight(42);
+        connect(tab, &QPushButton::clicked, this, [this, i] { selectTab(i); });
+        tabs_.append(tab);
+        tabRow->addWidget(tab, 1);
+    }
+    col->addLayout(tabRow);
+
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("sharePages"));
+    pages_->setStyleSheet(QStringLiteral("#sharePages{background:transparent;}"));
+    pages_->addWidget(listPage(&groupsColumn_));
+    pages_->addWidget(listPage(&friendsColumn_));
+
+    // External share.
+    auto* external = new QWidget;
+    external->setObjectName(QStringLiteral("shareExternal"));
+    auto* ecol = new QVBoxLayout(external);
+    ecol->setContentsMargins(2, 12, 2, 4);
+    ecol->setSpacing(12);
+    auto* linkBox = new QFrame(external);
+    linkBox->setObjectName(QStringLiteral("shareLinkBox"));
+    linkBox->setStyleSheet(QStringLiteral("#shareLinkBox{background:rgba(0,0,0,0.28);border:1px solid %1;border-radius:12px;}")
+                               .arg(rgba(kGold, 0.3)));
+    auto* linkRow = new QHBoxLayout(linkBox);
+    linkRow->setContentsMargins(14, 12, 14, 12);
+    linkRow->setSpacing(10);
+    auto* linkIcon = new QLabel(kitIconGlyph(kLinkIcon), linkBox);
+    linkIcon->setFont(kitIconFont(22));
+    linkIcon->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kGold.name()));
+    linkRow->addWidget(linkIcon, 0, Qt::AlignTop);
+    link_ = new QLabel(linkBox);
+    link_->setObjectName(QStringLiteral("shareLink"));
+    link_->setTextFormat(Qt::PlainText);
+    link_->setWordWrap(true);
+    link_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont mono(QStringLiteral("Roboto Mono"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(13);
+    link_->setFont(mono);
+    link_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kLight.name()));
+    link_->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 2);
+    linkRow->addWidget(link_, 1);
+    ecol->addWidget(linkBox);
+    const QString icons = kitIconFont(18).family();
+    copy_ = new QPushButton(kitIconGlyph(kCopyIcon) + QStringLiteral("  ") +
+                                pickText(QStringLiteral("Sao chép link"), QStringLiteral("Copy Link")),
+                            external);
+    copy_->setObjectName(QStringLiteral("shareCopyLink"));
+    copy_->setCursor(Qt::PointingHandCursor);
+    copy_->setMinimumHeight(48);
+    copy_->setStyleSheet(QStringLiteral("QPushButton{color:#1A0E08;background:%1;border:none;border-radius:12px;"
+                                        "font-family:'%2','%3';font-size:15px;font-weight:700;}"
+                                        "QPushButton:hover{background:%4;}QPushButton:disabled{background:%5;color:%6;}")
+                             .arg(kGold.name(), kitTextFont(15).family(), icons, kGold.lighter(110).name(),
+                                  rgba(kGold, 0.25), kMuted.name()));
+    shareApps_ = new QPushButton(kitIconGlyph(kShareIcon) + QStringLiteral("  ") +
+                                     pickText(QStringLiteral("Chia sẻ qua ứng dụng khác"), QStringLiteral("Share via other apps")),
+                                 external);
+    shareApps_->setObjectName(QStringLiteral("shareViaApps"));
+    shareApps_->setCursor(Qt::PointingHandCursor);
+    shareApps_->setMinimumHeight(48);
+    shareApps_->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:1.5px solid %1;border-radius:12px;"
+                                             "font-family:'%2','%3';font-size:15px;font-weight:600;}"
+                                             "QPushButton:hover{background:%4;}QPushButton:disabled{color:%5;border-color:%5;}")
+                                  .arg(kGold.name(), kitTextFont(15).family(), icons, rgba(kGold, 0.1), kMuted.name()));
+    connect(copy_, &QPushButton::clicked, this, &ShareGameSheet::copyLink);
+    connect(shareApps_, &QPushButton::clicked, this, &ShareGameSheet::copyLink);
+    ecol->addWidget(copy_);
+    ecol->addWidget(shareApps_);
+    ecol->addStretch(1);
+    message_ = new QLabel(external);
+    message_->setObjectName(QStringLiteral("shareMessage"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setFont(kitTextFont(13));
+    message_->setStyleSheet(QStringLiteral("color:%1;").arg(kMuted.name()));
+    ecol->addWidget(message_);
+    const QString link = gameLink();
+    if (link.isEmpty()) {
+        link_->setText(pickText(QStringLiteral("Chưa cấu hình địa chỉ web của ván đấu."),
+                                QStringLiteral("No web address is configured for games.")));
+        copy_->setEnabled(false);
+        shareApps_->setEnabled(false);
+        message_->hide();
+    } else {
+        link_->setText(link);
+        message_->setText(shareGameMessage(game_, link, vietnamese()));
+    }
+    pages_->addWidget(external);
+    col->addWidget(pages_, 1);
+
+    rebuildGroups();
+    rebuildFriends();
+    selectTab(groupsTab);
+    // Both start now, groups first; neither waits for the other.
+    loadGroups();
+    loadFriends();
+}
+
+ShareGameSheet::~ShareGameSheet() { *alive_ = false; }
+
+ShareGameSheet* ShareGameSheet::open(ProviderContainer& container, QWidget* host, ShareGameArgs game) {
+    auto* sheet = new ShareGameSheet(container, std::move(game));
+    ModalLayer::Options options;
+    options.label = QStringLiteral("share_game");
+    options.transition = ModalLayer::Transition::sheet;
+    options.placement = ModalLayer::Placement::bottom;
+    options.dragToDismiss = true;
+    options.fullWidth = true;
+    auto* layer = new ModalLayer(host->window(), sheet, options);
+    layer->open();
+    return sheet;
+}
+
+bool ShareGameSheet::vietnamese() const { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == u"vi"; }
+
+QString ShareGameSheet::gameLink() const {
+    return shareGameLink(container_.read(deploymentSettingsProvider)->webHostUrl, game_.roomId);
+}
+
+QWidget* ShareGameSheet::listPage(QVBoxLayout** column) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+    useThinScrollBars(scroll);
+    auto* body = new QWidget;
+    *column = new QVBoxLayout(body);
+    (*column)->setContentsMargins(0, 8, 4, 8);
+    (*column)->setSpacing(8);
+    scroll->setWidget(body);
+    return scroll;
+}
+
+int ShareGameSheet::currentTab() const { return pages_->currentIndex(); }
+
+void ShareGameSheet::selectTab(int tab) {
+    pages_->setCurrentIndex(std::clamp(tab, 0, 2));
+    refreshTabs();
+}
+
+void ShareGameSheet::refreshTabs() {
+    for (int i = 0; i < tabs_.size(); ++i) {
+        const bool on = i == pages_->currentIndex();
+        tabs_[i]->setProperty("selected", on);
+        tabs_[i]->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;"
+                                               "border-bottom:%2;padding:6px 4px;}QPushButton:hover{color:%3;}")
+                                    .arg(on ? kGold.name() : kMuted.name(),
+                                         on ? QStringLiteral("3px solid %1").arg(kGold.name())
+                                            : QStringLiteral("1px solid %1").arg(rgba(kLight, 0.14)),
+                                         on ? kGold.name() : kLight.name()));
+    }
+}
+
+void ShareGameSheet::loadGroups() {
+    std::weak_ptr<bool> alive = alive_;
+    QPointer<ShareGameSheet> self(this);
+    auto source = container_.read(shareGroupsSourceProvider);
+    auto failed = [alive, self](const QString& error) {
+        qDebug().noquote() << "[ShareGame] Load groups error: " + error;
+        if (alive.expired() || !self) return;
+        self->groupsLoading_ = false;
+        self->rebuildGroups();
+    };
+    if (!source->load) return failed(QStringLiteral("Groups are not available"));
+    source->load([alive, self, failed](std::optional<QList<ShareGroup>> groups, const QString& error) {
+        if (!groups) return failed(error);
+        if (alive.expired() || !self) return;
+        self->groups_ = *groups;
+        self->groupsLoading_ = false;
+        self->rebuildGroups();
+    });
+}
+
+void ShareGameSheet::loadFriends() {
+    std::weak_ptr<bool> alive = alive_;
+    QPointer<ShareGameSheet> self(this);
+    container_.read(apiClientProvider)->get(QStringLiteral("/api/friends/list"), [alive, self](const ApiOutcome& outcome) {
+        if (!outcome.ok()) {
+            const ApiError& e = outcome.error();
+            QString text = e.message;
+            if (e.response) text += QStringLiteral(" (status %1)").arg(e.response->status);
+            qDebug().noquote() << "[ShareGame] Load friends error: " + text;
+            if (alive.expired() || !self) return;
+            self->friendsLoading_ = false;
+            self->rebuildFriends();
+            return;
+        }
+        if (alive.expired() || !self) return;
+        self->friends_ = shareFriendsFromReply(outcome.response().data);
+        self->friendsLoading_ = false;
+        self->rebuildFriends();
+    });
+}
+
+void ShareGameSheet::rebuildGroups() {
+    if (groupsContent_) groupsContent_->deleteLater();
+    auto* content = new QWidget;
+    groupsContent_ = content;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    if (groupsLoading_) {
+        col->addSpacing(40);
+        col->addWidget(new Spinner(content), 0, Qt::AlignHCenter);
+    } else if (groups_.isEmpty()) {
+        col->addSpacing(30);
+        col->addWidget(emptyState(content, kNoGroupsIcon,
+                                  pickText(QStringLiteral("Bạn chưa tham gia nhóm nào"), QStringLiteral("You haven't joined any groups")),
+                                  QStringLiteral("groupsEmpty")));
+    } else {
+        for (const ShareGroup& g : groups_) {
+            const QString key = QStringLiteral("group:") + g.id;
+            ShareRecipientTile::Params p;
+            p.avatarUrl = g.avatarUrl;
+            p.title = g.name;
+            p.subtitle = QString::number(g.memberCount) + QStringLiteral(" thành viên");
+            p.fallbackIcon = kGroupIcon;
+            p.isShared = shared_.contains(key);
+            p.busy = sending_.contains(key);
+            if (!p.isShared) p.onSend = [this, id = g.id] { shareToGroup(id); };
+            col->addWidget(new ShareRecipientTile(p, content));
+        }
+    }
+    col->addStretch(1);
+    groupsColumn_->addWidget(content);
+}
+
+void ShareGameSheet::rebuildFriends() {
+    if (friendsContent_) friendsContent_->deleteLater();
+    auto* content = new QWidget;
+    friendsContent_ = content;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    if (friendsLoading_) {
+        col->addSpacing(40);
+        col->addWidget(new Spinner(content), 0, Qt::AlignHCenter);
+    } else if (friends_.isEmpty()) {
+        col->addSpacing(30);
+        col->addWidget(emptyState(content, kNoFriendsIcon, pickText(QStringLiteral("Chưa có bạn bè"), QStringLiteral("No friends yet")),
+                                  QStringLiteral("friendsEmpty")));
+    } else {
+        for (const ShareFriend& f : friends_) {
+            const QString key = QStringLiteral("friend:") + f.userId;
+            ShareRecipientTile::Params p;
+            p.avatarUrl = f.avatarUrl;
+            p.title = f.username;
+            p.subtitle = f.online ? QStringLiteral("Online") : QStringLiteral("Offline");
+            p.fallbackIcon = kPersonIcon;
+            p.isOnline = f.online;
+            p.isShared = shared_.contains(key);
+            p.busy = sending_.contains(key);
+            // A row without an id has no one to send to.
+            if (!p.isShared && !f.userId.isEmpty()) p.onSend = [this, id = f.userId] { shareToFriend(id); };
+            col->addWidget(new ShareRecipientTile(p, content));
+        }
+    }
+    col->addStretch(1);
+    friendsColumn_->addWidget(content);
+}
+
+QList<ShareRecipientTile*> ShareGameSheet::friendTiles() const {
+    return friendsContent_ ? friendsContent_->findChildren<ShareRecipientTile*>() : QList<ShareRecipientTile*>();
+}
+
+QList<ShareRecipientTile*> ShareGameSheet::groupTiles() const {
+    return groupsContent_ ? groupsContent_->findChildren<ShareRecipientTile*>() : QList<ShareRecipientTile*>();
+}
+
+QLabel* ShareGameSheet::friendsEmptyText() const {
+    return friendsContent_ ? friendsContent_->findChild<QLabel*>(QStringLiteral("friendsEmpty")) : nullptr;
+}
+
+QLabel* ShareGameSheet::groupsEmptyText() const {
+    return groupsContent_ ? groupsContent_->findChild<QLabel*>(QStringLiteral("groupsEmpty")) : nullptr;
+}
+
+void ShareGameSheet::shareToFriend(const QString& userId) {
+    share(QStringLiteral("friend:") + userId, shareToFriendFrame(game_, userId));
+}
+
+void ShareGameSheet::shareToGroup(const QString& groupId) {
+    share(QStringLiteral("group:") + groupId, shareToGroupFrame(game_, groupId));
+}
+
+// Sent only over an open socket, after at most one connect attempt; a message
+// the socket would drop is reported, and the row keeps its Send.
+void ShareGameSheet::share(const QString& key, Json frame) {
+    if (shared_.contains(key) || sending_.contains(key)) return;
+    auto ws = container_.read(wsRepositoryProvider);
+    QPointer<ShareGameSheet> self(this);
+    auto deliver = [self, ws, key, frame]() -> bool {
+        if (!self) return false;
+        self->sending_.remove(key);
+        if (!ws || !ws->isConnected()) {
+            self->rebuildGroups();
+            self->rebuildFriends();
+            self->showSnack(self->vietnamese() ? QStringLiteral("Không thể chia sẻ: chưa kết nối máy chủ")
+                                               : QStringLiteral("Could not share: not connected to the server"),
+                            kSnackRed, 4000);
+            return false;
+        }
+        ws->send(frame);
+        self->shared_.insert(key);
+        self->rebuildGroups();
+        self->rebuildFriends();
+        self->showSnack(pickText(QStringLiteral("Đã chia sẻ thành công!"), QStringLiteral("Shared successfully!")),
+                        kSnackGreen, 2000);
+        return true;
+    };
+    if (ws && ws->isConnected()) {
+        deliver();
+        return;
+    }
+    sending_.insert(key);
+    rebuildGroups();
+    rebuildFriends();
+    container_.read(wsAutoConnectorProvider)->ensureConnected([deliver] { deliver(); });
+}
+
+void ShareGameSheet::copyLink() {
+    const QString link = gameLink();
+    if (link.isEmpty()) return;
+    QGuiApplication::clipboard()->setText(link);
+    showSnack(pickText(QStringLiteral("Đã sao chép link!"), QStringLiteral("Link copied!")), kSnackGreen, 2000);
+}
+
+QString ShareGameSheet::snackText() const { return snack_ ? snack_->text() : QString(); }
+
+void ShareGameSheet::showSnack(const QString& text, const QColor& fill, int ms) {
+    if (snack_) snack_->deleteLater();
+    auto* snack = new QLabel(text, this);
+    snack->setObjectName(QStringLiteral("shareSnack"));
+    snack->setWordWrap(true);
+    snack->setFont(kitTextFont(14, QFont::DemiBold));
+    snack->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:10px;padding:12px 16px;}").arg(fill.name()));
+    const int w = std::clamp(width() - 40, 200, 520);
+    snack->setFixedWidth(w);
+    snack->adjustSize();
+    snack->move((width() - w) / 2, height() - snack->height() - 18);
+    snack->show();
+    snack->raise();
+    snack_ = snack;
+    QTimer::singleShot(ms, snack, &QObject::deleteLater);
+}
+
+QSize ShareGameSheet::sizeHint() const {
+    const QWidget* over = parentWidget() ? parentWidget() : window();
+    const int h = over && over != this ? int(over->height() * 0.65) : 520;
+    return {QFrame::sizeHint().width(), std::max(360, h)};
+}
+
+void ShareGameSheet::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // On a wide window the rows keep a readable width, centred.
+    const int side = std::max(20, (width() - 760) / 2);
+    layout()->setContentsMargins(side, 10, side, 16);
+    if (snack_) snack_->move((width() - snack_->width()) / 2, height() - snack_->height() - 18);
+}
+
+void ShareGameSheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintSheet(p, QRectF(rect()));
+}
+
+void installShareGameSheet(ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    container.read(shareGameSheetProvider)->opener = [c](QWidget* context, const ShareGameArgs& args) {
+        if (context && !args.roomId.isEmpty()) ShareGameSheet::open(*c, context, args);
+    };
+}
+
+}  // namespace pelvaro
+
+#include "moc_share_game_sheet.cpp"
