@@ -3,6 +3,8 @@
 
 #include "account/current_user.h"
 #include "analysis/page/xiangqi_analytic.h"
+#include "analysis/statistics/metrics_analysis_page.h"
+#include "analysis/statistics/statistics_services.h"
 #include "online/live/live_games_tab.h"
 #include "online/spectator/spectator_game_screen.h"
 #include "social/friends/chat/mini_chat.h"
@@ -139,6 +141,12 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     installAiSelectionScreen(*router_, container_);
     installAiPages(*router_);
     installAnalysisPages(*router_, container_);
+    // The statistics: "/analytics" and the signed-in user they ask about.
+    installStatisticsPages(*router_, container_);
+    container_.set(statisticsUserIdProvider, std::function<QString()>([c = &container_] {
+                       const auto user = c->read(currentUserProvider).user();
+                       return user ? user->id : QString();
+                   }));
     container_.set(quickSettingsLauncherProvider,
                    QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); },
                                          [this](QWidget* anchor, std::function<void()> onBackToHome) {

@@ -153,6 +153,11 @@ int main(int argc, char** argv) {
         const QString id = server.auth().addUser(user.section(':', 0, 0), user.section(':', 1));
         server.history().seedDemoGames(id);
         server.records().seedDemoRecords(id);
+        // Forty classified games of the last thirty days for the statistics.
+        QString statsError;
+        if (!server.analysis().loadStatisticsGames(id, devserver::AnalysisModule::statisticsFixturePath(),
+                                                   QDateTime::currentDateTimeUtc(), &statsError))
+            std::fprintf(stderr, "pelvaro-devserver: %s\n", qPrintable(statsError));
     }
     if (minAppVersion)
         server.auth().setClientConfig(devserver::Json{{"min_app_version", *minAppVersion},
