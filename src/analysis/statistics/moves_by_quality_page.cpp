@@ -134,8 +134,9 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
     badge_->setObjectName(QStringLiteral("mbqTotal"));
     badge_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:2px 10px;}")
                               .arg(qc.name(), rgba(withOpacity(qc, 0.15))));
+    badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     badge_->hide();
-    bar->addWidget(badge_);
+    bar->addWidget(badge_, 0, Qt::AlignVCenter);
     bar->addStretch(1);
     col->addWidget(header_);
 
@@ -167,7 +168,8 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
     retry_->setCursor(Qt::PointingHandCursor);
     retry_->setText(kitIconGlyph(0xE514) + QStringLiteral("  ") + pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
     retry_->setFont(kitTextFont(15, QFont::DemiBold));
-    retry_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:20px;"
+    retry_->setMinimumHeight(42);
+    retry_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:18px;"
                                          "padding:9px 22px;font-family:'%2','%3';}")
                               .arg(themeAccentColor(colors).name(), kitTextFont(15).family(), kitIconFont(15).family()));
     connect(retry_, &QPushButton::clicked, this, &MovesByQualityPage::loadInitial);

@@ -113,7 +113,8 @@ RatingChart::RatingChart(QWidget* parent) : QChartView(parent) {
     chart->setPlotAreaBackgroundVisible(false);
     chart->setMargins(QMargins(0, 4, 6, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setAnimationOptions(QChart::SeriesAnimations);
+    // Changes animate; the first points are simply drawn.
+    chart->setAnimationOptions(QChart::NoAnimation);
     chart->setAnimationDuration(std::max(1, statisticsTimingOf(parent).chartMs));
     line_ = new QSplineSeries;
     upper_ = new QLineSeries;
@@ -135,6 +136,8 @@ RatingChart::RatingChart(QWidget* parent) : QChartView(parent) {
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("background:transparent;"));
+    // A hover frame repaints only the marker: the curve and the axes come from the cache.
+    setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     setMouseTracking(true);
     setMinimumHeight(180);
     setPoints({});
@@ -172,10 +175,13 @@ void RatingChart::setPoints(const QList<RatingPoint>& points) {
     points_ = points;
     axes_ = ratingAxes(points);
     hover_.reset();
+    cached_ = false;
     restyle();
     QList<QPointF> base;
     base.reserve(axes_.points.size());
     for (const QPointF& p : axes_.points) base.append(QPointF(p.x(), axes_.minY));
+    if (!points_.isEmpty() && line_->count() > 0 && statisticsTimingOf(this).chartMs > 0)
+        chart()->setAnimationOptions(QChart::SeriesAnimations);
     line_->replace(axes_.points);
     upper_->replace(axes_.points);
     lower_->replace(base);
@@ -216,7 +222,18 @@ QStringList RatingChart::bottomLabels() const {
     return out;
 }
 
+namespace {
+void cacheItems(QGraphicsItem* item) {
+    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    for (QGraphicsItem* child : item->childItems()) cacheItems(child);
+}
+}  // namespace
+
 void RatingChart::hoverAt(const QPointF& viewPos) {
+    if (!cached_) {
+        cacheItems(chart());
+        cached_ = true;
+    }
     if (points_.isEmpty()) return clearHover();
     const QPointF scenePos = mapToScene(viewPos.toPoint());
     const QPointF value = chart()->mapToValue(chart()->mapFromScene(scenePos), line_);
@@ -360,7 +377,8 @@ ResultsDonut::ResultsDonut(const UserAnalysisStats& stats, QWidget* parent) : QC
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setAnimationOptions(QChart::SeriesAnimations);
+    // Built once per figures: the slices are drawn, not grown.
+    chart->setAnimationOptions(QChart::NoAnimation);
     chart->setAnimationDuration(std::max(1, statisticsTimingOf(parent).chartMs));
     series_ = new QPieSeries;
     series_->setHoleSize(0.58);

@@ -58,6 +58,7 @@ private:
     QCategoryAxis* axisX_;
     QCategoryAxis* axisY_;
     std::optional<int> hover_;
+    bool cached_ = false;
 };
 
 class EloInfoCard : public QWidget {
