@@ -521,6 +521,7 @@ private slots:
                     auto* mbq = ui.openMoves("Mistake");
                     QVERIFY(mbq);
                     QTest::mouseClick(mbq->bestMoveRow(), Qt::LeftButton);
+                    QTest::qWait(600);  // the arrow has grown
                     ui.shot("statistics_moves_" + tag);
                     ui.router()->pop();
                     ui.server->script("/api/users/moves-by-quality", Fault::withStatus(200, movesBody(0, false, 0, 1, "Brilliant")));
