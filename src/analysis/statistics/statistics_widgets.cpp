@@ -55,12 +55,8 @@ QLabel* statsLabel(const QString& text, qreal pixelSize, int weight, const QColo
 }
 
 void setLabelColour(QLabel* label, const QColor& colour) {
-    // Through the palette: a style sheet per label makes a page of cards slow to polish.
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    label->setPalette(palette);
-    label->setAutoFillBackground(false);
+    // A style sheet, not the palette: the app's sheet would override a palette colour.
+    label->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;}").arg(colour.name(QColor::HexArgb)));
 }
 
 QLabel* statsIcon(uint codePoint, qreal pixelSize, const QColor& colour, QWidget* parent) {
