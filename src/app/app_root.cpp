@@ -4,6 +4,8 @@
 #include "account/current_user.h"
 #include "analysis/page/xiangqi_analytic.h"
 #include "analysis/share/share_game_sheet.h"
+#include "analysis/statistics/metrics_analysis_page.h"
+#include "analysis/statistics/statistics_services.h"
 #include "online/live/live_games_tab.h"
 #include "online/spectator/spectator_game_screen.h"
 #include "social/friends/chat/mini_chat.h"
@@ -158,6 +160,12 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     // The online page's share sheet (analysis) lists the player's groups (social).
     installShareGameSheet(container_);
     installShareGroupsSource(container_);
+    // The statistics: "/analytics" and the signed-in user they ask about.
+    installStatisticsPages(*router_, container_);
+    container_.set(statisticsUserIdProvider, std::function<QString()>([c = &container_] {
+                       const auto user = c->read(currentUserProvider).user();
+                       return user ? user->id : QString();
+                   }));
     container_.set(quickSettingsLauncherProvider,
                    QuickSettingsLauncher{[this](QWidget* anchor) { showQuickSettingsSheet(container_, anchor); },
                                          [this](QWidget* anchor, std::function<void()> onBackToHome) {

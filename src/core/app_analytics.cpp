@@ -164,4 +164,8 @@ void AppAnalytics::logBoardRecogCamera() const { logEvent(QStringLiteral("board_
 
 void AppAnalytics::logBoardRecogImage() const { logEvent(QStringLiteral("board_recog_image")); }
 
+void AppAnalytics::logViewSystemStats(const QString& statsType) const {
+    logEvent(QStringLiteral("view_system_stats"), Json{{"stats_type", statsType.toStdString()}});
+}
+
 }  // namespace pelvaro

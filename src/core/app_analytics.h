@@ -115,6 +115,10 @@ public:
     void logBoardRecogCamera() const;
     void logBoardRecogImage() const;
 
+    // ---- Statistics ----
+    // "view_system_stats" {"stats_type"}.
+    void logViewSystemStats(const QString& statsType) const;
+
     static Json clipParameters(const Json& parameters);
 
 private:

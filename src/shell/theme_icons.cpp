@@ -126,6 +126,17 @@ const QHash<uint, uint>& table() {
         // Onboarding and coach marks.
         {0xE09C, 0xE044},   // skip (skip_next)
         {0xF0245, 0xE913},  // swipe hand (touch_app)
+        // Statistics: the metrics page and the moves of one quality.
+        {0xE092, 0xE5C4},   // arrow_back
+        {0xE497, 0xE7FD},   // person
+        {0xE03A, 0xE8B5},   // schedule (game start)
+        {0xE661, 0xE922},   // timeline (phase)
+        {0xE37C, 0xE90F},   // lightbulb (best move)
+        {0xF4A0, 0xE8F5},   // visibility_off (arrow hidden)
+        {0xE15E, 0xE5CB},   // chevron_left
+        {0xE15F, 0xE5CC},   // chevron_right
+        {0xE30B, 0xE8FD},   // help_outline (no result)
+        {0xF237, 0xE7F4},   // notifications
     };
     return map;
 }

@@ -9,6 +9,7 @@
 #include "app/profile/brand_prompt_dialog.h"
 #include "app/profile/history/user_game_history_page.h"
 #include "app/profile/profile_screen.h"
+#include "analysis/statistics/analytics_overview.h"
 #include "app/profile/profile_settings_tab.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
@@ -193,7 +194,7 @@ private slots:
         screen->setSelectedGameKind(1);
         QCOMPARE(screen->historyPage()->shownKey().gameTypeId, std::optional<int>(3));
         QCOMPARE(screen->historyPage()->shownKey().offset, 0);
-        QCOMPARE(screen->overviewKindLabel()->property("gameTypeId").toInt(), 3);
+        QCOMPARE(screen->analyticsOverview()->key().gameType, GameType::xiangqi_hidden);
         w.c->set(focusDisplayNameRequest, true);
         QTRY_COMPARE(screen->sectionIndex(), 2);
         QTRY_VERIFY(screen->settingsTab()->displayNameField()->hasFocus());

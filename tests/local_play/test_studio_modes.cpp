@@ -209,11 +209,13 @@ void TestStudioModes::analysisTaskArrowsAndScores() {
         QCOMPARE(w.s().board().arrows()[1].color, StudioAnalysis::kReplyColor);
         QCOMPARE(arrowText(w.s().board(), 1), QString::fromStdString(lines[0]["principal_variation"][1].get<std::string>()));
     }
-    // Scores are the mover's; the evaluation is Red's.
+    // The server scores from Red's side; the moves are shown for the mover,
+    // the evaluation for Red.
     const double best = w.analysis().moveScores().first().second;
-    QCOMPARE(best, lines[0]["evaluation"].get<int>() / 100.0);
+    const double line = lines[0]["evaluation"].get<int>() / 100.0;
     const bool red = fen.contains(" w ");
-    QCOMPARE(*w.analysis().evaluation(), red ? best : -best);
+    QCOMPARE(best, red ? line : -line);
+    QCOMPARE(*w.analysis().evaluation(), line);
     QCOMPARE(w.analysis().bestBySquare().value(first.left(2)), best);
     QCOMPARE(w.s().redToMove(), red);
 
@@ -238,15 +240,15 @@ void TestStudioModes::bothReplyFormsGiveEqualScores() {
     QCOMPARE(w.analysis().replies(), replies);
     QCOMPARE(w.analysis().evaluation(), evaluation);
 
-    // Mates: the mover's view, counted down from 10000.
+    // Mates: Red's view on the wire, counted down from 10000, shown for the mover (Black here).
     w.analysis().applyResult(Json{{"result", {{"move_variations", Json::array({
         Json{{"move", "h9g7"}, {"evaluation", 29997}, {"mate_in", 3}, {"principal_variation", {"h9g7", "h0g2"}}},
         Json{{"move", "b9c7"}, {"evaluation", -29998}, {"mate_in", -2}},
         Json{{"move", "a6a5"}, {"mate_in", 1}}})}}}});
-    QCOMPARE(w.analysis().moveScoreMap().value("h9-g7"), 9997.0);
-    QCOMPARE(w.analysis().moveScoreMap().value("b9-c7"), -9998.0);
+    QCOMPARE(w.analysis().moveScoreMap().value("h9-g7"), -9997.0);
+    QCOMPARE(w.analysis().moveScoreMap().value("b9-c7"), 9998.0);
     QVERIFY(!w.analysis().moveScoreMap().contains("a6-a5"));  // no evaluation: skipped
-    QCOMPARE(*w.analysis().evaluation(), -9997.0);           // Black to move: Red's view
+    QCOMPARE(*w.analysis().evaluation(), 9997.0);            // Red's view, as reported
     QCOMPARE(w.analysis().mates().value("h9-g7"), 3);
     QCOMPARE(w.analysis().replies().value("h9-g7"), QStringLiteral("h0g2"));
     QVERIFY(!w.analysis().replies().contains("b9-c7"));

@@ -4,6 +4,7 @@
 
 #include "account/avatar/avatar_picker.h"
 #include "account/profile_requests.h"
+#include "analysis/statistics/analytics_overview.h"
 #include "app/profile/history/user_game_history_page.h"
 #include "app/profile/profile_settings_tab.h"
 #include "app/settings/quick_settings_sheet.h"
@@ -269,16 +270,8 @@ QWidget* ProfileScreen::buildOverview() {
     overviewKinds_->setObjectName(QStringLiteral("profileOverviewKinds"));
     connect(overviewKinds_, &ProfileTabBar::currentChanged, this, &ProfileScreen::setSelectedGameKind);
     col->addWidget(overviewKinds_);
-    // The statistics view comes later; a marked card holds its place.
-    overviewKind_ = new QLabel(inner);
-    overviewKind_->setObjectName(QStringLiteral("profileOverviewCard"));
-    overviewKind_->setAlignment(Qt::AlignCenter);
-    overviewKind_->setWordWrap(true);
-    overviewKind_->setMinimumHeight(220);
-    overviewKind_->setStyleSheet(QStringLiteral("QLabel{background:rgba(243,232,211,0.92);border:2px dashed #B78343;"
-                                                "border-radius:22px;color:#5E4A39;font-size:16px;font-weight:600;"
-                                                "padding:18px;}"));
-    col->addWidget(overviewKind_);
+    overview_ = new AnalyticsOverview(container_, gameKind_, inner);
+    col->addWidget(overview_);
     col->addStretch(1);
     overviewScroll_->setWidget(inner);
     return overviewScroll_;
@@ -317,6 +310,7 @@ void ProfileScreen::setSelectedGameKind(int kind) {
     historyKinds_->setCurrentIndex(kind);
     if (kind == gameKind_) return;
     gameKind_ = kind;
+    overview_->setGameKindIndex(kind);
     rebuildHistory();
     retranslate();
 }
@@ -332,11 +326,6 @@ void ProfileScreen::retranslate() {
     sections_->retranslate();
     overviewKinds_->retranslate();
     historyKinds_->retranslate();
-    const QString kind = gameKind_ == 0 ? pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi"))
-                                        : pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi"));
-    overviewKind_->setText(pickText(QStringLiteral("Thống kê ") + kind + QStringLiteral("\n(bảng phân tích sắp có)"),
-                                    kind + QStringLiteral(" statistics\n(analysis view coming)")));
-    overviewKind_->setProperty("gameTypeId", gameKind_ == 0 ? 2 : 3);
     error_->setText(pickText(QStringLiteral("Đã xảy ra lỗi: "), QStringLiteral("An error occurred: ")));
 }
 

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace pelvaro {
 
+class AnalyticsOverview;
 class PlayerAvatar;
 class ProfileSettingsTab;
 class UserGameHistoryPage;
@@ -74,7 +75,7 @@ public:
     QToolButton* copyIdButton() const { return copy_; }
     PlayerAvatar* avatar() const { return avatar_; }
     QLabel* errorLabel() const { return error_; }
-    QLabel* overviewKindLabel() const { return overviewKind_; }
+    AnalyticsOverview* analyticsOverview() const { return overview_; }
     UserGameHistoryPage* historyPage() const { return history_; }
     ProfileSettingsTab* settingsTab() const { return settings_; }
     bool loadingShown() const;
@@ -102,7 +103,7 @@ private:
     ProfileTabBar* sections_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QScrollArea* overviewScroll_ = nullptr;
-    QLabel* overviewKind_ = nullptr;
+    AnalyticsOverview* overview_ = nullptr;
     ProfileTabBar* overviewKinds_ = nullptr;
     ProfileTabBar* historyKinds_ = nullptr;
     QVBoxLayout* historyColumn_ = nullptr;

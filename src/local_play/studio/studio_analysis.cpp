@@ -180,10 +180,11 @@ void StudioAnalysis::applyResult(const Json& reply) {
     const EngineAnalysisReply read = readEngineAnalysisReply(reply);
     for (int i = 0; i < read.entries.size(); ++i) {
         const EngineAnalysisEntry& e = read.entries[i];
-        // The server scores from the mover's view, as the board shows them;
-        // the evaluation bar reads Red's view.
-        const double stored = e.mate ? (*e.mate > 0 ? 10000.0 - std::abs(*e.mate) : -(10000.0 - std::abs(*e.mate)))
-                                     : e.centipawns / 100.0;
+        // The server scores from Red's view; the board shows each move's score
+        // for the side to move, the evaluation bar Red's.
+        const double line = e.mate ? (*e.mate > 0 ? 10000.0 - std::abs(*e.mate) : -(10000.0 - std::abs(*e.mate)))
+                                   : e.centipawns / 100.0;
+        const double stored = redToMove ? line : -line;
         const QString key = e.key();
         bool known = false;
         for (auto& [k, score] : moveScores_)
@@ -195,8 +196,8 @@ void StudioAnalysis::applyResult(const Json& reply) {
         const auto best = bestBySquare_.constFind(e.from);
         if (best == bestBySquare_.constEnd() || stored > *best) bestBySquare_.insert(e.from, stored);
         if (i == 0 && read.firstLineRead()) {
-            evaluation_ = redToMove ? stored : -stored;
-            evaluationMate_ = e.mate ? std::optional<int>(redToMove ? *e.mate : -*e.mate) : std::nullopt;
+            evaluation_ = line;
+            evaluationMate_ = e.mate;
         }
         if (e.mate) mates_.insert(key, *e.mate);
         if (e.reply.size() >= 4) replies_.insert(key, e.reply);

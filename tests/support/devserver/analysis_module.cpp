@@ -54,6 +54,8 @@ char typeLetter(pelvaro::PieceType t) {
 
 AnalysisModule::AnalysisModule(DevServer& server) : server_(server) {
     server_.route("GET", "/api/users/moves", [this](const RecordedRequest& r) { return moves(r); });
+    server_.route("GET", "/api/users/*/analysis", [this](const RecordedRequest& r) { return userAnalysis(r); });
+    server_.route("GET", "/api/users/moves-by-quality", [this](const RecordedRequest& r) { return movesByQuality(r); });
 }
 
 AnalysisModule::~AnalysisModule() = default;
@@ -206,9 +208,10 @@ void AnalysisModule::classify(const std::shared_ptr<Game>& game) {
     }
     const bool useEngine = engineEnabled_ && game->engine && !game->hidden && !played.isEmpty();
     QPointer<AnalysisModule> self(this);
-    auto finish = [self, game, texts, redMoved, played](const QList<int>& evals, const QStringList& best) {
+    auto finish = [self, game, texts, redMoved, played, fens](const QList<int>& evals, const QStringList& best) {
         if (!self) return;
         Json rows = Json::array();
+        Json detail = Json::array();
         for (int i = 0; i < texts.size(); ++i) {
             Json row{{"ply", i + 1}, {"move_uci", s(texts[i])}, {"quality", nullptr}, {"move_score", nullptr}};
             if (i + 1 < evals.size()) {
@@ -216,18 +219,30 @@ void AnalysisModule::classify(const std::shared_ptr<Game>& game) {
                 row["quality"] = s(moveClass(loss, best.value(i) == played[i]));
                 // The position after the move, from Red's side.
                 row["move_score"] = redMoved[i] ? -evals[i + 1] : evals[i + 1];
+                detail.push_back(Json{{"ply", i + 1},
+                                      {"move_uci", s(played[i])},
+                                      {"fen_before", s(fens[i])},
+                                      {"fen_after", s(fens[i + 1])},
+                                      {"best_move", best.value(i).isEmpty() ? Json(nullptr) : Json(s(best.value(i)))},
+                                      {"quality", row["quality"]},
+                                      {"move_score", row["move_score"]},
+                                      {"score_diff_cp", std::max(0, loss)},
+                                      {"side_to_move", redMoved[i] ? "w" : "b"}});
             }
             else if (i < game->scores.size())
                 row["move_score"] = game->scores[i];
             rows.push_back(row);
         }
         game->rows = rows;
+        game->detail = detail;
         game->classified = true;
         game->running = false;
         ++self->classifiedCount_;
         const auto waiting = game->waiting;
         game->waiting.clear();
         for (const auto& done : waiting) done(self->replyFor(*game));
+        const auto classified = std::exchange(game->onClassified, {});
+        for (const auto& then : classified) then();
     };
     if (!useEngine) {
         QMetaObject::invokeMethod(this, [finish] { finish({}, {}); }, Qt::QueuedConnection);

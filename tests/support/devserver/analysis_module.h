@@ -2,7 +2,9 @@
 
 #include "devserver/dev_server.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QObject>
 
 #include <memory>
@@ -44,6 +46,31 @@ public:
         scriptTimes_ = times;
     }
 
+    // ---- Statistics ----
+    // GET "/api/users/{id}/analysis" ("type"): the figures of the signed-in
+    // user's finished, classified games of that type (rooms' games are
+    // classified on the first request, fixture games carry their rows); GET
+    // "/api/users/moves-by-quality" ("quality", "limit", "offset"): that user's
+    // moves of one class, newest game first.
+    // A finished game with classified rows: {"game_id", "game_type_id",
+    // "start_time", "result", "player_color", "player_elo" (before the game),
+    // "player_elo_change", "opponent", "start_fen", "rows": [{"ply",
+    // "move_uci", "fen_before", "fen_after", "best_move", "quality",
+    // "move_score", "score_diff_cp", "side_to_move"}]}; it joins the user's
+    // history too.
+    void addStatisticsGame(const QString& userId, const Json& game);
+    // The fixture's games ({"games": [...]}, each with "days_ago" and
+    // "minute" in place of "start_time", counted back from `newest`).
+    bool loadStatisticsGames(const QString& userId, const QString& path, const QDateTime& newest,
+                             QString* error = nullptr);
+    // The development fixture of tests/support/devserver/data/.
+    static QString statisticsFixturePath();
+    enum class StatsScript { none, dataNotObject, pointWithoutElo, noPagination, badSquares, refusedFen };
+    void scriptStatistics(StatsScript script, int times = 1) {
+        statsScript_ = script;
+        statsScriptTimes_ = times;
+    }
+
 private:
     struct Game {
         QString id;
@@ -56,7 +83,14 @@ private:
         bool classified = false;
         bool running = false;
         QList<std::function<void(const HttpReply&)>> waiting;
+        Json detail = Json::array();  // the statistics' rows (positions, best moves, losses)
+        QList<std::function<void()>> onClassified;
     };
+    HttpReply userAnalysis(const RecordedRequest& request);
+    HttpReply movesByQuality(const RecordedRequest& request);
+    Json analysisData(const QString& userId, int gameType) const;
+    StatsScript takeStatsScript();
+    QSet<QString> statsGames_;  // fixture games: counted without an engine pass
     HttpReply moves(const RecordedRequest& request);
     std::shared_ptr<Game> findGame(const RecordedRequest& request, const QString& gameId);
     void classify(const std::shared_ptr<Game>& game);
@@ -70,6 +104,8 @@ private:
     int classifiedCount_ = 0;
     Script script_ = Script::none;
     int scriptTimes_ = 0;
+    StatsScript statsScript_ = StatsScript::none;
+    int statsScriptTimes_ = 0;
 };
 
 }  // namespace devserver

@@ -277,6 +277,18 @@ HttpReply DevServer::dispatch(const RecordedRequest& request) {
     // whichever module registered first; among prefixes, the longest.
     for (const auto& route : std::as_const(routes_))
         if (route.method == request.method && route.path == request.path) return route.handler(request);
+    // Then a pattern with "*" for one whole segment ("/api/users/*/analysis"),
+    // matched against the path as sent so an encoded "/" stays inside its segment.
+    const QStringList rawSegments = request.rawPath.section('?', 0, 0).split('/');
+    for (const auto& route : std::as_const(routes_)) {
+        if (route.method != request.method || !route.path.contains("/*/")) continue;
+        const QStringList pattern = route.path.split('/');
+        if (pattern.size() != rawSegments.size()) continue;
+        bool same = true;
+        for (qsizetype i = 0; i < pattern.size() && same; ++i)
+            same = pattern[i] == "*" ? !rawSegments[i].isEmpty() : pattern[i] == rawSegments[i];
+        if (same) return route.handler(request);
+    }
     const Route* best = nullptr;
     for (const auto& route : std::as_const(routes_))
         if (route.method == request.method && route.path.endsWith("/*") &&

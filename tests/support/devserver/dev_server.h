@@ -97,7 +97,8 @@ public:
     QString wsUrl() const;    // "ws://127.0.0.1:<port>/ws"
 
     using Handler = std::function<HttpReply(const RecordedRequest&)>;
-    // A path ending in "/*" matches every path below it.
+    // A path ending in "/*" matches every path below it; "*" between two
+    // slashes matches one segment ("/api/users/*/analysis").
     void route(const QString& method, const QString& path, Handler handler);
 
     // Queues a fault for the next `times` requests to `path` (negative: all of them).

@@ -155,6 +155,11 @@ int main(int argc, char** argv) {
         server.history().seedDemoGames(id);
         server.records().seedDemoRecords(id);
         server.leaderboard().seedUser(id);
+        // Forty classified games of the last thirty days for the statistics.
+        QString statsError;
+        if (!server.analysis().loadStatisticsGames(id, devserver::AnalysisModule::statisticsFixturePath(),
+                                                   QDateTime::currentDateTimeUtc(), &statsError))
+            std::fprintf(stderr, "pelvaro-devserver: %s\n", qPrintable(statsError));
     }
     if (minAppVersion)
         server.auth().setClientConfig(devserver::Json{{"min_app_version", *minAppVersion},

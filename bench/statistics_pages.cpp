@@ -1,0 +1,171 @@
+// The statistics pages: the metrics content over a reply of 500 games (500
+// rating points) from the reply's arrival to the cards on screen, a hover
+// frame of the rating chart, and 200 presses of Next on the moves-by-quality
+// page with its prefetches from the development server. Prints the median
+// and worst times.
+//   statistics_pages
+#include "analysis/statistics/moves_by_quality_page.h"
+#include "analysis/statistics/statistics_cards.h"
+#include "analysis/statistics/statistics_services.h"
+#include "analysis/statistics/statistics_widgets.h"
+#include "core/container_scope.h"
+#include "core/theme_controller.h"
+#include "devserver/dev_server.h"
+#include "services/network_providers.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace pelvaro;
+using devserver::Json;
+
+namespace {
+
+struct Stats {
+    double median = 0, worst = 0;
+};
+Stats stats(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.back()};
+}
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+Json analysisData(int games) {
+    Json points = Json::array();
+    for (int i = 0; i < games; ++i)
+        points.push_back(Json{{"date", QDateTime(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC).addSecs(3600 * 7 * i)
+                                               .toString(Qt::ISODate).toStdString()},
+                              {"elo", 1200 + (i * 37) % 200 + i / 5}});
+    return Json{{"basic_stats", {{"total_games", games}, {"wins", games / 2}, {"draws", games / 10}, {"losses", games * 4 / 10},
+                                 {"win_rate", 50.0}, {"total_moves", games * 40}}},
+                {"elo_info", {{"current", 1300}, {"peak", 1400}, {"global_rank", 12}, {"last_diff", 8}}},
+                {"rating_progress", points},
+                {"move_quality", {{"accuracy", 81.2}, {"mistake", 300}, {"blunder", 120}, {"brilliant", 40}}},
+                {"skills_by_phase", {{"opening", 80}, {"middlegame", 70}, {"endgame", 60}}}};
+}
+
+Json movesPage(int first, bool more) {
+    Json moves = Json::array();
+    for (int i = 0; i < 100; ++i)
+        moves.push_back(Json{{"game_id", "g"}, {"ply", first + i}, {"move_uci", "h2e2"},
+                             {"fen_before", "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"},
+                             {"best_move", "b2e2"}, {"quality", "Blunder"}, {"score_diff_cp", 300}, {"side_to_move", "w"},
+                             {"phase", "OPENING"}, {"game_start_time", "2024-03-05T08:09:00Z"}, {"game_result", "win"},
+                             {"opponent_name", "Lan"}, {"player_color", i % 2 ? "black" : "white"}});
+    return Json{{"data", {{"moves", moves}, {"quality", "Blunder"}, {"total", 300}}}, {"pagination", {{"has_more", more}}}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    devserver::DevServer server;
+    server.listen(0);
+    auto settings = std::make_shared<DeploymentSettings>();
+    settings->apiBaseUrl = server.httpUrl();
+    ProviderContainer c({deploymentSettingsProvider.overrideWithValue(settings)});
+    setDefaultContainer(&c);
+    AppFonts::load();
+    AppTheme::apply(app, c.read(themeControllerProvider)->colors());
+    QWidget window;
+    attachContainer(&window, c);
+    auto* box = new QVBoxLayout(&window);
+    box->setContentsMargins(0, 0, 0, 0);
+    window.resize(900, 1600);
+    window.show();
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+
+    // 1. The reply read and the three cards on screen.
+    const std::string body = Json{{"success", true}, {"data", analysisData(500)}}.dump();
+    std::vector<double> shown;
+    RatingChart* chart = nullptr;
+    for (int round = 0; round < 15; ++round) {
+        QElapsedTimer t;
+        t.start();
+        const UserAnalysis a = UserAnalysis::fromJson(Json::parse(body)["data"]);
+        auto* inner = new QWidget(&window);
+        auto* col = new QVBoxLayout(inner);
+        auto* elo = new EloInfoCard(a.stats, std::nullopt, std::nullopt, inner);
+        col->addWidget(new StatCardSurface(elo));
+        col->addWidget(new StatCardSurface(new StatisticsOverviewCard(a.stats, a.phases, true, std::nullopt, inner)));
+        col->addWidget(new StatCardSurface(new MoveQualityPanel(a.stats.moveAccuracy, a.stats.mistakes, a.stats.blunders,
+                                                                a.stats.brilliantMoves, a.stats.totalMoves, std::nullopt,
+                                                                [](const QString&) {}, inner)));
+        const double built = ms(t);
+        box->addWidget(inner);
+        inner->show();
+        QApplication::processEvents();
+        const double laid = ms(t);
+        QPainter p(&image);
+        window.render(&p);
+        p.end();
+        shown.push_back(ms(t));
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL")) std::printf("  built %.1f laid %.1f shown %.1f\n", built, laid, ms(t));
+        if (round < 14) {
+            delete inner;
+        } else {
+            chart = elo->chart();
+        }
+    }
+    const Stats s1 = stats(shown);
+    std::printf("metrics content, 500 rating points: median %.2f ms, worst %.2f ms (limit 50)\n", s1.median, s1.worst);
+
+    // 2. Hover frames over the chart.
+    QTest::qWait(300);  // the series animation has run
+    std::vector<double> hover;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer t;
+        t.start();
+        chart->hoverAt(QPointF(chart->width() * (0.05 + 0.9 * (i % 100) / 100.0), chart->height() / 2.0));
+        chart->viewport()->repaint();
+        hover.push_back(ms(t));
+    }
+    const Stats s2 = stats(hover);
+    std::printf("chart hover frame: median %.2f ms, worst %.2f ms (limit 8)\n", s2.median, s2.worst);
+
+    // 3. 200 presses of Next with the prefetches answered by the server.
+    const QString path = "/api/users/moves-by-quality";
+    server.script(path, devserver::Fault::withStatus(200, movesPage(1, true)));
+    server.script(path, devserver::Fault::withStatus(200, movesPage(101, true)));
+    server.script(path, devserver::Fault::withStatus(200, movesPage(201, false)));
+    auto* page = new MovesByQualityPage(c, "Blunder", &window);
+    box->addWidget(page);
+    page->show();
+    if (!QTest::qWaitFor([&] { return !page->isLoading(); }, 10000)) {
+        std::printf("the first page did not arrive\n");
+        return 1;
+    }
+    std::vector<double> steps;
+    QImage pageImage(page->size(), QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer t;
+        t.start();
+        page->goNext();
+        QApplication::processEvents();
+        QPainter p(&pageImage);
+        page->render(&p);
+        p.end();
+        steps.push_back(ms(t));
+        // The prefetch comes over the socket between presses.
+        if (page->isLoadingMore()) (void)QTest::qWaitFor([&] { return !page->isLoadingMore(); }, 5000);
+    }
+    const Stats s3 = stats(steps);
+    std::printf("moves by quality, 200 x Next (at %d / %lld, %lld loaded): median %.2f ms, worst %.2f ms (limit 16)\n",
+                page->selectedIndex() + 1, static_cast<long long>(page->total()),
+                static_cast<long long>(page->moves().size()), s3.median, s3.worst);
+    setDefaultContainer(nullptr);
+    const bool ok = s1.worst < 50 && s2.worst < 8 && s3.worst < 16 && page->selectedIndex() == 200;
+    return ok ? 0 : 2;
+}

@@ -1,0 +1,304 @@
+#include "analysis/statistics/analytics_overview.h"
+
+#include "analysis/statistics/statistics_cards.h"
+#include "analysis/statistics/statistics_services.h"
+#include "analysis/statistics/statistics_widgets.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "shared/widgets/widget_support.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+// The profile's parchment palette.
+const QColor kDarkText(0xFF22150D);
+const QColor kLabelBrown(0xFF5E4A39);
+const QColor kGold(0xFFB78343);
+const QColor kCream(0xFFF3E8D3);
+const QColor kBrown(0xFF6D4724);
+const QColor kWinTeal(0xFF5EEAD4);
+const QColor kLossRed(0xFFFF6B6B);
+
+// A cream section with a gold border, as the profile's own cards.
+class Section : public QWidget {
+public:
+    explicit Section(QWidget* child, QWidget* parent = nullptr, int margin = 16) : QWidget(parent) {
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(margin, margin, margin, margin + 2);
+        if (child) box->addWidget(child);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 50));
+        p.drawRoundedRect(r.translated(0, 2), 22, 22);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, kCream);
+        g.setColorAt(1, QColor(0xFFEBDAC0));
+        p.setBrush(g);
+        p.setPen(QPen(withOpacity(kGold, 0.76), 1.5));
+        p.drawRoundedRect(r, 22, 22);
+    }
+};
+
+class FadeDivider : public QWidget {
+public:
+    explicit FadeDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(10); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, width(), 0);
+        g.setColorAt(0, Qt::transparent);
+        g.setColorAt(0.5, withOpacity(kGold, 0.3));
+        g.setColorAt(1, Qt::transparent);
+        p.fillRect(QRectF(0, height() / 2.0 - 0.75, width(), 1.5), g);
+    }
+};
+
+// A figure in its own light colour, outlined in dark brown so it reads on cream.
+class OutlinedValue : public QWidget {
+public:
+    OutlinedValue(QString text, QColor colour, QWidget* parent) : QWidget(parent), text_(std::move(text)), colour_(colour) {
+        setFixedHeight(36);
+    }
+    QString text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont f = kitTextFont(26, QFont::Black);
+        const QFontMetricsF fm(f);
+        const qreal w = fm.horizontalAdvance(text_);
+        QPainterPath path;
+        path.addText(QPointF((width() - w) / 2, (height() + fm.ascent() - fm.descent()) / 2), f, text_);
+        p.setPen(QPen(withOpacity(kDarkText, 0.75), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour_);
+        p.drawPath(path);
+    }
+
+private:
+    QString text_;
+    QColor colour_;
+};
+
+QWidget* figureCard(const QString& value, const QString& label, const QColor& colour, const QString& name) {
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    auto* v = new OutlinedValue(value, colour, inner);
+    v->setObjectName(name);
+    v->setProperty("text", value);
+    col->addWidget(v);
+    auto* l = statsLabel(label, 13, QFont::DemiBold, kLabelBrown, inner);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    col->addWidget(l);
+    return new Section(inner, nullptr, 12);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ring card
+
+ResultsRingCard::ResultsRingCard(const UserAnalysisStats& stats, QWidget* parent) : QWidget(parent), stats_(stats) {
+    setObjectName(QStringLiteral("resultsRingCard"));
+    setMinimumHeight(180);
+    const int ms = statisticsTimingOf(parent).ringMs;
+    if (ms > 0) {
+        progress_ = 0;
+        animation_ = new QVariantAnimation(this);
+        animation_->setStartValue(0.0);
+        animation_->setEndValue(1.0);
+        animation_->setDuration(ms);
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            progress_ = v.toDouble();
+            update();
+        });
+        animation_->start();
+    }
+}
+
+double ResultsRingCard::shownRing() const { return ringTarget() * easeOutCubicCurve().valueForProgress(progress_); }
+
+double ResultsRingCard::shownBar(int row) const {
+    const qint64 counts[] = {stats_.wins, stats_.draws, stats_.losses};
+    return barShare(counts[std::clamp(row, 0, 2)], stats_.totalGames) * easeOutCubicCurve().valueForProgress(progress_);
+}
+
+qint64 ResultsRingCard::shownCount(int row) const {
+    const qint64 counts[] = {stats_.wins, stats_.draws, stats_.losses};
+    return std::llround(double(counts[std::clamp(row, 0, 2)]) * easeOutCubicCurve().valueForProgress(progress_));
+}
+
+void ResultsRingCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 50));
+    p.drawRoundedRect(r.translated(0, 2), 22, 22);
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, kCream);
+    g.setColorAt(1, QColor(0xFFEBDAC0));
+    p.setBrush(g);
+    p.setPen(QPen(withOpacity(kGold, 0.76), 1.5));
+    p.drawRoundedRect(r, 22, 22);
+
+    // The ring.
+    const qreal d = std::min(r.height() - 36, r.width() * 0.34);
+    const QRectF ring(r.left() + 22, r.center().y() - d / 2, d, d);
+    const qreal stroke = std::max(10.0, d / 11);
+    const QRectF arc = ring.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(withOpacity(kGold, 0.22), stroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(arc);
+    const double share = shownRing();
+    if (share > 0) {
+        p.setPen(QPen(kBrown, stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(arc, 90 * 16, -int(std::round(share * 360 * 16)));
+    }
+    p.setPen(kDarkText);
+    p.setFont(kitTextFont(std::max(16.0, d / 5.2), QFont::Black));
+    const QRectF top(ring.left(), ring.top(), ring.width(), ring.height() / 2 + 6);
+    p.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, percentOneDecimal(stats_.winRate));
+    p.setPen(kLabelBrown);
+    p.setFont(kitTextFont(std::max(11.0, d / 11), QFont::DemiBold));
+    p.drawText(QRectF(ring.left(), ring.center().y() + 8, ring.width(), ring.height() / 2 - 8),
+               Qt::AlignHCenter | Qt::AlignTop, pickText(QStringLiteral("Tỉ lệ thắng"), QStringLiteral("Win Rate")));
+
+    // The three rows.
+    const qreal left = ring.right() + 28;
+    const qreal width = r.right() - 22 - left;
+    const qreal rowH = (r.height() - 36) / 3;
+    const std::tuple<QString, QString, QColor> rows[] = {
+        {QStringLiteral("Thắng"), QStringLiteral("Win"), kWinTeal},
+        {QStringLiteral("Hòa"), QStringLiteral("Draw"), kBrown},
+        {QStringLiteral("Thua"), QStringLiteral("Loss"), kLossRed}};
+    for (int i = 0; i < 3; ++i) {
+        const auto& [vi, en, colour] = rows[i];
+        const qreal y = r.top() + 18 + i * rowH;
+        const QRectF textRow(left, y, width, rowH - 14);
+        p.setFont(kitTextFont(15, QFont::DemiBold));
+        p.setPen(kDarkText);
+        p.drawText(textRow, Qt::AlignLeft | Qt::AlignVCenter, pickText(vi, en));
+        p.setFont(kitTextFont(17, QFont::Black));
+        // Light row colours get a darker shade on cream.
+        p.setPen(i == 1 ? colour : colour.darker(135));
+        p.drawText(textRow, Qt::AlignRight | Qt::AlignVCenter, QString::number(shownCount(i)));
+        const QRectF bar(left, y + rowH - 12, width, 7);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(kGold, 0.5));
+        p.drawRoundedRect(bar, 3.5, 3.5);
+        const double part = shownBar(i);
+        if (part > 0) {
+            p.setBrush(colour);
+            p.drawRoundedRect(QRectF(bar.left(), bar.top(), std::max(7.0, bar.width() * part), bar.height()), 3.5, 3.5);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- tab
+
+AnalyticsOverview::AnalyticsOverview(ProviderContainer& container, int gameKindIndex, QWidget* parent)
+    : QWidget(parent), container_(container), index_(gameKindIndex == 0 ? 0 : 1) {
+    setObjectName(QStringLiteral("analyticsOverview"));
+    attachContainer(this, container_);
+    box_ = new QVBoxLayout(this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    watchKey();
+}
+
+UserAnalysisQuery AnalyticsOverview::key() const {
+    return {index_ == 0 ? GameType::xiangqi : GameType::xiangqi_hidden, AnalyticsRange::last30Days,
+            TimeControlType::rapid};
+}
+
+void AnalyticsOverview::setGameKindIndex(int index) {
+    index = index == 0 ? 0 : 1;
+    if (index == index_) return;
+    index_ = index;
+    watchKey();
+}
+
+void AnalyticsOverview::watchKey() {
+    // One listener at a time: the old key's results stop reaching this view.
+    watching_ = std::make_unique<QObject>();
+    const UserAnalysisQuery k = key();
+    showValue(container_.watch(userAnalysisProvider(k), watching_.get(),
+                          [this](const AsyncValue<UserAnalysis>& v) { showValue(v); }));
+}
+
+void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+        body_ = nullptr;
+    }
+    if (value.isLoading()) {
+        body_ = new QWidget(this);
+        body_->setObjectName(QStringLiteral("overviewLoading"));
+        body_->setMinimumHeight(200);
+        auto* b = new QVBoxLayout(body_);
+        b->addWidget(new StatsSpinner(kGold, 40, body_), 0, Qt::AlignCenter);
+    } else if (value.hasError()) {
+        qDebug().noquote() << QStringLiteral("🔍 [AnalyticsOverview] Load error: ") + value.error() + u'\n';
+        auto* label = statsLabel(pickText(QStringLiteral("Lỗi tải phân tích: "), QStringLiteral("Error loading analytics: ")),
+                                 16, QFont::DemiBold, kCream, this);
+        label->setObjectName(QStringLiteral("overviewError"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumHeight(200);
+        body_ = label;
+    } else {
+        const UserAnalysis& a = value.value();
+        const UserAnalysisStats& s = a.stats;
+        body_ = new QWidget(this);
+        body_->setObjectName(QStringLiteral("overviewData"));
+        auto* col = new QVBoxLayout(body_);
+        col->setContentsMargins(0, 0, 0, 48);
+        col->setSpacing(14);
+        col->addWidget(new ResultsRingCard(s, body_));
+        auto* figures = new QHBoxLayout;
+        figures->setSpacing(12);
+        figures->addWidget(figureCard(QString::number(s.totalGames), pickText(QStringLiteral("Tổng trận"), QStringLiteral("Total Games")),
+                                      QColor(0xFF9B8FFF), QStringLiteral("figureGames")), 1);
+        figures->addWidget(figureCard(percentOneDecimal(s.winRate), pickText(QStringLiteral("Tỉ lệ thắng"), QStringLiteral("Win Rate")),
+                                      QColor(0xFF5EEAD4), QStringLiteral("figureWinRate")), 1);
+        figures->addWidget(figureCard(percentOneDecimal(s.accuracy), pickText(QStringLiteral("Chính xác"), QStringLiteral("Accuracy")),
+                                      QColor(0xFF7DD3FC), QStringLiteral("figureAccuracy")), 1);
+        col->addLayout(figures);
+        col->addWidget(new FadeDivider(body_));
+        col->addWidget(new Section(new EloInfoCard(s, QColor(Qt::transparent), kDarkText, body_), body_));
+        if (index_ == 0) {
+            col->addWidget(new Section(new StatisticsOverviewCard(s, a.phases, false, kDarkText, body_), body_));
+            col->addSpacing(4);
+            col->addWidget(new Section(new MoveQualityPanel(s.moveAccuracy, s.mistakes, s.blunders, s.brilliantMoves,
+                                                            s.totalMoves, kDarkText, {}, body_),
+                                       body_));
+        }
+    }
+    box_->addWidget(body_);
+    body_->show();
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,185 @@
+#include "analysis/statistics/metrics_analysis_page.h"
+
+#include "analysis/statistics/statistics_cards.h"
+#include "analysis/statistics/statistics_widgets.h"
+#include "core/app_analytics.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/theme_controller.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/quick_settings_entry.h"
+#include "shell/router.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelvaro {
+
+namespace {
+
+QPushButton* roundButton(uint glyph, const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(kitIconGlyph(glyph), parent);
+    b->setObjectName(name);
+    b->setFont(kitIconFont(22));
+    b->setFixedSize(42, 42);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFlat(true);
+    return b;
+}
+
+}  // namespace
+
+MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("metricsAnalysisPage"));
+    attachContainer(this, container_);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("metricsHeader"));
+    auto* bar = new QHBoxLayout(header);
+    bar->setContentsMargins(8, 8, 12, 0);
+    bar->setSpacing(6);
+    back_ = roundButton(0xE092, QStringLiteral("metricsBack"), header);
+    connect(back_, &QPushButton::clicked, this, [this] { container_.read(routerProvider)->go(QStringLiteral("/")); });
+    bar->addWidget(back_);
+    title_ = new QLabel(header);
+    title_->setObjectName(QStringLiteral("metricsTitle"));
+    title_->setFont(kitTextFont(19, QFont::Bold));
+    title_->setTextFormat(Qt::PlainText);
+    bar->addWidget(title_, 1);
+    theme_ = roundButton(0xE37A, QStringLiteral("metricsTheme"), header);
+    connect(theme_, &QPushButton::clicked, this, [this] { container_.read(themeControllerProvider)->toggleBrightness(); });
+    bar->addWidget(theme_);
+    idle_ = roundButton(0xF237, QStringLiteral("metricsIdle"), header);
+    bar->addWidget(idle_);
+    settings_ = roundButton(0xE8B8, QStringLiteral("metricsSettings"), header);
+    connect(settings_, &QPushButton::clicked, this, [this] { openQuickSettings(this); });
+    bar->addWidget(settings_);
+    col->addWidget(header);
+
+    tabTrack_ = new QWidget(this);
+    tabTrack_->setObjectName(QStringLiteral("metricsTabs"));
+    auto* tabs = new QHBoxLayout(tabTrack_);
+    tabs->setContentsMargins(4, 4, 4, 4);
+    tabs->setSpacing(4);
+    for (int i = 0; i < 2; ++i) {
+        auto* t = new QPushButton(i == 0 ? QStringLiteral("Cờ vua") : QStringLiteral("Cờ tướng"), tabTrack_);
+        t->setObjectName(QStringLiteral("metricsTab%1").arg(i));
+        t->setCursor(Qt::PointingHandCursor);
+        t->setMinimumHeight(36);
+        connect(t, &QPushButton::clicked, this, [this, i] { setGameIndex(i); });
+        tabs->addWidget(t, 1);
+        tabs_ << t;
+    }
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(16, 0, 16, 0);
+    tabRow->addWidget(tabTrack_);
+    col->addLayout(tabRow);
+
+    contentHolder_ = new QWidget(this);
+    auto* holder = new QHBoxLayout(contentHolder_);
+    holder->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(contentHolder_, 1);
+
+    auto* themeController = container_.read(themeControllerProvider).get();
+    connect(themeController, &ThemeController::changed, this, [this] {
+        // The icon cross-fades to the new brightness.
+        auto* effect = new QGraphicsOpacityEffect(theme_);
+        theme_->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+        fade->setDuration(300);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QPropertyAnimation::finished, theme_, [b = theme_] { b->setGraphicsEffect(nullptr); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        restyle();
+        rebuild();
+    });
+    restyle();
+    rebuild();
+    // Once, after the first frame; a failing recorder changes nothing.
+    QPointer<MetricsAnalysisPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        try {
+            self->container_.read(analyticsProvider)->logViewSystemStats(QStringLiteral("general"));
+        } catch (...) {
+        }
+    });
+}
+
+QString MetricsAnalysisPage::title() const {
+    return QStringLiteral("Phân tích chỉ số - ") + (gameIndex_ == 0 ? QStringLiteral("Cờ vua") : QStringLiteral("Cờ tướng"));
+}
+
+QString MetricsAnalysisPage::contentKey() const {
+    return QString::number(gameIndex_) + u'_' + QString::number(timeControlIndex_) + u'_' + enumName(range_);
+}
+
+void MetricsAnalysisPage::setGameIndex(int index) {
+    index = index == 0 ? 0 : 1;
+    if (index == gameIndex_) return;
+    gameIndex_ = index;
+    restyle();
+    rebuild();
+}
+
+void MetricsAnalysisPage::rebuild() {
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new StatisticsContentView(container_, gameIndex_ == 0 ? GameType::chess : GameType::xiangqi,
+                                         timeControlForIndex(timeControlIndex_), range_, contentHolder_);
+    content_->setObjectName(contentKey());
+    contentHolder_->layout()->addWidget(content_);
+    content_->show();
+}
+
+void MetricsAnalysisPage::restyle() {
+    const AppColors colors = AppColors::of(this);
+    const QColor text = colors.textPrimary();
+    title_->setText(title());
+    title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(text.name()));
+    theme_->setText(kitIconGlyph(colors.isDark() ? 0xE1B0 : 0xE37A));
+    for (QPushButton* b : {back_, theme_, idle_, settings_})
+        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:21px;}"
+                                        "QPushButton:hover{background:%2;}")
+                             .arg(text.name(), withOpacity(text, 0.08).name(QColor::HexArgb)));
+    tabTrack_->setStyleSheet(QStringLiteral("#metricsTabs{background:%1;border-radius:22px;}")
+                                 .arg(colors.isDark() ? QStringLiteral("#1E293B") : QStringLiteral("#E2E8F0")));
+    const QColor accent = themeAccentColor(colors);
+    for (int i = 0; i < tabs_.size(); ++i)
+        tabs_[i]->setStyleSheet(
+            i == gameIndex_
+                ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:18px;font-weight:700;"
+                                 "font-size:15px;}")
+                      .arg(accent.name())
+                : QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:18px;"
+                                 "font-weight:600;font-size:15px;}")
+                      .arg(colors.textSecondary().name()));
+    update();
+}
+
+void MetricsAnalysisPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::of(this).isDark() ? QColor(0xFF0F172A) : QColor(0xFFF1F5F9));
+}
+
+void installStatisticsPages(AppRouter& router, ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    router.setBuilder(QStringLiteral("/analytics"),
+                      [c](const NavigationState&) -> QWidget* { return new MetricsAnalysisPage(*c); });
+}
+
+}  // namespace pelvaro

@@ -1,0 +1,659 @@
+#include "analysis/statistics/moves_by_quality_page.h"
+
+#include "analysis/statistics/statistics_services.h"
+#include "analysis/statistics/statistics_widgets.h"
+#include "board/xiangqi_board_v2.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "shared/move_list/move_quality.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/router.h"
+
+#include <QBoxLayout>
+#include <QDebug>
+#include <QFutureWatcher>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVariantAnimation>
+
+namespace pelvaro {
+
+namespace {
+
+const QColor kGreen(0xFF22C55E);
+const QColor kGrey(0xFF9E9E9E);
+
+bool vietnamese() { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == QLatin1String("vi"); }
+
+struct ResultLook {
+    QString text;
+    QColor colour;
+    uint icon;
+};
+
+ResultLook resultLook(const std::optional<QString>& result) {
+    if (result == QLatin1String("win")) return {pickText(QStringLiteral("Thắng"), QStringLiteral("Win")), kGreen, 0xE22C};
+    if (result == QLatin1String("loss")) return {pickText(QStringLiteral("Thua"), QStringLiteral("Loss")), QColor(0xFFEF4444), 0xE16A};
+    if (result == QLatin1String("draw")) return {pickText(QStringLiteral("Hòa"), QStringLiteral("Draw")), QColor(0xFFF59E0B), 0xF06A4};
+    return {QStringLiteral("---"), kGrey, 0xE30B};
+}
+
+QString rgba(const QColor& c) { return c.name(QColor::HexArgb); }
+
+// A rounded card in the theme's card colour, with an optional border.
+class PageCard : public QWidget {
+public:
+    explicit PageCard(QWidget* parent) : QWidget(parent) {}
+    void setBorder(QColor c) {
+        border_ = c;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppColors colors = AppColors::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, colors.isDark() ? 70 : 22));
+        p.drawRoundedRect(r.translated(0, 2), 16, 16);
+        p.setBrush(colors.cardBackground());
+        p.setPen(border_.isValid() ? QPen(border_, 1.2) : QPen(withOpacity(colors.border(), 0.8), 1));
+        p.drawRoundedRect(r, 16, 16);
+    }
+
+private:
+    QColor border_;
+};
+
+template <class T>
+void onFinished(QObject* context, QFuture<T> future, std::function<void(QFuture<T>)> then) {
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, then] {
+        then(watcher->future());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(future);
+}
+
+std::optional<std::pair<BoardSquare, BoardSquare>> squaresOf(const QString& move) {
+    if (move.size() < 4) return std::nullopt;
+    try {
+        return std::make_pair(parseAlgebraicSquare(move.mid(0, 2).toStdString()),
+                              parseAlgebraicSquare(move.mid(2, 2).toStdString()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString quality, QWidget* parent)
+    : QWidget(parent), container_(container), quality_(std::move(quality)) {
+    setObjectName(QStringLiteral("movesByQualityPage"));
+    attachContainer(this, container_);
+    const AppColors colors = AppColors::of(this);
+    const QColor qc = moveQualityColor(quality_).value_or(kGrey);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Header: back, the quality's icon and title, the total once loaded.
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("mbqHeader"));
+    auto* bar = new QHBoxLayout(header_);
+    bar->setContentsMargins(8, 8, 16, 8);
+    bar->setSpacing(8);
+    auto* back = new QPushButton(kitIconGlyph(0xE092), header_);
+    back->setObjectName(QStringLiteral("mbqBack"));
+    back->setFont(kitIconFont(22));
+    back->setFixedSize(44, 44);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setFlat(true);
+    back->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:22px;}"
+                                       "QPushButton:hover{background:%2;}")
+                            .arg(colors.textPrimary().name(), rgba(withOpacity(colors.textPrimary(), 0.08))));
+    connect(back, &QPushButton::clicked, this, [this] {
+        emit closed();
+        auto router = container_.read(routerProvider);
+        if (router->canPop()) router->pop();
+    });
+    bar->addWidget(back);
+    titleIcon_ = statsIcon(moveQualityIcon(quality_), 24, qc, header_);
+    bar->addWidget(titleIcon_);
+    title_ = statsLabel(QString(), 19, QFont::Bold, colors.textPrimary(), header_);
+    title_->setObjectName(QStringLiteral("mbqTitle"));
+    bar->addWidget(title_);
+    badge_ = statsLabel(QString(), 13, QFont::Bold, qc, header_);
+    badge_->setObjectName(QStringLiteral("mbqTotal"));
+    badge_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:2px 10px;}")
+                              .arg(qc.name(), rgba(withOpacity(qc, 0.15))));
+    badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    badge_->hide();
+    bar->addWidget(badge_, 0, Qt::AlignVCenter);
+    bar->addStretch(1);
+    col->addWidget(header_);
+
+    states_ = new QStackedWidget(this);
+    col->addWidget(states_, 1);
+
+    loadingView_ = new QWidget(states_);
+    auto* lv = new QVBoxLayout(loadingView_);
+    lv->addWidget(new StatsSpinner(qc, 42, loadingView_), 0, Qt::AlignCenter);
+    states_->addWidget(loadingView_);
+
+    errorView_ = new QWidget(states_);
+    errorView_->setObjectName(QStringLiteral("mbqError"));
+    auto* ev = new QVBoxLayout(errorView_);
+    ev->setSpacing(12);
+    ev->addStretch(1);
+    ev->addWidget(statsIcon(0xF02BD, 56, QColor(0xFFEF4444), errorView_), 0, Qt::AlignHCenter);
+    auto* errTitle = statsLabel(pickText(QStringLiteral("Đã xảy ra lỗi"), QStringLiteral("An error occurred")), 19,
+                                QFont::Bold, colors.textPrimary(), errorView_);
+    errTitle->setObjectName(QStringLiteral("mbqErrorTitle"));
+    ev->addWidget(errTitle, 0, Qt::AlignHCenter);
+    auto* errLine = statsLabel(QStringLiteral("Không thể tải dữ liệu. Vui lòng kiểm tra kết nối và thử lại."), 14,
+                               QFont::Normal, colors.textSecondary(), errorView_);
+    errLine->setWordWrap(true);
+    errLine->setAlignment(Qt::AlignCenter);
+    ev->addWidget(errLine);
+    retry_ = new QPushButton(errorView_);
+    retry_->setObjectName(QStringLiteral("mbqRetry"));
+    retry_->setCursor(Qt::PointingHandCursor);
+    retry_->setText(kitIconGlyph(0xE514) + QStringLiteral("  ") + pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
+    retry_->setFont(kitTextFont(15, QFont::DemiBold));
+    retry_->setMinimumHeight(42);
+    retry_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:18px;"
+                                         "padding:9px 22px;font-family:'%2','%3';}")
+                              .arg(themeAccentColor(colors).name(), kitTextFont(15).family(), kitIconFont(15).family()));
+    connect(retry_, &QPushButton::clicked, this, &MovesByQualityPage::loadInitial);
+    ev->addWidget(retry_, 0, Qt::AlignHCenter);
+    ev->addStretch(1);
+    states_->addWidget(errorView_);
+
+    emptyView_ = new QWidget(states_);
+    emptyView_->setObjectName(QStringLiteral("mbqEmpty"));
+    auto* mv = new QVBoxLayout(emptyView_);
+    mv->setSpacing(10);
+    mv->addStretch(1);
+    mv->addWidget(statsIcon(0xE15A, 72, kGreen, emptyView_), 0, Qt::AlignHCenter);
+    const QualityTexts texts = qualityTexts(quality_, vietnamese());
+    auto* emptyTitle = statsLabel(texts.emptyTitle, 19, QFont::Bold, colors.textPrimary(), emptyView_);
+    emptyTitle->setObjectName(QStringLiteral("mbqEmptyTitle"));
+    mv->addWidget(emptyTitle, 0, Qt::AlignHCenter);
+    auto* emptyLine = statsLabel(pickText(QStringLiteral("Không tìm thấy nước đi nào thuộc loại này"),
+                                          QStringLiteral("No moves of this type found")),
+                                 14, QFont::Normal, colors.textSecondary(), emptyView_);
+    emptyLine->setAlignment(Qt::AlignCenter);
+    emptyLine->setWordWrap(true);
+    mv->addWidget(emptyLine);
+    mv->addStretch(1);
+    states_->addWidget(emptyView_);
+
+    buildContent();
+    fade_ = new QVariantAnimation(this);
+    fade_->setStartValue(0.0);
+    fade_->setEndValue(1.0);
+    fade_->setEasingCurve(easeInOutCurve());
+    fade_->setDuration(std::max(0, statisticsTimingOf(this).fadeMs));
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        for (auto* e : std::as_const(fadeEffects_)) e->setOpacity(v.toDouble());
+    });
+    connect(fade_, &QVariantAnimation::finished, this, [this] {
+        // No effect once shown: the board paints straight to the window again.
+        for (auto* e : std::as_const(fadeEffects_)) e->setEnabled(false);
+    });
+    retranslate();
+    refresh();
+    loadInitial();
+}
+
+MovesByQualityPage::~MovesByQualityPage() { *alive_ = false; }
+
+void MovesByQualityPage::buildContent() {
+    const AppColors colors = AppColors::of(this);
+    const QColor qc = moveQualityColor(quality_).value_or(kGrey);
+    contentView_ = new QScrollArea(states_);
+    contentView_->setObjectName(QStringLiteral("mbqContent"));
+    contentView_->setWidgetResizable(true);
+    contentView_->setFrameShape(QFrame::NoFrame);
+    contentView_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    contentView_->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(contentView_);
+    auto* inner = new QWidget(contentView_);
+    inner->setAutoFillBackground(false);
+    contentLayout_ = new QBoxLayout(QBoxLayout::TopToBottom, inner);
+    contentLayout_->setContentsMargins(16, 8, 16, 16);
+    contentLayout_->setSpacing(16);
+
+    boardHolder_ = new QWidget(inner);
+    boardHolder_->setObjectName(QStringLiteral("mbqBoardHolder"));
+    XiangqiBoardV2::Params params;
+    params.boardState = &preview_;
+    params.interactive = false;
+    params.showPiecePalette = false;
+    params.moveAnimationMs = 200;
+    params.lastMoveQuality = moveQualityBadge(quality_);
+    board_ = new XiangqiBoardV2(params, boardHolder_);
+    board_->setObjectName(QStringLiteral("mbqBoard"));
+    refusedLabel_ = statsLabel(pickText(QStringLiteral("Không thể hiển thị thế cờ này"),
+                                        QStringLiteral("This position cannot be shown")),
+                               16, QFont::DemiBold, colors.textSecondary(), boardHolder_);
+    refusedLabel_->setObjectName(QStringLiteral("mbqRefused"));
+    refusedLabel_->setAlignment(Qt::AlignCenter);
+    refusedLabel_->setWordWrap(true);
+    refusedLabel_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px dashed %3;border-radius:16px;}")
+                                     .arg(colors.textSecondary().name(), rgba(withOpacity(colors.cardBackground(), 0.9)),
+                                          colors.border().name()));
+    refusedLabel_->hide();
+    contentLayout_->addWidget(boardHolder_, 1);
+
+    side_ = new QWidget(inner);
+    auto* sideCol = new QVBoxLayout(side_);
+    sideCol->setContentsMargins(0, 0, 0, 0);
+    sideCol->setSpacing(14);
+
+    // Game card.
+    auto* game = new PageCard(side_);
+    gameCard_ = game;
+    game->setObjectName(QStringLiteral("mbqGameCard"));
+    auto* gr = new QHBoxLayout(game);
+    gr->setContentsMargins(16, 12, 14, 14);
+    gr->setSpacing(10);
+    auto* gl = new QVBoxLayout;
+    gl->setSpacing(6);
+    auto* oppRow = new QHBoxLayout;
+    oppRow->setSpacing(6);
+    oppRow->addWidget(statsIcon(0xE497, 18, colors.textSecondary(), game));
+    auto* opponent = statsLabel(QString(), 15, QFont::DemiBold, colors.textPrimary(), game);
+    opponent->setObjectName(QStringLiteral("mbqOpponent"));
+    opponent->setMinimumWidth(40);
+    opponent->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    oppRow->addWidget(opponent, 1);
+    gl->addLayout(oppRow);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(6);
+    dateRow->addWidget(statsIcon(0xE03A, 15, colors.textSecondary(), game));
+    auto* date = statsLabel(QString(), 13, QFont::Normal, colors.textSecondary(), game);
+    date->setObjectName(QStringLiteral("mbqDate"));
+    dateRow->addWidget(date);
+    auto* phaseIcon = statsIcon(0xE661, 15, colors.textSecondary(), game);
+    phaseIcon->setObjectName(QStringLiteral("mbqPhaseIcon"));
+    dateRow->addSpacing(6);
+    dateRow->addWidget(phaseIcon);
+    auto* phase = statsLabel(QString(), 13, QFont::Normal, colors.textSecondary(), game);
+    phase->setObjectName(QStringLiteral("mbqPhase"));
+    dateRow->addWidget(phase);
+    dateRow->addStretch(1);
+    gl->addLayout(dateRow);
+    gr->addLayout(gl, 1);
+    auto* result = new QLabel(game);
+    result->setObjectName(QStringLiteral("mbqResult"));
+    result->setTextFormat(Qt::RichText);
+    gr->addWidget(result, 0, Qt::AlignVCenter);
+    sideCol->addWidget(game);
+
+    // Move card.
+    auto* move = new PageCard(side_);
+    moveCard_ = move;
+    move->setObjectName(QStringLiteral("mbqMoveCard"));
+    move->setBorder(withOpacity(qc, 0.3));
+    auto* mc = new QVBoxLayout(move);
+    mc->setContentsMargins(16, 14, 14, 12);
+    mc->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto* circle = statsIcon(moveQualityIcon(quality_), 22, qc, move);
+    circle->setFixedSize(44, 44);
+    circle->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:22px;}")
+                              .arg(qc.name(), rgba(withOpacity(qc, 0.12))));
+    top->addWidget(circle);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* ply = statsLabel(QString(), 15, QFont::DemiBold, colors.textPrimary(), move);
+    ply->setObjectName(QStringLiteral("mbqPly"));
+    texts->addWidget(ply);
+    auto* played = new QLabel(move);
+    played->setObjectName(QStringLiteral("mbqPlayed"));
+    played->setTextFormat(Qt::RichText);
+    played->setStyleSheet(QStringLiteral("background:transparent;"));
+    texts->addWidget(played);
+    top->addLayout(texts, 1);
+    auto* cp = statsLabel(QString(), 13, QFont::Bold, QColor(0xFFEF4444), move);
+    cp->setObjectName(QStringLiteral("mbqCp"));
+    cp->setStyleSheet(QStringLiteral("QLabel{color:#EF4444;background:%1;border-radius:10px;padding:3px 10px;}")
+                          .arg(rgba(withOpacity(QColor(0xFFEF4444), 0.12))));
+    top->addWidget(cp, 0, Qt::AlignVCenter);
+    mc->addLayout(top);
+    auto* rule = new QWidget(move);
+    rule->setObjectName(QStringLiteral("mbqBestRule"));
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background:%1;").arg(rgba(withOpacity(colors.border(), 0.8))));
+    mc->addWidget(rule);
+    bestRow_ = new QPushButton(move);
+    bestRow_->setObjectName(QStringLiteral("mbqBestRow"));
+    bestRow_->setCursor(Qt::PointingHandCursor);
+    bestRow_->setFlat(true);
+    bestRow_->setMinimumHeight(50);
+    bestRow_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:10px;}"
+                                           "QPushButton:hover{background:%1;}")
+                                .arg(rgba(withOpacity(kGreen, 0.08))));
+    auto* br = new QHBoxLayout(bestRow_);
+    br->setContentsMargins(2, 4, 4, 4);
+    br->setSpacing(10);
+    auto* bestIcon = statsIcon(0xE37C, 22, kGreen, bestRow_);
+    bestIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    br->addWidget(bestIcon);
+    auto* bt = new QVBoxLayout;
+    bt->setSpacing(1);
+    auto* bestTitle = statsLabel(pickText(QStringLiteral("Nước tốt nhất"), QStringLiteral("Best move")), 13,
+                                 QFont::Normal, colors.textSecondary(), bestRow_);
+    bestTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bt->addWidget(bestTitle);
+    auto* bestText = statsLabel(QString(), 16, QFont::Bold, kGreen, bestRow_);
+    bestText->setObjectName(QStringLiteral("mbqBestText"));
+    bestText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bt->addWidget(bestText);
+    br->addLayout(bt, 1);
+    auto* state = statsIcon(0xF4A0, 24, kGrey, bestRow_);
+    state->setObjectName(QStringLiteral("mbqBestState"));
+    state->setAttribute(Qt::WA_TransparentForMouseEvents);
+    br->addWidget(state);
+    connect(bestRow_, &QPushButton::clicked, this, &MovesByQualityPage::toggleBestMoveArrow);
+    mc->addWidget(bestRow_);
+    sideCol->addWidget(move);
+
+    // Navigation.
+    auto* nav = new QHBoxLayout;
+    nav->setSpacing(10);
+    auto navButton = [&](const QString& name) {
+        auto* b = new QPushButton(side_);
+        b->setObjectName(name);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(44);
+        b->setMinimumWidth(104);
+        return b;
+    };
+    prev_ = navButton(QStringLiteral("mbqPrev"));
+    next_ = navButton(QStringLiteral("mbqNext"));
+    connect(prev_, &QPushButton::clicked, this, &MovesByQualityPage::goPrev);
+    connect(next_, &QPushButton::clicked, this, &MovesByQualityPage::goNext);
+    nav->addWidget(prev_);
+    auto* mid = new QVBoxLayout;
+    mid->setSpacing(0);
+    counter_ = statsLabel(QString(), 18, QFont::Bold, colors.textPrimary(), side_);
+    counter_->setObjectName(QStringLiteral("mbqCounter"));
+    counter_->setAlignment(Qt::AlignCenter);
+    mid->addWidget(counter_);
+    noun_ = statsLabel(QString(), 12, QFont::Normal, colors.textSecondary(), side_);
+    noun_->setAlignment(Qt::AlignCenter);
+    mid->addWidget(noun_);
+    nav->addLayout(mid, 1);
+    nav->addWidget(next_);
+    sideCol->addLayout(nav);
+
+    loadMoreRow_ = new QWidget(side_);
+    loadMoreRow_->setObjectName(QStringLiteral("mbqLoadMore"));
+    auto* lm = new QHBoxLayout(loadMoreRow_);
+    lm->setContentsMargins(0, 0, 0, 0);
+    lm->addStretch(1);
+    lm->addWidget(new StatsSpinner(qc, 18, loadMoreRow_));
+    lm->addWidget(statsLabel(pickText(QStringLiteral("Tải thêm"), QStringLiteral("Load more")), 13, QFont::Normal,
+                             colors.textSecondary(), loadMoreRow_));
+    lm->addStretch(1);
+    loadMoreRow_->hide();
+    sideCol->addWidget(loadMoreRow_);
+    sideCol->addSpacing(48);
+    sideCol->addStretch(1);
+    contentLayout_->addWidget(side_, 1);
+
+    for (QWidget* w : {boardHolder_, gameCard_, moveCard_}) {
+        auto* effect = new QGraphicsOpacityEffect(w);
+        effect->setOpacity(1.0);
+        effect->setEnabled(false);
+        w->setGraphicsEffect(effect);
+        fadeEffects_ << effect;
+    }
+    contentView_->setWidget(inner);
+    states_->addWidget(contentView_);
+}
+
+void MovesByQualityPage::retranslate() {
+    title_->setText(qualityTexts(quality_, vietnamese()).title);
+    noun_->setText(qualityTexts(quality_, vietnamese()).noun);
+    prev_->setText(kitIconGlyph(0xE15E) + QStringLiteral(" ") + pickText(QStringLiteral("Trước"), QStringLiteral("Prev")));
+    next_->setText(pickText(QStringLiteral("Tiếp"), QStringLiteral("Next")) + QStringLiteral(" ") + kitIconGlyph(0xE15F));
+}
+
+QString MovesByQualityPage::counterText() const {
+    const qint64 n = hasMore_ ? total_ : moves_.size();
+    return QString::number(index_ + 1) + QStringLiteral(" / ") + QString::number(n);
+}
+
+void MovesByQualityPage::loadInitial() {
+    loading_ = true;
+    error_.reset();
+    refresh();
+    auto alive = alive_;
+    onFinished<MovesByQualityResult>(
+        this, container_.read(movesByQualityServiceProvider)->fetchMoves(quality_, 0),
+        [this, alive](QFuture<MovesByQualityResult> f) {
+            if (!*alive) return;
+            try {
+                MovesByQualityResult r = f.result();
+                moves_ = std::move(r.moves);
+                total_ = r.total;
+                hasMore_ = r.hasMore;
+                nextOffset_ = MovesByQualityService::kPageSize;
+                loading_ = false;
+                index_ = 0;
+                if (!moves_.isEmpty()) {
+                    showSelectedMove();
+                    // A first position the rules refuse counts as a failed load.
+                    if (refused_) error_ = QString();
+                }
+            } catch (const std::exception& e) {
+                qDebug().noquote() << QStringLiteral("[MovesByQuality] load error: ") + QString::fromUtf8(e.what());
+                loading_ = false;
+                error_ = QString();
+            }
+            refresh();
+        });
+}
+
+void MovesByQualityPage::loadMore() {
+    if (loadingMore_ || !hasMore_) return;
+    loadingMore_ = true;
+    refresh();
+    auto alive = alive_;
+    onFinished<MovesByQualityResult>(
+        this, container_.read(movesByQualityServiceProvider)->fetchMoves(quality_, nextOffset_),
+        [this, alive](QFuture<MovesByQualityResult> f) {
+            if (!*alive) return;
+            try {
+                MovesByQualityResult r = f.result();
+                moves_.append(r.moves);
+                hasMore_ = r.hasMore;
+                nextOffset_ += MovesByQualityService::kPageSize;
+            } catch (const std::exception& e) {
+                // Silent: the next step near the end asks for the same page again.
+                qDebug().noquote() << QStringLiteral("[MovesByQuality] load more error: ") + QString::fromUtf8(e.what());
+            }
+            loadingMore_ = false;
+            refresh();
+        });
+}
+
+void MovesByQualityPage::showSelectedMove() {
+    if (moves_.isEmpty() || index_ < 0 || index_ >= moves_.size()) return;
+    const QualityMoveEntry& m = moves_[index_];
+    bestShown_ = false;
+    refused_ = false;
+    try {
+        preview_.loadFromFen(m.fenBefore);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("[MovesByQuality] position refused: ") + QString::fromUtf8(e.what());
+        refused_ = true;
+    }
+    preview_.clearArrows();
+    if (!refused_) {
+        if (const auto sq = squaresOf(m.moveUci)) preview_.setHighlight(sq->first, sq->second);
+        else preview_.clearHighlight();
+    }
+    auto params = board_->params();
+    params.flipped = m.playerColor == QLatin1String("black");
+    board_->setParams(params);
+    const int ms = statisticsTimingOf(this).fadeMs;
+    if (ms > 0) {
+        for (auto* e : std::as_const(fadeEffects_)) {
+            e->setOpacity(0);
+            e->setEnabled(true);
+        }
+        fade_->stop();
+        fade_->setDuration(ms);
+        fade_->start();
+    }
+    refresh();
+    if (hasMore_ && index_ >= moves_.size() - 10) loadMore();
+}
+
+void MovesByQualityPage::goPrev() {
+    if (loading_ || index_ <= 0) return;
+    --index_;
+    showSelectedMove();
+}
+
+void MovesByQualityPage::goNext() {
+    if (loading_ || index_ >= moves_.size() - 1) return;
+    ++index_;
+    showSelectedMove();
+}
+
+void MovesByQualityPage::toggleBestMoveArrow() {
+    if (moves_.isEmpty() || index_ < 0 || index_ >= moves_.size()) return;
+    bestShown_ = !bestShown_;
+    const auto& best = moves_[index_].bestMove;
+    if (!bestShown_ || !best || best->size() < 4) {
+        preview_.clearArrows();
+    } else if (const auto sq = squaresOf(*best)) {
+        preview_.setArrows({BoardArrow{sq->first, sq->second, kBestMoveArrow}});
+    }
+    board_->rebuild();
+    refreshCards();
+}
+
+void MovesByQualityPage::refresh() {
+    const bool content = !loading_ && !error_ && !moves_.isEmpty();
+    QWidget* shown = loading_ ? loadingView_ : error_ ? errorView_ : moves_.isEmpty() ? emptyView_ : contentView_;
+    if (states_->currentWidget() != shown) states_->setCurrentWidget(shown);
+    badge_->setVisible(content);
+    badge_->setText(QString::number(total_));
+    if (!content) return;
+    counter_->setText(counterText());
+    const AppColors colors = AppColors::of(this);
+    auto navStyle = [&](QPushButton* b, bool on) {
+        b->setEnabled(on);
+        const QColor fg = withOpacity(colors.textPrimary(), on ? 1.0 : 0.4);
+        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:22px;"
+                                        "padding:0 16px;font-size:15px;font-weight:600;font-family:'%3','%4';}")
+                             .arg(rgba(fg), on ? rgba(withOpacity(themeAccentColor(colors), 0.14)) : QStringLiteral("transparent"),
+                                  kitTextFont(15).family(), kitIconFont(15).family()));
+    };
+    navStyle(prev_, index_ > 0);
+    navStyle(next_, index_ < moves_.size() - 1);
+    loadMoreRow_->setVisible(loadingMore_);
+    refusedLabel_->setVisible(refused_);
+    board_->setVisible(!refused_);
+    refreshCards();
+    layoutBoard();
+}
+
+void MovesByQualityPage::refreshCards() {
+    if (moves_.isEmpty() || index_ < 0 || index_ >= moves_.size()) return;
+    const QualityMoveEntry& m = moves_[index_];
+    const bool vi = vietnamese();
+    const QColor qc = moveQualityColor(quality_).value_or(kGrey);
+    auto* opponent = gameCard_->findChild<QLabel*>(QStringLiteral("mbqOpponent"));
+    const QString name = QStringLiteral("vs ") + m.opponentName.value_or(QStringLiteral("Unknown"));
+    opponent->setText(opponent->fontMetrics().elidedText(name, Qt::ElideRight, std::max(40, opponent->width())));
+    opponent->setToolTip(name);
+    gameCard_->findChild<QLabel*>(QStringLiteral("mbqDate"))
+        ->setText(m.gameStartTime ? m.gameStartTime->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("---"));
+    gameCard_->findChild<QLabel*>(QStringLiteral("mbqPhaseIcon"))->setVisible(m.phase.has_value());
+    auto* phase = gameCard_->findChild<QLabel*>(QStringLiteral("mbqPhase"));
+    phase->setVisible(m.phase.has_value());
+    phase->setText(m.phase ? phaseLabel(*m.phase, vi) : QString());
+    const ResultLook r = resultLook(m.gameResult);
+    auto* result = gameCard_->findChild<QLabel*>(QStringLiteral("mbqResult"));
+    result->setText(QStringLiteral("<span style=\"font-family:'%1';font-size:15px\">%2</span>&nbsp;<b>%3</b>")
+                        .arg(kitIconFont(15).family(), kitIconGlyph(r.icon), r.text.toHtmlEscaped()));
+    result->setProperty("resultText", r.text);
+    result->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:12px;padding:4px 12px;font-size:14px;}")
+                              .arg(r.colour.name(), rgba(withOpacity(r.colour, 0.15))));
+
+    moveCard_->findChild<QLabel*>(QStringLiteral("mbqPly"))
+        ->setText(pickText(QStringLiteral("Nước "), QStringLiteral("Move ")) + QString::number(m.ply));
+    auto* played = moveCard_->findChild<QLabel*>(QStringLiteral("mbqPlayed"));
+    const AppColors colors = AppColors::of(this);
+    played->setText(QStringLiteral("<span style='color:%1;font-size:13px'>%2</span><b style='color:%3;font-size:15px'>%4</b>")
+                        .arg(colors.textSecondary().name(), pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")),
+                             qc.name(), moveDisplayText(m.moveUci).toHtmlEscaped()));
+    played->setProperty("plainText", pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")) + moveDisplayText(m.moveUci));
+    auto* cp = moveCard_->findChild<QLabel*>(QStringLiteral("mbqCp"));
+    cp->setVisible(m.scoreDiffCp.has_value());
+    cp->setText(m.scoreDiffCp ? scoreDiffText(*m.scoreDiffCp) : QString());
+    const bool best = m.bestMove && !m.bestMove->isEmpty();
+    moveCard_->findChild<QWidget*>(QStringLiteral("mbqBestRule"))->setVisible(best);
+    bestRow_->setVisible(best);
+    bestRow_->findChild<QLabel*>(QStringLiteral("mbqBestText"))->setText(best ? moveDisplayText(*m.bestMove) : QString());
+    auto* state = bestRow_->findChild<QLabel*>(QStringLiteral("mbqBestState"));
+    state->setText(kitIconGlyph(bestShown_ ? 0xE6BD : 0xF4A0));
+    setLabelColour(state, bestShown_ ? kGreen : kGrey);
+    state->setProperty("shown", bestShown_);
+}
+
+void MovesByQualityPage::layoutBoard() {
+    if (!contentView_ || !boardHolder_) return;
+    const QSize area = contentView_->viewport()->size();
+    const bool wide = area.width() >= 860 && area.width() > area.height();
+    contentLayout_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const int margins = 32;
+    int boardW;
+    if (wide) {
+        // Beside the cards: the board fills the height.
+        const int byHeight = int((area.height() - 24) * 47.0 / 52.0);
+        boardW = std::min(byHeight, (area.width() - margins) * 55 / 100);
+        side_->setMaximumWidth(std::max(360, area.width() - margins - boardW - 24));
+    } else {
+        boardW = int((area.width() - margins) * 0.9);
+        boardW = std::min(boardW, 620);
+        side_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    boardW = std::max(200, boardW);
+    const int boardH = int(boardW * 52.0 / 47.0);
+    boardHolder_->setFixedSize(wide ? boardW : area.width() - margins, boardH);
+    const int x = (boardHolder_->width() - boardW) / 2;
+    board_->setGeometry(x, 0, boardW, boardH);
+    refusedLabel_->setGeometry(x, 0, boardW, boardH);
+}
+
+void MovesByQualityPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutBoard();
+    if (!moves_.isEmpty()) refreshCards();
+}
+
+void MovesByQualityPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::of(this).background());
+}
+
+}  // namespace pelvaro
+
+#include "moc_moves_by_quality_page.cpp"

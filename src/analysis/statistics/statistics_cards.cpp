@@ -1,0 +1,646 @@
+#include "analysis/statistics/statistics_cards.h"
+
+#include "analysis/statistics/moves_by_quality_page.h"
+#include "analysis/statistics/statistics_services.h"
+#include "analysis/statistics/statistics_widgets.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "shared/move_list/move_quality.h"
+#include "shared/widgets/small_painters.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/router.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplineSeries>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pelvaro {
+
+namespace {
+
+const QColor kWin(0xFF10B981);
+const QColor kDraw(0xFFF59E0B);
+const QColor kLoss(0xFFEF4444);
+const QColor kAccuracyBlue(0xFF1E88E5);
+const QColor kOpening(0xFFFFA726);
+const QColor kMiddlegame(0xFF42A5F5);
+const QColor kEndgame(0xFF66BB6A);
+
+bool vietnamese() { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == QLatin1String("vi"); }
+
+QColor accentOf(const AppColors& c) { return themeAccentColor(c); }
+
+QWidget* divider(const QColor& colour, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:%1;").arg(colour.name(QColor::HexArgb)));
+    return line;
+}
+
+// A rounded inner block of the rating card.
+class InnerBlock : public QWidget {
+public:
+    InnerBlock(QColor fill, QWidget* parent) : QWidget(parent), fill_(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -3);
+        p.setPen(Qt::NoPen);
+        if (fill_.alpha() > 0) {
+            p.setBrush(QColor(0, 0, 0, 18));
+            p.drawRoundedRect(r.translated(0, 2), 14, 14);
+        }
+        p.setBrush(fill_);
+        p.drawRoundedRect(r, 14, 14);
+    }
+
+private:
+    QColor fill_;
+};
+
+QWidget* eloStatTile(uint icon, const QString& label, const QString& value, const QColor& valueColour,
+                     const QColor& labelColour, QWidget* parent) {
+    auto* tile = new QWidget(parent);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(statsIcon(icon, 18, labelColour, tile), 0, Qt::AlignTop);
+    auto* text = new QLabel(tile);
+    text->setTextFormat(Qt::RichText);
+    text->setWordWrap(true);
+    text->setFont(kitTextFont(14));
+    text->setText(QStringLiteral("<span style='color:%1'>%2: </span><b style='color:%3'>%4</b>")
+                      .arg(labelColour.name(QColor::HexArgb), label.toHtmlEscaped(),
+                           valueColour.name(QColor::HexArgb), value.toHtmlEscaped()));
+    text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 4);
+    text->setStyleSheet(QStringLiteral("background:transparent;"));
+    row->addWidget(text, 1);
+    return tile;
+}
+
+// Labels of a category axis must differ: equal dates get invisible marks.
+QString uniqueLabel(QString label, QSet<QString>& used) {
+    while (used.contains(label)) label += QChar(0x200B);
+    used.insert(label);
+    return label;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- chart
+
+RatingChart::RatingChart(QWidget* parent) : QChartView(parent) {
+    setObjectName(QStringLiteral("ratingChart"));
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 4, 6, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    // Changes animate; the first points are simply drawn.
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setAnimationDuration(std::max(1, statisticsTimingOf(parent).chartMs));
+    line_ = new QSplineSeries;
+    upper_ = new QLineSeries;
+    lower_ = new QLineSeries;
+    area_ = new QAreaSeries(upper_, lower_);
+    chart->addSeries(area_);
+    chart->addSeries(line_);
+    axisX_ = new QCategoryAxis;
+    axisY_ = new QCategoryAxis;
+    axisX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axisY_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    chart->addAxis(axisX_, Qt::AlignBottom);
+    chart->addAxis(axisY_, Qt::AlignLeft);
+    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(area_), static_cast<QAbstractSeries*>(line_)}) {
+        s->attachAxis(axisX_);
+        s->attachAxis(axisY_);
+    }
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("background:transparent;"));
+    // A hover frame repaints only the marker: the curve and the axes come from the cache.
+    setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+    setMouseTracking(true);
+    setMinimumHeight(180);
+    setPoints({});
+}
+
+void RatingChart::restyle() {
+    const AppColors colors = AppColors::of(this);
+    const QColor accent = accentOf(colors);
+    QPen pen(accent, 3);
+    pen.setCapStyle(Qt::RoundCap);
+    line_->setPen(pen);
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, withOpacity(accent, 0.25));
+    g.setColorAt(1, withOpacity(accent, 0.0));
+    area_->setBrush(g);
+    area_->setPen(Qt::NoPen);
+    QPen grid(withOpacity(colors.border().isValid() ? colors.textHint() : Qt::gray, 0.25), 1);
+    grid.setDashPattern({4, 4});
+    axisY_->setGridLinePen(grid);
+    axisY_->setGridLineVisible(true);
+    axisX_->setGridLineVisible(false);
+    axisX_->setLineVisible(false);
+    axisY_->setLineVisible(false);
+    axisX_->setMinorGridLineVisible(false);
+    axisY_->setMinorGridLineVisible(false);
+    const QFont small = kitTextFont(11);
+    for (QCategoryAxis* a : {axisX_, axisY_}) {
+        a->setLabelsFont(small);
+        a->setLabelsColor(colors.textSecondary());
+    }
+}
+
+void RatingChart::setPoints(const QList<RatingPoint>& points) {
+    points_ = points;
+    axes_ = ratingAxes(points);
+    hover_.reset();
+    cached_ = false;
+    restyle();
+    QList<QPointF> base;
+    base.reserve(axes_.points.size());
+    for (const QPointF& p : axes_.points) base.append(QPointF(p.x(), axes_.minY));
+    if (!points_.isEmpty() && line_->count() > 0 && statisticsTimingOf(this).chartMs > 0)
+        chart()->setAnimationOptions(QChart::SeriesAnimations);
+    line_->replace(axes_.points);
+    upper_->replace(axes_.points);
+    lower_->replace(base);
+    for (const QString& l : axisY_->categoriesLabels()) axisY_->remove(l);
+    for (const QString& l : axisX_->categoriesLabels()) axisX_->remove(l);
+    axisY_->setRange(axes_.minY, axes_.maxY);
+    axisX_->setRange(axes_.minX, axes_.maxX);
+    axisY_->setStartValue(axes_.minY);
+    axisX_->setStartValue(axes_.minX);
+    QSet<QString> used;
+    // The rule may label the top edge a few points above the last step: the
+    // two would overlap, so a label closer than half a step to the one below is left out.
+    std::optional<double> below;
+    for (double v : leftAxisValues(axes_)) {
+        const auto label = leftAxisLabel(axes_, v);
+        if (!label || (below && v - *below < axes_.step / 2)) continue;
+        axisY_->append(uniqueLabel(*label, used), v);
+        below = v;
+    }
+    // About six dates along the bottom, each at a point.
+    const qsizetype n = points_.size();
+    const int every = n > 0 ? int(std::max<qsizetype>(1, (n + 5) / 6)) : 1;
+    used.clear();
+    for (qsizetype i = 0; i < n; i += every)
+        if (const auto label = bottomAxisLabel(points_, double(i))) axisX_->append(uniqueLabel(*label, used), double(i));
+    viewport()->update();
+}
+
+QStringList RatingChart::leftLabels() const {
+    QStringList out;
+    for (const QString& l : axisY_->categoriesLabels()) out << QString(l).remove(QChar(0x200B));
+    return out;
+}
+
+QStringList RatingChart::bottomLabels() const {
+    QStringList out;
+    for (const QString& l : axisX_->categoriesLabels()) out << QString(l).remove(QChar(0x200B));
+    return out;
+}
+
+namespace {
+void cacheItems(QGraphicsItem* item) {
+    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    for (QGraphicsItem* child : item->childItems()) cacheItems(child);
+}
+}  // namespace
+
+void RatingChart::hoverAt(const QPointF& viewPos) {
+    if (!cached_) {
+        cacheItems(chart());
+        cached_ = true;
+    }
+    if (points_.isEmpty()) return clearHover();
+    const QPointF scenePos = mapToScene(viewPos.toPoint());
+    const QPointF value = chart()->mapToValue(chart()->mapFromScene(scenePos), line_);
+    const int i = int(std::clamp<double>(std::round(value.x()), 0, double(points_.size() - 1)));
+    if (hover_ == i) return;
+    hover_ = i;
+    viewport()->update();
+}
+
+void RatingChart::clearHover() {
+    if (!hover_) return;
+    hover_.reset();
+    viewport()->update();
+}
+
+void RatingChart::mouseMoveEvent(QMouseEvent* event) {
+    hoverAt(event->position());
+    QChartView::mouseMoveEvent(event);
+}
+
+void RatingChart::mousePressEvent(QMouseEvent* event) {
+    hoverAt(event->position());
+    QChartView::mousePressEvent(event);
+}
+
+void RatingChart::leaveEvent(QEvent* event) {
+    clearHover();
+    QChartView::leaveEvent(event);
+}
+
+void RatingChart::drawForeground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawForeground(painter, rect);
+    if (!hover_ || *hover_ >= points_.size()) return;
+    const RatingPoint& point = points_[*hover_];
+    const QColor accent = accentOf(AppColors::of(this));
+    const QRectF plot = chart()->plotArea();
+    const QPointF at = chart()->mapToScene(chart()->mapToPosition(QPointF(*hover_, point.elo), line_));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(withOpacity(accent, 0.5), 1.5));
+    const QPointF top = chart()->mapToScene(QPointF(0, plot.top()));
+    const QPointF bottom = chart()->mapToScene(QPointF(0, plot.bottom()));
+    painter->drawLine(QPointF(at.x(), top.y()), QPointF(at.x(), bottom.y()));
+    painter->setPen(QPen(accent, 2));
+    painter->setBrush(Qt::white);
+    painter->drawEllipse(at, 4, 4);
+    const QString text = point.label + u'\n' + QString::number(std::llround(point.elo));
+    QFont f = kitTextFont(12, QFont::DemiBold);
+    painter->setFont(f);
+    const QFontMetricsF fm(f);
+    const QRectF textBox = fm.boundingRect(QRectF(0, 0, 104, 200), Qt::AlignCenter | Qt::TextWordWrap, text);
+    QRectF box(0, 0, std::min(120.0, textBox.width() + 16), textBox.height() + 10);
+    box.moveCenter(QPointF(at.x(), at.y() - box.height() / 2 - 12));
+    const QRectF scenePlot(chart()->mapToScene(plot.topLeft()), chart()->mapToScene(plot.bottomRight()));
+    if (box.left() < scenePlot.left()) box.moveLeft(scenePlot.left());
+    if (box.right() > scenePlot.right()) box.moveRight(scenePlot.right());
+    if (box.top() < scenePlot.top() - 4) box.moveTop(at.y() + 12);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0, 0, 0, int(0.85 * 255)));
+    painter->drawRoundedRect(box, 8, 8);
+    painter->setPen(Qt::white);
+    painter->drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text);
+    painter->restore();
+}
+
+// ---------------------------------------------------------------- rating card
+
+EloChangeLook eloChangeLook(qint64 change) {
+    if (change > 0) return {QStringLiteral("+") + QString::number(change), QColor(0xFF2E7D32), QColor(0xFFC8E6C9), 0xE8E5};
+    if (change < 0) return {QString::number(change), QColor(0xFFC62828), QColor(0xFFFFCDD2), 0xE8E3};
+    return {QStringLiteral("0"), QColor(0xFF616161), QColor(0xFFE0E0E0), 0xE8E4};
+}
+
+EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> background,
+                         std::optional<QColor> textColor, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("eloInfoCard"));
+    const AppColors colors = AppColors::of(parent);
+    const QColor text = textColor.value_or(colors.textPrimary());
+    const QColor secondary = textColor ? withOpacity(*textColor, 0.7) : colors.textSecondary();
+    const QColor fill = background.value_or(colors.isDark() ? colors.surface() : colors.background());
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    auto* heading = statsLabel(pickText(QStringLiteral("Thông tin ELO"), QStringLiteral("ELO Info")), 18, QFont::Bold,
+                               text, this);
+    heading->setObjectName(QStringLiteral("eloHeading"));
+    col->addWidget(heading);
+
+    auto* current = new InnerBlock(fill, this);
+    auto* cur = new QVBoxLayout(current);
+    cur->setContentsMargins(16, 12, 16, 14);
+    cur->setSpacing(6);
+    cur->addWidget(statsLabel(pickText(QStringLiteral("Chỉ số hiện tại"), QStringLiteral("Current Rating")), 13,
+                              QFont::Normal, secondary, current));
+    auto* ratingRow = new QHBoxLayout;
+    ratingRow->setSpacing(10);
+    auto* value = statsLabel(QString::number(stats.currentElo), 34, QFont::Black, text, current);
+    value->setObjectName(QStringLiteral("eloCurrent"));
+    ratingRow->addWidget(value);
+    const EloChangeLook look = eloChangeLook(stats.lastEloChange);
+    pill_ = new QLabel(current);
+    pill_->setObjectName(QStringLiteral("eloChangePill"));
+    pill_->setTextFormat(Qt::RichText);
+    pill_->setText(QStringLiteral("<span style=\"font-family:'%1';font-size:15px\">%2</span>&nbsp;<b>%3</b>")
+                       .arg(kitIconFont(15).family(), kitIconGlyph(look.icon), look.text.toHtmlEscaped()));
+    pill_->setProperty("changeText", look.text);
+    pill_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:11px;padding:2px 9px;font-size:13px;}")
+                             .arg(look.foreground.name(), look.background.name()));
+    ratingRow->addWidget(pill_, 0, Qt::AlignVCenter);
+    ratingRow->addStretch(1);
+    cur->addLayout(ratingRow);
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    tiles->addWidget(eloStatTile(0xE838, QStringLiteral("Peak"), QString::number(stats.peakElo), QColor(0xFFF59E0B),
+                                 secondary, current), 1);
+    tiles->addWidget(eloStatTile(0xEA23, QStringLiteral("Global Rank"), QStringLiteral("#") +
+                                 QString::number(stats.globalRank), accentOf(colors), secondary, current), 1);
+    cur->addLayout(tiles);
+    col->addWidget(current);
+
+    auto* progress = new InnerBlock(fill, this);
+    auto* pro = new QVBoxLayout(progress);
+    pro->setContentsMargins(12, 12, 14, 8);
+    pro->setSpacing(4);
+    pro->addWidget(statsLabel(QStringLiteral("Rating Progress"), 13, QFont::Normal, secondary, progress));
+    chart_ = new RatingChart(progress);
+    chart_->setFixedHeight(200);
+    chart_->setPoints(stats.ratingProgress);
+    pro->addWidget(chart_);
+    col->addWidget(progress);
+}
+
+// ---------------------------------------------------------------- overview card
+
+ResultsDonut::ResultsDonut(const UserAnalysisStats& stats, QWidget* parent) : QChartView(parent) {
+    setObjectName(QStringLiteral("resultsDonut"));
+    const AppColors colors = AppColors::of(parent);
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    // Built once per figures: the slices are drawn, not grown.
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setAnimationDuration(std::max(1, statisticsTimingOf(parent).chartMs));
+    series_ = new QPieSeries;
+    series_->setHoleSize(0.58);
+    series_->setPieSize(0.95);
+    if (stats.totalGames != 0) {
+        const std::pair<qint64, QColor> parts[] = {{stats.wins, kWin}, {stats.draws, kDraw}, {stats.losses, kLoss}};
+        for (const auto& [count, colour] : parts) {
+            if (count <= 0) continue;
+            auto* slice = series_->append(QString(), double(count));
+            slice->setBrush(colour);
+            // The gap between slices: a stroke in the card's colour.
+            slice->setPen(QPen(colors.cardBackground(), 2));
+            slice->setLabelVisible(false);
+        }
+    }
+    chart->addSeries(series_);
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("background:transparent;"));
+    setMinimumSize(120, 120);
+}
+
+PhaseSkillsChart::PhaseSkillsChart(const PhaseSkills& phases, QWidget* parent) : QWidget(parent), phases_(phases) {
+    setObjectName(QStringLiteral("phaseSkillsChart"));
+    setFixedHeight(170);
+}
+
+void PhaseSkillsChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    RadarChartPainter r;
+    auto clampPercent = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 100.0) : 0.0; };
+    r.value1 = clampPercent(phases_.opening);
+    r.value2 = clampPercent(phases_.middlegame);
+    r.value3 = clampPercent(phases_.endgame);
+    r.outlineColor = kAccuracyBlue;
+    r.fillColor = withOpacity(QColor(0xFFBBDEFB), 0.5);
+    r.dotColor1 = kOpening;
+    r.dotColor2 = kMiddlegame;
+    r.dotColor3 = kEndgame;
+    r.minScale = 0.7;
+    const QSizeF size(std::min(width(), height() + 30), height());
+    p.translate((width() - size.width()) / 2, 0);
+    r.paint(p, size);
+}
+
+StatisticsOverviewCard::StatisticsOverviewCard(const UserAnalysisStats& stats, const PhaseSkills& phases,
+                                               bool showOverview, std::optional<QColor> textColor, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("statisticsOverviewCard"));
+    const AppColors colors = AppColors::of(parent);
+    const QColor text = textColor.value_or(colors.textPrimary());
+    const QColor secondary = textColor ? withOpacity(*textColor, 0.7) : colors.textSecondary();
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    if (showOverview) {
+        col->addWidget(statsLabel(QStringLiteral("Thống kê tổng quan"), 18, QFont::Bold, text, this));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(16);
+        donut_ = new ResultsDonut(stats, this);
+        donut_->setFixedHeight(150);
+        row->addWidget(donut_, 4);
+        auto* values = new QVBoxLayout;
+        values->setSpacing(10);
+        auto valueRow = [&](const QString& label, const QString& value, const QColor& colour) {
+            auto* r = new QHBoxLayout;
+            r->addWidget(statsLabel(label, 14, QFont::Normal, secondary, this));
+            r->addStretch(1);
+            auto* v = statsLabel(value, 16, QFont::Bold, colour, this);
+            v->setObjectName(QStringLiteral("statValue_") + label);
+            r->addWidget(v);
+            values->addLayout(r);
+        };
+        values->addStretch(1);
+        valueRow(QStringLiteral("Games"), QString::number(stats.totalGames), text);
+        valueRow(QStringLiteral("Win Rate"), percentOneDecimal(stats.winRate), kWin);
+        valueRow(QStringLiteral("Accuracy"), percentOneDecimal(stats.accuracy), kAccuracyBlue);
+        values->addStretch(1);
+        row->addLayout(values, 6);
+        col->addLayout(row);
+        col->addWidget(divider(withOpacity(colors.border(), 0.8), this));
+    }
+    auto* heading = statsLabel(pickText(QStringLiteral("Kỹ năng theo giai đoạn"), QStringLiteral("Skills by Phase")),
+                               18, QFont::Bold, text, this);
+    heading->setObjectName(QStringLiteral("phaseHeading"));
+    col->addWidget(heading);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* legend = new QVBoxLayout;
+    legend->setSpacing(12);
+    legend->addStretch(1);
+    const std::tuple<QString, QString, QColor, double> rows[] = {
+        {QStringLiteral("Khai cuộc"), QStringLiteral("Opening"), kOpening, phases.opening},
+        {QStringLiteral("Trung cuộc"), QStringLiteral("Middlegame"), kMiddlegame, phases.middlegame},
+        {QStringLiteral("Tàn cuộc"), QStringLiteral("Endgame"), kEndgame, phases.endgame}};
+    for (const auto& [vi, en, colour, value] : rows) {
+        auto* r = new QHBoxLayout;
+        r->setSpacing(8);
+        auto* dot = new QWidget(this);
+        dot->setFixedSize(10, 10);
+        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(colour.name()));
+        r->addWidget(dot, 0, Qt::AlignVCenter);
+        r->addWidget(statsLabel(pickText(vi, en), 14, QFont::Bold, colour, this));
+        r->addStretch(1);
+        auto* v = statsLabel(QString::number(std::llround(std::isfinite(value) ? value : 0.0)) + u'%', 16, QFont::Black,
+                             colour, this);
+        v->setObjectName(QStringLiteral("phaseValue"));
+        r->addWidget(v);
+        legend->addLayout(r);
+    }
+    legend->addStretch(1);
+    row->addLayout(legend, 1);
+    row->addWidget(new PhaseSkillsChart(phases, this), 1);
+    col->addLayout(row);
+}
+
+// ---------------------------------------------------------------- move quality panel
+
+void openMovesByQuality(QWidget* from, const QString& quality) {
+    ProviderContainer* c = containerOf(from);
+    if (!c) return;
+    c->read(routerProvider)->pushPage(new MovesByQualityPage(*c, quality));
+}
+
+MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blunders, qint64 brilliantMoves,
+                                   qint64 totalMoves, std::optional<QColor> textColor, OpenQuality open,
+                                   QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("moveQualityPanel"));
+    const AppColors colors = AppColors::of(parent);
+    const QColor text = textColor.value_or(colors.textPrimary());
+    const QColor secondary = textColor ? withOpacity(*textColor, 0.7) : colors.textSecondary();
+    const bool vi = vietnamese();
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    col->addWidget(statsLabel(pickText(QStringLiteral("Chất lượng nước đi"), QStringLiteral("Move Quality")), 18,
+                              QFont::Bold, text, this));
+    auto* acc = new QHBoxLayout;
+    acc->setSpacing(12);
+    auto* badge = statsIcon(0xE8E8, 22, kAccuracyBlue, this);
+    badge->setFixedSize(44, 44);
+    badge->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:22px;}")
+                             .arg(kAccuracyBlue.name(), withOpacity(kAccuracyBlue, 0.15).name(QColor::HexArgb)));
+    acc->addWidget(badge);
+    auto* accText = new QVBoxLayout;
+    accText->setSpacing(2);
+    accText->addWidget(statsLabel(pickText(QStringLiteral("Độ chính xác"), QStringLiteral("Accuracy")), 13,
+                                  QFont::Normal, secondary, this));
+    auto* accValue = statsLabel(accuracyText(accuracy, totalMoves, vi), 20, QFont::Black, text, this);
+    accValue->setObjectName(QStringLiteral("qualityAccuracy"));
+    accText->addWidget(accValue);
+    acc->addLayout(accText, 1);
+    col->addLayout(acc);
+    col->addWidget(divider(withOpacity(colors.border(), 0.8), this));
+    if (!open) open = [this](const QString& quality) { openMovesByQuality(this, quality); };
+    const std::tuple<QString, QString, qint64, QString> rows[] = {
+        {QStringLiteral("Sai lầm"), QStringLiteral("Mistake"), mistakes, QStringLiteral("Mistake")},
+        {QStringLiteral("Sai lầm nghiêm trọng"), QStringLiteral("Blunder"), blunders, QStringLiteral("Blunder")},
+        {QStringLiteral("Nước đi thiên tài"), QStringLiteral("Brilliant Move"), brilliantMoves, QStringLiteral("Brilliant")}};
+    for (const auto& [labelVi, labelEn, count, quality] : rows) {
+        const QColor qc = moveQualityColor(quality).value_or(QColor(0xFF9E9E9E));
+        auto* row = new QPushButton(this);
+        row->setObjectName(QStringLiteral("qualityRow_") + quality);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setFlat(true);
+        row->setMinimumHeight(52);
+        row->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:12px;}"
+                                          "QPushButton:hover{background:%1;}")
+                               .arg(withOpacity(qc, 0.08).name(QColor::HexArgb)));
+        auto* r = new QHBoxLayout(row);
+        r->setContentsMargins(4, 4, 4, 4);
+        r->setSpacing(10);
+        auto* icon = statsIcon(moveQualityIcon(quality), 20, qc, row);
+        icon->setFixedSize(38, 38);
+        icon->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:19px;}")
+                                .arg(qc.name(), withOpacity(qc, 0.15).name(QColor::HexArgb)));
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        r->addWidget(icon);
+        auto* label = statsLabel(vi ? labelVi : labelEn, 14, QFont::Medium, text, row);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        r->addWidget(label, 1);
+        auto* value = statsLabel(qualityRowText(count, totalMoves), 15, QFont::Bold, qc, row);
+        value->setObjectName(QStringLiteral("qualityValue"));
+        value->setAttribute(Qt::WA_TransparentForMouseEvents);
+        r->addWidget(value);
+        auto* more = new QPushButton(QStringLiteral("Xem chi tiết"), row);
+        more->setObjectName(QStringLiteral("qualityMore"));
+        more->setCursor(Qt::PointingHandCursor);
+        more->setFlat(true);
+        more->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;font-size:13px;"
+                                           "font-weight:600;padding:4px 2px;}")
+                                .arg(accentOf(colors).name()));
+        r->addWidget(more);
+        auto* chevron = statsIcon(0xE5CC, 20, secondary, row);
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        r->addWidget(chevron);
+        const QString q = quality;
+        connect(row, &QPushButton::clicked, this, [open, q] { open(q); });
+        connect(more, &QPushButton::clicked, this, [open, q] { open(q); });
+        col->addWidget(row);
+    }
+}
+
+// ---------------------------------------------------------------- content view
+
+StatisticsContentView::StatisticsContentView(ProviderContainer& container, GameType gameType,
+                                             TimeControlType timeControl, AnalyticsRange range, QWidget* parent)
+    : QWidget(parent), container_(container), key_{gameType, range, timeControl} {
+    setObjectName(QStringLiteral("statisticsContent"));
+    attachContainer(this, container_);
+    box_ = new QVBoxLayout(this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    showValue(container_.watch(userAnalysisProvider(key_), this, [this](const AsyncValue<UserAnalysis>& v) { showValue(v); }));
+}
+
+void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    const AppColors colors = AppColors::of(this);
+    if (value.isLoading()) {
+        body_ = new QWidget(this);
+        auto* b = new QVBoxLayout(body_);
+        b->addWidget(new StatsSpinner(accentOf(colors), 40, body_), 0, Qt::AlignCenter);
+    } else if (value.hasError()) {
+        auto* label = statsLabel(QStringLiteral("Lỗi: ") + value.error(), 15, QFont::Normal, QColor(0xFFEF4444), this);
+        label->setObjectName(QStringLiteral("statisticsError"));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setContentsMargins(24, 24, 24, 24);
+        body_ = label;
+    } else {
+        const UserAnalysis& a = value.value();
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("statisticsScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        scroll->viewport()->setAutoFillBackground(false);
+        useThinScrollBars(scroll);
+        auto* inner = new QWidget(scroll);
+        inner->setAutoFillBackground(false);
+        auto* col = new QVBoxLayout(inner);
+        col->setContentsMargins(16, 16, 16, 96);
+        col->setSpacing(16);
+        col->addWidget(new StatCardSurface(new EloInfoCard(a.stats, std::nullopt, std::nullopt, inner)));
+        col->addWidget(new StatCardSurface(new StatisticsOverviewCard(a.stats, a.phases, true, std::nullopt, inner)));
+        col->addWidget(new StatCardSurface(new MoveQualityPanel(a.stats.moveAccuracy, a.stats.mistakes, a.stats.blunders,
+                                                                a.stats.brilliantMoves, a.stats.totalMoves,
+                                                                std::nullopt, {}, inner)));
+        col->addStretch(1);
+        scroll->setWidget(inner);
+        body_ = scroll;
+    }
+    box_->addWidget(body_, 1, value.isLoading() ? Qt::AlignCenter : Qt::Alignment());
+    body_->show();
+}
+
+}  // namespace pelvaro
+
+#include "moc_statistics_cards.cpp"

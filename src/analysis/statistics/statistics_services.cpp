@@ -1,0 +1,111 @@
+#include "analysis/statistics/statistics_services.h"
+
+#include "services/http_client.h"
+#include "services/network_providers.h"
+
+#include <QDebug>
+#include <QPromise>
+#include <QUrl>
+
+namespace pelvaro {
+
+namespace {
+
+template <class T>
+QFuture<T> failed(const QString& message, const char* tag) {
+    qDebug().noquote() << QString::fromUtf8(tag) + message;
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(std::make_exception_ptr(std::runtime_error(message.toStdString())));
+    promise.finish();
+    return promise.future();
+}
+
+QString describe(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
+}  // namespace
+
+AnalyticsService::AnalyticsService(std::shared_ptr<ApiClient> client, std::function<QString()> userId)
+    : client_(std::move(client)), userId_(std::move(userId)) {}
+
+QFuture<UserAnalysis> AnalyticsService::loadUserAnalytics(GameType gameType) {
+    const QString id = userId_ ? userId_() : QString();
+    if (id.isEmpty()) return failed<UserAnalysis>(QStringLiteral("User not logged in"), "❌ AnalyticsService Error: ");
+    // The id is one path segment, whatever it holds.
+    auto request = ApiClient::makeRequest(
+        "GET", QStringLiteral("/api/users/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
+                   QStringLiteral("/analysis"));
+    request->query = {{QStringLiteral("type"), enumName(gameType)}};
+    auto promise = std::make_shared<QPromise<UserAnalysis>>();
+    promise->start();
+    client_->send(request, [promise](const ApiOutcome& outcome) {
+        try {
+            if (!outcome.ok()) throw std::runtime_error(outcome.error().message.toStdString());
+            const ApiResponse& r = outcome.response();
+            if (r.status != 200 || r.raw.isEmpty() || r.data.is_null())
+                throw std::runtime_error("Failed to load analytics data");
+            if (!r.data.is_object() || !r.data.contains("data"))
+                throw StatisticsFormatError("the reply holds no \"data\"");
+            promise->addResult(UserAnalysis::fromJson(r.data["data"]));
+        } catch (...) {
+            const auto e = std::current_exception();
+            qDebug().noquote() << QStringLiteral("❌ AnalyticsService Error: ") + describe(e);
+            promise->setException(e);
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+MovesByQualityService::MovesByQualityService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
+
+QFuture<MovesByQualityResult> MovesByQualityService::fetchMoves(const QString& quality, int offset) {
+    auto request = ApiClient::makeRequest("GET", QStringLiteral("/api/users/moves-by-quality"));
+    request->query = {{QStringLiteral("quality"), quality},
+                      {QStringLiteral("limit"), QString::number(kPageSize)},
+                      {QStringLiteral("offset"), QString::number(offset)}};
+    auto promise = std::make_shared<QPromise<MovesByQualityResult>>();
+    promise->start();
+    client_->send(request, [promise](const ApiOutcome& outcome) {
+        try {
+            if (!outcome.ok()) throw std::runtime_error(outcome.error().message.toStdString());
+            const ApiResponse& r = outcome.response();
+            if (r.status != 200) throw std::runtime_error("Failed to fetch moves by quality");
+            promise->addResult(MovesByQualityResult::fromJson(r.data));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+const Provider<AnalyticsService> analyticsServiceProvider{
+    "analyticsServiceProvider", [](Ref& ref) {
+        ProviderContainer* c = &ref.container();
+        QPointer<ProviderContainer> guard(c);
+        return std::make_shared<AnalyticsService>(ref.read(apiClientProvider), [guard]() -> QString {
+            if (!guard || guard->isDisposing()) return {};
+            const auto reader = guard->read(statisticsUserIdProvider);
+            return reader ? reader() : QString();
+        });
+    }};
+
+const Provider<MovesByQualityService> movesByQualityServiceProvider{
+    "movesByQualityServiceProvider",
+    [](Ref& ref) { return std::make_shared<MovesByQualityService>(ref.read(apiClientProvider)); }};
+
+const Family<FutureProvider<UserAnalysis>, UserAnalysisQuery> userAnalysisProvider{
+    "userAnalysisProvider", [](Ref& ref, const UserAnalysisQuery& key) {
+        return ref.read(analyticsServiceProvider)->loadUserAnalytics(key.gameType);
+    }};
+
+}  // namespace pelvaro

@@ -1,0 +1,52 @@
+#pragma once
+
+// The statistics requests: the user analysis of one game type and one page of
+// the signed-in player's moves of a quality class, with their entries.
+
+#include "analysis/statistics/statistics_models.h"
+#include "core/provider_container.h"
+
+#include <QFuture>
+
+#include <functional>
+#include <memory>
+
+namespace pelvaro {
+
+class ApiClient;
+
+// The signed-in user's id, empty when nobody is signed in. The account layer
+// sits beside this feature, so the app installs the reader.
+inline const StateProvider<std::function<QString()>> statisticsUserIdProvider{
+    "statisticsUserIdProvider", [](Ref&) { return std::function<QString()>(); }};
+
+class AnalyticsService {
+public:
+    AnalyticsService(std::shared_ptr<ApiClient> client, std::function<QString()> userId);
+    // GET /api/users/<id>/analysis?type=…; fails with "User not logged in"
+    // (nothing sent), "Failed to load analytics data" (a status other than
+    // 200 or no body), the client's error, or a reply of the wrong form.
+    QFuture<UserAnalysis> loadUserAnalytics(GameType gameType);
+
+private:
+    std::shared_ptr<ApiClient> client_;
+    std::function<QString()> userId_;
+};
+
+class MovesByQualityService {
+public:
+    static constexpr int kPageSize = 100;
+    explicit MovesByQualityService(std::shared_ptr<ApiClient> client);
+    // GET /api/users/moves-by-quality?quality=…&limit=100&offset=…
+    QFuture<MovesByQualityResult> fetchMoves(const QString& quality, int offset);
+
+private:
+    std::shared_ptr<ApiClient> client_;
+};
+
+extern const Provider<AnalyticsService> analyticsServiceProvider;
+extern const Provider<MovesByQualityService> movesByQualityServiceProvider;
+// One result per key, kept for the life of the container.
+extern const Family<FutureProvider<UserAnalysis>, UserAnalysisQuery> userAnalysisProvider;
+
+}  // namespace pelvaro

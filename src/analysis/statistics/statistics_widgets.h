@@ -1,0 +1,65 @@
+#pragma once
+
+// Small pieces the statistics screens share: the busy ring, the animation
+// timing tests shorten, and the theme colours of a card.
+
+#include "core/app_colors.h"
+#include "core/provider_container.h"
+
+#include <QEasingCurve>
+#include <QLabel>
+#include <QWidget>
+
+namespace pelvaro {
+
+// Durations of the statistics animations; tests set them to 0.
+struct StatisticsTiming {
+    int chartMs = 150;     // rating chart and donut
+    int ringMs = 1200;     // the overview's ring and count bars
+    int fadeMs = 250;      // the moves-by-quality page's board and cards
+};
+inline const StateProvider<StatisticsTiming> statisticsTimingProvider{
+    "statisticsTimingProvider", [](Ref&) { return StatisticsTiming{}; }};
+StatisticsTiming statisticsTimingOf(const QObject* context);
+
+// Ease-out cubic (0.215, 0.61, 0.355, 1) and ease-in-out (0.42, 0, 0.58, 1).
+QEasingCurve easeOutCubicCurve();
+QEasingCurve easeInOutCurve();
+
+class StatsSpinner : public QWidget {
+public:
+    explicit StatsSpinner(QColor colour, int size = 40, QWidget* parent = nullptr);
+    void setColour(QColor colour) {
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor colour_;
+    int angle_ = 0;
+};
+
+// A label with a fixed pixel font and colour, plain text.
+QLabel* statsLabel(const QString& text, qreal pixelSize, int weight, const QColor& colour, QWidget* parent = nullptr);
+void setLabelColour(QLabel* label, const QColor& colour);
+// An icon glyph of the icon font.
+QLabel* statsIcon(uint codePoint, qreal pixelSize, const QColor& colour, QWidget* parent = nullptr);
+
+// The rounded card every statistics block sits in: inner margin, thin border,
+// a soft shadow (stronger on the dark theme).
+class StatCardSurface : public QWidget {
+public:
+    explicit StatCardSurface(QWidget* child, QWidget* parent = nullptr);
+    QWidget* child() const { return child_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* child_;
+};
+
+}  // namespace pelvaro

@@ -1,0 +1,540 @@
+// The statistics screens against the development server over real sockets:
+// the profile's overview tab, "/analytics", the cards, the filter views and
+// the moves-by-quality page; screenshots of all three (loaded, empty, error)
+// in both sizes, themes and languages.
+#include "analysis/statistics/analytics_overview.h"
+#include "analysis/statistics/metrics_analysis_page.h"
+#include "analysis/statistics/moves_by_quality_page.h"
+#include "analysis/statistics/statistics_cards.h"
+#include "analysis/statistics/statistics_filter_bar.h"
+#include "analysis/statistics/statistics_services.h"
+#include "analysis/statistics/statistics_widgets.h"
+#include "account/current_user.h"
+#include "app/profile/profile_screen.h"
+#include "board/xiangqi_board_v2.h"
+#include "core/app_analytics.h"
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "devserver/analysis_module.h"
+#include "shell/popups/notices.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+#include "../account/auth_fixture.h"
+#include "screenshots.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLabel>
+#include <QPieSeries>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace pelvaro;
+using namespace authtest;
+using devserver::Fault;
+using devserver::Json;
+
+namespace {
+
+const char* kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+
+// A moves-by-quality reply of `n` moves (ply from `first`), as the server would send it.
+Json movesBody(int n, bool hasMore, std::optional<int> total, int first = 1, const char* quality = "Blunder",
+               const std::function<void(int, Json&)>& edit = {}) {
+    Json moves = Json::array();
+    for (int i = 0; i < n; ++i) {
+        Json m{{"game_id", "g1"},           {"ply", first + i},          {"move_uci", "h2e2"},
+               {"fen_before", kStart},      {"best_move", "b2e2"},       {"quality", quality},
+               {"score_diff_cp", 250 + i},  {"side_to_move", "w"},       {"phase", "OPENING"},
+               {"game_start_time", "2024-03-05T08:09:00Z"},              {"game_result", "win"},
+               {"opponent_name", "Lan Anh"}, {"player_color", "white"}};
+        if (edit) edit(first + i, m);
+        moves.push_back(m);
+    }
+    Json data{{"moves", moves}, {"quality", quality}};
+    if (total) data["total"] = *total;
+    return Json{{"success", true}, {"data", data}, {"pagination", {{"has_more", hasMore}}}};
+}
+
+struct StatsUi : AuthWorld {
+    struct Options {
+        QString language = "vi";
+        Brightness brightness = Brightness::light;
+        QSize size = QSize(1280, 720);
+        bool fixture = true;
+    };
+    QString userId;
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<RecordingAnalyticsBackend> events = std::make_shared<RecordingAnalyticsBackend>();
+
+    StatsUi() : StatsUi(Options()) {}
+    explicit StatsUi(Options o) {
+        start({analyticsProvider.overrideWithValue(std::make_shared<AppAnalytics>(events)),
+               statisticsTimingProvider.overrideWithValue(StatisticsTiming{0, 0, 0})});
+        userId = auth().addUser("demo@example.com", "secret1", "Demo");
+        if (o.fixture) {
+            QString error;
+            if (!server->analysis().loadStatisticsGames(userId, devserver::AnalysisModule::statisticsFixturePath(),
+                                                        QDateTime::currentDateTimeUtc(), &error))
+                qFatal("%s", qPrintable(error));
+        }
+        const auto r = login("demo@example.com", "secret1");
+        if (!r || !r->isOk()) qFatal("sign-in failed");
+        c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(r->value().session));
+        c->set(statisticsUserIdProvider, std::function<QString()>([cc = c.get()] {
+                   const auto user = cc->read(currentUserProvider).user();
+                   return user ? user->id : QString();
+               }));
+        c->set(appLocalizationsProvider, &AppLocalizations::load(o.language));
+        c->read(themeControllerProvider)->setBrightness(o.brightness);
+        AppFonts::load();
+        AppTheme::apply(*qApp, c->read(themeControllerProvider)->colors());
+        setDefaultContainer(c.get());
+        window = std::make_unique<QWidget>();
+        attachContainer(window.get(), *c);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(router()->navigator());
+        router()->setBuilder("/", [](const NavigationState&) -> QWidget* { return new QLabel("home"); });
+        router()->setBuilder("/other", [](const NavigationState&) -> QWidget* { return new QLabel("other"); });
+        installStatisticsPages(*router(), *c);
+        window->resize(o.size);
+        c->set(screenScaleProvider, ScreenScale::forWindow(o.size));
+        window->show();
+        router()->go("/");
+        QTRY_COMPARE(router()->currentLocation(), QString("/"));
+    }
+    ~StatsUi() {
+        window.reset();
+        setDefaultContainer(nullptr);
+    }
+    AppRouter* router() { return c->read(routerProvider).get(); }
+    QString analysisPath() const { return "/api/users/" + userId + "/analysis"; }
+    QStringList analysisTypes() {
+        QStringList out;
+        for (const auto& r : server->requestsTo(analysisPath())) out << r.query.queryItemValue("type");
+        return out;
+    }
+    QList<int> movesOffsets() {
+        QList<int> out;
+        for (const auto& r : server->requestsTo("/api/users/moves-by-quality")) out << r.query.queryItemValue("offset").toInt();
+        return out;
+    }
+    ProfileScreen* openProfile() {
+        auto* screen = new ProfileScreen(*c);
+        router()->navigator()->hide();
+        window->layout()->addWidget(screen);
+        return screen;
+    }
+    MovesByQualityPage* openMoves(const QString& quality) {
+        auto* page = new MovesByQualityPage(*c, quality);
+        router()->pushPage(page);
+        return QTest::qWaitFor([&] { return !page->isLoading(); }, 10000) ? page : nullptr;
+    }
+    void shot(const QString& name) {
+        QTest::qWait(200);
+        testsupport::saveScreenshotIfAsked(window->grab().toImage(), name + ".png");
+    }
+};
+
+QLabel* labelNamed(const QWidget* w, const QString& name) { return w->findChild<QLabel*>(name); }
+
+}  // namespace
+
+class TestStatisticsScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void overviewKeysKindsAndError() {
+        StatsUi ui;
+        auto* screen = ui.openProfile();
+        AnalyticsOverview* overview = screen->analyticsOverview();
+        QTRY_VERIFY(overview->body() && overview->body()->objectName() == "overviewData");
+        QCOMPARE(ui.analysisTypes(), QStringList{"xiangqi"});
+        QVERIFY(overview->findChild<QWidget*>("moveQualityPanel"));
+        QVERIFY(overview->findChild<QWidget*>("statisticsOverviewCard"));
+        // The hidden-piece kind: a new key, no phase card or move-quality panel.
+        screen->setSelectedGameKind(1);
+        QTRY_VERIFY(overview->body() && overview->body()->objectName() == "overviewData");
+        QCOMPARE(ui.analysisTypes(), (QStringList{"xiangqi", "xiangqi_hidden"}));
+        QCOMPARE(overview->key(), (UserAnalysisQuery{GameType::xiangqi_hidden, AnalyticsRange::last30Days, TimeControlType::rapid}));
+        QVERIFY(!overview->body()->findChild<QWidget*>("moveQualityPanel"));
+        QVERIFY(!overview->body()->findChild<QWidget*>("statisticsOverviewCard"));
+        QVERIFY(overview->body()->findChild<QWidget*>("eloInfoCard"));
+        // An error: the text with nothing after it, in both languages.
+        for (const auto& [lang, text] : {std::pair{"vi", "Lỗi tải phân tích: "}, std::pair{"en", "Error loading analytics: "}}) {
+            ui.c->set(appLocalizationsProvider, &AppLocalizations::load(lang));
+            ui.server->script(ui.analysisPath(), Fault::withStatus(500));
+            AnalyticsOverview fresh(*ui.c, 0);
+            ui.c->invalidate(userAnalysisProvider(fresh.key()));
+            QTRY_VERIFY(fresh.body() && fresh.body()->objectName() == "overviewError");
+            QCOMPARE(static_cast<QLabel*>(fresh.body())->text(), QString(text));
+        }
+    }
+
+    void ringCardAndCardEdges() {
+        StatsUi ui({.fixture = false});
+        QWidget host;
+        attachContainer(&host, *ui.c);
+        UserAnalysisStats s;
+        s.totalGames = 0;
+        s.wins = 3;
+        s.winRate = 140;
+        ResultsRingCard ring(s, &host);
+        QCOMPARE(ring.shownBar(0), 0.0);  // no games: an empty bar
+        QCOMPARE(ring.shownCount(0), qint64(3));
+        QCOMPARE(ring.shownRing(), 1.0);  // held to a full ring
+        // The curves: ease-out cubic is well ahead of linear at the middle.
+        QVERIFY(easeOutCubicCurve().valueForProgress(0.5) > 0.85);
+        QVERIFY(std::abs(easeInOutCurve().valueForProgress(0.5) - 0.5) < 0.01);
+
+        // No rating points: a flat line at 0, y from -25 to 25, no bottom labels.
+        EloInfoCard elo(UserAnalysisStats{}, std::nullopt, std::nullopt, &host);
+        QCOMPARE(elo.chart()->axes().minY, -25.0);
+        QCOMPARE(elo.chart()->axes().maxY, 25.0);
+        QCOMPARE(elo.chart()->axes().points, (QList<QPointF>{{0, 0}, {1, 0}}));
+        QVERIFY(elo.chart()->bottomLabels().isEmpty());
+        QCOMPARE(elo.chart()->leftLabels(), (QStringList{"-20", "-10", "0", "10", "20"}));
+        // The pill for a gain, a loss and no change.
+        for (const auto& [change, text] : {std::pair{8, "+8"}, std::pair{-8, "-8"}, std::pair{0, "0"}}) {
+            UserAnalysisStats st;
+            st.lastEloChange = change;
+            EloInfoCard card(st, std::nullopt, std::nullopt, &host);
+            QCOMPARE(card.changePill()->property("changeText").toString(), QString(text));
+        }
+        QCOMPARE(eloChangeLook(8).foreground, QColor(0xFF2E7D32));
+        QCOMPARE(eloChangeLook(-8).foreground.red() > 150, true);
+
+        // Skills alone start with their heading; phases 0 show 0% three times.
+        StatisticsOverviewCard phases(UserAnalysisStats{}, PhaseSkills{}, false, std::nullopt, &host);
+        const auto labels = phases.findChildren<QLabel*>();
+        QCOMPARE(labels.first()->text(), QString("Kỹ năng theo giai đoạn"));
+        int zeros = 0;
+        for (auto* l : labels) zeros += l->objectName() == "phaseValue" && l->text() == "0%";
+        QCOMPARE(zeros, 3);
+        QVERIFY(!phases.donut());
+        // The donut: no slices without games, three with.
+        StatisticsOverviewCard none(UserAnalysisStats{}, PhaseSkills{}, true, std::nullopt, &host);
+        QCOMPARE(none.donut()->series()->count(), 0);
+        UserAnalysisStats played;
+        played.totalGames = 10;
+        played.wins = 5;
+        played.draws = 2;
+        played.losses = 3;
+        StatisticsOverviewCard some(played, PhaseSkills{}, true, std::nullopt, &host);
+        QCOMPARE(some.donut()->series()->count(), 3);
+        QVERIFY(!some.donut()->series()->slices().first()->isLabelVisible());
+
+        // The move-quality panel with no moves.
+        MoveQualityPanel empty(0, 0, 0, 0, 0, std::nullopt, [](const QString&) {}, &host);
+        int rows = 0;
+        for (auto* l : empty.findChildren<QLabel*>()) rows += l->objectName() == "qualityValue" && l->text() == "0 (0%)";
+        QCOMPARE(rows, 3);
+        ui.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        MoveQualityPanel en(0, 0, 0, 0, 0, std::nullopt, [](const QString&) {}, &host);
+        QCOMPARE(labelNamed(&en, "qualityAccuracy")->text(), QString("0% (0 moves)"));
+    }
+
+    void chartHoverShowsThePoint() {
+        StatsUi ui;
+        QWidget host;
+        attachContainer(&host, *ui.c);
+        host.resize(600, 260);
+        auto* chart = new RatingChart(&host);
+        chart->setGeometry(0, 0, 600, 240);
+        QList<RatingPoint> points;
+        for (int i = 0; i < 30; ++i) points << RatingPoint{QString("%1/3").arg(i + 1), 1400.0 + i * 3};
+        chart->setPoints(points);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QPointF at = chart->mapFromScene(chart->chart()->mapToScene(chart->chart()->mapToPosition(QPointF(10, 1430))));
+        chart->hoverAt(at);
+        QCOMPARE(chart->hoverIndex(), std::optional<int>(10));
+        chart->clearHover();
+        QVERIFY(!chart->hoverIndex());
+        QVERIFY(chart->bottomLabels().size() <= 7);
+    }
+
+    void metricsPage() {
+        StatsUi ui;
+        ui.router()->push("/other");
+        ui.router()->push("/analytics");
+        MetricsAnalysisPage* page = nullptr;
+        QTRY_VERIFY((page = static_cast<MetricsAnalysisPage*>(ui.window->findChild<QWidget*>("metricsAnalysisPage"))) != nullptr);
+        QCOMPARE(page->titleLabel()->text(), QString("Phân tích chỉ số - Cờ vua"));
+        QCOMPARE(page->contentKey(), QString("0_0_last30Days"));
+        QTRY_COMPARE(ui.analysisTypes(), QStringList{"chess"});
+        QVERIFY(!page->findChild<QWidget*>("statisticsFilterBar"));  // the request cannot filter
+        QTest::mouseClick(page->tab(1), Qt::LeftButton);
+        QCOMPARE(page->titleLabel()->text(), QString("Phân tích chỉ số - Cờ tướng"));
+        QCOMPARE(page->contentKey(), QString("1_0_last30Days"));
+        QCOMPARE(page->content()->key(), (UserAnalysisQuery{GameType::xiangqi, AnalyticsRange::last30Days, TimeControlType::rapid}));
+        QTRY_COMPARE(ui.analysisTypes(), (QStringList{"chess", "xiangqi"}));
+        QTRY_VERIFY(page->content()->findChild<QWidget*>("eloInfoCard"));
+        // Once, whatever happens after.
+        QTRY_COMPARE(ui.events->events.size(), size_t(1));
+        QCOMPARE(ui.events->events[0].name, QString("view_system_stats"));
+        QCOMPARE(ui.events->events[0].parameters, Json({{"stats_type", "general"}}));
+        // The theme button swaps its icon with the brightness.
+        const QString before = page->themeButton()->text();
+        QTest::mouseClick(page->themeButton(), Qt::LeftButton);
+        QCOMPARE(ui.c->read(themeControllerProvider)->brightness(), Brightness::dark);
+        QVERIFY(page->themeButton()->text() != before);
+        // Back leads home, not to the page it came from.
+        QTest::mouseClick(page->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(ui.router()->currentLocation(), QString("/"));
+        QVERIFY(!ui.router()->canPop());
+        QCOMPARE(ui.events->events.size(), size_t(1));
+        // A failed load shows "Lỗi: " and the message instead of the cards.
+        ui.server->script(ui.analysisPath(), Fault::withStatus(500, Json{{"message", "down"}}));
+        StatisticsContentView failed(*ui.c, GameType::xiangqi_hidden, TimeControlType::blitz, AnalyticsRange::today);
+        QTRY_VERIFY(failed.findChild<QLabel*>("statisticsError"));
+        QVERIFY(failed.findChild<QLabel*>("statisticsError")->text().startsWith("Lỗi: "));
+        QVERIFY(!failed.findChild<QWidget*>("eloInfoCard"));
+    }
+
+    void filterViews() {
+        StatsUi ui({.fixture = false});
+        QWidget host;
+        attachContainer(&host, *ui.c);
+        QList<int> chips;
+        QList<AnalyticsRange> ranges;
+        QList<DateRange> picked;
+        const DateRange stored{QDate(2024, 1, 5), QDate(2024, 2, 3)};
+        StatisticsFilterBar::Inputs in;
+        in.timeControlIndex = 0;
+        in.customRange = stored;
+        in.onTimeControlChanged = [&](int i) { chips << i; };
+        in.onRangeSelected = [&](AnalyticsRange r) { ranges << r; };
+        in.onCustomRangePicked = [&](DateRange d) { picked << d; };
+        in.rangeLabel = [&](AnalyticsRange r) { return rangeLabel(r, stored); };
+        StatisticsFilterBar bar(in, &host);
+        QCOMPARE(bar.rangeButton()->property("label").toString(), QString("Last 30 days"));
+        QCOMPARE(bar.menuLabels(), (QStringList{"Today", "Yesterday", "Last 7 days", "Last 30 days", "All Time", "Jan 5 - Feb 3"}));
+        QTest::mouseClick(bar.chips()[0], Qt::LeftButton);  // already selected: still reported
+        QTest::mouseClick(bar.chips()[2], Qt::LeftButton);
+        QCOMPARE(chips, (QList<int>{0, 2}));
+        QVERIFY(bar.chips()[0]->selected() && !bar.chips()[1]->selected());
+        bar.choose(AnalyticsRange::yesterday);
+        QCOMPARE(ranges, QList<AnalyticsRange>{AnalyticsRange::yesterday});
+        std::optional<DateRange> initial;
+        bar.setPicker([&](QWidget*, const std::optional<DateRange>& i) { initial = i; return std::optional<DateRange>(); });
+        bar.choose(AnalyticsRange::custom);  // cancelled: nothing reported
+        QCOMPARE(initial, std::optional<DateRange>(stored));
+        QVERIFY(picked.isEmpty());
+        QCOMPARE(ranges.size(), 1);
+        bar.setPicker([](QWidget*, const std::optional<DateRange>&) { return std::optional<DateRange>(DateRange{QDate(2024, 3, 5), QDate(2024, 4, 12)}); });
+        bar.choose(AnalyticsRange::custom);
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(rangeLabel(AnalyticsRange::custom, picked[0]), QString("Mar 5 - Apr 12"));
+        // The picker itself: bounds, two taps make a range, an early second tap swaps.
+        DateRangePickerDialog dialog(std::nullopt, &host);
+        QCOMPARE(dialog.calendar()->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(dialog.calendar()->maximumDate(), QDate::currentDate());
+        QVERIFY(!dialog.confirmButton()->isEnabled());
+        dialog.pick(QDate(2019, 12, 31));  // before the first day: ignored
+        QVERIFY(!dialog.range());
+        dialog.pick(QDate(2024, 2, 3));
+        dialog.pick(QDate(2024, 1, 5));
+        QCOMPARE(dialog.range(), std::optional<DateRange>(stored));
+        QVERIFY(dialog.confirmButton()->isEnabled());
+    }
+
+    void movesByQualityFromThePanel() {
+        StatsUi ui;
+        MoveQualityPanel panel(80, 3, 2, 1, 100, std::nullopt, {}, ui.window.get());
+        attachContainer(&panel, *ui.c);
+        for (const char* quality : {"Mistake", "Blunder", "Brilliant"}) {
+            QTest::mouseClick(panel.findChild<QPushButton*>(QString("qualityRow_") + quality), Qt::LeftButton);
+            MovesByQualityPage* page = nullptr;
+            QTRY_VERIFY((page = qobject_cast<MovesByQualityPage*>(ui.router()->navigator()->currentWidget())) ||
+                        (page = ui.window->findChild<MovesByQualityPage*>()));
+            QTRY_VERIFY(!page->isLoading());
+            QCOMPARE(ui.server->requestsTo("/api/users/moves-by-quality").last().query.queryItemValue("quality"), QString(quality));
+            QVERIFY(!page->hasError());
+            QVERIFY(!page->moves().isEmpty());
+            QVERIFY(page->board()->isVisible());
+            ui.router()->pop();
+            QTRY_VERIFY(!ui.window->findChild<MovesByQualityPage*>() || ui.router()->currentLocation() == "/");
+            QTest::qWait(20);
+        }
+    }
+
+    void pagingAndPrefetch() {
+        StatsUi ui({.fixture = false});
+        const QString path = "/api/users/moves-by-quality";
+        // 37 moves without more: "1 / 37" and no further request, to the end.
+        ui.server->script(path, Fault::withStatus(200, movesBody(37, false, 99)));
+        auto* page = ui.openMoves("Blunder");
+        QVERIFY(page);
+        QCOMPARE(page->counterText(), QString("1 / 37"));
+        for (int i = 0; i < 40; ++i) page->goNext();
+        QCOMPARE(page->selectedIndex(), 36);
+        QCOMPARE(page->counterText(), QString("37 / 37"));
+        QCOMPARE(ui.movesOffsets(), QList<int>{0});
+        QVERIFY(!page->nextButton()->isEnabled());
+        ui.router()->pop();
+
+        // Ten moves with more: offset 100 at once.
+        ui.server->clearRequestLog();
+        ui.server->script(path, Fault::withStatus(200, movesBody(10, true, 340)));
+        ui.server->script(path, Fault::withStatus(200, movesBody(100, true, 340, 11)));
+        page = ui.openMoves("Blunder");
+        QTRY_COMPARE(ui.movesOffsets(), (QList<int>{0, 100}));
+        QTRY_VERIFY(!page->isLoadingMore());
+        QCOMPARE(page->moves().size(), 110);
+        QCOMPARE(page->counterText(), QString("1 / 340"));
+        QCOMPARE(page->nextOffset(), 200);
+        ui.router()->pop();
+
+        // A failed further page is asked again at the same offset on a later step.
+        ui.server->clearRequestLog();
+        ui.server->script(path, Fault::withStatus(200, movesBody(100, true, 340)));
+        ui.server->script(path, Fault::withStatus(500));
+        ui.server->script(path, Fault::withStatus(200, movesBody(100, false, 340, 101)));
+        page = ui.openMoves("Blunder");
+        for (int i = 0; i < 90; ++i) page->goNext();
+        QTRY_COMPARE(ui.movesOffsets(), (QList<int>{0, 100}));
+        QTRY_VERIFY(!page->isLoadingMore());
+        QVERIFY(page->hasMore());
+        QCOMPARE(page->nextOffset(), 100);
+        QCOMPARE(page->counterText(), QString("91 / 340"));
+        page->goNext();
+        QTRY_COMPARE(ui.movesOffsets(), (QList<int>{0, 100, 100}));
+        QTRY_COMPARE(page->moves().size(), 200);
+        QVERIFY(!page->hasMore());
+        QCOMPARE(page->counterText(), QString("92 / 200"));
+        QCOMPARE(page->total(), qint64(340));
+    }
+
+    void bestMoveBoardAndFaults() {
+        StatsUi ui({.fixture = false});
+        const QString path = "/api/users/moves-by-quality";
+        ui.server->script(path, Fault::withStatus(200, movesBody(4, false, 4, 1, "Mistake", [](int ply, Json& m) {
+                              if (ply == 2) m["player_color"] = "black";
+                              if (ply == 3) m["fen_before"] = "not a position";
+                              if (ply == 4) m["best_move"] = "b2e";
+                          })));
+        auto* page = ui.openMoves("Mistake");
+        QVERIFY(page && !page->hasError());
+        QVERIFY(!page->board()->params().flipped);
+        QVERIFY(page->previewBoard().arrows().isEmpty());
+        QVERIFY(page->previewBoard().highlightFrom().has_value());
+        auto* state = page->bestMoveRow()->findChild<QLabel*>("mbqBestState");
+        QTest::mouseClick(page->bestMoveRow(), Qt::LeftButton);
+        QVERIFY(page->bestMoveShown());
+        QCOMPARE(page->previewBoard().arrows().size(), 1);
+        QCOMPARE(page->previewBoard().arrows()[0].color, quint32(0xFF22C55E));
+        QCOMPARE(page->previewBoard().arrows()[0].from, parseAlgebraicSquare("b2"));
+        QVERIFY(state->property("shown").toBool());
+        QTest::mouseClick(page->bestMoveRow(), Qt::LeftButton);
+        QVERIFY(page->previewBoard().arrows().isEmpty());
+        QTest::mouseClick(page->bestMoveRow(), Qt::LeftButton);
+        // Moving on hides it; "black" turns the board.
+        page->goNext();
+        QVERIFY(!page->bestMoveShown());
+        QVERIFY(page->previewBoard().arrows().isEmpty());
+        QVERIFY(!state->property("shown").toBool());
+        QVERIFY(page->board()->params().flipped);
+        QCOMPARE(page->findChild<QLabel*>("mbqPlayed")->property("plainText").toString(), QString("Đã đi: H2 → E2"));
+        QCOMPARE(page->findChild<QLabel*>("mbqCp")->text(), QString("+251 cp"));
+        // A refused position: the notice in the board's place, cards and navigation stay.
+        page->goNext();
+        QVERIFY(page->positionRefused());
+        QVERIFY(page->findChild<QLabel*>("mbqRefused")->isVisible());
+        QVERIFY(!page->board()->isVisible());
+        QCOMPARE(page->counterText(), QString("3 / 4"));
+        QVERIFY(page->nextButton()->isEnabled() && page->prevButton()->isEnabled());
+        // A three-letter best move: the icon turns green without an arrow.
+        page->goNext();
+        QVERIFY(page->board()->isVisible());
+        QTest::mouseClick(page->bestMoveRow(), Qt::LeftButton);
+        QVERIFY(page->bestMoveShown());
+        QVERIFY(page->previewBoard().arrows().isEmpty());
+        ui.router()->pop();
+
+        // Bad squares: no highlight, no arrow, no message.
+        ui.server->script(path, Fault::withStatus(200, movesBody(1, false, 1, 1, "Mistake", [](int, Json& m) {
+                              m["move_uci"] = "z9y9";
+                              m["best_move"] = "x1x2";
+                          })));
+        page = ui.openMoves("Mistake");
+        QVERIFY(page && !page->hasError());
+        QVERIFY(!page->previewBoard().highlightFrom());
+        QTest::mouseClick(page->bestMoveRow(), Qt::LeftButton);
+        QVERIFY(page->previewBoard().arrows().isEmpty());
+        ui.router()->pop();
+
+        // A refused first position, then a failed request: the error view; Retry starts at 0.
+        ui.server->clearRequestLog();
+        ui.server->script(path, Fault::withStatus(200, movesBody(1, false, 1, 1, "Mistake",
+                                                                 [](int, Json& m) { m["fen_before"] = "zzz"; })));
+        page = ui.openMoves("Mistake");
+        QVERIFY(page && page->hasError());
+        ui.server->script(path, Fault::withStatus(200, Json{{"data", "x"}}));
+        QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(page->hasError());
+        ui.server->script(path, Fault::withStatus(200, movesBody(0, false, 0)));
+        QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(!page->hasError());
+        QVERIFY(page->moves().isEmpty());
+        QCOMPARE(ui.movesOffsets(), (QList<int>{0, 0, 0}));
+        QVERIFY(page->findChild<QLabel*>("mbqEmptyTitle")->isVisible());
+        QCOMPARE(page->findChild<QLabel*>("mbqEmptyTitle")->text(), QString("Không có nước đi sai lầm! 🎉"));
+    }
+
+    // The statistics widgets without Q_OBJECT are found by their object names.
+    // Written only with PELVARO_SCREENSHOT_DIR.
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("no screenshot directory");
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
+            for (const Brightness b : {Brightness::light, Brightness::dark})
+                for (const QString lang : {"vi", "en"}) {
+                    const QString tag = QString("%1x%2_%3_%4").arg(size.width()).arg(size.height())
+                                            .arg(b == Brightness::dark ? "dark" : "light", lang);
+                    StatsUi ui({lang, b, size, true});
+                    auto* screen = ui.openProfile();
+                    QTRY_VERIFY(screen->analyticsOverview()->body() &&
+                                screen->analyticsOverview()->body()->objectName() == "overviewData");
+                    ui.shot("statistics_overview_" + tag);
+                    screen->overviewScrollArea()->verticalScrollBar()->setValue(
+                        screen->overviewScrollArea()->verticalScrollBar()->maximum());
+                    ui.shot("statistics_overview_end_" + tag);
+                    screen->hide();
+                    ui.router()->navigator()->show();
+                    ui.router()->push("/analytics");
+                    MetricsAnalysisPage* page = nullptr;
+                    QTRY_VERIFY((page = static_cast<MetricsAnalysisPage*>(ui.window->findChild<QWidget*>("metricsAnalysisPage"))) != nullptr);
+                    QTest::mouseClick(page->tab(1), Qt::LeftButton);
+                    QTRY_VERIFY(page->content()->findChild<QWidget*>("eloInfoCard"));
+                    if (auto* chart = page->content()->findChild<RatingChart*>()) {
+                        QTest::qWait(100);
+                        chart->hoverAt(QPointF(chart->width() * 0.6, chart->height() / 2));
+                    }
+                    ui.shot("statistics_metrics_" + tag);
+                    auto* mbq = ui.openMoves("Mistake");
+                    QVERIFY(mbq);
+                    QTest::mouseClick(mbq->bestMoveRow(), Qt::LeftButton);
+                    QTest::qWait(600);  // the arrow has grown
+                    ui.shot("statistics_moves_" + tag);
+                    ui.router()->pop();
+                    ui.server->script("/api/users/moves-by-quality", Fault::withStatus(200, movesBody(0, false, 0, 1, "Brilliant")));
+                    mbq = ui.openMoves("Brilliant");
+                    ui.shot("statistics_moves_empty_" + tag);
+                    ui.router()->pop();
+                    ui.server->script("/api/users/moves-by-quality", Fault::withStatus(500));
+                    mbq = ui.openMoves("Blunder");
+                    ui.shot("statistics_moves_error_" + tag);
+                    ui.router()->pop();
+                }
+    }
+};
+
+QTEST_MAIN(TestStatisticsScreens)
+#include "test_statistics_screens.moc"
