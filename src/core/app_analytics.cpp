@@ -164,4 +164,10 @@ void AppAnalytics::logBoardRecogCamera() const { logEvent(QStringLiteral("board_
 
 void AppAnalytics::logBoardRecogImage() const { logEvent(QStringLiteral("board_recog_image")); }
 
+// ---- Engine analysis ----
+
+void AppAnalytics::logUseAnalysis(const QString& mode) const {
+    logEvent(QStringLiteral("use_analysis"), Json{{"mode", mode.toStdString()}});
+}
+
 }  // namespace pelvaro

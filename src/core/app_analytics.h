@@ -115,6 +115,10 @@ public:
     void logBoardRecogCamera() const;
     void logBoardRecogImage() const;
 
+    // ---- Engine analysis ----
+    // "use_analysis" {"mode"} ("ws": the server's engine).
+    void logUseAnalysis(const QString& mode) const;
+
     static Json clipParameters(const Json& parameters);
 
 private:
