@@ -14,6 +14,7 @@
 #include "shell/app_lifecycle.h"
 #include "shell/popups/app_popup.h"
 #include "shell/popups/popup_controller.h"
+#include "shell/shell_state.h"
 
 #include <QMainWindow>
 #include <QTcpServer>
@@ -197,6 +198,20 @@ private slots:
         // The observer is the window's outermost view.
         QVERIFY(qobject_cast<AppLifecycleObserver*>(w.app->window()->centralWidget()));
         w.c().read(appLifecycleProvider)->handleApplicationState(Qt::ApplicationActive);
+    }
+
+    // The live games link opens the home's community page on its Watch Chess
+    // tab, which asks the server for the running games.
+    void liveGamesLinkOpensTheWatchTab() {
+        StartWorld w;
+        w.launch();
+        QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/"), 10000);
+        QCOMPARE(w.c().read(homeTabIndexProvider), 2);
+        w.app->root()->router()->go("/live-tv");
+        QTRY_COMPARE(w.c().read(homeTabIndexProvider), 1);
+        QTRY_COMPARE(w.c().read(communityTabProvider), 2);
+        QCOMPARE(w.app->root()->router()->currentState()->queryValue("communityTab").value_or(""), QString("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.server->requestsTo("/api/spectator/active-games").isEmpty(), 5000);
     }
 
     void errorsEscapingHandlersAreLoggedAndTheAppGoesOn() {

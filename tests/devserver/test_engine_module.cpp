@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <set>
+
 using devserver::EngineModule;
 using devserver::Json;
 using devserver::RoomTestClient;
@@ -241,6 +243,44 @@ private slots:
         QVERIFY(legal(kStart, s.finals().first()["bestmove"].get<std::string>()));
     }
 
+    // Analysis pages ask for several lines; each is a legal move of its own
+    // with a score, best first, and a mate is named as one.
+    void multipleLines() {
+        NEED_FAIRY_STOCKFISH();
+        EngineServer s;
+        Json task = bestMove(kStart, 300);
+        task["multipv"] = 3;
+        s.send(task);
+        const std::string mateIn1 = "3k5/R8/9/9/9/9/9/9/9/4K3R w - - 0 1";
+        Json mate = bestMove(mateIn1, 300);
+        mate["multipv"] = 2;
+        s.send(mate);
+        QVERIFY(s.waitForFinals(2));
+
+        const QList<Json> finals = s.finals();
+        const Json& first = finals[0];
+        QCOMPARE(first["status"], "completed");
+        const Json& lines = first["result"]["move_variations"];
+        QCOMPARE(lines.size(), std::size_t(3));
+        std::set<std::string> moves;
+        for (const Json& line : lines) {
+            const std::string move = line["move"].get<std::string>();
+            QVERIFY2(legal(kStart, move), move.c_str());
+            QVERIFY(line["evaluation"].is_number_integer());
+            QVERIFY(!line.contains("mate_in"));
+            QCOMPARE(line["principal_variation"][0].get<std::string>(), move);
+            moves.insert(move);
+        }
+        QCOMPARE(moves.size(), std::size_t(3));
+        QCOMPARE(first["result"]["best_move"], first["bestmove"]);
+        QVERIFY(first["result"]["depth"].get<int>() > 0);
+
+        const Json& best = finals[1]["result"]["move_variations"][0];
+        QCOMPARE(best["move"], "i0i9");
+        QCOMPARE(best["mate_in"], 1);
+        QCOMPARE(best["evaluation"], 29999);
+    }
+
     void levelsAndLimits_data() {
         QTest::addColumn<QString>("task");
         QTest::addColumn<QString>("go");
@@ -249,6 +289,8 @@ private slots:
         QTest::newRow("depth alone ends within 10 s") << q("{'depth':8}") << "depth 8 movetime 10000";
         QTest::newRow("depth and move time") << q("{'depth':8,'movetime':200}") << "depth 8 movetime 200";
         QTest::newRow("no limit") << "{}" << "movetime 1000";
+        QTest::newRow("a time limit in seconds") << q("{'time_limit':1.5}") << "movetime 1500";
+        QTest::newRow("move time before time limit") << q("{'time_limit':3,'movetime':200}") << "movetime 200";
         QTest::newRow("silly numbers are clamped") << q("{'depth':999,'movetime':99999999}")
                                                    << "depth 64 movetime 60000";
         QTest::newRow("a move time that is no integer") << q("{'movetime':'fast'}") << "movetime 1000";

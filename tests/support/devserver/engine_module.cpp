@@ -24,6 +24,9 @@ constexpr int kSkillByLevel[21] = {-20, -20, -18, -16, -14, -12, -10, -8, -6, -4
 constexpr int kFullStrength = 20;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxMoveTimeMs = 60000;
+constexpr int kMaxLines = 128;
+// What a mate counts as in "evaluation", which is always an integer.
+constexpr int kMateCentipawns = 30000;
 
 std::optional<int> integerField(const Json& task, const char* key) {
     if (!task.contains(key) || !task[key].is_number_integer()) return std::nullopt;
@@ -67,15 +70,49 @@ std::optional<std::string> engineFen(const Json& task, QString* error) {
     return position.toFen();
 }
 
+// A task that names "multipv" gets every line the engine found, best first,
+// in the shape analysis pages read; "best_move" keeps it readable for a
+// caller that only wants the move.
+Json analysisReply(const QString& id, const testsupport::UciReferee::SearchResult& found) {
+    Json lines = Json::array();
+    int depth = 0;
+    for (const auto& info : found.lines) {
+        if (info.pv.isEmpty()) continue;
+        depth = std::max(depth, info.depth);
+        Json pv = Json::array();
+        for (const QString& move : info.pv) pv.push_back(move.toStdString());
+        Json line{{"move", info.pv.first().toStdString()}};
+        if (info.mate) {
+            line["evaluation"] = info.score > 0 ? kMateCentipawns - info.score : -kMateCentipawns - info.score;
+            line["mate_in"] = info.score;
+        } else {
+            line["evaluation"] = info.score;
+        }
+        line["principal_variation"] = pv;
+        lines.push_back(line);
+    }
+    const std::string best = found.bestMove.isEmpty() ? "(none)" : found.bestMove.toStdString();
+    return Json{{"event", "engine:response"},
+                {"taskId", id.toStdString()},
+                {"status", "completed"},
+                {"result", Json{{"best_move", best}, {"depth", depth}, {"move_variations", lines}}},
+                {"bestmove", best}};
+}
+
 }  // namespace
 
 QString EngineModule::goArguments(const Json& task, int* budgetMs) {
     const auto depth = integerField(task, "depth");
     const auto movetime = integerField(task, "movetime");
     const bool infinite = task.contains("infinite") && task["infinite"] == true;
+    // "time_limit" is in seconds and may be a fraction ("1.5").
+    std::optional<int> limitMs;
+    if (task.contains("time_limit") && task["time_limit"].is_number() && task["time_limit"].get<double>() > 0)
+        limitMs = int(std::min(task["time_limit"].get<double>() * 1000.0, double(kMaxMoveTimeMs)));
     int ms = EngineModule::kDefaultMoveTimeMs;
     if (infinite) ms = EngineModule::kCapMs;
     else if (movetime) ms = std::clamp(*movetime, 1, kMaxMoveTimeMs);
+    else if (limitMs) ms = std::max(1, *limitMs);
     else if (depth) ms = EngineModule::kCapMs;
     if (budgetMs) *budgetMs = ms;
     QString args;
@@ -171,13 +208,20 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
         goArgs = goArgs.left(goArgs.lastIndexOf(QLatin1String("movetime "))) + QStringLiteral("movetime %1").arg(budgetMs);
     }
     const int skill = skillForLevel(integerField(task, "level"));
+    const auto multipv = integerField(task, "multipv");
     if (!worker_) worker_ = std::make_unique<EngineWorker>(program_);
     const QString position = QString::fromStdString(*fen);
     // The module outlives every job: its destructor waits for the running one.
-    worker_->post([this, socket, id, script, position, goArgs, skill, budgetMs](testsupport::UciReferee* referee) {
+    worker_->post([this, socket, id, script, position, goArgs, skill, budgetMs,
+                   multipv](testsupport::UciReferee* referee) {
         Json reply;
         if (!referee) {
             reply = failure(id, QStringLiteral("engine unavailable: fairy-stockfish could not be started"));
+        } else if (multipv) {
+            referee->setOption(QStringLiteral("Skill Level"), QString::number(skill));
+            const auto found =
+                referee->search(position, goArgs, std::clamp(*multipv, 1, kMaxLines), {}, budgetMs + 10000);
+            reply = analysisReply(id, found);
         } else {
             referee->setOption(QStringLiteral("Skill Level"), QString::number(skill));
             const auto found = referee->search(position, goArgs, 1, {}, budgetMs + 10000);

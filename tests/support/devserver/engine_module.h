@@ -63,8 +63,9 @@ public:
 
     // Skill Level (-20..20) of an opponent level; none: full strength.
     static int skillForLevel(std::optional<int> level);
-    // What follows "go" for a task: its depth and move time, 10 s at most
-    // for "infinite" or a depth alone, 1 s when it names no limit.
+    // What follows "go" for a task: its depth and move time ("movetime" in
+    // ms, else "time_limit" in seconds), 10 s at most for "infinite" or a
+    // depth alone, 1 s when it names no limit.
     static QString goArguments(const Json& task, int* budgetMs = nullptr);
 
     // Searches take at most this long whatever the task asks (0: no cap), so

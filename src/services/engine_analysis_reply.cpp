@@ -1,0 +1,114 @@
+#include "services/engine_analysis_reply.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace pelvaro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::optional<int> integerAt(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) return std::nullopt;
+    if (it->is_number_integer()) {
+        const auto v = it->get<std::int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+        return int(v);
+    }
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        if (v > std::uint64_t(std::numeric_limits<int>::max())) return std::nullopt;
+        return int(v);
+    }
+    return std::nullopt;
+}
+
+QString textAt(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+QString moveText(const Json& value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// The list element at `index` of `key` when it is a text of four characters or more.
+QString replyFrom(const Json& object, const char* key, std::size_t index) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_array() || it->size() <= index) return {};
+    const QString text = moveText((*it)[index]);
+    return text.size() >= 4 ? text : QString();
+}
+
+std::optional<int> legacyCentipawns(const Json& object) {
+    const auto it = object.find("score");
+    if (it == object.end()) return std::nullopt;
+    if (it->is_number_integer() || it->is_number_unsigned()) return integerAt(object, "score");
+    if (it->is_number_float()) {
+        const double cp = std::round(it->get<double>() * 100.0);
+        if (!std::isfinite(cp) || std::abs(cp) > double(std::numeric_limits<int>::max())) return std::nullopt;
+        return int(cp);
+    }
+    return std::nullopt;
+}
+
+bool fillMove(EngineAnalysisEntry& entry, const QString& move) {
+    if (move.size() < 4) return false;
+    entry.move = move;
+    entry.from = move.left(2).toLower();
+    entry.to = move.mid(2, 2).toLower();
+    return true;
+}
+
+}  // namespace
+
+QString engineMoveKey(const QString& move) {
+    return move.size() < 4 ? QString() : move.left(2).toLower() + QLatin1Char('-') + move.mid(2, 2).toLower();
+}
+
+EngineAnalysisReply readEngineAnalysisReply(const Json& reply) {
+    EngineAnalysisReply out;
+    if (!reply.is_object()) return out;
+    const auto result = reply.find("result");
+    if (result == reply.end()) return out;
+
+    if (result->is_object() && result->contains("move_variations") && (*result)["move_variations"].is_array()) {
+        out.form = EngineAnalysisReply::Form::variations;
+        const Json& lines = (*result)["move_variations"];
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Json& line = lines[i];
+            if (!line.is_object()) continue;
+            EngineAnalysisEntry entry;
+            const auto evaluation = integerAt(line, "evaluation");
+            if (!fillMove(entry, textAt(line, "move")) || !evaluation) continue;
+            entry.centipawns = *evaluation;
+            entry.mate = integerAt(line, "mate_in");
+            entry.reply = replyFrom(line, "principal_variation", 1);
+            out.entries.append(entry);
+            out.positions.append(int(i));
+        }
+        return out;
+    }
+    if (result->is_array()) {
+        out.form = EngineAnalysisReply::Form::legacy;
+        for (std::size_t i = 0; i < result->size(); ++i) {
+            const Json& line = (*result)[i];
+            if (!line.is_object()) continue;
+            EngineAnalysisEntry entry;
+            const auto cp = legacyCentipawns(line);
+            if (!fillMove(entry, textAt(line, "move")) || !cp) continue;
+            entry.centipawns = *cp;
+            entry.mate = integerAt(line, "mate_in");
+            entry.reply = replyFrom(line, "ponder_moves", 0);
+            out.entries.append(entry);
+            out.positions.append(int(i));
+        }
+    }
+    return out;
+}
+
+}  // namespace pelvaro
