@@ -12,6 +12,7 @@
 #include "devserver/dev_server.h"
 #include "devserver/engine_module.h"
 #include "devserver/ws_module.h"
+#include "services/access_token_source.h"
 #include "services/app_config_service.h"
 #include "services/engine_line_score.h"
 #include "services/engine_tasks.h"
@@ -56,12 +57,6 @@ class FixedToken : public AccessTokenSource {
 public:
     void getAccessToken(std::function<void(std::optional<QString>)> done) override { done(QString("tok-analysis")); }
 };
-
-AnalyticArgs argsAt(const QString& fen) {
-    AnalyticArgs a;
-    a.fen = fen;
-    return a;
-}
 
 // The scores in the engine's order, "key=value".
 QString scoresText(const EngineAnalysis& e) {
@@ -142,7 +137,7 @@ struct Rig {
         repo->connect("tok-analysis", [&](std::optional<QString> e) { result = e; });
         return QTest::qWaitFor([&] { return result.has_value(); }, 5000) && !result->has_value();
     }
-    QList<Json> tasks() const {
+    QList<Json> tasks() {
         QList<Json> out;
         for (const auto& r : server.ws().receivedNamed("engine:task")) out << r.message["engineTask"];
         return out;
@@ -426,13 +421,28 @@ private slots:
         Rig r(kBlackWinsChariot);
         QVERIFY(r.connectNow());
         QVERIFY(r.analyze(3));
-        QCOMPARE(arrowsText(r.session->board()).section(' ', 0, 0), QString("i9i7:green"));
+        // The best move takes the chariot (with the chariot or the horse).
+        const BoardArrow best = r.session->board().arrows().first();
+        QCOMPARE(best.to, sq("i7"));
         QVERIFY(r.engine->evaluation() && *r.engine->evaluation() < -3);
+        const QString from = QString::fromStdString(squareToCoordinate(best.from));
         const auto squares = r.engine->bestScoreBySquare();
-        QVERIFY(squares.contains("i9"));
+        QVERIFY(squares[from] > 3);
         for (auto it = squares.constBegin(); it != squares.constEnd(); ++it)
-            QVERIFY2(it.key() == "i9" || it.value() < squares["i9"], qPrintable(mapText(squares)));
-        QVERIFY(squares["i9"] > 3);
+            QVERIFY2(it.value() <= squares[from], qPrintable(mapText(squares)));
+    }
+
+    // The server's older list form draws the same kind of figures.
+    void olderFormFromTheServer() {
+        NEED_FAIRY_STOCKFISH();
+        Rig r;
+        QVERIFY(r.connectNow());
+        r.server.engine().scriptNextTask({EngineModule::Script::Reply::olderForm});
+        QVERIFY(r.analyze(2));
+        QVERIFY(r.replies[0]["result"].is_array());
+        QCOMPARE(int(r.engine->moveScores().size()), 2);
+        QVERIFY(r.engine->evaluation());
+        QVERIFY(!r.session->board().arrows().isEmpty());
     }
 
     void socketDownSkips() {

@@ -8,6 +8,7 @@
 #include "services/ws_auto_connector.h"
 #include "services/ws_providers.h"
 #include "services/ws_repo.h"
+#include "services/engine_analysis_reply.h"
 #include "services/engine_line_score.h"
 
 #include <QDebug>
@@ -208,13 +209,14 @@ void EngineAnalysis::applyAnalysisResult(const Json& reply) {
     clearResults();
     const bool redToMove = session_->board().isRedToMove();
     try {
-        const QList<EngineAnalysisEntry> entries = readEngineAnalysisReply(reply);
-        for (qsizetype l = 0; l < entries.size(); ++l) {
-            const EngineAnalysisEntry& e = entries[l];
-            const EngineLineScore s = engineLineScore(e, redToMove);
-            const QString key = e.from + u'-' + e.to;
+        const EngineAnalysisReply read = readEngineAnalysisReply(reply);
+        for (qsizetype i = 0; i < read.entries.size(); ++i) {
+            const EngineAnalysisEntry& e = read.entries[i];
+            const EngineLineScore s = engineLineScore(e.centipawns, e.mate, redToMove);
+            const QString key = e.key();
             storeMoveScore(key, s.moverScore);
-            if (l == 0) {
+            // Only the engine's own first line speaks for the position.
+            if (i == 0 && read.firstLineRead()) {
                 session_->setEvaluation(s.evaluation);
                 if (e.mate) mateDistance_ = std::abs(*e.mate);
             }
@@ -227,7 +229,7 @@ void EngineAnalysis::applyAnalysisResult(const Json& reply) {
                 else if (std::abs(*e.mate) < std::abs(*m)) *m = *e.mate;
                 mateByMove_.insert(key, *e.mate);
             }
-            if (e.reply && e.reply->size() >= 4) replyMoves_.insert(key, *e.reply);
+            if (e.reply.size() >= 4) replyMoves_.insert(key, e.reply);
         }
     } catch (const std::exception& e) {
         log(QStringLiteral("Error processing analysis result: ") + QString::fromUtf8(e.what()));
