@@ -296,6 +296,13 @@ private slots:
         // The smallest distance, the first of equals.
         QCOMPARE(r.engine->mateBySquare().value("h2"), -2);
         QVERIFY(!r.engine->mateBySquare().contains("b0"));
+        // The board writes mates as "M<n>": ±(10000 − n) by the mover's side.
+        QCOMPARE(r.engine->boardMoveScores().value("h2-e2"), -9998.0);
+        QCOMPARE(r.engine->boardMoveScores().value("h2-h9"), 9995.0);
+        QCOMPARE(r.engine->boardMoveScores().value("b0-c2"), 0.1);
+        QCOMPARE(r.engine->boardSquareScores().value("h2"), 9998.0);
+        r.engine->showScoresForSquare(sq("h2"));
+        QCOMPARE(r.engine->boardTargetScores().value("e2"), -9998.0);
     }
 
     // The board callbacks over one reply on the start position.

@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(w.events->events[0].name, QString("use_analysis"));
         const XiangqiBoardV2::Params& p = page->board()->params();
         QCOMPARE(p.moveScores.size(), 3);
-        QCOMPARE(p.pieceEvaluations, e.bestScoreBySquare());
+        QCOMPARE(p.pieceEvaluations, e.boardSquareScores());
         QVERIFY(p.evaluation);
         QVERIFY(page->board()->evaluationBar());
         const QList<BoardArrow> arrows = page->session().board().arrows();
@@ -267,7 +267,7 @@ private slots:
                                              .arg(dark ? "dark" : "light", lang)
                                              .arg(size.width())
                                              .arg(size.height());
-                    EngineModule::Script slow;
+                    devserver::EngineModule::Script slow;
                     slow.delayMs = 600;
                     w.server.engine().scriptNextTask(slow);
                     page->optionsPanel()->slider()->setValue(5);

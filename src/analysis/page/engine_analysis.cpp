@@ -387,6 +387,48 @@ std::optional<double> EngineAnalysis::moveScore(const QString& key) const {
     return it == moveScores_.constEnd() ? std::nullopt : std::optional<double>(*it);
 }
 
+namespace {
+
+double labelValue(double score, std::optional<int> mate) {
+    if (!mate) return score;
+    const double distance = 10000.0 - std::min(std::abs(*mate), 999);
+    return score >= 0 ? distance : -distance;
+}
+
+}  // namespace
+
+QMap<QString, double> EngineAnalysis::boardMoveScores() const {
+    QMap<QString, double> out;
+    for (auto it = moveScores_.constBegin(); it != moveScores_.constEnd(); ++it) {
+        const auto m = mateByMove_.constFind(it.key());
+        out.insert(it.key(), labelValue(it.value(), m == mateByMove_.constEnd() ? std::nullopt : std::optional<int>(*m)));
+    }
+    return out;
+}
+
+QMap<QString, double> EngineAnalysis::boardSquareScores() const {
+    QMap<QString, double> out;
+    const QMap<QString, double> moves = boardMoveScores();
+    for (const QString& key : moveOrder_) {
+        const QString from = key.section(u'-', 0, 0);
+        const double v = moves.value(key);
+        auto it = out.find(from);
+        if (it == out.end()) out.insert(from, v);
+        else if (v > *it) *it = v;
+    }
+    return out;
+}
+
+QMap<QString, double> EngineAnalysis::boardTargetScores() const {
+    QMap<QString, double> out;
+    for (auto it = scoreTargets_.constBegin(); it != scoreTargets_.constEnd(); ++it) {
+        const auto m = scoreTargetMates_.constFind(it.key());
+        out.insert(it.key(),
+                   labelValue(it.value(), m == scoreTargetMates_.constEnd() ? std::nullopt : std::optional<int>(*m)));
+    }
+    return out;
+}
+
 std::optional<double> EngineAnalysis::evaluation() const {
     return session_ ? session_->evaluation() : std::nullopt;
 }

@@ -92,6 +92,11 @@ public:
     std::optional<BoardSquare> selectedSquare() const { return selectedSquare_; }
     std::optional<BoardSquare> targetSquare() const { return targetSquare_; }
     bool hasTarget() const { return hasTarget_; }
+    // The board's labels: a mate shows as ±(10000 − n), which the board
+    // writes "M<n>"; other scores as they are.
+    QMap<QString, double> boardMoveScores() const;
+    QMap<QString, double> boardSquareScores() const;  // the best label per piece
+    QMap<QString, double> boardTargetScores() const;  // the tapped piece's targets
     // Requests sent so far (the latest one's number).
     int requestSequence() const { return sequence_; }
 

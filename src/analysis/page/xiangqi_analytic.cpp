@@ -386,9 +386,9 @@ void XiangqiAnalytic::refresh() {
     // A hidden-piece game has no evaluation to show.
     params.evaluation = session_->isBlindChess() ? std::nullopt : session_->evaluation();
     if (engine_) {
-        params.pieceEvaluations = engine_->bestScoreBySquare();
-        params.pieceScores = engine_->scoreTargets();
-        params.moveScores = engine_->moveScores();
+        params.pieceEvaluations = engine_->boardSquareScores();
+        params.pieceScores = engine_->boardTargetScores();
+        params.moveScores = engine_->boardMoveScores();
     }
     params.squareOpacity = session_->coveredSquareOpacity();
     params.interactive = session_->historyReady();

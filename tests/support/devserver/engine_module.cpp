@@ -78,7 +78,15 @@ Json analysisReply(const QString& id, const testsupport::UciReferee::SearchResul
     const int sign = blackToMove ? -1 : 1;
     Json lines = Json::array();
     int depth = 0;
-    for (const auto& info : found.lines) {
+    // Best first: a search stopped by its time leaves the lines not yet
+    // searched at the last depth with older scores, out of order.
+    auto rank = [](const testsupport::UciReferee::Info& info) {
+        if (!info.mate) return qint64(info.score);
+        return info.score > 0 ? qint64(1000000 - info.score) : qint64(-1000000 - info.score);
+    };
+    QList<testsupport::UciReferee::Info> ordered = found.lines;
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const auto& a, const auto& b) { return rank(a) > rank(b); });
+    for (const auto& info : ordered) {
         if (info.pv.isEmpty()) continue;
         depth = std::max(depth, info.depth);
         Json pv = Json::array();
