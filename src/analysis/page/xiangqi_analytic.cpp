@@ -436,7 +436,7 @@ void XiangqiAnalytic::setUpEngineAnalysis() {
         if (e) e->clearAnalysis();
     });
     connect(session_, &AnalysisSession::shownLineRemoved, engine_, &EngineAnalysis::requestAnalysisFromPanel);
-    connect(engine_, &EngineAnalysis::changed, this, &XiangqiAnalytic::refresh);
+    connect(engine_, &EngineAnalysis::changed, this, &XiangqiAnalytic::refreshEngineView);
     connect(engine_, &EngineAnalysis::arrowsReplayRequested, board_, &XiangqiBoardV2::replayArrows);
     // The view's gestures onto the board callbacks: a selection (tap) shows the
     // piece's target scores; a drag holds a board selection whose hovered
@@ -459,6 +459,16 @@ void XiangqiAnalytic::setUpEngineAnalysis() {
     optionsPanel_ = new AnalysisOptionsPanel(p, side_);
     optionsPanel_->setObjectName(QStringLiteral("analysisOptionsPanel"));
     side_->setOptionsPanel(optionsPanel_);
+}
+
+void XiangqiAnalytic::refreshEngineView() {
+    XiangqiBoardV2::Params params = board_->params();
+    params.evaluation = session_->evaluation();
+    params.pieceEvaluations = engine_->boardSquareScores();
+    params.pieceScores = engine_->boardTargetScores();
+    params.moveScores = engine_->boardMoveScores();
+    board_->setParams(params);
+    refreshOptionsPanel();
 }
 
 void XiangqiAnalytic::refreshOptionsPanel() {

@@ -103,6 +103,8 @@ private:
     // Engine analysis: the options panel and the board's callbacks.
     void setUpEngineAnalysis();
     void refreshOptionsPanel();
+    // An analysis change touches the board and the options panel only.
+    void refreshEngineView();
 
     ProviderContainer& container_;
     AnalysisSession* session_ = nullptr;
