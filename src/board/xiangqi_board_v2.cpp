@@ -210,7 +210,11 @@ void XiangqiBoardV2::layoutChildren() {
                                                qMax(0.0, frame.height() - 16))
                                             .toRect());
         } else {
-            evaluationBar_->setGeometry(QRectF(box.left() - 24, 0, EvaluationBar::kWidth, box.height()).toRect());
+            // As tall as the drawn board, 8 to its left: the box may be taller than the square board.
+            const QSizeF fitted = fitBoardBox(box.size(), 0);
+            const double left = box.left() + (box.width() - fitted.width()) / 2 - 24;
+            const double top = box.top() + (box.height() - fitted.height()) / 2;
+            evaluationBar_->setGeometry(QRectF(left, top, EvaluationBar::kWidth, fitted.height()).toRect());
         }
         evaluationBar_->raise();
     } else if (evaluationBar_) {

@@ -168,4 +168,10 @@ void AppAnalytics::logViewSystemStats(const QString& statsType) const {
     logEvent(QStringLiteral("view_system_stats"), Json{{"stats_type", statsType.toStdString()}});
 }
 
+// ---- Engine analysis ----
+
+void AppAnalytics::logUseAnalysis(const QString& mode) const {
+    logEvent(QStringLiteral("use_analysis"), Json{{"mode", mode.toStdString()}});
+}
+
 }  // namespace pelvaro

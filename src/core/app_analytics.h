@@ -119,6 +119,10 @@ public:
     // "view_system_stats" {"stats_type"}.
     void logViewSystemStats(const QString& statsType) const;
 
+    // ---- Engine analysis ----
+    // "use_analysis" {"mode"} ("ws": the server's engine).
+    void logUseAnalysis(const QString& mode) const;
+
     static Json clipParameters(const Json& parameters);
 
 private:

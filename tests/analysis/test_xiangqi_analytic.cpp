@@ -5,7 +5,16 @@
 // languages, wide and tall, standard and hidden-piece.
 #include "analysis/page/xiangqi_analytic.h"
 
+#include "analysis/page/engine_analysis.h"
+#include "board/board_side_views.h"
 #include "board/xiangqi_board_v2.h"
+#include "core/app_analytics.h"
+#include "devserver/engine_module.h"
+#include "devserver/ws_module.h"
+#include "services/ws_providers.h"
+#include "services/ws_repo.h"
+#include "shared/analysis/analysis_options_panel.h"
+#include "test_env.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/local_store.h"
@@ -19,8 +28,10 @@
 #include "shared/move_list/move_history_panel.h"
 #include "shell/router.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QSlider>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -41,14 +52,19 @@ struct World {
     DevServer server;
     std::unique_ptr<ProviderContainer> c;
     std::shared_ptr<AppRouter> router;
+    std::shared_ptr<RecordingAnalyticsBackend> events = std::make_shared<RecordingAnalyticsBackend>();
 
     explicit World(const QString& lang = "vi", bool dark = false, QSize size = {1280, 720}) {
         server.listen(0);
+        server.ws().allowToken("tok-page");
+        server.engine().setSearchTimeCapMs(150);
         auto settings = std::make_shared<DeploymentSettings>();
         settings->apiBaseUrl = server.httpUrl();
+        settings->wsUrl = server.wsUrl();
         c = std::make_unique<ProviderContainer>(std::vector<Override>{
             deploymentSettingsProvider.overrideWithValue(settings),
-            localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path()))});
+            localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
+            analyticsProvider.overrideWithValue(std::make_shared<AppAnalytics>(events))});
         setDefaultContainer(c.get());
         c->set(appLocalizationsProvider, &AppLocalizations::load(lang));
         c->set(screenScaleProvider, ScreenScale::forWindow(QSizeF(size)));
@@ -76,6 +92,13 @@ struct World {
                                        {"moves", hidden}});
     }
     ~World() { setDefaultContainer(nullptr); }
+
+    // The app's socket, signed in with a token the server knows.
+    bool connectSocket() {
+        std::optional<std::optional<QString>> result;
+        c->read(wsRepositoryProvider)->connect("tok-page", [&](std::optional<QString> e) { result = e; });
+        return QTest::qWaitFor([&] { return result.has_value(); }, 5000) && !result->has_value();
+    }
 
     XiangqiAnalytic* open(const QVariantMap& extra, QSize size = {1280, 720}) {
         auto* nav = router->navigator();
@@ -180,6 +203,85 @@ private slots:
         page->sidePanel()->picker()->sheet()->tapRow("main");
         QCOMPARE(s.currentVariationId(), QString("main"));
         QCOMPARE(list->params().moves.size(), kGame.size());
+    }
+
+    // The page's engine analysis over the app's socket: the panel, the board's
+    // inputs, the arrows and a real tap on the best piece.
+    void engineAnalysisOnTheBoard() {
+        if (testenv::fairyStockfishPath().isEmpty() && !testenv::runningInCi())
+            QSKIP("fairy-stockfish is not installed");
+        World w;
+        XiangqiAnalytic* page = w.open({{"openingName", "Pháo đầu"}});
+        QVERIFY(page && page->engineAnalysis() && page->optionsPanel());
+        QCOMPARE(page->sidePanel()->optionsPanel(), static_cast<QWidget*>(page->optionsPanel()));
+        QVERIFY(w.connectSocket());
+        EngineAnalysis& e = *page->engineAnalysis();
+        page->optionsPanel()->slider()->setValue(3);
+        QCOMPARE(e.bestMoveCount(), 3.0);
+        QTest::mouseClick(page->optionsPanel()->analyzeButton(), Qt::LeftButton);
+        QVERIFY(e.isAnalyzing());
+        QTRY_VERIFY(page->optionsPanel()->params().isAnalyzing);
+        QVERIFY(!page->optionsPanel()->slider()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!e.isAnalyzing(), 8000);
+        QVERIFY(page->optionsPanel()->slider()->isEnabled());
+        QCOMPARE(w.events->events.size(), size_t(1));
+        QCOMPARE(w.events->events[0].name, QString("use_analysis"));
+        const XiangqiBoardV2::Params& p = page->board()->params();
+        QCOMPARE(p.moveScores.size(), 3);
+        QCOMPARE(p.pieceEvaluations, e.boardSquareScores());
+        QVERIFY(p.evaluation);
+        QVERIFY(page->board()->evaluationBar());
+        const QList<BoardArrow> arrows = page->session().board().arrows();
+        QVERIFY(!arrows.isEmpty());
+        QCOMPARE(arrows[0].color, EngineAnalysis::kBestArrow);
+        // A tap on the best move's piece: its targets' scores, then hidden again.
+        const BoardSquare from = arrows[0].from;
+        QTest::mouseClick(page->board(), Qt::LeftButton, {}, page->board()->squareCentre(from).toPoint());
+        QTRY_VERIFY(e.scoreSquare());
+        QVERIFY(!e.scoreTargets().isEmpty());
+        QCOMPARE(page->board()->selectedSquare(), std::optional<BoardSquare>(from));
+        QCOMPARE(page->session().board().arrows().first().from, from);
+        QTest::mouseClick(page->board(), Qt::LeftButton, {}, page->board()->squareCentre(from).toPoint());
+        QTRY_VERIFY(!e.scoreSquare());
+        QCOMPARE(page->session().board().arrows(), arrows);
+        // A hidden-piece game offers no engine.
+        XiangqiAnalytic* hidden = w.open({{"gameId", "hidden-1"}, {"gameTypeId", 3}});
+        QVERIFY(hidden && !hidden->engineAnalysis() && !hidden->sidePanel()->optionsPanel());
+        QVERIFY(!hidden->board()->params().evaluation);
+    }
+
+    void engineScreenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (testenv::fairyStockfishPath().isEmpty()) QSKIP("fairy-stockfish is not installed");
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
+            for (const bool dark : {false, true})
+                for (const QString lang : {"vi", "en"}) {
+                    World w(lang, dark, size);
+                    XiangqiAnalytic* page = w.open({{"gameId", "finished-1"}, {"gameTypeId", 2}, {"openingName", "Pháo đầu"},
+                                                    {"redPlayerName", "An"}, {"blackPlayerName", "Bình"}},
+                                                   size);
+                    QVERIFY(page && w.connectSocket());
+                    EngineAnalysis& e = *page->engineAnalysis();
+                    page->session().selectRow(3);
+                    const QString name = QString("analysis_engine_%1_%2_%3x%4")
+                                             .arg(dark ? "dark" : "light", lang)
+                                             .arg(size.width())
+                                             .arg(size.height());
+                    devserver::EngineModule::Script slow;
+                    slow.delayMs = 600;
+                    w.server.engine().scriptNextTask(slow);
+                    page->optionsPanel()->slider()->setValue(5);
+                    QTest::mouseClick(page->optionsPanel()->analyzeButton(), Qt::LeftButton);
+                    QTest::qWait(200);
+                    testsupport::saveScreenshotIfAsked(w.router->navigator()->grab().toImage(), name + "_busy.png");
+                    QTRY_VERIFY_WITH_TIMEOUT(!e.isAnalyzing(), 8000);
+                    QTest::qWait(700);
+                    testsupport::saveScreenshotIfAsked(w.router->navigator()->grab().toImage(), name + "_scores.png");
+                    const BoardSquare from = page->session().board().arrows().first().from;
+                    QTest::mouseClick(page->board(), Qt::LeftButton, {}, page->board()->squareCentre(from).toPoint());
+                    QTest::qWait(700);
+                    testsupport::saveScreenshotIfAsked(w.router->navigator()->grab().toImage(), name + "_tapped.png");
+                }
     }
 
     void screenshots() {

@@ -255,7 +255,11 @@ private slots:
         Json mate = bestMove(mateIn1, 300);
         mate["multipv"] = 2;
         s.send(mate);
-        QVERIFY(s.waitForFinals(2));
+        // The same mate for Black: figures are Red's, so it counts against Red.
+        Json blackMate = bestMove("4k3r/9/9/9/9/9/9/9/r8/3K5 b - - 0 1", 300);
+        blackMate["multipv"] = 2;
+        s.send(blackMate);
+        QVERIFY(s.waitForFinals(3));
 
         const QList<Json> finals = s.finals();
         const Json& first = finals[0];
@@ -279,6 +283,10 @@ private slots:
         QCOMPARE(best["move"], "i0i9");
         QCOMPARE(best["mate_in"], 1);
         QCOMPARE(best["evaluation"], 29999);
+        const Json& blackBest = finals[2]["result"]["move_variations"][0];
+        QCOMPARE(blackBest["move"], "i9i0");
+        QCOMPARE(blackBest["mate_in"], -1);
+        QCOMPARE(blackBest["evaluation"], -29999);
     }
 
     void levelsAndLimits_data() {

@@ -822,6 +822,7 @@ void AnalysisSession::removeVariation(const QString& id) {
     state_->clearHighlight();
     applyHiddenView();
     clearAnalysisDisplay();
+    emit shownLineRemoved();
 }
 
 // ---- Hidden-piece view -----------------------------------------------------

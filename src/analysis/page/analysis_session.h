@@ -98,6 +98,8 @@ public:
     // Engine analysis (added later) hooks here: the shown position changed and
     // any analysis display of the old one is void.
     void setAnalysisClearer(std::function<void()> clear) { clearAnalysis_ = std::move(clear); }
+    // The engine's evaluation of the shown position (Red's side) replaces the row's.
+    void setEvaluation(std::optional<double> evaluation) { evaluation_ = evaluation; }
 
     // ---- Saving into the personal records (analysis_save.cpp) ----
     struct SaveHooks {
@@ -121,6 +123,8 @@ signals:
     void renameRequested(const QString& id, const QString& name);
     void gameLoadFailed();
     void soundRequested(pelvaro::SoundEffect effect);
+    // The shown line was deleted and the main line's start is shown: it is analysed again.
+    void shownLineRemoved();
 
 private:
     struct LineRows {

@@ -1,5 +1,7 @@
 #include "analysis/page/xiangqi_analytic.h"
 
+#include "analysis/page/engine_analysis.h"
+#include "shared/analysis/analysis_options_panel.h"
 #include "shared/widgets/round_icon_button.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
@@ -359,6 +361,7 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
         n.fill = AppColors::of(this).isDark() ? QColor(0x5C0F10) : QColor(0xC62828);
         NoticeList::add(&container_, n);
     });
+    setUpEngineAnalysis();
     session_->start();
     refresh();
 }
@@ -382,7 +385,13 @@ void XiangqiAnalytic::refresh() {
     title_->setToolTip(title);
     XiangqiBoardV2::Params params = board_->params();
     params.boardState = &session_->board();
-    params.evaluation = session_->evaluation();
+    // A hidden-piece game has no evaluation to show.
+    params.evaluation = session_->isBlindChess() ? std::nullopt : session_->evaluation();
+    if (engine_) {
+        params.pieceEvaluations = engine_->boardSquareScores();
+        params.pieceScores = engine_->boardTargetScores();
+        params.moveScores = engine_->boardMoveScores();
+    }
     params.squareOpacity = session_->coveredSquareOpacity();
     params.interactive = session_->historyReady();
     if (const auto q = session_->selectedMoveQuality()) params.lastMoveQuality = moveQualityBadge(*q);
@@ -417,7 +426,61 @@ void XiangqiAnalytic::refresh() {
         QFont f = AppFonts::textFont(14, QFont::Bold);
         toggle_->setFont(f);
     }
+    refreshOptionsPanel();
     side_->refresh(layout_.wide);
+}
+
+// ---- Engine analysis -------------------------------------------------------
+
+void XiangqiAnalytic::setUpEngineAnalysis() {
+    if (session_->isBlindChess()) return;  // no engine for covered pieces
+    engine_ = new EngineAnalysis(session_, EngineAnalysis::backendFrom(container_), this);
+    session_->setAnalysisClearer([e = QPointer<EngineAnalysis>(engine_)] {
+        if (e) e->clearAnalysis();
+    });
+    connect(session_, &AnalysisSession::shownLineRemoved, engine_, &EngineAnalysis::requestAnalysisFromPanel);
+    connect(engine_, &EngineAnalysis::changed, this, &XiangqiAnalytic::refreshEngineView);
+    connect(engine_, &EngineAnalysis::arrowsReplayRequested, board_, &XiangqiBoardV2::replayArrows);
+    // The view's gestures onto the board callbacks: a selection (tap) shows the
+    // piece's target scores; a drag holds a board selection whose hovered
+    // target previews that move's arrows.
+    connect(board_, &XiangqiBoardV2::selectionChanged, engine_,
+            [this](std::optional<BoardSquare> square) { engine_->showScoresForSquare(square); });
+    connect(board_, &XiangqiBoardV2::dragStarted, engine_, [this](BoardSquare s) { engine_->selectSquare(s); });
+    connect(board_, &XiangqiBoardV2::dragHoverTarget, engine_,
+            [this](BoardSquare from, BoardSquare to) { engine_->previewMove(from, to); });
+    connect(board_, &XiangqiBoardV2::dragLeftTarget, engine_, [this] { engine_->clearTarget(); });
+    connect(board_, &XiangqiBoardV2::dragEnded, engine_, [this] { engine_->resetBoardSelection(); });
+    AnalysisOptionsPanel::Params p;
+    p.value = engine_->bestMoveCount();
+    p.isAnalyzing = engine_->isAnalyzing();
+    p.onChanged = [this](double v) { engine_->setBestMoveCount(v); };
+    p.onAnalyze = [this] {
+        if (!engine_->isAnalyzing()) engine_->requestAnalysisFromPanel();
+    };
+    p.compact = false;
+    optionsPanel_ = new AnalysisOptionsPanel(p, side_);
+    optionsPanel_->setObjectName(QStringLiteral("analysisOptionsPanel"));
+    side_->setOptionsPanel(optionsPanel_);
+}
+
+void XiangqiAnalytic::refreshEngineView() {
+    XiangqiBoardV2::Params params = board_->params();
+    params.evaluation = session_->evaluation();
+    params.pieceEvaluations = engine_->boardSquareScores();
+    params.pieceScores = engine_->boardTargetScores();
+    params.moveScores = engine_->boardMoveScores();
+    board_->setParams(params);
+    refreshOptionsPanel();
+}
+
+void XiangqiAnalytic::refreshOptionsPanel() {
+    if (!optionsPanel_) return;
+    AnalysisOptionsPanel::Params p = optionsPanel_->params();
+    if (p.value == engine_->bestMoveCount() && p.isAnalyzing == engine_->isAnalyzing()) return;
+    p.value = engine_->bestMoveCount();
+    p.isAnalyzing = engine_->isAnalyzing();
+    optionsPanel_->setParams(p);
 }
 
 void XiangqiAnalytic::resizeEvent(QResizeEvent*) { layoutChildren(); }

@@ -16,7 +16,9 @@ class QLineEdit;
 
 namespace pelvaro {
 
+class AnalysisOptionsPanel;
 class AppRouter;
+class EngineAnalysis;
 class MoveHistoryPanel;
 class ProviderContainer;
 class VariationBranchPicker;
@@ -78,6 +80,9 @@ public:
     QLabel* titleLabel() const { return title_; }
     QLabel* playersHeader() const { return header_; }
     AnalyticLayout currentLayout() const { return layout_; }
+    // Engine analysis of standard games (null for a hidden-piece game).
+    EngineAnalysis* engineAnalysis() const { return engine_; }
+    AnalysisOptionsPanel* optionsPanel() const { return optionsPanel_; }
     // The name dialog of a new or renamed line (null when closed).
     QWidget* renameDialog() const { return renameDialog_; }
     void openRenameDialog(const QString& id, const QString& name);
@@ -101,6 +106,11 @@ private:
     void refresh();
     void layoutChildren();
     bool vietnamese() const;
+    // Engine analysis: the options panel and the board's callbacks.
+    void setUpEngineAnalysis();
+    void refreshOptionsPanel();
+    // An analysis change touches the board and the options panel only.
+    void refreshEngineView();
 
     ProviderContainer& container_;
     AnalysisSession* session_ = nullptr;
@@ -113,6 +123,8 @@ private:
     QPushButton* toggle_ = nullptr;
     AnalysisSidePanel* side_ = nullptr;
     QPointer<QWidget> renameDialog_;
+    EngineAnalysis* engine_ = nullptr;
+    AnalysisOptionsPanel* optionsPanel_ = nullptr;
     AnalyticLayout layout_;
     bool started_ = false;
 

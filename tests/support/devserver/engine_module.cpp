@@ -72,21 +72,31 @@ std::optional<std::string> engineFen(const Json& task, QString* error) {
 
 // A task that names "multipv" gets every line the engine found, best first,
 // in the shape analysis pages read; "best_move" keeps it readable for a
-// caller that only wants the move.
-Json analysisReply(const QString& id, const testsupport::UciReferee::SearchResult& found) {
+// caller that only wants the move. Scores and mates are Red's: the engine's
+// (the mover's) are turned round when Black is to move.
+Json analysisReply(const QString& id, const testsupport::UciReferee::SearchResult& found, bool blackToMove) {
+    const int sign = blackToMove ? -1 : 1;
     Json lines = Json::array();
     int depth = 0;
-    for (const auto& info : found.lines) {
+    // Best first: a search stopped by its time leaves the lines not yet
+    // searched at the last depth with older scores, out of order.
+    auto rank = [](const testsupport::UciReferee::Info& info) {
+        if (!info.mate) return qint64(info.score);
+        return info.score > 0 ? qint64(1000000 - info.score) : qint64(-1000000 - info.score);
+    };
+    QList<testsupport::UciReferee::Info> ordered = found.lines;
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const auto& a, const auto& b) { return rank(a) > rank(b); });
+    for (const auto& info : ordered) {
         if (info.pv.isEmpty()) continue;
         depth = std::max(depth, info.depth);
         Json pv = Json::array();
         for (const QString& move : info.pv) pv.push_back(move.toStdString());
         Json line{{"move", info.pv.first().toStdString()}};
         if (info.mate) {
-            line["evaluation"] = info.score > 0 ? kMateCentipawns - info.score : -kMateCentipawns - info.score;
-            line["mate_in"] = info.score;
+            line["evaluation"] = sign * (info.score > 0 ? kMateCentipawns - info.score : -kMateCentipawns - info.score);
+            line["mate_in"] = sign * info.score;
         } else {
-            line["evaluation"] = info.score;
+            line["evaluation"] = sign * info.score;
         }
         line["principal_variation"] = pv;
         lines.push_back(line);
@@ -221,7 +231,7 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
             referee->setOption(QStringLiteral("Skill Level"), QString::number(skill));
             const auto found =
                 referee->search(position, goArgs, std::clamp(*multipv, 1, kMaxLines), {}, budgetMs + 10000);
-            reply = analysisReply(id, found);
+            reply = analysisReply(id, found, position.section(QLatin1Char(' '), 1, 1) == QLatin1String("b"));
         } else {
             referee->setOption(QStringLiteral("Skill Level"), QString::number(skill));
             const auto found = referee->search(position, goArgs, 1, {}, budgetMs + 10000);
@@ -244,6 +254,17 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
 }
 
 void EngineModule::finish(QPointer<QWebSocket> client, const QString& id, Json reply, const Script& script) {
+    if (script.reply == Script::Reply::olderForm && reply.contains("result") && reply["result"].is_object() &&
+        reply["result"].contains("move_variations")) {
+        Json lines = Json::array();
+        for (const Json& v : reply["result"]["move_variations"]) {
+            Json ponder = Json::array();
+            const Json& pv = v["principal_variation"];
+            for (std::size_t i = 1; i < pv.size(); ++i) ponder.push_back(pv[i]);
+            lines.push_back(Json{{"move", v["move"]}, {"score", v["evaluation"]}, {"ponder_moves", ponder}});
+        }
+        reply["result"] = lines;
+    }
     if (script.reply == Script::Reply::noId) reply.erase("taskId");
     if (script.reply == Script::Reply::foreignId) reply["taskId"] = "foreign-" + std::to_string(++foreignIds_);
     const int copies = script.reply == Script::Reply::repeated ? 2 : 1;

@@ -22,7 +22,9 @@ class EngineWorker;
 // tasks in arrival order; the server's loop never waits). Each task gets
 // {"event": "engine:response", "taskId", "status": "running"} and then
 // {"taskId", "status": "completed", "result": [{"move", "ponder_moves"}],
-// "bestmove"}, or "status": "failed" with an "error". "level" sets the Skill
+// "bestmove"}, or "status": "failed" with an "error". A task naming "multipv"
+// gets {"result": {"move_variations": [...]}} with scores from Red's side.
+// "level" sets the Skill
 // Level (skillForLevel); "infinite" and searches without a limit of time are
 // capped at 10 s. Without fairy-stockfish every task fails with
 // kEngineUnavailable, printed once.
@@ -47,6 +49,7 @@ public:
             repeated,   // the final reply is sent twice
             silent,     // nothing at all, not even "running"
             move,       // "completed" with `move` as the best move, the engine not asked
+            olderForm,  // a "multipv" answer as the older list of {"move", "score", "ponder_moves"}
         };
         Reply reply = Reply::normal;
         int delayMs = 0;  // before the final reply
