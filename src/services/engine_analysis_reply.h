@@ -20,7 +20,7 @@ struct EngineAnalysisEntry {
     QString move;            // as sent, at least four characters
     QString from;            // its first two characters, lower-cased
     QString to;              // its next two, lower-cased
-    int centipawns = 0;      // from the mover's point of view
+    int centipawns = 0;      // as sent: from Red's side
     std::optional<int> mate; // moves to mate (negative or 0: being mated)
     QString reply;           // the expected answer, empty when none is known
     QString key() const { return from + QLatin1Char('-') + to; }
