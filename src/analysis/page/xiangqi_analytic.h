@@ -91,7 +91,7 @@ public:
     // ---- Saving (xiangqi_analytic_save.cpp) ----
     QPushButton* saveButton() const { return save_; }
     // The snack bar shown now (null when none).
-    QLabel* snackBar() const { return snack_; }
+    QLabel* snackBar() const;
     void saveGame();
 
 signals:

@@ -85,4 +85,6 @@ void XiangqiAnalytic::showSnack(const QString& text, const QColor& fill) {
     QTimer::singleShot(kSnackMs, snack, &QObject::deleteLater);
 }
 
+QLabel* XiangqiAnalytic::snackBar() const { return snack_; }
+
 }  // namespace pelvaro
