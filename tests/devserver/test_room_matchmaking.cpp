@@ -9,7 +9,8 @@ private slots:
     void equalSearchesArePaired() {
         RoomFixture f;
         f.server.auth().setRating(f.user("a@x"), 2, 2, 1333);
-        const QString a = f.server.auth().userIdForEmail("a@x"), b = f.user("b@x");
+        // b has no display name: the others see the account's handle, never an empty name.
+        const QString a = f.server.auth().userIdForEmail("a@x"), b = f.server.auth().addUser("b@x", "pw");
         auto& ca = f.client(a);
         auto& cb = f.client(b);
 
@@ -55,6 +56,8 @@ private slots:
                 if (p["odId"] == a.toStdString()) {
                     QCOMPARE(p["elo"], 1333);
                     QCOMPARE(p["username"], "a");
+                } else {
+                    QCOMPARE(p["username"], "b");
                 }
             }
             QCOMPARE(colors, (QSet<std::string>{"w", "b"}));

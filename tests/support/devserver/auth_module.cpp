@@ -281,7 +281,7 @@ Json AuthModule::profileOf(const User& user) const {
         ratings.push_back(ratingOf(it.key().first, it.key().second, it.value()));
     Json profile{
         {"id", user.id.toStdString()},
-        {"username", (user.isGuest ? "guest_" + user.id.left(8) : user.email.section('@', 0, 0)).toStdString()},
+        {"username", user.username().toStdString()},
         {"displayName", user.displayName.toStdString()},
         {"email", user.email.toStdString()},
         {"isGuest", user.isGuest},

@@ -25,6 +25,10 @@ public:
         QString avatarUrl;
         bool isGuest = false;
         bool disabled = false;
+        // The account's handle, as the sign-in reply names it.
+        QString username() const { return isGuest ? "guest_" + id.left(8) : email.section('@', 0, 0); }
+        // What other players see: the display name, else the handle.
+        QString shownName() const { return displayName.isEmpty() ? username() : displayName; }
     };
 
     // Returns the new user's id.

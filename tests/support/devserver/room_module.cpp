@@ -366,7 +366,7 @@ HttpReply RoomModule::spectatorsReply(const RecordedRequest& request) const {
         if (!room->spectators.contains(userId)) continue;
         const auto user = server_.auth().user(userId);
         data.push_back(Json{{"userId", s(userId)},
-                            {"username", s(user ? user->displayName : userId)},
+                            {"username", s(user ? user->shownName() : userId)},
                             {"avatar", user && !user->avatarUrl.isEmpty() ? Json(s(user->avatarUrl)) : Json(nullptr)},
                             {"elo", server_.auth().rating(userId, room->gameType, room->timeMode)}});
     }
@@ -487,7 +487,7 @@ void RoomModule::seatPlayer(Room* room, const QString& userId, bool isBot) {
         seat.botElo = room->seats.isEmpty() ? 1200 : ratingOf(*room, 0);
         room->bot = std::make_unique<EngineWorker>();
     } else if (const auto user = server_.auth().user(userId)) {
-        seat.username = user->displayName;
+        seat.username = user->shownName();
         seat.country = user->country;
     } else {
         seat.username = userId;
@@ -929,7 +929,7 @@ void RoomModule::onChat(Client client, const Json& m) {
                        {"messageType", "chat"},
                        {"messageData",
                         {{"userId", s(userId)},
-                         {"username", s(seat >= 0 ? room->seats[seat].username : user ? user->displayName : userId)},
+                         {"username", s(seat >= 0 ? room->seats[seat].username : user ? user->shownName() : userId)},
                          {"avatar", nullptr},
                          {"message", s(field(m, "message"))},
                          {"timestamp", clock_->nowMs()},
