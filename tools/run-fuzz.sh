@@ -42,8 +42,11 @@ run_one() {
   [ -f "$root/fuzz/$t/$t.dict" ] && args+=(-dict="$root/fuzz/$t/$t.dict")
   [ -f "$root/fuzz/$t/$t.options" ] && mapfile -t -O ${#args[@]} args < <(grep -vE '^\s*(#|$)' "$root/fuzz/$t/$t.options")
   # New inputs go to the first directory only; the checked-in seeds stay as they are.
-  QT_QPA_PLATFORM=offscreen "$program" "${args[@]}" "$work/corpus" "$root/fuzz/corpus/$t" "$root/fuzz/regressions/$t" \
-    >"$work/log" 2>&1
+  # A target without regressions has no such folder in a fresh clone (git keeps
+  # no empty folders), and libFuzzer stops at a corpus folder that is missing.
+  local corpora=("$work/corpus")
+  for dir in "$root/fuzz/corpus/$t" "$root/fuzz/regressions/$t"; do [ -d "$dir" ] && corpora+=("$dir"); done
+  QT_QPA_PLATFORM=offscreen "$program" "${args[@]}" "${corpora[@]}" >"$work/log" 2>&1
   echo $? >"$work/status"
 }
 

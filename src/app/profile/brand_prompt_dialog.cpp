@@ -156,13 +156,16 @@ BrandPromptDialog::BrandPromptDialog(ProviderContainer& container, std::function
 void BrandPromptDialog::retranslate() {
     const AppVisualStyle style = container_.read(visualStyleProvider);
     const QColor accent = styleAccentColor(style), text = styleTextColor(style);
+    // Texts straight on the sheet's background: a style's text colour can be as
+    // dark as that background, so they follow the background instead.
+    const QColor onSheet = styleSheetBackground(style).lightnessF() < 0.5 ? QColor(0xF3, 0xE8, 0xD3) : text;
     title_->setText(pickText(QStringLiteral("Khẳng định thương hiệu"), QStringLiteral("Affirm Your Brand")));
     title_->setStyleSheet(QStringLiteral("color:#F3E8D3;background:transparent;"));
     welcome_->setText(pickText(QStringLiteral("Chào mừng bạn đến với Pelvaro! Hãy đổi tên hiển thị và ảnh đại diện để tạo "
                                               "ấn tượng riêng với đối thủ nhé."),
                                QStringLiteral("Welcome to Pelvaro! Change your display name and avatar to make a unique "
                                               "impression on your opponents.")));
-    welcome_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(text.name()));
+    welcome_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(onSheet.name()));
     changeAvatar_->setText(pickText(QStringLiteral("Đổi ảnh đại diện"), QStringLiteral("Change Avatar")));
     changeAvatar_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:15px;}").arg(accent.name()));
     name_->setPlaceholderText(pickText(QStringLiteral("Tên hiển thị mới"), QStringLiteral("New Display Name")));
@@ -174,7 +177,7 @@ void BrandPromptDialog::retranslate() {
     close_->setText(pickText(QStringLiteral("Đóng"), QStringLiteral("Close")));
     close_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %2;border-radius:12px;"
                                          "font-weight:700;font-size:15px;}")
-                              .arg(text.name(), accent.name()));
+                              .arg(onSheet.name(), accent.name()));
     update_->setText(pickText(QStringLiteral("Cập nhật ngay"), QStringLiteral("Update Now")));
     update_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;font-weight:700;"
                                           "font-size:15px;}")
