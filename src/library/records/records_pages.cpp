@@ -5,6 +5,7 @@
 #include "core/theme_controller.h"
 #include "library/library_views.h"
 #include "shell/popups/quick_settings_entry.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "library/records/custom_book_repository.h"
 #include "shell/neighbour_dialogs.h"
@@ -913,6 +914,8 @@ void CustomBookListPage::rebuild() {
         auto* grid = new QWidget;
         auto* layout = new QGridLayout(grid);
         layout->setSpacing(14);
+        layout->setColumnStretch(0, 1);
+        layout->setColumnStretch(1, 1);
         const auto list = state.loaded();
         const int columns = 2;
         const int cellW = qMax(150, (width() - 32 - 14) / columns);
@@ -1006,6 +1009,9 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     gridLayout_ = new QGridLayout(gridHost_);
     gridLayout_->setContentsMargins(16, 0, 16, 16);
     gridLayout_->setSpacing(12);
+    // Two equal columns whatever the count, so a lone card keeps a card's width.
+    gridLayout_->setColumnStretch(0, 1);
+    gridLayout_->setColumnStretch(1, 1);
     scroll_->setWidget(gridHost_);
     outer->addWidget(scroll_, 1);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -1055,11 +1061,9 @@ void CustomBookDetailPage::rebuild() {
         return;
     }
     if (!state.list) {
-        auto* l = new QLabel(QStringLiteral("⏳"), gridHost_);
+        auto* l = new ProgressRing(36, AppColors::of(this).palette().primary, gridHost_);
         l->setObjectName(QStringLiteral("entriesLoading"));
-        l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("font-size:28px;color:%1;").arg(AppColors::of(this).palette().primary.name()));
-        gridLayout_->addWidget(l, 0, 0, 1, 2);
+        gridLayout_->addWidget(l, 0, 0, 1, 2, Qt::AlignCenter);
         return;
     }
     if (state.list->isEmpty()) {
@@ -1085,10 +1089,9 @@ void CustomBookDetailPage::rebuild() {
         gridLayout_->addWidget(card, i / 2, i % 2);
     }
     if (entries_->loadingMore()) {
-        auto* more = new QLabel(QStringLiteral("⏳"), gridHost_);
+        auto* more = new ProgressRing(28, AppColors::of(this).palette().primary, gridHost_);
         more->setObjectName(QStringLiteral("entriesLoadingMore"));
-        more->setAlignment(Qt::AlignCenter);
-        gridLayout_->addWidget(more, int(list.size() + 1) / 2, 0, 1, 2);
+        gridLayout_->addWidget(more, int(list.size() + 1) / 2, 0, 1, 2, Qt::AlignCenter);
     }
 }
 
