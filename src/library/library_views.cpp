@@ -111,8 +111,11 @@ void CoverImage::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 10, 10);
     p.setClipPath(clip);
+    QRectF strip(0, height() * 0.62, width(), height() * 0.38);
     if (!image_.isNull()) {
-        p.drawImage(QRectF(rect()), image_);
+        // Fill the card without distorting the cover: crop what overflows.
+        const QSizeF shown = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), image_);
     } else {
         const QColor base = libraryPaletteColor(paletteIndex_);
         QLinearGradient g(0, 0, width(), height());
@@ -121,13 +124,16 @@ void CoverImage::paintEvent(QPaintEvent*) {
         g.setColorAt(0, base);
         g.setColorAt(1, end);
         p.fillRect(rect(), g);
-        p.setPen(QColor(255, 255, 255, 50));
+        // A faint book above the title strip; colour emoji ignore the pen's
+        // alpha, so the opacity does it.
         QFont big = font();
-        big.setPixelSize(qMax(12, height() / 2));
+        big.setPixelSize(qBound(12, int(strip.top() * 0.45), 72));
         p.setFont(big);
-        p.drawText(QRectF(width() * 0.35, height() * 0.35, width(), height()), QStringLiteral("📖"));
+        p.save();
+        p.setOpacity(0.35);
+        p.drawText(QRectF(0, 0, width(), strip.top()), Qt::AlignCenter, QStringLiteral("📖"));
+        p.restore();
     }
-    QRectF strip(0, height() * 0.62, width(), height() * 0.38);
     p.fillRect(strip, QColor(0, 0, 0, 178));
     p.setPen(Qt::white);
     QFont f = font();

@@ -189,6 +189,9 @@ private slots:
         QCOMPARE(again->page(), 2);
         QCOMPARE(again->language(), QString("en"));
         QTRY_COMPARE(again->gamesList()->verticalScrollBar()->value(), 40);
+        // The cover comes back with the page.
+        QCOMPARE(collectionReturnRoute(7, QString("A"), QString("opening"), QString("vi"), 1, QString("http://h/c 1.png")),
+                 QString("/book/xiangqi/collections/7?title=A&category=opening&cover=http%3A%2F%2Fh%2Fc%201.png&lang=vi&page=1&restore=true"));
         QCOMPARE(int(w.server.requestsTo("/api/xiangqi/collections/7/games").size()), before);
     }
 
@@ -239,6 +242,8 @@ private slots:
         QVERIFY(!learnNarrowForm({599, 599}));
         QVERIFY(!learnNarrowForm({600, 900}));
         QCOMPARE(collectionsPerPage(100, 100, true), 3);  // too short for a row still pages by three
+        QCOMPARE(collectionsColumns(500), 3);
+        QCOMPARE(collectionsColumns(1280), 6);  // a wide window adds columns, cards stay book-sized
     }
 
     void learnShelvesFollowTheFixedOrderAndSkipEmptyCategories() {
@@ -407,7 +412,7 @@ private slots:
         QTRY_VERIFY(w.router->currentLocation().startsWith("/analytic/chess"));
         auto* sheet = w.page<ChessGameRecordPage>();
         QVERIFY(sheet);
-        QVERIFY(labelText(sheet, "chessScoreSheet").contains("1. "));
+        QVERIFY(labelText(sheet, "chessScoreSheet").contains("1.&nbsp;"));
         w.shoot("library_chess_sheet_vi_light_1280.png");
         sheet->findChild<QPushButton*>("libraryBack")->click();
         QTRY_VERIFY(w.page<FamousPlayersPage>() == page);

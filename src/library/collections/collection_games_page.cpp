@@ -92,10 +92,12 @@ QVariantMap libraryPuzzleExtra(const BookGameDetail& game, const std::optional<Q
 }
 
 QString collectionReturnRoute(qint64 collectionId, const std::optional<QString>& title,
-                              const std::optional<QString>& category, const std::optional<QString>& lang, int page) {
+                              const std::optional<QString>& category, const std::optional<QString>& lang, int page,
+                              const std::optional<QString>& cover) {
     QVector<QPair<QString, QString>> query;
     if (title) query.append({QStringLiteral("title"), *title});
     if (category) query.append({QStringLiteral("category"), *category});
+    if (cover && !cover->isEmpty()) query.append({QStringLiteral("cover"), *cover});
     if (lang && !lang->isEmpty()) query.append({QStringLiteral("lang"), *lang});
     query.append({QStringLiteral("page"), QString::number(page)});
     query.append({QStringLiteral("restore"), QStringLiteral("true")});
@@ -381,7 +383,7 @@ void XiangqiCollectionGamesPage::openGame(qint64 gameId) {
         }
         self->saveViewState();
         const QString back = collectionReturnRoute(self->args_.collectionId, self->args_.title, self->args_.category,
-                                                   self->lang_, self->page_);
+                                                   self->lang_, self->page_, self->args_.cover);
         auto router = self->container_.read(routerProvider);
         if (self->args_.category == QStringLiteral("puzzles"))
             router->push(QStringLiteral("/xiangqi/puzzle-play"), libraryPuzzleExtra(v.value(), self->args_.title, back));

@@ -26,9 +26,12 @@ QVariantMap libraryGameExtra(qint64 gameId, const BookGameDetail& game, const st
                              const QString& fromRoute);
 QVariantMap libraryPuzzleExtra(const BookGameDetail& game, const std::optional<QString>& bookTitle,
                                const QString& fromRoute);
-// "/book/xiangqi/collections/<id>?title&category&lang&page&restore=true".
+// "/book/xiangqi/collections/<id>?title&category&cover&lang&page&restore=true".
+// The cover travels too: without it the page would come back with a board in
+// place of the collection's cover.
 QString collectionReturnRoute(qint64 collectionId, const std::optional<QString>& title,
-                              const std::optional<QString>& category, const std::optional<QString>& lang, int page);
+                              const std::optional<QString>& category, const std::optional<QString>& lang, int page,
+                              const std::optional<QString>& cover = std::nullopt);
 
 class XiangqiCollectionGamesPage : public QWidget {
     Q_OBJECT

@@ -33,12 +33,23 @@ QString categoryTitle(const QString& c) {
     return pickText(QStringLiteral("Thư viện cờ tướng"), QStringLiteral("Xiangqi Library"));
 }
 
+int collectionsColumns(qreal w) {
+    // Three columns as on a phone; a wide window adds columns rather than
+    // growing cards past a book's size.
+    constexpr qreal kWidestCard = 200;
+    return qMax(3, int(std::ceil((w - 2 * 16 + 12) / (kWidestCard + 12))));
+}
+
+qreal collectionsCardWidth(qreal w) {
+    const int columns = collectionsColumns(w);
+    return (w - 2 * 16 - (columns - 1) * 12) / columns;
+}
+
 int collectionsPerPage(qreal w, qreal h0, bool hasItems) {
     const qreal h = h0 - 60 - 40 - (hasItems ? 60 : 0);
-    const qreal cardW = (w - 2 * 16 - 2 * 12) / 3;
-    const qreal cardH = cardW / 0.65;
+    const qreal cardH = collectionsCardWidth(w) / 0.65;
     const int rows = cardH > 0 ? int(std::floor((h - 2 * 16) / (cardH + 16))) : 1;
-    return qMax(rows, 1) * 3;
+    return qMax(rows, 1) * collectionsColumns(w);
 }
 
 QList<LibraryCollectionItem> filterCollections(const QList<LibraryCollectionItem>& items, const QString& query) {
@@ -192,7 +203,9 @@ void XiangqiCollectionsPage::show_() {
         }
         return;
     }
-    auto* count = new QLabel(pickText(QStringLiteral("Tìm thấy %1 tuyển tập"), QStringLiteral("Found %1 collections")).arg(filtered.size()), content_);
+    auto* count = new QLabel(pickText(QStringLiteral("Tìm thấy %1 tuyển tập"),
+                                          filtered.size() == 1 ? QStringLiteral("Found %1 collection") : QStringLiteral("Found %1 collections"))
+                                     .arg(filtered.size()), content_);
     count->setObjectName(QStringLiteral("collectionsCount"));
     count->setProperty("muted", true);
     col->addWidget(count);
@@ -202,7 +215,8 @@ void XiangqiCollectionsPage::show_() {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(16);
-    const qreal cardW = (width() - 2 * 16 - 2 * 12) / 3.0;
+    const qreal cardW = collectionsCardWidth(width());
+    const int columns = collectionsColumns(width());
     for (int i = (page_ - 1) * perPage; i < qMin<int>(int(filtered.size()), page_ * perPage); ++i) {
         const LibraryCollectionItem item = filtered[i];
         auto* tile = new QPushButton(content_);
@@ -215,8 +229,9 @@ void XiangqiCollectionsPage::show_() {
         cover->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(tile, &QPushButton::clicked, this, [this, item] { openCollection(item); });
         const int local = i - (page_ - 1) * perPage;
-        grid->addWidget(tile, local / 3, local % 3);
+        grid->addWidget(tile, local / columns, local % columns, Qt::AlignLeft | Qt::AlignTop);
     }
+    grid->setColumnStretch(columns, 1);
     col->addLayout(grid);
     col->addStretch(1);
     if (pages > 1) {

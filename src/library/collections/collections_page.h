@@ -18,8 +18,9 @@ namespace pelvaro {
 class LibraryHeader;
 
 QString categoryTitle(const QString& category);
-// Items per page for a body of w x h (three columns, cards 0.65 wide to high).
+// Items per page for a body of w x h (at least three columns, cards 0.65 wide to high).
 int collectionsPerPage(qreal width, qreal height, bool hasItems);
+int collectionsColumns(qreal width);
 QList<LibraryCollectionItem> filterCollections(const QList<LibraryCollectionItem>& items, const QString& query);
 
 class XiangqiCollectionsPage : public QWidget {

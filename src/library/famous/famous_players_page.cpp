@@ -7,6 +7,7 @@
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +171,7 @@ void FamousPlayersPage::showPlayers() {
     auto* list = new QFrame(content_);
     list->setProperty("card", true);
     auto* listCol = new QVBoxLayout(list);
+    listCol->setSpacing(6);
     if (shown->players.isEmpty()) {
         auto* empty = new QLabel(pickText(QStringLiteral("Không có kỳ thủ nào"), QStringLiteral("No players")), list);
         empty->setObjectName(QStringLiteral("famousEmpty"));
@@ -183,7 +185,8 @@ void FamousPlayersPage::showPlayers() {
         rowButton->setMinimumHeight(56);
         rowButton->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px 12px;}"));
         rowButton->setText(pickText(QStringLiteral("%1%2\n🎮 %3 ván đấu    ✔ %4   ＝ %5   ✖ %6   ›"),
-                                    QStringLiteral("%1%2\n🎮 %3 games    ✔ %4   ＝ %5   ✖ %6   ›"))
+                                    p.totalGames == 1 ? QStringLiteral("%1%2\n🎮 %3 game    ✔ %4   ＝ %5   ✖ %6   ›")
+                                                      : QStringLiteral("%1%2\n🎮 %3 games    ✔ %4   ＝ %5   ✖ %6   ›"))
                                .arg(p.displayName())
                                .arg(p.rating ? QStringLiteral("   [%1]").arg(*p.rating) : QString())
                                .arg(p.totalGames)
@@ -319,13 +322,6 @@ void FamousPlayersPage::openGame(const FamousGame& game) {
         });
 }
 
-QStringList ChessGameRecordPage::numberedPairs(const QStringList& san) {
-    QStringList lines;
-    for (int i = 0; i < san.size(); i += 2)
-        lines << QStringLiteral("%1. %2").arg(i / 2 + 1).arg(san[i] + (i + 1 < san.size() ? " " + san[i + 1] : QString()));
-    return lines;
-}
-
 ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const NavigationState& state, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("libraryPage"));
@@ -342,20 +338,54 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     const QString name = extra.value(QStringLiteral("openingName")).toString();
     header->setTitle(name.isEmpty() ? pickText(QStringLiteral("Ván đấu"), QStringLiteral("Game")) : name);
     col->addWidget(header);
-    auto* body = new QLabel(this);
-    body->setObjectName(QStringLiteral("chessScoreSheet"));
-    body->setWordWrap(true);
-    body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    body->setContentsMargins(20, 8, 20, 8);
+    // The score sheet: a cream card of numbered rows, White and Black in
+    // their own columns, as on a paper sheet.
+    auto* holder = new QWidget(this);
+    auto* holderCol = new QVBoxLayout(holder);
+    holderCol->setContentsMargins(16, 8, 16, 16);
+    auto* card = new QFrame(holder);
+    card->setProperty("card", true);
+    card->setMaximumWidth(560);
+    auto* cardCol = new QVBoxLayout(card);
+    cardCol->setContentsMargins(16, 12, 16, 12);
     const QStringList san = extra.value(QStringLiteral("movesSan")).toStringList();
-    QString text;
-    if (const auto fen = state.queryValue(QStringLiteral("fen"))) text += QStringLiteral("FEN: ") + *fen + "\n\n";
-    text += san.isEmpty() ? pickText(QStringLiteral("Không có nước đi nào"), QStringLiteral("No moves")) : numberedPairs(san).join('\n');
-    body->setText(text);
-    body->setStyleSheet(QStringLiteral("font-size:15px;"));
+    if (const auto fen = state.queryValue(QStringLiteral("fen"))) {
+        auto* fenLine = new QLabel(QStringLiteral("FEN: ") + *fen, card);
+        fenLine->setObjectName(QStringLiteral("chessScoreFen"));
+        fenLine->setWordWrap(true);
+        fenLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        fenLine->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(muted(false)));
+        cardCol->addWidget(fenLine);
+    }
+    auto* body = new QLabel(card);
+    body->setObjectName(QStringLiteral("chessScoreSheet"));
+    body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    body->setTextFormat(Qt::RichText);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (san.isEmpty()) {
+        body->setText(pickText(QStringLiteral("Không có nước đi nào"), QStringLiteral("No moves")).toHtmlEscaped());
+    } else {
+        QString rows;
+        for (int i = 0; i < san.size(); i += 2) {
+            const QString shade = (i / 2) % 2 ? QStringLiteral(" style=\"background:#EFE2CC;\"") : QString();
+            rows += QStringLiteral("<tr%1><td align=right style=\"color:#8B6A4E;\">%2.&nbsp;</td><td width=130>%3</td><td width=130>%4</td></tr>")
+                        .arg(shade)
+                        .arg(i / 2 + 1)
+                        .arg(san[i].toHtmlEscaped())
+                        .arg(i + 1 < san.size() ? san[i + 1].toHtmlEscaped() : QString());
+        }
+        body->setText(QStringLiteral("<table cellspacing=0 cellpadding=4 style=\"font-size:15px;color:#3A2414;\">"
+                                     "<tr><th></th><th align=left>%1</th><th align=left>%2</th></tr>%3</table>")
+                          .arg(pickText(QStringLiteral("Trắng"), QStringLiteral("White")),
+                               pickText(QStringLiteral("Đen"), QStringLiteral("Black")), rows));
+    }
+    cardCol->addWidget(body);
+    holderCol->addWidget(card, 0, Qt::AlignHCenter);
+    holderCol->addStretch(1);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(body);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(holder);
     col->addWidget(scroll, 1);
 }
 

@@ -57,8 +57,6 @@ class ChessGameRecordPage : public QWidget {
     Q_OBJECT
 public:
     ChessGameRecordPage(ProviderContainer& container, const NavigationState& state, QWidget* parent = nullptr);
-    // "1. e4 e5", "2. Nf3 …" one line a move pair.
-    static QStringList numberedPairs(const QStringList& san);
 };
 
 }  // namespace pelvaro
