@@ -153,7 +153,10 @@ QToolButton* menuButton(QWidget* parent, const QList<QPair<QString, std::functio
                                        "QMenu::item:selected{background:#3A2518;}"));
     for (int i = 0; i < items.size(); ++i) {
         const bool red = redLast && i == items.size() - 1;
-        auto* action = menu->addAction((red ? QStringLiteral("🗑  ") : QStringLiteral("✎  ")) + items[i].first);
+        // A menu takes '&' for a shortcut mark: "name & cover" must show as written.
+        QString text = items[i].first;
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* action = menu->addAction((red ? QStringLiteral("🗑  ") : QStringLiteral("✎  ")) + text);
         action->setObjectName(i == 0 ? QStringLiteral("menuEdit") : QStringLiteral("menuDelete"));
         auto fn = items[i].second;
         QObject::connect(action, &QAction::triggered, button, [fn] { fn(); });
@@ -176,7 +179,7 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(10, 10, 10, 0);
         auto* top = new QHBoxLayout;
-        auto* badge = new QLabel(QString::number(book.gameCount) + pickText(QStringLiteral(" bài"), QStringLiteral(" entries")), this);
+        auto* badge = new QLabel(QString::number(book.gameCount) + pickText(QStringLiteral(" bài"), book.gameCount == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")), this);
         badge->setObjectName(QStringLiteral("bookCount"));
         badge->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.45);color:white;border-radius:9px;padding:2px 8px;font-size:12px;"));
         top->addWidget(badge);
@@ -441,7 +444,6 @@ void CustomBookEditDialog::selectColor(const QString& color) {
 }
 
 void CustomBookEditDialog::refresh() {
-    const bool dark = darkTheme(container_);
     for (auto* s : swatches_) {
         const QString color = s->property("color").toString();
         const QColor fill = coverColorOr(color, kCoverFallback);
@@ -449,7 +451,8 @@ void CustomBookEditDialog::refresh() {
         s->setProperty("selected", on);
         s->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:18px;border:%2;}")
                              .arg(fill.name(QColor::HexArgb),
-                                  on ? QStringLiteral("3px solid %1").arg(dark ? "#F6F7F8" : "#22272D") : QStringLiteral("none")));
+                                  // The dialog is dark in both themes: a light ring reads on it.
+                                  on ? QStringLiteral("3px solid #F6F7F8") : QStringLiteral("none")));
     }
     save_->setEnabled(!saving_);
     save_->setText(saving_ ? QStringLiteral("⏳")
@@ -1046,11 +1049,13 @@ void CustomBookDetailPage::rebuild() {
     const auto& state = entries_->state();
     // The total the server told; the entries held until it is known.
     const qint64 shown = state.list ? qMax<qint64>(entries_->total(), state.list->size()) : 0;
-    chip_->setText(QString::number(shown) + pickText(QStringLiteral(" bài học"), QStringLiteral(" lessons")));
+    chip_->setText(QString::number(shown) +
+                   pickText(QStringLiteral(" bài học"), shown == 1 ? QStringLiteral(" lesson") : QStringLiteral(" lessons")));
     while (auto* item = gridLayout_->takeAt(0)) {
         if (auto* w = item->widget()) retireWidget(w);
         delete item;
     }
+    for (int r = 0; r < gridLayout_->rowCount(); ++r) gridLayout_->setRowStretch(r, 0);
     if (state.error && !state.list) {
         auto* e = new QLabel(errorText(*state.error), gridHost_);
         e->setObjectName(QStringLiteral("entriesError"));
@@ -1077,7 +1082,6 @@ void CustomBookDetailPage::rebuild() {
         return;
     }
     const auto list = *state.list;
-    const int cellW = qMax(150, (scroll_->viewport()->width() - 32 - 12) / 2);
     for (int i = 0; i < list.size(); ++i) {
         const CustomBookEntry entry = list[i];
         QPointer<CustomBookDetailPage> self(this);
@@ -1085,7 +1089,6 @@ void CustomBookDetailPage::rebuild() {
             entry, i + 1, [self, entry] { if (self) self->openEntry(entry); },
             [self, entry] { if (self) self->renameEntry(entry); }, [self, entry] { if (self) self->deleteEntry(entry); },
             gridHost_);
-        card->setFixedHeight(int(qMin(cellW, 320) / 0.82 * 0.75));
         gridLayout_->addWidget(card, i / 2, i % 2);
     }
     if (entries_->loadingMore()) {
@@ -1093,6 +1096,20 @@ void CustomBookDetailPage::rebuild() {
         more->setObjectName(QStringLiteral("entriesLoadingMore"));
         gridLayout_->addWidget(more, int(list.size() + 1) / 2, 0, 1, 2, Qt::AlignCenter);
     }
+    // The cards sit under the header; the room left over goes below them.
+    gridLayout_->setRowStretch(int(list.size() + 1) / 2 + 1, 1);
+    fitEntryCards();
+}
+
+void CustomBookDetailPage::fitEntryCards() {
+    const int cellW = qMax(150, (scroll_->viewport()->width() - 32 - 12) / 2);
+    for (auto* card : gridHost_->findChildren<QFrame*>(QStringLiteral("customBookEntryCard"), Qt::FindDirectChildrenOnly))
+        card->setFixedHeight(int(qMin(cellW, 320) / 0.82 * 0.75));
+}
+
+void CustomBookDetailPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitEntryCards();
 }
 
 void CustomBookDetailPage::openAddSheet() { AddGameSheet::open(container_, this, bookId_); }

@@ -145,7 +145,13 @@ public:
     void openAddSheet();
     QScrollArea* grid() const { return scroll_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Entry cards keep the shape of the cell they are in, whatever the width
+    // was when they were made.
+    void fitEntryCards();
     void rebuild();
     void rebuildCover();
     ProviderContainer& container_;
