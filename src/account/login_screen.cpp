@@ -163,10 +163,12 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     dividerLayout->addWidget(line(), 1);
     columnLayout_->addWidget(dividerRow);
     gap(16, 24);
-    // No other sign-in methods are offered: the row stays empty.
-    auto* methods = new QWidget(column_);
-    methods->setFixedHeight(0);
-    columnLayout_->addWidget(methods);
+    // No other sign-in service is offered, so playing as a guest is what the
+    // divider leads to (an empty row under it read as something missing).
+    guest_ = linkButton(column_, QStringLiteral("guestLink"),
+                        QStringLiteral("color: #F5E6C8; text-decoration: underline;"));
+    guest_->setFont(kitTextFont(13));
+    columnLayout_->addWidget(guest_, 0, Qt::AlignHCenter);
     gap(24, 36);
 
     auto* registerRow = new QWidget(column_);
@@ -183,11 +185,6 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     registerLayout->addWidget(register_);
     registerLayout->addStretch(1);
     columnLayout_->addWidget(registerRow);
-    gap(12, 12);
-    guest_ = linkButton(column_, QStringLiteral("guestLink"),
-                        QStringLiteral("color: #F5E6C8; text-decoration: underline;"));
-    guest_->setFont(kitTextFont(13));
-    columnLayout_->addWidget(guest_, 0, Qt::AlignHCenter);
     gap(16, 32);
     columnLayout_->addStretch(1);
 

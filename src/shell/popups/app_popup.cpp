@@ -150,8 +150,13 @@ AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), confi
     message_->setWordWrap(true);
     message_->setFont(AppFonts::textFont(sr(30), QFont::Medium));
     message_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(styleTextColor().name()));
-    message_->setContentsMargins(int(sw(32)), int(sh(32)), int(sw(32)), int(sh(32)));
-    column->addWidget(message_);
+    // The margins belong to a holder: a word-wrapped rich-text label lays its
+    // lines out over its whole width, margins or not.
+    auto* messageBox = new QWidget(this);
+    auto* messageColumn = new QVBoxLayout(messageBox);
+    messageColumn->setContentsMargins(qMax(16, int(sw(32))), int(sh(32)), qMax(16, int(sw(32))), int(sh(32)));
+    messageColumn->addWidget(message_);
+    column->addWidget(messageBox);
 
     if (!config_.buttons.isEmpty()) {
         buttonRow_ = new QWidget(this);

@@ -49,7 +49,8 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("sheetTitle"));
     title_->setWordWrap(true);
-    QFont font = AppFonts::textFont(sr(64), QFont::Bold);
+    // A notice's title, not a page's: it should not outweigh what it says.
+    QFont font = AppFonts::textFont(sr(38), QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     title_->setFont(font);
     title_->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
@@ -58,7 +59,7 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
     close_ = close;
     close->setObjectName(QStringLiteral("sheetClose"));
     close->setText(iconGlyph(MaterialIcon::closeRounded));
-    close->setFont(AppFonts::iconFont(sr(80)));
+    close->setFont(AppFonts::iconFont(sr(52)));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
