@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <cmath>
@@ -31,12 +32,33 @@ QString firstCodePoints(const QString& s, int n) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(all.constData()), std::min<qsizetype>(n, all.size()));
 }
 
+// Emoji come from the colour font; the text font would take a system font's
+// outline for them (naming both families in the font breaks the spacing).
+void prepareLayout(QTextLayout& layout, bool wrap) {
+    QTextOption opt;
+    opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(opt);
+    QList<QTextLayout::FormatRange> emoji;
+    const QString text = layout.text();
+    for (int i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        if ((c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF)) {
+            QTextLayout::FormatRange range;
+            range.start = i;
+            range.length = pair ? 2 : 1;
+            range.format.setFontFamilies(QStringList{QStringLiteral("Noto Color Emoji")});
+            emoji.append(range);
+        }
+        if (pair) ++i;
+    }
+    layout.setFormats(emoji);
+}
+
 qreal wrappedHeight(const QString& text, const QFont& font, qreal width) {
     if (text.isEmpty()) return QFontMetricsF(font).height() * 1.3;
     QTextLayout layout(text, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
+    prepareLayout(layout, true);
     const qreal lineH = QFontMetricsF(font).height() * 1.3;
     int lines = 0;
     layout.beginLayout();
@@ -52,8 +74,14 @@ qreal wrappedHeight(const QString& text, const QFont& font, qreal width) {
 
 qreal naturalWidth(const QString& text, const QFont& font) {
     qreal w = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        w = std::max(w, QFontMetricsF(font).horizontalAdvance(line));
+    for (const QString& part : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(part, font);
+        prepareLayout(layout, false);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();  // lays the unwrapped line out whole
+        if (layout.lineCount() > 0) w = std::max(w, layout.lineAt(0).naturalTextWidth());
+    }
     return std::ceil(w) + 1;
 }
 
@@ -177,8 +205,6 @@ QFont CompanionChatBubble::textFont() const {
     QFont f = font();
     f.setPixelSize(13);
     f.setWeight(QFont::Bold);
-    // Her "👆" in colour, not a system font's outline.
-    f.setFamilies({f.family(), QStringLiteral("Noto Color Emoji")});
     return f;
 }
 
@@ -418,9 +444,7 @@ const QTextLayout& CompanionChatBubble::fullLayout(const QRectF& area) const {
     c.width = area.width();
     c.font = f;
     c.layout = std::make_unique<QTextLayout>(params_.text, f);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    c.layout->setTextOption(opt);
+    prepareLayout(*c.layout, true);
     const qreal lineH = QFontMetricsF(f).height() * 1.3;
     c.layout->beginLayout();
     qreal y = 0;
@@ -450,6 +474,7 @@ void CompanionChatBubble::paintText(QPainter& p, const QRectF& area) const {
         }
         // The line being typed: its first characters at their final places.
         QTextLayout part(params_.text.mid(start, shown - start), layout.font());
+        prepareLayout(part, false);
         part.beginLayout();
         QTextLine partLine = part.createLine();
         partLine.setPosition(line.position());
