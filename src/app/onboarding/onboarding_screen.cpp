@@ -531,7 +531,9 @@ void OnboardingScreen::layoutViews() {
     const int layerH = int(h * 0.85);
     const qreal opacity = companionOpacity();
     const QRectF figure = layer->figureRect(QRectF(companionOffset(), h + 20 - layerH, w, layerH));
-    layer->setGeometry(figure.toRect());
+    // A constant size while it slides: a new size would scale the figure again.
+    layer->setGeometry(QRect(QPoint(qRound(figure.x()), qRound(figure.y())),
+                             QSize(qRound(figure.width()), qRound(figure.height()))));
     if (opacity != layer->opacity) {
         layer->opacity = opacity;
         layer->update();
