@@ -174,7 +174,8 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     qreal opacity = 1;
-    // The figure at the right end of `area`: its full height, at most half its width.
+    // The figure standing at the bottom right of `area`: its full height, at
+    // most half its width.
     QRectF figureRect(const QRectF& area) const {
         if (figure_.isNull()) return {area.right() - area.height() * 0.5, area.top(), area.height() * 0.5, area.height()};
         const qreal aspect = qreal(figure_.width()) / figure_.height();
@@ -184,7 +185,7 @@ public:
             w = area.width() * 0.5;
             h = w / aspect;
         }
-        return {area.left() + area.width() - w, area.top(), w, h};
+        return {area.left() + area.width() - w, area.top() + area.height() - h, w, h};
     }
 
 protected:
