@@ -30,6 +30,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 using namespace pelvaro;
@@ -421,6 +423,67 @@ private slots:
         QCOMPARE(none, 0);
         QVERIFY(empty->testAttribute(Qt::WA_TransparentForMouseEvents));
         delete empty;
+    }
+
+    // Frames repaint only what moved or grew; what the screen then holds must
+    // be what painting everything at once gives (no lost letters, no trails).
+    void framesLeaveTheScreenAsAFullPaint_data() {
+        QTest::addColumn<QString>("scene");
+        for (const char* scene : {"bubble", "swipe", "onboarding"}) QTest::newRow(scene) << QString(scene);
+    }
+    void framesLeaveTheScreenAsAFullPaint() {
+        QFETCH(QString, scene);
+        QTemporaryDir dir;
+        auto clock = std::make_shared<ManualCoachClock>();
+        ProviderContainer c({localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
+                             coachClockProvider.overrideWithValue(clock),
+                             analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })});
+        setDefaultContainer(&c);
+        c.set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        QWidget* page = nullptr;
+        if (scene == "onboarding") {
+            page = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
+        } else {
+            page = new QWidget;
+            page->setStyleSheet("background:#F3E4C4");
+            auto* card = new QLabel("AI", page);
+            card->setGeometry(700, 420, 300, 150);
+        }
+        Window win(page, {1280, 720});
+        std::unique_ptr<CoachMarkOverlay> overlay;
+        if (scene != "onboarding") {
+            const QString text = QString::fromUtf8(
+                "Tại đây, bạn có thể tập luyện hoặc thi đấu với máy tính các cấp độ từ dễ đến trình độ cực kì khó, "
+                "và hàng chục ngàn thế cờ hiểm hóc đang chờ bạn khám phá");
+            QLabel* card = page->findChild<QLabel*>();
+            const bool swipe = scene == "swipe";
+            overlay = std::make_unique<CoachMarkOverlay>(
+                *clock, swipe ? CoachMarkConfig::profile() : CoachMarkConfig::home(),
+                QList<CoachMarkStep>{{[card] { return card; }, text, BubbleTailDirection::top, swipe}}, [] {}, win.host);
+        }
+        QWindow* window = win.root.windowHandle();
+        QVERIFY(window);
+        for (int frame = 0; frame < 260; ++frame) {
+            clock->advance(16);
+            QCoreApplication::processEvents();
+            if (frame % 40 != 39) continue;
+            const QImage shown = window->screen()->grabWindow(win.root.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage whole = win.root.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.size(), whole.size());
+            int differing = 0;
+            for (int y = 0; y < whole.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+                for (int x = 0; x < whole.width(); ++x)
+                    if (std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) +
+                            std::abs(qBlue(a[x]) - qBlue(b[x])) >
+                        6)
+                        ++differing;
+            }
+            QVERIFY2(differing == 0, qPrintable(QString("frame %1: %2 pixels differ").arg(frame).arg(differing)));
+        }
+        overlay.reset();
+        setDefaultContainer(nullptr);
     }
 
     void overlayScrollsAHiddenTargetIn() {

@@ -164,7 +164,8 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-// Her full figure on the right, the bubble in the space beside it.
+// Her full figure, scaled once per size; the view is just the figure's
+// rectangle, so sliding it repaints only where it was and where it is.
 class CompanionLayer : public QWidget {
 public:
     explicit CompanionLayer(QWidget* parent)
@@ -173,29 +174,37 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     qreal opacity = 1;
-    QRectF figureRect() const {
-        if (figure_.isNull()) return QRectF(width() - height() * 0.5, 0, height() * 0.5, height());
+    // The figure standing at the bottom right of `area`: its full height, at
+    // most half its width.
+    QRectF figureRect(const QRectF& area) const {
+        if (figure_.isNull()) return {area.right() - area.height() * 0.5, area.top(), area.height() * 0.5, area.height()};
         const qreal aspect = qreal(figure_.width()) / figure_.height();
-        qreal h = height();
+        qreal h = area.height();
         qreal w = h * aspect;
-        if (w > width() * 0.5) {
-            w = width() * 0.5;
+        if (w > area.width() * 0.5) {
+            w = area.width() * 0.5;
             h = w / aspect;
         }
-        return {width() - w, 0, w, h};
+        return {area.left() + area.width() - w, area.top() + area.height() - h, w, h};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         if (figure_.isNull() || opacity <= 0) return;
+        const qreal dpr = devicePixelRatioF();
+        if (scaled_.size() != (QSizeF(size()) * dpr).toSize()) {
+            scaled_ = QPixmap::fromImage(figure_.scaled((QSizeF(size()) * dpr).toSize(), Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation));
+            scaled_.setDevicePixelRatio(dpr);
+        }
         QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setOpacity(opacity);
-        p.drawImage(figureRect(), figure_);
+        p.drawPixmap(0, 0, scaled_);
     }
 
 private:
     QImage figure_;
+    QPixmap scaled_;
 };
 
 // "👆" at size 40, ignoring taps.
@@ -399,7 +408,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, AppRouter* rout
                                                          container.read(analyticsProvider), std::move(random));
     game_ = new GuidedFirstGame(*controller_, this);
     companion_ = new CompanionLayer(this);
-    companionBubble_ = new CompanionChatBubble(*clock_, companion_);
+    companionBubble_ = new CompanionChatBubble(*clock_, this);
     companionBubble_->setObjectName(QStringLiteral("companionBubble"));
     companionBubble_->setOnTextComplete([this] { controller_->onBubbleComplete(); });
     bar_ = new TopBar(this);
@@ -521,16 +530,23 @@ void OnboardingScreen::layoutViews() {
 
     auto* layer = static_cast<CompanionLayer*>(companion_);
     const int layerH = int(h * 0.85);
-    layer->opacity = companionOpacity();
-    layer->setGeometry(int(companionOffset()), h + 20 - layerH, w, layerH);
-    layer->setVisible(layer->opacity > 0);
-    const QRectF figure = layer->figureRect();
-    const int slot = std::max(0, int(figure.left()) - 12 - 8);
+    const qreal opacity = companionOpacity();
+    const QRectF figure = layer->figureRect(QRectF(companionOffset(), h + 20 - layerH, w, layerH));
+    // A constant size while it slides: a new size would scale the figure again.
+    layer->setGeometry(QRect(QPoint(qRound(figure.x()), qRound(figure.y())),
+                             QSize(qRound(figure.width()), qRound(figure.height()))));
+    if (opacity != layer->opacity) {
+        layer->opacity = opacity;
+        layer->update();
+    }
+    layer->setVisible(opacity > 0);
+    // Her bubble in the space beside the figure, sliding with it.
+    const int slot = std::max(0, int(figure.left() - companionOffset()) - 12 - 8);
     companionBubble_->setMaxBubbleWidth(std::min<qreal>(slot - 40, w * 0.8));
     const int bw = std::min(slot, companionBubble_->sizeHint().width());
-    companionBubble_->setGeometry(int(figure.left()) - 8 - bw, int(figure.height() * 0.12), bw,
+    companionBubble_->setGeometry(int(figure.left()) - 8 - bw, int(figure.top() + figure.height() * 0.12), bw,
                                   companionBubble_->heightForWidth(bw));
-    layer->update();
+    companionBubble_->setVisible(opacity > 0);
     skip_->raise();
 }
 
@@ -541,16 +557,27 @@ void OnboardingScreen::mouseReleaseEvent(QMouseEvent* e) {
     controller_->onScreenTap();
 }
 
-void OnboardingScreen::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (background_.isNull()) {
-        p.fillRect(rect(), QColor(0x4A, 0x2C, 0x18));
-        return;
+void OnboardingScreen::paintEvent(QPaintEvent* e) {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (hall_.size() != pixels) {
+        // The hall covers the screen, scaled once per size and copied per frame.
+        hall_ = QPixmap(pixels);
+        hall_.setDevicePixelRatio(dpr);
+        QPainter h(&hall_);
+        h.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (background_.isNull()) {
+            h.fillRect(rect(), QColor(0x4A, 0x2C, 0x18));
+        } else {
+            const qreal s = std::max(qreal(width()) / background_.width(), qreal(height()) / background_.height());
+            const QSizeF size(background_.width() * s, background_.height() * s);
+            h.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size),
+                        background_);
+        }
     }
-    const qreal s = std::max(qreal(width()) / background_.width(), qreal(height()) / background_.height());
-    const QSizeF size(background_.width() * s, background_.height() * s);
-    p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), background_);
+    QPainter p(this);
+    for (const QRect& r : e->region())
+        p.drawPixmap(r, hall_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }
 
 }  // namespace pelvaro

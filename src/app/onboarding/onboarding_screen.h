@@ -7,6 +7,7 @@
 #include "core/provider_container.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -103,6 +104,7 @@ private:
     QWidget* companion_ = nullptr;
     CompanionChatBubble* companionBubble_ = nullptr;
     QImage background_;
+    QPixmap hall_;
     std::unique_ptr<CoachTicker> ticker_;
     qint64 shownAt_ = 0;
     qint64 fadeAt_ = -1;  // when the companion layer's fade started

@@ -60,7 +60,12 @@ CoachMarkOverlay::CoachMarkOverlay(CoachClock& clock, CoachMarkConfig config, QL
             scroll_->verticalScrollBar()->setValue(value);
             if (t >= 1) scrollRun_.reset();
         }
-        if (swipeStart_ >= 0) update();
+        if (swipeStart_ >= 0) {
+            // Only the hand moves: its old and new places are repainted.
+            const QRect now = swipeHandRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+            update(QRegion(now) + handPainted_);
+            handPainted_ = now;
+        }
         if (!scrollRun_ && swipeStart_ < 0) ticker_->stop();
     });
     if (steps_.isEmpty()) {
@@ -83,8 +88,9 @@ CoachMarkOverlay::CoachMarkOverlay(CoachClock& clock, CoachMarkConfig config, QL
     hint_->setObjectName(QStringLiteral("coachMarkHint"));
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint_->setAlignment(Qt::AlignCenter);
-    hint_->setStyleSheet(QStringLiteral(
-        "color: rgba(255,255,255,178); font-size: 14px; font-weight: 500; font-style: italic; background: transparent;"));
+    // On its own pill: the hint sits over the tab bar's labels.
+    hint_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,200); font-size: 14px; font-weight: 500; font-style: "
+                                        "italic; background: rgba(0,0,0,150); border-radius: 14px; padding: 4px 16px;"));
     bubble_ = new CompanionChatBubble(clock_, this);
     bubble_->setOnTextComplete([this] { onTextComplete(); });
     showStep();
@@ -186,7 +192,8 @@ void CoachMarkOverlay::layoutStep() {
     bubble_->setGeometry(x, y, bw, bh);
     skip_->adjustSize();
     skip_->move(int(w) - 16 - skip_->width(), 16);
-    hint_->setGeometry(0, int(h) - 24 - 24, int(w), 24);
+    const int hintW = std::min(int(w) - 16, hint_->sizeHint().width());
+    hint_->setGeometry(int(w - hintW) / 2, int(h) - 24 - hint_->sizeHint().height(), hintW, hint_->sizeHint().height());
     skip_->raise();
 }
 
@@ -268,28 +275,63 @@ bool CoachMarkOverlay::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void CoachMarkOverlay::paintEvent(QPaintEvent*) {
-    if (steps_.isEmpty()) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+QRectF CoachMarkOverlay::swipeHandRect() const {
+    const qreal bottom = height() * 0.7 - swipeOffset();
+    return {width() / 2.0 - 40, bottom - 80, 80, 80};
+}
+
+const QPixmap& CoachMarkOverlay::spotlight() {
     const CoachMarkStep& step = steps_[index_];
     const bool swipe = config_.swipeSteps && step.swipeHint;
-    if (swipe) {
-        TutorialScrimPainter{}.paint(p, size());
-        QFont icon(QStringLiteral("Material Icons"));
-        icon.setPixelSize(64);
-        p.setFont(icon);
-        QColor white(Qt::white);
-        white.setAlphaF(swipeOpacity());
-        p.setPen(white);
-        const qreal bottom = height() * 0.7 - swipeOffset();
-        p.drawText(QRectF(width() / 2.0 - 40, bottom - 80, 80, 80), Qt::AlignCenter, iconGlyph(0xF0245));
-        return;
-    }
     TutorialSpotlightPainter painter;
-    painter.target = targetRect();
+    painter.target = swipe ? QRectF() : targetRect();
     painter.variant = config_.variant;
+    const auto hole = swipe ? std::nullopt : painter.hole();
+    // The hole with its outline and soft edge; the rest is an even fill.
+    const QRect area = hole ? hole->toAlignedRect().adjusted(-3, -3, 3, 3) & rect() : QRect();
+    const SpotlightKey key{size(), painter.target, area, devicePixelRatioF()};
+    if (key == spotlightKey_) return spotlight_;
+    spotlightKey_ = key;
+    spotlight_ = QPixmap();
+    if (area.isEmpty()) return spotlight_;
+    spotlight_ = QPixmap((QSizeF(area.size()) * key.dpr).toSize());
+    spotlight_.setDevicePixelRatio(key.dpr);
+    spotlight_.fill(Qt::transparent);
+    QPainter p(&spotlight_);
+    p.translate(-area.topLeft());
     painter.paint(p, size());
+    return spotlight_;
+}
+
+void CoachMarkOverlay::paintEvent(QPaintEvent* e) {
+    if (steps_.isEmpty() || width() <= 0 || height() <= 0) return;
+    // A frame repaints little (the bubble's line, the swipe hand): outside the
+    // spotlight the dim is a plain fill, around it a copy painted once a step.
+    const SpotlightKey before = spotlightKey_;
+    const QPixmap& hole = spotlight();
+    // The target moved under a partial repaint: the rest of the layer follows next.
+    if (!(before == spotlightKey_) && e->region() != QRegion(rect())) update();
+    const QRect area = spotlightKey_.area;
+    QPainter p(this);
+    p.setClipRegion(e->region() - area);
+    TutorialScrimPainter{}.paint(p, size());
+    p.setClipping(false);
+    if (!hole.isNull())
+        for (const QRect& r : e->region() & area)
+            p.drawPixmap(r, hole, QRectF(QPointF(r.topLeft() - area.topLeft()) * hole.devicePixelRatio(),
+                                         QSizeF(r.size()) * hole.devicePixelRatio()));
+    const CoachMarkStep& step = steps_[index_];
+    if (!(config_.swipeSteps && step.swipeHint)) return;
+    const QRectF hand = swipeHandRect();
+    if (!e->region().intersects(hand.toAlignedRect())) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont icon(QStringLiteral("Material Icons"));
+    icon.setPixelSize(64);
+    p.setFont(icon);
+    QColor white(Qt::white);
+    white.setAlphaF(swipeOpacity());
+    p.setPen(white);
+    p.drawText(hand, Qt::AlignCenter, iconGlyph(0xF0245));
 }
 
 }  // namespace pelvaro

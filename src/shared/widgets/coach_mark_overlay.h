@@ -9,6 +9,7 @@
 #include "shared/widgets/small_painters.h"
 #include "shared/widgets/speech_bubble_border.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -98,6 +99,9 @@ private:
     void onTextComplete();
     void runStepMotion();
     void revealTarget(QWidget* target);
+    // The spotlight's surroundings, painted once per step and size.
+    const QPixmap& spotlight();
+    QRectF swipeHandRect() const;
 
     CoachClock& clock_;
     CoachMarkConfig config_;
@@ -116,6 +120,15 @@ private:
     CoachTimer scrollTimer_;
     std::unique_ptr<CoachTicker> ticker_;
     qint64 swipeStart_ = -1;
+    QRect handPainted_;  // where the swipe hand was last asked to be drawn
+    QPixmap spotlight_;
+    struct SpotlightKey {
+        QSize size;
+        QRectF target;
+        QRect area;  // what the pixmap covers
+        qreal dpr = 0;
+        bool operator==(const SpotlightKey&) const = default;
+    } spotlightKey_;
     struct ScrollRun {
         qint64 start = 0;
         int from = 0;

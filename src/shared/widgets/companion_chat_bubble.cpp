@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <cmath>
@@ -21,6 +22,7 @@ namespace {
 constexpr qreal kPadH = 14;
 constexpr qreal kPadV = 10;
 constexpr qreal kGap = 12;
+constexpr qreal kAvatarGlow = 10;  // the portrait's glow beyond its circle
 const QColor kInk(0x3E, 0x27, 0x23);
 
 int countCodePoints(const QString& s) { return int(s.toUcs4().size()); }
@@ -30,12 +32,33 @@ QString firstCodePoints(const QString& s, int n) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(all.constData()), std::min<qsizetype>(n, all.size()));
 }
 
+// Emoji come from the colour font; the text font would take a system font's
+// outline for them (naming both families in the font breaks the spacing).
+void prepareLayout(QTextLayout& layout, bool wrap) {
+    QTextOption opt;
+    opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(opt);
+    QList<QTextLayout::FormatRange> emoji;
+    const QString text = layout.text();
+    for (int i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        if ((c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF)) {
+            QTextLayout::FormatRange range;
+            range.start = i;
+            range.length = pair ? 2 : 1;
+            range.format.setFontFamilies(QStringList{QStringLiteral("Noto Color Emoji")});
+            emoji.append(range);
+        }
+        if (pair) ++i;
+    }
+    layout.setFormats(emoji);
+}
+
 qreal wrappedHeight(const QString& text, const QFont& font, qreal width) {
     if (text.isEmpty()) return QFontMetricsF(font).height() * 1.3;
     QTextLayout layout(text, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
+    prepareLayout(layout, true);
     const qreal lineH = QFontMetricsF(font).height() * 1.3;
     int lines = 0;
     layout.beginLayout();
@@ -51,8 +74,14 @@ qreal wrappedHeight(const QString& text, const QFont& font, qreal width) {
 
 qreal naturalWidth(const QString& text, const QFont& font) {
     qreal w = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        w = std::max(w, QFontMetricsF(font).horizontalAdvance(line));
+    for (const QString& part : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(part, font);
+        prepareLayout(layout, false);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();  // lays the unwrapped line out whole
+        if (layout.lineCount() > 0) w = std::max(w, layout.lineAt(0).naturalTextWidth());
+    }
     return std::ceil(w) + 1;
 }
 
@@ -116,7 +145,10 @@ void CompanionChatBubble::setParams(const Params& params) {
     const bool geometryChanged = newText || params.showAvatar != params_.showAvatar ||
                                  params.isTyping != params_.isTyping || params.tailDirection != params_.tailDirection;
     params_ = params;
-    if (newKey) entranceStart_ = clock_.now();
+    if (newKey) {
+        entranceStart_ = clock_.now();
+        entranceSettled_ = false;
+    }
     if (newText) {
         typeStart_ = clock_.now();
         completed_ = false;
@@ -124,7 +156,7 @@ void CompanionChatBubble::setParams(const Params& params) {
     if (geometryChanged) updateGeometry();
     ticker_->start();
     checkComplete();
-    update();
+    updateAll();
 }
 
 void CompanionChatBubble::setMaxBubbleWidth(qreal width) {
@@ -179,9 +211,13 @@ QFont CompanionChatBubble::textFont() const {
 QSizeF CompanionChatBubble::bubbleSizeFor(qreal maxBox) const {
     if (params_.isTyping) return {TypingIndicator::size().width() + 2 * kPadH, 13 * 1.3 + 2 * kPadV};
     const QFont f = textFont();
+    // Layouts ask for it several times a frame while the screen slides.
+    Measured& m = measured_;
+    if (m.text == params_.text && m.maxBox == maxBox && m.font == f) return m.size;
     const qreal innerMax = std::max<qreal>(20, maxBox - 2 * kPadH);
     const qreal inner = std::min(innerMax, naturalWidth(params_.text, f));
-    return {inner + 2 * kPadH, wrappedHeight(params_.text, f, inner) + 2 * kPadV};
+    m = {params_.text, maxBox, f, {inner + 2 * kPadH, wrappedHeight(params_.text, f, inner) + 2 * kPadV}};
+    return m.size;
 }
 
 static QMarginsF tailMargins(BubbleTailDirection d) {
@@ -237,13 +273,26 @@ QRectF CompanionChatBubble::textArea(const QRectF& box) const {
 
 void CompanionChatBubble::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    updateAll();
+}
+
+void CompanionChatBubble::updateAll() {
+    tickedChars_ = shownCharacters();
     update();
 }
 
 void CompanionChatBubble::tick() {
     checkComplete();
-    update();
     const bool entering = elapsed(entranceStart_) < entranceMs;
+    if (entering || !entranceSettled_ || params_.isTyping) {
+        // The entrance scales and fades the whole bubble, the dots pulse with the avatar.
+        entranceSettled_ = !entering;
+        updateAll();
+    } else {
+        const int shown = shownCharacters();
+        if (shown != tickedChars_) update(typedRect(tickedChars_, shown));
+        tickedChars_ = shown;
+    }
     const bool typing = !params_.isTyping && shownCharacters() < countCodePoints(params_.text);
     if (!entering && !typing && !params_.isTyping) ticker_->stop();
 }
@@ -295,16 +344,23 @@ void CompanionChatBubble::paintEvent(QPaintEvent*) {
         const qreal ax = params_.tailDirection == BubbleTailDirection::left ? box.left() - 14 - kGap - avatarSize
                                                                              : box.right() + 14 + kGap;
         const QRectF circle(ax + (avatarSize - a) / 2, box.center().y() - a / 2, a, a);
-        QColor glow = palette().color(QPalette::Highlight);
-        for (int i = 4; i >= 1; --i) {
-            glow.setAlphaF(0.35 / 4);
-            p.setPen(Qt::NoPen);
-            p.setBrush(glow);
-            p.drawEllipse(circle.adjusted(-i * 2.5 + 1, -i * 2.5 + 1, i * 2.5 - 1, i * 2.5 - 1));
-        }
-        paintCompanionAvatar(p, circle, avatar_);
+        const qreal margin = kAvatarGlow * a / avatarSize;
+        p.drawPixmap(circle.adjusted(-margin, -margin, margin, margin), avatarPixmap(), QRectF());
     }
+    // Shadow, body and border come painted once; the entrance only scales them.
+    const QRect bounds = bodyBounds(box);
+    p.drawPixmap(QRectF(bounds), bodyPixmap(box), QRectF());
 
+    const QRectF area = textArea(box);
+    if (params_.isTyping) {
+        const qreal v = std::fmod(elapsed(typeStart_), qreal(TypingIndicator::cycleMs)) / TypingIndicator::cycleMs;
+        TypingIndicator::paint(p, QPointF(area.left(), area.center().y() - TypingIndicator::dotSize / 2), kInk, v);
+        return;
+    }
+    paintText(p, area);
+}
+
+SpeechBubbleBorder CompanionChatBubble::border() const {
     SpeechBubbleBorder border;
     border.radius = 16;
     border.tailWidth = 14;
@@ -312,9 +368,33 @@ void CompanionChatBubble::paintEvent(QPaintEvent*) {
     border.tailPosition = params_.tailOffset;
     border.tailSide = params_.tailDirection;
     border.side = {QColor(0xD4, 0xAF, 0x37), 0.5, true};
+    return border;
+}
+
+QRect CompanionChatBubble::bodyBounds(const QRectF& box) const {
+    const SpeechBubbleBorder b = border();
+    const QRectF path = b.outerPath(box.marginsAdded(b.insets())).boundingRect();
+    // The shadow's widest ring reaches 8 beyond the path, 8 lower.
+    return path.united(path.translated(0, 8)).adjusted(-10, -10, 10, 10).toAlignedRect();
+}
+
+const QPixmap& CompanionChatBubble::bodyPixmap(const QRectF& box) const {
+    const qreal dpr = devicePixelRatioF();
+    Body& c = body_;
+    if (!c.pixmap.isNull() && c.box == box && c.tail == params_.tailDirection && c.tailOffset == params_.tailOffset &&
+        c.dpr == dpr)
+        return c.pixmap;
+    const QRect bounds = bodyBounds(box);
+    c = {box, params_.tailDirection, params_.tailOffset, dpr, QPixmap((QSizeF(bounds.size()) * dpr).toSize())};
+    c.pixmap.setDevicePixelRatio(dpr);
+    c.pixmap.fill(Qt::transparent);
+    QPainter p(&c.pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-bounds.topLeft());
+    const SpeechBubbleBorder b = border();
     // The border's rectangle holds the tail; the body is the box.
-    const QRectF outline = box.marginsAdded(border.insets());
-    const QPainterPath path = border.outerPath(outline);
+    const QRectF outline = box.marginsAdded(b.insets());
+    const QPainterPath path = b.outerPath(outline);
     // Soft shadow: black at 15 %, offset (0, 8), blur 16, drawn as widening rings.
     p.save();
     p.translate(0, 8);
@@ -329,34 +409,95 @@ void CompanionChatBubble::paintEvent(QPaintEvent*) {
     fill.setColorAt(0, QColor(0xFE, 0xFD, 0xF7));
     fill.setColorAt(1, QColor(0xFF, 0xF7, 0xDF));
     p.fillPath(path, fill);
-    border.paint(p, outline);
+    b.paint(p, outline);
+    return c.pixmap;
+}
 
-    const QRectF area = textArea(box);
-    if (params_.isTyping) {
-        const qreal v = std::fmod(elapsed(typeStart_), qreal(TypingIndicator::cycleMs)) / TypingIndicator::cycleMs;
-        TypingIndicator::paint(p, QPointF(area.left(), area.center().y() - TypingIndicator::dotSize / 2), kInk, v);
-        return;
-    }
-    const QString shown = visibleText();
-    if (shown.isEmpty()) return;
+const QPixmap& CompanionChatBubble::avatarPixmap() const {
+    const qreal dpr = devicePixelRatioF();
+    const QColor glowColor = palette().color(QPalette::Highlight);
+    if (!avatarPixmap_.isNull() && avatarPixmap_.devicePixelRatio() == dpr && avatarGlow_ == glowColor)
+        return avatarPixmap_;
+    avatarGlow_ = glowColor;
+    const qreal side = avatarSize + 2 * kAvatarGlow;
+    avatarPixmap_ = QPixmap((QSizeF(side, side) * dpr).toSize());
+    avatarPixmap_.setDevicePixelRatio(dpr);
+    avatarPixmap_.fill(Qt::transparent);
+    QPainter p(&avatarPixmap_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF circle(kAvatarGlow, kAvatarGlow, avatarSize, avatarSize);
+    QColor glow = glowColor;
+    glow.setAlphaF(0.35 / 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    for (int i = 4; i >= 1; --i) p.drawEllipse(circle.adjusted(-i * 2.5 + 1, -i * 2.5 + 1, i * 2.5 - 1, i * 2.5 - 1));
+    paintCompanionAvatar(p, circle, avatar_);
+    return avatarPixmap_;
+}
+
+const QTextLayout& CompanionChatBubble::fullLayout(const QRectF& area) const {
     const QFont f = textFont();
-    QTextLayout layout(shown, f);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
+    LaidOut& c = laidOut_;
+    if (c.layout && c.text == params_.text && c.width == area.width() && c.font == f) return *c.layout;
+    c.text = params_.text;
+    c.width = area.width();
+    c.font = f;
+    c.layout = std::make_unique<QTextLayout>(params_.text, f);
+    prepareLayout(*c.layout, true);
     const qreal lineH = QFontMetricsF(f).height() * 1.3;
-    layout.beginLayout();
+    c.layout->beginLayout();
     qreal y = 0;
     for (;;) {
-        QTextLine line = layout.createLine();
+        QTextLine line = c.layout->createLine();
         if (!line.isValid()) break;
         line.setLineWidth(area.width());
         line.setPosition(QPointF(0, y + (lineH - line.height()) / 2));
         y += lineH;
     }
-    layout.endLayout();
+    c.layout->endLayout();
+    return *c.layout;
+}
+
+void CompanionChatBubble::paintText(QPainter& p, const QRectF& area) const {
+    const int shown = firstCodePoints(params_.text, shownCharacters()).size();
+    if (shown <= 0) return;
+    const QTextLayout& layout = fullLayout(area);
     p.setPen(kInk);
-    layout.draw(&p, area.topLeft());
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int start = line.textStart(), end = start + line.textLength();
+        if (start >= shown) break;
+        if (end <= shown) {
+            line.draw(&p, area.topLeft());
+            continue;
+        }
+        // The line being typed: its first characters at their final places.
+        QTextLayout part(params_.text.mid(start, shown - start), layout.font());
+        prepareLayout(part, false);
+        part.beginLayout();
+        QTextLine partLine = part.createLine();
+        partLine.setPosition(line.position());
+        part.endLayout();
+        part.draw(&p, area.topLeft());
+    }
+}
+
+QRect CompanionChatBubble::typedRect(int fromChars, int toChars) const {
+    const QRectF area = textArea(bubbleRect());
+    const QTextLayout& layout = fullLayout(area);
+    const int from = firstCodePoints(params_.text, std::min(fromChars, toChars)).size();
+    const int to = firstCodePoints(params_.text, std::max(fromChars, toChars)).size();
+    const qreal lineH = QFontMetricsF(layout.font()).height() * 1.3;
+    QRectF dirty;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int start = line.textStart(), end = start + line.textLength();
+        if (end < from || start > to) continue;
+        // The whole row with room for accents above and tails below.
+        dirty |= QRectF(area.left() - 4, area.top() + line.y() - lineH * 0.4, area.width() + 8, line.height() + lineH * 0.8);
+    }
+    return dirty.toAlignedRect();
 }
 
 }  // namespace pelvaro

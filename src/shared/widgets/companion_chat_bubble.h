@@ -7,6 +7,8 @@
 #include "shared/widgets/speech_bubble_border.h"
 
 #include <QImage>
+#include <QPixmap>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <functional>
@@ -78,6 +80,16 @@ private:
     QFont textFont() const;
     void tick();
     void checkComplete();
+    // The whole text laid out in `area`'s width, so typed characters land where
+    // they stay and a frame repaints only the line that grew.
+    const QTextLayout& fullLayout(const QRectF& area) const;
+    void paintText(QPainter& p, const QRectF& area) const;
+    QRect typedRect(int fromChars, int toChars) const;
+    SpeechBubbleBorder border() const;
+    QRect bodyBounds(const QRectF& box) const;
+    const QPixmap& bodyPixmap(const QRectF& box) const;
+    const QPixmap& avatarPixmap() const;
+    void updateAll();
 
     CoachClock& clock_;
     Params params_;
@@ -88,6 +100,32 @@ private:
     qreal maxBubbleWidth_ = -1;
     std::unique_ptr<CoachTicker> ticker_;
     QImage avatar_;
+    bool entranceSettled_ = false;  // the entrance's last frame is asked for
+    int tickedChars_ = 0;           // characters shown when the last repaint was asked
+    struct LaidOut {
+        QString text;
+        qreal width = -1;
+        QFont font;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    mutable LaidOut laidOut_;
+    struct Measured {
+        QString text;
+        qreal maxBox = -1;
+        QFont font;
+        QSizeF size;
+    };
+    mutable Measured measured_;
+    struct Body {
+        QRectF box;
+        BubbleTailDirection tail = BubbleTailDirection::left;
+        qreal tailOffset = 0;
+        qreal dpr = 1;
+        QPixmap pixmap;
+    };
+    mutable Body body_;
+    mutable QPixmap avatarPixmap_;
+    mutable QColor avatarGlow_;
 };
 
 // The companion's round portrait (cover), shared by the bubble and the name plate.
