@@ -7,6 +7,8 @@
 //   analysis_engine
 #include "analysis/page/engine_analysis.h"
 #include "analysis/page/xiangqi_analytic.h"
+#include "board/board_style_settings.h"
+#include "board/piece_texture_manager.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -31,10 +33,12 @@
 #include <QPaintEvent>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -69,6 +73,14 @@ QStringList randomGame(int plies) {
     return out;
 }
 
+// Processor time of the calling thread: a frame's own work, without the
+// time the thread waited for the processor on a loaded machine.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // Times every paint event of the widgets it watches.
 class PaintTimer : public QObject {
 public:
@@ -78,9 +90,11 @@ public:
         inside_ = true;
         QElapsedTimer t;
         t.start();
+        const double cpu0 = threadCpuMs();
         // Deliver it here so the time covers the widget's own painting.
         const bool handled = QCoreApplication::sendEvent(w, event);
         const double ms = double(t.nsecsElapsed()) / 1e6;
+        worstCpu = std::max(worstCpu, threadCpuMs() - cpu0);
         if (ms > 16) ++over;
         if (ms > worst) {
             worst = ms;
@@ -91,6 +105,7 @@ public:
         return handled;
     }
     double worst = 0;
+    double worstCpu = 0;  // the most processor time one paint took
     QString worstName;
     int count = 0;
     int over = 0;  // paints over 16 ms
@@ -99,12 +114,73 @@ private:
     bool inside_ = false;
 };
 
+// Times every event the application delivers, nested ones too, and keeps
+// the slow ones with what received them, so a long wait names its cause.
+class TimedApp : public QApplication {
+public:
+    using QApplication::QApplication;
+    struct Slow {
+        double ms;
+        double cpu;  // of which the thread ran
+        int depth;
+        QString what;
+        QString phase;
+    };
+    bool notify(QObject* receiver, QEvent* event) override {
+        // Only the UI thread's deliveries (the engine's jobs run on their own).
+        if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+        ++depth_;
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double cpu = threadCpuMs() - cpu0;
+        --depth_;
+        if (ms >= 8) {
+            QString what = QString::fromLatin1(receiver->metaObject()->className());
+            if (!receiver->objectName().isEmpty()) what += "/" + receiver->objectName();
+            what += QStringLiteral(" event %1").arg(int(event->type()));
+            if (event->type() == QEvent::MetaCall) what += " (queued call)";
+            else if (event->type() == QEvent::Timer) what += " (timer)";
+            else if (event->type() == QEvent::Paint) what += " (paint)";
+            else if (event->type() == QEvent::UpdateRequest) what += " (frame)";
+            else if (event->type() == QEvent::SockAct) what += " (socket)";
+            slow.push_back({ms, cpu, depth_, what, phase});
+        }
+        return handled;
+    }
+    // The slowest outermost deliveries of a phase, each with its slowest nested ones.
+    void report(const QString& of, int count) const {
+        std::vector<size_t> outer;
+        for (size_t i = 0; i < slow.size(); ++i)
+            if (slow[i].depth == 0 && slow[i].phase == of) outer.push_back(i);
+        std::sort(outer.begin(), outer.end(), [&](size_t a, size_t b) { return slow[a].ms > slow[b].ms; });
+        for (size_t k = 0; k < outer.size() && int(k) < count; ++k) {
+            const size_t i = outer[k];
+            std::printf("  %6.1f ms (%5.1f running)  %s\n", slow[i].ms, slow[i].cpu, qPrintable(slow[i].what));
+            // Nested deliveries are recorded before their outer one.
+            for (size_t j = i; j-- > 0 && slow[j].depth > 0;)
+                std::printf("  %*s%6.1f ms (%5.1f running)  %s\n", 2 * slow[j].depth, "", slow[j].ms, slow[j].cpu,
+                            qPrintable(slow[j].what));
+        }
+    }
+    std::vector<Slow> slow;
+    QString phase = QStringLiteral("load");
+
+private:
+    int depth_ = -1;
+};
+
 bool waitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
         if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Sleeps until an event comes (the heartbeat brings one every 16 ms).
+        // processEvents with a time limit would spin and starve the engine,
+        // which runs niced on the same core.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -112,7 +188,7 @@ bool waitFor(const std::function<bool()>& done, int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TimedApp app(argc, argv);
     QTemporaryDir dir;
     LocalStore::setDefaultDirectory(dir.path());
     devserver::DevServer server;
@@ -148,6 +224,9 @@ int main(int argc, char** argv) {
     c.set(screenScaleProvider, ScreenScale::forWindow(QSizeF(1280, 720)));
     AppFonts::load();
 
+    // The app's home draws the piece textures at start, before any page opens.
+    c.read(pieceTextureManagerProvider)->preloadNow(c.read(boardStyleSettingsProvider)->state());
+
     QElapsedTimer beat;
     qint64 worstGap = 0;
     QTimer heart;
@@ -177,9 +256,10 @@ int main(int argc, char** argv) {
     // The page's first frames (textures, fonts) and the rows' arrival apart from the stepping.
     waitFor([] { return false; }, 300);
     const qint64 loadGap = worstGap;
-    const double loadPaint = paints.worst;
+    const double loadPaint = paints.worst, loadPaintCpu = paints.worstCpu;
     worstGap = 0;
     paints.worst = 0;
+    paints.worstCpu = 0;
     paints.over = 0;
     paints.count = 0;
 
@@ -197,13 +277,25 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     int missing = 0;
     MoveHistoryPanel* list = page->sidePanel()->moveList();
+    app.phase = QStringLiteral("analyse");
+    // The tap and the click run here, outside a delivered event: timed as one.
+    const auto timedStep = [&](const QString& what, const std::function<void()>& step) {
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = threadCpuMs();
+        step();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (ms >= 8) app.slow.push_back({ms, threadCpuMs() - cpu0, 0, what, app.phase});
+    };
     for (int row = -1; row < int(game.size()); ++row) {
-        if (row >= 0) list->tapEntry(row);
-        else page->session().selectRow(-1);
+        timedStep(QStringLiteral("move list tap"), [&] {
+            if (row >= 0) list->tapEntry(row);
+            else page->session().selectRow(-1);
+        });
         QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();
-        page->optionsPanel()->analyzeButton()->click();
+        timedStep(QStringLiteral("Analyze click"), [&] { page->optionsPanel()->analyzeButton()->click(); });
         if (!waitFor([&] { return !engine.isAnalyzing(); }, 5000)) {
             std::printf("FAIL: no answer at row %d\n", row);
             return 1;
@@ -218,10 +310,16 @@ int main(int argc, char** argv) {
     std::printf("analyze to arrows over %zu positions: median %.0f ms (limit 1200), worst %.0f ms (limit 1400); "
                 "%d without arrows\n",
                 times.size(), median, worst, missing);
-    std::printf("while loading: worst heartbeat wait %lld ms, worst paint %.1f ms\n", static_cast<long long>(loadGap),
-                loadPaint);
-    std::printf("while analysing: worst heartbeat wait %lld ms (limit 50), worst paint %.1f ms (limit 16) in %s; %d of %d paints over 16 ms\n",
-                static_cast<long long>(worstGap), paints.worst, qPrintable(paints.worstName), paints.over, paints.count);
+    std::printf("while loading: worst heartbeat wait %lld ms, worst paint %.1f ms (%.1f ms running)\n",
+                static_cast<long long>(loadGap), loadPaint, loadPaintCpu);
+    std::printf("while analysing: worst heartbeat wait %lld ms (limit 50), worst paint %.1f ms (limit 16) in %s, "
+                "%.1f ms running at the most; %d of %d paints over 16 ms\n",
+                static_cast<long long>(worstGap), paints.worst, qPrintable(paints.worstName), paints.worstCpu, paints.over,
+                paints.count);
+    std::printf("slowest deliveries while loading:\n");
+    app.report(QStringLiteral("load"), 5);
+    std::printf("slowest deliveries while analysing:\n");
+    app.report(QStringLiteral("analyse"), 8);
     const bool ok = perPly <= 130 && median <= 1200 && worst <= 1400 && worstGap <= 50 && paints.worst <= 16 && missing == 0 && loadGap <= 50 &&
                     loadPaint <= 16;
     std::printf("%s\n", ok ? "PASS" : "FAIL");

@@ -5,6 +5,7 @@
 #include "core/asset_paths.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QPaintEvent>
 #include <QPainterPath>
 
@@ -28,6 +29,13 @@ BoardLineStyle boardLineStyle(PieceBoardBg bg) {
 
 namespace {
 
+// The skin, shadow and layer caches below are filled by paints and by
+// warmSkinBoard on a worker thread.
+QRecursiveMutex& artMutex() {
+    static QRecursiveMutex m;
+    return m;
+}
+
 // Box-shadow blur radius to a Gaussian sigma.
 double blurSigma(double blur) { return blur > 0 ? blur * 0.57735 + 0.5 : 0; }
 
@@ -38,9 +46,18 @@ struct ShadowSpec {
     double spread;
 };
 
-// Rounded-box shadows, cached by box size.
-QImage boxShadow(QSize box, const ShadowSpec& s, double radius) {
-    static QHash<QString, QImage> cache;
+// Rounded-box shadows, cached by box size. A wide blur is smooth, so it is
+// drawn and blurred at a quarter of the size and scaled up when drawn: a
+// board-sized shadow costs a millisecond instead of tens.
+struct Shadow {
+    QImage image;
+    double scale = 1;  // image pixels per box pixel
+    double pad = 0;    // box pixels around the box
+};
+
+Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
+    const QMutexLocker lock(&artMutex());
+    static QHash<QString, Shadow> cache;
     const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
                             .arg(box.width())
                             .arg(box.height())
@@ -51,36 +68,61 @@ QImage boxShadow(QSize box, const ShadowSpec& s, double radius) {
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
     const double sigma = blurSigma(s.blur);
+    const double k = sigma >= 6 ? 0.25 : 1.0;
     const int pad = int(std::ceil(3 * sigma + s.spread)) + 1;
-    QImage img(box + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    Shadow out;
+    out.scale = k;
+    out.pad = pad;
+    out.image = QImage(QSize(int(std::ceil((box.width() + 2 * pad) * k)), int(std::ceil((box.height() + 2 * pad) * k))),
+                       QImage::Format_ARGB32_Premultiplied);
+    out.image.fill(Qt::transparent);
     {
-        QPainter p(&img);
+        QPainter p(&out.image);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(k, k);
         p.setPen(Qt::NoPen);
         p.setBrush(withOpacity(Qt::black, s.alpha));
         p.drawRoundedRect(QRectF(pad - s.spread, pad - s.spread, box.width() + 2 * s.spread,
                                  box.height() + 2 * s.spread),
                           radius + s.spread, radius + s.spread);
     }
-    blurImage(img, sigma);
+    blurImage(out.image, sigma * k);
     if (cache.size() > 64) cache.clear();
-    cache.insert(key, img);
-    return img;
+    cache.insert(key, out);
+    return out;
 }
 
 void drawShadow(QPainter& p, const QRectF& box, const ShadowSpec& s) {
     if (box.width() < 1 || box.height() < 1) return;
-    const QImage img = boxShadow(box.size().toSize(), s, 12);
-    const double pad = (img.width() - box.size().toSize().width()) / 2.0;
-    p.drawImage(box.topLeft() + s.offset - QPointF(pad, pad), img);
+    const QSize size = box.size().toSize();
+    const Shadow shadow = boxShadow(size, s, 12);
+    const QRectF target(box.topLeft() + s.offset - QPointF(shadow.pad, shadow.pad),
+                        QSizeF(size.width() + 2 * shadow.pad, size.height() + 2 * shadow.pad));
+    if (shadow.scale == 1) {
+        p.drawImage(target.topLeft(), shadow.image);
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, shadow.image);
+    p.restore();
 }
 
 // The skin image scaled to the fitted size and clipped to the rounded box.
-QImage roundedSkin(const QString& path, QSize size) {
-    static QHash<QString, QImage> originals;
+QHash<QString, QImage>& roundedSkins() {
     static QHash<QString, QImage> cache;
-    const QString key = path + QLatin1Char('@') + QString::number(size.width()) + 'x' + QString::number(size.height());
+    return cache;
+}
+
+QString sizeKey(const QString& path, QSize size) {
+    return path + QLatin1Char('@') + QString::number(size.width()) + 'x' + QString::number(size.height());
+}
+
+QImage roundedSkin(const QString& path, QSize size) {
+    const QMutexLocker lock(&artMutex());
+    static QHash<QString, QImage> originals;
+    QHash<QString, QImage>& cache = roundedSkins();
+    const QString key = sizeKey(path, size);
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
     if (!originals.contains(path)) originals.insert(path, QImage(assetPath(path)));
@@ -107,9 +149,15 @@ constexpr double kShadowStrength = 1.0;
 constexpr double kShadowDepth = 1.5;
 
 // Shadows and image in one picture, so a frame costs one blit.
-QImage boardLayer(const QString& path, const QImage& img, double a, double k) {
+QHash<QString, QImage>& boardLayers() {
     static QHash<QString, QImage> cache;
-    const QString key = path + '@' + QString::number(img.width()) + 'x' + QString::number(img.height());
+    return cache;
+}
+
+QImage boardLayer(const QString& path, const QImage& img, double a, double k) {
+    const QMutexLocker lock(&artMutex());
+    QHash<QString, QImage>& cache = boardLayers();
+    const QString key = sizeKey(path, img.size());
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
     const int pad = int(std::ceil(3 * blurSigma(24) + 1 + 12 * k)) + 2;
@@ -164,6 +212,29 @@ XiangqiBoardLayoutV3 paintSkinBoard(QPainter& p, const QRectF& space, const Xian
     }
     p.restore();
     return layout;
+}
+
+bool skinBoardReady(const XiangqiBoardSkinV3& skin, QSizeF space) {
+    const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, space);
+    const QSize size = layout.imageSize.toSize();
+    if (size.isEmpty()) return true;
+    // Held by a warm-up: not ready, and the caller must not wait for it.
+    if (!artMutex().try_lock()) return false;
+    const auto it = roundedSkins().constFind(sizeKey(layout.skin->imagePath, size));
+    // A skin without its image is painted without caches.
+    const bool ready = it != roundedSkins().constEnd() &&
+                       (it->isNull() || boardLayers().contains(sizeKey(layout.skin->imagePath, it->size())));
+    artMutex().unlock();
+    return ready;
+}
+
+void warmSkinBoard(const XiangqiBoardSkinV3& skin, QSizeF space) {
+    const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, space);
+    const QSize size = layout.imageSize.toSize();
+    if (size.isEmpty()) return;
+    const QImage img = roundedSkin(layout.skin->imagePath, size);
+    if (!img.isNull())
+        boardLayer(layout.skin->imagePath, img, std::clamp(kShadowStrength, 0.0, 1.0), std::clamp(kShadowDepth, 0.0, 2.0));
 }
 
 // ---- XiangqiSkinBoardV3 ----

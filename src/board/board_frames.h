@@ -149,6 +149,12 @@ struct BoardScene {
 // Fits the board (47:52) into `area`, draws every layer and returns the grid.
 GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scene);
 
+// The skin of a board fitted into `space` is decoded, scaled and given its
+// shadows once per size, which takes tens of milliseconds. Ready: painting
+// it costs one blit. Warm: does that work; safe on any thread.
+bool skinBoardReady(const XiangqiBoardSkinV3& skin, QSizeF space);
+void warmSkinBoard(const XiangqiBoardSkinV3& skin, QSizeF space);
+
 inline constexpr char kStartFen[] = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 }  // namespace pelvaro

@@ -7,11 +7,13 @@
 #include "board/piece_palette.h"
 #include "board/piece_views.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -167,7 +169,7 @@ QRectF XiangqiBoardV2::boardRect() const {
     const QSizeF box = fitBoardBox(size(), reservedHeight());
     double left = (width() - box.width()) / 2;
     double w = box.width();
-    if (params_.evaluation && !params_.evaluationBarInside) {
+    if ((params_.evaluation || params_.reserveEvaluationBar) && !params_.evaluationBarInside) {
         left += 24;  // bar 16 and gap 8
         w = std::max(0.0, w - 24);
     }
@@ -258,7 +260,33 @@ void XiangqiBoardV2::layoutChildren() {
     }
 }
 
-void XiangqiBoardV2::resizeEvent(QResizeEvent*) { layoutChildren(); }
+void XiangqiBoardV2::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+    if (params_.warmArtAhead) artReady();
+}
+
+bool XiangqiBoardV2::artReady() {
+    const XiangqiBoardSkinV3 skin = params_.boardSkin ? *params_.boardSkin
+                                                      : XiangqiBoardSkinV3::byId(boardStyleSettingsOf(this).boardSkinId);
+    const QSizeF space = fitBoardBox(boardRect().size(), 0);
+    if (space.isEmpty() || skinBoardReady(skin, space)) return true;
+    const QString key = skin.id + QStringLiteral("@%1x%2").arg(space.width()).arg(space.height());
+    if (warming_ == key) return false;
+    warming_ = key;
+    QPointer<XiangqiBoardV2> self(this);
+    QThreadPool::globalInstance()->start([self, skin, space, key] {
+        warmSkinBoard(skin, space);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, key] {
+                if (!self) return;
+                if (self->warming_ == key) self->warming_.clear();
+                self->update();
+            },
+            Qt::QueuedConnection);
+    });
+    return false;
+}
 
 // ---- input ----
 
@@ -555,6 +583,7 @@ void XiangqiBoardV2::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF box = boardRect();
     if (box.width() < 1 || box.height() < 1) return;
+    if (params_.warmArtAhead && !artReady()) return;  // painted when the worker is done
     BoardScene scene = buildScene();
     scene.art = pieceArtOf(this);
     paintBoardScene(p, box, scene);

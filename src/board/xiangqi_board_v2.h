@@ -64,6 +64,12 @@ public:
         std::optional<XiangqiPieceSetV3> pieceSet;
         std::optional<double> evaluation;
         bool evaluationBarInside = false;
+        // Keep the bar's room beside the board while there is no evaluation,
+        // so the board keeps its size when one comes or goes.
+        bool reserveEvaluationBar = false;
+        // The skin of a new size is prepared on a worker thread and the board
+        // is drawn when it is ready, instead of stalling the frame.
+        bool warmArtAhead = false;
         std::optional<MoveQualityBadge> lastMoveQuality;
     };
 
@@ -154,6 +160,9 @@ private:
     std::optional<BoardSquare> landing_;
     std::optional<BoardSquare> lastSeenFrom_, lastSeenTo_;
     bool droppedByDrag_ = false;
+    // Starts the worker for the skin at the board's size; true when it is ready.
+    bool artReady();
+    QString warming_;
     QList<BoardArrow> seenArrows_;
 
     QVariantAnimation checkPulse_, arrowAnimation_, moveAnimation_, lastMoveAnimation_, selectionPulse_,

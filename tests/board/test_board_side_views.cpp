@@ -1,5 +1,6 @@
 // The evaluation bar, the captured pieces by type, and how the board view
 // places them and the last move's quality badge.
+#include "board/board_frames.h"
 #include "board/board_side_views.h"
 #include "board/piece_views.h"
 #include "board/xiangqi_board_v2.h"
@@ -197,6 +198,41 @@ private slots:
         p.evaluation.reset();
         board.setParams(p);
         QVERIFY(!board.evaluationBar());
+    }
+
+    // A board that keeps the bar's room keeps its size when the evaluation
+    // comes and goes (each new size decodes and blurs its skin again); one
+    // that warms its art ahead gets it from the worker and paints it.
+    void reservedBarAndArtAhead() {
+        testing::BoardTestScope scope;
+        BoardState state;
+        XiangqiBoardV2::Params p;
+        p.boardState = &state;
+        p.reserveEvaluationBar = true;
+        p.warmArtAhead = true;
+        QWidget frame;
+        frame.setAutoFillBackground(true);
+        frame.setPalette(QPalette(QColor(0, 0, 255)));
+        frame.resize(460, 520);
+        auto* board = new XiangqiBoardV2(p, &frame);
+        board->setGeometry(0, 0, 457, 503);  // a size no other case paints
+        const QRectF without = board->boardRect();
+        QVERIFY(!board->evaluationBar());
+        p.evaluation = -2.0;
+        board->setParams(p);
+        QCOMPARE(board->boardRect(), without);
+        QVERIFY(board->evaluationBar());
+        p.evaluation.reset();
+        board->setParams(p);
+        QCOMPARE(board->boardRect(), without);
+        const XiangqiBoardSkinV3& skin = XiangqiBoardSkinV3::byId(boardStyleSettingsOf(board).boardSkinId);
+        const QSizeF space = fitBoardBox(without.size(), 0);
+        QVERIFY(!skinBoardReady(skin, space));
+        frame.show();
+        QTRY_VERIFY(skinBoardReady(skin, space));
+        // Painted once ready: the middle of the board is no longer the frame's blue.
+        const QPoint middle = without.center().toPoint();
+        QTRY_VERIFY(frame.grab().toImage().pixelColor(middle) != QColor(0, 0, 255));
     }
 
     void screenshots() {

@@ -334,6 +334,9 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     params.flipped = session_->flipped();
     params.showPiecePalette = false;
     params.moveAnimationMs = 200;
+    // The evaluation comes and goes with the rows and the engine's replies.
+    params.reserveEvaluationBar = !session_->isBlindChess();
+    params.warmArtAhead = true;
     board_ = new XiangqiBoardV2(params, this);
     connect(board_, &XiangqiBoardV2::moveRequested, this,
             [this](BoardSquare from, BoardSquare to) { session_->playBoardMove(from, to); });
