@@ -100,7 +100,9 @@ int main(int argc, char** argv) {
     window.show();
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
 
-    // 1. The reply read and the three cards on screen.
+    // 1. The reply read and the three cards on screen. The views draw made-up
+    // cards once while their request is out; so does this.
+    prepareStatisticsCards(&window);
     const std::string body = Json{{"success", true}, {"data", analysisData(500)}}.dump();
     std::vector<double> shown;
     RatingChart* chart = nullptr;

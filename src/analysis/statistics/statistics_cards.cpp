@@ -639,6 +639,38 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
 
 // ---------------------------------------------------------------- content view
 
+void prepareStatisticsCards(QWidget* context) {
+    static bool done = false;
+    if (done || !context) return;
+    done = true;
+    // The font engines of the cards' sizes and weights (each one a font
+    // configuration lookup and a face to open).
+    const QString sample = QStringLiteral("0 Ệg");
+    for (const qreal size : {11.0, 12.0, 13.0, 14.0, 15.0, 16.0, 18.0, 19.0, 20.0, 34.0}) {
+        for (const int weight : {int(QFont::Normal), int(QFont::Medium), int(QFont::DemiBold), int(QFont::Bold),
+                                 int(QFont::Black)})
+            (void)QFontMetricsF(kitTextFont(size, weight)).horizontalAdvance(sample);
+        (void)QFontMetricsF(kitIconFont(size)).height();
+    }
+    // Cards of made-up figures drawn once out of sight: the charts' theme, the
+    // glyphs, the style sheets and the card images are ready for the real ones.
+    UserAnalysis a;
+    a.stats.totalGames = 10;
+    a.stats.wins = 5;
+    a.stats.draws = 2;
+    a.stats.losses = 3;
+    for (int i = 0; i < 12; ++i)
+        a.stats.ratingProgress.append(RatingPoint{QString::number(i + 1) + QStringLiteral("/1"), 1500.0 + (i % 3) * 7});
+    QWidget scratch(context);
+    scratch.setAttribute(Qt::WA_DontShowOnScreen);
+    scratch.resize(std::max(360, context->width()), 1400);
+    auto* col = new QVBoxLayout(&scratch);
+    addStatisticsCards(col, &scratch, a);
+    QImage image(scratch.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    scratch.render(&image);
+}
+
 void addStatisticsCards(QVBoxLayout* column, QWidget* owner, const UserAnalysis& a) {
     auto surface = [&] {
         auto* s = new StatCardSurface(owner);
@@ -674,6 +706,7 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         body_ = new QWidget(this);
         auto* b = new QVBoxLayout(body_);
         b->addWidget(new StatsSpinner(accentOf(colors), 40, body_), 0, Qt::AlignCenter);
+        QTimer::singleShot(0, this, [this] { prepareStatisticsCards(this); });
     } else if (value.hasError()) {
         auto* label = statsLabel(QStringLiteral("Lỗi: ") + value.error(), 15, QFont::Normal, QColor(0xFFEF4444), this);
         label->setObjectName(QStringLiteral("statisticsError"));

@@ -132,6 +132,11 @@ public:
 // Pushes the moves-by-quality page of that label on the router of `from`'s container.
 void openMovesByQuality(QWidget* from, const QString& quality);
 
+// The first cards of a process would load a dozen font engines, the charts'
+// theme, glyphs and card images; the views draw made-up cards once, out of
+// sight under `context`, while their request is out.
+void prepareStatisticsCards(QWidget* context);
+
 // The rating card, the overview card and the move-quality panel of `a`, each
 // on its surface in `column` (the layout of `owner`).
 void addStatisticsCards(QVBoxLayout* column, QWidget* owner, const UserAnalysis& a);
