@@ -4,6 +4,8 @@
 // page with its prefetches from the development server. Prints the median
 // and worst times.
 //   statistics_pages
+// BENCH_DETAIL=1 names the slow frames. Under callgrind
+// (--collect-atstart=no) only the timed work is counted, one dump per part.
 #include "analysis/statistics/moves_by_quality_page.h"
 #include "analysis/statistics/statistics_cards.h"
 #include "analysis/statistics/statistics_services.h"
@@ -20,6 +22,17 @@
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TIMED_ON() CALLGRIND_TOGGLE_COLLECT
+#define TIMED_OFF() CALLGRIND_TOGGLE_COLLECT
+#define PART_DONE(name) CALLGRIND_DUMP_STATS_AT(name)
+#else
+#define TIMED_ON()
+#define TIMED_OFF()
+#define PART_DONE(name)
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -87,22 +100,20 @@ int main(int argc, char** argv) {
     window.show();
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
 
-    // 1. The reply read and the three cards on screen.
+    // 1. The reply read and the three cards on screen. The views draw made-up
+    // cards once while their request is out; so does this.
+    prepareStatisticsCards(&window);
     const std::string body = Json{{"success", true}, {"data", analysisData(500)}}.dump();
     std::vector<double> shown;
     RatingChart* chart = nullptr;
     for (int round = 0; round < 15; ++round) {
         QElapsedTimer t;
         t.start();
+        TIMED_ON();
         const UserAnalysis a = UserAnalysis::fromJson(Json::parse(body)["data"]);
         auto* inner = new QWidget(&window);
         auto* col = new QVBoxLayout(inner);
-        auto* elo = new EloInfoCard(a.stats, std::nullopt, std::nullopt, inner);
-        col->addWidget(new StatCardSurface(elo));
-        col->addWidget(new StatCardSurface(new StatisticsOverviewCard(a.stats, a.phases, true, std::nullopt, inner)));
-        col->addWidget(new StatCardSurface(new MoveQualityPanel(a.stats.moveAccuracy, a.stats.mistakes, a.stats.blunders,
-                                                                a.stats.brilliantMoves, a.stats.totalMoves, std::nullopt,
-                                                                [](const QString&) {}, inner)));
+        addStatisticsCards(col, inner, a);
         const double built = ms(t);
         box->addWidget(inner);
         inner->show();
@@ -111,14 +122,16 @@ int main(int argc, char** argv) {
         QPainter p(&image);
         window.render(&p);
         p.end();
+        TIMED_OFF();
         shown.push_back(ms(t));
         if (qEnvironmentVariableIsSet("BENCH_DETAIL")) std::printf("  built %.1f laid %.1f shown %.1f\n", built, laid, ms(t));
         if (round < 14) {
             delete inner;
         } else {
-            chart = elo->chart();
+            chart = inner->findChild<RatingChart*>();
         }
     }
+    PART_DONE("metrics");
     const Stats s1 = stats(shown);
     std::printf("metrics content, 500 rating points: median %.2f ms, worst %.2f ms (limit 50)\n", s1.median, s1.worst);
 
@@ -128,10 +141,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer t;
         t.start();
+        TIMED_ON();
         chart->hoverAt(QPointF(chart->width() * (0.05 + 0.9 * (i % 100) / 100.0), chart->height() / 2.0));
         chart->viewport()->repaint();
+        TIMED_OFF();
         hover.push_back(ms(t));
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL") && hover.back() > 4)
+            std::printf("  slow hover frame %d: %.1f ms\n", i + 1, hover.back());
     }
+    PART_DONE("hover");
     const Stats s2 = stats(hover);
     std::printf("chart hover frame: median %.2f ms, worst %.2f ms (limit 8)\n", s2.median, s2.worst);
 
@@ -148,19 +166,30 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<double> steps;
+    const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
     QImage pageImage(page->size(), QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer t;
         t.start();
+        TIMED_ON();
+        const qsizetype loaded = page->moves().size();
         page->goNext();
+        const double stepped = ms(t);
         QApplication::processEvents();
+        const double handled = ms(t);
         QPainter p(&pageImage);
         page->render(&p);
         p.end();
+        TIMED_OFF();
         steps.push_back(ms(t));
+        if (detail && steps.back() > 8)
+            std::printf("  slow step %d: next %.1f events %.1f painted %.1f%s%s\n", i + 1, stepped, handled, ms(t),
+                        page->isLoadingMore() ? " (page asked)" : "",
+                        page->moves().size() != loaded ? " (page arrived)" : "");
         // The prefetch comes over the socket between presses.
         if (page->isLoadingMore()) (void)QTest::qWaitFor([&] { return !page->isLoadingMore(); }, 5000);
     }
+    PART_DONE("next");
     const Stats s3 = stats(steps);
     std::printf("moves by quality, 200 x Next (at %d / %lld, %lld loaded): median %.2f ms, worst %.2f ms (limit 16)\n",
                 page->selectedIndex() + 1, static_cast<long long>(page->total()),

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace pelvaro;
 
 namespace {
@@ -256,6 +258,21 @@ private slots:
         QVERIFY(!bottomAxisLabel(points, -0.5) || *bottomAxisLabel(points, -0.5) == "5/3");  // -0.5 truncates to 0
         QVERIFY(!bottomAxisLabel(points, -1));
         QVERIFY(!bottomAxisLabel({}, 0));
+    }
+
+    // The curve's points: all under the cap; else the ends, the cap's count in
+    // order, and a lone spike in a flat line survives.
+    void thinnedCurve() {
+        QList<QPointF> flat;
+        for (int i = 0; i < 500; ++i) flat << QPointF(i, i == 237 ? 1900 : 1500);
+        QCOMPARE(thinnedIndices(flat.mid(0, 40), 160), ([] { QList<int> all; for (int i = 0; i < 40; ++i) all << i; return all; }()));
+        const QList<int> kept = thinnedIndices(flat, 160);
+        QCOMPARE(kept.size(), 160);
+        QCOMPARE(kept.first(), 0);
+        QCOMPARE(kept.last(), 499);
+        QVERIFY(std::is_sorted(kept.begin(), kept.end()) && std::adjacent_find(kept.begin(), kept.end()) == kept.end());
+        QVERIFY(kept.contains(237));
+        QVERIFY(thinnedIndices({}, 160).isEmpty());
     }
 
     void panelAndPageTexts() {

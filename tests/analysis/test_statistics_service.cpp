@@ -70,6 +70,8 @@ class TestStatisticsService : public QObject {
 private slots:
     void noSignedInUserSendsNothing() {
         StatsWorld w(false);
+        // Logged with its prefix (a missing message fails the test).
+        QTest::ignoreMessage(QtDebugMsg, "❌ AnalyticsService Error: User not logged in");
         const auto r = wait(w.service().loadUserAnalytics(GameType::xiangqi));
         QCOMPARE(errorOf(r), QString("User not logged in"));
         QVERIFY(w.server->requestsTo(w.analysisPath()).isEmpty());
@@ -95,6 +97,8 @@ private slots:
         };
         for (const Case& c : cases) {
             c.arrange();
+            if (!c.error.isEmpty() && c.error != "-")
+                QTest::ignoreMessage(QtDebugMsg, qPrintable("❌ AnalyticsService Error: " + c.error));
             const auto r = wait(w.service().loadUserAnalytics(GameType::xiangqi_hidden));
             if (QString(c.error) == "-") QVERIFY2(errorOf(r).isEmpty(), qPrintable(QString(c.name) + ": " + errorOf(r)));
             else if (c.error.isEmpty()) QVERIFY2(!errorOf(r).isEmpty(), c.name);

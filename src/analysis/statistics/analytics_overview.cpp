@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -261,6 +262,7 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         body_->setMinimumHeight(200);
         auto* b = new QVBoxLayout(body_);
         b->addWidget(new StatsSpinner(kGold, 40, body_), 0, Qt::AlignCenter);
+        QTimer::singleShot(0, this, [this] { prepareStatisticsCards(this); });
     } else if (value.hasError()) {
         qDebug().noquote() << QStringLiteral("🔍 [AnalyticsOverview] Load error: ") + value.error() + u'\n';
         auto* label = statsLabel(pickText(QStringLiteral("Lỗi tải phân tích: "), QStringLiteral("Error loading analytics: ")),

@@ -10,15 +10,17 @@
 #include "shell/router.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFutureWatcher>
-#include <QGraphicsOpacityEffect>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace pelvaro {
@@ -57,20 +59,73 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const AppColors colors = AppColors::of(this);
+        const QColor shadow(0, 0, 0, colors.isDark() ? 70 : 22);
+        const QColor fill = colors.cardBackground();
+        const QPen pen = border_.isValid() ? QPen(border_, 1.2) : QPen(withOpacity(colors.border(), 0.8), 1);
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -3);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, colors.isDark() ? 70 : 22));
-        p.drawRoundedRect(r.translated(0, 2), 16, 16);
-        p.setBrush(colors.cardBackground());
-        p.setPen(border_.isValid() ? QPen(border_, 1.2) : QPen(withOpacity(colors.border(), 0.8), 1));
-        p.drawRoundedRect(r, 16, 16);
+        paintNineSlice(p, rect(), 20,
+                       QStringLiteral("pageCard/%1/%2/%3/%4")
+                           .arg(shadow.rgba()).arg(fill.rgba()).arg(pen.color().rgba()).arg(pen.widthF()),
+                       [&](QPainter& q, const QRectF& area) {
+                           q.setRenderHint(QPainter::Antialiasing);
+                           const QRectF r = area.adjusted(1, 1, -1, -3);
+                           q.setPen(Qt::NoPen);
+                           q.setBrush(shadow);
+                           q.drawRoundedRect(r.translated(0, 2), 16, 16);
+                           q.setBrush(fill);
+                           q.setPen(pen);
+                           q.drawRoundedRect(r, 16, 16);
+                       });
     }
 
 private:
     QColor border_;
 };
+
+}  // namespace
+
+// Fades its parent in from the page's background: a veil over it that
+// clears. An opacity effect would draw the board and cards into new images
+// on every frame of the fade.
+class FadeVeil : public QWidget {
+public:
+    explicit FadeVeil(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("mbqFadeVeil"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+        hide();
+    }
+    // 0: the parent hidden under the veil, 1: the veil gone.
+    void setShown(double shown) {
+        const double veil = std::clamp(1.0 - shown, 0.0, 1.0);
+        if (veil < 0.004) {
+            veil_ = 0;
+            hide();
+            return;
+        }
+        veil_ = veil;
+        raise();
+        if (isHidden()) show();
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QColor c = AppColors::of(this).background();
+        c.setAlphaF(c.alphaF() * veil_);
+        QPainter(this).fillRect(rect(), c);
+    }
+
+private:
+    double veil_ = 0;
+};
+
+namespace {
 
 template <class T>
 void onFinished(QObject* context, QFuture<T> future, std::function<void(QFuture<T>)> then) {
@@ -203,11 +258,10 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
     fade_->setEasingCurve(easeInOutCurve());
     fade_->setDuration(std::max(0, statisticsTimingOf(this).fadeMs));
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        for (auto* e : std::as_const(fadeEffects_)) e->setOpacity(v.toDouble());
+        for (auto* veil : std::as_const(fadeVeils_)) veil->setShown(v.toDouble());
     });
     connect(fade_, &QVariantAnimation::finished, this, [this] {
-        // No effect once shown: the board paints straight to the window again.
-        for (auto* e : std::as_const(fadeEffects_)) e->setEnabled(false);
+        for (auto* veil : std::as_const(fadeVeils_)) veil->setShown(1.0);
     });
     retranslate();
     refresh();
@@ -413,13 +467,7 @@ void MovesByQualityPage::buildContent() {
     sideCol->addStretch(1);
     contentLayout_->addWidget(side_, 1);
 
-    for (QWidget* w : {boardHolder_, gameCard_, moveCard_}) {
-        auto* effect = new QGraphicsOpacityEffect(w);
-        effect->setOpacity(1.0);
-        effect->setEnabled(false);
-        w->setGraphicsEffect(effect);
-        fadeEffects_ << effect;
-    }
+    for (QWidget* w : {boardHolder_, gameCard_, moveCard_}) fadeVeils_ << new FadeVeil(w);
     contentView_->setWidget(inner);
     states_->addWidget(contentView_);
 }
@@ -464,6 +512,7 @@ void MovesByQualityPage::loadInitial() {
                 error_ = QString();
             }
             refresh();
+            warmContent();
         });
 }
 
@@ -511,16 +560,41 @@ void MovesByQualityPage::showSelectedMove() {
     board_->setParams(params);
     const int ms = statisticsTimingOf(this).fadeMs;
     if (ms > 0) {
-        for (auto* e : std::as_const(fadeEffects_)) {
-            e->setOpacity(0);
-            e->setEnabled(true);
-        }
+        for (auto* veil : std::as_const(fadeVeils_)) veil->setShown(0.0);
         fade_->stop();
         fade_->setDuration(ms);
         fade_->start();
     }
     refresh();
     if (hasMore_ && index_ >= moves_.size() - 10) loadMore();
+}
+
+void MovesByQualityPage::warmContent() {
+    // The first paint of the board at its size draws the piece images, their
+    // shadows and the skin for it; it would land on a later step, when the
+    // fade first shows the board. It is done now, with the page that arrived.
+    if (states_->currentWidget() != contentView_ || !contentView_->widget()) return;
+    // The size the board settles at: the pending layouts may show or hide the
+    // scroll bar, which narrows the board.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QSize before = board_->size();
+        layoutBoard();
+        if (board_->size() == before) break;
+    }
+    if (board_->width() < 2 || board_->height() < 2) return;
+    const qreal dpr = devicePixelRatioF();
+    QImage scratch(board_->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(dpr);
+    // Both sides at the bottom: the moves come from games of either colour.
+    const auto params = board_->params();
+    for (const bool flipped : {!params.flipped, params.flipped}) {
+        auto p = params;
+        p.flipped = flipped;
+        board_->setParams(p);
+        scratch.fill(Qt::transparent);
+        board_->render(&scratch);
+    }
 }
 
 void MovesByQualityPage::goPrev() {
@@ -558,6 +632,9 @@ void MovesByQualityPage::refresh() {
     counter_->setText(counterText());
     const AppColors colors = AppColors::of(this);
     auto navStyle = [&](QPushButton* b, bool on) {
+        // A style sheet is parsed and the button polished again: only on a change.
+        if (b->property("navOn").isValid() && b->property("navOn").toBool() == on) return;
+        b->setProperty("navOn", on);
         b->setEnabled(on);
         const QColor fg = withOpacity(colors.textPrimary(), on ? 1.0 : 0.4);
         b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:22px;"
@@ -591,20 +668,26 @@ void MovesByQualityPage::refreshCards() {
     phase->setText(m.phase ? phaseLabel(*m.phase, vi) : QString());
     const ResultLook r = resultLook(m.gameResult);
     auto* result = gameCard_->findChild<QLabel*>(QStringLiteral("mbqResult"));
-    result->setText(QStringLiteral("<span style=\"font-family:'%1';font-size:15px\">%2</span>&nbsp;<b>%3</b>")
-                        .arg(kitIconFont(15).family(), kitIconGlyph(r.icon), r.text.toHtmlEscaped()));
-    result->setProperty("resultText", r.text);
-    result->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:12px;padding:4px 12px;font-size:14px;}")
-                              .arg(r.colour.name(), rgba(withOpacity(r.colour, 0.15))));
+    // Rich text and style sheets are parsed again when set: only on a change.
+    if (result->property("resultText").toString() != r.text || result->text().isEmpty()) {
+        result->setText(QStringLiteral("<span style=\"font-family:'%1';font-size:15px\">%2</span>&nbsp;<b>%3</b>")
+                            .arg(kitIconFont(15).family(), kitIconGlyph(r.icon), r.text.toHtmlEscaped()));
+        result->setProperty("resultText", r.text);
+        result->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:12px;padding:4px 12px;font-size:14px;}")
+                                  .arg(r.colour.name(), rgba(withOpacity(r.colour, 0.15))));
+    }
 
     moveCard_->findChild<QLabel*>(QStringLiteral("mbqPly"))
         ->setText(pickText(QStringLiteral("Nước "), QStringLiteral("Move ")) + QString::number(m.ply));
     auto* played = moveCard_->findChild<QLabel*>(QStringLiteral("mbqPlayed"));
     const AppColors colors = AppColors::of(this);
-    played->setText(QStringLiteral("<span style='color:%1;font-size:13px'>%2</span><b style='color:%3;font-size:15px'>%4</b>")
-                        .arg(colors.textSecondary().name(), pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")),
-                             qc.name(), moveDisplayText(m.moveUci).toHtmlEscaped()));
-    played->setProperty("plainText", pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")) + moveDisplayText(m.moveUci));
+    const QString playedText = pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")) + moveDisplayText(m.moveUci);
+    if (played->property("plainText").toString() != playedText) {
+        played->setText(QStringLiteral("<span style='color:%1;font-size:13px'>%2</span><b style='color:%3;font-size:15px'>%4</b>")
+                            .arg(colors.textSecondary().name(), pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")),
+                                 qc.name(), moveDisplayText(m.moveUci).toHtmlEscaped()));
+        played->setProperty("plainText", playedText);
+    }
     auto* cp = moveCard_->findChild<QLabel*>(QStringLiteral("mbqCp"));
     cp->setVisible(m.scoreDiffCp.has_value());
     cp->setText(m.scoreDiffCp ? scoreDiffText(*m.scoreDiffCp) : QString());
@@ -613,9 +696,11 @@ void MovesByQualityPage::refreshCards() {
     bestRow_->setVisible(best);
     bestRow_->findChild<QLabel*>(QStringLiteral("mbqBestText"))->setText(best ? moveDisplayText(*m.bestMove) : QString());
     auto* state = bestRow_->findChild<QLabel*>(QStringLiteral("mbqBestState"));
-    state->setText(kitIconGlyph(bestShown_ ? 0xE6BD : 0xF4A0));
-    setLabelColour(state, bestShown_ ? kGreen : kGrey);
-    state->setProperty("shown", bestShown_);
+    if (!state->property("shown").isValid() || state->property("shown").toBool() != bestShown_) {
+        state->setText(kitIconGlyph(bestShown_ ? 0xE6BD : 0xF4A0));
+        setLabelColour(state, bestShown_ ? kGreen : kGrey);
+        state->setProperty("shown", bestShown_);
+    }
 }
 
 void MovesByQualityPage::layoutBoard() {

@@ -15,7 +15,6 @@
 #include <memory>
 
 class QBoxLayout;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -24,6 +23,7 @@ class QVariantAnimation;
 
 namespace pelvaro {
 
+class FadeVeil;
 class XiangqiBoardV2;
 
 class MovesByQualityPage : public QWidget {
@@ -75,6 +75,7 @@ private:
     void refreshCards();
     void retranslate();
     void layoutBoard();
+    void warmContent();
 
     ProviderContainer& container_;
     QString quality_;
@@ -115,7 +116,7 @@ private:
     QLabel* noun_ = nullptr;
     QWidget* loadMoreRow_ = nullptr;
     QVariantAnimation* fade_ = nullptr;
-    QList<QGraphicsOpacityEffect*> fadeEffects_;
+    QList<FadeVeil*> fadeVeils_;
 };
 
 }  // namespace pelvaro

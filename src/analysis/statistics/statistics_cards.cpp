@@ -11,7 +11,8 @@
 #include "shell/router.h"
 
 #include <QAreaSeries>
-#include <QCategoryAxis>
+#include <QTimer>
+#include <QValueAxis>
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
@@ -58,47 +59,49 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (fill_.alpha() == 0) return;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -3);
-        p.setPen(Qt::NoPen);
-        if (fill_.alpha() > 0) {
-            p.setBrush(QColor(0, 0, 0, 18));
-            p.drawRoundedRect(r.translated(0, 2), 14, 14);
-        }
-        p.setBrush(fill_);
-        p.drawRoundedRect(r, 14, 14);
+        paintNineSlice(p, rect(), 20, QStringLiteral("innerBlock/%1").arg(fill_.rgba()),
+                       [this](QPainter& q, const QRectF& area) {
+                           q.setRenderHint(QPainter::Antialiasing);
+                           const QRectF r = area.adjusted(1, 1, -1, -3);
+                           q.setPen(Qt::NoPen);
+                           q.setBrush(QColor(0, 0, 0, 18));
+                           q.drawRoundedRect(r.translated(0, 2), 14, 14);
+                           q.setBrush(fill_);
+                           q.drawRoundedRect(r, 14, 14);
+                       });
     }
 
 private:
     QColor fill_;
 };
 
+// Plain labels without wrapping: a wrapped or rich label makes every layout
+// above it ask heights for widths, which costs more than the whole card.
 QWidget* eloStatTile(uint icon, const QString& label, const QString& value, const QColor& valueColour,
                      const QColor& labelColour, QWidget* parent) {
     auto* tile = new QWidget(parent);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(statsIcon(icon, 18, labelColour, tile), 0, Qt::AlignTop);
-    auto* text = new QLabel(tile);
-    text->setTextFormat(Qt::RichText);
-    text->setWordWrap(true);
-    text->setFont(kitTextFont(14));
-    text->setText(QStringLiteral("<span style='color:%1'>%2: </span><b style='color:%3'>%4</b>")
-                      .arg(labelColour.name(QColor::HexArgb), label.toHtmlEscaped(),
-                           valueColour.name(QColor::HexArgb), value.toHtmlEscaped()));
-    text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 4);
-    text->setStyleSheet(QStringLiteral("background:transparent;"));
-    row->addWidget(text, 1);
+    row->addWidget(statsIcon(icon, 18, labelColour, tile), 0, Qt::AlignVCenter);
+    auto* name = statsLabel(label + QStringLiteral(": "), 14, QFont::Normal, labelColour, tile);
+    row->addWidget(name, 0, Qt::AlignVCenter);
+    auto* shown = statsLabel(value, 14, QFont::Bold, valueColour, tile);
+    shown->setMinimumWidth(0);
+    row->addWidget(shown, 1, Qt::AlignVCenter);
     return tile;
 }
 
-// Labels of a category axis must differ: equal dates get invisible marks.
-QString uniqueLabel(QString label, QSet<QString>& used) {
-    while (used.contains(label)) label += QChar(0x200B);
-    used.insert(label);
-    return label;
+// The most points the curve is drawn with: a stroke through hundreds of
+// zigzagging points costs tens of milliseconds, and a pixel or two per point
+// shows nothing more.
+constexpr int kMaxDrawnPoints = 160;
+
+void cacheItems(QGraphicsItem* item) {
+    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    for (QGraphicsItem* child : item->childItems()) cacheItems(child);
 }
 
 }  // namespace
@@ -111,7 +114,6 @@ RatingChart::RatingChart(QWidget* parent) : QChartView(parent) {
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 4, 6, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     // Changes animate; the first points are simply drawn.
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -122,22 +124,27 @@ RatingChart::RatingChart(QWidget* parent) : QChartView(parent) {
     area_ = new QAreaSeries(upper_, lower_);
     chart->addSeries(area_);
     chart->addSeries(line_);
-    axisX_ = new QCategoryAxis;
-    axisY_ = new QCategoryAxis;
-    axisX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axisY_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The axes only place the series: their text items cost more to lay out
+    // than the whole card, so the grid and the labels are drawn here.
+    axisX_ = new QValueAxis;
+    axisY_ = new QValueAxis;
     chart->addAxis(axisX_, Qt::AlignBottom);
     chart->addAxis(axisY_, Qt::AlignLeft);
     for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(area_), static_cast<QAbstractSeries*>(line_)}) {
         s->attachAxis(axisX_);
         s->attachAxis(axisY_);
     }
+    axisX_->setVisible(false);
+    axisY_->setVisible(false);
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("background:transparent;"));
-    // A hover frame repaints only the marker: the curve and the axes come from the cache.
+    // A hover frame repaints only the marker: the grid comes from the background
+    // cache, the curve and the area from their item caches.
+    setCacheMode(QGraphicsView::CacheBackground);
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+    connect(chart, &QChart::plotAreaChanged, this, [this] { resetCachedContent(); });
     setMouseTracking(true);
     setMinimumHeight(180);
     setPoints({});
@@ -155,98 +162,96 @@ void RatingChart::restyle() {
     g.setColorAt(1, withOpacity(accent, 0.0));
     area_->setBrush(g);
     area_->setPen(Qt::NoPen);
-    QPen grid(withOpacity(colors.border().isValid() ? colors.textHint() : Qt::gray, 0.25), 1);
-    grid.setDashPattern({4, 4});
-    axisY_->setGridLinePen(grid);
-    axisY_->setGridLineVisible(true);
-    axisX_->setGridLineVisible(false);
-    axisX_->setLineVisible(false);
-    axisY_->setLineVisible(false);
-    axisX_->setMinorGridLineVisible(false);
-    axisY_->setMinorGridLineVisible(false);
-    const QFont small = kitTextFont(11);
-    for (QCategoryAxis* a : {axisX_, axisY_}) {
-        a->setLabelsFont(small);
-        a->setLabelsColor(colors.textSecondary());
-    }
+    gridColour_ = withOpacity(colors.border().isValid() ? colors.textHint() : Qt::gray, 0.25);
+    labelColour_ = colors.textSecondary();
 }
 
 void RatingChart::setPoints(const QList<RatingPoint>& points) {
     points_ = points;
     axes_ = ratingAxes(points);
     hover_.reset();
-    cached_ = false;
     restyle();
-    QList<QPointF> base;
-    base.reserve(axes_.points.size());
-    for (const QPointF& p : axes_.points) base.append(QPointF(p.x(), axes_.minY));
+    drawn_ = thinnedIndices(axes_.points, kMaxDrawnPoints);
+    QList<QPointF> curve, base;
+    curve.reserve(drawn_.size());
+    base.reserve(drawn_.size());
+    for (int i : std::as_const(drawn_)) {
+        curve.append(axes_.points[i]);
+        base.append(QPointF(axes_.points[i].x(), axes_.minY));
+    }
     if (!points_.isEmpty() && line_->count() > 0 && statisticsTimingOf(this).chartMs > 0)
         chart()->setAnimationOptions(QChart::SeriesAnimations);
-    line_->replace(axes_.points);
-    upper_->replace(axes_.points);
+    line_->replace(curve);
+    upper_->replace(curve);
     lower_->replace(base);
-    for (const QString& l : axisY_->categoriesLabels()) axisY_->remove(l);
-    for (const QString& l : axisX_->categoriesLabels()) axisX_->remove(l);
     axisY_->setRange(axes_.minY, axes_.maxY);
     axisX_->setRange(axes_.minX, axes_.maxX);
-    axisY_->setStartValue(axes_.minY);
-    axisX_->setStartValue(axes_.minX);
-    QSet<QString> used;
+    leftTicks_.clear();
     // The rule may label the top edge a few points above the last step: the
     // two would overlap, so a label closer than half a step to the one below is left out.
     std::optional<double> below;
     for (double v : leftAxisValues(axes_)) {
         const auto label = leftAxisLabel(axes_, v);
         if (!label || (below && v - *below < axes_.step / 2)) continue;
-        axisY_->append(uniqueLabel(*label, used), v);
+        leftTicks_.append({v, *label});
         below = v;
     }
     // About six dates along the bottom, each at a point.
+    bottomTicks_.clear();
     const qsizetype n = points_.size();
     const int every = n > 0 ? int(std::max<qsizetype>(1, (n + 5) / 6)) : 1;
-    used.clear();
     for (qsizetype i = 0; i < n; i += every)
-        if (const auto label = bottomAxisLabel(points_, double(i))) axisX_->append(uniqueLabel(*label, used), double(i));
+        if (const auto label = bottomAxisLabel(points_, double(i))) bottomTicks_.append({double(i), *label});
+    // Room for the labels beside and below the plot.
+    const QFontMetrics fm(kitTextFont(11));
+    int widest = 0;
+    for (const auto& tick : std::as_const(leftTicks_)) widest = std::max(widest, fm.horizontalAdvance(tick.second));
+    chart()->setMargins(QMargins(widest + 8, 8, 8, bottomTicks_.isEmpty() ? 4 : fm.height() + 6));
+    cacheItems(chart());
+    resetCachedContent();
     viewport()->update();
 }
 
 QStringList RatingChart::leftLabels() const {
     QStringList out;
-    for (const QString& l : axisY_->categoriesLabels()) out << QString(l).remove(QChar(0x200B));
+    for (const auto& tick : leftTicks_) out << tick.second;
     return out;
 }
 
 QStringList RatingChart::bottomLabels() const {
     QStringList out;
-    for (const QString& l : axisX_->categoriesLabels()) out << QString(l).remove(QChar(0x200B));
+    for (const auto& tick : bottomTicks_) out << tick.second;
     return out;
 }
 
-namespace {
-void cacheItems(QGraphicsItem* item) {
-    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-    for (QGraphicsItem* child : item->childItems()) cacheItems(child);
-}
-}  // namespace
-
 void RatingChart::hoverAt(const QPointF& viewPos) {
-    if (!cached_) {
-        cacheItems(chart());
-        cached_ = true;
-    }
     if (points_.isEmpty()) return clearHover();
     const QPointF scenePos = mapToScene(viewPos.toPoint());
     const QPointF value = chart()->mapToValue(chart()->mapFromScene(scenePos), line_);
-    const int i = int(std::clamp<double>(std::round(value.x()), 0, double(points_.size() - 1)));
+    // The nearest point the curve is drawn through, so the marker sits on it.
+    const double x = std::clamp<double>(value.x(), 0, double(points_.size() - 1));
+    auto it = std::lower_bound(drawn_.cbegin(), drawn_.cend(), x, [](int i, double v) { return i < v; });
+    if (it == drawn_.cend()) --it;
+    if (it != drawn_.cbegin() && x - *(it - 1) < *it - x) --it;
+    const int i = *it;
     if (hover_ == i) return;
+    if (hover_) viewport()->update(markerBand(*hover_));
     hover_ = i;
-    viewport()->update();
+    viewport()->update(markerBand(i));
 }
 
 void RatingChart::clearHover() {
     if (!hover_) return;
+    viewport()->update(markerBand(*hover_));
     hover_.reset();
-    viewport()->update();
+}
+
+QRect RatingChart::markerBand(int index) const {
+    // The marker's line and dot and its tooltip (at most 120 wide) around the point.
+    if (index < 0 || index >= points_.size()) return viewport()->rect();
+    const QPointF at = chart()->mapToScene(chart()->mapToPosition(QPointF(index, points_[index].elo), line_));
+    const int x = mapFromScene(at).x();
+    return QRect(x - 66, 0, 132, viewport()->height());
 }
 
 void RatingChart::mouseMoveEvent(QMouseEvent* event) {
@@ -262,6 +267,51 @@ void RatingChart::mousePressEvent(QMouseEvent* event) {
 void RatingChart::leaveEvent(QEvent* event) {
     clearHover();
     QChartView::leaveEvent(event);
+}
+
+void RatingChart::paintEvent(QPaintEvent* event) {
+    QChartView::paintEvent(event);
+    // Once the chart is on screen, the next idle moment fills the item caches
+    // (the curve drawn at its size), so the first hover frame is a copy.
+    if (!warmed_) {
+        warmed_ = true;
+        QTimer::singleShot(0, this, [this] {
+            cacheItems(chart());
+            viewport()->update();
+        });
+    }
+}
+
+void RatingChart::drawBackground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawBackground(painter, rect);
+    const QRectF plot = chart()->plotArea();
+    if (plot.width() < 2 || plot.height() < 2) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QFont font = kitTextFont(11);
+    const QFontMetricsF fm(font);
+    painter->setFont(font);
+    QPen grid(gridColour_, 1);
+    grid.setDashPattern({4, 4});
+    const QPointF origin = chart()->mapToScene(QPointF(0, 0));
+    for (const auto& [v, label] : std::as_const(leftTicks_)) {
+        const double y = origin.y() + chart()->mapToPosition(QPointF(axes_.minX, v), line_).y();
+        painter->setPen(grid);
+        painter->drawLine(QPointF(origin.x() + plot.left(), y), QPointF(origin.x() + plot.right(), y));
+        painter->setPen(labelColour_);
+        painter->drawText(QRectF(origin.x(), y - fm.height() / 2, plot.left() - 6, fm.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, label);
+    }
+    painter->setPen(labelColour_);
+    const double top = origin.y() + plot.bottom() + 4;
+    const double width = viewport()->width();
+    for (const auto& [x, label] : std::as_const(bottomTicks_)) {
+        const double at = origin.x() + chart()->mapToPosition(QPointF(x, axes_.minY), line_).x();
+        const double w = fm.horizontalAdvance(label) + 2;
+        const double left = std::clamp(at - w / 2, 0.0, std::max(0.0, width - w));
+        painter->drawText(QRectF(left, top, w, fm.height()), Qt::AlignCenter, label);
+    }
+    painter->restore();
 }
 
 void RatingChart::drawForeground(QPainter* painter, const QRectF& rect) {
@@ -335,13 +385,15 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     value->setObjectName(QStringLiteral("eloCurrent"));
     ratingRow->addWidget(value);
     const EloChangeLook look = eloChangeLook(stats.lastEloChange);
-    pill_ = new QLabel(current);
+    // One plain label: the glyph falls back from the text font to the icon font.
+    pill_ = new QLabel(kitIconGlyph(look.icon) + QStringLiteral(" ") + look.text, current);
     pill_->setObjectName(QStringLiteral("eloChangePill"));
-    pill_->setTextFormat(Qt::RichText);
-    pill_->setText(QStringLiteral("<span style=\"font-family:'%1';font-size:15px\">%2</span>&nbsp;<b>%3</b>")
-                       .arg(kitIconFont(15).family(), kitIconGlyph(look.icon), look.text.toHtmlEscaped()));
+    pill_->setTextFormat(Qt::PlainText);
+    QFont pillFont = kitTextFont(14, QFont::Bold);
+    pillFont.setFamilies({pillFont.family(), kitIconFont(14).family()});
+    pill_->setFont(pillFont);
     pill_->setProperty("changeText", look.text);
-    pill_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:11px;padding:2px 9px;font-size:13px;}")
+    pill_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:11px;padding:2px 9px;}")
                              .arg(look.foreground.name(), look.background.name()));
     ratingRow->addWidget(pill_, 0, Qt::AlignVCenter);
     ratingRow->addStretch(1);
@@ -587,6 +639,53 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
 
 // ---------------------------------------------------------------- content view
 
+void prepareStatisticsCards(QWidget* context) {
+    static bool done = false;
+    if (done || !context) return;
+    done = true;
+    // The font engines of the cards' sizes and weights (each one a font
+    // configuration lookup and a face to open).
+    const QString sample = QStringLiteral("0 Ệg");
+    for (const qreal size : {11.0, 12.0, 13.0, 14.0, 15.0, 16.0, 18.0, 19.0, 20.0, 34.0}) {
+        for (const int weight : {int(QFont::Normal), int(QFont::Medium), int(QFont::DemiBold), int(QFont::Bold),
+                                 int(QFont::Black)})
+            (void)QFontMetricsF(kitTextFont(size, weight)).horizontalAdvance(sample);
+        (void)QFontMetricsF(kitIconFont(size)).height();
+    }
+    // Cards of made-up figures drawn once out of sight: the charts' theme, the
+    // glyphs, the style sheets and the card images are ready for the real ones.
+    UserAnalysis a;
+    a.stats.totalGames = 10;
+    a.stats.wins = 5;
+    a.stats.draws = 2;
+    a.stats.losses = 3;
+    for (int i = 0; i < 12; ++i)
+        a.stats.ratingProgress.append(RatingPoint{QString::number(i + 1) + QStringLiteral("/1"), 1500.0 + (i % 3) * 7});
+    QWidget scratch(context);
+    scratch.setAttribute(Qt::WA_DontShowOnScreen);
+    scratch.resize(std::max(360, context->width()), 1400);
+    auto* col = new QVBoxLayout(&scratch);
+    addStatisticsCards(col, &scratch, a);
+    QImage image(scratch.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    scratch.render(&image);
+}
+
+void addStatisticsCards(QVBoxLayout* column, QWidget* owner, const UserAnalysis& a) {
+    auto surface = [&] {
+        auto* s = new StatCardSurface(owner);
+        column->addWidget(s);
+        return s;
+    };
+    auto* elo = surface();
+    elo->setChild(new EloInfoCard(a.stats, std::nullopt, std::nullopt, elo));
+    auto* overview = surface();
+    overview->setChild(new StatisticsOverviewCard(a.stats, a.phases, true, std::nullopt, overview));
+    auto* quality = surface();
+    quality->setChild(new MoveQualityPanel(a.stats.moveAccuracy, a.stats.mistakes, a.stats.blunders, a.stats.brilliantMoves,
+                                           a.stats.totalMoves, std::nullopt, {}, quality));
+}
+
 StatisticsContentView::StatisticsContentView(ProviderContainer& container, GameType gameType,
                                              TimeControlType timeControl, AnalyticsRange range, QWidget* parent)
     : QWidget(parent), container_(container), key_{gameType, range, timeControl} {
@@ -607,6 +706,7 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         body_ = new QWidget(this);
         auto* b = new QVBoxLayout(body_);
         b->addWidget(new StatsSpinner(accentOf(colors), 40, body_), 0, Qt::AlignCenter);
+        QTimer::singleShot(0, this, [this] { prepareStatisticsCards(this); });
     } else if (value.hasError()) {
         auto* label = statsLabel(QStringLiteral("Lỗi: ") + value.error(), 15, QFont::Normal, QColor(0xFFEF4444), this);
         label->setObjectName(QStringLiteral("statisticsError"));
@@ -623,18 +723,15 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         scroll->viewport()->setAutoFillBackground(false);
         useThinScrollBars(scroll);
+        // Placed before it is filled: moving a filled column re-resolves its style sheets.
         auto* inner = new QWidget(scroll);
         inner->setAutoFillBackground(false);
+        scroll->setWidget(inner);
         auto* col = new QVBoxLayout(inner);
         col->setContentsMargins(16, 16, 16, 96);
         col->setSpacing(16);
-        col->addWidget(new StatCardSurface(new EloInfoCard(a.stats, std::nullopt, std::nullopt, inner)));
-        col->addWidget(new StatCardSurface(new StatisticsOverviewCard(a.stats, a.phases, true, std::nullopt, inner)));
-        col->addWidget(new StatCardSurface(new MoveQualityPanel(a.stats.moveAccuracy, a.stats.mistakes, a.stats.blunders,
-                                                                a.stats.brilliantMoves, a.stats.totalMoves,
-                                                                std::nullopt, {}, inner)));
+        addStatisticsCards(col, inner, a);
         col->addStretch(1);
-        scroll->setWidget(inner);
         body_ = scroll;
     }
     box_->addWidget(body_, 1, value.isLoading() ? Qt::AlignCenter : Qt::Alignment());

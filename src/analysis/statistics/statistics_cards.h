@@ -18,7 +18,7 @@ class QPieSeries;
 class QSplineSeries;
 class QLineSeries;
 class QAreaSeries;
-class QCategoryAxis;
+class QValueAxis;
 class QVBoxLayout;
 
 namespace pelvaro {
@@ -45,20 +45,26 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     void restyle();
+    QRect markerBand(int index) const;
     QList<RatingPoint> points_;
     RatingAxes axes_;
+    QList<int> drawn_;  // the indices of the points the curve goes through
+    QList<std::pair<double, QString>> leftTicks_, bottomTicks_;
+    QColor gridColour_, labelColour_;
     QSplineSeries* line_;
     QLineSeries* upper_;
     QLineSeries* lower_;
     QAreaSeries* area_;
-    QCategoryAxis* axisX_;
-    QCategoryAxis* axisY_;
+    QValueAxis* axisX_;
+    QValueAxis* axisY_;
     std::optional<int> hover_;
-    bool cached_ = false;
+    bool warmed_ = false;
 };
 
 class EloInfoCard : public QWidget {
@@ -125,6 +131,15 @@ public:
 
 // Pushes the moves-by-quality page of that label on the router of `from`'s container.
 void openMovesByQuality(QWidget* from, const QString& quality);
+
+// The first cards of a process would load a dozen font engines, the charts'
+// theme, glyphs and card images; the views draw made-up cards once, out of
+// sight under `context`, while their request is out.
+void prepareStatisticsCards(QWidget* context);
+
+// The rating card, the overview card and the move-quality panel of `a`, each
+// on its surface in `column` (the layout of `owner`).
+void addStatisticsCards(QVBoxLayout* column, QWidget* owner, const UserAnalysis& a);
 
 // The statistics of one game type: loading, "Lỗi: " and the message, or the three cards.
 class StatisticsContentView : public QWidget {

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -289,6 +290,46 @@ std::optional<QString> bottomAxisLabel(const QList<RatingPoint>& points, double 
     const double t = std::trunc(x);
     if (t < 0 || t >= double(points.size())) return std::nullopt;
     return points[qsizetype(t)].label;
+}
+
+QList<int> thinnedIndices(const QList<QPointF>& points, int maxPoints) {
+    const int n = int(points.size());
+    QList<int> kept;
+    if (n <= std::max(maxPoints, 2) || maxPoints < 3) {
+        kept.reserve(n);
+        for (int i = 0; i < n; ++i) kept.append(i);
+        return kept;
+    }
+    kept.reserve(maxPoints);
+    kept.append(0);
+    // Buckets between the first and the last point; each keeps the point with
+    // the largest triangle against the last kept one and the next bucket's mean.
+    const double every = double(n - 2) / double(maxPoints - 2);
+    int previous = 0;
+    for (int b = 0; b < maxPoints - 2; ++b) {
+        const int from = int(std::floor(b * every)) + 1;
+        const int to = std::min(int(std::floor((b + 1) * every)) + 1, n - 1);
+        const int nextFrom = to;
+        const int nextTo = std::min(int(std::floor((b + 2) * every)) + 1, n);
+        QPointF mean(0, 0);
+        for (int i = nextFrom; i < nextTo; ++i) mean += points[i];
+        mean /= std::max(1, nextTo - nextFrom);
+        const QPointF a = points[previous];
+        double best = -1;
+        int chosen = from;
+        for (int i = from; i < to; ++i) {
+            const double area = std::abs((a.x() - mean.x()) * (points[i].y() - a.y()) -
+                                         (a.x() - points[i].x()) * (mean.y() - a.y()));
+            if (area > best) {
+                best = area;
+                chosen = i;
+            }
+        }
+        kept.append(chosen);
+        previous = chosen;
+    }
+    kept.append(n - 1);
+    return kept;
 }
 
 // ---- Move quality panel ----

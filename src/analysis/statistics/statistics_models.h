@@ -142,6 +142,11 @@ std::optional<QString> leftAxisLabel(const RatingAxes& axes, double value);
 QList<double> leftAxisValues(const RatingAxes& axes);
 // The bottom label of an axis value, none outside the points.
 std::optional<QString> bottomAxisLabel(const QList<RatingPoint>& points, double x);
+// The indices of the points a curve of at most `maxPoints` keeps: the first,
+// the last, and from each bucket between them the point making the largest
+// triangle with its neighbours (the shape survives, the cost of a long stroke
+// does not). All of them when there are no more than `maxPoints`.
+QList<int> thinnedIndices(const QList<QPointF>& points, int maxPoints);
 
 // ---- Move quality panel ----
 

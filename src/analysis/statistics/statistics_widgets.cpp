@@ -3,7 +3,10 @@
 #include "core/container_scope.h"
 #include "shared/widgets/widget_support.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QImage>
+#include <QPixmap>
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,27 +70,89 @@ QLabel* statsIcon(uint codePoint, qreal pixelSize, const QColor& colour, QWidget
     return l;
 }
 
-StatCardSurface::StatCardSurface(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
+void paintNineSlice(QPainter& p, const QRect& rect, int margin, const QString& key,
+                    const std::function<void(QPainter&, const QRectF&)>& paint) {
+    constexpr int kMiddle = 8;
+    if (rect.width() < 2 * margin + kMiddle || rect.height() < 2 * margin + kMiddle) {
+        paint(p, QRectF(rect));
+        return;
+    }
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QString cacheKey = key + QStringLiteral("@%1/%2").arg(dpr).arg(margin);
+    struct Slices {
+        QPixmap image;
+        QColor centre;  // the middle's one colour; invalid when it is not even
+    };
+    static QHash<QString, Slices> cache;
+    auto it = cache.find(cacheKey);
+    if (it == cache.end()) {
+        const int side = 2 * margin + kMiddle;
+        QImage image(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter ip(&image);
+        paint(ip, QRectF(0, 0, side, side));
+        ip.end();
+        Slices slices{QPixmap::fromImage(image), QColor()};
+        const QRgb first = image.pixel(int(margin * dpr), int(margin * dpr));
+        bool even = true;
+        for (int y = int(margin * dpr); even && y < int((side - margin) * dpr); ++y)
+            for (int x = int(margin * dpr); even && x < int((side - margin) * dpr); ++x) even = image.pixel(x, y) == first;
+        if (even) slices.centre = QColor::fromRgba(qUnpremultiply(first));
+        if (cache.size() > 64) cache.clear();
+        it = cache.insert(cacheKey, slices);
+    }
+    const QPixmap& image = it->image;
+    const QColor centre = it->centre;
+    const int m = margin, side = 2 * margin + kMiddle;
+    const int xs[] = {0, m, side - m, side}, ys[] = {0, m, side - m, side};
+    const int xd[] = {rect.left(), rect.left() + m, rect.right() + 1 - m, rect.right() + 1};
+    const int yd[] = {rect.top(), rect.top() + m, rect.bottom() + 1 - m, rect.bottom() + 1};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const QRect target(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]);
+            // A stretched copy costs many times a fill over a large middle.
+            if (row == 1 && col == 1 && centre.isValid()) {
+                p.fillRect(target, centre);
+                continue;
+            }
+            p.drawPixmap(QRectF(xd[col], yd[row], xd[col + 1] - xd[col], yd[row + 1] - yd[row]), image,
+                         QRectF(xs[col] * dpr, ys[row] * dpr, (xs[col + 1] - xs[col]) * dpr,
+                                (ys[row + 1] - ys[row]) * dpr));
+        }
+}
+
+StatCardSurface::StatCardSurface(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("statCardSurface"));
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(18, 16, 18, 18);
-    box->addWidget(child);
+}
+
+void StatCardSurface::place(QWidget* child) {
+    child_ = child;
+    layout()->addWidget(child);
 }
 
 void StatCardSurface::paintEvent(QPaintEvent*) {
     const AppColors colors = AppColors::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(3, 2, -3, -6);
-    p.setPen(Qt::NoPen);
+    const QColor fill = colors.cardBackground();
+    const QColor border = withOpacity(colors.border(), colors.isDark() ? 0.9 : 0.8);
     const int shadow = colors.isDark() ? 90 : 26;
-    for (int i = 3; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, shadow / (i + 1)));
-        p.drawRoundedRect(r.translated(0, i + 1).adjusted(-i * 0.5, 0, i * 0.5, i * 0.5), 18, 18);
-    }
-    p.setBrush(colors.cardBackground());
-    p.setPen(QPen(withOpacity(colors.border(), colors.isDark() ? 0.9 : 0.8), 1));
-    p.drawRoundedRect(r, 18, 18);
+    QPainter p(this);
+    paintNineSlice(p, rect(), 28,
+                   QStringLiteral("statCard/%1/%2/%3").arg(fill.rgba()).arg(border.rgba()).arg(shadow),
+                   [&](QPainter& q, const QRectF& area) {
+                       q.setRenderHint(QPainter::Antialiasing);
+                       const QRectF r = area.adjusted(3, 2, -3, -6);
+                       q.setPen(Qt::NoPen);
+                       for (int i = 3; i >= 1; --i) {
+                           q.setBrush(QColor(0, 0, 0, shadow / (i + 1)));
+                           q.drawRoundedRect(r.translated(0, i + 1).adjusted(-i * 0.5, 0, i * 0.5, i * 0.5), 18, 18);
+                       }
+                       q.setBrush(fill);
+                       q.setPen(QPen(border, 1));
+                       q.drawRoundedRect(r, 18, 18);
+                   });
 }
 
 }  // namespace pelvaro

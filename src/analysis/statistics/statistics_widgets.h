@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
+
 namespace pelvaro {
 
 // Durations of the statistics animations; tests set them to 0.
@@ -48,18 +50,33 @@ void setLabelColour(QLabel* label, const QColor& colour);
 // An icon glyph of the icon font.
 QLabel* statsIcon(uint codePoint, qreal pixelSize, const QColor& colour, QWidget* parent = nullptr);
 
+// Paints `paint` (a card with its shadow, drawn into any rectangle) at `rect`
+// through a cached nine-slice image named `key`: large antialiased rounded
+// fills cost milliseconds on every frame. `margin` holds the corners and the
+// shadow; smaller rectangles are painted directly.
+void paintNineSlice(QPainter& p, const QRect& rect, int margin, const QString& key,
+                    const std::function<void(QPainter&, const QRectF&)>& paint);
+
 // The rounded card every statistics block sits in: inner margin, thin border,
-// a soft shadow (stronger on the dark theme).
+// a soft shadow (stronger on the dark theme). Build the child with the surface
+// as its parent: moving a built card re-resolves every style sheet in it.
 class StatCardSurface : public QWidget {
 public:
-    explicit StatCardSurface(QWidget* child, QWidget* parent = nullptr);
+    explicit StatCardSurface(QWidget* parent);
+    // Takes `child` into the surface's layout and returns it.
+    template <class W>
+    W* setChild(W* child) {
+        place(child);
+        return child;
+    }
     QWidget* child() const { return child_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QWidget* child_;
+    void place(QWidget* child);
+    QWidget* child_ = nullptr;
 };
 
 }  // namespace pelvaro
