@@ -192,7 +192,9 @@ OnlineScreenPlan planFor(const OnlineGameState& s, bool autoMatch, const std::op
                          bool showResultDialog) {
     OnlineScreenPlan p;
     p.connectionErrorScreen = s.statusMessage && s.phase == GamePhase::idle;
-    p.actionBar = !p.connectionErrorScreen && (s.hasPendingDrawOffer || s.showMoveTimeWarning);
+    // An offer or a move-time warning means nothing once the game is over.
+    p.actionBar = !p.connectionErrorScreen && s.phase == GamePhase::playing &&
+                  (s.hasPendingDrawOffer || s.showMoveTimeWarning);
     p.searchPanel = s.phase == GamePhase::matching || (s.phase == GamePhase::idle && !s.statusMessage && autoMatch);
     p.matchReady = s.phase == GamePhase::ready;
     if (s.isReconnecting) p.reconnectOverlay = true;

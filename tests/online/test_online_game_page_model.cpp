@@ -518,6 +518,19 @@ private slots:
         }();
         QCOMPARE(on.join(','), shown);
     }
+    void theBottomPromptOnlyInARunningGame() {
+        // A time-out ends the game while "Need more time?" is up: it must go.
+        for (const auto& [phase, shown] : {std::pair{GamePhase::playing, true}, std::pair{GamePhase::ended, false},
+                                           std::pair{GamePhase::ready, false}}) {
+            OnlineGameState s;
+            s.phase = phase;
+            s.showMoveTimeWarning = true;
+            QCOMPARE(onlinepage::planFor(s, false, std::nullopt, false).actionBar, shown);
+            s.showMoveTimeWarning = false;
+            s.hasPendingDrawOffer = true;
+            QCOMPARE(onlinepage::planFor(s, false, std::nullopt, false).actionBar, shown);
+        }
+    }
 
     void theCountdownsAndTheFatalTexts() {
         const qint64 now = 1'700'000'000'000;

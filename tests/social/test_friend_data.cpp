@@ -5,6 +5,7 @@
 #include "core/provider_container.h"
 #include "core/structured_logger.h"
 #include "shell/home_state.h"
+#include "social/friends/conversations.h"
 #include "social/friends/friend_holders.h"
 #include "social/friends/friend_models.h"
 #include "social/friends/invites.h"
@@ -185,6 +186,19 @@ private slots:
         QCOMPARE(t.text, QString("hi"));
         QCOMPARE(friendNoticeTexts(Json::object(), "friend_request_cancelled", true).title, QString("Hủy lời mời kết bạn"));
         setDefaultContainer(nullptr);
+    }
+
+    void conversationLastMessageAsObjectOrText() {
+        // The list the server sends names the last message by its text alone.
+        const Conversation bare = Conversation::fromJson(parse(
+            R"({"user_id": "u2", "display_name": "B", "last_message": "See you", "updated_at": "2026-12-17T16:21:45.385Z", "unread_count": 0})"));
+        QCOMPARE(bare.last_message_text, std::optional<QString>("See you"));
+        QCOMPARE(bare.last_message_at->toUTC(), QDateTime(QDate(2026, 12, 17), QTime(16, 21, 45, 385), Qt::UTC));
+        const Conversation object = Conversation::fromJson(
+            parse(R"({"user_id": "u2", "last_message": {"message_text": "Hi", "created_at": "2026-01-02T03:04:05Z"}})"));
+        QCOMPARE(object.last_message_text, std::optional<QString>("Hi"));
+        QVERIFY(object.last_message_at);
+        QVERIFY(!Conversation::fromJson(parse(R"({"user_id": "u2", "last_message": ""})")).last_message_text);
     }
 
     void debugLinesAreMaskedAndCut() {

@@ -16,9 +16,19 @@ Conversation Conversation::fromJson(const Json& json) {
     c.avatar_url = text(json, {"avatar_url", "avatarUrl"});
     if (json.contains("last_message") && !json["last_message"].is_null()) {
         const Json& m = json["last_message"];
-        if (!m.is_object()) throw JsonTypeError("\"last_message\" is not an object");
-        c.last_message_text = text(m, {"message_text", "body", "text"});
-        c.last_message_at = instant(m, {"created_at"});
+        if (m.is_object()) {
+            c.last_message_text = text(m, {"message_text", "body", "text"});
+            c.last_message_at = instant(m, {"created_at"});
+        } else {
+            // The list sends the last message as its bare text, timed by the
+            // conversation's own "updated_at".
+            const QString bare = m.is_string() ? QString::fromStdString(m.get<std::string>()) : QString::fromStdString(m.dump());
+            if (!bare.isEmpty()) {
+                c.last_message_text = bare;
+                c.last_message_at = instant(json, {"updated_at", "last_message_time"});
+                if (!c.last_message_at) c.last_message_at = QDateTime::currentDateTimeUtc();
+            }
+        }
     }
     c.unread_count = integer(json, {"unread_count", "unreadCount"}).value_or(0);
     c.last_seen = instant(json, {"last_seen"});
