@@ -423,7 +423,7 @@ void OnlineGamePageV2::relayout() {
         root_ = col;
     }
     game_->setGeometry(rect());
-    shownListKey_.clear();
+    listShown_ = false;
     if (model_->isDisposed()) return;
     render();
 }
@@ -562,12 +562,20 @@ void OnlineGamePageV2::renderBoard(const OnlineGameState& s) {
 }
 
 void OnlineGamePageV2::renderList(const OnlineGameState& s) {
+    // Compared as the records themselves, before any row is made: a clock tick
+    // finds them shared with the shown copies and costs nothing here.
+    const bool playing = s.phase == GamePhase::playing;
+    const QList<MoveRecord>& earlier = model_->earlierMoveRecords();
+    const QList<MoveRecord>& played = model_->board().history();
+    if (listShown_ && shownListLandscape_ == landscape_ && shownListPlaying_ == playing && shownEarlier_ == earlier &&
+        shownPlayed_ == played)
+        return;
+    listShown_ = true;
+    shownListLandscape_ = landscape_;
+    shownListPlaying_ = playing;
+    shownEarlier_ = earlier;
+    shownPlayed_ = played;
     const QList<MoveHistoryEntry> entries = model_->moveEntries();
-    QString key = QString::number(entries.size()) + QLatin1Char('|') + QString::number(int(landscape_)) +
-                  QLatin1Char('|') + QString::number(int(s.phase == GamePhase::playing));
-    for (const auto& e : entries) key += e.notation + e.uci.value_or(QString()) + QString::number(int(e.piece ? int(*e.piece) : -1));
-    if (key == shownListKey_) return;
-    shownListKey_ = key;
     ++listBuilds_;
     MoveHistoryPanel::Params p;
     p.moves = entries;
