@@ -642,6 +642,8 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         actionBar_->deleteLater();
         actionBar_ = nullptr;
     }
+    // The prompt covers the own panel: its bubble would stand over the prompt's text.
+    ownPanel_->bubble()->setAllowed(!plan.actionBar);
 
     // The search.
     if (plan.searchPanel) {

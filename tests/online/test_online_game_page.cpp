@@ -332,14 +332,24 @@ private slots:
         s.window->resize(800, 800);
         QTRY_VERIFY(!s.page->isLandscape());
 
-        // The prompt.
+        // The prompt; it covers the own panel, and the panel's bubble waits behind it.
+        RoomChatMessage mine;
+        mine.userId = "me";
+        mine.username = "me";
+        mine.message = "gg";
+        mine.timestamp = 6;
+        c._onChatMessage(mine);
+        BubbleHolder* ownBubble = s.page->ownPanel()->bubble();
+        QTRY_VERIFY(ownBubble->isShowing() && ownBubble->overlay()->isVisible());
         RoomRequestEvent offer;
         offer.fromUserId = "opp";
         c._onDrawUpdate(offer);
         QTRY_VERIFY(s.page->actionBar());
         QVERIFY(s.page->actionBar()->showsDrawOffer());
+        QVERIFY(ownBubble->isShowing() && !ownBubble->overlay()->isVisible());
         s.page->actionBar()->tapRefuse();
         QTRY_VERIFY(!s.page->actionBar());
+        QVERIFY(ownBubble->overlay()->isVisible());
         QCOMPARE(s.page->messageBarText(), QString("Đã từ chối hòa"));
 
         // A clock tick repaints the clocks, not the board or the list.
