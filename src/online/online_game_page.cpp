@@ -2,6 +2,7 @@
 
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
+#include "core/scaling.h"
 #include "core/structured_logger.h"
 #include "online/chat_bubbles.h"
 #include "online/game_action_bar.h"
@@ -310,6 +311,9 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     connect(model_.get(), &OnlineGamePageModel::stateApplied, this, [this] { render(); });
     connect(model_.get(), &OnlineGamePageModel::messageBar, this, &OnlineGamePageV2::showBar);
 
+    // Resizing the window changes the scale after the page has laid itself out.
+    container_.listen(screenScaleProvider, this, [this](const ScreenScale&) { rescale(); });
+
     relayout();
     model_->start();
     render();
@@ -468,6 +472,38 @@ void OnlineGamePageV2::render() {
     if (std::exchange(renderAgain_, false)) render();
 }
 
+void OnlineGamePageV2::freshPanels() {
+    const QVariant gameKey = opponentPanel_->property("gameKey");
+    auto* freshOpp = new PlayerPanel({.isOpponent = true}, topRow_);
+    freshOpp->setObjectName(QStringLiteral("opponentPanel"));
+    freshOpp->setProperty("gameKey", gameKey);
+    static_cast<QBoxLayout*>(topRow_->layout())->replaceWidget(opponentPanel_, freshOpp);
+    delete opponentPanel_;
+    opponentPanel_ = freshOpp;
+    auto* freshOwn = new PlayerPanel({}, ownPanel_->parentWidget());
+    freshOwn->setObjectName(QStringLiteral("ownPanel"));
+    if (QLayout* l = ownPanel_->parentWidget()->layout()) l->replaceWidget(ownPanel_, freshOwn);
+    delete ownPanel_;
+    ownPanel_ = freshOwn;
+    freshOpp->show();
+    freshOwn->show();
+}
+
+void OnlineGamePageV2::rescale() {
+    // The parts take their fixed sizes from the scale when they are made: made again.
+    freshPanels();
+    delete moveList_;
+    moveList_ = new MoveHistoryPanel({}, game_);
+    moveList_->setObjectName(QStringLiteral("onlineMoveList"));
+    moveList_->show();
+    menu_->setFixedSize(int(u(92)), int(u(92)));
+    delete root_;
+    root_ = nullptr;
+    static_cast<QBoxLayout*>(topRow_->layout())->setSpacing(int(u(12)));
+    relayout();
+    if (!model_->isDisposed()) render();
+}
+
 void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
     const bool playing = s.phase == GamePhase::playing;
     const bool white = s.myColor == QStringLiteral("w");
@@ -481,21 +517,9 @@ void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
         return it == s.networkStatusByUser.constEnd() ? std::nullopt : std::optional<QString>(*it);
     };
     const QString gameKey = s.gameId.value_or(QString());
-    if (opponentPanel_->property("gameKey").toString() != gameKey && opponentPanel_->property("gameKey").isValid()) {
-        // A new game builds fresh panels (their clocks and bubbles start over).
-        auto* freshOpp = new PlayerPanel({.isOpponent = true}, topRow_);
-        freshOpp->setObjectName(QStringLiteral("opponentPanel"));
-        static_cast<QBoxLayout*>(topRow_->layout())->replaceWidget(opponentPanel_, freshOpp);
-        delete opponentPanel_;
-        opponentPanel_ = freshOpp;
-        auto* freshOwn = new PlayerPanel({}, ownPanel_->parentWidget());
-        freshOwn->setObjectName(QStringLiteral("ownPanel"));
-        if (QLayout* l = ownPanel_->parentWidget()->layout()) l->replaceWidget(ownPanel_, freshOwn);
-        delete ownPanel_;
-        ownPanel_ = freshOwn;
-        freshOpp->show();
-        freshOwn->show();
-    }
+    // A new game builds fresh panels (their clocks and bubbles start over).
+    if (opponentPanel_->property("gameKey").toString() != gameKey && opponentPanel_->property("gameKey").isValid())
+        freshPanels();
     opponentPanel_->setProperty("gameKey", gameKey);
 
     PlayerPanelParams opp;

@@ -133,6 +133,8 @@ private:
     void renderResult(const OnlineGameState& s);
     int sideColumnWidth() const;
     void relayout();
+    void freshPanels();
+    void rescale();
     void placeOverlays();
     void showBar(const QString& text, MessageBarRole role, int ms);
 

@@ -10,6 +10,7 @@
 #include "online/chat_bubbles.h"
 #include "online/game_action_bar.h"
 #include "online/game_result_dialog.h"
+#include "online/game_view_support.h"
 #include "online/matchmaking_search_panel.h"
 #include "online/player_info_card.h"
 #include "online/player_panel.h"
@@ -328,9 +329,12 @@ private slots:
         QCOMPARE(s.page->opponentPanel()->params().lastMessage, std::nullopt);
         QCOMPARE(s.page->spectatorChip()->params().lastMessage->message, QString("hi"));
 
-        // A square window is portrait.
+        // A square window is portrait; its scale reaches the parts' fixed sizes.
         s.window->resize(800, 800);
+        s.c->set(screenScaleProvider, ScreenScale::forWindow(QSize(800, 800)));
         QTRY_VERIFY(!s.page->isLandscape());
+        QCOMPARE(s.page->ownPanel()->maximumHeight(), int(gameview::u(142)));
+        QCOMPARE(s.page->menuButton()->width(), int(gameview::u(92)));
 
         // The prompt; it covers the own panel, and the panel's bubble waits behind it.
         RoomChatMessage mine;
