@@ -465,6 +465,7 @@ void OnlineGamePageV2::render() {
         renderLayers(s);
         renderResult(s);
         placeOverlays();
+        allowBubbles();
     } catch (const std::exception& e) {
         consolePrint(QStringLiteral("[OnlineGamePageV2] render error: ") + QString::fromUtf8(e.what()));
     }
@@ -502,6 +503,17 @@ void OnlineGamePageV2::rescale() {
     static_cast<QBoxLayout*>(topRow_->layout())->setSpacing(int(u(12)));
     relayout();
     if (!model_->isDisposed()) render();
+}
+
+void OnlineGamePageV2::allowBubbles() {
+    // The chat bubbles stand on the window's top layer: they wait while a
+    // card or veil covers the page, and the own one while the prompt covers its panel.
+    const OnlineScreenPlan plan = model_->plan();
+    const bool covered = plan.resultDialog || plan.rematchCard || plan.matchReady || plan.reconnectOverlay ||
+                         plan.fatalScreen || plan.errorOverlay || plan.connectionErrorScreen || plan.searchPanel;
+    ownPanel_->bubble()->setAllowed(!covered && !plan.actionBar);
+    opponentPanel_->bubble()->setAllowed(!covered);
+    chip_->bubble()->setAllowed(!covered && chip_->isDrawn());
 }
 
 void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
@@ -666,8 +678,6 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         actionBar_->deleteLater();
         actionBar_ = nullptr;
     }
-    // The prompt covers the own panel: its bubble would stand over the prompt's text.
-    ownPanel_->bubble()->setAllowed(!plan.actionBar);
 
     // The search.
     if (plan.searchPanel) {

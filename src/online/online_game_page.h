@@ -134,6 +134,7 @@ private:
     int sideColumnWidth() const;
     void relayout();
     void freshPanels();
+    void allowBubbles();
     void rescale();
     void placeOverlays();
     void showBar(const QString& text, MessageBarRole role, int ms);

@@ -367,6 +367,7 @@ private slots:
         c._startBotReconnectCountdown();
         QTRY_VERIFY(s.page->reconnectLayer());
         QVERIFY(s.page->reconnectLayer()->texts().join('|').contains("Đang thử kết nối lại... (còn 120 giây)"));
+        QVERIFY(!ownBubble->overlay() || !ownBubble->overlay()->isVisible());  // nor over the veil
         QVERIFY(!s.page->fatalLayer() && !s.page->errorLayer());
 
         // Sharing a hidden-piece game names game type 3.
