@@ -1,6 +1,9 @@
 // The online game page under a running game: from a move broadcast to the
 // painted page, and one tick of the game clock (only the clock boxes and the
-// per-move bars repaint). Prints the median and worst of each.
+// per-move bars repaint). Prints the median and worst of each. Ticks are
+// timed twice: right after each move (the move's own animation frames fall
+// into them) and on a settled page, where the widgets a tick painted are
+// listed too.
 //   online_page
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using namespace pelvaro;
@@ -29,14 +33,19 @@ namespace {
 
 struct PaintTimer : QObject {
     QHash<QString, double> total;
-    QHash<QObject*, QElapsedTimer> started;
+    QHash<QString, int> counts;  // paints while `counting`
+    bool counting = false;
+    QObject* inside = nullptr;  // the widget whose paint is being timed
+    // On the application, so widgets made later are timed too.
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
+        if (e->type() == QEvent::Paint && o != inside) {
             QElapsedTimer t; t.start();
-            o->removeEventFilter(this);
+            QObject* outer = std::exchange(inside, o);
             QCoreApplication::sendEvent(o, e);
-            o->installEventFilter(this);
-            total[QString::fromLatin1(o->metaObject()->className()) + "/" + o->objectName()] += t.nsecsElapsed() / 1e6;
+            inside = outer;
+            const QString name = QString::fromLatin1(o->metaObject()->className()) + "/" + o->objectName();
+            total[name] += t.nsecsElapsed() / 1e6;
+            if (counting) ++counts[name];
             return true;
         }
         return false;
@@ -62,6 +71,17 @@ QString nextMove(const QStringList& history, int pick) {
             }
     const auto legal = pos.legalMovesWith({std::nullopt, false, true});
     return legal.empty() ? QString() : QString::fromStdString(legal[size_t(pick) % legal.size()].coordinateText());
+}
+
+// One tick of the game clock until its paint is on the window's backing
+// store. Its own function so that callgrind can count it alone:
+//   valgrind --tool=callgrind --toggle-collect='*settledTick*' online_page
+[[gnu::noinline]] double settledTick(ManualOnlineClock& clock) {
+    QElapsedTimer tick;
+    tick.start();
+    clock.advance(100);
+    QCoreApplication::processEvents();
+    return double(tick.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace
@@ -113,7 +133,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     PaintTimer pt;
-    for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(&pt);
+    app.installEventFilter(&pt);
     std::vector<double> moves, ticks;
     QStringList history;
     for (int i = 0; i < 80; ++i) {
@@ -136,8 +156,15 @@ int main(int argc, char** argv) {
             ticks.push_back(double(tick.nsecsElapsed()) / 1e6);
         }
     }
-    for (auto* l : window.findChildren<QWidget*>())
-        if (QString(l->metaObject()->className()).contains("PhaseLayer") && l->isVisible()) std::printf("visible: %s\n", qPrintable(l->objectName()));
+    // A settled page: the last move's animation is over before the ticks.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::vector<double> settledTicks;
+    pt.counting = true;
+    const int kSettledTicks = 200;
+    for (int i = 0; i < kSettledTicks; ++i) settledTicks.push_back(settledTick(*clock));
+    pt.counting = false;
     QList<QPair<double, QString>> rows;
     for (auto it = pt.total.begin(); it != pt.total.end(); ++it) rows.append({it.value(), it.key()});
     std::sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.first > b.first; });
@@ -145,10 +172,16 @@ int main(int argc, char** argv) {
     for (const QWidget* layer : window.findChildren<QWidget*>())
         if (layer->inherits("pelvaro::OnlinePhaseLayer") && layer->isVisible())
             std::printf("warning: %s was shown: the figures include it\n", qPrintable(layer->objectName()));
-    const Stats m = statsOf(moves), k = statsOf(ticks);
+    std::printf("paints per settled tick:");
+    for (auto it = pt.counts.begin(); it != pt.counts.end(); ++it)
+        std::printf(" %s %.2f", qPrintable(it.key()), double(it.value()) / kSettledTicks);
+    std::printf("\n");
+    const Stats m = statsOf(moves), k = statsOf(ticks), q = statsOf(settledTicks);
     std::printf("move broadcast to painted page: median %.2f ms, worst %.2f ms (%zu moves)\n", m.median, m.worst,
                 moves.size());
-    std::printf("clock tick: median %.3f ms, worst %.3f ms (%zu ticks)\n", k.median, k.worst, ticks.size());
+    std::printf("clock tick after a move: median %.3f ms, worst %.3f ms (%zu ticks)\n", k.median, k.worst, ticks.size());
+    std::printf("clock tick, settled page: median %.3f ms, worst %.3f ms (%zu ticks)\n", q.median, q.worst,
+                settledTicks.size());
     delete page;
     setDefaultContainer(nullptr);
     return 0;

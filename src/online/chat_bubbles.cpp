@@ -444,9 +444,12 @@ AnimatedStatChip::AnimatedStatChip(Params params, QWidget* parent)
 
 void AnimatedStatChip::setParams(Params params) {
     const std::optional<RoomChatMessage> message = params.lastMessage;
+    const bool sameCount = params_.count == params.count;
     params_ = std::move(params);
-    bubble_->setAllowed(isDrawn());
+    if (!sameCount) bubble_->setAllowed(isDrawn());
     bubble_->setLastMessage(message);
+    // The page passes the same count with every clock tick: no new layout or paint then.
+    if (sameCount) return;
     updateGeometry();
     update();
 }

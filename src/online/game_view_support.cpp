@@ -27,6 +27,15 @@ QString languageCode(const QObject* view) {
     return table ? table->languageCode() : QStringLiteral("en");
 }
 
+QString lookKey(const QObject* view) {
+    ProviderContainer* c = containerOf(view);
+    const AppVisualStyle style = c ? c->read(visualStyleProvider) : visualStyleOf(view);
+    const ThemeController* theme = c ? c->read(themeControllerProvider).get() : nullptr;
+    const bool dark = theme ? theme->colors().isDark() : AppColors().isDark();
+    const AppLocalizations* table = c ? c->read(appLocalizationsProvider) : AppLocalizations::current();
+    return QString::number(int(style)) + QLatin1Char(dark ? 'd' : 'l') + (table ? table->languageCode() : QStringLiteral("en"));
+}
+
 bool vietnamese(const QObject* view) { return languageCode(view) == QLatin1String("vi"); }
 
 QString pick(const QObject* view, const QString& vi, const QString& en) { return vietnamese(view) ? vi : en; }

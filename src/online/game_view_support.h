@@ -26,6 +26,10 @@ AppVisualStyle styleOf(const QObject* view);
 bool vietnamese(const QObject* view);
 QString pick(const QObject* view, const QString& vi, const QString& en);
 QString languageCode(const QObject* view);
+// The visual style, brightness and language `view` is drawn in, as one key
+// found with a single walk to its container (for views asked ten times a
+// second whether their look changed).
+QString lookKey(const QObject* view);
 
 QColor alpha(QColor c, qreal opacity);
 QFont textFont(qreal px, int weight = QFont::Normal);

@@ -2,6 +2,7 @@
 
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
+#include "core/scaling.h"
 #include "core/structured_logger.h"
 #include "online/chat_bubbles.h"
 #include "online/game_action_bar.h"
@@ -310,6 +311,9 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     connect(model_.get(), &OnlineGamePageModel::stateApplied, this, [this] { render(); });
     connect(model_.get(), &OnlineGamePageModel::messageBar, this, &OnlineGamePageV2::showBar);
 
+    // Resizing the window changes the scale after the page has laid itself out.
+    container_.listen(screenScaleProvider, this, [this](const ScreenScale&) { rescale(); });
+
     relayout();
     model_->start();
     render();
@@ -423,7 +427,7 @@ void OnlineGamePageV2::relayout() {
         root_ = col;
     }
     game_->setGeometry(rect());
-    shownListKey_.clear();
+    listShown_ = false;
     if (model_->isDisposed()) return;
     render();
 }
@@ -461,11 +465,55 @@ void OnlineGamePageV2::render() {
         renderLayers(s);
         renderResult(s);
         placeOverlays();
+        allowBubbles();
     } catch (const std::exception& e) {
         consolePrint(QStringLiteral("[OnlineGamePageV2] render error: ") + QString::fromUtf8(e.what()));
     }
     rendering_ = false;
     if (std::exchange(renderAgain_, false)) render();
+}
+
+void OnlineGamePageV2::freshPanels() {
+    const QVariant gameKey = opponentPanel_->property("gameKey");
+    auto* freshOpp = new PlayerPanel({.isOpponent = true}, topRow_);
+    freshOpp->setObjectName(QStringLiteral("opponentPanel"));
+    freshOpp->setProperty("gameKey", gameKey);
+    static_cast<QBoxLayout*>(topRow_->layout())->replaceWidget(opponentPanel_, freshOpp);
+    delete opponentPanel_;
+    opponentPanel_ = freshOpp;
+    auto* freshOwn = new PlayerPanel({}, ownPanel_->parentWidget());
+    freshOwn->setObjectName(QStringLiteral("ownPanel"));
+    if (QLayout* l = ownPanel_->parentWidget()->layout()) l->replaceWidget(ownPanel_, freshOwn);
+    delete ownPanel_;
+    ownPanel_ = freshOwn;
+    freshOpp->show();
+    freshOwn->show();
+}
+
+void OnlineGamePageV2::rescale() {
+    // The parts take their fixed sizes from the scale when they are made: made again.
+    freshPanels();
+    delete moveList_;
+    moveList_ = new MoveHistoryPanel({}, game_);
+    moveList_->setObjectName(QStringLiteral("onlineMoveList"));
+    moveList_->show();
+    menu_->setFixedSize(int(u(92)), int(u(92)));
+    delete root_;
+    root_ = nullptr;
+    static_cast<QBoxLayout*>(topRow_->layout())->setSpacing(int(u(12)));
+    relayout();
+    if (!model_->isDisposed()) render();
+}
+
+void OnlineGamePageV2::allowBubbles() {
+    // The chat bubbles stand on the window's top layer: they wait while a
+    // card or veil covers the page, and the own one while the prompt covers its panel.
+    const OnlineScreenPlan plan = model_->plan();
+    const bool covered = plan.resultDialog || plan.rematchCard || plan.matchReady || plan.reconnectOverlay ||
+                         plan.fatalScreen || plan.errorOverlay || plan.connectionErrorScreen || plan.searchPanel;
+    ownPanel_->bubble()->setAllowed(!covered && !plan.actionBar);
+    opponentPanel_->bubble()->setAllowed(!covered);
+    chip_->bubble()->setAllowed(!covered && chip_->isDrawn());
 }
 
 void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
@@ -481,21 +529,9 @@ void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
         return it == s.networkStatusByUser.constEnd() ? std::nullopt : std::optional<QString>(*it);
     };
     const QString gameKey = s.gameId.value_or(QString());
-    if (opponentPanel_->property("gameKey").toString() != gameKey && opponentPanel_->property("gameKey").isValid()) {
-        // A new game builds fresh panels (their clocks and bubbles start over).
-        auto* freshOpp = new PlayerPanel({.isOpponent = true}, topRow_);
-        freshOpp->setObjectName(QStringLiteral("opponentPanel"));
-        static_cast<QBoxLayout*>(topRow_->layout())->replaceWidget(opponentPanel_, freshOpp);
-        delete opponentPanel_;
-        opponentPanel_ = freshOpp;
-        auto* freshOwn = new PlayerPanel({}, ownPanel_->parentWidget());
-        freshOwn->setObjectName(QStringLiteral("ownPanel"));
-        if (QLayout* l = ownPanel_->parentWidget()->layout()) l->replaceWidget(ownPanel_, freshOwn);
-        delete ownPanel_;
-        ownPanel_ = freshOwn;
-        freshOpp->show();
-        freshOwn->show();
-    }
+    // A new game builds fresh panels (their clocks and bubbles start over).
+    if (opponentPanel_->property("gameKey").toString() != gameKey && opponentPanel_->property("gameKey").isValid())
+        freshPanels();
     opponentPanel_->setProperty("gameKey", gameKey);
 
     PlayerPanelParams opp;
@@ -562,12 +598,20 @@ void OnlineGamePageV2::renderBoard(const OnlineGameState& s) {
 }
 
 void OnlineGamePageV2::renderList(const OnlineGameState& s) {
+    // Compared as the records themselves, before any row is made: a clock tick
+    // finds them shared with the shown copies and costs nothing here.
+    const bool playing = s.phase == GamePhase::playing;
+    const QList<MoveRecord>& earlier = model_->earlierMoveRecords();
+    const QList<MoveRecord>& played = model_->board().history();
+    if (listShown_ && shownListLandscape_ == landscape_ && shownListPlaying_ == playing && shownEarlier_ == earlier &&
+        shownPlayed_ == played)
+        return;
+    listShown_ = true;
+    shownListLandscape_ = landscape_;
+    shownListPlaying_ = playing;
+    shownEarlier_ = earlier;
+    shownPlayed_ = played;
     const QList<MoveHistoryEntry> entries = model_->moveEntries();
-    QString key = QString::number(entries.size()) + QLatin1Char('|') + QString::number(int(landscape_)) +
-                  QLatin1Char('|') + QString::number(int(s.phase == GamePhase::playing));
-    for (const auto& e : entries) key += e.notation + e.uci.value_or(QString()) + QString::number(int(e.piece ? int(*e.piece) : -1));
-    if (key == shownListKey_) return;
-    shownListKey_ = key;
     ++listBuilds_;
     MoveHistoryPanel::Params p;
     p.moves = entries;

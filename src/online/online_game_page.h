@@ -133,6 +133,9 @@ private:
     void renderResult(const OnlineGameState& s);
     int sideColumnWidth() const;
     void relayout();
+    void freshPanels();
+    void allowBubbles();
+    void rescale();
     void placeOverlays();
     void showBar(const QString& text, MessageBarRole role, int ms);
 
@@ -164,7 +167,11 @@ private:
     QTimer* reconnectTimer_;
     bool wasMatchReady_ = false;
     quint64 boardVersion_ = 1, shownBoardVersion_ = 0;
-    QString shownListKey_;
+    // The list's inputs when it was last given rows.
+    bool listShown_ = false;
+    bool shownListLandscape_ = false;
+    bool shownListPlaying_ = false;
+    QList<MoveRecord> shownEarlier_, shownPlayed_;
     int boardBuilds_ = 0;
     int listBuilds_ = 0;
     bool rendering_ = false;

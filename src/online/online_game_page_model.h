@@ -144,6 +144,8 @@ public:
     bool isPendingTimerRunning() const { return pendingMoveTimer_ != 0; }
     const QList<PageMoveData>& moveData() const { return moveData_; }
     QList<MoveHistoryEntry> moveEntries() const;
+    // What the list's rows are made of: the earlier moves, then the board's history.
+    const QList<MoveRecord>& earlierMoveRecords() const { return baseRecords_; }
     // The moves the board has taken from the server, in order.
     const QStringList& appliedMoves() const { return appliedMoves_; }
     bool isResyncInFlight() const { return resyncInFlight_; }

@@ -57,11 +57,14 @@ public:
         setFixedSize(int(u(kAvatar)), int(u(kAvatar)));
     }
 
-    void load() {
+    // Loads a new photo or flag; true when either changed.
+    bool load() {
+        bool changed = false;
         const auto& player = panel_->params_.player;
         const QString url = player ? player->avatar.value_or(QString()) : QString();
         const QString country = player ? player->country.value_or(QString()) : QString();
         if (url != url_) {
+            changed = true;
             url_ = url;
             picture_ = QImage();
             const std::optional<QString> resolved = resolveAvatarUrl(url);
@@ -80,13 +83,14 @@ public:
             }
         }
         if (country != country_) {
+            changed = true;
             country_ = country;
             const std::optional<QString> asset = flagAssetPath(country);
             flagAsset_ = asset.value_or(QString());
             flag_ = asset ? decodedImage(*asset, QSize(int(u(kAvatar * 0.4)) * 2, int(u(kAvatar * 0.28)) * 2))
                           : QImage();
         }
-        update();
+        return changed;
     }
 
     bool showsFlagCard() const { return !country_.isEmpty(); }
@@ -208,9 +212,17 @@ public:
         setMinimumWidth(int(u(120)));
     }
     void rebuild() {
-        delete name_;
         const AppVisualStyle style = styleOf(this);
-        name_ = new PlayerNameText(panel_->displayName(), textFont(u(30), QFont::Bold), styleTextColor(style), this);
+        const QString text = panel_->displayName();
+        const QString key = text + QLatin1Char('|') + QString::number(int(style));
+        if (name_ && key == nameKey_) {
+            layoutName();
+            update();
+            return;
+        }
+        nameKey_ = key;
+        delete name_;
+        name_ = new PlayerNameText(text, textFont(u(30), QFont::Bold), styleTextColor(style), this);
         name_->setObjectName(QStringLiteral("panelPlayerName"));
         name_->show();
         layoutName();
@@ -283,6 +295,7 @@ protected:
 private:
     PlayerPanel* panel_;
     PlayerNameText* name_ = nullptr;
+    QString nameKey_;
 };
 
 // The clock box: the remaining time, the low-time mark and the per-move timer.
@@ -296,48 +309,80 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const PlayerPanelParams& params = panel_->params_;
         const AppVisualStyle style = styleOf(this);
         const bool ticking = panel_->isTicking();
         const ClockLook look = PlayerPanel::clockLook(ticking, panel_->displayedMs_, style);
         const QRectF box = QRectF(rect()).adjusted(u(2), u(6), -u(2), -u(6));
         const qreal dpr = devicePixelRatioF();
-        const QString key = look.fill.name(QColor::HexArgb) + look.border.name(QColor::HexArgb);
-        if (key != boxKey_ || boxLayer_.size() != (QSizeF(size()) * dpr).toSize()) {
-            boxKey_ = key;
-            boxLayer_ = QPixmap((QSizeF(size()) * dpr).toSize());
-            boxLayer_.setDevicePixelRatio(dpr);
-            boxLayer_.fill(Qt::transparent);
-            QPainter b(&boxLayer_);
-            b.setRenderHint(QPainter::Antialiasing);
-            QPainterPath path;
-            path.addRoundedRect(box, u(16), u(16));
-            b.fillPath(path, look.fill);
-            b.setPen(QPen(look.border, std::max<qreal>(1, u(1))));
-            b.drawPath(path);
-        }
-        p.drawPixmap(0, 0, boxLayer_);
-
         const bool moveLine = panel_->showsMoveTimer();
         const QRectF first = moveLine ? QRectF(box.left(), box.top() + u(6), box.width(), box.height() * 0.58)
                                       : box;
+        const QString text = panel_->clockText();
+        const qint64 limit = params.moveTimeLimitMs;
+        const qint64 value = moveLine ? std::clamp<qint64>(*params.moveTimeRemainingMs, 0, limit) : 0;
+        const QColor moveColor = PlayerPanel::moveTimeColor(ticking, value, style);
+        const QString moveText = moveLine ? PlayerPanel::formatMoveTime(value) : QString();
+        const QRectF second(box.left() + u(14), first.bottom(), box.width() - u(28), box.bottom() - first.bottom() - u(6));
+
+        // The texts change once a second (ten times below ten seconds) and the
+        // bar with every tick: all but the bar is kept in a layer, so most
+        // ticks shape no text and draw one picture and the bar.
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                .arg(text, moveText, look.fill.name(QColor::HexArgb), look.border.name(QColor::HexArgb),
+                                     look.text.name(QColor::HexArgb), moveColor.name(QColor::HexArgb))
+                                .arg(look.lowTimeIcon ? qRound(panel_->lowIconOpacity_ * 100) : -1)
+                                .arg(int(ticking));
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        if (key != layerKey_ || layer_.size() != pixels) {
+            layerKey_ = key;
+            layer_ = QPixmap(pixels);
+            layer_.setDevicePixelRatio(dpr);
+            layer_.fill(Qt::transparent);
+            QPainter b(&layer_);
+            b.setRenderHint(QPainter::Antialiasing);
+            paintLayer(b, look, ticking, box, first, second, text, moveText, moveColor);
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawPixmap(0, 0, layer_);
+        if (!moveLine) return;
+        const qreal fraction = std::clamp(qreal(value) / qreal(limit), 0.0, 1.0);
+        const QRectF track(second.left() + moveTextWidth_ + u(10), second.center().y() - u(4),
+                           second.width() - moveTextWidth_ - u(10), u(8));
+        QPainterPath trackPath;
+        trackPath.addRoundedRect(track, track.height() / 2, track.height() / 2);
+        p.fillPath(trackPath, stylePanelColor(0.18, style));
+        if (fraction > 0) {
+            QPainterPath bar;
+            const QRectF filled(track.left(), track.top(), std::max(track.height(), track.width() * fraction),
+                                track.height());
+            bar.addRoundedRect(filled, track.height() / 2, track.height() / 2);
+            p.fillPath(bar, moveColor);
+        }
+    }
+
+private:
+    // The box, the time line and the per-move time's text.
+    void paintLayer(QPainter& p, const ClockLook& look, bool ticking, const QRectF& box, const QRectF& first,
+                    const QRectF& second, const QString& text, const QString& moveText, const QColor& moveColor) {
+        QPainterPath path;
+        path.addRoundedRect(box, u(16), u(16));
+        p.fillPath(path, look.fill);
+        p.setPen(QPen(look.border, std::max<qreal>(1, u(1))));
+        p.drawPath(path);
+
         // First line, shrunk to fit: icon, time, low-time mark.
         const qreal iconSide = u(ticking ? 34 : 30);
         QFont font = AppFonts::monoFont(u(ticking ? 40 : 36), QFont::Bold);
-        const QString text = panel_->clockText();
         const qreal gap = u(6);
-        auto widthAt = [&](qreal scale) {
-            QFont f = font;
-            f.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
-            return iconSide * scale + gap + QFontMetricsF(f).horizontalAdvance(text) +
-                   (look.lowTimeIcon ? gap + iconSide * scale : 0);
-        };
+        const qreal fullWidth = QFontMetricsF(font).horizontalAdvance(text);
         const qreal room = first.width() - u(20);
-        const qreal scale = std::min<qreal>(1.0, room / std::max<qreal>(1, widthAt(1.0)));
+        const qreal wanted = iconSide + gap + fullWidth + (look.lowTimeIcon ? gap + iconSide : 0);
+        const qreal scale = std::min<qreal>(1.0, room / std::max<qreal>(1, wanted));
         font.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
-        const qreal total = widthAt(scale);
+        const qreal tw = QFontMetricsF(font).horizontalAdvance(text);
+        const qreal total = iconSide * scale + gap + tw + (look.lowTimeIcon ? gap + iconSide * scale : 0);
         qreal x = first.center().x() - total / 2;
         const qreal cy = first.center().y();
         drawIcon(p, QRectF(x, cy - iconSide * scale / 2, iconSide * scale, iconSide * scale),
@@ -345,7 +390,6 @@ protected:
         x += iconSide * scale + gap;
         p.setFont(font);
         p.setPen(look.text);
-        const qreal tw = QFontMetricsF(font).horizontalAdvance(text);
         p.drawText(QRectF(x, first.top(), tw + 1, first.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
         x += tw + gap;
         if (look.lowTimeIcon) {
@@ -355,36 +399,20 @@ protected:
                      MaterialIcon::warningAmberRounded, look.lowTimeIconColor);
             p.restore();
         }
-        if (!moveLine) return;
-        const qint64 limit = params.moveTimeLimitMs;
-        const qint64 value = std::clamp<qint64>(*params.moveTimeRemainingMs, 0, limit);
-        const qreal fraction = std::clamp(qreal(value) / qreal(limit), 0.0, 1.0);
-        const QColor color = PlayerPanel::moveTimeColor(ticking, value, style);
-        const QRectF second(box.left() + u(14), first.bottom(), box.width() - u(28), box.bottom() - first.bottom() - u(6));
+        moveTextWidth_ = 0;
+        if (moveText.isEmpty()) return;
         const QFont small = AppFonts::monoFont(u(22), QFont::Black);
-        const QString moveText = PlayerPanel::formatMoveTime(value);
-        const qreal mw = QFontMetricsF(small).horizontalAdvance(moveText);
+        moveTextWidth_ = QFontMetricsF(small).horizontalAdvance(moveText);
         p.setFont(small);
-        p.setPen(color);
-        p.drawText(QRectF(second.left(), second.top(), mw + 1, second.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   moveText);
-        const QRectF track(second.left() + mw + u(10), second.center().y() - u(4), second.width() - mw - u(10), u(8));
-        QPainterPath trackPath;
-        trackPath.addRoundedRect(track, track.height() / 2, track.height() / 2);
-        p.fillPath(trackPath, stylePanelColor(0.18, style));
-        if (fraction > 0) {
-            QPainterPath bar;
-            const QRectF filled(track.left(), track.top(), std::max(track.height(), track.width() * fraction),
-                                track.height());
-            bar.addRoundedRect(filled, track.height() / 2, track.height() / 2);
-            p.fillPath(bar, color);
-        }
+        p.setPen(moveColor);
+        p.drawText(QRectF(second.left(), second.top(), moveTextWidth_ + 1, second.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, moveText);
     }
 
-private:
     PlayerPanel* panel_;
-    QString boxKey_;
-    QPixmap boxLayer_;
+    QString layerKey_;
+    QPixmap layer_;
+    qreal moveTextWidth_ = 0;
 };
 
 QString PlayerPanel::formatClock(qint64 ms) {
@@ -620,7 +648,10 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
     }
     bubble_ = new BubbleHolder(this, params_.isOpponent ? BubbleAnchor::opponentPanel : BubbleAnchor::ownPanel,
                                params_.lastMessage);
-    rebuildParts();
+    bubble_->setOnOpenChat([this] {
+        if (params_.onOpenChat) params_.onOpenChat();
+    });
+    rebuildParts(nullptr);
     if (isTicking()) {
         setPulse(true);
         startClock();
@@ -653,15 +684,21 @@ void PlayerPanel::setParams(PlayerPanelParams params) {
             setPulse(false);
         }
     }
-    rebuildParts();
+    rebuildParts(&previous);
     bubble_->setLastMessage(params_.lastMessage);
 }
 
-void PlayerPanel::rebuildParts() {
+void PlayerPanel::rebuildParts(const PlayerPanelParams* previous) {
+    // The page gives new params ten times a second, for the clocks: only the
+    // parts whose inputs changed are drawn again, so a tick repaints the clock box alone.
+    const QString look = lookKey(this);
+    const bool all = !previous || look != lookKey_;
+    lookKey_ = look;
+    const bool who = all || previous->player != params_.player || previous->isDisconnected != params_.isDisconnected ||
+                     previous->isActive != params_.isActive;
     auto* avatar = static_cast<PanelAvatarView*>(avatar_);
-    avatar->load();
-    static_cast<PanelNameView*>(nameArea_)->rebuild();
-    bubble_->setOnOpenChat(params_.onOpenChat);
+    if (avatar->load() || who) avatar->update();
+    if (who) static_cast<PanelNameView*>(nameArea_)->rebuild();
     // Forfeit ring over the whole circle while disconnected with a deadline.
     if (params_.isDisconnected && params_.forfeitAt) {
         if (!forfeit_) {
@@ -684,24 +721,35 @@ void PlayerPanel::rebuildParts() {
             network_->setGeometry(QRectF((avatar_->width() - side) / 2, (avatar_->height() - side) / 2, side, side)
                                       .toRect());
             network_->show();
-        } else {
+        } else if (network_->status() != *params_.networkStatus) {
             network_->setStatus(*params_.networkStatus);
         }
     } else if (network_) {
         delete network_.data();
     }
-    if (menu_) {
+    if (menu_ && (all || menu_->params().enabled != params_.isPlaying)) {
+        // The menu calls through to the newest params.
         InGameMenu::Params m;
         m.enabled = params_.isPlaying;
-        m.onResign = params_.onResign;
-        m.onOfferDraw = params_.onOfferDraw;
-        m.onShareGame = params_.onShareGame;
+        m.onResign = [this] {
+            if (params_.onResign) params_.onResign();
+        };
+        m.onOfferDraw = [this] {
+            if (params_.onOfferDraw) params_.onOfferDraw();
+        };
+        m.onShareGame = [this] {
+            if (params_.onShareGame) params_.onShareGame();
+        };
         m.size = u(kAvatar * 0.8);
         menu_->setParams(std::move(m));
     }
-    if (chat_) chat_->update();
-    if (clockBox_) clockBox_->update();
-    update();
+    if (chat_ && (all || previous->unreadCount != params_.unreadCount)) chat_->update();
+    const bool clock = all || who || previous->timeMs != params_.timeMs ||
+                       previous->moveTimeRemainingMs != params_.moveTimeRemainingMs ||
+                       previous->moveTimeLimitMs != params_.moveTimeLimitMs ||
+                       previous->isClockRunning != params_.isClockRunning;
+    if (clockBox_ && clock) clockBox_->update();
+    if (all || previous->isActive != params_.isActive) update();
 }
 
 void PlayerPanel::setPulse(bool running) {

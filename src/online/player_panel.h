@@ -135,7 +135,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuildParts();
+    // Every part without `previous`, else those whose inputs differ from it.
+    void rebuildParts(const PlayerPanelParams* previous);
     void startClock();
     void clockStep(quint64 loop);
     void setPulse(bool running);
@@ -162,6 +163,7 @@ private:
     BubbleHolder* bubble_ = nullptr;
     QString cardKey_;
     QPixmap card_;
+    QString lookKey_;
     friend class PanelAvatarView;
     friend class PanelClockView;
     friend class PanelNameView;

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPaintEvent>
 
 using namespace pelvaro;
 using namespace gameviewtest;
@@ -154,6 +155,69 @@ private slots:
         QCOMPARE(panel.displayedMs(), 0);
         QCOMPARE(panel.clockText(), QString("00:00"));
         QVERIFY(panel.showsLowTimeIcon());
+    }
+
+    // The page gives the panel new times ten times a second: such a change
+    // draws the clock box again and nothing else; a turn or a rating redraws more.
+    void aTickRedrawsTheClockBoxAlone_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("a tick") << "tick" << "clock";
+        QTest::newRow("the same params") << "same" << "nothing";
+        QTest::newRow("the turn passes") << "turn" << "card";
+        QTest::newRow("a new rating") << "elo" << "name";
+    }
+    void aTickRedrawsTheClockBoxAlone() {
+        QFETCH(QString, change);
+        QFETCH(QString, drawn);
+        ClockWorld w(lookIn("en"));
+        PlayerPanelParams p = ticking(60000);
+        p.isOpponent = false;
+        p.isPlaying = true;
+        p.moveTimeLimitMs = 60000;
+        p.moveTimeRemainingMs = 40000;
+        p.unreadCount = 2;
+        PlayerPanel panel(p, w.page());
+        panel.resize(1100, panel.height());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
+        w.advance(0);
+        QTest::qWait(30);  // the first paint, after the layout
+
+        // Every paint under the panel, in the panel's coordinates.
+        struct Painted : QObject {
+            QWidget* panel;
+            QRegion region;
+            explicit Painted(QWidget* p) : panel(p) { qApp->installEventFilter(this); }
+            bool eventFilter(QObject* o, QEvent* e) override {
+                auto* widget = qobject_cast<QWidget*>(o);
+                if (e->type() == QEvent::Paint && widget && (widget == panel || panel->isAncestorOf(widget)))
+                    region += static_cast<QPaintEvent*>(e)->region().translated(widget->mapTo(panel, QPoint(0, 0)));
+                return false;
+            }
+        } painted(&panel);
+        if (change == "tick") {
+            p.timeMs -= 100;
+            *p.moveTimeRemainingMs -= 100;
+        } else if (change == "turn") {
+            p.isActive = false;
+        } else if (change == "elo") {
+            p.player->elo += 16;
+        }
+        panel.setParams(p);
+        QCoreApplication::processEvents();
+        const QRegion clock(panel.clockBox()->geometry());
+        if (drawn == "nothing") {
+            QVERIFY(painted.region.isEmpty());
+        } else if (drawn == "clock") {
+            QVERIFY(!painted.region.isEmpty());
+            QVERIFY((painted.region - clock).isEmpty());
+        } else if (drawn == "card") {
+            QVERIFY(painted.region.contains(panel.avatar()->geometry()));
+            QVERIFY(painted.region.contains(panel.chatButton()->geometry()));
+        } else {
+            QVERIFY(painted.region.intersects(panel.nameArea()->geometry()));
+        }
     }
 
     void panelParts() {

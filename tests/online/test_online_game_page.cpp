@@ -10,6 +10,7 @@
 #include "online/chat_bubbles.h"
 #include "online/game_action_bar.h"
 #include "online/game_result_dialog.h"
+#include "online/game_view_support.h"
 #include "online/matchmaking_search_panel.h"
 #include "online/player_info_card.h"
 #include "online/player_panel.h"
@@ -328,18 +329,31 @@ private slots:
         QCOMPARE(s.page->opponentPanel()->params().lastMessage, std::nullopt);
         QCOMPARE(s.page->spectatorChip()->params().lastMessage->message, QString("hi"));
 
-        // A square window is portrait.
+        // A square window is portrait; its scale reaches the parts' fixed sizes.
         s.window->resize(800, 800);
+        s.c->set(screenScaleProvider, ScreenScale::forWindow(QSize(800, 800)));
         QTRY_VERIFY(!s.page->isLandscape());
+        QCOMPARE(s.page->ownPanel()->maximumHeight(), int(gameview::u(142)));
+        QCOMPARE(s.page->menuButton()->width(), int(gameview::u(92)));
 
-        // The prompt.
+        // The prompt; it covers the own panel, and the panel's bubble waits behind it.
+        RoomChatMessage mine;
+        mine.userId = "me";
+        mine.username = "me";
+        mine.message = "gg";
+        mine.timestamp = 6;
+        c._onChatMessage(mine);
+        BubbleHolder* ownBubble = s.page->ownPanel()->bubble();
+        QTRY_VERIFY(ownBubble->isShowing() && ownBubble->overlay()->isVisible());
         RoomRequestEvent offer;
         offer.fromUserId = "opp";
         c._onDrawUpdate(offer);
         QTRY_VERIFY(s.page->actionBar());
         QVERIFY(s.page->actionBar()->showsDrawOffer());
+        QVERIFY(ownBubble->isShowing() && !ownBubble->overlay()->isVisible());
         s.page->actionBar()->tapRefuse();
         QTRY_VERIFY(!s.page->actionBar());
+        QVERIFY(ownBubble->overlay()->isVisible());
         QCOMPARE(s.page->messageBarText(), QString("Đã từ chối hòa"));
 
         // A clock tick repaints the clocks, not the board or the list.
@@ -353,6 +367,7 @@ private slots:
         c._startBotReconnectCountdown();
         QTRY_VERIFY(s.page->reconnectLayer());
         QVERIFY(s.page->reconnectLayer()->texts().join('|').contains("Đang thử kết nối lại... (còn 120 giây)"));
+        QVERIFY(!ownBubble->overlay() || !ownBubble->overlay()->isVisible());  // nor over the veil
         QVERIFY(!s.page->fatalLayer() && !s.page->errorLayer());
 
         // Sharing a hidden-piece game names game type 3.

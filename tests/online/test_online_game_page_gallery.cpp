@@ -115,6 +115,7 @@ private slots:
         c._onChatMessage(chat(p.userId, "Minh Anh", "Chúc bạn chơi vui!", 11));
         c._onChatMessage(chat("fan", "Khán giả", "Hay quá!", 12, true));
         QCOMPARE(p.page->moveList()->params().moves.size(), opening.size());
+        QTest::qWait(1200);  // the bubbles type their texts out
         shot(p, "playing_landscape");
 
         RoomRequestEvent offer;

@@ -65,6 +65,14 @@ PieceMark pieceMarkFor(const MoveHistoryEntry& entry) {
     return mark;
 }
 
+QString cellNotation(const MoveHistoryEntry& entry, bool compact) {
+    QString text = compact ? compactNotation(entry.notation) : displayNotation(entry.notation);
+    const PieceMark mark = pieceMarkFor(entry);
+    const bool markAsks = mark.question || mark.kind == PieceMark::Kind::lonelyQuestion;
+    if (markAsks && text.startsWith(QLatin1Char('?'))) text.remove(0, 1);
+    return text;
+}
+
 std::optional<int> navigationTarget(MoveNavigation action, std::optional<int> current, int count) {
     const int i = current.value_or(-1);
     std::optional<int> target;

@@ -57,6 +57,9 @@ struct PieceMark {
     QString character;      // Kind::character only
 };
 PieceMark pieceMarkFor(const MoveHistoryEntry& entry);
+// The notation drawn after the mark: shortened (compact or not), without the
+// face-down "?" of a hidden mover's notation when the mark already shows one.
+QString cellNotation(const MoveHistoryEntry& entry, bool compact);
 
 // Pair p holds plies 2p and 2p + 1; there are ceil(n / 2) pairs.
 inline int movePairCount(int plies) { return (plies + 1) / 2; }

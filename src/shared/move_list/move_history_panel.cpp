@@ -269,7 +269,7 @@ private:
         }
         const std::optional<QString> quality = compact ? std::nullopt : panel_->qualityOf(i);
         const qreal qualityWidth = (quality ? u(2) + u(19.8) * 0.8 + u(4) : u(4)) + (compact ? 0 : chipWidth(i));
-        const QString text = compact ? compactNotation(e.notation) : displayNotation(e.notation);
+        const QString text = cellNotation(e, compact);
         const QFont f = moveFont(!compact || selected);
         p.setFont(compact && !selected ? AppFonts::textFont(u(13.5), QFont::Medium) : f);
         p.setPen(sideColor);

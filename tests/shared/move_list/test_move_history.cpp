@@ -118,6 +118,30 @@ private slots:
         QCOMPARE(compactNotation(notation), compact);
     }
 
+    // A hidden mover's "?" is drawn once, by the mark, not again by the notation.
+    void cellNotations_data() {
+        QTest::addColumn<QString>("notation");
+        QTest::addColumn<int>("piece");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("compact");
+        const int c = int(PieceType::cannon), u = int(PieceType::unknown);
+        QTest::newRow("revealed mover") << "C?8+2" << c << true << "8+2" << "8+2";
+        QTest::newRow("still face down") << "U?8+2" << u << true << "8+2" << "8+2";
+        QTest::newRow("coordinates") << "Uh2e2" << c << true << "h2e2" << "22";
+        QTest::newRow("plain move") << "C2=5" << c << false << "2=5" << "2=5";
+    }
+    void cellNotations() {
+        QFETCH(QString, notation);
+        QFETCH(int, piece);
+        QFETCH(bool, hidden);
+        QFETCH(QString, shown);
+        QFETCH(QString, compact);
+        const MoveHistoryEntry e = entry(0, notation, PieceType(piece), hidden, hidden ? PieceType::unknown : PieceType(piece));
+        QCOMPARE(cellNotation(e, false), shown);
+        QCOMPARE(cellNotation(e, true), compact);
+    }
+
     void pieceMarks() {
         // A face-down mover of unknown type: a lone "?".
         const auto lone = pieceMarkFor(entry(1, "Ua9a8", PieceType::unknown, true, PieceType::unknown));
