@@ -794,6 +794,7 @@ private slots:
                     w.social().postChat(b.id(), a.id(), "Chào bạn, làm một ván không?");
                     w.social().postChat(a.id(), b.id(), "Ok, đợi mình chút nhé\\nmình đang ăn cơm");
                     w.social().postChat(b.id(), a.id(), "tpl:t_good");
+                    w.social().postChat(a.id(), b.id(), "tpl:e_smile");
                     w.social().postChat(a.id(), b.id(),
                                         R"({"room_id":"none","game_id":"g1","player_white":"An","player_black":"Bình Nguyễn","game_type":2,"shared_by":"An"})",
                                         "game_invite");
@@ -802,6 +803,8 @@ private slots:
                                         QStringLiteral(R"({"room_id":"%1","player_white":"Bình Nguyễn","player_black":"Cao thủ Hà Nội","game_type":3,"shared_by":"Bình Nguyễn"})")
                                             .arg(room),
                                         "game_invite");
+                    // Tall enough that one grab holds every kind of message.
+                    a.window->resize(900, 1280);
                     DirectChatSheet* s = a.open(b.id(), "Bình Nguyễn");
                     QTest::qWait(400);
                     QVERIFY(testsupport::saveScreenshotIfAsked(shot(a.window.get()), "direct_chat_" + tag + ".png"));
@@ -813,6 +816,7 @@ private slots:
                     w.social().postChat("SYSTEM_ADMIN", a.id(), "Chào mừng bạn! Xem luật mới tại https://pelvaro.example/rules?v=2 nhé.");
                     w.social().postChat("SYSTEM_ADMIN", a.id(),
                                         "data:image/jpeg;base64," + QString::fromLatin1(pngOf(480, 300, false).toBase64()), "image");
+                    a.window->resize(900, 760);
                     DirectChatSheet* sys = a.open("SYSTEM_ADMIN", lang == "vi" ? "Hệ thống" : "System");
                     QTest::qWait(300);
                     QVERIFY(testsupport::saveScreenshotIfAsked(shot(a.window.get()), "direct_chat_system_" + tag + ".png"));

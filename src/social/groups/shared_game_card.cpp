@@ -184,7 +184,8 @@ void SharedGameCard::refresh() {
     if (!game_) return;
     const GroupLook look = GroupLook::of(this);
     emoji_->setText(emoji());
-    emoji_->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;font-size:18px").arg(css(withOpacity(look.accent, 0.18))));
+    emoji_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;font-size:18px")
+                              .arg(css(withOpacity(look.accent, 0.18)), css(look.text)));
     title_->setText(title_->fontMetrics().elidedText(titleText(), Qt::ElideRight, 140));
     title_->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
     const bool ended = status_ == Status::ended;

@@ -22,6 +22,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -77,6 +78,21 @@ QPushButton* iconButton(uint glyph, const QString& name, QWidget* parent, int si
     return b;
 }
 
+// A wrapped text takes the width its longest line needs, up to what the
+// bubble allows (a word-wrapped label left to itself picks a narrow column).
+void fitWrappedText(QWidget* bubble, int bubbleMax) {
+    for (auto* l : bubble->findChildren<QLabel*>(QStringLiteral("chatText")))
+        l->setMinimumWidth(std::min(l->property("naturalWidth").toInt(), std::max(0, bubbleMax - 28)));
+}
+
+int naturalWidth(const QString& text, QFont font) {
+    font.setWeight(QFont::DemiBold);  // links are drawn heavier: room for them
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const auto& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest + 2;
+}
+
 // A chat bubble: rounded 24, the sender's lower corner 8.
 class Bubble : public QWidget {
 public:
@@ -96,7 +112,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(2, 2, -2, system_ ? -4 : -2);
-        const qreal big = 24, small = 8;
+        // A one-line bubble is lower than two big corners: they meet, never cross.
+        const qreal big = std::min<qreal>(24, std::min(r.height(), r.width()) / 2), small = std::min<qreal>(8, big);
         const qreal bl = own_ ? big : small, br = own_ ? small : big;
         QPainterPath path;
         path.moveTo(r.left() + big, r.top());
@@ -499,10 +516,12 @@ void DirectChatSheet::toggleTemplates() {
         for (const ChatTemplate* entry : chatPhrases()) {
             auto* chip = new QPushButton(templateEmoji(entry->key) + QStringLiteral("  ") + ChatTemplate::textFor(*entry, lang), phraseBox);
             chip->setObjectName(QStringLiteral("phrase_") + entry->key);
+            // One height for every chip: a corner radius over half the height is dropped by the style.
+            chip->setFixedHeight(32);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setFocusPolicy(Qt::NoFocus);
             chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                                               "padding:6px 14px;font-weight:600}QPushButton:hover{background:%4}")
+                                               "padding:0 14px;font-weight:600}QPushButton:hover{background:%4}")
                                     .arg(css(withOpacity(look.accent, 0.12)), css(look.text), css(withOpacity(look.accent, 0.35)),
                                          css(withOpacity(look.accent, 0.22))));
             const QString text = ChatTemplate::messageText(*entry);
@@ -587,9 +606,12 @@ void DirectChatSheet::resizeEvent(QResizeEvent* event) {
 }
 
 void DirectChatSheet::setBubbleWidths() {
-    const int max = int(width() * 0.75);
+    const int max = std::max(120, int(width() * 0.75));
     for (QWidget* row : std::as_const(bubbles_))
-        if (auto* b = row->findChild<QWidget*>(QStringLiteral("chatBubble"), Qt::FindDirectChildrenOnly)) b->setMaximumWidth(max);
+        if (auto* b = row->findChild<QWidget*>(QStringLiteral("chatBubble"), Qt::FindDirectChildrenOnly)) {
+            b->setMaximumWidth(max);
+            fitWrappedText(b, max);
+        }
 }
 
 void DirectChatSheet::onOpened() {
@@ -769,7 +791,9 @@ QWidget* DirectChatSheet::bubbleFor(const ChatMessage& message, const QString& m
     QWidget* body = message.message_type == QLatin1String("image") ? pictureBody(message, mergeKey, bubble)
                                                                     : bodyFor(message, own, system, bubble);
     bubble->layout()->addWidget(body);
-    bubble->setMaximumWidth(std::max(120, int(width() * 0.75)));
+    const int bubbleMax = std::max(120, int(width() * 0.75));
+    bubble->setMaximumWidth(bubbleMax);
+    fitWrappedText(bubble, bubbleMax);
     if (own) line->addStretch(1);
     line->addWidget(bubble);
     if (!own) line->addStretch(1);
@@ -867,6 +891,7 @@ QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool sys
     l->setObjectName(QStringLiteral("chatText"));
     l->setWordWrap(true);
     l->setFont(kitTextFont(15));
+    l->setProperty("naturalWidth", naturalWidth(text, l->font()));
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(look.text)));
     if (system) {
         const QList<TextPiece> pieces = linkPieces(text);
