@@ -414,6 +414,9 @@ void GroupScreensTest::mentionAndSenderTaps() {
     QCOMPARE(games.last().id, QString("3"));
     list.setMessages(ms, false, "me");
     QCOMPARE(list.gameCard(3), card);
+    // A card kept by the list follows a change of language.
+    s.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+    QCOMPARE(card->button()->text(), QString("Watch Replay"));
 }
 
 void GroupScreensTest::menuAndAdministration() {

@@ -131,7 +131,8 @@ SharedGameCard::SharedGameCard(ProviderContainer& container, const QString& payl
         by->setFont(f);
         column->addWidget(by);
     }
-    refresh();
+    // A card kept across a theme or language change follows it.
+    followLook(this, [this] { refresh(); });
     checkStatus();
 }
 
