@@ -232,6 +232,15 @@ private slots:
         Json bad = h;
         bad.erase("created_at");
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, ChatMessage::fromHistoryJson(bad));
+        // The socket cache stays in time order whatever order messages arrive in; equal times keep arrival order.
+        FriendRepository cache(nullptr);
+        for (const auto& [id, offset] : QList<QPair<QString, int>>{{"c", 30}, {"a", 10}, {"b", 20}, {"b2", 20}, {"d", 40}})
+            cache.handle(Json{{"event", "message_received"},
+                              {"data", {{"message_id", id.toStdString()}, {"from_user_id", "x"}, {"to_user_id", "y"},
+                                        {"message_text", "t"}, {"timestamp", 1700000000 + offset}}}});
+        QStringList order;
+        for (const auto& m : cache.messageCache()) order << m.message_id;
+        QCOMPARE(order, (QStringList{"a", "b", "b2", "c", "d"}));
     }
 
     void entriesEndWithTheirLastHolder() {

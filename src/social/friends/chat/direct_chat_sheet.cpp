@@ -717,7 +717,6 @@ void DirectChatSheet::assemble() {
     shown_.resize(same);
     for (qsizetype i = 0; i < same; ++i)
         if (const ChatMessage& m = *byKey.value(order[i]); !(std::as_const(shown_)[i] == m)) shown_[i] = m;
-    shown_.reserve(order.size());
     for (qsizetype i = same; i < order.size(); ++i) shown_.append(*byKey.value(order[i]));
     const QList<ChatMessage>& list = shown_;
     status_->hide();
