@@ -38,9 +38,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace pelvaro;
 using namespace grouptest;
@@ -170,6 +173,22 @@ QByteArray pngOf(int w, int h, bool noise) {
     return out;
 }
 
+// The rows stand one under the other, each as high as its content asks.
+void checkRowsStacked(const DirectChatSheet* s) {
+    QWidget* list = s->messageArea()->widget();
+    QList<QWidget*> rows;
+    for (auto* r : list->findChildren<QWidget*>("chatRow", Qt::FindDirectChildrenOnly))
+        if (!r->isHidden()) rows << r;
+    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    QCOMPARE(rows.size(), s->shownMessages().size());
+    for (int i = 0; i < rows.size(); ++i) {
+        QWidget* r = rows[i];
+        QCOMPARE(r->height(), r->hasHeightForWidth() ? r->heightForWidth(r->width()) : r->sizeHint().height());
+        if (i > 0) QVERIFY(rows[i]->y() >= rows[i - 1]->geometry().bottom());
+    }
+    if (!rows.isEmpty()) QVERIFY(rows.last()->geometry().bottom() < list->height());
+}
+
 QStringList texts(const DirectChatSheet* s) {
     QStringList out;
     for (const auto& m : s->shownMessages()) out << m.message_text;
@@ -213,6 +232,15 @@ private slots:
         Json bad = h;
         bad.erase("created_at");
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, ChatMessage::fromHistoryJson(bad));
+        // The socket cache stays in time order whatever order messages arrive in; equal times keep arrival order.
+        FriendRepository cache(nullptr);
+        for (const auto& [id, offset] : QList<QPair<QString, int>>{{"c", 30}, {"a", 10}, {"b", 20}, {"b2", 20}, {"d", 40}})
+            cache.handle(Json{{"event", "message_received"},
+                              {"data", {{"message_id", id.toStdString()}, {"from_user_id", "x"}, {"to_user_id", "y"},
+                                        {"message_text", "t"}, {"timestamp", 1700000000 + offset}}}});
+        QStringList order;
+        for (const auto& m : cache.messageCache()) order << m.message_id;
+        QCOMPARE(order, (QStringList{"a", "b", "b2", "c", "d"}));
     }
 
     void entriesEndWithTheirLastHolder() {
@@ -366,6 +394,19 @@ private slots:
         s->assemble();
         s->assemble();
         QCOMPARE(s->decodedPictures(), decodes);
+        checkRowsStacked(s);
+        // A live message builds its one row; the other rows stay as they were.
+        QLabel* pictureRow = s->findChild<QLabel*>("chatPicture");
+        const int built = s->builtRows();
+        b.ws->send(Json{{"event", "message_send"},
+                        {"data", {{"to_user_id", a.id().toStdString()}, {"message_text", "mới nhất"}, {"message_type", "text"}}}});
+        QTRY_COMPARE(s->shownMessages().size(), 5);
+        QCOMPARE(s->builtRows(), built + 1);
+        QCOMPARE(s->findChild<QLabel*>("chatPicture"), pictureRow);
+        QCOMPARE(s->decodedPictures(), decodes);
+        QTest::qWait(20);
+        checkRowsStacked(s);
+        w.ws().clearLogs();
 
         // The template panel: e_smile goes as text and closes the panel.
         s->toggleTemplates();
@@ -451,13 +492,17 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("requests");
-        QTest::newRow("no room") << R"({"player_white":"A","player_black":"B"})" << "" << "ĐÃ KẾT THÚC" << "Xem lại" << "Cờ Tướng" << 0;
+        QTest::addColumn<QStringList>("english");  // status, button, title
+        QTest::addColumn<QString>("emoji");
+        const QStringList endedChess{"ENDED", "Watch Replay", "Xiangqi"};
+        QTest::newRow("no room") << R"({"player_white":"A","player_black":"B"})" << "" << "ĐÃ KẾT THÚC" << "Xem lại" << "Cờ Tướng" << 0
+                                 << endedChess << "♚";
         QTest::newRow("live") << R"({"room_id":"r1","game_type":3})" << R"({"data":{"isActive":true}})" << "ĐANG DIỄN RA"
-                              << "Xem trận đấu" << "Cờ Úp" << 1;
+                              << "Xem trận đấu" << "Cờ Úp" << 1 << QStringList{"LIVE", "Watch Game", "Blind Chess"} << "🎭";
         QTest::newRow("text true") << R"({"room_id":"r1"})" << R"({"data":{"isActive":"true"}})" << "ĐÃ KẾT THÚC" << "Xem lại"
-                                   << "Cờ Tướng" << 1;
+                                   << "Cờ Tướng" << 1 << endedChess << "♚";
         QTest::newRow("text type") << R"({"room_id":"r1","game_type":"3"})" << R"({"data":{}})" << "ĐÃ KẾT THÚC" << "Xem lại"
-                                   << "Cờ Tướng" << 1;
+                                   << "Cờ Tướng" << 1 << endedChess << "♚";
     }
     void sharedGameCard() {
         QFETCH(QString, payload);
@@ -466,6 +511,8 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, title);
         QFETCH(int, requests);
+        QFETCH(QStringList, english);
+        QFETCH(QString, emoji);
         World w;
         Client& a = w.client("An");
         if (!reply.isEmpty())
@@ -475,6 +522,9 @@ private slots:
         QCOMPARE(card.statusText(), status);
         QCOMPARE(card.buttonText(), button);
         QCOMPARE(card.titleText(), title);
+        QCOMPARE(card.emoji(), emoji);
+        a.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        QCOMPARE((QStringList{card.statusText(), card.buttonText(), card.titleText()}), english);
         int asked = 0;
         for (const auto& r : w.g.server.requests()) asked += r.path.startsWith("/api/game/") ? 1 : 0;
         QCOMPARE(asked, requests);
@@ -643,6 +693,13 @@ private slots:
         QCOMPARE(str(w.social().reports()[3], "game_id"), QString("room-1"));
         QCOMPARE(str(w.social().reports()[3], "room_id"), QString("room-1"));
         QCOMPARE(str(w.social().reports()[3], "report_type"), QString("cheat_game"));
+        // The failure in Vietnamese.
+        Client& v = w.client("Vân");
+        ReportPlayerDialog* vi = showReportPlayerDialog(*v.c, v.window.get(), args);
+        w.g.server.script("/api/reports", Fault::withStatus(204, Json()));
+        vi->submitReport();
+        QTRY_VERIFY(v.snacks().contains("Lỗi khi báo cáo: Failed to submit report. Status code: 204"));
+        QVERIFY(v.window->findChild<ReportPlayerDialog*>() == vi);
     }
 
     void groupPages() {
@@ -746,6 +803,7 @@ private slots:
                     w.social().postChat(b.id(), a.id(), "Chào bạn, làm một ván không?");
                     w.social().postChat(a.id(), b.id(), "Ok, đợi mình chút nhé\\nmình đang ăn cơm");
                     w.social().postChat(b.id(), a.id(), "tpl:t_good");
+                    w.social().postChat(a.id(), b.id(), "tpl:e_smile");
                     w.social().postChat(a.id(), b.id(),
                                         R"({"room_id":"none","game_id":"g1","player_white":"An","player_black":"Bình Nguyễn","game_type":2,"shared_by":"An"})",
                                         "game_invite");
@@ -754,6 +812,8 @@ private slots:
                                         QStringLiteral(R"({"room_id":"%1","player_white":"Bình Nguyễn","player_black":"Cao thủ Hà Nội","game_type":3,"shared_by":"Bình Nguyễn"})")
                                             .arg(room),
                                         "game_invite");
+                    // Tall enough that one grab holds every kind of message.
+                    a.window->resize(900, 1280);
                     DirectChatSheet* s = a.open(b.id(), "Bình Nguyễn");
                     QTest::qWait(400);
                     QVERIFY(testsupport::saveScreenshotIfAsked(shot(a.window.get()), "direct_chat_" + tag + ".png"));
@@ -765,6 +825,7 @@ private slots:
                     w.social().postChat("SYSTEM_ADMIN", a.id(), "Chào mừng bạn! Xem luật mới tại https://pelvaro.example/rules?v=2 nhé.");
                     w.social().postChat("SYSTEM_ADMIN", a.id(),
                                         "data:image/jpeg;base64," + QString::fromLatin1(pngOf(480, 300, false).toBase64()), "image");
+                    a.window->resize(900, 760);
                     DirectChatSheet* sys = a.open("SYSTEM_ADMIN", lang == "vi" ? "Hệ thống" : "System");
                     QTest::qWait(300);
                     QVERIFY(testsupport::saveScreenshotIfAsked(shot(a.window.get()), "direct_chat_system_" + tag + ".png"));

@@ -10,6 +10,7 @@
 #include "core/theme_controller.h"
 #include "screenshots.h"
 #include "services/http_client.h"
+#include "services/network_providers.h"
 #include "services/ws_providers.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
@@ -22,6 +23,7 @@
 #include "social/groups/group_members_sheet.h"
 #include "social/groups/group_ui_support.h"
 #include "social/groups/groups_tab.h"
+#include "social/groups/shared_game_card.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -65,6 +67,7 @@ struct ScreenWorld {
         };
         c = std::make_unique<ProviderContainer>(std::vector<Override>{
             groupRepositoryProvider.overrideWithValue(me->repo), wsRepositoryProvider.overrideWithValue(ws),
+            apiClientProvider.overrideWithValue(me->api),
             groupChatWiringProvider.overrideWithValue(std::make_shared<GroupChatWiring>(wiring)),
             popupTimingProvider.overrideWithValue(PopupTiming{0, 1}),
             playerProfileDialogProvider.overrideWithValue(std::make_shared<PlayerProfileDialogLauncher>(
@@ -395,6 +398,25 @@ void GroupScreensTest::mentionAndSenderTaps() {
     QCOMPARE(profiles, (QStringList{"u1", "u7"}));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.bubbleRect(3).center());
     QCOMPARE(games.size(), 1);
+    // The shared game is the chats' card inside the bubble: it asks for its room once, and a tap opens the game once.
+    SharedGameCard* card = list.gameCard(3);
+    QVERIFY(card && card->hasPayload() && !list.gameCard(0));
+    QVERIFY(list.bubbleRect(3).contains(card->geometry()));
+    QTRY_COMPARE(card->status(), SharedGameCard::Status::ended);
+    int asked = 0;
+    for (const auto& r : s.w.server.requests()) asked += r.rawPath == "/api/game/r%2F1/status" ? 1 : 0;
+    QCOMPARE(asked, 1);
+    games.clear();
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 12));
+    QCOMPARE(games.size(), 1);
+    card->button()->click();
+    QCOMPARE(games.size(), 2);
+    QCOMPARE(games.last().id, QString("3"));
+    list.setMessages(ms, false, "me");
+    QCOMPARE(list.gameCard(3), card);
+    // A card kept by the list follows a change of language.
+    s.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+    QCOMPARE(card->button()->text(), QString("Watch Replay"));
 }
 
 void GroupScreensTest::menuAndAdministration() {

@@ -2,13 +2,13 @@
 #include "shared/player/player_dialogs.h"
 
 #include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
-#include "shell/route_table.h"
-#include "shell/router.h"
 #include "social/groups/group_members_sheet.h"
 #include "social/groups/group_ui_support.h"
+#include "social/groups/shared_game_card.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGridLayout>
@@ -29,7 +29,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+
 
 namespace pelvaro {
 
@@ -89,24 +90,6 @@ QList<GroupMenuItem> groupMenuItems(const GroupSummary& group, bool requireAppro
     return items;
 }
 
-std::optional<SharedGame> SharedGame::fromText(const QString& text) {
-    const auto parsed = Json::parse(text.toStdString(), nullptr, false);
-    if (!parsed.is_object()) return std::nullopt;
-    auto str = [&](const char* key, const char* fallback) {
-        const auto it = parsed.find(key);
-        return it != parsed.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromUtf8(fallback);
-    };
-    SharedGame g;
-    g.roomId = str("room_id", "");
-    g.gameId = str("game_id", "");
-    g.white = str("player_white", "Player 1");
-    g.black = str("player_black", "Player 2");
-    g.sharedBy = str("shared_by", "");
-    const auto t = parsed.find("game_type");
-    if (t != parsed.end() && t->is_number_integer()) g.gameType = t->get<int>();
-    return g;
-}
-
 // ---- GroupMessageList
 
 struct GroupMessageList::Row {
@@ -121,6 +104,7 @@ struct GroupMessageList::Row {
     bool sender = false;
     bool system = false;
     bool game = false;
+    SharedGameCard* card = nullptr;
     mutable std::shared_ptr<QTextDocument> doc;
 };
 
@@ -222,6 +206,7 @@ void GroupMessageList::relayout() {
         r.own = m.fromUserId == myUserId_;
         r.sender = startsSenderRun(messages_, i, myUserId_);
         r.game = m.type == GroupMessageType::game_invite && SharedGame::fromText(m.text).has_value();
+        if (r.game) r.card = cardFor(m);
         int top = y + (r.sender ? 6 : 2);
         const int left = r.own ? 0 : kPad + kAvatar + 8;
         if (r.sender) {
@@ -230,7 +215,9 @@ void GroupMessageList::relayout() {
         }
         QSize content;
         if (r.game) {
-            content = QSize(qMin(maxBubble - 2 * kBubblePad, 260), 92);
+            const int w = qMin(maxBubble - 2 * kBubblePad, 280);
+            if (r.card) r.card->setFixedWidth(w);
+            content = QSize(w, r.card ? r.card->sizeHint().height() : 92);
         } else {
             const QRect b = body.boundingRect(QRect(0, 0, maxBubble - 2 * kBubblePad, 100000), Qt::TextWordWrap, m.text);
             content = QSize(qMax(b.width(), small.horizontalAdvance(QStringLiteral("00:00")) + 4), b.height());
@@ -248,7 +235,38 @@ void GroupMessageList::relayout() {
     contentHeight_ = y + kPad;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, qMax(0, contentHeight_ - viewport()->height()));
+    for (auto it = cards_.begin(); it != cards_.end();) {
+        const bool kept = std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.card == it.value(); });
+        if (kept) {
+            ++it;
+        } else {
+            delete it.value();
+            it = cards_.erase(it);
+        }
+    }
+    placeCards();
 }
+
+SharedGameCard* GroupMessageList::cardFor(const GroupMessage& message) {
+    if (auto* card = cards_.value(message.id)) return card;
+    ProviderContainer* container = containerOf(this);
+    if (!container) return nullptr;
+    const GroupMessage copy = message;
+    auto* card = new SharedGameCard(*container, message.text, [this, copy] { emit sharedGameRequested(copy); }, viewport());
+    cards_.insert(message.id, card);
+    return card;
+}
+
+void GroupMessageList::placeCards() {
+    const int offset = verticalScrollBar()->value();
+    for (const Row& r : rows_) {
+        if (!r.card) continue;
+        r.card->setGeometry(QRect(r.text.topLeft() - QPoint(0, offset), QSize(r.text.width(), r.text.height())));
+        r.card->show();
+    }
+}
+
+SharedGameCard* GroupMessageList::gameCard(int row) const { return rows_[row].card; }
 
 int GroupMessageList::rowAt(int contentY) const {
     auto it = std::upper_bound(rows_.begin(), rows_.end(), contentY, [](int y, const Row& r) { return y < r.top; });
@@ -280,7 +298,10 @@ void GroupMessageList::resizeEvent(QResizeEvent* event) {
     if (follow) scrollToLatest();
 }
 
-void GroupMessageList::scrollContentsBy(int, int) { viewport()->update(); }
+void GroupMessageList::scrollContentsBy(int, int) {
+    placeCards();
+    viewport()->update();
+}
 
 void GroupMessageList::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
@@ -344,31 +365,7 @@ void GroupMessageList::paintEvent(QPaintEvent*) {
         path.quadTo(b.left(), b.top(), b.left() + rad, b.top());
         p.fillPath(path, r.own ? look.own : look.card);
         const QRect text = r.text.translated(0, -offset);
-        if (r.game) {
-            const auto game = SharedGame::fromText(m.text);
-            p.setPen(look.accent);
-            p.setFont(kitTextFont(12, QFont::Bold));
-            p.drawText(QRect(text.left(), text.top(), text.width(), 18), Qt::AlignLeft,
-                       game->gameType == 3 ? pickText(QStringLiteral("Cờ Úp"), QStringLiteral("Blind Chess"))
-                                           : pickText(QStringLiteral("Cờ Tướng"), QStringLiteral("Xiangqi")));
-            p.setPen(look.text);
-            p.setFont(kitTextFont(13, QFont::DemiBold));
-            p.drawText(QRect(text.left(), text.top() + 20, text.width(), 20), Qt::AlignLeft,
-                       QFontMetrics(p.font()).elidedText(game->white + QStringLiteral(" vs ") + game->black, Qt::ElideRight, text.width()));
-            if (!game->sharedBy.isEmpty()) {
-                p.setPen(look.secondary);
-                p.setFont(smallFont());
-                p.drawText(QRect(text.left(), text.top() + 42, text.width(), 16), Qt::AlignLeft,
-                           pickText(QStringLiteral("được chia sẻ bởi "), QStringLiteral("shared by ")) + game->sharedBy);
-            }
-            QPainterPath button;
-            const QRect br2(text.left(), text.bottom() - 26, text.width(), 26);
-            button.addRoundedRect(br2, 8, 8);
-            p.fillPath(button, look.accent);
-            p.setPen(Qt::white);
-            p.setFont(kitTextFont(12, QFont::DemiBold));
-            p.drawText(br2, Qt::AlignCenter, pickText(QStringLiteral("Xem trận đấu"), QStringLiteral("Watch Game")));
-        } else {
+        if (!r.game) {
             p.setPen(look.text);
             p.setFont(bodyFont());
             p.drawText(text, Qt::TextWordWrap, m.text);
@@ -630,14 +627,8 @@ void GroupChatScreen::openProfile(const QString& userId) {
 }
 
 void GroupChatScreen::openSharedGame(const GroupMessage& message) {
-    const auto game = SharedGame::fromText(message.text);
-    if (!game || game->roomId.isEmpty()) return;
-    const QString location = QStringLiteral("/spectator/") + encodeLocationComponent(game->roomId);
-    QVariantMap extra{{QStringLiteral("gameId"), game->gameId}};
-    ProviderContainer* c = &container_;
-    closeScreen();
     // Routed pages lie under the modal layer: the sheet goes first.
-    (void)c->read(routerProvider)->push(location, extra);
+    (void)pelvaro::openSharedGame(container_, message.text, [this] { closeScreen(); });
 }
 
 void GroupChatScreen::closeScreen() {

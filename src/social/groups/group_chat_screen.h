@@ -3,6 +3,8 @@
 #include "core/provider_container.h"
 #include "social/groups/group_chat_state.h"
 
+#include <QHash>
+
 #include <QAbstractScrollArea>
 #include <QWidget>
 
@@ -14,6 +16,7 @@ class QTextDocument;
 namespace pelvaro {
 
 class GroupAvatar;
+class SharedGameCard;
 
 // One piece of a system message: plain text, or a mention of a user.
 struct MentionSpan {
@@ -37,13 +40,6 @@ struct GroupMenuItem {
 };
 QList<GroupMenuItem> groupMenuItems(const GroupSummary& group, bool requireApproval);
 
-// The shared game of a "game_invite" message.
-struct SharedGame {
-    QString roomId, gameId, white, black, sharedBy;
-    int gameType = 1;
-    static std::optional<SharedGame> fromText(const QString& text);
-};
-
 // The message list: rows laid out once per width and painted only where
 // visible, so thousands of messages scroll smoothly.
 class GroupMessageList : public QAbstractScrollArea {
@@ -60,6 +56,8 @@ public:
     QRect avatarRect(int row) const;
     QRect bubbleRect(int row) const;
     std::optional<QString> mentionAt(int row, const QPoint& viewportPoint) const;
+    // The card a "game_invite" row shows; null for other rows.
+    SharedGameCard* gameCard(int row) const;
 
 signals:
     void profileRequested(const QString& userId);
@@ -77,6 +75,8 @@ protected:
 private:
     struct Row;
     void relayout();
+    void placeCards();
+    SharedGameCard* cardFor(const GroupMessage& message);
     int rowAt(int contentY) const;
     QTextDocument* systemDocument(const Row& row) const;
 
@@ -87,6 +87,8 @@ private:
     int contentHeight_ = 0;
     int laidOutWidth_ = -1;
     bool wasAtLatest_ = true;
+    // One card per shared game while the list lives: each asks for its status once.
+    QHash<QString, SharedGameCard*> cards_;
 };
 
 // The conversation of one group, in the 80 % sheet the groups tab opens.

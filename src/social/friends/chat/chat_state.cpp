@@ -30,11 +30,6 @@ std::optional<bool> successOf(const Json& m) {
     return it->is_boolean() ? std::optional<bool>(it->get<bool>()) : std::optional<bool>(false);
 }
 
-void sortByTime(QList<ChatMessage>& list) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ChatMessage& a, const ChatMessage& b) { return a.created_at < b.created_at; });
-}
-
 }  // namespace
 
 // ---- socket repository
@@ -74,9 +69,14 @@ bool FriendRepository::markMessagesRead(const QString& conversationUserId, const
 }
 
 void FriendRepository::append(const ChatMessage& message) {
+    // The cache stays in time order: the new message goes after every one not
+    // later than it (as a stable sort would put it), found from the newest end,
+    // where it almost always belongs. Times compared as instants are costly.
     QList<ChatMessage> next = cache_;
-    next.append(message);
-    sortByTime(next);
+    const qint64 at = message.created_at.toMSecsSinceEpoch();
+    qsizetype i = next.size();
+    while (i > 0 && std::as_const(next)[i - 1].created_at.toMSecsSinceEpoch() > at) --i;
+    next.insert(i, message);
     cache_ = next;
     emit messagesChanged(cache_);
 }

@@ -11,8 +11,6 @@
 #include "shared/widgets/player_name_text.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
-#include "shell/route_table.h"
-#include "shell/router.h"
 #include "social/friends/chat/chat_state.h"
 #include "social/friends/friends_ui.h"
 #include "social/friends/quick_profile.h"
@@ -24,6 +22,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -35,6 +34,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -65,16 +65,8 @@ QString languageCode() {
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
-std::optional<Json> objectPayload(const QString& text) {
-    const Json j = Json::parse(text.toStdString(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
-}
-
-QString jsonText(const Json& o, const char* key) {
-    const auto it = o.find(key);
-    return it != o.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
+// How wide a picture shows in its bubble.
+constexpr int kPictureWidth = 260;
 
 QPushButton* iconButton(uint glyph, const QString& name, QWidget* parent, int size = 40) {
     auto* b = new QPushButton(kitIconGlyph(glyph), parent);
@@ -84,6 +76,21 @@ QPushButton* iconButton(uint glyph, const QString& name, QWidget* parent, int si
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// A wrapped text takes the width its longest line needs, up to what the
+// bubble allows (a word-wrapped label left to itself picks a narrow column).
+void fitWrappedText(QWidget* bubble, int bubbleMax) {
+    for (auto* l : bubble->findChildren<QLabel*>(QStringLiteral("chatText")))
+        l->setMinimumWidth(std::min(l->property("naturalWidth").toInt(), std::max(0, bubbleMax - 28)));
+}
+
+int naturalWidth(const QString& text, QFont font) {
+    font.setWeight(QFont::DemiBold);  // links are drawn heavier: room for them
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const auto& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest + 2;
 }
 
 // A chat bubble: rounded 24, the sender's lower corner 8.
@@ -105,7 +112,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(2, 2, -2, system_ ? -4 : -2);
-        const qreal big = 24, small = 8;
+        // A one-line bubble is lower than two big corners: they meet, never cross.
+        const qreal big = std::min<qreal>(24, std::min(r.height(), r.width()) / 2), small = std::min<qreal>(8, big);
         const qreal bl = own_ ? big : small, br = own_ ? small : big;
         QPainterPath path;
         path.moveTo(r.left() + big, r.top());
@@ -157,181 +165,135 @@ QString pictureBase64(const QString& messageText) {
     return comma >= 0 ? messageText.mid(comma + 1) : messageText;
 }
 
-// ---- shared game card
+// ---- the message column
 
-SharedGameCard::SharedGameCard(ProviderContainer& container, const QString& payloadText, std::function<void()> onOpen,
-                               QWidget* parent)
-    : QWidget(parent), container_(container), payload_(objectPayload(payloadText)), onOpen_(std::move(onOpen)) {
-    setObjectName(QStringLiteral("sharedGameCard"));
-    auto* column = new QVBoxLayout(this);
-    if (!payload_) {
-        column->setContentsMargins(0, 0, 0, 0);
-        auto* plain = new QLabel(payloadText, this);
-        plain->setObjectName(QStringLiteral("sharedGamePlain"));
-        plain->setWordWrap(true);
-        column->addWidget(plain);
-        return;
+// The rows top to bottom, resting on the bottom while they do not fill the
+// view. A row is measured once per width and again only when its own content
+// asks for it, so a new message costs one row, not all of them.
+class MessageColumn : public QWidget {
+public:
+    explicit MessageColumn(QWidget* parent) : QWidget(parent) {}
+
+    void setViewSize(const QSize& size) {
+        if (size == view_) return;
+        const bool widthChanged = size.width() != view_.width();
+        view_ = size;
+        if (widthChanged)
+            for (auto& e : entries_) e.height = -1;
+        place(0);
     }
-    setCursor(Qt::PointingHandCursor);
-    setFixedWidth(std::min(560 * 0.5, 300.0));
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
-    auto* titleRow = new QHBoxLayout;
-    emoji_ = new QLabel(this);
-    emoji_->setObjectName(QStringLiteral("sharedGameEmoji"));
-    emoji_->setFixedSize(34, 34);
-    emoji_->setAlignment(Qt::AlignCenter);
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("sharedGameTitle"));
-    title_->setFont(kitTextFont(15, QFont::Bold));
-    chip_ = new QLabel(this);
-    chip_->setObjectName(QStringLiteral("sharedGameStatus"));
-    titleRow->addWidget(emoji_);
-    titleRow->addWidget(title_, 1);
-    titleRow->addWidget(chip_);
-    column->addLayout(titleRow);
 
-    auto* players = new QHBoxLayout;
-    auto player = [this](const QString& square, const QString& name, const QString& objectName) {
-        auto* box = new QVBoxLayout;
-        auto* sq = new QLabel(square, this);
-        sq->setAlignment(Qt::AlignCenter);
-        auto* n = new QLabel(this);
-        n->setObjectName(objectName);
-        n->setAlignment(Qt::AlignCenter);
-        n->setText(n->fontMetrics().elidedText(name, Qt::ElideRight, 100));
-        n->setToolTip(name);
-        box->addWidget(sq);
-        box->addWidget(n);
-        return box;
-    };
-    const QString white = jsonText(*payload_, "player_white");
-    const QString black = jsonText(*payload_, "player_black");
-    players->addLayout(player(QStringLiteral("⬜"), white.isEmpty() ? QStringLiteral("Player 1") : white,
-                              QStringLiteral("sharedGameWhite")), 1);
-    auto* vs = new QLabel(QStringLiteral("VS"), this);
-    vs->setFont(kitTextFont(13, QFont::Black));
-    players->addWidget(vs);
-    players->addLayout(player(QStringLiteral("⬛"), black.isEmpty() ? QStringLiteral("Player 2") : black,
-                              QStringLiteral("sharedGameBlack")), 1);
-    column->addLayout(players);
-
-    button_ = new QPushButton(this);
-    button_->setObjectName(QStringLiteral("sharedGameButton"));
-    button_->setCursor(Qt::PointingHandCursor);
-    button_->setMinimumHeight(36);
-    connect(button_, &QPushButton::clicked, this, [this] {
-        if (onOpen_) onOpen_();
-    });
-    column->addWidget(button_);
-    const QString sharedBy = jsonText(*payload_, "shared_by");
-    if (!sharedBy.isEmpty()) {
-        auto* by = new QLabel(this);
-        by->setObjectName(QStringLiteral("sharedGameBy"));
-        by->setText(by->fontMetrics().elidedText(pickText("được chia sẻ bởi ", "shared by ") + sharedBy, Qt::ElideRight, 260));
-        QFont f = by->font();
-        f.setItalic(true);
-        by->setFont(f);
-        column->addWidget(by);
+    // The rows in order; rows already placed keep their measure.
+    void setRows(const QList<QWidget*>& rows) {
+        int from = 0;
+        while (from < rows.size() && from < entries_.size() && entries_[from].row == rows[from]) ++from;
+        if (from == rows.size() && from == entries_.size()) return;
+        QHash<QWidget*, int> known;
+        for (const auto& e : std::as_const(entries_)) known.insert(e.row, e.height);
+        QList<Entry> next;
+        next.reserve(rows.size());
+        for (int i = 0; i < from; ++i) next.append(entries_[i]);
+        for (int i = from; i < rows.size(); ++i) {
+            QWidget* row = rows[i];
+            if (!known.contains(row)) row->installEventFilter(this);
+            next.append({row, known.value(row, -1), 0});
+        }
+        entries_ = std::move(next);
+        place(from);
+        for (int i = from; i < entries_.size(); ++i) entries_[i].row->show();
     }
-    refresh();
-    checkStatus();
-}
 
-QString SharedGameCard::emoji() const {
-    if (!payload_) return {};
-    const auto it = payload_->find("game_type");
-    const bool blind = it != payload_->end() && it->is_number() && it->get<double>() == 3;
-    return blind ? QStringLiteral("🎭") : QStringLiteral("♚");
-}
+    // A line under the rows (the sheet's status), placed while visible.
+    void setFooter(QWidget* footer) { footer_ = footer; }
+    void refit() { place(0); }
 
-QString SharedGameCard::titleText() const {
-    if (!payload_) return {};
-    return emoji() == QStringLiteral("🎭") ? pickText("Cờ Úp", "Blind Chess") : pickText("Cờ Tướng", "Xiangqi");
-}
-
-QString SharedGameCard::statusText() const {
-    return status_ == Status::ended ? pickText("ĐÃ KẾT THÚC", "ENDED") : pickText("ĐANG DIỄN RA", "LIVE");
-}
-
-QString SharedGameCard::buttonText() const {
-    return status_ == Status::ended ? pickText("Xem lại", "Watch Replay") : pickText("Xem trận đấu", "Watch Game");
-}
-
-void SharedGameCard::checkStatus() {
-    const QString room = jsonText(*payload_, "room_id");
-    if (room.isEmpty()) return setStatus(Status::ended);
-    std::weak_ptr<bool> alive = alive_;
-    // Another client's payload: the room travels as one path segment, never as a path.
-    container_.read(apiClientProvider)
-        ->get(QStringLiteral("/api/game/") + pathSegment(room) + QStringLiteral("/status"), [this, alive](const ApiOutcome& o) {
-            if (alive.expired()) return;
-            bool live = false;
-            if (o.ok() && o.response().data.is_object()) {
-                const Json& body = o.response().data;
-                const auto payloadData = body.find("data");
-                if (payloadData != body.end() && payloadData->is_object()) {
-                    const auto active = payloadData->find("isActive");
-                    live = active != payloadData->end() && active->is_boolean() && active->get<bool>();
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ChildRemoved) {
+            // A row deleted by the sheet leaves; the next order places the rest.
+            QObject* gone = static_cast<QChildEvent*>(e)->child();
+            entries_.removeIf([gone](const Entry& entry) { return entry.row == gone; });
+        }
+        if (e->type() == QEvent::LayoutRequest) {
+            pending_ = false;
+            int first = -1;
+            for (int i = 0; i < entries_.size(); ++i)
+                if (entries_[i].height < 0) {
+                    first = i;
+                    break;
                 }
+            place(first < 0 ? int(entries_.size()) : first);
+        }
+        return QWidget::event(e);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // A row whose content changed its size asks its layout again: measure it anew.
+        if (e->type() == QEvent::LayoutRequest)
+            for (auto& entry : entries_)
+                if (entry.row == watched) {
+                    entry.height = -1;
+                    if (!std::exchange(pending_, true)) QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+                    break;
+                }
+        return QWidget::eventFilter(watched, e);
+    }
+
+private:
+    struct Entry {
+        QWidget* row = nullptr;
+        int height = -1;  // -1: to be measured
+        int top = 0;      // from the column's content start
+    };
+    static constexpr int kMargin = 12, kSpacing = 8;
+
+    int measure(QWidget* row, int width) const {
+        const int h = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+        return std::clamp(h, row->minimumHeight(), row->maximumHeight());
+    }
+
+    // Measures what needs it and moves the rows from `from` on where they belong.
+    void place(int from) {
+        from = std::min(from, int(entries_.size()));
+        for (int i = 0; i < from; ++i)
+            if (entries_[i].height < 0) {
+                from = i;
+                break;
             }
-            setStatus(live ? Status::live : Status::ended);
-        });
-}
+        const int width = std::max(0, view_.width() - 2 * kMargin);
+        int y = from > 0 ? entries_[from - 1].top + entries_[from - 1].height + kSpacing : 0;
+        for (int i = from; i < entries_.size(); ++i) {
+            Entry& e = entries_[i];
+            if (e.height < 0) e.height = measure(e.row, width);
+            e.top = y;
+            y += e.height + kSpacing;
+        }
+        int content = entries_.isEmpty() ? 0 : entries_.last().top + entries_.last().height;
+        int footerHeight = 0;
+        if (footer_ && !footer_->isHidden()) {
+            footerHeight = measure(footer_, width);
+            content += (entries_.isEmpty() ? 0 : kSpacing) + footerHeight;
+        }
+        const int total = content + 2 * kMargin;
+        // Fewer rows than fill the view rest on its bottom.
+        const int shift = std::max(0, view_.height() - total);
+        if (shift != shift_) from = 0;
+        shift_ = shift;
+        for (int i = from; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            const QRect r(kMargin, shift_ + kMargin + e.top, width, e.height);
+            if (e.row->geometry() != r) e.row->setGeometry(r);
+        }
+        if (footerHeight > 0) footer_->setGeometry(kMargin, shift_ + kMargin + content - footerHeight, width, footerHeight);
+        const QSize size(view_.width(), std::max(total, view_.height()));
+        if (this->size() != size) resize(size);
+    }
 
-void SharedGameCard::setStatus(Status s) {
-    status_ = s;
-    refresh();
-    emit statusChanged();
-}
-
-void SharedGameCard::refresh() {
-    if (!payload_) return;
-    const GroupLook look = GroupLook::of(this);
-    emoji_->setText(emoji());
-    emoji_->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;font-size:18px").arg(css(withOpacity(look.accent, 0.18))));
-    title_->setText(title_->fontMetrics().elidedText(titleText(), Qt::ElideRight, 140));
-    title_->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
-    const bool ended = status_ == Status::ended;
-    const QString dot = status_ == Status::unknown ? QStringLiteral("◌ ") : QStringLiteral("● ");
-    chip_->setText(dot + statusText());
-    const QColor chipColour = ended ? QColor(0x8A, 0x8F, 0x96) : QColor(0xE5, 0x39, 0x35);
-    chip_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:2px 8px;font-weight:700;font-size:11px")
-                             .arg(css(chipColour), css(withOpacity(chipColour, 0.14))));
-    button_->setText(buttonText());
-    const QColor fill = ended ? QColor(0x8A, 0x8F, 0x96) : look.accent;
-    const QColor onFill = ended ? QColor(Qt::white) : contrastingTextColor(fill);
-    button_->setIcon(glyphIcon(ended ? 0xe042 : 0xe037, onFill, 18));
-    button_->setIconSize(QSize(18, 18));
-    button_->setFont(kitTextFont(14, QFont::DemiBold));
-    button_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:10px;padding:6px 12px}"
-                                          "QPushButton:hover{background:%2}")
-                               .arg(css(fill), css(fill.lighter(110)), css(onFill)));
-    for (auto* l : findChildren<QLabel*>())
-        if (l != chip_ && l != title_ && l != emoji_ && l->objectName() != QLatin1String("sharedGameBy"))
-            l->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
-    if (auto* by = findChild<QLabel*>(QStringLiteral("sharedGameBy")))
-        by->setStyleSheet(QStringLiteral("color:%1").arg(css(look.secondary)));
-    update();
-}
-
-void SharedGameCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (payload_ && isTapInside(this, event) && onOpen_) onOpen_();
-    QWidget::mouseReleaseEvent(event);
-}
-
-void SharedGameCard::paintEvent(QPaintEvent*) {
-    if (!payload_) return;
-    const GroupLook look = GroupLook::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, width(), height());
-    g.setColorAt(0, withOpacity(look.accent, look.dark ? 0.22 : 0.12));
-    g.setColorAt(1, withOpacity(look.card, 0.9));
-    p.setPen(QPen(withOpacity(look.accent, 0.45), 1));
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-}
+    QList<Entry> entries_;
+    QPointer<QWidget> footer_;
+    QSize view_;
+    int shift_ = -1;
+    bool pending_ = false;
+};
 
 // ---- the sheet
 
@@ -351,21 +313,19 @@ DirectChatSheet::DirectChatSheet(ProviderContainer& container, QString partnerId
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("directChatMessages"));
-    scroll_->setWidgetResizable(true);
+    // The column sizes itself to the view: one new row must not relayout them all.
+    scroll_->setWidgetResizable(false);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_ = new QWidget(scroll_);
+    list_ = new MessageColumn(scroll_);
     list_->setObjectName(QStringLiteral("directChatList"));
-    rows_ = new QVBoxLayout(list_);
-    rows_->setContentsMargins(12, 12, 12, 12);
-    rows_->setSpacing(8);
-    rows_->addStretch(1);
     status_ = new QLabel(list_);
     status_->setObjectName(QStringLiteral("directChatStatus"));
     status_->setAlignment(Qt::AlignCenter);
     status_->hide();
-    rows_->addWidget(status_);
+    list_->setFooter(status_);
     scroll_->setWidget(list_);
+    scroll_->viewport()->installEventFilter(this);
     useThinScrollBars(scroll_);
     column->addWidget(scroll_, 1);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -390,7 +350,9 @@ DirectChatSheet::DirectChatSheet(ProviderContainer& container, QString partnerId
         container_.listen(chatSessionProvider(key), this, again);
     }
     followLook(this, [this] {
+        // The rows carry the look and the language they were built in.
         restyle();
+        dropRows();
         assemble();
     });
     QTimer::singleShot(0, this, [this] { onOpened(); });
@@ -403,11 +365,15 @@ void DirectChatSheet::showEvent(QShowEvent* event) {
     // Built before it had its window: the look of the window's container applies now.
     if (std::exchange(styledInWindow_, true)) return;
     restyle();
+    dropRows();
+    assemble();
+}
+
+void DirectChatSheet::dropRows() {
     for (QWidget* row : std::as_const(bubbles_)) delete row;
     bubbles_.clear();
     bubbleOf_.clear();
     shownKeys_.clear();
-    assemble();
 }
 
 void DirectChatSheet::buildHeader() {
@@ -550,10 +516,12 @@ void DirectChatSheet::toggleTemplates() {
         for (const ChatTemplate* entry : chatPhrases()) {
             auto* chip = new QPushButton(templateEmoji(entry->key) + QStringLiteral("  ") + ChatTemplate::textFor(*entry, lang), phraseBox);
             chip->setObjectName(QStringLiteral("phrase_") + entry->key);
+            // One height for every chip: a corner radius over half the height is dropped by the style.
+            chip->setFixedHeight(32);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setFocusPolicy(Qt::NoFocus);
             chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                                               "padding:6px 14px;font-weight:600}QPushButton:hover{background:%4}")
+                                               "padding:0 14px;font-weight:600}QPushButton:hover{background:%4}")
                                     .arg(css(withOpacity(look.accent, 0.12)), css(look.text), css(withOpacity(look.accent, 0.35)),
                                          css(withOpacity(look.accent, 0.22))));
             const QString text = ChatTemplate::messageText(*entry);
@@ -612,6 +580,12 @@ void DirectChatSheet::restyle() {
 }
 
 bool DirectChatSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        const bool follow = nearBottom_;
+        list_->setViewSize(static_cast<QResizeEvent*>(event)->size());
+        if (follow) scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
+    }
+    if (!input_) return QWidget::eventFilter(watched, event);
     if ((watched == input_ || watched == input_->viewport()) && event->type() == QEvent::MouseButtonPress && showTemplates_)
         toggleTemplates();
     if (watched == input_ && event->type() == QEvent::KeyPress) {
@@ -632,9 +606,12 @@ void DirectChatSheet::resizeEvent(QResizeEvent* event) {
 }
 
 void DirectChatSheet::setBubbleWidths() {
-    const int max = int(width() * 0.75);
+    const int max = std::max(120, int(width() * 0.75));
     for (QWidget* row : std::as_const(bubbles_))
-        if (auto* b = row->findChild<QWidget*>(QStringLiteral("chatBubble"), Qt::FindDirectChildrenOnly)) b->setMaximumWidth(max);
+        if (auto* b = row->findChild<QWidget*>(QStringLiteral("chatBubble"), Qt::FindDirectChildrenOnly)) {
+            b->setMaximumWidth(max);
+            fitWrappedText(b, max);
+        }
 }
 
 void DirectChatSheet::onOpened() {
@@ -654,14 +631,31 @@ void DirectChatSheet::onOpened() {
 
 QString DirectChatSheet::statusText() const { return status_->isVisible() ? status_->text() : QString(); }
 
+qint64 DirectChatSheet::instantOf(const ChatMessage& m) {
+    // A local wall time costs a time-zone lookup to turn into an instant; each
+    // message's is worked out once and remembered by its wall time and zone.
+    const QDateTime& t = m.created_at;
+    if (t.timeSpec() == Qt::TimeZone) return t.toMSecsSinceEpoch();
+    const qint64 wall = t.date().toJulianDay() * 86'400'000 + t.time().msecsSinceStartOfDay();
+    QString key = m.message_id;
+    key += QLatin1Char('|') + QString::number(int(t.timeSpec())) + QLatin1Char('|') + QString::number(wall);
+    if (t.timeSpec() == Qt::OffsetFromUTC) key += QLatin1Char('|') + QString::number(t.offsetFromUtc());
+    auto it = instants_.find(key);
+    if (it == instants_.end()) it = instants_.insert(key, t.toMSecsSinceEpoch());
+    return *it;
+}
+
 void DirectChatSheet::assemble() {
     if (disposed_ || assembling_) return;
     assembling_ = true;
     const QString me = chatUserId(container_);
     auto showStatus = [this](const QString& text) {
+        list_->setRows({});
         for (QWidget* row : std::as_const(bubbles_)) row->hide();
+        shownKeys_.clear();
         status_->setText(text);
         status_->setVisible(!text.isEmpty());
+        list_->refit();
     };
     if (me.isEmpty()) {
         showStatus(QStringLiteral("Missing user info"));
@@ -684,13 +678,23 @@ void DirectChatSheet::assemble() {
         assembling_ = false;
         return;
     }
+    // Merged by id and instant (the same instant whatever its time zone, so
+    // history and socket copies meet); the later source wins. Pointers into
+    // the two lists: no message is copied until the result is kept.
     QStringList order;
-    QHash<QString, ChatMessage> byKey;
+    QHash<QString, const ChatMessage*> byKey;
+    QHash<QString, qint64> at;
     auto put = [&](const ChatMessage& m) {
-        // The same instant whatever its time zone: history and socket copies meet.
-        const QString k = m.message_id + QLatin1Char('_') + QString::number(m.created_at.toMSecsSinceEpoch());
-        if (!byKey.contains(k)) order.append(k);
-        byKey.insert(k, m);
+        const qint64 instant = instantOf(m);
+        const QString k = m.message_id + QLatin1Char('_') + QString::number(instant);
+        at.insert(k, instant);
+        auto it = byKey.find(k);
+        if (it == byKey.end()) {
+            order.append(k);
+            byKey.insert(k, &m);
+        } else {
+            *it = &m;
+        }
     };
     if (const auto* h = history.valueOrNull())
         for (const auto& m : *h) put(m);
@@ -699,59 +703,57 @@ void DirectChatSheet::assemble() {
             if ((m.from_user_id == me && m.to_user_id == partnerId_) || (m.from_user_id == partnerId_ && m.to_user_id == me))
                 put(m);
     {
-        // Sorted by instant without a lookup per comparison.
-        QList<QPair<QDateTime, QString>> timed;
+        // In time order, sorted on plain numbers.
+        QList<QPair<qint64, QString>> timed;
         timed.reserve(order.size());
-        for (const auto& k : std::as_const(order)) timed.append({byKey.value(k).created_at, k});
+        for (const auto& k : std::as_const(order)) timed.append({at.value(k), k});
         std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (qsizetype i = 0; i < timed.size(); ++i) order[i] = timed[i].second;
     }
-    QList<ChatMessage> list;
-    list.reserve(order.size());
-    for (const auto& k : order) list.append(byKey[k]);
+    // The list shown is updated in place: a copy of every message on each
+    // rebuild would cost more than the rebuild itself.
+    qsizetype same = 0;
+    while (same < order.size() && same < shownKeys_.size() && same < shown_.size() && shownKeys_[same] == order[same]) ++same;
+    shown_.resize(same);
+    for (qsizetype i = 0; i < same; ++i)
+        if (const ChatMessage& m = *byKey.value(order[i]); !(std::as_const(shown_)[i] == m)) shown_[i] = m;
+    for (qsizetype i = same; i < order.size(); ++i) shown_.append(*byKey.value(order[i]));
+    const QList<ChatMessage>& list = shown_;
     status_->hide();
 
     // Rows are kept per merge key; only new or changed messages build a row.
-    const GroupLook look = GroupLook::of(this);
-    Q_UNUSED(look);
-    bool reorder = order.size() < shownKeys_.size();
-    for (int i = 0; !reorder && i < shownKeys_.size(); ++i) reorder = order[i] != shownKeys_[i];
-    QSet<QString> keep(order.begin(), order.end());
     for (auto it = bubbles_.begin(); it != bubbles_.end();) {
-        if (!keep.contains(it.key())) {
+        if (!byKey.contains(it.key())) {
             delete it.value();
             bubbleOf_.remove(it.key());
             it = bubbles_.erase(it);
-            reorder = true;
         } else {
             ++it;
         }
     }
-    for (int i = 0; i < order.size(); ++i) {
+    QList<QWidget*> rows;
+    rows.reserve(order.size());
+    for (qsizetype i = 0; i < order.size(); ++i) {
         const QString& k = order[i];
-        const ChatMessage& m = byKey[k];
+        const ChatMessage& m = list[i];
         auto existing = bubbles_.find(k);
         if (existing != bubbles_.end()) {
             const ChatMessage& was = bubbleOf_[k];
             if (was.message_text == m.message_text && was.message_type == m.message_type) {
-                existing.value()->show();
+                rows.append(existing.value());
                 continue;
             }
             delete existing.value();
             bubbles_.erase(existing);
-            reorder = true;
         }
         QWidget* row = bubbleFor(m, me);
+        ++builtRows_;
         bubbles_.insert(k, row);
         bubbleOf_.insert(k, m);
-        if (!reorder) rows_->insertWidget(rows_->count() - 1, row);
+        rows.append(row);
     }
-    if (reorder) {
-        for (const auto& k : order) rows_->removeWidget(bubbles_[k]);
-        for (const auto& k : order) rows_->insertWidget(rows_->count() - 1, bubbles_[k]);
-    }
+    list_->setRows(rows);
     shownKeys_ = order;
-    shown_ = list;
     markVisibleRead(list, me, key);
 
     const int n = int(list.size());
@@ -788,7 +790,9 @@ QWidget* DirectChatSheet::bubbleFor(const ChatMessage& message, const QString& m
     QWidget* body = message.message_type == QLatin1String("image") ? pictureBody(message, mergeKey, bubble)
                                                                     : bodyFor(message, own, system, bubble);
     bubble->layout()->addWidget(body);
-    bubble->setMaximumWidth(std::max(120, int(width() * 0.75)));
+    const int bubbleMax = std::max(120, int(width() * 0.75));
+    bubble->setMaximumWidth(bubbleMax);
+    fitWrappedText(bubble, bubbleMax);
     if (own) line->addStretch(1);
     line->addWidget(bubble);
     if (!own) line->addStretch(1);
@@ -814,27 +818,36 @@ QWidget* DirectChatSheet::pictureBody(const ChatMessage& message, const QString&
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid() && size.width() > 720) reader.setScaledSize(size.scaled(720, 720 * 4, Qt::KeepAspectRatio));
+        // Decoded straight to the size shown (sharp on a 2x screen), rounded once.
+        const qreal dpr = std::max<qreal>(1, devicePixelRatioF());
+        const int shown = int(std::lround(kPictureWidth * dpr));
+        // The scaled size is the stored one; a quarter turn shows its height as the width.
+        const QSize stored = reader.size();
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const int across = turned ? stored.height() : stored.width();
+        if (stored.isValid() && across > shown) reader.setScaledSize((QSizeF(stored) * (qreal(shown) / across)).toSize());
         QImage image = reader.read();
         ++decodes_;
-        cached = pictures_.insert(mergeKey, image);
+        QPixmap rounded;
+        if (!image.isNull()) {
+            if (image.width() > shown) image = image.scaledToWidth(shown, Qt::SmoothTransformation);
+            rounded = QPixmap(image.size());
+            rounded.fill(Qt::transparent);
+            QPainter p(&rounded);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rounded.rect()), 16 * dpr, 16 * dpr);
+            p.setClipPath(path);
+            p.drawImage(0, 0, image);
+            p.end();
+            rounded.setDevicePixelRatio(dpr);
+        }
+        cached = pictures_.insert(mergeKey, rounded);
     }
     if (cached->isNull()) return dimmed(QStringLiteral("Lỗi hiển thị ảnh"));
     auto* l = new QLabel(parent);
     l->setObjectName(QStringLiteral("chatPicture"));
-    const QImage& image = *cached;
-    QPixmap pix = QPixmap::fromImage(image.width() > 260 ? image.scaledToWidth(260, Qt::SmoothTransformation) : image);
-    QPixmap rounded(pix.size());
-    rounded.fill(Qt::transparent);
-    {
-        QPainter p(&rounded);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rounded.rect()), 16, 16);
-        p.setClipPath(path);
-        p.drawPixmap(0, 0, pix);
-    }
+    const QPixmap& rounded = *cached;
     l->setPixmap(rounded);
     l->setContentsMargins(0, 4, 0, 4);
     return l;
@@ -877,6 +890,7 @@ QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool sys
     l->setObjectName(QStringLiteral("chatText"));
     l->setWordWrap(true);
     l->setFont(kitTextFont(15));
+    l->setProperty("naturalWidth", naturalWidth(text, l->font()));
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(look.text)));
     if (system) {
         const QList<TextPiece> pieces = linkPieces(text);
@@ -1030,18 +1044,8 @@ void DirectChatSheet::openLink(const QString& url) {
 }
 
 void DirectChatSheet::openSharedGame(const QString& payload) {
-    const auto object = objectPayload(payload);
-    if (!object) return;
-    const QString room = jsonText(*object, "room_id");
-    if (room.isEmpty()) return;
-    QVariantMap extra;
-    const QString gameId = jsonText(*object, "game_id");
-    if (!gameId.isEmpty()) extra.insert(QStringLiteral("gameId"), gameId);
-    ProviderContainer* c = &container_;
-    const QString location = buildLocation(QStringLiteral("/spectator/") + encodeLocationComponent(room));
-    close();
     // Routed pages lie under the modal layers: the sheet goes first.
-    (void)c->read(routerProvider)->push(location, extra.isEmpty() ? QVariant() : QVariant(extra));
+    (void)pelvaro::openSharedGame(container_, payload, [this] { close(); });
 }
 
 void DirectChatSheet::close() {

@@ -2,9 +2,10 @@
 
 #include "core/provider_container.h"
 #include "social/friends/chat/chat_models.h"
+#include "social/groups/shared_game_card.h"
 
 #include <QHash>
-#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
@@ -16,7 +17,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace pelvaro {
 
@@ -41,42 +41,7 @@ QString pictureBase64(const QString& messageText);
 // Base64 texts above this are not sent (one socket frame must stay small).
 constexpr int kMaxPictureBase64 = 1'048'576;
 
-// A shared game in a chat: type, players, live or ended, and a button that opens it.
-class SharedGameCard : public QWidget {
-    Q_OBJECT
-public:
-    enum class Status { unknown, live, ended };
-    SharedGameCard(ProviderContainer& container, const QString& payloadText, std::function<void()> onOpen,
-                   QWidget* parent = nullptr);
-    Status status() const { return status_; }
-    bool hasPayload() const { return payload_.has_value(); }
-    QString titleText() const;
-    QString statusText() const;
-    QString buttonText() const;
-    QString emoji() const;
-    QPushButton* button() const { return button_; }
-
-signals:
-    void statusChanged();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void checkStatus();
-    void setStatus(Status s);
-    void refresh();
-    ProviderContainer& container_;
-    std::optional<Json> payload_;
-    std::function<void()> onOpen_;
-    Status status_ = Status::unknown;
-    QLabel* emoji_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* chip_ = nullptr;
-    QPushButton* button_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-};
+class MessageColumn;
 
 // The one-to-one chat with a player, shown in a bottom sheet.
 class DirectChatSheet : public QWidget {
@@ -100,6 +65,8 @@ public:
     bool templatesShown() const { return showTemplates_; }
     QScrollArea* messageArea() const { return scroll_; }
     int decodedPictures() const { return decodes_; }
+    // Rows built since the sheet opened (a rebuild makes only the new ones).
+    int builtRows() const { return builtRows_; }
 
     void close();
     void sendText();
@@ -117,6 +84,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void dropRows();
+    qint64 instantOf(const ChatMessage& message);
     void onOpened();
     void buildHeader();
     void buildInputBar();
@@ -135,8 +104,7 @@ private:
     QString partnerId_, partnerName_, partnerAvatarUrl_;
     QWidget* header_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    QWidget* list_ = nullptr;
-    QVBoxLayout* rows_ = nullptr;
+    MessageColumn* list_ = nullptr;
     QLabel* status_ = nullptr;
     QWidget* divider_ = nullptr;
     QWidget* templates_ = nullptr;
@@ -153,8 +121,10 @@ private:
     QStringList shownKeys_;
     QHash<QString, QWidget*> bubbles_;       // merge key -> row
     QHash<QString, ChatMessage> bubbleOf_;   // what each row was built from
-    QHash<QString, QImage> pictures_;        // decoded once while the sheet is open
+    QHash<QString, qint64> instants_;        // a message's wall time and zone -> its instant
+    QHash<QString, QPixmap> pictures_;       // decoded and scaled once while the sheet is open
     int decodes_ = 0;
+    int builtRows_ = 0;
     std::optional<int> lastCount_;
     bool nearBottom_ = true;
     bool disposed_ = false;

@@ -1,0 +1,240 @@
+#include "social/groups/shared_game_card.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "services/network_providers.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/route_table.h"
+#include "shell/router.h"
+#include "social/groups/group_repository.h"
+#include "social/groups/group_ui_support.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+namespace pelvaro {
+
+namespace {
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+}  // namespace
+
+std::optional<SharedGame> SharedGame::fromText(const QString& text) {
+    const auto parsed = Json::parse(text.toStdString(), nullptr, false);
+    if (!parsed.is_object()) return std::nullopt;
+    auto str = [&](const char* key) {
+        const auto it = parsed.find(key);
+        return it != parsed.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    };
+    SharedGame g;
+    g.roomId = str("room_id");
+    g.gameId = str("game_id");
+    g.white = str("player_white");
+    g.black = str("player_black");
+    if (g.white.isEmpty()) g.white = QStringLiteral("Player 1");
+    if (g.black.isEmpty()) g.black = QStringLiteral("Player 2");
+    g.sharedBy = str("shared_by");
+    const auto t = parsed.find("game_type");
+    if (t != parsed.end() && t->is_number()) g.gameType = t->get<double>();
+    return g;
+}
+
+bool openSharedGame(ProviderContainer& container, const QString& payloadText, const std::function<void()>& before) {
+    const auto game = SharedGame::fromText(payloadText);
+    if (!game || game->roomId.isEmpty()) return false;
+    QVariantMap extra;
+    if (!game->gameId.isEmpty()) extra.insert(QStringLiteral("gameId"), game->gameId);
+    // Another client's payload: the room stays one segment of the location.
+    const QString location = buildLocation(QStringLiteral("/spectator/") + encodeLocationComponent(game->roomId));
+    ProviderContainer* c = &container;
+    if (before) before();
+    (void)c->read(routerProvider)->push(location, extra.isEmpty() ? QVariant() : QVariant(extra));
+    return true;
+}
+
+SharedGameCard::SharedGameCard(ProviderContainer& container, const QString& payloadText, std::function<void()> onOpen,
+                               QWidget* parent)
+    : QWidget(parent), container_(container), game_(SharedGame::fromText(payloadText)), onOpen_(std::move(onOpen)) {
+    setObjectName(QStringLiteral("sharedGameCard"));
+    auto* column = new QVBoxLayout(this);
+    if (!game_) {
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* plain = new QLabel(payloadText, this);
+        plain->setObjectName(QStringLiteral("sharedGamePlain"));
+        plain->setWordWrap(true);
+        column->addWidget(plain);
+        return;
+    }
+    setCursor(Qt::PointingHandCursor);
+    setFixedWidth(std::min(560 * 0.5, 300.0));
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+    auto* titleRow = new QHBoxLayout;
+    emoji_ = new QLabel(this);
+    emoji_->setObjectName(QStringLiteral("sharedGameEmoji"));
+    emoji_->setFixedSize(34, 34);
+    emoji_->setAlignment(Qt::AlignCenter);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("sharedGameTitle"));
+    title_->setFont(kitTextFont(15, QFont::Bold));
+    chip_ = new QLabel(this);
+    chip_->setObjectName(QStringLiteral("sharedGameStatus"));
+    titleRow->addWidget(emoji_);
+    titleRow->addWidget(title_, 1);
+    titleRow->addWidget(chip_);
+    column->addLayout(titleRow);
+
+    auto* players = new QHBoxLayout;
+    auto player = [this](const QString& square, const QString& name, const QString& objectName) {
+        auto* box = new QVBoxLayout;
+        auto* sq = new QLabel(square, this);
+        sq->setAlignment(Qt::AlignCenter);
+        auto* n = new QLabel(this);
+        n->setObjectName(objectName);
+        n->setAlignment(Qt::AlignCenter);
+        n->setText(n->fontMetrics().elidedText(name, Qt::ElideRight, 100));
+        n->setToolTip(name);
+        box->addWidget(sq);
+        box->addWidget(n);
+        return box;
+    };
+    players->addLayout(player(QStringLiteral("⬜"), game_->white, QStringLiteral("sharedGameWhite")), 1);
+    auto* vs = new QLabel(QStringLiteral("VS"), this);
+    vs->setFont(kitTextFont(13, QFont::Black));
+    players->addWidget(vs);
+    players->addLayout(player(QStringLiteral("⬛"), game_->black, QStringLiteral("sharedGameBlack")), 1);
+    column->addLayout(players);
+
+    button_ = new QPushButton(this);
+    button_->setObjectName(QStringLiteral("sharedGameButton"));
+    button_->setCursor(Qt::PointingHandCursor);
+    button_->setMinimumHeight(36);
+    connect(button_, &QPushButton::clicked, this, [this] {
+        if (onOpen_) onOpen_();
+    });
+    column->addWidget(button_);
+    if (const QString& sharedBy = game_->sharedBy; !sharedBy.isEmpty()) {
+        auto* by = new QLabel(this);
+        by->setObjectName(QStringLiteral("sharedGameBy"));
+        by->setText(by->fontMetrics().elidedText(pickText("được chia sẻ bởi ", "shared by ") + sharedBy, Qt::ElideRight, 260));
+        QFont f = by->font();
+        f.setItalic(true);
+        by->setFont(f);
+        column->addWidget(by);
+    }
+    // A card kept across a theme or language change follows it.
+    followLook(this, [this] { refresh(); });
+    checkStatus();
+}
+
+QString SharedGameCard::emoji() const {
+    if (!game_) return {};
+    return game_->blind() ? QStringLiteral("🎭") : QStringLiteral("♚");
+}
+
+QString SharedGameCard::titleText() const {
+    if (!game_) return {};
+    return game_->blind() ? pickText("Cờ Úp", "Blind Chess") : pickText("Cờ Tướng", "Xiangqi");
+}
+
+QString SharedGameCard::statusText() const {
+    return status_ == Status::ended ? pickText("ĐÃ KẾT THÚC", "ENDED") : pickText("ĐANG DIỄN RA", "LIVE");
+}
+
+QString SharedGameCard::buttonText() const {
+    return status_ == Status::ended ? pickText("Xem lại", "Watch Replay") : pickText("Xem trận đấu", "Watch Game");
+}
+
+void SharedGameCard::checkStatus() {
+    const QString& room = game_->roomId;
+    if (room.isEmpty()) return setStatus(Status::ended);
+    std::weak_ptr<bool> alive = alive_;
+    // Another client's payload: the room travels as one path segment, never as a path.
+    container_.read(apiClientProvider)
+        ->get(QStringLiteral("/api/game/") + encodePathSegment(room) + QStringLiteral("/status"), [this, alive](const ApiOutcome& o) {
+            if (alive.expired()) return;
+            bool live = false;
+            if (o.ok() && o.response().data.is_object()) {
+                const Json& body = o.response().data;
+                const auto payloadData = body.find("data");
+                if (payloadData != body.end() && payloadData->is_object()) {
+                    const auto active = payloadData->find("isActive");
+                    live = active != payloadData->end() && active->is_boolean() && active->get<bool>();
+                }
+            }
+            setStatus(live ? Status::live : Status::ended);
+        });
+}
+
+void SharedGameCard::setStatus(Status s) {
+    status_ = s;
+    refresh();
+    emit statusChanged();
+}
+
+void SharedGameCard::refresh() {
+    if (!game_) return;
+    const GroupLook look = GroupLook::of(this);
+    emoji_->setText(emoji());
+    emoji_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;font-size:18px")
+                              .arg(css(withOpacity(look.accent, 0.18)), css(look.text)));
+    title_->setText(title_->fontMetrics().elidedText(titleText(), Qt::ElideRight, 140));
+    title_->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
+    const bool ended = status_ == Status::ended;
+    const QString dot = status_ == Status::unknown ? QStringLiteral("◌ ") : QStringLiteral("● ");
+    chip_->setText(dot + statusText());
+    const QColor chipColour = ended ? QColor(0x8A, 0x8F, 0x96) : QColor(0xE5, 0x39, 0x35);
+    chip_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:2px 8px;font-weight:700;font-size:11px")
+                             .arg(css(chipColour), css(withOpacity(chipColour, 0.14))));
+    button_->setText(buttonText());
+    const QColor fill = ended ? QColor(0x8A, 0x8F, 0x96) : look.accent;
+    const QColor onFill = ended ? QColor(Qt::white) : contrastingTextColor(fill);
+    button_->setIcon(glyphIcon(ended ? 0xe042 : 0xe037, onFill, 18));
+    button_->setIconSize(QSize(18, 18));
+    button_->setFont(kitTextFont(14, QFont::DemiBold));
+    button_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:10px;padding:6px 12px}"
+                                          "QPushButton:hover{background:%2}")
+                               .arg(css(fill), css(fill.lighter(110)), css(onFill)));
+    for (auto* l : findChildren<QLabel*>())
+        if (l != chip_ && l != title_ && l != emoji_ && l->objectName() != QLatin1String("sharedGameBy"))
+            l->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
+    if (auto* by = findChild<QLabel*>(QStringLiteral("sharedGameBy")))
+        by->setStyleSheet(QStringLiteral("color:%1").arg(css(look.secondary)));
+    update();
+}
+
+void SharedGameCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (game_ && isTapInside(this, event) && onOpen_) {
+        // Taken here: a list under the card must not open the game a second time.
+        event->accept();
+        onOpen_();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void SharedGameCard::paintEvent(QPaintEvent*) {
+    if (!game_) return;
+    const GroupLook look = GroupLook::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, withOpacity(look.accent, look.dark ? 0.22 : 0.12));
+    g.setColorAt(1, withOpacity(look.card, 0.9));
+    p.setPen(QPen(withOpacity(look.accent, 0.45), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+}  // namespace pelvaro
+
+#include "moc_shared_game_card.cpp"
