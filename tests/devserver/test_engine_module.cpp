@@ -100,6 +100,24 @@ private slots:
         QVERIFY(done["result"][0]["ponder_moves"].is_array());
     }
 
+    // The lowest levels stop at a shallow depth but answer after their move
+    // time, like every other level.
+    void shallowLevelWaitsOutItsMoveTime() {
+        NEED_FAIRY_STOCKFISH();
+        EngineServer s;
+        s.send(bestMove(kStart, 50));
+        QVERIFY(s.waitForFinals(1, 20000));
+        Json task = bestMove(kStart, 400);
+        task["level"] = 1;
+        QElapsedTimer clock;
+        clock.start();
+        s.send(task);
+        QVERIFY(s.waitForFinals(2, 5000));
+        QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
+        const std::string move = s.finals().last()["bestmove"];
+        QVERIFY2(legal(kStart, move), move.c_str());
+    }
+
     // Tasks queue for the one engine and are answered in arrival order.
     void tasksInArrivalOrder() {
         NEED_FAIRY_STOCKFISH();
@@ -313,6 +331,9 @@ private slots:
         for (int level = 2; level <= 20; ++level)
             QVERIFY(EngineModule::skillForLevel(level) > EngineModule::skillForLevel(level - 1));
         QCOMPARE(EngineModule::skillForLevel(25), 20);
+        for (const auto& [level, depth] : std::initializer_list<std::pair<std::optional<int>, std::optional<int>>>{
+                 {std::nullopt, std::nullopt}, {0, 1}, {1, 1}, {2, 2}, {4, 5}, {5, std::nullopt}, {20, std::nullopt}})
+            QCOMPARE(EngineModule::depthForLevel(level), depth);
     }
 };
 

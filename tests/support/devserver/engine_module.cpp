@@ -6,6 +6,7 @@
 #include "test_env.h"
 #include "uci_referee.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -21,6 +22,10 @@ namespace {
 // steeper at the top where a step of skill buys less.
 constexpr int kSkillByLevel[21] = {-20, -20, -18, -16, -14, -12, -10, -8, -6, -4, -2,
                                    0,   2,   4,   6,   8,   10,  12,  14,  17, 20};
+// Below zero a Skill Level only picks among the four best moves of a full
+// search, so levels 1 and 5 played alike (an even match over 200 plies);
+// the lowest levels also stop at a shallow depth (0: none).
+constexpr int kDepthByLevel[21] = {1, 1, 2, 3, 5};
 constexpr int kFullStrength = 20;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxMoveTimeMs = 60000;
@@ -160,6 +165,12 @@ int EngineModule::skillForLevel(std::optional<int> level) {
     return kSkillByLevel[std::clamp(*level, 0, 20)];
 }
 
+std::optional<int> EngineModule::depthForLevel(std::optional<int> level) {
+    if (!level) return std::nullopt;
+    const int depth = kDepthByLevel[std::clamp(*level, 0, 20)];
+    return depth > 0 ? std::optional<int>(depth) : std::nullopt;
+}
+
 void EngineModule::scriptNextTask(const Script& script, int times) {
     if (times != 0) scripts_.append({script, times});
 }
@@ -217,13 +228,22 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
         budgetMs = searchCapMs_;
         goArgs = goArgs.left(goArgs.lastIndexOf(QLatin1String("movetime "))) + QStringLiteral("movetime %1").arg(budgetMs);
     }
-    const int skill = skillForLevel(integerField(task, "level"));
+    const auto level = integerField(task, "level");
+    const int skill = skillForLevel(level);
+    // A shallow level still answers after its move time, as a full search would.
+    int holdMs = 0;
+    if (const auto cap = depthForLevel(level); cap && !goArgs.startsWith(QLatin1String("depth "))) {
+        goArgs = QStringLiteral("depth %1 ").arg(*cap) + goArgs;
+        holdMs = budgetMs;
+    }
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
     const auto multipv = integerField(task, "multipv");
-    if (!worker_) worker_ = std::make_unique<EngineWorker>(program_);
+    if (!worker_) worker_ = std::make_unique<EngineWorker>(program_, engineNiceness_);
     const QString position = QString::fromStdString(*fen);
     // The module outlives every job: its destructor waits for the running one.
-    worker_->post([this, socket, id, script, position, goArgs, skill, budgetMs,
-                   multipv](testsupport::UciReferee* referee) {
+    worker_->post([this, socket, id, script, position, goArgs, skill, budgetMs, multipv, holdMs,
+                   clock](testsupport::UciReferee* referee) {
         Json reply;
         if (!referee) {
             reply = failure(id, QStringLiteral("engine unavailable: fairy-stockfish could not be started"));
@@ -249,7 +269,14 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
                          {"bestmove", found.bestMove.isEmpty() ? "(none)" : found.bestMove.toStdString()}};
         }
         QMetaObject::invokeMethod(
-            this, [this, socket, id, reply, script] { finish(socket, id, reply, script); }, Qt::QueuedConnection);
+            this,
+            [this, socket, id, reply, script, holdMs, clock] {
+                const qint64 left = holdMs - clock->elapsed();
+                if (left <= 0) return finish(socket, id, reply, script);
+                QTimer::singleShot(int(left), Qt::PreciseTimer, this,
+                                   [this, socket, id, reply, script] { finish(socket, id, reply, script); });
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -24,8 +24,8 @@ class EngineWorker;
 // {"taskId", "status": "completed", "result": [{"move", "ponder_moves"}],
 // "bestmove"}, or "status": "failed" with an "error". A task naming "multipv"
 // gets {"result": {"move_variations": [...]}} with scores from Red's side.
-// "level" sets the Skill
-// Level (skillForLevel); "infinite" and searches without a limit of time are
+// "level" sets the Skill Level (skillForLevel) and, for the lowest levels, a
+// depth (depthForLevel); "infinite" and searches without a limit of time are
 // capped at 10 s. Without fairy-stockfish every task fails with
 // kEngineUnavailable, printed once.
 class EngineModule : public QObject {
@@ -66,6 +66,9 @@ public:
 
     // Skill Level (-20..20) of an opponent level; none: full strength.
     static int skillForLevel(std::optional<int> level);
+    // Depth the lowest levels stop at (their reply still waits out the move
+    // time); none for the others and without a level.
+    static std::optional<int> depthForLevel(std::optional<int> level);
     // What follows "go" for a task: its depth and move time ("movetime" in
     // ms, else "time_limit" in seconds), 10 s at most for "infinite" or a
     // depth alone, 1 s when it names no limit.
@@ -74,6 +77,10 @@ public:
     // Searches take at most this long whatever the task asks (0: no cap), so
     // games of long move times run fast in tests.
     void setSearchTimeCapMs(int ms) { searchCapMs_ = ms; }
+    // How far below the server the engine runs (10 by default); benchmarks
+    // that pit engines against each other run it at their own priority.
+    // Takes effect with the next engine started.
+    void setEngineNiceness(int niceness) { engineNiceness_ = niceness; }
 
     int tasksReceived() const { return tasksReceived_; }
 
@@ -98,6 +105,7 @@ private:
     int tasksReceived_ = 0;
     int foreignIds_ = 0;
     int searchCapMs_ = 0;
+    int engineNiceness_ = 10;
 };
 
 }  // namespace devserver

@@ -6,8 +6,9 @@
 
 namespace devserver {
 
-EngineWorker::EngineWorker(QString program)
+EngineWorker::EngineWorker(QString program, int niceness)
     : program_(std::move(program)),
+      niceness_(niceness),
       thread_(new QThread),
       inThread_(new QObject),
       referee_(std::make_shared<std::unique_ptr<testsupport::UciReferee>>()),
@@ -30,10 +31,10 @@ void EngineWorker::post(Job job) {
     auto failed = failed_;
     QMetaObject::invokeMethod(
         inThread_,
-        [referee, failed, program = program_, job = std::move(job)] {
+        [referee, failed, program = program_, niceness = niceness_, job = std::move(job)] {
             if (!*referee && !*failed) {
                 auto started = std::make_unique<testsupport::UciReferee>(program);
-                started->setNiceness(10);
+                started->setNiceness(niceness);
                 if (started->start()) *referee = std::move(started);
                 else *failed = true;
             }
@@ -41,7 +42,7 @@ void EngineWorker::post(Job job) {
             if (*referee && !(*referee)->isRunning()) {
                 referee->reset();
                 auto started = std::make_unique<testsupport::UciReferee>(program);
-                started->setNiceness(10);
+                started->setNiceness(niceness);
                 if (started->start()) *referee = std::move(started);
             }
             job(referee->get());

@@ -20,8 +20,9 @@ namespace devserver {
 // posts never waits for the engine. The engine starts with the first job.
 class EngineWorker {
 public:
-    // `program`: the engine to run (empty: the one testenv finds).
-    explicit EngineWorker(QString program = {});
+    // `program`: the engine to run (empty: the one testenv finds), started
+    // `niceness` steps below the server so a search leaves it the processor.
+    explicit EngineWorker(QString program = {}, int niceness = 10);
     ~EngineWorker();  // waits for the running job, then stops the engine
     EngineWorker(const EngineWorker&) = delete;
     EngineWorker& operator=(const EngineWorker&) = delete;
@@ -32,6 +33,7 @@ public:
 
 private:
     QString program_;
+    int niceness_;
     QThread* thread_;
     QObject* inThread_;
     std::shared_ptr<std::unique_ptr<testsupport::UciReferee>> referee_;
