@@ -133,6 +133,34 @@ QFuture<QByteArray> CameraFrameSource::takePhoto(QWidget* parent) {
     return promise->future();
 }
 
+namespace {
+// Halving stops before a copy's short side would drop under this.
+constexpr int kSmallestLevel = 128;
+// Qt's PNG quality: higher is faster and larger.
+constexpr int kCapturePngQuality = 100;
+
+// Half the size, each pixel the mean of a 2 x 2 block (32-bit formats; the
+// mean of premultiplied pixels is premultiplied).
+QImage halved(const QImage& source) {
+    const int w = source.width() / 2, h = source.height() / 2;
+    QImage out(w, h, source.format());
+    for (int y = 0; y < h; ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(source.constScanLine(2 * y));
+        const auto* b = reinterpret_cast<const quint32*>(source.constScanLine(2 * y + 1));
+        auto* o = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32 p[4] = {a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]};
+            // Two channels at a time: 0x00FF00FF lanes hold sums of four bytes without carrying over.
+            const quint32 lo = ((p[0] & 0xFF00FF) + (p[1] & 0xFF00FF) + (p[2] & 0xFF00FF) + (p[3] & 0xFF00FF) + 0x20002) >> 2;
+            const quint32 hi = (((p[0] >> 8) & 0xFF00FF) + ((p[1] >> 8) & 0xFF00FF) + ((p[2] >> 8) & 0xFF00FF) +
+                                ((p[3] >> 8) & 0xFF00FF) + 0x20002) >> 2;
+            o[x] = (lo & 0xFF00FF) | ((hi & 0xFF00FF) << 8);
+        }
+    }
+    return out;
+}
+}  // namespace
+
 QColor avatarCropBackground(AppVisualStyle style) {
     return style == AppVisualStyle::royal ? QColor(0x1A, 0x0E, 0x08) : QColor(Qt::black);
 }
@@ -146,8 +174,24 @@ AvatarCropView::AvatarCropView(QWidget* parent) : QWidget(parent) {
 }
 
 void AvatarCropView::setImage(QImage image) {
-    image_ = std::move(image);
+    levels_.clear();
+    if (!image.isNull()) {
+        // One format the raster engine draws without converting each frame.
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        levels_.push_back(std::move(image));
+        while (std::min(levels_.back().width(), levels_.back().height()) >= 2 * kSmallestLevel) {
+            levels_.push_back(halved(levels_.back()));
+        }
+    }
     update();
+}
+
+const QImage& AvatarCropView::levelFor(double pixelsAcross) const {
+    if (levels_.empty()) return empty_;
+    // The short side is what covers the square.
+    for (auto it = levels_.rbegin(); it != levels_.rend(); ++it)
+        if (std::min(it->width(), it->height()) >= pixelsAcross) return *it;
+    return levels_.front();
 }
 
 void AvatarCropView::setFrame(double zoom, QPointF offset) {
@@ -163,16 +207,18 @@ void AvatarCropView::setStyle(AppVisualStyle style, QColor surface, QColor accen
     update();
 }
 
-void AvatarCropView::paintPicture(QPainter& p, qreal side) const {
+void AvatarCropView::paintPicture(QPainter& p, qreal side, qreal pixelRatio) const {
     p.fillRect(QRectF(0, 0, side, side), avatarCropBackground(style_));
-    if (image_.isNull()) return;
-    const qreal cover = side / std::min(image_.width(), image_.height());
-    const qreal w = image_.width() * cover * zoom_, h = image_.height() * cover * zoom_;
+    if (levels_.empty()) return;
+    const QImage& full = levels_.front();
+    const qreal cover = side / std::min(full.width(), full.height());
+    const qreal w = full.width() * cover * zoom_, h = full.height() * cover * zoom_;
     const QRectF target(side / 2 - w / 2 + offset_.x(), side / 2 - h / 2 + offset_.y(), w, h);
+    const QImage& source = levelFor(side * zoom_ * pixelRatio);
     p.save();
     p.setClipRect(QRectF(0, 0, side, side));
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(target, image_);
+    p.drawImage(target, source);
     p.restore();
 }
 
@@ -182,16 +228,28 @@ QImage AvatarCropView::capture() const {
     out.fill(Qt::transparent);
     QPainter p(&out);
     p.scale(2, 2);
-    paintPicture(p, side);
+    paintPicture(p, side, 2);
     p.end();
     return out;
+}
+
+QByteArray AvatarCropView::capturePng() const {
+    // The square is opaque: no alpha channel to write, and a light compression
+    // (the upload compresses it again).
+    const QImage square = capture().convertToFormat(QImage::Format_RGB888);
+    QByteArray png;
+    png.reserve(square.sizeInBytes() + square.height() + 4096);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!square.save(&buffer, "PNG", kCapturePngQuality)) return {};
+    return png;
 }
 
 void AvatarCropView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const qreal side = std::min(width(), height());
     p.translate((width() - side) / 2, (height() - side) / 2);
-    paintPicture(p, side);
+    paintPicture(p, side, devicePixelRatioF());
     const bool royal = style_ == AppVisualStyle::royal;
     QColor veil = royal ? QColor(0x1A, 0x0E, 0x08) : surface_;
     veil.setAlphaF(royal ? 0.8 : 0.7);
@@ -560,12 +618,7 @@ void AvatarPicker::applyAvatar(const QString& url, std::function<void(bool)> don
 void AvatarPicker::confirmAndUpload() {
     if (!pickedBytes_) return;
     const QString networkError = pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error"));
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        crop_->capture().save(&buffer, "PNG");
-    }
+    const QByteArray png = crop_->capturePng();
     say(QStringLiteral("Image captured as PNG, size: ") + QString::number(png.size()) + QStringLiteral(" bytes"));
     if (png.isEmpty()) {
         snack(networkError + QStringLiteral(": the picture could not be captured"));
