@@ -165,6 +165,29 @@ QColor avatarCropBackground(AppVisualStyle style) {
     return style == AppVisualStyle::royal ? QColor(0x1A, 0x0E, 0x08) : QColor(Qt::black);
 }
 
+namespace {
+qreal luminance(const QColor& c) {
+    auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+qreal contrast(const QColor& a, const QColor& b) {
+    const qreal la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}  // namespace
+
+QColor sheetAccentColor(AppVisualStyle style) {
+    const QColor sheet = styleSheetBackground(style), accent = styleAccentColor(style);
+    if (contrast(sheet, accent) >= 3) return accent;
+    return luminance(sheet) < 0.2 ? QColor(0xD4, 0xA8, 0x43) : accent.darker(160);
+}
+
+QColor onAccentTextColor(AppVisualStyle style) {
+    const QColor accent = styleAccentColor(style);
+    const QColor dark(0x22, 0x15, 0x0D), light(0xFF, 0xFF, 0xFF);
+    return contrast(accent, light) >= contrast(accent, dark) ? light : dark;
+}
+
 // ---------------------------------------------------------------- crop view
 
 AvatarCropView::AvatarCropView(QWidget* parent) : QWidget(parent) {
@@ -401,7 +424,8 @@ QString AvatarPicker::title() const {
 
 void AvatarPicker::showView() {
     const AppVisualStyle style = styleOf(container_);
-    const QColor accent = styleAccentColor(style);
+    const QColor fillAccent = styleAccentColor(style);
+    const QColor accent = sheetAccentColor(style);
     title_->setText(title());
     title_->setStyleSheet(QStringLiteral("color:%1;").arg(accent.name()));
     close_->setText(kitIconGlyph(adjusting() ? 0xe5c4 : 0xe5cd));
@@ -410,9 +434,9 @@ void AvatarPicker::showView() {
     close_->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(accent.name()));
     camera_->setText(pickText(QStringLiteral("Chụp ảnh"), QStringLiteral("Take a photo")));
     gallery_->setText(pickText(QStringLiteral("Chọn từ thư viện"), QStringLiteral("Select from gallery")));
-    const QColor onAccent = style == AppVisualStyle::jade ? QColor(Qt::white) : QColor(0x22, 0x15, 0x0D);
-    camera_->setStyleSheet(buttonSheet(accent, onAccent, accent.darker(130)));
-    use_->setStyleSheet(buttonSheet(accent, onAccent, accent.darker(130)));
+    const QColor onAccent = onAccentTextColor(style);
+    camera_->setStyleSheet(buttonSheet(fillAccent, onAccent, fillAccent.darker(130)));
+    use_->setStyleSheet(buttonSheet(fillAccent, onAccent, fillAccent.darker(130)));
     // Outlined buttons take the accent: it reads on every style's sheet.
     gallery_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
     reset_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
@@ -421,6 +445,13 @@ void AvatarPicker::showView() {
     zoomOut_->setToolTip(pickText(QStringLiteral("Thu nhỏ"), QStringLiteral("Zoom out")));
     zoomIn_->setToolTip(pickText(QStringLiteral("Phóng to"), QStringLiteral("Zoom in")));
     for (auto* b : {zoomOut_, zoomIn_}) b->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(accent.name()));
+    QColor groove = accent;
+    groove.setAlphaF(0.3);
+    slider_->setStyleSheet(QStringLiteral("QSlider::groove:horizontal{height:4px;border-radius:2px;background:%1;}"
+                                          "QSlider::sub-page:horizontal{height:4px;border-radius:2px;background:%2;}"
+                                          "QSlider::handle:horizontal{width:18px;height:18px;margin:-7px 0;border-radius:9px;"
+                                          "background:%2;border:2px solid %3;}")
+                               .arg(groove.name(QColor::HexArgb), accent.name(), styleSheetBackground(style).name()));
     crop_->setStyle(style, styleSurfaceColor(style), accent);
     stack_->setCurrentIndex(adjusting() ? 1 : 0);
     applyFrame();

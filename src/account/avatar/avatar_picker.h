@@ -41,6 +41,11 @@ inline constexpr double kAvatarMaxZoom = 8.0;
 
 // The crop square's background: it ends up in the uploaded picture.
 QColor avatarCropBackground(AppVisualStyle style);
+// The accent for texts and outlines straight on a style's sheet: the style's
+// own accent when it reads there, else a gold (dark sheet) or a darker accent.
+QColor sheetAccentColor(AppVisualStyle style);
+// The text on a button filled with the style's accent.
+QColor onAccentTextColor(AppVisualStyle style);
 
 // The crop square: background, the picture covering it, scaled by the zoom
 // about the centre and moved by the offset; the circle guide over it.
