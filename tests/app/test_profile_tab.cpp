@@ -374,9 +374,11 @@ private slots:
 
     void guestUpgrade() {
         ProfileWorld w;
-        const QString id = w.signInGuest();
+        const QString id = w.signInGuest(QStringLiteral("Tuấn Anh"));
         auto* tab = w.openScreen()->settingsTab();
         QVERIFY(tab->upgradeCard());
+        // "&" in its label is text, not a shortcut mark.
+        QVERIFY(QKeySequence::mnemonic(tab->upgradeButton()->text()).isEmpty());
         w.shot("profile_settings_guest");
         tab->emailField()->setText("  new@example.com ");
         tab->upgradePasswordField()->setText("pass123");
@@ -393,6 +395,9 @@ private slots:
         QVERIFY(!tab->upgradeCard());
         QCOMPARE(w.eventCount("upgrade_guest_to_official"), 1);
         QCOMPARE(w.lastBody("/api/auth/register")["email"], Json("new@example.com"));
+        // The chosen name is kept, not replaced by the guest's handle.
+        QCOMPARE(w.lastBody("/api/auth/register")["displayName"], Json("Tuấn Anh"));
+        QCOMPARE(user->displayLabel(), QStringLiteral("Tuấn Anh"));
     }
 
     // Leaving the profile while the upgrade waits for the server still sets the user.
