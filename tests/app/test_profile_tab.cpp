@@ -11,6 +11,7 @@
 #include "app/profile/profile_screen.h"
 #include "app/profile/profile_section_pages.h"
 #include "analysis/statistics/analytics_overview.h"
+#include "analysis/statistics/statistics_services.h"
 #include "app/profile/profile_settings_tab.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
@@ -21,6 +22,7 @@
 #include "devserver/image_host_module.h"
 #include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
+#include "shared/widgets/theme_backgrounds.h"
 #include "shared/coach_marks/coach_clock.h"
 #include "shell/popups/app_popup.h"
 #include "shell/popups/modal_layer.h"
@@ -89,6 +91,11 @@ struct ProfileWorld : AuthWorld {
         c->set(appLocalizationsProvider, &AppLocalizations::load(o.language));
         c->read(themeControllerProvider)->setBrightness(o.brightness);
         c->set(visualStyleProvider, o.style);
+        // As the app root does: the statistics ask about the signed-in user.
+        c->set(statisticsUserIdProvider, std::function<QString()>([c = c.get()] {
+                   const auto user = c->read(currentUserProvider).user();
+                   return user ? user->id : QString();
+               }));
         AppFonts::load();
         AppTheme::apply(*qApp, c->read(themeControllerProvider)->colors());
         setDefaultContainer(c.get());
@@ -125,6 +132,14 @@ struct ProfileWorld : AuthWorld {
     }
     // The screen inside the window, as the home page shows it.
     ProfileScreen* openScreen() {
+        // The home's picture behind it, as the Profile tab shows over it.
+        auto* background = new AppBackgroundImage(c->read(themeControllerProvider)->colors().isDark()
+                                                      ? AppBackgroundImage::Overlay::dim
+                                                      : AppBackgroundImage::Overlay::standard,
+                                                  window.get());
+        background->setGeometry(window->rect());
+        background->lower();
+        background->show();
         auto* screen = new ProfileScreen(*c);
         screenHost = screen;
         router()->navigator()->hide();

@@ -67,6 +67,22 @@ protected:
     }
 };
 
+// The light card at 92 %, gold rim: the ground of the History list.
+class ParchmentPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const ProfilePalette palette = ProfilePalette::standard();
+        p.setPen(QPen(withAlpha(palette.gold, 0.76), 1.2));
+        p.setBrush(palette.lightCardTranslucent);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 20, 20);
+    }
+};
+
 }  // namespace
 
 ProfilePalette ProfilePalette::standard() {
@@ -342,15 +358,22 @@ QWidget* ProfileScreen::buildOverview() {
 
 QWidget* ProfileScreen::buildHistory() {
     auto* page = new QWidget;
-    historyColumn_ = new QVBoxLayout(page);
-    historyColumn_->setContentsMargins(0, 0, 0, 0);
-    historyColumn_->setSpacing(10);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
     historyKinds_ = new ProfileTabBar(*container_.read(coachClockProvider), {{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
                                        {QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")}},
                                       page);
     historyKinds_->setObjectName(QStringLiteral("profileHistoryKinds"));
     connect(historyKinds_, &ProfileTabBar::currentChanged, this, &ProfileScreen::setSelectedGameKind);
-    historyColumn_->addWidget(historyKinds_);
+    column->addWidget(historyKinds_);
+    // The list's texts are the parchment's dark ones: it lies on a parchment
+    // panel, not on the home's dark picture.
+    auto* panel = new ParchmentPanel(page);
+    panel->setObjectName(QStringLiteral("profileHistoryPanel"));
+    historyColumn_ = new QVBoxLayout(panel);
+    historyColumn_->setContentsMargins(12, 12, 12, 12);
+    column->addWidget(panel, 1);
     rebuildHistory();
     return page;
 }
