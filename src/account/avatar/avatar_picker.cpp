@@ -136,7 +136,7 @@ QFuture<QByteArray> CameraFrameSource::takePhoto(QWidget* parent) {
 namespace {
 // Halving stops before a copy's short side would drop under this.
 constexpr int kSmallestLevel = 128;
-// Qt's PNG quality: higher is faster and larger.
+// Qt's PNG quality: 100 stores the rows without deflate.
 constexpr int kCapturePngQuality = 100;
 
 // Half the size, each pixel the mean of a 2 x 2 block (32-bit formats; the
@@ -159,13 +159,7 @@ QImage halved(const QImage& source) {
     }
     return out;
 }
-}  // namespace
 
-QColor avatarCropBackground(AppVisualStyle style) {
-    return style == AppVisualStyle::royal ? QColor(0x1A, 0x0E, 0x08) : QColor(Qt::black);
-}
-
-namespace {
 qreal luminance(const QColor& c) {
     auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
@@ -175,6 +169,10 @@ qreal contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 }  // namespace
+
+QColor avatarCropBackground(AppVisualStyle style) {
+    return style == AppVisualStyle::royal ? QColor(0x1A, 0x0E, 0x08) : QColor(Qt::black);
+}
 
 QColor sheetAccentColor(AppVisualStyle style) {
     const QColor sheet = styleSheetBackground(style), accent = styleAccentColor(style);
@@ -257,8 +255,8 @@ QImage AvatarCropView::capture() const {
 }
 
 QByteArray AvatarCropView::capturePng() const {
-    // The square is opaque: no alpha channel to write, and a light compression
-    // (the upload compresses it again).
+    // The square is opaque: no alpha channel to write; stored without deflate,
+    // which costs more time than the rest (the upload compresses it to JPEG).
     const QImage square = capture().convertToFormat(QImage::Format_RGB888);
     QByteArray png;
     png.reserve(square.sizeInBytes() + square.height() + 4096);

@@ -130,7 +130,7 @@ private:
 
 }  // namespace
 
-ProfileTabBar::ProfileTabBar(CoachClock& clock, QList<std::pair<QString, QString>> labels, QWidget* parent)
+ProfileTabBar::ProfileTabBar(std::shared_ptr<CoachClock> clock, QList<std::pair<QString, QString>> labels, QWidget* parent)
     : QWidget(parent), labels_(std::move(labels)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(5, 5, 5, 5);
@@ -141,7 +141,7 @@ ProfileTabBar::ProfileTabBar(CoachClock& clock, QList<std::pair<QString, QString
         buttons_.append(b);
         row->addWidget(b, 1);
     }
-    slide_ = std::make_unique<EasedProgress>(clock, this, ProfileSectionPages::kSwitchMs, [this](qreal) {
+    slide_ = std::make_unique<EasedProgress>(std::move(clock), this, ProfileSectionPages::kSwitchMs, [this](qreal) {
         update();
         for (auto* b : buttons_) b->update();
     });
@@ -302,7 +302,7 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     body->addWidget(card_);
     body->addSpacing(32);
 
-    CoachClock& clock = *container_.read(coachClockProvider);
+    const std::shared_ptr<CoachClock> clock = container_.read(coachClockProvider);
     sections_ = new ProfileTabBar(clock, {{QStringLiteral("Tổng quan"), QStringLiteral("Overview")},
                                    {QStringLiteral("Lịch sử"), QStringLiteral("History")},
                                    {QStringLiteral("Cài đặt"), QStringLiteral("Settings")}},
@@ -343,7 +343,7 @@ QWidget* ProfileScreen::buildOverview() {
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 12);
     col->setSpacing(12);
-    overviewKinds_ = new ProfileTabBar(*container_.read(coachClockProvider), {{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
+    overviewKinds_ = new ProfileTabBar(container_.read(coachClockProvider), {{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
                                         {QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")}},
                                        inner);
     overviewKinds_->setObjectName(QStringLiteral("profileOverviewKinds"));
@@ -361,7 +361,7 @@ QWidget* ProfileScreen::buildHistory() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    historyKinds_ = new ProfileTabBar(*container_.read(coachClockProvider), {{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
+    historyKinds_ = new ProfileTabBar(container_.read(coachClockProvider), {{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
                                        {QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")}},
                                       page);
     historyKinds_->setObjectName(QStringLiteral("profileHistoryKinds"));

@@ -40,7 +40,7 @@ struct ProfilePalette {
 class ProfileTabBar : public QWidget {
     Q_OBJECT
 public:
-    ProfileTabBar(CoachClock& clock, QList<std::pair<QString, QString>> labels, QWidget* parent = nullptr);
+    ProfileTabBar(std::shared_ptr<CoachClock> clock, QList<std::pair<QString, QString>> labels, QWidget* parent = nullptr);
     ~ProfileTabBar() override;
     int currentIndex() const { return index_; }
     void setCurrentIndex(int index);

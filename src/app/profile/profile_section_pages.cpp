@@ -15,11 +15,12 @@ constexpr int kFrameMs = 16;
 
 // ---------------------------------------------------------------- eased progress
 
-EasedProgress::EasedProgress(CoachClock& clock, QObject* context, int durationMs, std::function<void(qreal)> onStep)
-    : clock_(clock),
+EasedProgress::EasedProgress(std::shared_ptr<CoachClock> clock, QObject* context, int durationMs,
+                             std::function<void(qreal)> onStep)
+    : clock_(std::move(clock)),
       duration_(durationMs),
       onStep_(std::move(onStep)),
-      ticker_(std::make_unique<CoachTicker>(clock, context, kFrameMs, [this] { step(); })) {}
+      ticker_(std::make_unique<CoachTicker>(*clock_, context, kFrameMs, [this] { step(); })) {}
 
 EasedProgress::~EasedProgress() = default;
 
@@ -50,7 +51,7 @@ qreal EasedProgress::easeInverse(qreal value) {
 void EasedProgress::start(qreal from) {
     from_ = easeInverse(std::clamp<qreal>(from, 0, 1));
     linear_ = from_;
-    startedAt_ = clock_.now();
+    startedAt_ = clock_->now();
     if (duration_ <= 0 || from >= 1) {
         ticker_->stop();
         linear_ = 1;
@@ -68,7 +69,7 @@ void EasedProgress::stop() { ticker_->stop(); }
 bool EasedProgress::running() const { return ticker_->running(); }
 
 void EasedProgress::step() {
-    linear_ = std::min<qreal>(1, from_ + qreal(clock_.now() - startedAt_) / duration_);
+    linear_ = std::min<qreal>(1, from_ + qreal(clock_->now() - startedAt_) / duration_);
     value_ = ease(linear_);
     if (linear_ >= 1) {
         value_ = 1;
@@ -79,11 +80,11 @@ void EasedProgress::step() {
 
 // ---------------------------------------------------------------- pages
 
-ProfileSectionPages::ProfileSectionPages(CoachClock& clock, QList<QWidget*> pages, QWidget* parent)
+ProfileSectionPages::ProfileSectionPages(std::shared_ptr<CoachClock> clock, QList<QWidget*> pages, QWidget* parent)
     : QWidget(parent), pages_(std::move(pages)) {
     setObjectName(QStringLiteral("profileSectionPages"));
     for (QWidget* p : pages_) p->setParent(this);
-    motion_ = std::make_unique<EasedProgress>(clock, this, kSwitchMs, [this](qreal) { place(); });
+    motion_ = std::make_unique<EasedProgress>(std::move(clock), this, kSwitchMs, [this](qreal) { place(); });
     place();
 }
 

@@ -20,7 +20,8 @@ class CoachTicker;
 // A value eased from 0 to 1 over a fixed time on a clock.
 class EasedProgress {
 public:
-    EasedProgress(CoachClock& clock, QObject* context, int durationMs, std::function<void(qreal)> onStep);
+    // Holds the clock: a widget may outlive the container that handed it over.
+    EasedProgress(std::shared_ptr<CoachClock> clock, QObject* context, int durationMs, std::function<void(qreal)> onStep);
     ~EasedProgress();
     // Starts with the eased value at `from` (0…1).
     void start(qreal from = 0);
@@ -34,7 +35,7 @@ public:
 
 private:
     void step();
-    CoachClock& clock_;
+    std::shared_ptr<CoachClock> clock_;
     int duration_;
     std::function<void(qreal)> onStep_;
     std::unique_ptr<CoachTicker> ticker_;
@@ -49,7 +50,7 @@ class ProfileSectionPages : public QWidget {
 public:
     static constexpr int kSwitchMs = 300;
 
-    ProfileSectionPages(CoachClock& clock, QList<QWidget*> pages, QWidget* parent = nullptr);
+    ProfileSectionPages(std::shared_ptr<CoachClock> clock, QList<QWidget*> pages, QWidget* parent = nullptr);
     ~ProfileSectionPages() override;
 
     int count() const { return int(pages_.size()); }
