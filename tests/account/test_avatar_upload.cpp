@@ -266,6 +266,10 @@ private slots:
             QCOMPARE(shot.size(), QSize(400, 400));
             QCOMPARE(QColor(shot.pixel(5, 5)), k.expected);
             QCOMPARE(QColor(shot.pixel(200, 200)), QColor(200, 40, 40));
+            // The PNG the upload takes decodes to the same pixels.
+            QImage decoded;
+            QVERIFY(decoded.loadFromData(picker.cropView()->capturePng(), "PNG"));
+            QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), shot.convertToFormat(QImage::Format_RGB32));
         }
     }
 

@@ -47,6 +47,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -136,9 +137,6 @@ QFuture<QByteArray> CameraFrameSource::takePhoto(QWidget* parent) {
 namespace {
 // Halving stops before a copy's short side would drop under this.
 constexpr int kSmallestLevel = 128;
-// Qt's PNG quality: 100 stores the rows without deflate.
-constexpr int kCapturePngQuality = 100;
-
 // Half the size, each pixel the mean of a 2 x 2 block (32-bit formats; the
 // mean of premultiplied pixels is premultiplied).
 QImage halved(const QImage& source) {
@@ -158,6 +156,85 @@ QImage halved(const QImage& source) {
         }
     }
     return out;
+}
+
+quint32 crc32Of(const char* data, qsizetype size, quint32 crc = 0) {
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (qsizetype i = 0; i < size; ++i) crc = table[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray& out, quint32 v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(b, 4);
+}
+
+void appendChunk(QByteArray& out, const char* type, const QByteArray& data) {
+    appendBigEndian(out, quint32(data.size()));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data);
+    appendBigEndian(out, crc32Of(out.constData() + start, out.size() - start));
+}
+
+// An RGB picture as PNG with its rows stored, unfiltered and undeflated: the
+// size of the raw pixels, written at memory speed (a deflating coder spends
+// most of a capture's time here, and the upload makes a JPEG of it anyway).
+QByteArray storedPng(const QImage& rgb) {
+    const int w = rgb.width(), h = rgb.height();
+    const qsizetype rowBytes = qsizetype(w) * 3;
+    QByteArray raw;
+    raw.reserve((rowBytes + 1) * h);
+    for (int y = 0; y < h; ++y) {
+        raw.append('\0');  // filter: none
+        raw.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rowBytes);
+    }
+    QByteArray zlib;
+    zlib.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
+    zlib.append('\x78');
+    zlib.append('\x01');
+    quint32 s1 = 1, s2 = 0;
+    const auto* bytes = reinterpret_cast<const uchar*>(raw.constData());
+    for (qsizetype at = 0; at < raw.size() || at == 0;) {
+        const qsizetype len = std::min<qsizetype>(65535, raw.size() - at);
+        const bool last = at + len >= raw.size();
+        const quint16 n = quint16(len), inverse = quint16(~n);
+        const char head[5] = {char(last ? 1 : 0), char(n & 0xFF), char(n >> 8), char(inverse & 0xFF), char(inverse >> 8)};
+        zlib.append(head, 5);
+        zlib.append(raw.constData() + at, len);
+        for (qsizetype i = at; i < at + len;) {
+            // Sums stay under 2^32 for 5552 bytes between reductions.
+            const qsizetype end = std::min(at + len, i + 5552);
+            for (; i < end; ++i) {
+                s1 += bytes[i];
+                s2 += s1;
+            }
+            s1 %= 65521;
+            s2 %= 65521;
+        }
+        at += len;
+        if (len == 0) break;
+    }
+    appendBigEndian(zlib, (s2 << 16) | s1);
+    QByteArray header;
+    appendBigEndian(header, quint32(w));
+    appendBigEndian(header, quint32(h));
+    header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter set, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png.reserve(zlib.size() + 64);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", zlib);
+    appendChunk(png, "IEND", QByteArray());
+    return png;
 }
 
 qreal luminance(const QColor& c) {
@@ -255,15 +332,10 @@ QImage AvatarCropView::capture() const {
 }
 
 QByteArray AvatarCropView::capturePng() const {
-    // The square is opaque: no alpha channel to write; stored without deflate,
-    // which costs more time than the rest (the upload compresses it to JPEG).
+    // The square is opaque: RGB without an alpha channel.
     const QImage square = capture().convertToFormat(QImage::Format_RGB888);
-    QByteArray png;
-    png.reserve(square.sizeInBytes() + square.height() + 4096);
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!square.save(&buffer, "PNG", kCapturePngQuality)) return {};
-    return png;
+    if (square.isNull()) return {};
+    return storedPng(square);
 }
 
 void AvatarCropView::paintEvent(QPaintEvent*) {
