@@ -224,6 +224,30 @@ private slots:
         QVERIFY(finished);
     }
 
+    // Frames draw from the smallest halved copy that still covers their pixels;
+    // each copy's pixel is the mean of its 2 x 2 block, alpha included.
+    void workingCopies() {
+        QImage photo(1024, 768, QImage::Format_ARGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, (x + y) % 2 ? qRgba(255, 250, 3, 255) : qRgba(0, 10, 1, 255));
+        photo.setPixel(0, 0, qRgba(0, 0, 0, 0));
+        AvatarCropView view;
+        view.setImage(photo);
+        QCOMPARE(view.levelCount(), 3);
+        const struct {
+            double across;
+            int shortSide;
+        } cases[] = {{100, 192}, {192, 192}, {300, 384}, {700, 768}, {5000, 768}};
+        for (const auto& k : cases) QCOMPARE(view.levelFor(k.across).height(), k.shortSide);
+        const QImage& half = view.levelFor(300);
+        QCOMPARE(half.size(), QSize(512, 384));
+        QCOMPARE(QColor::fromRgba(half.pixel(1, 1)), QColor(128, 130, 2));
+        // The top-left block holds one transparent pixel: three quarters covered.
+        QCOMPARE(qAlpha(half.pixel(0, 0)), 191);
+        QCOMPARE(view.image().size(), photo.size());
+    }
+
     // Zoomed out, the uncovered square is the background, and it is captured.
     void captureShowsBackground() {
         const struct {
@@ -242,6 +266,10 @@ private slots:
             QCOMPARE(shot.size(), QSize(400, 400));
             QCOMPARE(QColor(shot.pixel(5, 5)), k.expected);
             QCOMPARE(QColor(shot.pixel(200, 200)), QColor(200, 40, 40));
+            // The PNG the upload takes decodes to the same pixels.
+            QImage decoded;
+            QVERIFY(decoded.loadFromData(picker.cropView()->capturePng(), "PNG"));
+            QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), shot.convertToFormat(QImage::Format_RGB32));
         }
     }
 

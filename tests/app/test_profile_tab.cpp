@@ -9,7 +9,9 @@
 #include "app/profile/brand_prompt_dialog.h"
 #include "app/profile/history/user_game_history_page.h"
 #include "app/profile/profile_screen.h"
+#include "app/profile/profile_section_pages.h"
 #include "analysis/statistics/analytics_overview.h"
+#include "analysis/statistics/statistics_services.h"
 #include "app/profile/profile_settings_tab.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
@@ -17,6 +19,11 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "devserver/history_module.h"
+#include "devserver/image_host_module.h"
+#include "services/network_providers.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/theme_backgrounds.h"
+#include "shared/coach_marks/coach_clock.h"
 #include "shell/popups/app_popup.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
@@ -51,6 +58,13 @@ public:
     }
 };
 
+// A user entry that can also fail to load.
+struct FailingUserNotifier : CurrentUserNotifier {
+    void fail(const QString& error) {
+        setState(CurrentUserState{AsyncValue<std::optional<CurrentUser>>::error(error), state().changes + 1});
+    }
+};
+
 struct ProfileWorld : AuthWorld {
     struct Options {
         QString language = "vi";
@@ -58,17 +72,30 @@ struct ProfileWorld : AuthWorld {
         AppVisualStyle style = AppVisualStyle::classic;
         QSize size = QSize(900, 1600);
         std::shared_ptr<SecureStoreBackend> keys = std::make_shared<testfakes::WorkingKeyStore>();
+        // The switch and the tour run on it; none: real time.
+        std::shared_ptr<ManualCoachClock> clock;
+        // The user entry is a FailingUserNotifier (it does not move the avatars' user).
+        bool failingUser = false;
     };
     std::shared_ptr<RecordingAnalyticsBackend> events = std::make_shared<RecordingAnalyticsBackend>();
     std::unique_ptr<QWidget> window;
 
     ProfileWorld() : ProfileWorld(Options()) {}
-    explicit ProfileWorld(Options o) : AuthWorld(o.keys) {
-        start({popupTimingProvider.overrideWithValue(PopupTiming{0, 0.01}),
-               analyticsProvider.overrideWithValue(std::make_shared<AppAnalytics>(events))});
+    explicit ProfileWorld(Options o) : AuthWorld(o.keys), clock(o.clock) {
+        std::vector<Override> overrides{popupTimingProvider.overrideWithValue(PopupTiming{0, 0.01}),
+                                        analyticsProvider.overrideWithValue(std::make_shared<AppAnalytics>(events))};
+        if (o.failingUser)
+            overrides.push_back(currentUserProvider.overrideWith([](Ref&) { return std::make_unique<FailingUserNotifier>(); }));
+        if (clock) overrides.push_back(coachClockProvider.overrideWithValue(std::static_pointer_cast<CoachClock>(clock)));
+        start(std::move(overrides));
         c->set(appLocalizationsProvider, &AppLocalizations::load(o.language));
         c->read(themeControllerProvider)->setBrightness(o.brightness);
         c->set(visualStyleProvider, o.style);
+        // As the app root does: the statistics ask about the signed-in user.
+        c->set(statisticsUserIdProvider, std::function<QString()>([c = c.get()] {
+                   const auto user = c->read(currentUserProvider).user();
+                   return user ? user->id : QString();
+               }));
         AppFonts::load();
         AppTheme::apply(*qApp, c->read(themeControllerProvider)->colors());
         setDefaultContainer(c.get());
@@ -105,6 +132,14 @@ struct ProfileWorld : AuthWorld {
     }
     // The screen inside the window, as the home page shows it.
     ProfileScreen* openScreen() {
+        // The home's picture behind it, as the Profile tab shows over it.
+        auto* background = new AppBackgroundImage(c->read(themeControllerProvider)->colors().isDark()
+                                                      ? AppBackgroundImage::Overlay::dim
+                                                      : AppBackgroundImage::Overlay::standard,
+                                                  window.get());
+        background->setGeometry(window->rect());
+        background->lower();
+        background->show();
         auto* screen = new ProfileScreen(*c);
         screenHost = screen;
         router()->navigator()->hide();
@@ -123,10 +158,12 @@ struct ProfileWorld : AuthWorld {
         return n;
     }
     void shot(const QString& name) {
+        if (clock) clock->advance(ProfileSectionPages::kSwitchMs + 50);
         QTest::qWait(30);
         saveScreenshotIfAsked(window->grab().toImage(), name + ".png");
     }
     QPointer<QWidget> screenHost;
+    std::shared_ptr<ManualCoachClock> clock;
 };
 
 ModalLayer* layerOf(const QWidget* w) {
@@ -153,10 +190,20 @@ class TestProfileTab : public QObject {
     Q_OBJECT
 private slots:
     void cardFollowsTheUser() {
-        ProfileWorld w;
+        ProfileWorld::Options o;
+        o.failingUser = true;
+        ProfileWorld w(o);
         auto* screen = w.openScreen();
-        // A failed user: only the error line.
+        // A user that failed to load: only the error line, nothing after its colon.
+        static_cast<FailingUserNotifier&>(w.c->notifier(currentUserProvider)).fail("disk gone");
+        QVERIFY(!screen->errorLabel()->isHidden());
+        QCOMPARE(screen->errorLabel()->text(), QStringLiteral("Đã xảy ra lỗi: "));
+        QVERIFY(!screen->userCard()->isVisible());
+        QVERIFY(!screen->sectionTabs()->isVisible());
+        QVERIFY(!screen->loadingShown());
+        // Nobody signed in: no card, the sections stay.
         w.c->notifier(currentUserProvider).markSignedOut();
+        QVERIFY(screen->errorLabel()->isHidden());
         QVERIFY(screen->userCard()->isHidden());
         QVERIFY(!screen->sectionTabs()->isHidden());
         const struct {
@@ -191,6 +238,10 @@ private slots:
         w.c->set(profileRequestedTabProvider, std::optional<int>(1));
         QTRY_COMPARE(screen->sectionIndex(), 1);
         QTRY_VERIFY(!w.c->read(profileRequestedTabProvider));
+        // Asked again while History is shown: it stays, and the request is still cleared.
+        w.c->set(profileRequestedTabProvider, std::optional<int>(1));
+        QTRY_VERIFY(!w.c->read(profileRequestedTabProvider));
+        QCOMPARE(screen->sectionIndex(), 1);
         screen->setSelectedGameKind(1);
         QCOMPARE(screen->historyPage()->shownKey().gameTypeId, std::optional<int>(3));
         QCOMPARE(screen->historyPage()->shownKey().offset, 0);
@@ -200,6 +251,67 @@ private slots:
         QTRY_VERIFY(screen->settingsTab()->displayNameField()->hasFocus());
         QCOMPARE(screen->settingsTab()->displayNameField()->text(), QStringLiteral("mai"));
         QTRY_VERIFY(!w.c->read(focusDisplayNameRequest));
+    }
+
+    // A switch slides the shown section out and the chosen one in beside it
+    // (300 ms, ease) with the tab indicator; a turn back mid-way goes on from
+    // where it stands; every section keeps what it holds.
+    void sectionSwitchSlides() {
+        const struct {
+            qreal t, eased;
+        } curve[] = {{0, 0}, {0.25, 0.4094}, {0.5, 0.8024}, {0.75, 0.9604}, {1, 1}};
+        for (const auto& k : curve) QVERIFY2(qAbs(EasedProgress::ease(k.t) - k.eased) < 1e-3, qPrintable(QString::number(k.t)));
+
+        ProfileWorld::Options o;
+        o.clock = std::make_shared<ManualCoachClock>();
+        ProfileWorld w(o);
+        w.signInRegistered();
+        auto* screen = w.openScreen();
+        auto* pages = screen->sectionPages();
+        auto* bar = screen->sectionTabs();
+        QWidget* overview = pages->page(0);
+        QWidget* history = pages->page(1);
+        QWidget* settings = pages->page(2);
+        screen->settingsTab()->displayNameField()->setText("typed");
+        const int width = pages->width();
+        QVERIFY(width > 100);
+
+        // Overview to Settings: the index is the new one at once, History is never shown.
+        screen->setSectionIndex(2);
+        QCOMPARE(screen->sectionIndex(), 2);
+        QVERIFY(pages->switching());
+        w.clock->advance(150);
+        const qreal at = pages->pagePosition(2);
+        QVERIFY2(at > 0.05 && at < 0.5, qPrintable(QString::number(at)));
+        QCOMPARE(pages->pagePosition(0), at - 1);
+        QVERIFY(overview->isVisible() && settings->isVisible() && !history->isVisible());
+        QCOMPARE(settings->x(), qRound(at * width));
+        const QRectF mid = bar->indicatorRect();
+        QVERIFY(mid.center().x() > bar->button(0)->geometry().center().x());
+        QVERIFY(mid.center().x() < bar->button(2)->geometry().center().x());
+
+        // Back to Overview half-way: nothing jumps, then it settles there.
+        screen->setSectionIndex(0);
+        QCOMPARE(pages->pagePosition(2), at);
+        QCOMPARE(bar->indicatorRect(), mid);
+        w.clock->advance(ProfileSectionPages::kSwitchMs + 20);
+        QVERIFY(!pages->switching());
+        QCOMPARE(overview->geometry(), QRect(0, 0, width, pages->height()));
+        QVERIFY(!settings->isVisible() && !history->isVisible());
+        QCOMPARE(bar->indicatorRect(), QRectF(bar->button(0)->geometry()));
+        QCOMPARE(bar->selection(0), 1.0);
+        QCOMPARE(bar->selection(1), 0.0);
+
+        // A tap on a tab slides too; the sections are the same widgets, with their state.
+        bar->button(1)->click();
+        QCOMPARE(screen->sectionIndex(), 1);
+        w.clock->advance(ProfileSectionPages::kSwitchMs + 20);
+        QCOMPARE(history->geometry(), QRect(0, 0, width, pages->height()));
+        QVERIFY(!overview->isVisible());
+        screen->setSectionIndex(2);
+        w.clock->advance(ProfileSectionPages::kSwitchMs + 20);
+        QCOMPARE(pages->page(2), settings);
+        QCOMPARE(screen->settingsTab()->displayNameField()->text(), QStringLiteral("typed"));
     }
 
     void displayNameAndCountry() {
@@ -220,6 +332,19 @@ private slots:
         QCOMPARE(w.c->read(currentUserProvider).user()->displayLabel(), QStringLiteral("Anh"));
         QCOMPARE(w.eventCount("profile_change_name"), 1);
         QCOMPARE(tab->displayNameField()->text(), QStringLiteral(" Anh "));
+        // A picker closed without a choice sends nothing.
+        w.server->clearRequestLog();
+        const QString countryBefore = tab->countryCodeLabel()->text();
+        tab->changeCountry();
+        CountryPicker* closed = nullptr;
+        QTRY_VERIFY((closed = w.window->findChild<CountryPicker*>()));
+        QPointer<ModalLayer> closedLayer(layerOf(closed));
+        QVERIFY(closedLayer);
+        closedLayer->close();
+        QTRY_VERIFY(!closedLayer);
+        QTest::qWait(30);
+        QCOMPARE(w.server->requestsTo("/api/users/profile").size(), 0);
+        QCOMPARE(tab->countryCodeLabel()->text(), countryBefore);
         // Another country: the picker's choice goes out and the card shows its code.
         tab->changeCountry();
         CountryPicker* picker = nullptr;
@@ -264,9 +389,11 @@ private slots:
 
     void guestUpgrade() {
         ProfileWorld w;
-        const QString id = w.signInGuest();
+        const QString id = w.signInGuest(QStringLiteral("Tuấn Anh"));
         auto* tab = w.openScreen()->settingsTab();
         QVERIFY(tab->upgradeCard());
+        // "&" in its label is text, not a shortcut mark.
+        QVERIFY(QKeySequence::mnemonic(tab->upgradeButton()->text()).isEmpty());
         w.shot("profile_settings_guest");
         tab->emailField()->setText("  new@example.com ");
         tab->upgradePasswordField()->setText("pass123");
@@ -283,6 +410,9 @@ private slots:
         QVERIFY(!tab->upgradeCard());
         QCOMPARE(w.eventCount("upgrade_guest_to_official"), 1);
         QCOMPARE(w.lastBody("/api/auth/register")["email"], Json("new@example.com"));
+        // The chosen name is kept, not replaced by the guest's handle.
+        QCOMPARE(w.lastBody("/api/auth/register")["displayName"], Json("Tuấn Anh"));
+        QCOMPARE(user->displayLabel(), QStringLiteral("Tuấn Anh"));
     }
 
     // Leaving the profile while the upgrade waits for the server still sets the user.
@@ -395,6 +525,37 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
+    // The prompt's avatar path: the picker over the prompt uploads, the card and
+    // the home bar's avatar show the new picture, the prompt stays open.
+    void avatarFromThePrompt() {
+        ProfileWorld w;
+        w.signInGuest();
+        w.c->read(imageHostClientProvider)->setBaseUrl(w.server->httpUrl());
+        auto* screen = w.openScreen();
+        PlayerAvatar homeBar(w.c.get(), {}, w.window.get());
+        QPointer<ModalLayer> layer(showBrandPromptDialog(*w.c, w.window.get()));
+        auto* prompt = static_cast<BrandPromptDialog*>(layer->content());
+        prompt->changeAvatarButton()->click();
+        AvatarPicker* picker = nullptr;
+        QTRY_VERIFY((picker = openAvatarPicker(w.window.get())));
+        QImage photo(300, 200, QImage::Format_RGB32);
+        photo.fill(QColor(40, 140, 90));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        QVERIFY(picker->setPickedBytes(png));
+        picker->useButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.notices().contains(QStringLiteral("Avatar updated successfully!")), 10000);
+        const QString url = w.c->read(currentUserProvider).user()->avatarUrl.value_or(QString());
+        QVERIFY2(url.startsWith(w.server->imageHost().uploads().last().url + "?v="), qPrintable(url));
+        QCOMPARE(screen->avatar()->user()->avatarUrl, url);
+        QCOMPARE(homeBar.user()->avatarUrl, url);
+        QCOMPARE(w.eventCount("profile_change_avatar"), 1);
+        QTest::qWait(50);
+        QVERIFY(layer && !layer->isClosing());
+    }
+
     void screenshots() {
         for (const QString lang : {"vi", "en"})
             for (const Brightness b : {Brightness::light, Brightness::dark})
@@ -406,7 +567,8 @@ private slots:
                             !(lang == "vi" && b == Brightness::light && style == AppVisualStyle::classic &&
                               size.width() == 900))
                             continue;
-                        ProfileWorld w({lang, b, style, size});
+                        ProfileWorld w({lang, b, style, size, std::make_shared<testfakes::WorkingKeyStore>(),
+                                        std::make_shared<ManualCoachClock>(), false});
                         w.signInGuest();
                         auto* screen = w.openScreen();
                         const QString tag = QString("%1_%2_%3_%4x%5")

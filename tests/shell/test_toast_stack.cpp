@@ -1,6 +1,10 @@
 #include <QtTest>
 
+#include "shell/popups/modal_layer.h"
 #include "shell/popups/toast_stack.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
 
 #include <QTimer>
 
@@ -33,6 +37,39 @@ private slots:
         QCOMPARE(stack->cards().first()->notice().messageKey, QString("third"));  // newest on top
         QVERIFY(stack->cards().first()->y() < stack->cards().last()->y());
         QVERIFY(stack->geometry().bottom() < host.height() - 10);
+    }
+
+    // The host sits inside the window, as the app root does; a sheet opened on
+    // the window covers the host, and a snack bar added then shows above it.
+    void snackBarsShowAboveAnOpenSheet() {
+        QWidget window;
+        window.resize(1280, 720);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* host = new QWidget;
+        layout->addWidget(host);
+        auto list = std::make_shared<NoticeListNotifier>();
+        auto* presenter = new NoticePresenter(host, list, kTiming);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* sheet = new QLabel("sheet");
+        sheet->setFixedSize(1200, 700);
+        ModalLayer::Options options;
+        options.durationMs = 0;
+        auto* layer = new ModalLayer(host, sheet, options);
+        layer->open();
+        QTRY_VERIFY(sheet->isVisible());
+        list->add(notice("over the sheet"));
+        QTRY_COMPARE(presenter->stack()->cards().size(), 1);
+        ToastCard* card = presenter->stack()->cards().first();
+        QTRY_VERIFY(card->isVisible());
+        const QPoint middle = card->mapTo(&window, card->rect().center());
+        QWidget* seen = window.childAt(middle);
+        QVERIFY2(seen == card || card->isAncestorOf(seen), seen ? seen->metaObject()->className() : "nothing");
+        // The stack goes with its presenter.
+        QPointer<ToastStack> stack(presenter->stack());
+        delete presenter;
+        QVERIFY(!stack);
     }
 
     void staggerLifeAndCloseById() {

@@ -47,6 +47,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -133,8 +134,133 @@ QFuture<QByteArray> CameraFrameSource::takePhoto(QWidget* parent) {
     return promise->future();
 }
 
+namespace {
+// Halving stops before a copy's short side would drop under this.
+constexpr int kSmallestLevel = 128;
+// Half the size, each pixel the mean of a 2 x 2 block (32-bit formats; the
+// mean of premultiplied pixels is premultiplied).
+QImage halved(const QImage& source) {
+    const int w = source.width() / 2, h = source.height() / 2;
+    QImage out(w, h, source.format());
+    for (int y = 0; y < h; ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(source.constScanLine(2 * y));
+        const auto* b = reinterpret_cast<const quint32*>(source.constScanLine(2 * y + 1));
+        auto* o = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32 p[4] = {a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]};
+            // Two channels at a time: 0x00FF00FF lanes hold sums of four bytes without carrying over.
+            const quint32 lo = ((p[0] & 0xFF00FF) + (p[1] & 0xFF00FF) + (p[2] & 0xFF00FF) + (p[3] & 0xFF00FF) + 0x20002) >> 2;
+            const quint32 hi = (((p[0] >> 8) & 0xFF00FF) + ((p[1] >> 8) & 0xFF00FF) + ((p[2] >> 8) & 0xFF00FF) +
+                                ((p[3] >> 8) & 0xFF00FF) + 0x20002) >> 2;
+            o[x] = (lo & 0xFF00FF) | ((hi & 0xFF00FF) << 8);
+        }
+    }
+    return out;
+}
+
+quint32 crc32Of(const char* data, qsizetype size, quint32 crc = 0) {
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (qsizetype i = 0; i < size; ++i) crc = table[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray& out, quint32 v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(b, 4);
+}
+
+void appendChunk(QByteArray& out, const char* type, const QByteArray& data) {
+    appendBigEndian(out, quint32(data.size()));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data);
+    appendBigEndian(out, crc32Of(out.constData() + start, out.size() - start));
+}
+
+// An RGB picture as PNG with its rows stored, unfiltered and undeflated: the
+// size of the raw pixels, written at memory speed (a deflating coder spends
+// most of a capture's time here, and the upload makes a JPEG of it anyway).
+QByteArray storedPng(const QImage& rgb) {
+    const int w = rgb.width(), h = rgb.height();
+    const qsizetype rowBytes = qsizetype(w) * 3;
+    QByteArray raw;
+    raw.reserve((rowBytes + 1) * h);
+    for (int y = 0; y < h; ++y) {
+        raw.append('\0');  // filter: none
+        raw.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rowBytes);
+    }
+    QByteArray zlib;
+    zlib.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
+    zlib.append('\x78');
+    zlib.append('\x01');
+    quint32 s1 = 1, s2 = 0;
+    const auto* bytes = reinterpret_cast<const uchar*>(raw.constData());
+    for (qsizetype at = 0; at < raw.size() || at == 0;) {
+        const qsizetype len = std::min<qsizetype>(65535, raw.size() - at);
+        const bool last = at + len >= raw.size();
+        const quint16 n = quint16(len), inverse = quint16(~n);
+        const char head[5] = {char(last ? 1 : 0), char(n & 0xFF), char(n >> 8), char(inverse & 0xFF), char(inverse >> 8)};
+        zlib.append(head, 5);
+        zlib.append(raw.constData() + at, len);
+        for (qsizetype i = at; i < at + len;) {
+            // Sums stay under 2^32 for 5552 bytes between reductions.
+            const qsizetype end = std::min(at + len, i + 5552);
+            for (; i < end; ++i) {
+                s1 += bytes[i];
+                s2 += s1;
+            }
+            s1 %= 65521;
+            s2 %= 65521;
+        }
+        at += len;
+        if (len == 0) break;
+    }
+    appendBigEndian(zlib, (s2 << 16) | s1);
+    QByteArray header;
+    appendBigEndian(header, quint32(w));
+    appendBigEndian(header, quint32(h));
+    header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter set, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png.reserve(zlib.size() + 64);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", zlib);
+    appendChunk(png, "IEND", QByteArray());
+    return png;
+}
+
+qreal luminance(const QColor& c) {
+    auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+qreal contrast(const QColor& a, const QColor& b) {
+    const qreal la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}  // namespace
+
 QColor avatarCropBackground(AppVisualStyle style) {
     return style == AppVisualStyle::royal ? QColor(0x1A, 0x0E, 0x08) : QColor(Qt::black);
+}
+
+QColor sheetAccentColor(AppVisualStyle style) {
+    const QColor sheet = styleSheetBackground(style), accent = styleAccentColor(style);
+    if (contrast(sheet, accent) >= 3) return accent;
+    return luminance(sheet) < 0.2 ? QColor(0xD4, 0xA8, 0x43) : accent.darker(160);
+}
+
+QColor onAccentTextColor(AppVisualStyle style) {
+    const QColor accent = styleAccentColor(style);
+    const QColor dark(0x22, 0x15, 0x0D), light(0xFF, 0xFF, 0xFF);
+    return contrast(accent, light) >= contrast(accent, dark) ? light : dark;
 }
 
 // ---------------------------------------------------------------- crop view
@@ -146,8 +272,24 @@ AvatarCropView::AvatarCropView(QWidget* parent) : QWidget(parent) {
 }
 
 void AvatarCropView::setImage(QImage image) {
-    image_ = std::move(image);
+    levels_.clear();
+    if (!image.isNull()) {
+        // One format the raster engine draws without converting each frame.
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        levels_.push_back(std::move(image));
+        while (std::min(levels_.back().width(), levels_.back().height()) >= 2 * kSmallestLevel) {
+            levels_.push_back(halved(levels_.back()));
+        }
+    }
     update();
+}
+
+const QImage& AvatarCropView::levelFor(double pixelsAcross) const {
+    if (levels_.empty()) return empty_;
+    // The short side is what covers the square.
+    for (auto it = levels_.rbegin(); it != levels_.rend(); ++it)
+        if (std::min(it->width(), it->height()) >= pixelsAcross) return *it;
+    return levels_.front();
 }
 
 void AvatarCropView::setFrame(double zoom, QPointF offset) {
@@ -163,16 +305,18 @@ void AvatarCropView::setStyle(AppVisualStyle style, QColor surface, QColor accen
     update();
 }
 
-void AvatarCropView::paintPicture(QPainter& p, qreal side) const {
+void AvatarCropView::paintPicture(QPainter& p, qreal side, qreal pixelRatio) const {
     p.fillRect(QRectF(0, 0, side, side), avatarCropBackground(style_));
-    if (image_.isNull()) return;
-    const qreal cover = side / std::min(image_.width(), image_.height());
-    const qreal w = image_.width() * cover * zoom_, h = image_.height() * cover * zoom_;
+    if (levels_.empty()) return;
+    const QImage& full = levels_.front();
+    const qreal cover = side / std::min(full.width(), full.height());
+    const qreal w = full.width() * cover * zoom_, h = full.height() * cover * zoom_;
     const QRectF target(side / 2 - w / 2 + offset_.x(), side / 2 - h / 2 + offset_.y(), w, h);
+    const QImage& source = levelFor(side * zoom_ * pixelRatio);
     p.save();
     p.setClipRect(QRectF(0, 0, side, side));
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(target, image_);
+    p.drawImage(target, source);
     p.restore();
 }
 
@@ -182,16 +326,23 @@ QImage AvatarCropView::capture() const {
     out.fill(Qt::transparent);
     QPainter p(&out);
     p.scale(2, 2);
-    paintPicture(p, side);
+    paintPicture(p, side, 2);
     p.end();
     return out;
+}
+
+QByteArray AvatarCropView::capturePng() const {
+    // The square is opaque: RGB without an alpha channel.
+    const QImage square = capture().convertToFormat(QImage::Format_RGB888);
+    if (square.isNull()) return {};
+    return storedPng(square);
 }
 
 void AvatarCropView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const qreal side = std::min(width(), height());
     p.translate((width() - side) / 2, (height() - side) / 2);
-    paintPicture(p, side);
+    paintPicture(p, side, devicePixelRatioF());
     const bool royal = style_ == AppVisualStyle::royal;
     QColor veil = royal ? QColor(0x1A, 0x0E, 0x08) : surface_;
     veil.setAlphaF(royal ? 0.8 : 0.7);
@@ -343,7 +494,8 @@ QString AvatarPicker::title() const {
 
 void AvatarPicker::showView() {
     const AppVisualStyle style = styleOf(container_);
-    const QColor accent = styleAccentColor(style);
+    const QColor fillAccent = styleAccentColor(style);
+    const QColor accent = sheetAccentColor(style);
     title_->setText(title());
     title_->setStyleSheet(QStringLiteral("color:%1;").arg(accent.name()));
     close_->setText(kitIconGlyph(adjusting() ? 0xe5c4 : 0xe5cd));
@@ -352,9 +504,9 @@ void AvatarPicker::showView() {
     close_->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(accent.name()));
     camera_->setText(pickText(QStringLiteral("Chụp ảnh"), QStringLiteral("Take a photo")));
     gallery_->setText(pickText(QStringLiteral("Chọn từ thư viện"), QStringLiteral("Select from gallery")));
-    const QColor onAccent = style == AppVisualStyle::jade ? QColor(Qt::white) : QColor(0x22, 0x15, 0x0D);
-    camera_->setStyleSheet(buttonSheet(accent, onAccent, accent.darker(130)));
-    use_->setStyleSheet(buttonSheet(accent, onAccent, accent.darker(130)));
+    const QColor onAccent = onAccentTextColor(style);
+    camera_->setStyleSheet(buttonSheet(fillAccent, onAccent, fillAccent.darker(130)));
+    use_->setStyleSheet(buttonSheet(fillAccent, onAccent, fillAccent.darker(130)));
     // Outlined buttons take the accent: it reads on every style's sheet.
     gallery_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
     reset_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
@@ -363,6 +515,13 @@ void AvatarPicker::showView() {
     zoomOut_->setToolTip(pickText(QStringLiteral("Thu nhỏ"), QStringLiteral("Zoom out")));
     zoomIn_->setToolTip(pickText(QStringLiteral("Phóng to"), QStringLiteral("Zoom in")));
     for (auto* b : {zoomOut_, zoomIn_}) b->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(accent.name()));
+    QColor groove = accent;
+    groove.setAlphaF(0.3);
+    slider_->setStyleSheet(QStringLiteral("QSlider::groove:horizontal{height:4px;border-radius:2px;background:%1;}"
+                                          "QSlider::sub-page:horizontal{height:4px;border-radius:2px;background:%2;}"
+                                          "QSlider::handle:horizontal{width:18px;height:18px;margin:-7px 0;border-radius:9px;"
+                                          "background:%2;border:2px solid %3;}")
+                               .arg(groove.name(QColor::HexArgb), accent.name(), styleSheetBackground(style).name()));
     crop_->setStyle(style, styleSurfaceColor(style), accent);
     stack_->setCurrentIndex(adjusting() ? 1 : 0);
     applyFrame();
@@ -560,12 +719,7 @@ void AvatarPicker::applyAvatar(const QString& url, std::function<void(bool)> don
 void AvatarPicker::confirmAndUpload() {
     if (!pickedBytes_) return;
     const QString networkError = pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error"));
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        crop_->capture().save(&buffer, "PNG");
-    }
+    const QByteArray png = crop_->capturePng();
     say(QStringLiteral("Image captured as PNG, size: ") + QString::number(png.size()) + QStringLiteral(" bytes"));
     if (png.isEmpty()) {
         snack(networkError + QStringLiteral(": the picture could not be captured"));

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -40,6 +41,11 @@ inline constexpr double kAvatarMaxZoom = 8.0;
 
 // The crop square's background: it ends up in the uploaded picture.
 QColor avatarCropBackground(AppVisualStyle style);
+// The accent for texts and outlines straight on a style's sheet: the style's
+// own accent when it reads there, else a gold (dark sheet) or a darker accent.
+QColor sheetAccentColor(AppVisualStyle style);
+// The text on a button filled with the style's accent.
+QColor onAccentTextColor(AppVisualStyle style);
 
 // The crop square: background, the picture covering it, scaled by the zoom
 // about the centre and moved by the offset; the circle guide over it.
@@ -48,11 +54,19 @@ class AvatarCropView : public QWidget {
 public:
     explicit AvatarCropView(QWidget* parent = nullptr);
     void setImage(QImage image);
-    const QImage& image() const { return image_; }
+    // The picture at full resolution.
+    const QImage& image() const { return levels_.empty() ? empty_ : levels_.front(); }
+    // Halved copies of the picture, largest first (the first is the picture):
+    // a frame draws from the smallest one that still has a pixel for each of
+    // the pixels it fills, so a photo of many megapixels pans as fast as a small one.
+    int levelCount() const { return int(levels_.size()); }
+    const QImage& levelFor(double pixelsAcross) const;
     void setFrame(double zoom, QPointF offset);
     void setStyle(AppVisualStyle style, QColor surface, QColor accent);
     // The square without the guide, each side twice the logical side.
     QImage capture() const;
+    // The capture as PNG (empty when it cannot be encoded).
+    QByteArray capturePng() const;
     QSize sizeHint() const override { return {360, 360}; }
 
 signals:
@@ -68,9 +82,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void paintPicture(QPainter& p, qreal side) const;
+    void paintPicture(QPainter& p, qreal side, qreal pixelRatio) const;
 
-    QImage image_;
+    std::vector<QImage> levels_;
+    QImage empty_;
     double zoom_ = 1.0;
     QPointF offset_;
     AppVisualStyle style_ = AppVisualStyle::classic;

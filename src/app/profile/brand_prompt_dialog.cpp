@@ -155,7 +155,7 @@ BrandPromptDialog::BrandPromptDialog(ProviderContainer& container, std::function
 
 void BrandPromptDialog::retranslate() {
     const AppVisualStyle style = container_.read(visualStyleProvider);
-    const QColor accent = styleAccentColor(style), text = styleTextColor(style);
+    const QColor fillAccent = styleAccentColor(style), accent = sheetAccentColor(style), text = styleTextColor(style);
     // Texts straight on the sheet's background: a style's text colour can be as
     // dark as that background, so they follow the background instead.
     const QColor onSheet = styleSheetBackground(style).lightnessF() < 0.5 ? QColor(0xF3, 0xE8, 0xD3) : text;
@@ -173,7 +173,7 @@ void BrandPromptDialog::retranslate() {
                                         "padding:9px;font-size:15px;}")
                              .arg(styleSurfaceColor(style).name(), text.name(), accent.name()));
     dontShow_->setText(pickText(QStringLiteral("Không hiển thị lại lần sau"), QStringLiteral("Don't show again")));
-    dontShow_->setStyleSheet(QStringLiteral("QCheckBox{color:%1;font-size:14px;}").arg(styleSecondaryTextColor(style).name()));
+    dontShow_->setStyleSheet(QStringLiteral("QCheckBox{color:%1;font-size:14px;}").arg(onSheet.name()));
     close_->setText(pickText(QStringLiteral("Đóng"), QStringLiteral("Close")));
     close_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %2;border-radius:12px;"
                                          "font-weight:700;font-size:15px;}")
@@ -181,8 +181,7 @@ void BrandPromptDialog::retranslate() {
     update_->setText(pickText(QStringLiteral("Cập nhật ngay"), QStringLiteral("Update Now")));
     update_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;font-weight:700;"
                                           "font-size:15px;}")
-                               .arg(accent.name(), style == AppVisualStyle::jade ? QStringLiteral("#FFFFFF")
-                                                                                  : QStringLiteral("#22150D")));
+                               .arg(fillAccent.name(), onAccentTextColor(style).name()));
     auto* a = static_cast<PromptAvatar*>(avatar_);
     a->accent = accent;
     a->surface = styleSurfaceColor(style);

@@ -1,5 +1,6 @@
 #include "app/profile/profile_screen.h"
 
+#include "app/profile/profile_section_pages.h"
 #include "app/profile/profile_tutorial.h"
 
 #include "account/avatar/avatar_picker.h"
@@ -14,6 +15,7 @@
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/notices.h"
+#include "shared/coach_marks/coach_clock.h"
 #include "shell/shell_state.h"
 
 #include <QApplication>
@@ -26,10 +28,12 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pelvaro {
 
@@ -63,6 +67,22 @@ protected:
     }
 };
 
+// The light card at 92 %, gold rim: the ground of the History list.
+class ParchmentPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const ProfilePalette palette = ProfilePalette::standard();
+        p.setPen(QPen(withAlpha(palette.gold, 0.76), 1.2));
+        p.setBrush(palette.lightCardTranslucent);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 20, 20);
+    }
+};
+
 }  // namespace
 
 ProfilePalette ProfilePalette::standard() {
@@ -72,28 +92,70 @@ ProfilePalette ProfilePalette::standard() {
 
 // ---------------------------------------------------------------- tab bar
 
-ProfileTabBar::ProfileTabBar(QList<std::pair<QString, QString>> labels, QWidget* parent)
+namespace {
+
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+// A tab's label, drawn as selected as far as the indicator covers it.
+class ProfileTabButton : public QPushButton {
+public:
+    ProfileTabButton(ProfileTabBar* bar, int index) : QPushButton(bar), bar_(bar), index_(index) {
+        setCursor(Qt::PointingHandCursor);
+        setFlat(true);
+        setMinimumHeight(38);
+        setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;}"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        const qreal on = bar_->selection(index_);
+        QFont f = font();
+        f.setPixelSize(15);
+        f.setWeight(on > 0.5 ? QFont::Bold : QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(mix(withAlpha(QColor(0x5E, 0x4A, 0x39), 0.72), QColor(0xF3, 0xE8, 0xD3), on));
+        p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter,
+                   p.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12));
+    }
+
+private:
+    ProfileTabBar* bar_;
+    int index_;
+};
+
+}  // namespace
+
+ProfileTabBar::ProfileTabBar(std::shared_ptr<CoachClock> clock, QList<std::pair<QString, QString>> labels, QWidget* parent)
     : QWidget(parent), labels_(std::move(labels)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(5, 5, 5, 5);
     row->setSpacing(4);
     for (int i = 0; i < labels_.size(); ++i) {
-        auto* b = new QPushButton(this);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFlat(true);
-        b->setMinimumHeight(38);
+        auto* b = new ProfileTabButton(this, i);
         connect(b, &QPushButton::clicked, this, [this, i] { setCurrentIndex(i); });
         buttons_.append(b);
         row->addWidget(b, 1);
     }
+    slide_ = std::make_unique<EasedProgress>(std::move(clock), this, ProfileSectionPages::kSwitchMs, [this](qreal) {
+        update();
+        for (auto* b : buttons_) b->update();
+    });
     retranslate();
-    restyle();
 }
+
+ProfileTabBar::~ProfileTabBar() { slide_->stop(); }
 
 void ProfileTabBar::setCurrentIndex(int index) {
     if (index < 0 || index >= buttons_.size() || index == index_) return;
+    // The indicator leaves from where it is drawn, also in the middle of a slide.
+    slideFrom_ = indicatorRect();
     index_ = index;
-    restyle();
+    slide_->start(0);
     emit currentChanged(index);
 }
 
@@ -101,15 +163,24 @@ void ProfileTabBar::retranslate() {
     for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setText(pickText(labels_[i].first, labels_[i].second));
 }
 
-void ProfileTabBar::restyle() {
-    for (int i = 0; i < buttons_.size(); ++i) {
-        const bool on = i == index_;
-        buttons_[i]->setStyleSheet(
-            on ? QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8D2F20,stop:1 #5B1F18);"
-                                "border:1px solid #D4A843;border-radius:17px;color:#F3E8D3;font-weight:700;font-size:15px;}")
-               : QStringLiteral("QPushButton{background:transparent;border:none;color:rgba(94,74,57,0.72);"
-                                "font-weight:600;font-size:15px;}"));
-    }
+QRectF ProfileTabBar::tabRect(int index) const {
+    const QPushButton* b = buttons_.value(index);
+    return b ? QRectF(b->geometry()) : QRectF();
+}
+
+QRectF ProfileTabBar::indicatorRect() const {
+    const QRectF target = tabRect(index_);
+    if (!slide_->running() || slideFrom_.isEmpty()) return target;
+    const qreal t = slide_->value();
+    auto lerp = [t](qreal a, qreal b) { return a + (b - a) * t; };
+    return QRectF(QPointF(lerp(slideFrom_.left(), target.left()), lerp(slideFrom_.top(), target.top())),
+                  QPointF(lerp(slideFrom_.right(), target.right()), lerp(slideFrom_.bottom(), target.bottom())));
+}
+
+qreal ProfileTabBar::selection(int index) const {
+    const QRectF tab = tabRect(index), on = indicatorRect();
+    if (tab.width() <= 0) return index == index_ ? 1 : 0;
+    return std::clamp<qreal>(1 - std::abs(tab.center().x() - on.center().x()) / tab.width(), 0, 1);
 }
 
 void ProfileTabBar::paintEvent(QPaintEvent*) {
@@ -125,6 +196,14 @@ void ProfileTabBar::paintEvent(QPaintEvent*) {
     p.setBrush(g);
     p.setPen(QPen(QColor(0x6D, 0x47, 0x24), 1.2));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const QRectF on = indicatorRect().adjusted(0.5, 0.5, -0.5, -0.5);
+    if (on.isEmpty()) return;
+    QLinearGradient fill(on.topLeft(), on.topRight());
+    fill.setColorAt(0, QColor(0x8D, 0x2F, 0x20));
+    fill.setColorAt(1, QColor(0x5B, 0x1F, 0x18));
+    p.setBrush(fill);
+    p.setPen(QPen(QColor(0xD4, 0xA8, 0x43), 1));
+    p.drawRoundedRect(on, on.height() / 2, on.height() / 2);
 }
 
 // ---------------------------------------------------------------- screen
@@ -223,7 +302,8 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     body->addWidget(card_);
     body->addSpacing(32);
 
-    sections_ = new ProfileTabBar({{QStringLiteral("Tổng quan"), QStringLiteral("Overview")},
+    const std::shared_ptr<CoachClock> clock = container_.read(coachClockProvider);
+    sections_ = new ProfileTabBar(clock, {{QStringLiteral("Tổng quan"), QStringLiteral("Overview")},
                                    {QStringLiteral("Lịch sử"), QStringLiteral("History")},
                                    {QStringLiteral("Cài đặt"), QStringLiteral("Settings")}},
                                   body_);
@@ -233,13 +313,12 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     sections_->button(2)->setObjectName(QStringLiteral("profileSettingsTabButton"));
     body->addWidget(sections_);
     body->addSpacing(12);
-    pages_ = new QStackedWidget(body_);
-    pages_->addWidget(buildOverview());
-    pages_->addWidget(buildHistory());
+    QWidget* overview = buildOverview();
+    QWidget* history = buildHistory();
     settings_ = new ProfileSettingsTab(container_);
-    pages_->addWidget(settings_);
+    pages_ = new ProfileSectionPages(clock, {overview, history, settings_}, body_);
     body->addWidget(pages_, 1);
-    connect(sections_, &ProfileTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+    connect(sections_, &ProfileTabBar::currentChanged, pages_, &ProfileSectionPages::setCurrentIndex);
 
     container_.listen(currentUserProvider, this, [this](const CurrentUserState& s) { follow(s); });
     container_.listen(profileRequestedTabProvider, this, [this](const std::optional<int>&) { applyRequests(); });
@@ -264,7 +343,7 @@ QWidget* ProfileScreen::buildOverview() {
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 12);
     col->setSpacing(12);
-    overviewKinds_ = new ProfileTabBar({{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
+    overviewKinds_ = new ProfileTabBar(container_.read(coachClockProvider), {{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
                                         {QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")}},
                                        inner);
     overviewKinds_->setObjectName(QStringLiteral("profileOverviewKinds"));
@@ -279,15 +358,22 @@ QWidget* ProfileScreen::buildOverview() {
 
 QWidget* ProfileScreen::buildHistory() {
     auto* page = new QWidget;
-    historyColumn_ = new QVBoxLayout(page);
-    historyColumn_->setContentsMargins(0, 0, 0, 0);
-    historyColumn_->setSpacing(10);
-    historyKinds_ = new ProfileTabBar({{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    historyKinds_ = new ProfileTabBar(container_.read(coachClockProvider), {{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
                                        {QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")}},
                                       page);
     historyKinds_->setObjectName(QStringLiteral("profileHistoryKinds"));
     connect(historyKinds_, &ProfileTabBar::currentChanged, this, &ProfileScreen::setSelectedGameKind);
-    historyColumn_->addWidget(historyKinds_);
+    column->addWidget(historyKinds_);
+    // The list's texts are the parchment's dark ones: it lies on a parchment
+    // panel, not on the home's dark picture.
+    auto* panel = new ParchmentPanel(page);
+    panel->setObjectName(QStringLiteral("profileHistoryPanel"));
+    historyColumn_ = new QVBoxLayout(panel);
+    historyColumn_->setContentsMargins(12, 12, 12, 12);
+    column->addWidget(panel, 1);
     rebuildHistory();
     return page;
 }

@@ -11,16 +11,20 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
 namespace pelvaro {
 
 class AnalyticsOverview;
+class CoachClock;
+class EasedProgress;
+class ProfileSectionPages;
 class PlayerAvatar;
 class ProfileSettingsTab;
 class UserGameHistoryPage;
@@ -31,15 +35,21 @@ struct ProfilePalette {
     static ProfilePalette standard();
 };
 
-// A pill-shaped bar of tabs in the parchment style.
+// A pill-shaped bar of tabs in the parchment style; the selection indicator
+// slides to a new tab on the section switch's curve.
 class ProfileTabBar : public QWidget {
     Q_OBJECT
 public:
-    ProfileTabBar(QList<std::pair<QString, QString>> labels, QWidget* parent = nullptr);
+    ProfileTabBar(std::shared_ptr<CoachClock> clock, QList<std::pair<QString, QString>> labels, QWidget* parent = nullptr);
+    ~ProfileTabBar() override;
     int currentIndex() const { return index_; }
     void setCurrentIndex(int index);
     QPushButton* button(int index) const { return buttons_.value(index); }
     void retranslate();
+    // Where the indicator is drawn now.
+    QRectF indicatorRect() const;
+    // How much a tab's label is drawn as selected (0…1).
+    qreal selection(int index) const;
 
 signals:
     void currentChanged(int index);
@@ -48,10 +58,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void restyle();
+    QRectF tabRect(int index) const;
     QList<std::pair<QString, QString>> labels_;
     QList<QPushButton*> buttons_;
     int index_ = 0;
+    QRectF slideFrom_;
+    std::unique_ptr<EasedProgress> slide_;
 };
 
 class ProfileScreen : public QWidget {
@@ -68,6 +80,7 @@ public:
     QPushButton* historyTabButton() const;
     QScrollArea* overviewScrollArea() const { return overviewScroll_; }
     ProfileTabBar* sectionTabs() const { return sections_; }
+    ProfileSectionPages* sectionPages() const { return pages_; }
     QWidget* userCard() const { return card_; }
     QLabel* nameLabel() const { return name_; }
     QLabel* emailLabel() const { return email_; }
@@ -101,7 +114,7 @@ private:
     QLabel* id_ = nullptr;
     QToolButton* copy_ = nullptr;
     ProfileTabBar* sections_ = nullptr;
-    QStackedWidget* pages_ = nullptr;
+    ProfileSectionPages* pages_ = nullptr;
     QScrollArea* overviewScroll_ = nullptr;
     AnalyticsOverview* overview_ = nullptr;
     ProfileTabBar* overviewKinds_ = nullptr;

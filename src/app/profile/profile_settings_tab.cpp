@@ -372,7 +372,8 @@ void ProfileSettingsTab::rebuild() {
 void ProfileSettingsTab::retranslate() {
     for (auto& [l, t] : texts_) l->setText(pickText(t.first, t.second));
     for (auto& [f, t] : hints_) f->setPlaceholderText(pickText(t.first, t.second));
-    for (auto& [b, t] : buttons_) b->setText(pickText(t.first, t.second));
+    // A button reads "&" as its shortcut mark ("Save & Protect" showed "Save _Protect").
+    for (auto& [b, t] : buttons_) b->setText(pickText(t.first, t.second).replace(u'&', QStringLiteral("&&")));
 }
 
 void ProfileSettingsTab::showEvent(QShowEvent* event) {
@@ -484,7 +485,8 @@ void ProfileSettingsTab::upgradeGuest() {
     ProviderContainer* c = &container_;
     runTask(c, this, pickText(QStringLiteral("Đang nâng cấp tài khoản..."), QStringLiteral("Upgrading account...")), [c, email, password](Finisher finish) {
         const auto user = c->read(currentUserProvider).user();
-        const QString name = user ? user->username
+        // The name the guest chose survives the upgrade (the server takes the one sent).
+        const QString name = user ? user->displayLabel()
                                   : QStringLiteral("user_") + QString::number(QDateTime::currentDateTime().time().msec());
         c->read(authRepositoryProvider)->registerAccount(email, password, name, std::nullopt, [c, finish](Result<LoginResult> r) {
             if (!r.isOk()) return finish(r.failure().message);

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QHostAddress>
 #include <QUrl>
 
 #include <cmath>
@@ -358,7 +359,10 @@ void PlayerAvatar::reload() {
     } else {
         QString url = user_->avatarUrl;
         const qsizetype http = url.indexOf(QLatin1String("http://"));
-        if (http >= 0) url.replace(http, 7, QStringLiteral("https://"));
+        // A host on this machine (the development image host) has no TLS to upgrade to.
+        const QString host = QUrl(url).host();
+        const bool loopback = host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+        if (http >= 0 && !loopback) url.replace(http, 7, QStringLiteral("https://"));
         requested_ = url;
         kind_ = QStringLiteral("initials");
         const int generation = generation_;

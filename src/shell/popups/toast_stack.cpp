@@ -234,7 +234,7 @@ NoticePresenter::NoticePresenter(QWidget* host, std::shared_ptr<NoticeListNotifi
     : QObject(host), host_(host), notices_(std::move(notices)), stack_(new ToastStack(host, timing)) {
     host->installEventFilter(this);
     connect(notices_.get(), &NoticeListNotifier::changed, this, &NoticePresenter::sync);
-    connect(stack_, &ToastStack::dismissed, this, [this](quint64 serial) {
+    connect(stack_.data(), &ToastStack::dismissed, this, [this](quint64 serial) {
         const QVector<AppNotice>& list = notices_->notices();
         for (int i = 0; i < list.size(); ++i)
             if (list[i].serial == serial) {
@@ -245,18 +245,36 @@ NoticePresenter::NoticePresenter(QWidget* host, std::shared_ptr<NoticeListNotifi
     });
     if (ProviderContainer* container = containerOf(host))
         container->listen(screenScaleProvider, this, [this](const ScreenScale&) {
-            if (host_) stack_->placeIn(host_->rect());
+            place();
         });
     sync();
 }
 
+NoticePresenter::~NoticePresenter() {
+    // The stack may live on the window rather than on the host.
+    delete stack_.data();
+}
+
+void NoticePresenter::place() {
+    if (!host_ || !stack_) return;
+    // Modal layers are children of the top-level window: the snack bars sit
+    // there too, over the host's place, so a new one shows above an open sheet.
+    QWidget* top = host_->window();
+    if (stack_->parentWidget() != top) {
+        stack_->setParent(top);
+        stack_->show();
+    }
+    stack_->placeIn(QRect(host_->mapTo(top, QPoint(0, 0)), host_->size()));
+}
+
 bool NoticePresenter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == host_ && event->type() == QEvent::Resize) stack_->placeIn(host_->rect());
+    if (watched == host_ && event->type() == QEvent::Resize) place();
     return QObject::eventFilter(watched, event);
 }
 
 void NoticePresenter::sync() {
-    if (host_) stack_->placeIn(host_->rect());
+    if (!stack_) return;
+    place();
     stack_->setNotices(notices_->notices());
 }
 

@@ -94,6 +94,7 @@ class NoticePresenter : public QObject {
     Q_OBJECT
 public:
     NoticePresenter(QWidget* host, std::shared_ptr<NoticeListNotifier> notices, ToastTiming timing = {});
+    ~NoticePresenter() override;
     ToastStack* stack() const { return stack_; }
 
 protected:
@@ -101,9 +102,10 @@ protected:
 
 private:
     void sync();
+    void place();
     QPointer<QWidget> host_;
     std::shared_ptr<NoticeListNotifier> notices_;
-    ToastStack* stack_;
+    QPointer<ToastStack> stack_;
 };
 
 }  // namespace pelvaro

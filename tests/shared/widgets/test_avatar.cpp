@@ -128,6 +128,11 @@ private slots:
         PlayerAvatar web(SignedInAvatar{"u", "Minh", "http://img.example/a.png?x=http://y", "US"}, [] {});
         QCOMPARE(web.requestedUrl(), QStringLiteral("https://img.example/a.png?x=http://y"));
         QCOMPARE(web.flagCode(), QStringLiteral("us"));
+        // This machine's image host (the development one) speaks plain HTTP only.
+        for (const QString host : {"127.0.0.1:18787", "localhost", "[::1]:80"}) {
+            PlayerAvatar dev(SignedInAvatar{"u", "Minh", "http://" + host + "/files/a.jpg", ""}, [] {});
+            QCOMPARE(dev.requestedUrl(), "http://" + host + "/files/a.jpg");
+        }
         PlayerAvatar local(SignedInAvatar{"u", "Minh", "file:///etc/passwd", ""}, [] {});
         QCOMPARE(local.contentKind(), QStringLiteral("initials"));  // only http(s) is fetched
         PlayerAvatar broken(SignedInAvatar{"u", "Minh", builtInAvatarPrefix() + "x", ""}, [] {});
