@@ -203,6 +203,8 @@ QWidget* CombinedFriendsTab::tile(const Person& who, const QString& line, const 
 void CombinedFriendsTab::rebuild() {
     const GroupLook look = GroupLook::of(this);
     body_->setStyleSheet(QStringLiteral("#friendsTabBody{background:%1}").arg(look.sheet.name()));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#combinedFriendsTab{background:%1}").arg(look.sheet.name()));
     findFriends_->setText(pickText("Tìm bạn mới", "Find new friends"));
     findFriends_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:18px;"
                                                "padding:8px 16px;font-weight:600;margin:8px}")
@@ -464,6 +466,7 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     auto* closeButton = new QPushButton("✕", this);
     closeButton->setObjectName("addFriendClose");
     closeButton->setFlat(true);
+    closeButton->setCursor(Qt::PointingHandCursor);
     connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
     head->addWidget(closeButton);
     column->addLayout(head);
@@ -473,6 +476,8 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     field_->setPlaceholderText(pickText("Nhập email hoặc ID người chơi", "Enter an e-mail or a player ID"));
     search_ = new QPushButton("Tìm kiếm", this);
     search_->setObjectName("addFriendSearch");
+    search_->setMinimumHeight(34);
+    search_->setCursor(Qt::PointingHandCursor);
     search_->setEnabled(false);
     searchRow->addWidget(field_, 1);
     searchRow->addWidget(search_);
@@ -493,11 +498,18 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
         showResults();
     });
     connect(search_, &QPushButton::clicked, this, [this] { search(); });
-    followLook(this, [this, holder, title] {
+    followLook(this, [this, holder, title, closeButton] {
         const GroupLook look = GroupLook::of(this);
         setStyleSheet(QStringLiteral("#addFriendDialog{background:%1;border-radius:16px}QLabel{color:%2}"
                                      "QLineEdit{background:%3;color:%2;border:1px solid %4;border-radius:8px;padding:6px}")
-                          .arg(look.sheet.name(), look.text.name(), look.field.name(), look.border.name()));
+                          .arg(look.sheet.name(), look.text.name(), look.field.name(QColor::HexArgb),
+                               look.border.name(QColor::HexArgb)));
+        title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(look.text.name()));
+        closeButton->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(look.text.name()));
+        search_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 14px;"
+                                              "font-weight:600}QPushButton:disabled{background:%3;color:%4}")
+                                   .arg(look.accent.name(), contrastingTextColor(look.accent).name(),
+                                        look.field.name(QColor::HexArgb), look.secondary.name()));
         holder->setStyleSheet(QStringLiteral("#addFriendRows{background:%1}").arg(look.sheet.name()));
         title->setText(pickText("Tìm bạn mới", "Find new friends"));
         showResults();
@@ -693,15 +705,15 @@ void AddFriendDialog::showResults() {
             if (id == me) addLabel("Chính bạn", look.secondary);
             else if (status == "friend") addLabel("Bạn bè", QColor(0x2ECC71));
             else if (status == "blocked_by_you" || status == "blocked") {
-                auto* b = pill("Bỏ chặn", "rowAction", QColor(0xC62828), Qt::white, card);
+                auto* b = pill("Bỏ chặn", "rowAction", QColor(0x1E88E5), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { unblock(id); });
                 h->addWidget(b);
-            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel("Bị chặn", QColor(0xC62828));
+            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel("Bị chặn", QColor(0xFB8C00));
             else if (status == "request_sent") {
                 auto* b = pill("Hủy yêu cầu", "rowAction", QColor(0xEF6C00), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { cancelRequest(id); });
                 h->addWidget(b);
-            } else if (status == "request_received") addLabel("Nhận được", look.accent);
+            } else if (status == "request_received") addLabel("Nhận được", look.dark || look.text.lightness() > 128 ? QColor(0xC39BFF) : QColor(0x7B1FA2));
             else {
                 auto* b = pill(pickText("Gửi lời mời", "Send Request"), "rowAction", look.accent, contrastingTextColor(look.accent), card);
                 connect(b, &QPushButton::clicked, this, [this, id] { sendRequest(id); });
@@ -730,8 +742,7 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* icon = new QLabel("⏳", this);
-    row->addWidget(icon);
+    row->addWidget(new ProgressRing(20, QColor(0xE8C96A), this));
     auto* line = new QLabel("Đang chờ " + name + " chấp nhận...", this);
     line->setObjectName("waitingLine");
     line->setWordWrap(true);
@@ -901,15 +912,20 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     const bool vi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
     auto* panel = new ModalPanel(0.9, 0.85, 520);
     panel->setObjectName("inviteDialog");
+    panel->setHeightForContent(true);
     session->dialog = panel;
     const GroupLook look = GroupLook::of(host);
     panel->setStyleSheet(QStringLiteral("QLabel,QCheckBox{color:%1}").arg(look.text.name()));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 16, 20, 16);
     auto* head = new QHBoxLayout;
-    head->addWidget(label(pickText("Mời chơi", "Invite to Play"), panel, true), 1);
+    auto* heading = label(pickText("Mời chơi", "Invite to Play"), panel, true);
+    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(look.text.name()));
+    head->addWidget(heading, 1);
     auto* x = new QPushButton("✕", panel);
     x->setFlat(true);
+    x->setCursor(Qt::PointingHandCursor);
+    x->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(look.text.name()));
     head->addWidget(x);
     column->addLayout(head);
 
@@ -945,6 +961,10 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     custom->setObjectName("inviteCustom");
     column->addWidget(custom);
     auto* sliders = new QWidget(panel);
+    // The dialog keeps its height when the custom time opens.
+    QSizePolicy keep = sliders->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    sliders->setSizePolicy(keep);
     auto* sl = new QVBoxLayout(sliders);
     auto* baseLabel = label(QString(), sliders);
     auto* base = new QSlider(Qt::Horizontal, sliders);
@@ -965,6 +985,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     auto* invite = pill(pickText("Mời chơi", "Invite to Play"), "inviteSend", look.accent, contrastingTextColor(look.accent), panel);
     buttons->addWidget(cancel);
     buttons->addWidget(invite);
+    column->addSpacing(12);
     column->addStretch(1);
     column->addLayout(buttons);
 
