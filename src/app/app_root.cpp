@@ -47,6 +47,7 @@
 #include "shell/router_placeholder_page.h"
 #include "shell/session_dialog_presenter.h"
 #include "shell/theme.h"
+#include "social/friends/friend_holders.h"
 #include "social/friends/friends_ui.h"
 #include "social/friends/social_event_router.h"
 #include "social/player_card/player_profile_dialog.h"
@@ -299,7 +300,9 @@ void AppRoot::runStartSequence() {
         // answers reach it before the invite dialog's own handler.
         (void)self->container_.read(systemEventRouterProvider);
         (void)self->container_.read(socialEventRouterProvider);
-        // The mini chat controller, the unread summary and the acknowledgements, and the panel's overlay.
+        // The notification counts, the mini chat controller, the unread summary
+        // and the acknowledgements, and the panel's overlay: all listen from here on.
+        (void)self->container_.read(notificationsProvider);
         startDirectChat(self->container_, self->window());
         startOnlinePlay(self->container_);
         QTimer::singleShot(100, self, [self] {

@@ -10,6 +10,7 @@
 #include "core/theme_controller.h"
 #include "shell/router.h"
 #include "shell/router_placeholder_page.h"
+#include "social/friends/friend_holders.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -49,8 +50,11 @@ private slots:
         AppRoot root(*c, setup);
         root.resize(1280, 720);
         QSignalSpy started(&root, &AppRoot::started);
+        // The notification counts listen from the first frame on, not before.
+        QVERIFY(!c->exists(notificationsProvider));
         root.show();
         QVERIFY(started.wait(2000));
+        QVERIFY(c->exists(notificationsProvider));
 
         QCOMPARE(root.router()->currentLocation(), QString("/splash"));
         auto* page = qobject_cast<PlaceholderPage*>(root.router()->navigator()->currentWidget());

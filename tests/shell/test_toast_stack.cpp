@@ -121,6 +121,23 @@ private slots:
         QCOMPARE(left, (QList<quint64>{2, 1, 3}));  // the others leave in the order they came
     }
 
+    void aNoticeMayNameItsOwnLife() {
+        QWidget host;
+        host.resize(800, 600);
+        ToastStack stack(&host, kTiming);
+        host.show();
+        AppNotice brief = notice("brief");
+        brief.serial = 1;
+        brief.lifeMs = 250;
+        AppNotice usual = notice("usual");
+        usual.serial = 2;
+        stack.setNotices({brief, usual});
+        auto life = [&](quint64 serial) { return stack.cardFor(serial)->findChild<QTimer*>("life"); };
+        QTRY_VERIFY(life(2)->isActive());
+        QCOMPARE(life(1)->interval(), 250);
+        QCOMPARE(life(2)->interval(), kTiming.lifeMs);
+    }
+
     void levelLooks() {
         QCOMPARE(toastLook(NoticeLevel::error).main.rgb(), 0xFFC0392Bu);
         QCOMPARE(toastLook(NoticeLevel::error).icon, 0xE238u);

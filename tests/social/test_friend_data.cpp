@@ -87,6 +87,34 @@ private slots:
         QCOMPARE(out["friends"][0]["created_at"].get<std::string>(), std::string("2026-03-01T10:00:00.000Z"));
     }
 
+    void conversationReader() {
+        Conversation c = Conversation::fromJson(parse(R"({"user_id": 12, "display_name": "Lan", "last_message": "Chào",
+                                                          "unread_count": "3", "updated_at": "2026-02-01T08:00:00Z"})"));
+        QCOMPARE(c.user_id, QString("12"));
+        QCOMPARE(c.unread_count, qint64(3));
+        QVERIFY(c.last_message);
+        QCOMPARE(c.last_message->message_text, QString("Chào"));
+        QCOMPARE(c.last_message->from_user_id, QString("12"));
+        QCOMPARE(c.last_message->from_display_name, QString("Lan"));
+        QCOMPARE(c.last_message->created_at, QDateTime(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC));
+        QCOMPARE(c.last_seen, QDateTime(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC));
+        // "peer" wins when it is an object and is passed over when it is not.
+        c = Conversation::fromJson(parse(R"({"peer": {"id": "p1", "username": "Peer"}, "user_id": "top", "unread_count": "x"})"));
+        QCOMPARE(c.user_id, QString("p1"));
+        QCOMPARE(c.display_name, QString("Peer"));
+        QCOMPARE(c.unread_count, qint64(0));
+        QCOMPARE(c.last_seen, kNow);
+        QVERIFY(!c.last_message);
+        c = Conversation::fromJson(parse(R"({"peer": "p1", "userId": "top", "last_seen": "no date", "updated_at": "2026-02-01T08:00:00Z",
+                                             "last_message": {"body": "x", "created_at": "bad", "timestamp": "2026-01-01T00:00:00Z"}})"));
+        QCOMPARE(c.user_id, QString("top"));
+        QCOMPARE(c.last_seen, kNow);  // the first date present decides
+        QCOMPARE(c.last_message->created_at, kNow);
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, Conversation::fromJson(parse(R"({"user_id": "a", "last_seen": 5})")));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError,
+                                 Conversation::fromJson(parse(R"({"user_id": "a", "last_message": {"timestamp": 5}})")));
+    }
+
     void overviewCountsMoveTheHomeCounters() {
         ProviderContainer c;
         FriendNotice::applyOverview(c, parse(R"({"unread_notifications_count": null, "unread_system_announcement_count": 4})"));
@@ -105,8 +133,12 @@ private slots:
         nowhere.baseUrl = "http://127.0.0.1:9";
         ProviderContainer c({apiClientProvider.overrideWithValue(std::make_shared<ApiClient>(nowhere))});
         SocialEventRouter router(c, [] { return nullptr; });
+        QStringList lines;
+        const LogSink previous = setLogSink([&](const QString& line) { lines << line; });
         router.onSystemEvent(parse(R"({"event": "notification", "type": "info", "data": {"unread_messages_count": "3"}})"));
+        setLogSink(previous);
         QCOMPARE(c.read(homeControllerProvider).unreadMessagesCount, 0);
+        QVERIFY(!lines.filter("🔔 Notification handler error: ").isEmpty());
         router.onSystemEvent(parse(R"({"event": "notification", "type": "info", "data": {"friend_requests_received_count": 2}})"));
         QCOMPARE(c.read(homeControllerProvider).friendRequestsReceivedCount, 2);
         c.notifier(homeControllerProvider).updateCounters(std::nullopt, 0, std::nullopt, std::nullopt);
@@ -186,19 +218,6 @@ private slots:
         QCOMPARE(t.text, QString("hi"));
         QCOMPARE(friendNoticeTexts(Json::object(), "friend_request_cancelled", true).title, QString("Hủy lời mời kết bạn"));
         setDefaultContainer(nullptr);
-    }
-
-    void conversationLastMessageAsObjectOrText() {
-        // The list the server sends names the last message by its text alone.
-        const Conversation bare = Conversation::fromJson(parse(
-            R"({"user_id": "u2", "display_name": "B", "last_message": "See you", "updated_at": "2026-12-17T16:21:45.385Z", "unread_count": 0})"));
-        QCOMPARE(bare.last_message_text, std::optional<QString>("See you"));
-        QCOMPARE(bare.last_message_at->toUTC(), QDateTime(QDate(2026, 12, 17), QTime(16, 21, 45, 385), Qt::UTC));
-        const Conversation object = Conversation::fromJson(
-            parse(R"({"user_id": "u2", "last_message": {"message_text": "Hi", "created_at": "2026-01-02T03:04:05Z"}})"));
-        QCOMPARE(object.last_message_text, std::optional<QString>("Hi"));
-        QVERIFY(object.last_message_at);
-        QVERIFY(!Conversation::fromJson(parse(R"({"user_id": "u2", "last_message": ""})")).last_message_text);
     }
 
     void debugLinesAreMaskedAndCut() {

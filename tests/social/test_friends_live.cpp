@@ -19,6 +19,7 @@
 #include "shell/router.h"
 #include "social/friends/friend_holders.h"
 #include "social/friends/friend_repository.h"
+#include "social/friends/friend_socket_repository.h"
 #include "social/friends/invites.h"
 #include "social/friends/social_event_router.h"
 
@@ -94,6 +95,31 @@ struct Player {
     }
 };
 
+// What the socket repository emitted, by stream: how often, and the last value.
+struct Emitted {
+    QObject context;
+    QHash<QString, int> count;
+    FriendListPage page;
+    QList<FriendRequest> requests, received, sent;
+    QList<Conversation> conversations;
+    QList<UserNotification> notifications;
+    QList<Json> events, rows;
+    QList<ChatMessage> cache;
+
+    explicit Emitted(FriendRepository* r) {
+        using R = FriendRepository;
+        QObject::connect(r, &R::friendsListed, &context, [this](const FriendListPage& v) { ++count["friends"]; page = v; });
+        QObject::connect(r, &R::friendRequestsChanged, &context, [this](const QList<FriendRequest>& v) { ++count["requests"]; requests = v; });
+        QObject::connect(r, &R::receivedRequestsChanged, &context, [this](const QList<FriendRequest>& v) { ++count["received"]; received = v; });
+        QObject::connect(r, &R::sentRequestsChanged, &context, [this](const QList<FriendRequest>& v) { ++count["sent"]; sent = v; });
+        QObject::connect(r, &R::conversationsListed, &context, [this](const QList<Conversation>& v) { ++count["conversations"]; conversations = v; });
+        QObject::connect(r, &R::notificationsListed, &context, [this](const QList<UserNotification>& v) { ++count["notifications"]; notifications = v; });
+        QObject::connect(r, &R::notificationEvent, &context, [this](const Json& v) { ++count["events"]; events << v; });
+        QObject::connect(r, &R::searchResults, &context, [this](const QList<Json>& v) { ++count["search"]; rows = v; });
+        QObject::connect(r, &R::messagesChanged, &context, [this](const QList<ChatMessage>& v) { ++count["messages"]; cache = v; });
+    }
+};
+
 template <class T>
 SocialReply<T> await(const std::function<void(std::function<void(SocialReply<T>)>)>& call) {
     auto r = testsupport::awaitAnswer<SocialReply<T>>(call, 5000);
@@ -110,6 +136,11 @@ struct World {
         if (!server.listen()) qFatal("cannot listen");
     }
     devserver::SocialModule& social() { return server.social(); }
+    // A frame from the server to every socket of one player.
+    void push(const Player& p, const Json& frame) {
+        for (auto* socket : server.ws().socketsOf(p.id)) server.ws().sendTo(socket, frame);
+    }
+    void push(const Player& p, const char* frame) { push(p, Json::parse(frame)); }
 
     Player& player(const QString& name) {
         auto p = std::make_unique<Player>();
@@ -161,10 +192,10 @@ private slots:
         // Search by e-mail substring and by exact id; each row carries its relationship.
         auto found = await<QList<Json>>([&](auto done) { a.repo->searchUsers("binh@", done); });
         QVERIFY(found.ok());
-        QCOMPARE(found.value->size(), 1);
-        QCOMPARE((*found.value)[0]["relationship_status"].get<std::string>(), std::string("none"));
+        QCOMPARE(found.value.value().size(), 1);
+        QCOMPARE(found.value.value()[0]["relationship_status"].get<std::string>(), std::string("none"));
         found = await<QList<Json>>([&](auto done) { a.repo->searchUsers(a.id, done); });
-        QCOMPARE(found.value->size(), 1);
+        QCOMPARE(found.value.value().size(), 1);
 
         auto sent = await<Json>([&](auto done) { a.repo->sendFriendRequest(b.id, done); });
         QVERIFY(sent.ok());
@@ -175,8 +206,8 @@ private slots:
         QVERIFY(self.error.contains("Cannot send friend request to yourself"));
 
         found = await<QList<Json>>([&](auto done) { a.repo->searchUsers(b.email, done); });
-        QCOMPARE((*found.value)[0]["relationship_status"].get<std::string>(), std::string("request_sent"));
-        QCOMPARE(QString::fromStdString((*found.value)[0]["friend_request_id"].get<std::string>()), requestId);
+        QCOMPARE(found.value.value()[0]["relationship_status"].get<std::string>(), std::string("request_sent"));
+        QCOMPARE(QString::fromStdString(found.value.value()[0]["friend_request_id"].get<std::string>()), requestId);
 
         auto received = await<QList<FriendRequest>>([&](auto done) { b.repo->getReceivedRequests(QString("pending"), done); });
         QCOMPARE(received.value->size(), 1);
@@ -196,7 +227,7 @@ private slots:
         QVERIFY(await<Done>([&](auto done) { a.repo->blockUser(b.id, done); }).ok());
         QCOMPARE(w.server.requestsTo("/api/friends/" + b.id + "/block").size(), 1);
         found = await<QList<Json>>([&](auto done) { a.repo->searchUsers(b.email, done); });
-        QCOMPARE((*found.value)[0]["relationship_status"].get<std::string>(), std::string("blocked_by_you"));
+        QCOMPARE(found.value.value()[0]["relationship_status"].get<std::string>(), std::string("blocked_by_you"));
         QVERIFY(await<Done>([&](auto done) { a.repo->unblockUser(b.id, done); }).ok());
         auto odd = await<Done>([&](auto done) { a.repo->cancelRequest("a/b?c", done); });
         QVERIFY(odd.error.contains("Friend request not found"));
@@ -230,6 +261,165 @@ private slots:
         QVERIFY(!r.ok());
         QVERIFY2(r.error.startsWith(expected), qPrintable(r.error));
         QVERIFY(log.joined().contains("🔍 [FriendHttpRepository] Error getting friends: "));
+    }
+
+    void socketRepositoryReadsTheFriendsEvents() {
+        World w;
+        Player& a = w.player("An");
+        QVERIFY(a.connect());
+        auto repo = a.c->read(friendRepositoryProvider);
+        Emitted e(repo.get());
+        LogCapture log;
+        w.push(a, R"({"event": "friends_list_get", "success": true, "data": {"friends": [{"id": "u1", "username": "Lan",
+                      "is_online": true}], "statistics": {"total": 1, "online": 1}, "hasMore": true}})");
+        w.push(a, R"({"event": "friends_list_get", "success": false, "message": "not now"})");
+        // A bad element is skipped; a list left out keeps the earlier one.
+        w.push(a, R"({"event": "friend_requests_get", "success": true, "data": {"pending": [{"id": "r1", "from_user_id": "u1"},
+                      7, {"id": 5}]}})");
+        w.push(a, R"({"event": "friend_requests_get", "success": true, "data": {"sent": [{"id": "r2", "to_user_id": "u2"}]}})");
+        w.push(a, R"({"event": "conversations_get", "success": true, "data": [{"user_id": "u1", "display_name": "Lan"}]})");
+        w.push(a, R"({"event": "conversations", "success": true, "data": {"conversations": [{"user_id": "u2"}, {"user_id": "u3"}]}})");
+        w.push(a, R"({"event": "conversations", "success": true, "data": {"rows": []}})");
+        // Newest first as the server sent them: kept so.
+        w.push(a, R"({"event": "conversation_get", "success": true, "data": {"messages": [
+                      {"message_id": "m2", "body": "b", "created_at": "2026-01-02T00:00:00Z"},
+                      {"id": "m1", "message_text": "a", "is_read": false, "status": "read", "created_at": "2026-01-01T00:00:00Z"}]}})");
+        // A mistyped list is dropped alone; the next message is read as usual.
+        w.push(a, R"({"event": "notifications_get", "success": true, "data": {"n": 1}})");
+        w.push(a, R"({"event": "notifications_get", "success": true, "data": [{"notificationId": "n1", "title": "Hi",
+                      "metadata": null, "from_username": "Lan"}]})");
+        w.push(a, R"({"event": "user_search_result", "success": false, "message": "later"})");
+        w.push(a, R"({"event": "notification", "success": false, "data": {"event": "x"}})");
+        w.push(a, R"({"event": "notification", "data": {"event": "system_announcement", "title": "News"}})");
+        w.push(a, R"({"event": "error", "code": "E42", "message": "slow down"})");
+        QTRY_VERIFY(log.joined().contains("🔍 [FriendRepository] WebSocket Error: E42 - slow down"));
+
+        QCOMPARE(e.count["friends"], 1);
+        QCOMPARE(e.page.friends[0].display_name, QString("Lan"));
+        QVERIFY(e.page.friends[0].is_online && e.page.hasMore);
+        QCOMPARE(e.page.statistics.online, 1);
+        QVERIFY(log.joined().contains("🔍 [FriendRepository] friends_list_get failed: not now"));
+        QCOMPARE(e.count["received"], 1);
+        QCOMPARE(e.count["sent"], 1);
+        QCOMPARE(e.count["requests"], 2);
+        QCOMPARE(e.requests.size(), 2);
+        QCOMPARE(e.requests[0].request_id, QString("r1"));
+        QCOMPARE(e.requests[1].request_id, QString("r2"));
+        QCOMPARE(repo->receivedRequests().size(), 1);
+        QCOMPARE(log.joined().count("Error parsing pending request: "), 2);
+        QCOMPARE(e.count["conversations"], 2);
+        QCOMPARE(e.conversations.size(), 2);
+        QVERIFY(log.joined().contains("Unknown conversations data format: "));
+        QCOMPARE(e.cache.size(), 2);
+        QCOMPARE(e.cache[0].message_id, QString("m2"));
+        QCOMPARE(e.cache[1].message_text, QString("a"));
+        QVERIFY(!e.cache[1].is_read);  // the flag wins over "status" here
+        QCOMPARE(e.count["notifications"], 1);
+        QCOMPARE(e.notifications[0].notification_id, QString("n1"));
+        QCOMPARE(e.notifications[0].metadata, Json::object());
+        QCOMPARE(e.notifications[0].from_display_name, std::optional<QString>("Lan"));
+        QVERIFY(log.joined().contains("🔍 [FriendRepository] dropped an event: "));
+        QCOMPARE(e.count["search"], 1);
+        QVERIFY(e.rows.isEmpty());
+        QCOMPARE(e.count["events"], 1);
+        QCOMPARE(e.events[0]["title"].get<std::string>(), std::string("News"));
+    }
+
+    void notificationsCountOnTheHomeBadges() {
+        World w;
+        Player& a = w.player("An");
+        QVERIFY(a.connect());
+        auto& notifications = a.c->notifier(notificationsProvider);
+        QVERIFY(notifications.state().isLoading());
+        w.push(a, R"({"event": "friend_request_received", "data": {"from_user_id": "u9"}})");
+        w.push(a, R"({"event": "friend_request_received", "data": {"from_user_id": "u8"}})");
+        w.push(a, R"({"event": "notification", "data": {"event": "friend_notice"}})");
+        w.push(a, R"({"event": "notification", "data": {"type": "system_announcement", "event": "system_announcement"}})");
+        w.push(a, R"({"event": "notifications_get", "success": true, "data": [{"notification_id": "n1"}]})");
+        QTRY_VERIFY(notifications.state().hasValue());
+        QCOMPARE(notifications.state().value().size(), 1);
+        QCOMPARE(a.home().friendRequestsReceivedCount, 2);
+        QCOMPARE(a.home().unreadNotificationsCount, 2);
+    }
+
+    void fetchFriendsComesThroughTheFriendsSignal() {
+        World w;
+        Player& a = w.player("An");
+        Player& b = w.player("Binh");
+        w.social().makeFriends(a.id, b.id);
+        Emitted e(a.c->read(friendRepositoryProvider).get());
+        a.c->read(fetchFriendsUseCaseProvider)->call();
+        QTRY_COMPARE(e.count["friends"], 1);
+        QCOMPARE(e.page.friends.size(), 1);
+        QCOMPARE(e.page.friends[0].friend_id, b.id);
+        const auto asked = w.server.requestsTo("/api/friends/list").last().query;
+        QCOMPARE(asked.queryItemValue("page"), QString("1"));
+        QCOMPARE(asked.queryItemValue("limit"), QString("50"));
+        // A failure is only logged.
+        w.server.script("/api/friends/list", Fault::withStatus(200, Json{{"success", true}, {"data", nullptr}}));
+        LogCapture log;
+        a.c->read(fetchFriendsUseCaseProvider)->call();
+        QTRY_VERIFY(log.joined().contains("❌ [FriendRepository] REST getFriends failed: "));
+        QCOMPARE(e.count["friends"], 1);
+    }
+
+    void fullEventLinesOnlyWhenAskedMaskedAndCut() {
+        World w;
+        Player& a = w.player("An");
+        QVERIFY(a.connect());
+        auto repo = a.c->read(friendRepositoryProvider);
+        auto message = [&](const char* id) {
+            return Json{{"event", "message_received"},
+                        {"data", {{"message_id", id}, {"from_user_id", "u1"}, {"to_user_id", a.id.toStdString()},
+                                  {"from_email", "lan@test.local"}, {"body", std::string(3000, 'x')}}}};
+        };
+        const QByteArray before = qgetenv("PELVARO_DEBUG_LOG");
+        qunsetenv("PELVARO_DEBUG_LOG");
+        {
+            LogCapture log;
+            w.push(a, message("m1"));
+            QTRY_COMPARE(repo->messageCache().size(), 1);
+            QVERIFY(!log.joined().contains("Full event"));
+        }
+        qputenv("PELVARO_DEBUG_LOG", "1");
+        {
+            LogCapture log;
+            w.push(a, message("m2"));
+            QTRY_COMPARE(repo->messageCache().size(), 2);
+            const QStringList lines = log.lines.filter("🔍 [FriendRepository] Full event: ");
+            QCOMPARE(lines.filter("\"m2\"").size(), 1);
+            for (const QString& line : lines) {
+                QVERIFY(line.size() <= 500);
+                QVERIFY(!line.contains("lan@"));
+                QVERIFY(!line.contains("xxxxxxxxxx"));
+            }
+        }
+        if (before.isNull()) qunsetenv("PELVARO_DEBUG_LOG");
+        else qputenv("PELVARO_DEBUG_LOG", before);
+    }
+
+    void overviewFailureKeepsTheCountersAndStillReloads_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("count as text") << Fault::withStatus(200, Json{{"success", true}, {"data", {{"friends_online_count", 9},
+                                                                                              {"unread_messages_count", "3"}}}});
+        QTest::newRow("status 500") << Fault::withStatus(500, Json{{"error", "down"}});
+    }
+    void overviewFailureKeepsTheCountersAndStillReloads() {
+        QFETCH(Fault, fault);
+        World w;
+        Player& a = w.player("An");
+        a.c->notifier(homeControllerProvider).updateCounters(1, 2, 3, 4);
+        w.server.script("/api/friends/overview", fault, 4);
+        LogCapture log;
+        bool done = false;
+        FriendNotice::refresh(*a.c, [&] { done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(log.joined().contains("🔔 [FriendNotice] Overview load error: "));
+        const HomeState h = a.home();
+        QCOMPARE((QList<int>{h.unreadNotificationsCount, h.friendsOnlineCount, h.unreadMessagesCount, h.friendRequestsReceivedCount}),
+                 (QList<int>{1, 2, 3, 4}));
+        for (const char* path : {"/api/friends/requests/received", "/api/friends/requests/sent", "/api/friends/list"})
+            QTRY_VERIFY2(!w.server.requestsTo(path).isEmpty(), path);
     }
 
     void inviteCancelRefusedIsAFailure() {
@@ -369,7 +559,10 @@ private slots:
         for (const auto& r : w.server.ws().receivedNamed("room:snapshot:request"))
             if (r.message.value("roomId", Json()) == Json(room.toStdString())) ++snapshots;
         QCOMPARE(snapshots, 2);
+        // The acceptance crossed the answer: one "accept", no automatic decline after it.
+        QTest::qWait(300);
         QCOMPARE(w.server.requestsTo("/api/invites/respond").size(), 1);
+        QCOMPARE(w.server.requestsTo("/api/invites/respond").first().json()["action"].get<std::string>(), std::string("accept"));
 
         // B quits: A's online count falls.
         b.disconnect();

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -139,10 +141,16 @@ private slots:
         s.social().addConversation(s.me->id, conversationRow(a.id, "Anh", 23 * 3600 * 1000LL));
         s.social().addConversation(s.me->id, conversationRow("SYSTEM_ADMIN", "Hệ thống", 25 * 3600 * 1000LL, 3));
         s.social().addConversation(s.me->id, conversationRow(b.id, "Bảo", std::nullopt));
+        // A real chat: the server lists its last message as text.
+        User& g = s.w.user("Giang", false);
+        s.social().makeFriends(s.me->id, g.id);
+        s.social().postChat(g.id, s.me->id, "Hẹn mai");
         s.tab();
-        QTRY_COMPARE(s.tiles().size(), 6);
+        QTRY_COMPARE(s.tiles().size(), 7);
         QCOMPARE(s.tiles(), (QStringList{"receivedRequestTile:Dung", "sentRequestTile:Em", "conversationTile:Hệ thống",
-                                         "conversationTile:Anh", "conversationTile:Bảo", "friendCard:Cúc"}));
+                                         "conversationTile:Anh", "conversationTile:Bảo", "conversationTile:Giang",
+                                         "friendCard:Cúc"}));
+        QCOMPARE(s.window->findChildren<QWidget*>("conversationTile")[3]->findChild<QLabel*>("tileLine")->text(), QString("Hẹn mai"));
         const auto convs = s.window->findChildren<QWidget*>("conversationTile");
         QVERIFY(!convs[0]->findChild<QPushButton*>("challengeButton"));
         QVERIFY(convs[1]->findChild<QPushButton*>("challengeButton"));
@@ -173,7 +181,54 @@ private slots:
         for (auto* t : s.window->findChildren<QWidget*>("receivedRequestTile"))
             if (t->findChild<QLabel*>("tileName")->text() == "Em") t->findChild<QPushButton*>("acceptRequest")->click();
         QTRY_COMPARE(s.w.server.ws().receivedNamed("friend_request_respond").size(), 1);
+        const Json answer = s.w.server.ws().receivedNamed("friend_request_respond").first().message;
+        QCOMPARE(answer["data"]["action"].get<std::string>(), std::string("accept"));
+        QVERIFY(answer["data"]["request_id"].is_string());
         QTRY_VERIFY(s.tiles().contains("friendCard:Em"));
+        // The friends list is also fetched through the socket repository's road.
+        bool fetched = false;
+        for (const auto& r : s.w.server.requestsTo("/api/friends/list"))
+            fetched = fetched || r.query.queryItemValue("limit") == "50";
+        QVERIFY(fetched);
+    }
+
+    void pullToRefreshReloadsConversationsAndFriendsOnly() {
+        Screen s;
+        User& b = s.w.user("Bảo", false);
+        s.social().makeFriends(s.me->id, b.id);
+        auto* tab = s.tab();
+        QTRY_VERIFY(s.tiles().contains("friendCard:Bảo"));
+        settle(100);
+        QWidget* viewport = tab->scrollArea()->viewport();
+        auto pull = [&](int distance) {
+            const QPoint from(100, 30);
+            auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+                QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &e);
+            };
+            send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+            for (int step = 1; step <= 4; ++step) send(QEvent::MouseMove, from + QPoint(0, distance * step / 4), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, from + QPoint(0, distance), Qt::NoButton);
+        };
+        const QStringList paths{"/api/chat/conversations", "/api/friends/list", "/api/friends/requests/received",
+                                "/api/friends/requests/sent"};
+        auto asked = [&] {
+            QStringList out;
+            for (const auto& p : paths)
+                if (!s.w.server.requestsTo(p).isEmpty()) out << p;
+            return out;
+        };
+        s.w.server.clearRequestLog();
+        pull(CombinedFriendsTab::kPullThreshold / 2);
+        settle(200);
+        QCOMPARE(asked(), QStringList());
+        QSignalSpy reloaded(tab, &CombinedFriendsTab::reloaded);
+        pull(CombinedFriendsTab::kPullThreshold + 20);
+        QCOMPARE(reloaded.size(), 1);  // the gesture ends at once
+        QTRY_COMPARE(asked(), (QStringList{"/api/chat/conversations", "/api/friends/list"}));
+        settle(200);
+        QCOMPARE(asked().size(), 2);
+        QVERIFY(!s.find<QWidget>("friendsPullBar")->isVisible());
     }
 
     void addFriendDialogStates() {
@@ -182,6 +237,10 @@ private slots:
         QCOMPARE(AddFriendDialog::sendFailureText("Exception: Failed to send friend request: Friend request already exists"),
                  QString("Lời mời kết bạn đã tồn tại"));
         Screen s;
+        // A second result message replaces the first.
+        showFriendResultToast(*s.c, "first", true);
+        showFriendResultToast(*s.c, "second");
+        QCOMPARE(s.snacks(), QStringList{"second"});
         User& b = s.w.user("Bảo", false);
         auto& sent = s.c->notifier(sentFriendRequestsProvider);
         sent.refresh();
@@ -235,6 +294,29 @@ private slots:
         QCOMPARE(s.w.server.social().invite(*session->pendingInviteId)->status, QString("cancelled"));
     }
 
+    void declinedInvitationTellsTheInviter() {
+        Screen s;
+        User& b = s.w.user("Bảo");
+        QVERIFY(b.connect());
+        auto session = showInviteDialog(*s.c, s.window.get(), b.id, "Bảo");
+        session->resultDelayMs = 0;
+        s.find<QPushButton>("invitePreset_5_5")->click();
+        s.find<QPushButton>("inviteSend")->click();
+        QTRY_VERIFY(s.find<WaitingContent>("waitingContent"));
+        QPointer<WaitingContent> waiting = s.find<WaitingContent>("waitingContent");
+        InviteApiService bApi(b.api);
+        bool answered = false;
+        bApi.respondInvite("decline", *session->pendingInviteId, [&](SocialReply<Json>) { answered = true; });
+        QTRY_VERIFY(answered);
+        QTRY_VERIFY(s.snacks().contains("Bảo đã từ chối lời mời"));
+        for (const auto& n : s.c->read(noticeListProvider)->notices())
+            if (n.messageKey == "Bảo đã từ chối lời mời") {
+                QCOMPARE(n.fill, QColor(0xC62828));
+                QCOMPARE(n.lifeMs, 2000);
+            }
+        QTRY_VERIFY(!waiting || enclosingModal(waiting)->isClosing());
+    }
+
     void inviteDialogRulesAndFailures() {
         Screen s;
         s.store->setInt(HomeStorage::kTabKey, 2);
@@ -243,6 +325,10 @@ private slots:
         QCOMPARE(s.c->read(homeControllerProvider).selectedGameTab, 2);
         auto session = showInviteDialog(*s.c, s.window.get(), "u_x", "X");
         QVERIFY(session->choice.hidden);
+        auto* hiddenTab = s.find<QPushButton>("inviteTabHidden");
+        QCOMPARE(hiddenTab->text(), QString("Cờ úp"));
+        QVERIFY(hiddenTab->styleSheet().contains("font-weight:700"));
+        QVERIFY(!s.find<QPushButton>("inviteTabXiangqi")->styleSheet().contains("font-weight:700"));
         s.find<QCheckBox>("inviteCustom")->setChecked(true);
         s.find<QSlider>("inviteBaseSlider")->setValue(180);
         s.find<QSlider>("inviteBonusSlider")->setValue(30);
@@ -253,6 +339,7 @@ private slots:
         QTRY_COMPARE(s.w.server.requestsTo("/api/invites/send").size(), 1);
         QTRY_VERIFY2(!s.snacks().isEmpty(), qPrintable(QString::fromStdString(s.w.server.requestsTo("/api/invites/send").first().json().dump())));
         QVERIFY(s.snacks().last().startsWith("Gửi lời mời thất bại: "));
+        QCOMPARE(s.c->read(noticeListProvider)->notices().last().fill, QColor(0xF44336));
         QCOMPARE(s.w.server.requestsTo("/api/invites/send").first().json()["game_type"].get<int>(), 3);
     }
 
@@ -280,6 +367,8 @@ private slots:
                     QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "friends_tab_" + tag + ".png"));
                     s.w.server.auth().addUser("zed@test.local", "pw", "Zed");
                     s.social().block(s.me->id, s.w.server.auth().userIdForEmail("zed@test.local"));
+                    s.w.server.auth().addUser("yen@test.local", "pw", "Yên");
+                    s.social().block(s.w.server.auth().userIdForEmail("yen@test.local"), s.me->id);
                     showAddFriendDialog(*s.c, s.window.get());
                     auto* dialog = s.find<AddFriendDialog>("addFriendDialog");
                     dialog->field()->setText("@test.local");
@@ -300,7 +389,8 @@ private slots:
                     QTest::qWait(350);
                     s.c->read(socialEventRouterProvider)->onSystemEvent(Json::parse(R"({"event": "notification", "data": {
                         "type": "game_invite", "event": "game_invite_received",
-                        "metadata": {"invite_id": "inv_1", "from_user": {"user_id": "u_17", "username": "Lan"},
+                        "metadata": {"invite_id": "inv_1", "from_user": {"user_id": "u_17", "username": "Lan",
+                                                       "email": "lan@test.local", "country": "VN"},
                                      "game_type": 3, "time_mode": 2, "base_time_ms": 300000, "bonus_time_ms": 5000}}})"));
                     QTest::qWait(350);
                     QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "invite_received_" + tag + ".png"));

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 #include <QPainterPath>
@@ -270,7 +271,11 @@ void UserAvatar::paintEvent(QPaintEvent*) {
         p.drawText(circle, Qt::AlignCenter, kitIconGlyph(0xE7FD));
     } else {
         p.setPen(readableTextColor(colors, circleColor));
-        p.setFont(kitTextFont(s * 0.4, QFont::Bold));
+        QFont font = kitTextFont(s * 0.4, QFont::Bold);
+        // Three wide letters would run past the circle: smaller, never clipped.
+        const qreal wide = QFontMetricsF(font).horizontalAdvance(initials());
+        if (wide > s * 0.78) font.setPixelSize(qMax(1, int(s * 0.4 * s * 0.78 / wide)));
+        p.setFont(font);
         p.drawText(circle, Qt::AlignCenter, initials());
     }
     p.restore();

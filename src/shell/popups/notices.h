@@ -30,6 +30,8 @@ struct AppNotice {
     int dedupWindowMs = 3000;
     // The card's fill when set (snack bars of a fixed colour); else the style's.
     QColor fill;
+    // How long the card stays shown; 0: the presenter's default.
+    int lifeMs = 0;
     // Tells apart two notices with the same id in the pending list.
     quint64 serial = 0;
 

@@ -158,11 +158,11 @@ void ToastStack::setNotices(const QVector<AppNotice>& notices) {
         slot.life = new QTimer(slot.card);
         slot.life->setObjectName(QStringLiteral("life"));
         slot.life->setSingleShot(true);
-        connect(slot.entrance, &QTimer::timeout, this, [this, serial] {
+        connect(slot.entrance, &QTimer::timeout, this, [this, serial, life = n.lifeMs] {
             auto it = slots_.find(serial);
             if (it == slots_.end()) return;
             fadeTo(*it, 1, {});
-            it->life->start(timing_.lifeMs);
+            it->life->start(life > 0 ? life : timing_.lifeMs);
         });
         connect(slot.life, &QTimer::timeout, this, [this, serial] { dismiss(serial); });
         slot.entrance->start(arriving * timing_.staggerMs);

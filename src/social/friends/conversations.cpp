@@ -9,29 +9,101 @@ namespace pelvaro {
 
 using namespace strictjson;
 
+ChatMessage chatMessageFromJson(const Json& json) {
+    ChatMessage m;
+    m.message_id = text(json, {"message_id", "messageId", "id"}).value_or(QString());
+    m.from_user_id = text(json, {"from_user_id", "fromUserId", "sender_id"}).value_or(QString());
+    m.from_display_name = text(json, {"from_display_name", "from_username", "sender_name"}).value_or(QString());
+    m.from_avatar_url = text(json, {"from_avatar_url", "from_avatar", "sender_avatar_url"});
+    m.to_user_id = text(json, {"to_user_id", "toUserId"}).value_or(QString());
+    m.to_display_name = text(json, {"to_display_name", "to_username"}).value_or(QString());
+    m.message_text = text(json, {"message_text", "body", "content"}).value_or(QString());
+    m.message_type = text(json, {"message_type", "type"}).value_or(QStringLiteral("text"));
+    if (const auto it = json.find("metadata"); it != json.end() && !it->is_null()) {
+        if (!it->is_object()) throw JsonTypeError("\"metadata\" is not an object");
+        m.metadata = *it;
+    }
+    if (const auto read = flag(json, {"is_read", "isRead"})) m.is_read = *read;
+    else m.is_read = text(json, {"status"}) == QStringLiteral("read");
+    m.read_at = instant(json, {"read_at"});
+    // The first date key present decides; no fall-back when it does not parse.
+    m.created_at = instant(json, {json.contains("created_at") ? "created_at" : "timestamp"}).value_or(socialNow());
+    return m;
+}
+
+namespace {
+
+// Any JSON value as text: a text as it is, anything else by its JSON form.
+std::optional<QString> anyText(const Json& object, Keys keys) {
+    if (!object.is_object()) return std::nullopt;
+    for (const char* key : keys) {
+        const auto it = object.find(key);
+        if (it == object.end() || it->is_null()) continue;
+        return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    }
+    return std::nullopt;
+}
+
+qint64 looseCount(const Json& object, Keys keys) {
+    for (const char* key : keys) {
+        const auto it = object.find(key);
+        if (it == object.end() || it->is_null()) continue;
+        if (it->is_number_integer()) return it->get<qint64>();
+        if (it->is_string()) {
+            bool ok = false;
+            const qint64 n = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);
+            return ok ? n : 0;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+// The first present key's date; text that does not parse is now, with no fall-back.
+QDateTime firstDate(const Json& object, Keys keys) {
+    for (const char* key : keys)
+        if (object.contains(key) && !object[key].is_null()) return instant(object, {key}).value_or(socialNow());
+    return socialNow();
+}
+
+}  // namespace
+
 Conversation Conversation::fromJson(const Json& json) {
+    if (!json.is_object()) throw JsonTypeError("a conversation is not an object");
+    static const Json none = Json::object();
+    const Json& peer = json.contains("peer") && json["peer"].is_object() ? json["peer"] : none;
     Conversation c;
-    c.user_id = text(json, {"user_id", "userId", "peer_id"}).value_or(QString());
-    c.display_name = text(json, {"display_name", "displayName", "username"}).value_or(QString());
-    c.avatar_url = text(json, {"avatar_url", "avatarUrl"});
-    if (json.contains("last_message") && !json["last_message"].is_null()) {
-        const Json& m = json["last_message"];
-        if (m.is_object()) {
-            c.last_message_text = text(m, {"message_text", "body", "text"});
-            c.last_message_at = instant(m, {"created_at"});
-        } else {
-            // The list sends the last message as its bare text, timed by the
-            // conversation's own "updated_at".
-            const QString bare = m.is_string() ? QString::fromStdString(m.get<std::string>()) : QString::fromStdString(m.dump());
-            if (!bare.isEmpty()) {
-                c.last_message_text = bare;
-                c.last_message_at = instant(json, {"updated_at", "last_message_time"});
-                if (!c.last_message_at) c.last_message_at = QDateTime::currentDateTimeUtc();
-            }
+    c.user_id = anyText(peer, {"user_id", "id"})
+                    .value_or(anyText(json, {"other_user_id", "user_id", "userId", "friend_id"}).value_or(QString()));
+    c.display_name = anyText(peer, {"display_name", "username", "name"})
+                         .value_or(anyText(json, {"username", "display_name", "displayName", "friend_name"}).value_or(QString()));
+    c.avatar_url = anyText(peer, {"avatar_url", "avatar"});
+    if (!c.avatar_url) c.avatar_url = anyText(json, {"avatar_url", "avatarUrl", "avatar", "friend_avatar_url"});
+    c.unread_count = looseCount(json, {"unread_count", "unreadCount"});
+    c.last_seen = firstDate(json, {"last_seen", "last_activity", "updated_at"});
+    if (const auto it = json.find("last_message"); it != json.end() && !it->is_null()) {
+        if (it->is_object()) {
+            c.last_message = chatMessageFromJson(*it);
+        } else if (const QString body = it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                        : QString::fromStdString(it->dump());
+                   !body.isEmpty()) {
+            ChatMessage m;
+            m.from_user_id = c.user_id;
+            m.from_display_name = c.display_name;
+            m.from_avatar_url = c.avatar_url;
+            m.message_text = body;
+            const auto read = flag(json, {"last_message_read"});
+            m.is_read = read ? *read : flag(json, {"is_read"}).value_or(false);
+            m.created_at = instant(json, {json.contains("updated_at") ? "updated_at" : "last_message_time"}).value_or(socialNow());
+            c.last_message = m;
         }
     }
-    c.unread_count = integer(json, {"unread_count", "unreadCount"}).value_or(0);
-    c.last_seen = instant(json, {"last_seen"});
+    return c;
+}
+
+Conversation Conversation::asRead() const {
+    Conversation c = *this;
+    c.unread_count = 0;
     return c;
 }
 
@@ -81,7 +153,7 @@ void ConversationsNotifier::markConversationRead(const QString& key) {
     const QStringList ids = key.split(QLatin1Char('|'));
     QList<Conversation> next = state().value();
     for (Conversation& c : next)
-        if (ids.contains(c.user_id)) c.unread_count = 0;
+        if (ids.contains(c.user_id)) c = c.asRead();
     setState(AsyncValue<QList<Conversation>>::data(std::move(next)));
 }
 

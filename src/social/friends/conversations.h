@@ -2,23 +2,29 @@
 
 #include "core/provider_container.h"
 #include "services/http_client.h"
+#include "social/friends/chat/chat_models.h"
 
 #include <QDateTime>
 #include <QList>
 
 namespace pelvaro {
 
-// One direct conversation as the friends tab lists it.
+// The tolerant reader of conversation replies and their last messages; throws JsonTypeError.
+ChatMessage chatMessageFromJson(const Json& json);
+
+// The signed-in user's conversation with one other user, the peer.
 struct Conversation {
     QString user_id;
     QString display_name;
     std::optional<QString> avatar_url;
-    std::optional<QString> last_message_text;
-    std::optional<QDateTime> last_message_at;
+    std::optional<ChatMessage> last_message;
     qint64 unread_count = 0;
-    std::optional<QDateTime> last_seen;
+    QDateTime last_seen;
     bool operator==(const Conversation&) const = default;
+    // The peer's fields from "peer" when it is an object, else from the top level;
+    // a last message given as text becomes a message from the peer.
     static Conversation fromJson(const Json& json);
+    Conversation asRead() const;
 };
 
 // The system conversation first; the others keep the server's order.

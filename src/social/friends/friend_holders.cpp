@@ -114,6 +114,41 @@ const NotifierProvider<ReceivedFriendRequestHttpController> receivedFriendReques
         return std::make_unique<ReceivedFriendRequestHttpController>(ref.read(friendHttpRepositoryProvider));
     }};
 
+NotificationsNotifier::NotificationsNotifier(ProviderContainer& container, std::shared_ptr<FriendRepository> repo)
+    : Notifier(AsyncValue<QList<UserNotification>>::loading()), container_(container), repo_(std::move(repo)) {
+    QObject::connect(repo_.get(), &FriendRepository::notificationsListed, &context_,
+                     [this](const QList<UserNotification>& list) {
+                         if (!isDisposed()) setState(AsyncValue<QList<UserNotification>>::data(list));
+                     });
+    QObject::connect(repo_.get(), &FriendRepository::notificationEvent, &context_, [this](const Json& event) {
+        if (!isDisposed()) count(event);
+    });
+}
+
+void NotificationsNotifier::count(const Json& event) {
+    QString kind;
+    try {
+        kind = strictjson::text(event, {"event"}).value_or(QString());
+    } catch (const std::exception& e) {
+        return consolePrint(QStringLiteral("🔔 [NotificationsNotifier] dropped an event: ") + QString::fromUtf8(e.what()));
+    }
+    auto& home = container_.notifier(homeControllerProvider);
+    const HomeState now = home.state();
+    if (kind == QLatin1String("friend_request_received"))
+        home.updateCounters(std::nullopt, std::nullopt, std::nullopt, now.friendRequestsReceivedCount + 1);
+    else
+        home.updateCounters(now.unreadNotificationsCount + 1, std::nullopt, std::nullopt, std::nullopt);
+}
+
+void NotificationsNotifier::dispose() {
+    QObject::disconnect(repo_.get(), nullptr, &context_, nullptr);
+    Notifier::dispose();
+}
+
+const NotifierProvider<NotificationsNotifier> notificationsProvider{"notificationsProvider", [](Ref& ref) {
+    return std::make_unique<NotificationsNotifier>(ref.container(), ref.read(friendRepositoryProvider));
+}};
+
 namespace FriendNotice {
 
 void applyOverview(ProviderContainer& container, const Json& data) {

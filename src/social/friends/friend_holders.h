@@ -2,6 +2,7 @@
 
 #include "core/provider_container.h"
 #include "social/friends/friend_repository.h"
+#include "social/friends/friend_socket_repository.h"
 
 #include <QObject>
 
@@ -53,6 +54,22 @@ private:
 extern const NotifierProvider<FriendHttpController> friendHttpControllerProvider;
 extern const NotifierProvider<SentFriendRequestHttpController> sentFriendRequestsProvider;
 extern const NotifierProvider<ReceivedFriendRequestHttpController> receivedFriendRequestsProvider;
+
+// The notification list the socket last sent, and the home counters raised by
+// each notification event: a friend request on the requests badge, anything
+// else on the notifications badge.
+class NotificationsNotifier : public Notifier<AsyncValue<QList<UserNotification>>> {
+public:
+    NotificationsNotifier(ProviderContainer& container, std::shared_ptr<FriendRepository> repo);
+    void dispose() override;
+
+private:
+    void count(const Json& event);
+    ProviderContainer& container_;
+    std::shared_ptr<FriendRepository> repo_;
+    QObject context_;
+};
+extern const NotifierProvider<NotificationsNotifier> notificationsProvider;
 
 // The friends overview refresh: the four home counters from the server, then the three lists.
 namespace FriendNotice {

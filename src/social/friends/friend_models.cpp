@@ -134,4 +134,37 @@ Json FriendListPage::toJson() const {
     return Json{{"friends", list}, {"statistics", statistics.toJson()}, {"has_more", hasMore}};
 }
 
+UserNotification UserNotification::fromJson(const Json& json) {
+    UserNotification n;
+    n.notification_id = text(json, {"notification_id", "notificationId"}).value_or(QString());
+    n.user_id = text(json, {"user_id", "userId"}).value_or(QString());
+    n.notification_type = text(json, {"notification_type", "notificationType"}).value_or(QString());
+    n.title = text(json, {"title"}).value_or(QString());
+    n.message = text(json, {"message"});
+    if (const auto it = json.find("metadata"); it != json.end() && !it->is_null()) {
+        if (!it->is_object()) throw JsonTypeError("\"metadata\" is not an object");
+        n.metadata = *it;
+    }
+    n.is_read = flag(json, {"is_read", "isRead"}).value_or(false);
+    n.read_at = instant(json, {"read_at"});
+    n.created_at = instant(json, {"created_at"}).value_or(socialNow());
+    n.from_display_name = text(json, {"from_display_name", "from_username", "fromDisplayName", "fromUsername"});
+    n.from_avatar_url = text(json, {"from_avatar_url", "from_avatar", "fromAvatarUrl", "fromAvatar"});
+    return n;
+}
+
+Json UserNotification::toJson() const {
+    return Json{{"notification_id", notification_id.toStdString()},
+                {"user_id", user_id.toStdString()},
+                {"notification_type", notification_type.toStdString()},
+                {"title", title.toStdString()},
+                {"message", textOrNull(message)},
+                {"metadata", metadata},
+                {"is_read", is_read},
+                {"read_at", isoOrNull(read_at)},
+                {"created_at", isoOrNull(created_at)},
+                {"from_display_name", textOrNull(from_display_name)},
+                {"from_avatar_url", textOrNull(from_avatar_url)}};
+}
+
 }  // namespace pelvaro

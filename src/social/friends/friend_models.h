@@ -69,4 +69,23 @@ struct FriendListPage {
     Json toJson() const;
 };
 
+// One server notification; the same tolerant reading rules as the friends records.
+struct UserNotification {
+    QString notification_id;
+    QString user_id;
+    QString notification_type;
+    QString title;
+    std::optional<QString> message;
+    Json metadata = Json::object();
+    bool is_read = false;
+    std::optional<QDateTime> read_at;
+    QDateTime created_at;
+    std::optional<QString> from_display_name;
+    std::optional<QString> from_avatar_url;
+
+    bool operator==(const UserNotification&) const = default;
+    static UserNotification fromJson(const Json& json);
+    Json toJson() const;
+};
+
 }  // namespace pelvaro

@@ -6,6 +6,8 @@
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
 #include "shared/player/player_dialogs.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/progress_ring.h"
 #include "shell/home_state.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
@@ -29,6 +31,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,10 +41,23 @@ namespace pelvaro {
 
 using strictjson::text;
 
+namespace {
+// The friends screens' result message now shown; a new one replaces it.
+struct FriendToastSlot {
+    quint64 serial = 0;
+};
+const Provider<FriendToastSlot> friendToastSlotProvider{"friendToastSlotProvider",
+                                                        [](Ref&) { return std::make_shared<FriendToastSlot>(); }};
+}  // namespace
+
 void showFriendResultToast(ProviderContainer& container, const QString& message, bool isError) {
     AppNotice n = AppNotice::create(isError ? NoticeLevel::error : NoticeLevel::success, message, QString());
     n.fill = isError ? QColor(0xC0392B) : QColor(0x8A6D1F);
-    NoticeList::add(&container, n);
+    n.lifeMs = 3000;
+    auto list = container.read(noticeListProvider);
+    auto slot = container.read(friendToastSlotProvider);
+    if (slot->serial) list->dismissSerial(std::exchange(slot->serial, 0));
+    if (list->add(n) && !list->notices().isEmpty()) slot->serial = list->notices().last().serial;
 }
 
 const Provider<DirectChatSheetLauncher> showDirectChatSheetProvider{"showDirectChatSheetProvider", [](Ref& ref) {
@@ -82,16 +99,31 @@ CombinedFriendsTab::CombinedFriendsTab(ProviderContainer& container, QWidget* pa
     setObjectName("combinedFriendsTab");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    body_ = new QWidget(scroll);
+    column->setSpacing(0);
+    pullBar_ = new QWidget(this);
+    pullBar_->setObjectName("friendsPullBar");
+    auto* pullRow = new QHBoxLayout(pullBar_);
+    pullRow->setContentsMargins(0, 6, 0, 6);
+    pullRow->addStretch();
+    pullRow->addWidget(new ProgressRing(18, AppColors::of(this).palette().primary, pullBar_));
+    pullText_ = new QLabel(pullBar_);
+    pullText_->setObjectName("friendsPullText");
+    pullRow->addWidget(pullText_);
+    pullRow->addStretch();
+    pullBar_->hide();
+    column->addWidget(pullBar_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    body_ = new QWidget(scroll_);
     body_->setObjectName("friendsTabBody");
     list_ = new QVBoxLayout(body_);
     list_->setContentsMargins(12, 12, 12, 100);
     list_->setSpacing(8);
-    scroll->setWidget(body_);
-    column->addWidget(scroll, 1);
+    scroll_->setWidget(body_);
+    // Presses on the rows reach the viewport too: the rows leave them unhandled.
+    scroll_->viewport()->installEventFilter(this);
+    column->addWidget(scroll_, 1);
     findFriends_ = new QPushButton(this);
     findFriends_->setObjectName("findFriendsButton");
     connect(findFriends_, &QPushButton::clicked, this, [this] { showAddFriendDialog(container_, window()); });
@@ -105,31 +137,51 @@ CombinedFriendsTab::CombinedFriendsTab(ProviderContainer& container, QWidget* pa
     QTimer::singleShot(0, this, [this] { container_.notifier(conversationsProvider).load(); });
 }
 
-QWidget* CombinedFriendsTab::tile(const QString& name, const QString& line, const QString& timeText, qint64 unread,
-                                  bool online, const QString& objectName) {
+QWidget* CombinedFriendsTab::tile(const Person& who, const QString& line, const QString& timeText, qint64 unread,
+                                  const QString& objectName) {
     const GroupLook look = GroupLook::of(this);
     auto* w = new QWidget(body_);
     w->setObjectName(objectName);
     w->setAttribute(Qt::WA_StyledBackground, true);
     QColor card = look.card;
-    card.setAlphaF(unread > 0 ? 0.8 : 0.7);
+    card.setAlphaF(objectName == "receivedRequestTile" ? 0.75
+                   : objectName == "sentRequestTile"   ? 0.6
+                   : unread > 0                        ? 0.8
+                                                       : 0.7);
     w->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:12px;border:1px solid %3}")
                          .arg(objectName, card.name(QColor::HexArgb), look.border.name()));
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(12, 10, 12, 10);
-    auto* avatar = new QLabel(name.left(1).toUpper(), w);
-    avatar->setFixedSize(40, 40);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:20px;font-weight:700;%2")
-                              .arg(look.accent.name(), online ? "border:3px solid #2ECC71;" : ""));
-    row->addWidget(avatar);
+    row->setSpacing(10);
+    UserAvatar::Options o;
+    o.avatarUrl = who.avatarUrl;
+    o.userId = who.id;
+    o.displayName = who.name;
+    o.size = 44;
+    o.countryCode = who.country;
+    o.showFlag = who.country && !who.country->isEmpty();
+    auto* avatar = new UserAvatar(o, &container_, w);
+    avatar->setObjectName("tileAvatar");
+    avatar->setProperty("profileId", who.id);
+    avatar->setCursor(Qt::PointingHandCursor);
+    avatar->installEventFilter(this);
+    if (who.online) {
+        auto* dot = new QLabel(avatar);
+        dot->setObjectName("onlineDot");
+        dot->setFixedSize(12, 12);
+        dot->setStyleSheet(QStringLiteral("background:#2ECC71;border-radius:6px;border:2px solid %1").arg(look.sheet.name()));
+        dot->move(avatar->width() - 13, avatar->height() - 13);
+    }
+    row->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    auto* n = label(name, w, true, look.text);
+    texts->setSpacing(2);
+    auto* n = label(who.name, w, true, look.text);
     n->setObjectName("tileName");
     if (unread > 0) n->setStyleSheet(n->styleSheet() + "font-weight:800;");
     texts->addWidget(n);
-    auto* l = label(line, w, false, look.secondary);
+    auto* l = label(line, w, false, unread > 0 ? look.text : look.secondary);
     l->setObjectName("tileLine");
+    if (unread > 0) l->setStyleSheet(l->styleSheet() + "font-weight:500;");
     texts->addWidget(l);
     row->addLayout(texts, 1);
     if (!timeText.isEmpty() || unread > 0) {
@@ -151,6 +203,8 @@ QWidget* CombinedFriendsTab::tile(const QString& name, const QString& line, cons
 void CombinedFriendsTab::rebuild() {
     const GroupLook look = GroupLook::of(this);
     body_->setStyleSheet(QStringLiteral("#friendsTabBody{background:%1}").arg(look.sheet.name()));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#combinedFriendsTab{background:%1}").arg(look.sheet.name()));
     findFriends_->setText(pickText("Tìm bạn mới", "Find new friends"));
     findFriends_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:18px;"
                                                "padding:8px 16px;font-weight:600;margin:8px}")
@@ -161,10 +215,10 @@ void CombinedFriendsTab::rebuild() {
     }
     const auto conversations = container_.read(conversationsProvider);
     if (conversations.isLoading()) {
-        auto* spin = label(pickText("Đang tải...", "Loading..."), body_, false, look.secondary);
+        list_->addStretch();
+        auto* spin = new ProgressRing(36, look.accent, body_);
         spin->setObjectName("friendsLoading");
-        spin->setAlignment(Qt::AlignCenter);
-        list_->addWidget(spin);
+        list_->addWidget(spin, 0, Qt::AlignCenter);
         list_->addStretch();
         return;
     }
@@ -185,7 +239,11 @@ void CombinedFriendsTab::rebuild() {
     const QColor onAccent = contrastingTextColor(look.accent);
     if (const auto received = container_.read(receivedFriendRequestsProvider); received.hasValue())
         for (const auto& r : received.value()) {
-            auto* t = tile(r.from_display_name, "Yêu cầu kết bạn", QString(), 0, false, "receivedRequestTile");
+            auto* t = tile({r.from_user_id, r.from_display_name, r.from_avatar_url, r.from_country}, "Yêu cầu kết bạn", QString(), 0,
+                           "receivedRequestTile");
+            t->setProperty("profileId", r.from_user_id);
+            t->setCursor(Qt::PointingHandCursor);
+            t->installEventFilter(this);
             auto* accept = pill("Đồng ý", "acceptRequest", QColor(0x2E7D32), Qt::white, t);
             auto* decline = pill("Từ chối", "declineRequest", look.field, look.text, t);
             auto* block = pill("⦸", "blockRequester", QColor(0xC62828), Qt::white, t);
@@ -201,7 +259,18 @@ void CombinedFriendsTab::rebuild() {
         }
     if (const auto sent = container_.read(sentFriendRequestsProvider); sent.hasValue())
         for (const auto& r : sent.value()) {
-            auto* t = tile(r.to_display_name.value_or("Người chơi"), "Đã gửi lời mời", QString(), 0, false, "sentRequestTile");
+            auto* t = tile({r.to_user_id, r.to_display_name.value_or("Người chơi"), std::nullopt, r.to_country}, "Đã gửi lời mời",
+                           QString(), 0, "sentRequestTile");
+            // Without a name the avatar shows "S".
+            if (!r.to_display_name)
+                if (auto* a = t->findChild<UserAvatar*>("tileAvatar")) {
+                    auto o = a->options();
+                    o.displayName = QStringLiteral("S");
+                    a->setOptions(o);
+                }
+            t->setProperty("profileId", r.to_user_id);
+            t->setCursor(Qt::PointingHandCursor);
+            t->installEventFilter(this);
             auto* cancel = pill("Hủy", "cancelSentRequest", Qt::transparent, look.text, t);
             cancel->setStyleSheet(cancel->styleSheet() + QStringLiteral("QPushButton{border:1px solid %1}").arg(look.border.name()));
             const QString id = r.request_id;
@@ -213,12 +282,12 @@ void CombinedFriendsTab::rebuild() {
     const QDateTime now = socialNow();
     for (const auto& c : sortedConversations(conversations.value())) {
         peers.insert(c.user_id);
-        const auto at = c.last_message_at ? c.last_message_at : c.last_seen;
-        const QString preview = c.last_message_text && !c.last_message_text->isEmpty()
-                                    ? *c.last_message_text
+        const QDateTime at = c.last_message ? c.last_message->created_at : c.last_seen;
+        const QString preview = c.last_message && !c.last_message->message_text.isEmpty()
+                                    ? c.last_message->message_text
                                     : pickText("Bắt đầu trò chuyện", "Start chatting");
-        auto* t = tile(c.display_name, preview, at ? conversationTimeText(*at, now) : QString(), c.unread_count,
-                       online.value(c.user_id, false), "conversationTile");
+        auto* t = tile({c.user_id, c.display_name, c.avatar_url, std::nullopt, online.value(c.user_id, false)}, preview,
+                       conversationTimeText(at, now), c.unread_count, "conversationTile");
         t->setProperty("peerId", c.user_id);
         t->setProperty("peerName", c.display_name);
         t->setProperty("peerAvatar", c.avatar_url.value_or(QString()));
@@ -235,7 +304,8 @@ void CombinedFriendsTab::rebuild() {
     if (friends.hasValue())
         for (const auto& f : friends.value().friends) {
             if (peers.contains(f.friend_id)) continue;
-            auto* t = tile(f.display_name, f.is_online ? "Online" : "Offline", QString(), 0, f.is_online, "friendCard");
+            auto* t = tile({f.friend_id, f.display_name, f.avatar_url, std::nullopt, f.is_online}, f.is_online ? "Online" : "Offline",
+                           QString(), 0, "friendCard");
             t->setProperty("peerId", f.friend_id);
             t->setProperty("peerName", f.display_name);
             t->setProperty("peerAvatar", f.avatar_url.value_or(QString()));
@@ -258,14 +328,74 @@ void CombinedFriendsTab::rebuild() {
 }
 
 bool CombinedFriendsTab::eventFilter(QObject* watched, QEvent* event) {
-    auto* tile = qobject_cast<QWidget*>(watched);
-    if (tile && event->type() == QEvent::MouseButtonRelease && tile->property("peerId").isValid() &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        openChat(tile->property("peerId").toString(), tile->property("peerName").toString(),
-                 tile->property("peerAvatar").toString());
+    if (watched == scroll_->viewport() && pullEvent(event)) return true;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return QWidget::eventFilter(watched, event);
+    // A release that ends a pull is no tap.
+    if (pullDistance_ > 10) return QWidget::eventFilter(watched, event);
+    if (w->property("profileId").isValid()) {
+        openProfile(w->property("profileId").toString());
+        return true;
+    }
+    if (w->property("peerId").isValid()) {
+        openChat(w->property("peerId").toString(), w->property("peerName").toString(), w->property("peerAvatar").toString());
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool CombinedFriendsTab::pullEvent(QEvent* event) {
+    const bool atTop = scroll_->verticalScrollBar()->value() == scroll_->verticalScrollBar()->minimum();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        pullDistance_ = 0;
+        if (e->button() == Qt::LeftButton && atTop) pullStartY_ = int(e->globalPosition().y());
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!pullStartY_ || !(e->buttons() & Qt::LeftButton)) return false;
+        showPull(std::max(0, int(e->globalPosition().y()) - *pullStartY_));
+        return pullDistance_ > 10;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!pullStartY_) return false;
+        pullStartY_.reset();
+        const bool pulled = pullDistance_ >= kPullThreshold;
+        showPull(0);
+        if (pulled) reload();
+        // pullDistance_ stays for the tiles' own release check of this event.
+        const bool consumed = pullDistance_ > 10 || pulled;
+        QTimer::singleShot(0, this, [this] { pullDistance_ = 0; });
+        return consumed;
+    }
+    case QEvent::Wheel: {
+        auto* e = static_cast<QWheelEvent*>(event);
+        if (!atTop || e->angleDelta().y() <= 0) {
+            wheelPull_ = 0;
+            return false;
+        }
+        // Three notches up past the top.
+        wheelPull_ += e->angleDelta().y();
+        if (wheelPull_ >= 3 * 120) {
+            wheelPull_ = 0;
+            reload();
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
+
+void CombinedFriendsTab::showPull(int distance) {
+    pullDistance_ = distance;
+    if (distance <= 10) return pullBar_->hide();
+    pullText_->setText(distance >= kPullThreshold ? pickText("Thả để làm mới", "Release to refresh")
+                                                  : pickText("Kéo xuống để làm mới", "Pull down to refresh"));
+    pullText_->setStyleSheet(QStringLiteral("color:%1").arg(GroupLook::of(this).secondary.name()));
+    pullBar_->show();
 }
 
 void CombinedFriendsTab::openChat(const QString& userId, const QString& name, const QString& avatarUrl) {
@@ -273,8 +403,10 @@ void CombinedFriendsTab::openChat(const QString& userId, const QString& name, co
 }
 
 void CombinedFriendsTab::reload() {
+    // The request lists stay as they are.
     container_.notifier(conversationsProvider).load();
     container_.notifier(friendHttpControllerProvider).refresh();
+    emit reloaded();
 }
 
 void CombinedFriendsTab::openProfile(const QString& userId) {
@@ -288,9 +420,9 @@ void CombinedFriendsTab::acceptRequest(const QString& requestId) {
         if (!self) return;
         // Only an answer that went through is followed by the socket answer and the reloads.
         if (!error.isEmpty()) return showFriendResultToast(self->container_, "Lỗi: " + error, true);
-        self->container_.read(wsRepositoryProvider)->send(
-            Json{{"event", "friend_request_respond"}, {"request_id", requestId.toStdString()}, {"action", "accept"}});
+        self->container_.read(respondFriendRequestUseCaseProvider)->call(requestId, "accept");
         self->container_.notifier(friendHttpControllerProvider).refresh();
+        self->container_.read(fetchFriendsUseCaseProvider)->call();
         FriendNotice::refresh(self->container_);
     });
 }
@@ -300,8 +432,7 @@ void CombinedFriendsTab::declineRequest(const QString& requestId) {
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "decline", [self, requestId](QString error) {
         if (!self) return;
         if (!error.isEmpty()) return showFriendResultToast(self->container_, "Lỗi: " + error, true);
-        self->container_.read(wsRepositoryProvider)->send(
-            Json{{"event", "friend_request_respond"}, {"request_id", requestId.toStdString()}, {"action", "decline"}});
+        self->container_.read(respondFriendRequestUseCaseProvider)->call(requestId, "decline");
     });
 }
 
@@ -335,6 +466,7 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     auto* closeButton = new QPushButton("✕", this);
     closeButton->setObjectName("addFriendClose");
     closeButton->setFlat(true);
+    closeButton->setCursor(Qt::PointingHandCursor);
     connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
     head->addWidget(closeButton);
     column->addLayout(head);
@@ -344,6 +476,8 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     field_->setPlaceholderText(pickText("Nhập email hoặc ID người chơi", "Enter an e-mail or a player ID"));
     search_ = new QPushButton("Tìm kiếm", this);
     search_->setObjectName("addFriendSearch");
+    search_->setMinimumHeight(34);
+    search_->setCursor(Qt::PointingHandCursor);
     search_->setEnabled(false);
     searchRow->addWidget(field_, 1);
     searchRow->addWidget(search_);
@@ -364,11 +498,18 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
         showResults();
     });
     connect(search_, &QPushButton::clicked, this, [this] { search(); });
-    followLook(this, [this, holder, title] {
+    followLook(this, [this, holder, title, closeButton] {
         const GroupLook look = GroupLook::of(this);
         setStyleSheet(QStringLiteral("#addFriendDialog{background:%1;border-radius:16px}QLabel{color:%2}"
                                      "QLineEdit{background:%3;color:%2;border:1px solid %4;border-radius:8px;padding:6px}")
-                          .arg(look.sheet.name(), look.text.name(), look.field.name(), look.border.name()));
+                          .arg(look.sheet.name(), look.text.name(), look.field.name(QColor::HexArgb),
+                               look.border.name(QColor::HexArgb)));
+        title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(look.text.name()));
+        closeButton->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(look.text.name()));
+        search_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 14px;"
+                                              "font-weight:600}QPushButton:disabled{background:%3;color:%4}")
+                                   .arg(look.accent.name(), contrastingTextColor(look.accent).name(),
+                                        look.field.name(QColor::HexArgb), look.secondary.name()));
         holder->setStyleSheet(QStringLiteral("#addFriendRows{background:%1}").arg(look.sheet.name()));
         title->setText(pickText("Tìm bạn mới", "Find new friends"));
         showResults();
@@ -532,7 +673,23 @@ void AddFriendDialog::showResults() {
             card->setStyleSheet(QStringLiteral("#addFriendRow{background:%1;border-radius:10px;border:1px solid %2}")
                                     .arg(look.card.name(), look.border.name()));
             auto* h = new QHBoxLayout(card);
+            h->setSpacing(10);
+            UserAvatar::Options o;
+            o.avatarUrl = row.value("avatar_url", Json()).is_string()
+                              ? std::optional<QString>(QString::fromStdString(row["avatar_url"].get<std::string>()))
+                              : std::nullopt;
+            o.userId = id;
+            o.displayName = name;
+            o.size = 44;
+            if (row.value("country", Json()).is_string() && !row["country"].get<std::string>().empty()) {
+                o.countryCode = QString::fromStdString(row["country"].get<std::string>());
+                o.showFlag = true;
+            }
+            auto* avatar = new UserAvatar(o, &container_, card);
+            avatar->setObjectName("rowAvatar");
+            h->addWidget(avatar, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
             texts->addWidget(label(name, card, true, look.text));
             const QString email = row.value("email", Json()).is_string() ? QString::fromStdString(row["email"].get<std::string>()) : QString();
             texts->addWidget(label("Email: " + email, card, false, look.secondary));
@@ -548,15 +705,15 @@ void AddFriendDialog::showResults() {
             if (id == me) addLabel("Chính bạn", look.secondary);
             else if (status == "friend") addLabel("Bạn bè", QColor(0x2ECC71));
             else if (status == "blocked_by_you" || status == "blocked") {
-                auto* b = pill("Bỏ chặn", "rowAction", QColor(0xC62828), Qt::white, card);
+                auto* b = pill("Bỏ chặn", "rowAction", QColor(0x1E88E5), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { unblock(id); });
                 h->addWidget(b);
-            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel("Bị chặn", QColor(0xC62828));
+            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel("Bị chặn", QColor(0xFB8C00));
             else if (status == "request_sent") {
                 auto* b = pill("Hủy yêu cầu", "rowAction", QColor(0xEF6C00), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { cancelRequest(id); });
                 h->addWidget(b);
-            } else if (status == "request_received") addLabel("Nhận được", look.accent);
+            } else if (status == "request_received") addLabel("Nhận được", look.dark || look.text.lightness() > 128 ? QColor(0xC39BFF) : QColor(0x7B1FA2));
             else {
                 auto* b = pill(pickText("Gửi lời mời", "Send Request"), "rowAction", look.accent, contrastingTextColor(look.accent), card);
                 connect(b, &QPushButton::clicked, this, [this, id] { sendRequest(id); });
@@ -585,8 +742,7 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* icon = new QLabel("⏳", this);
-    row->addWidget(icon);
+    row->addWidget(new ProgressRing(20, QColor(0xE8C96A), this));
     auto* line = new QLabel("Đang chờ " + name + " chấp nhận...", this);
     line->setObjectName("waitingLine");
     line->setWordWrap(true);
@@ -756,15 +912,20 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     const bool vi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
     auto* panel = new ModalPanel(0.9, 0.85, 520);
     panel->setObjectName("inviteDialog");
+    panel->setHeightForContent(true);
     session->dialog = panel;
     const GroupLook look = GroupLook::of(host);
     panel->setStyleSheet(QStringLiteral("QLabel,QCheckBox{color:%1}").arg(look.text.name()));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 16, 20, 16);
     auto* head = new QHBoxLayout;
-    head->addWidget(label(pickText("Mời chơi", "Invite to Play"), panel, true), 1);
+    auto* heading = label(pickText("Mời chơi", "Invite to Play"), panel, true);
+    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(look.text.name()));
+    head->addWidget(heading, 1);
     auto* x = new QPushButton("✕", panel);
     x->setFlat(true);
+    x->setCursor(Qt::PointingHandCursor);
+    x->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(look.text.name()));
     head->addWidget(x);
     column->addLayout(head);
 
@@ -800,6 +961,10 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     custom->setObjectName("inviteCustom");
     column->addWidget(custom);
     auto* sliders = new QWidget(panel);
+    // The dialog keeps its height when the custom time opens.
+    QSizePolicy keep = sliders->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    sliders->setSizePolicy(keep);
     auto* sl = new QVBoxLayout(sliders);
     auto* baseLabel = label(QString(), sliders);
     auto* base = new QSlider(Qt::Horizontal, sliders);
@@ -820,6 +985,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     auto* invite = pill(pickText("Mời chơi", "Invite to Play"), "inviteSend", look.accent, contrastingTextColor(look.accent), panel);
     buttons->addWidget(cancel);
     buttons->addWidget(invite);
+    column->addSpacing(12);
     column->addStretch(1);
     column->addLayout(buttons);
 

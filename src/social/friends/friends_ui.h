@@ -12,6 +12,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QPushButton;
 class QSlider;
 class QTimer;
@@ -37,6 +38,12 @@ public:
     void reload();
     QPushButton* findFriendsButton() const { return findFriends_; }
     void openChat(const QString& userId, const QString& name, const QString& avatarUrl);
+    // How far the list must be pulled down before a release reloads it.
+    static constexpr int kPullThreshold = 70;
+    QScrollArea* scrollArea() const { return scroll_; }
+
+signals:
+    void reloaded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,13 +54,28 @@ private:
     void blockRequester(const QString& requestId);
     void cancelSentRequest(const QString& requestId);
     void openProfile(const QString& userId);
-    QWidget* tile(const QString& name, const QString& line, const QString& timeText, qint64 unread, bool online,
-                  const QString& objectName);
+    struct Person {
+        QString id;
+        QString name;
+        std::optional<QString> avatarUrl;
+        std::optional<QString> country;
+        bool online = false;
+    };
+    QWidget* tile(const Person& who, const QString& line, const QString& timeText, qint64 unread, const QString& objectName);
+    // Pull to refresh: a drag down (or a wheel turn up) past the top of the list.
+    bool pullEvent(QEvent* event);
+    void showPull(int distance);
 
     ProviderContainer& container_;
     QVBoxLayout* list_;
     QWidget* body_;
+    QScrollArea* scroll_;
+    QWidget* pullBar_;
+    QLabel* pullText_;
     QPushButton* findFriends_;
+    std::optional<int> pullStartY_;
+    int pullDistance_ = 0;
+    int wheelPull_ = 0;
 };
 
 // Finds players by e-mail or id and acts on each relationship.

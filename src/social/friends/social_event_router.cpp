@@ -4,6 +4,8 @@
 #include "core/structured_logger.h"
 #include "services/system_event_router.h"
 #include "services/ws_providers.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/home_state.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
@@ -33,7 +35,7 @@ void showSocialSnack(ProviderContainer& container, const QString& message, const
     const NoticeLevel level = fill.green() > fill.red() ? NoticeLevel::success : NoticeLevel::error;
     AppNotice n = AppNotice::create(level, message, QString());
     n.fill = fill;
-    n.dedupWindowMs = durationMs;
+    n.lifeMs = durationMs;
     NoticeList::add(&container, n);
 }
 
@@ -190,20 +192,63 @@ void closeSheetOf(QWidget* content) {
         }
 }
 
-QWidget* personRow(const QString& name, const std::optional<QString>& email, const std::optional<QString>& id,
-                   QWidget* parent) {
+// Who a notice is about: the avatar, the name in bold, the e-mail and the id when
+// known. `flagAtEnd`: the country's flag stands at the row's end rather than on the avatar.
+struct NoticePerson {
+    QString name;
+    std::optional<QString> email;
+    std::optional<QString> id;
+    std::optional<QString> avatarUrl;
+    std::optional<QString> country;
+};
+QWidget* personRow(const NoticePerson& who, int avatarSize, bool flagAtEnd, QWidget* parent) {
     auto* row = new QWidget(parent);
-    auto* v = new QVBoxLayout(row);
-    v->setContentsMargins(0, 0, 0, 0);
-    auto* n = new QLabel(name, row);
+    row->setObjectName("noticePerson");
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    UserAvatar::Options o;
+    o.avatarUrl = who.avatarUrl;
+    o.userId = who.id.value_or(flagAtEnd ? QStringLiteral("unknown") : QString());
+    o.displayName = who.name;
+    o.size = avatarSize;
+    o.countryCode = who.country;
+    o.showFlag = !flagAtEnd && who.country && !who.country->isEmpty();
+    auto* avatar = new UserAvatar(o, nullptr, row);
+    avatar->setObjectName("noticeAvatar");
+    h->addWidget(avatar, 0, Qt::AlignVCenter);
+    auto* v = new QVBoxLayout;
+    v->setSpacing(2);
+    auto* n = new QLabel(who.name, row);
     n->setObjectName("noticeName");
-    QFont f = n->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.15);
-    n->setFont(f);
+    n->setStyleSheet("font-weight:700;font-size:16px");
     v->addWidget(n);
-    if (email) v->addWidget(new QLabel(*email, row));
-    if (id) v->addWidget(new QLabel("ID: " + *id, row));
+    if (who.email) {
+        auto* e = new QLabel(*who.email, row);
+        e->setObjectName("noticeEmail");
+        e->setStyleSheet("font-size:14px;color:rgba(245,240,232,0.7)");
+        v->addWidget(e);
+    }
+    if (who.id) {
+        auto* i = new QLabel("ID: " + *who.id, row);
+        i->setObjectName("noticeId");
+        i->setStyleSheet("font-size:12px;color:rgba(245,240,232,0.55)");
+        v->addWidget(i);
+    }
+    h->addLayout(v, 1);
+    if (flagAtEnd && who.country)
+        if (const auto path = flagAssetPath(*who.country)) {
+            const QImage flag = decodedImage(*path, QSize(72, 48));
+            if (!flag.isNull()) {
+                auto* f = new QLabel(row);
+                f->setObjectName("noticeFlag");
+                f->setFixedSize(36, 24);
+                f->setScaledContents(true);
+                f->setPixmap(QPixmap::fromImage(flag));
+                f->setStyleSheet("border:1px solid white");
+                h->addWidget(f, 0, Qt::AlignVCenter);
+            }
+        }
     return row;
 }
 }  // namespace
@@ -217,11 +262,13 @@ void SocialEventRouter::showFriendNotice(const Json& data, const QString& kind) 
     auto* content = new QWidget;
     content->setObjectName("friendRequestNotice");
     auto* v = new QVBoxLayout(content);
-    v->addWidget(personRow(t.name, text(meta, {"from_email"}), sender, content));
+    v->addWidget(personRow({t.name, text(meta, {"from_email"}), sender, std::nullopt, text(meta, {"from_country"})}, 52, false,
+                           content));
     if (!t.text.isEmpty()) {
         auto* l = new QLabel(t.text, content);
         l->setObjectName("noticeText");
         l->setWordWrap(true);
+        l->setStyleSheet("font-size:14px");
         v->addWidget(l);
     }
     QPointer<QWidget> guard(content);
@@ -388,13 +435,18 @@ void SocialEventRouter::showReceivedInvite(const Json& meta) {
     auto* content = new QWidget;
     content->setObjectName("inviteReceived");
     auto* v = new QVBoxLayout(content);
-    v->addWidget(personRow(name, text(from, {"email"}), text(from, {"user_id"}), content));
+    v->addWidget(personRow({name, text(from, {"email"}), text(from, {"user_id"}), text(from, {"avatar_url"}), text(from, {"country"})},
+                           48, true, content));
     auto* k = new QLabel(kindLine, content);
     k->setObjectName("inviteKind");
+    k->setStyleSheet("font-size:14px");
+    v->addSpacing(4);
     v->addWidget(k);
     auto* t = new QLabel(timeLine, content);
     t->setObjectName("inviteTime");
+    t->setStyleSheet("color:rgba(245,240,232,0.65)");
     v->addWidget(t);
+    v->addSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     auto* accept = button("Chấp nhận", "inviteAccept", QColor(0x2E7D32), content);

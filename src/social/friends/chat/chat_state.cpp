@@ -32,17 +32,7 @@ std::optional<bool> successOf(const Json& m) {
 
 }  // namespace
 
-// ---- socket repository
-
-FriendRepository::FriendRepository(WsRepo* ws, QObject* parent) : QObject(parent), ws_(ws) {
-    if (ws_) connect(ws_, &WsRepo::message, this, [this](const Json& m) { handle(m); });
-}
-
-bool FriendRepository::send(const Json& frame) {
-    if (!ws_ || !ws_->isConnected()) return false;
-    ws_->send(frame);
-    return true;
-}
+// ---- socket repository: the chat events
 
 bool FriendRepository::sendMessage(const QString& toUserId, const QString& text, const QString& type) {
     return send(Json{{"event", "message_send"},
@@ -81,13 +71,10 @@ void FriendRepository::append(const ChatMessage& message) {
     emit messagesChanged(cache_);
 }
 
-void FriendRepository::handle(const Json& message) {
-    if (!message.is_object()) return;
+void FriendRepository::handleChatEvent(const QString& event, const Json& message) {
     try {
-        const auto event = strictjson::text(message, {"event"});
-        if (!event) return;
         const Json data = message.contains("data") ? message["data"] : Json();
-        if (*event == QLatin1String("message_send") || *event == QLatin1String("message_send_ack")) {
+        if (event == QLatin1String("message_send") || event == QLatin1String("message_send_ack")) {
             if (!successOf(message).value_or(true)) return;
             const Json* inner = objectAt(data, "message");
             const Json& payload = inner ? *inner : (data.is_object() ? data : message);
@@ -108,7 +95,7 @@ void FriendRepository::handle(const Json& message) {
             else if (parsed->metadata.contains("conversation_id") && parsed->metadata["conversation_id"].is_string())
                 conversation = QString::fromStdString(parsed->metadata["conversation_id"].get<std::string>());
             if (!conversation.isEmpty()) emit messageAck(conversation);
-        } else if (*event == QLatin1String("message_received") || *event == QLatin1String("chat:private")) {
+        } else if (event == QLatin1String("message_received") || event == QLatin1String("chat:private")) {
             if (!successOf(message).value_or(true)) return;
             if (!data.is_null() && !data.is_object()) throw JsonTypeError("\"data\" is not an object");
             const auto parsed = parseIncomingChatMessage(data.is_object() ? data : message);
@@ -120,7 +107,7 @@ void FriendRepository::handle(const Json& message) {
                 return;
             }
             append(*parsed);
-        } else if (*event == QLatin1String("messages_read_up_to")) {
+        } else if (event == QLatin1String("messages_read_up_to")) {
             if (data.is_null()) return;
             if (!data.is_object()) throw JsonTypeError("\"data\" is not an object");
             const auto index = strictjson::integer(data, {"up_to_index"});
@@ -131,7 +118,7 @@ void FriendRepository::handle(const Json& message) {
                 if (m.to_user_id == *reader) m = m.asRead();
             cache_ = next;
             emit messagesChanged(cache_);
-        } else if (*event == QLatin1String("messages_read_summary")) {
+        } else if (event == QLatin1String("messages_read_summary")) {
             if (data.is_null()) return;
             if (!data.is_object()) throw JsonTypeError("\"data\" is not an object");
             const auto total = strictjson::integer(data, {"total_unread"});
@@ -154,7 +141,7 @@ const Provider<ChatWiring> chatWiringProvider{"chatWiringProvider", [](Ref& ref)
 
 const Provider<FriendRepository> friendRepositoryProvider{"friendRepositoryProvider", [](Ref& ref) {
     const auto wiring = ref.read(chatWiringProvider);
-    return std::make_shared<FriendRepository>(wiring->ws ? wiring->ws() : nullptr);
+    return std::make_shared<FriendRepository>(wiring->ws ? wiring->ws() : nullptr, ref.read(apiClientProvider));
 }};
 
 // ---- REST history

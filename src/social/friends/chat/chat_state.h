@@ -1,13 +1,14 @@
 #pragma once
 
-// Direct chat over the socket and the REST history: the socket repository and
-// its message cache, one history and one live session per conversation, the
+// Direct chat over the socket and the REST history: the chat events of the
+// socket repository and its message cache, one history and one live session per conversation, the
 // open conversation, the mini chat slot and the two background counters.
 
 #include "core/provider_container.h"
 #include "services/http_client.h"
 #include "services/ws_repo.h"
 #include "social/friends/chat/chat_models.h"
+#include "social/friends/friend_socket_repository.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,37 +16,6 @@
 #include <functional>
 
 namespace pelvaro {
-
-class WsRepo;
-
-// The socket side of direct chat; one per app, it never unsubscribes.
-class FriendRepository : public QObject {
-    Q_OBJECT
-public:
-    explicit FriendRepository(WsRepo* ws, QObject* parent = nullptr);
-    WsRepo* ws() const { return ws_; }
-    const QList<ChatMessage>& messageCache() const { return cache_; }
-
-    // Each returns whether a connected socket took the frame.
-    bool sendMessage(const QString& toUserId, const QString& text, const QString& type);
-    bool sendReadUpTo(const QString& conversationId, qint64 index);
-    bool markMessagesRead(const QString& conversationUserId, const QStringList& ids);
-
-    // Handles one socket message (what WsRepo forwards).
-    void handle(const Json& message);
-
-signals:
-    void messagesChanged(const QList<pelvaro::ChatMessage>& cache);
-    void messageAck(const QString& conversationId);
-    void readSummary(const pelvaro::Json& summary);
-
-private:
-    bool send(const Json& frame);
-    void append(const ChatMessage& message);
-    QPointer<WsRepo> ws_;
-    QList<ChatMessage> cache_;
-};
-extern const Provider<FriendRepository> friendRepositoryProvider;
 
 // The REST calls of direct chat.
 class ChatHistoryApi {
