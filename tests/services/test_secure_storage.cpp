@@ -211,6 +211,8 @@ private slots:
         QCOMPARE(int(silent->writes.size()), 1);
         silent->writes.front()(StorageError());
         QCOMPARE(wrote, 1);
+        // The held answer owns the storage that owns the store: let it go.
+        silent->writes.clear();
     }
 };
 
