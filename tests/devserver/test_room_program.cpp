@@ -1,6 +1,7 @@
 // The development server program seats two users in a game with --seat: both
 // are brought into the same room by "welcome" after signing in.
 #include <QEventLoop>
+#include "devserver_program.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>

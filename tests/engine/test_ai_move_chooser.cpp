@@ -3,6 +3,7 @@
 // its real worker, the move cache, refusals and retries, and requests that
 // outlive their position or their page.
 #include "engine/ai_move_chooser.h"
+#include "test_paths.h"
 #include "engine/builtin_engine_worker.h"
 #include "engine/uci_engine.h"
 #include "rules/board_state.h"

@@ -2,6 +2,7 @@
 // directory, the program runs as a child process (here our shim over
 // fairy-stockfish) and its output becomes lines, however the pipe cuts it.
 #include "engine/uci_engine.h"
+#include "test_paths.h"
 #include "process_probe.h"
 #include "rules/position.h"
 #include "rules_log_capture.h"

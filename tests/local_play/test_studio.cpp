@@ -5,6 +5,7 @@
 // injected), the reference overlay and the learn tab's card.
 
 #include "board/piece_palette.h"
+#include "test_paths.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"

@@ -1,6 +1,7 @@
 // The development server as a program: starts on a free port, prints its
 // address, answers /health and stops cleanly on SIGTERM.
 #include <QNetworkAccessManager>
+#include "devserver_program.h"
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 // The UCI shim over fairy-stockfish: rank translation both ways, the commands
 // it drops, and that its engine never outlives it.
 #include "process_probe.h"
+#include "test_paths.h"
 #include "test_env.h"
 
 #include <QProcess>

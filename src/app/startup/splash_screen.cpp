@@ -87,8 +87,10 @@ void SplashScreen::startController() {
     controller_->setEndValue(1.0);
     controller_->setDuration(SplashFrame::kFirstRunMs);
     controller_->setEasingCurve(QEasingCurve::Linear);
-    connect(controller_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        frame_ = SplashFrame::at(v.toDouble(), controller_->direction() == QAbstractAnimation::Forward);
+    // The controller only paces the frames: each leg's restart lands a tick
+    // late, so its own value drifts behind the clock on a busy machine.
+    connect(controller_, &QVariantAnimation::valueChanged, this, [this] {
+        frame_ = SplashFrame::afterMs(stopwatch_.elapsed());
         update();
     });
     // After the first run: back and forth, 1,500 ms each way, downwards first.

@@ -3,6 +3,7 @@
 // designer with its printed C++, which this file also compiles.
 
 #include "board/xiangqi_board_v2.h"
+#include "test_paths.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "engine/uci_engine.h"

@@ -2,6 +2,7 @@
 // played by mpv at four times speed (PELVARO_MEDIA_SPEED).
 
 #include "shared/media/game_result_video_overlay.h"
+#include "test_paths.h"
 #include "shell/app_lifecycle.h"
 
 #include "screenshots.h"
