@@ -198,6 +198,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     server.ws().allowToken("tok-bench");
+    // A running server has its engine loaded; the first Analyze should not
+    // time the development server starting one.
+    server.engine().warmUp();
     const QStringList game = randomGame(120);
     {
         QFile f(dir.filePath("games.json"));
@@ -275,6 +278,22 @@ int main(int argc, char** argv) {
     EngineAnalysis& engine = *page->engineAnalysis();
     page->optionsPanel()->slider()->setValue(3);
     std::vector<double> times;
+    // Each position's time apart: the server's wait for its engine thread and
+    // the search, the rest being the client and the socket.
+    struct Split {
+        int row;
+        double total;
+        qint64 waited = -1, search = -1;
+        int engine = -1;
+    };
+    std::vector<Split> splits;
+    Split timed{};
+    QObject::connect(&server.engine(), &devserver::EngineModule::taskTimed, &app,
+                     [&](const QString&, qint64 waited, qint64 search, int engineMs) {
+                         timed.waited = waited;
+                         timed.search = search;
+                         timed.engine = engineMs;
+                     });
     int missing = 0;
     MoveHistoryPanel* list = page->sidePanel()->moveList();
     app.phase = QStringLiteral("analyse");
@@ -293,6 +312,7 @@ int main(int argc, char** argv) {
             else page->session().selectRow(-1);
         });
         QCoreApplication::processEvents();
+        timed = Split{row, 0};
         QElapsedTimer t;
         t.start();
         timedStep(QStringLiteral("Analyze click"), [&] { page->optionsPanel()->analyzeButton()->click(); });
@@ -302,6 +322,8 @@ int main(int argc, char** argv) {
         }
         if (page->session().board().arrows().isEmpty()) ++missing;
         times.push_back(double(t.elapsed()));
+        timed.total = times.back();
+        splits.push_back(timed);
         QCoreApplication::processEvents();
     }
     std::sort(times.begin(), times.end());
@@ -310,6 +332,14 @@ int main(int argc, char** argv) {
     std::printf("analyze to arrows over %zu positions: median %.0f ms (limit 1200), worst %.0f ms (limit 1400); "
                 "%d without arrows\n",
                 times.size(), median, worst, missing);
+    std::sort(splits.begin(), splits.end(), [](const Split& a, const Split& b) { return a.total > b.total; });
+    std::printf("slowest positions (server: engine-thread wait + search, engine's own time; the rest is client and socket):\n");
+    for (size_t i = 0; i < splits.size() && i < 5; ++i) {
+        const Split& p = splits[i];
+        std::printf("  row %3d: %5.0f ms = wait %lld + search %lld (engine %d) + rest %.0f\n", p.row, p.total,
+                    static_cast<long long>(p.waited), static_cast<long long>(p.search), p.engine,
+                    p.total - double(std::max<qint64>(p.waited, 0) + std::max<qint64>(p.search, 0)));
+    }
     std::printf("while loading: worst heartbeat wait %lld ms, worst paint %.1f ms (%.1f ms running)\n",
                 static_cast<long long>(loadGap), loadPaint, loadPaintCpu);
     std::printf("while analysing: worst heartbeat wait %lld ms (limit 50), worst paint %.1f ms (limit 16) in %s, "

@@ -33,7 +33,7 @@ if [ -z "$configured" ] && [ -x "$devserver" ]; then
   # One e-mail account to sign in with (the app itself starts as a guest).
   dev_user=${PELVARO_DEV_USER:-demo@example.com:demo1234}
   echo "Development server account: ${dev_user%%:*} / password ${dev_user#*:}" >&2
-  "$devserver" --port "$port" --bot-after-ms 5000 --live-rooms 3 --user "$dev_user" --seed-community --group-chatter-ms 20000 \
+  "$devserver" --port "$port" --bot-after-ms 5000 --live-rooms 3 --user "$dev_user" --seed-community --group-chatter-ms 20000 --warm-engine \
     --friends p01@dev.local,p02@dev.local,p03@dev.local &
   server_pid=$!
   export PELVARO_API_BASE_URL="http://127.0.0.1:$port"

@@ -171,6 +171,12 @@ std::optional<int> EngineModule::depthForLevel(std::optional<int> level) {
     return depth > 0 ? std::optional<int>(depth) : std::nullopt;
 }
 
+void EngineModule::warmUp() {
+    if (!engineAvailable()) return;
+    if (!worker_) worker_ = std::make_unique<EngineWorker>(program_, engineNiceness_);
+    worker_->post([](testsupport::UciReferee*) {});
+}
+
 void EngineModule::scriptNextTask(const Script& script, int times) {
     if (times != 0) scripts_.append({script, times});
 }
@@ -244,6 +250,8 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
     // The module outlives every job: its destructor waits for the running one.
     worker_->post([this, socket, id, script, position, goArgs, skill, budgetMs, multipv, holdMs,
                    clock](testsupport::UciReferee* referee) {
+        const qint64 waitedMs = clock->elapsed();
+        int engineMs = -1;
         Json reply;
         if (!referee) {
             reply = failure(id, QStringLiteral("engine unavailable: fairy-stockfish could not be started"));
@@ -252,9 +260,11 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
             const auto found =
                 referee->search(position, goArgs, std::clamp(*multipv, 1, kMaxLines), {}, budgetMs + 10000);
             reply = analysisReply(id, found, position.section(QLatin1Char(' '), 1, 1) == QLatin1String("b"));
+            engineMs = found.last.timeMs;
         } else {
             referee->setOption(QStringLiteral("Skill Level"), QString::number(skill));
             const auto found = referee->search(position, goArgs, 1, {}, budgetMs + 10000);
+            engineMs = found.last.timeMs;
             Json ponder = Json::array();
             const QStringList& pv = found.last.pv;
             if (!found.bestMove.isEmpty() && !pv.isEmpty() && pv.first() == found.bestMove)
@@ -268,9 +278,11 @@ void EngineModule::onTask(QWebSocket* client, const Json& message) {
                          {"result", result},
                          {"bestmove", found.bestMove.isEmpty() ? "(none)" : found.bestMove.toStdString()}};
         }
+        const qint64 searchMs = clock->elapsed() - waitedMs;
         QMetaObject::invokeMethod(
             this,
-            [this, socket, id, reply, script, holdMs, clock] {
+            [this, socket, id, reply, script, holdMs, clock, waitedMs, searchMs, engineMs] {
+                emit taskTimed(id, waitedMs, searchMs, engineMs);
                 const qint64 left = holdMs - clock->elapsed();
                 if (left <= 0) return finish(socket, id, reply, script);
                 QTimer::singleShot(int(left), Qt::PreciseTimer, this,

@@ -81,11 +81,18 @@ public:
     // that pit engines against each other run it at their own priority.
     // Takes effect with the next engine started.
     void setEngineNiceness(int niceness) { engineNiceness_ = niceness; }
+    // Starts the engine on its thread now rather than with the first task
+    // (loading it takes most of a second); does nothing without one.
+    void warmUp();
 
     int tasksReceived() const { return tasksReceived_; }
 
 signals:
     void finalReplySent(const QString& taskId);
+    // Where an engine task's time went, from its arrival: waiting for the
+    // engine thread, the search as the server saw it (position to bestmove)
+    // and as the engine reported it.
+    void taskTimed(const QString& taskId, qint64 waitedMs, qint64 searchMs, int engineMs);
 
 private:
     void onTask(QWebSocket* client, const Json& message);

@@ -3,17 +3,20 @@
 //       [--bot-after-ms <n>] [--bot-movetime-ms <n>] [--analysis-delay-ms <n>] [--seat <email>,<email>]
 //       [--min-app-version <n>] [--seed-community] [--group-chatter-ms <n>]
 //       [--friends <email>,<email>...] [--invite-ttl-ms <n>] [--live-rooms <n>] [--live-move-ms <n>]
-//       [--games <file>] [--classify-movetime-ms <n>]
+//       [--games <file>] [--classify-movetime-ms <n>] [--warm-engine]
 // Port 0 takes any free port; each listening address is printed as "127.0.0.1:<port>".
 // --friends makes those users friends of each other and of everyone who connects.
 // --seat starts those two users in a game (unknown e-mails become users with password "dev").
 // --games loads finished games for GET /api/users/moves (see AnalysisModule); each
 // game is classified once, --classify-movetime-ms (100) a position.
 // --live-rooms keeps that many bot-vs-bot games to watch, a move every --live-move-ms (2000).
+// --warm-engine starts the engine at once, as a running server has it, so the
+// first engine task does not wait for it to load.
 #include "devserver/leaderboard_module.h"
 #include "devserver/analysis_module.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
+#include "devserver/engine_module.h"
 #include "devserver/records_module.h"
 #include "devserver/history_module.h"
 #include "devserver/group_module.h"
@@ -43,7 +46,7 @@ int usage() {
                  "[--user <email>:<password>] [--bot-after-ms <n>] [--bot-movetime-ms <n>] "
                  "[--analysis-delay-ms <n>] [--seat <email>,<email>] [--min-app-version <n>] "
                  "[--seed-community] [--group-chatter-ms <n>] [--friends <email>,...] [--invite-ttl-ms <n>]\n"
-                 "[--live-rooms <n>] [--live-move-ms <n>] [--games <file>] [--classify-movetime-ms <n>]\n");
+                 "[--live-rooms <n>] [--live-move-ms <n>] [--games <file>] [--classify-movetime-ms <n>] [--warm-engine]\n");
     return 2;
 }
 
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     qint64 liveMoveMs = 2000;
     std::optional<int> minAppVersion;
     bool seedCommunity = false;
+    bool warmEngine = false;
     int chatterMs = 0;
     QStringList gameFiles;
     int classifyMoveTimeMs = 100;
@@ -111,6 +115,8 @@ int main(int argc, char** argv) {
             minAppVersion = n;
         } else if (arg == "--seed-community") {
             seedCommunity = true;
+        } else if (arg == "--warm-engine") {
+            warmEngine = true;
         } else if (arg == "--group-chatter-ms") {
             const auto v = value();
             bool ok = false;
@@ -200,6 +206,7 @@ int main(int argc, char** argv) {
     }
     if (liveRooms > 0) server.rooms().setLiveRooms(liveRooms, liveMoveMs);
     server.analysis().setClassifyMoveTimeMs(classifyMoveTimeMs);
+    if (warmEngine) server.engine().warmUp();
     for (const auto& file : gameFiles) {
         QString error;
         if (!server.analysis().loadGames(file, &error)) {
