@@ -99,9 +99,13 @@ QWidget* eloStatTile(uint icon, const QString& label, const QString& value, cons
 // shows nothing more.
 constexpr int kMaxDrawnPoints = 160;
 
+// Not the chart item itself: with its background hidden it draws nothing, and
+// its cache would be a blank pixmap of the whole view to fill and blend.
 void cacheItems(QGraphicsItem* item) {
-    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-    for (QGraphicsItem* child : item->childItems()) cacheItems(child);
+    for (QGraphicsItem* child : item->childItems()) {
+        child->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        cacheItems(child);
+    }
 }
 
 }  // namespace
