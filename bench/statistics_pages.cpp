@@ -98,7 +98,15 @@ int main(int argc, char** argv) {
     box->setContentsMargins(0, 0, 0, 0);
     window.resize(900, 1600);
     window.show();
+    // In the app the window has been painted long before a reply comes. A first
+    // paint and a first write of a new image are a page fault every 4 KB (tens
+    // of milliseconds for this size), none of which the cards cost.
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::printf("the window was not exposed\n");
+        return 1;
+    }
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
 
     // 1. The reply read and the three cards on screen. The views draw made-up
     // cards once while their request is out; so does this.
@@ -168,6 +176,7 @@ int main(int argc, char** argv) {
     std::vector<double> steps;
     const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
     QImage pageImage(page->size(), QImage::Format_ARGB32_Premultiplied);
+    pageImage.fill(Qt::transparent);
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer t;
         t.start();
