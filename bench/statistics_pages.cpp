@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -114,17 +115,18 @@ int main(int argc, char** argv) {
     const std::string body = Json{{"success", true}, {"data", analysisData(500)}}.dump();
     std::vector<double> shown;
     RatingChart* chart = nullptr;
+    // Each round as the metrics page shows a reply: the column of cards in
+    // its scroll area, laid out and drawn once. The rating curve then rises
+    // over its 150 ms entrance from the flat line of the empty chart.
     for (int round = 0; round < 15; ++round) {
         QElapsedTimer t;
         t.start();
         TIMED_ON();
         const UserAnalysis a = UserAnalysis::fromJson(Json::parse(body)["data"]);
-        auto* inner = new QWidget(&window);
-        auto* col = new QVBoxLayout(inner);
-        addStatisticsCards(col, inner, a);
+        QScrollArea* scroll = statisticsCardsScroll(a, &window);
         const double built = ms(t);
-        box->addWidget(inner);
-        inner->show();
+        box->addWidget(scroll, 1);
+        scroll->show();
         QApplication::processEvents();
         const double laid = ms(t);
         QPainter p(&image);
@@ -134,9 +136,9 @@ int main(int argc, char** argv) {
         shown.push_back(ms(t));
         if (qEnvironmentVariableIsSet("BENCH_DETAIL")) std::printf("  built %.1f laid %.1f shown %.1f\n", built, laid, ms(t));
         if (round < 14) {
-            delete inner;
+            delete scroll;
         } else {
-            chart = inner->findChild<RatingChart*>();
+            chart = scroll->findChild<RatingChart*>();
         }
     }
     PART_DONE("metrics");
