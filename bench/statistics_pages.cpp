@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -98,7 +99,15 @@ int main(int argc, char** argv) {
     box->setContentsMargins(0, 0, 0, 0);
     window.resize(900, 1600);
     window.show();
+    // In the app the window has been painted long before a reply comes. A first
+    // paint and a first write of a new image are a page fault every 4 KB (tens
+    // of milliseconds for this size), none of which the cards cost.
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::printf("the window was not exposed\n");
+        return 1;
+    }
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
 
     // 1. The reply read and the three cards on screen. The views draw made-up
     // cards once while their request is out; so does this.
@@ -106,17 +115,18 @@ int main(int argc, char** argv) {
     const std::string body = Json{{"success", true}, {"data", analysisData(500)}}.dump();
     std::vector<double> shown;
     RatingChart* chart = nullptr;
+    // Each round as the metrics page shows a reply: the column of cards in
+    // its scroll area, laid out and drawn once. The rating curve then rises
+    // over its 150 ms entrance from the flat line of the empty chart.
     for (int round = 0; round < 15; ++round) {
         QElapsedTimer t;
         t.start();
         TIMED_ON();
         const UserAnalysis a = UserAnalysis::fromJson(Json::parse(body)["data"]);
-        auto* inner = new QWidget(&window);
-        auto* col = new QVBoxLayout(inner);
-        addStatisticsCards(col, inner, a);
+        QScrollArea* scroll = statisticsCardsScroll(a, &window);
         const double built = ms(t);
-        box->addWidget(inner);
-        inner->show();
+        box->addWidget(scroll, 1);
+        scroll->show();
         QApplication::processEvents();
         const double laid = ms(t);
         QPainter p(&image);
@@ -126,9 +136,9 @@ int main(int argc, char** argv) {
         shown.push_back(ms(t));
         if (qEnvironmentVariableIsSet("BENCH_DETAIL")) std::printf("  built %.1f laid %.1f shown %.1f\n", built, laid, ms(t));
         if (round < 14) {
-            delete inner;
+            delete scroll;
         } else {
-            chart = inner->findChild<RatingChart*>();
+            chart = scroll->findChild<RatingChart*>();
         }
     }
     PART_DONE("metrics");
@@ -168,6 +178,7 @@ int main(int argc, char** argv) {
     std::vector<double> steps;
     const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
     QImage pageImage(page->size(), QImage::Format_ARGB32_Premultiplied);
+    pageImage.fill(Qt::transparent);
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer t;
         t.start();

@@ -99,9 +99,13 @@ QWidget* eloStatTile(uint icon, const QString& label, const QString& value, cons
 // shows nothing more.
 constexpr int kMaxDrawnPoints = 160;
 
+// Not the chart item itself: with its background hidden it draws nothing, and
+// its cache would be a blank pixmap of the whole view to fill and blend.
 void cacheItems(QGraphicsItem* item) {
-    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-    for (QGraphicsItem* child : item->childItems()) cacheItems(child);
+    for (QGraphicsItem* child : item->childItems()) {
+        child->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        cacheItems(child);
+    }
 }
 
 }  // namespace
@@ -686,6 +690,26 @@ void addStatisticsCards(QVBoxLayout* column, QWidget* owner, const UserAnalysis&
                                            a.stats.totalMoves, std::nullopt, {}, quality));
 }
 
+QScrollArea* statisticsCardsScroll(const UserAnalysis& a, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("statisticsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(scroll);
+    // Placed before it is filled: moving a filled column re-resolves its style sheets.
+    auto* inner = new QWidget(scroll);
+    inner->setAutoFillBackground(false);
+    scroll->setWidget(inner);
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(16, 16, 16, 96);
+    col->setSpacing(16);
+    addStatisticsCards(col, inner, a);
+    col->addStretch(1);
+    return scroll;
+}
+
 StatisticsContentView::StatisticsContentView(ProviderContainer& container, GameType gameType,
                                              TimeControlType timeControl, AnalyticsRange range, QWidget* parent)
     : QWidget(parent), container_(container), key_{gameType, range, timeControl} {
@@ -715,24 +739,7 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         label->setContentsMargins(24, 24, 24, 24);
         body_ = label;
     } else {
-        const UserAnalysis& a = value.value();
-        auto* scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("statisticsScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-        scroll->viewport()->setAutoFillBackground(false);
-        useThinScrollBars(scroll);
-        // Placed before it is filled: moving a filled column re-resolves its style sheets.
-        auto* inner = new QWidget(scroll);
-        inner->setAutoFillBackground(false);
-        scroll->setWidget(inner);
-        auto* col = new QVBoxLayout(inner);
-        col->setContentsMargins(16, 16, 16, 96);
-        col->setSpacing(16);
-        addStatisticsCards(col, inner, a);
-        col->addStretch(1);
-        body_ = scroll;
+        body_ = statisticsCardsScroll(value.value(), this);
     }
     box_->addWidget(body_, 1, value.isLoading() ? Qt::AlignCenter : Qt::Alignment());
     body_->show();

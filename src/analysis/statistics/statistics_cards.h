@@ -19,6 +19,7 @@ class QSplineSeries;
 class QLineSeries;
 class QAreaSeries;
 class QValueAxis;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pelvaro {
@@ -140,6 +141,8 @@ void prepareStatisticsCards(QWidget* context);
 // The rating card, the overview card and the move-quality panel of `a`, each
 // on its surface in `column` (the layout of `owner`).
 void addStatisticsCards(QVBoxLayout* column, QWidget* owner, const UserAnalysis& a);
+// The three cards in the scrolling column the metrics page shows them in.
+QScrollArea* statisticsCardsScroll(const UserAnalysis& a, QWidget* parent);
 
 // The statistics of one game type: loading, "Lỗi: " and the message, or the three cards.
 class StatisticsContentView : public QWidget {
