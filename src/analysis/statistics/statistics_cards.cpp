@@ -669,7 +669,7 @@ void prepareStatisticsCards(QWidget* context) {
     scratch.setAttribute(Qt::WA_DontShowOnScreen);
     scratch.resize(std::max(360, context->width()), 1400);
     auto* col = new QVBoxLayout(&scratch);
-    addStatisticsCards(col, &scratch, a);
+    col->addWidget(statisticsCardsScroll(a, &scratch));
     QImage image(scratch.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     scratch.render(&image);
