@@ -316,6 +316,36 @@ private slots:
         QVERIFY(!a.c->read(activeConversationKeyProvider));
     }
 
+    void enterSendsShiftEnterBreaksTheLine() {
+        World w;
+        Client& a = w.client("An");
+        Client& b = w.client("Bình");
+        DirectChatSheet* s = a.open(b.id(), "Bình");
+        QPlainTextEdit* input = s->input();
+        input->setPlainText("dòng một");
+        input->moveCursor(QTextCursor::End);
+        QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(input, Qt::Key_A);
+        QCOMPARE(input->toPlainText(), QString("dòng một\na"));
+        // Enter while an input method composes belongs to the composition.
+        QInputMethodEvent preedit("n", {});
+        QApplication::sendEvent(input, &preedit);
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::qWait(150);
+        QCOMPARE(w.sent("message_send").size(), 0);
+        QInputMethodEvent commit;
+        QApplication::sendEvent(input, &commit);
+        QTest::keyClick(input, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(w.sent("message_send").size(), 1);
+        QCOMPARE(str(w.sent("message_send")[0]["data"], "message_text"), QString("dòng một\na"));
+        QTRY_COMPARE(input->toPlainText(), QString());
+        // An empty field sends nothing and stays a single line.
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::qWait(150);
+        QCOMPARE(w.sent("message_send").size(), 1);
+        QCOMPARE(input->toPlainText(), QString());
+    }
+
     void sheetSourceStates() {
         World w;
         Client& a = w.client("An");

@@ -588,13 +588,9 @@ bool DirectChatSheet::eventFilter(QObject* watched, QEvent* event) {
     if (!input_) return QWidget::eventFilter(watched, event);
     if ((watched == input_ || watched == input_->viewport()) && event->type() == QEvent::MouseButtonPress && showTemplates_)
         toggleTemplates();
-    if (watched == input_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Enter breaks the line; Ctrl+Enter sends.
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
-            sendText();
-            return true;
-        }
+    if (watched == input_ && event->type() == QEvent::KeyPress && isChatSendKey(input_, static_cast<QKeyEvent*>(event))) {
+        sendText();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
