@@ -800,16 +800,31 @@ private slots:
         QTRY_COMPARE(sa->shownMessages().size(), 3);
         QTRY_COMPARE(overlayB->panel()->message().message_type, QString("game_invite"));
         QTRY_COMPARE(b.home().unreadMessagesCount, 3);
-        // B replies from the panel, which stays.
+        // B's reply that cannot go keeps the panel and its text.
+        w.ws().refuseHandshakes(1000);
+        w.ws().dropUser(b.id());
+        QTRY_VERIFY(!b.ws->isConnected());
+        b.ws->resetReconnectState();
         overlayB->panel()->replyField()->setText("Ok!");
         overlayB->panel()->sendReply();
+        QTRY_VERIFY(b.snacks().contains("Gửi tin nhắn thất bại"));
+        QVERIFY(overlayB->panel());
+        QCOMPARE(overlayB->panel()->replyField()->text(), QString("Ok!"));
+        // Back online the reply goes and the panel closes, so it covers no later notice.
+        w.ws().refuseHandshakes(0);
+        QVERIFY(b.u->connect());
+        overlayB->panel()->sendReply();
         QTRY_COMPARE(sa->shownMessages().size(), 4);
-        QTRY_COMPARE(overlayB->panel()->replyField()->text(), QString());
-        // B opens the full chat: history and live merged.
+        QTRY_VERIFY(!overlayB->panel());
+        QVERIFY(!b.c->read(miniChatMessageProvider));
+        // A's next message brings a panel; B opens the full chat from it: history and live merged.
+        sa->input()->setPlainText("Vào đi");
+        sa->sendText();
+        QTRY_VERIFY(overlayB->panel());
         overlayB->panel()->openFullChat();
         QTRY_VERIFY(b.window->findChild<DirectChatSheet*>());
         DirectChatSheet* sb = b.window->findChild<DirectChatSheet*>();
-        QTRY_COMPARE(sb->shownMessages().size(), 4);
+        QTRY_COMPARE(sb->shownMessages().size(), 5);
         QCOMPARE(texts(sb).first(), QString("Chào Bình"));
         QTRY_COMPARE(b.home().unreadMessagesCount, 0);
         auto* card = sb->findChild<SharedGameCard*>();
