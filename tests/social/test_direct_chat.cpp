@@ -26,6 +26,7 @@
 #include "social/friends/chat/mini_chat.h"
 #include "social/friends/chat/report_player_dialog.h"
 #include "social/friends/friends_ui.h"
+#include "social/friends/social_event_router.h"
 #include "social/friends/social_json.h"
 
 #include <QApplication>
@@ -344,6 +345,22 @@ private slots:
         QTest::qWait(150);
         QCOMPARE(w.sent("message_send").size(), 1);
         QCOMPARE(input->toPlainText(), QString());
+    }
+
+    void acceptedInvitationFromTheSheetLeavesTheGameUncovered() {
+        World w;
+        Client& a = w.client("An");
+        Client& b = w.client("Bình");
+        for (Client* cl : {&a, &b}) (void)cl->c->read(socialEventRouterProvider);
+        QPointer<DirectChatSheet> sheet = a.open(b.id(), "Bình");
+        sheet->inviteButton()->click();
+        QTRY_VERIFY(a.window->findChild<QPushButton*>("inviteSend"));
+        a.window->findChild<QPushButton*>("inviteSend")->click();
+        QTRY_VERIFY(b.window->findChild<QPushButton*>("inviteAccept"));
+        b.window->findChild<QPushButton*>("inviteAccept")->click();
+        QTRY_VERIFY(a.router->currentLocation().startsWith("/online-game-v2"));
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!a.c->read(activeConversationKeyProvider));
     }
 
     void sheetSourceStates() {
