@@ -29,7 +29,7 @@ struct ReportPlayerDialogLauncher {
 };
 struct PlayerProfileDialogLauncher {
     std::function<void(QWidget* context, const QString& userId)> open;
-    // The card on one game type's statistics (a list of one game type opens it so); unset: `open`.
+    // The card on one game type's statistics, for lists of one game type; unset: `open` serves.
     std::function<void(QWidget* context, const QString& userId, GameKind kind)> openOnGameKind;
 };
 
