@@ -424,7 +424,7 @@ QWidget* LeaderboardPage::buildBody() {
 
 void LeaderboardPage::openCard(const QString& userId) {
     if (userId.isEmpty()) return;
-    openPlayerProfileDialog(this, userId);
+    openPlayerProfileDialog(this, userId, state_->selectedGameType());
 }
 
 void installLeaderboardPage(AppRouter& router, ProviderContainer& container) {

@@ -65,7 +65,10 @@ struct Board {
         c = std::make_unique<ProviderContainer>(std::vector<Override>{
             apiClientProvider.overrideWithValue(api),
             playerProfileDialogProvider.overrideWithValue(std::make_shared<PlayerProfileDialogLauncher>(
-                PlayerProfileDialogLauncher{[this](QWidget*, const QString& id) { opened << id; }}))});
+                PlayerProfileDialogLauncher{[this](QWidget*, const QString& id) { opened << id; },
+                                            [this](QWidget*, const QString& id, GameKind kind) {
+                                                opened << id + " on " + enumName(kind);
+                                            }}))});
         c->set(appLocalizationsProvider, &AppLocalizations::load(language));
         setDefaultContainer(c.get());
         window = std::make_unique<QWidget>();
@@ -83,13 +86,15 @@ struct Board {
         c.reset();
         setDefaultContainer(nullptr);
     }
-    void players(int n, int gameType = 2) {
+    void players(int n, QList<int> gameTypes = {2}) {
         for (int i = 1; i <= n; ++i) {
             const QString id = server.auth().addUser(QStringLiteral("p%1@test.local").arg(i), "pw", QStringLiteral("Player %1").arg(i));
-            server.auth().setRating(id, gameType, 2, 1000 + 50 * i);
-            server.leaderboard().addResults(id, gameType, i, 1, 0);
-            for (int g = 0; g < 5; ++g)
-                server.leaderboard().addAnalysedGame(id, gameType, i * 2, 40, kNow.addSecs(-3600).toMSecsSinceEpoch());
+            for (const int gameType : gameTypes) {
+                server.auth().setRating(id, gameType, 2, 1000 + 50 * i);
+                server.leaderboard().addResults(id, gameType, i, 1, 0);
+                for (int g = 0; g < 5; ++g)
+                    server.leaderboard().addAnalysedGame(id, gameType, i * 2, 40, kNow.addSecs(-3600).toMSecsSinceEpoch());
+            }
         }
     }
     LeaderboardPage* open() {
@@ -364,16 +369,25 @@ private slots:
         QVERIFY(b.page->findChild<QPushButton*>("retryButton"));
     }
 
-    void aRowOpensThePlayerCard() {
+    void aRowOpensThePlayerCardOnTheBoardsGameType() {
         Board b;
-        b.players(2);
+        b.players(2, {2, 3});
         b.open();
-        QVERIFY(b.idle());
-        QApplication::processEvents();
-        auto* row = b.page->findChildren<LeaderboardRow*>().first();
-        QVERIFY(row->isVisible());
-        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-        QCOMPARE(b.opened, QStringList{row->userId()});
+        for (const GameKind kind : {GameKind::xiangqi, GameKind::xiangqi_hidden}) {
+            b.page->findChild<QPushButton*>("chip_" + enumName(kind))->click();
+            for (const char* tab : {"tab_elo", "tab_bestMoves"}) {
+                b.page->findChild<QPushButton*>(tab)->click();
+                QVERIFY(b.idle());
+                QApplication::processEvents();
+                b.opened.clear();
+                const auto rows = b.page->findChildren<LeaderboardRow*>();
+                QVERIFY2(!rows.isEmpty(), tab);
+                auto* row = rows.first();
+                QVERIFY(row->isVisible());
+                QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+                QCOMPARE(b.opened, QStringList{row->userId() + " on " + enumName(kind)});
+            }
+        }
     }
 
     void textFormats() {

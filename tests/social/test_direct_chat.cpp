@@ -26,6 +26,7 @@
 #include "social/friends/chat/mini_chat.h"
 #include "social/friends/chat/report_player_dialog.h"
 #include "social/friends/friends_ui.h"
+#include "social/friends/social_event_router.h"
 #include "social/friends/social_json.h"
 
 #include <QApplication>
@@ -313,6 +314,52 @@ private slots:
         QVERIFY(s->inviteButton() && s->templateToggle() && !s->imageButton());
         QCOMPARE(*a.c->read(activeConversationKeyProvider), conversationKey(a.id(), b.id()));
         s->close();
+        QVERIFY(!a.c->read(activeConversationKeyProvider));
+    }
+
+    void enterSendsShiftEnterBreaksTheLine() {
+        World w;
+        Client& a = w.client("An");
+        Client& b = w.client("Bình");
+        DirectChatSheet* s = a.open(b.id(), "Bình");
+        QPlainTextEdit* input = s->input();
+        input->setPlainText("dòng một");
+        input->moveCursor(QTextCursor::End);
+        QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(input, Qt::Key_A);
+        QCOMPARE(input->toPlainText(), QString("dòng một\na"));
+        // Enter while an input method composes belongs to the composition.
+        QInputMethodEvent preedit("n", {});
+        QApplication::sendEvent(input, &preedit);
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::qWait(150);
+        QCOMPARE(w.sent("message_send").size(), 0);
+        QInputMethodEvent commit;
+        QApplication::sendEvent(input, &commit);
+        QTest::keyClick(input, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(w.sent("message_send").size(), 1);
+        QCOMPARE(str(w.sent("message_send")[0]["data"], "message_text"), QString("dòng một\na"));
+        QTRY_COMPARE(input->toPlainText(), QString());
+        // An empty field sends nothing and stays a single line.
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::qWait(150);
+        QCOMPARE(w.sent("message_send").size(), 1);
+        QCOMPARE(input->toPlainText(), QString());
+    }
+
+    void acceptedInvitationFromTheSheetLeavesTheGameUncovered() {
+        World w;
+        Client& a = w.client("An");
+        Client& b = w.client("Bình");
+        for (Client* cl : {&a, &b}) (void)cl->c->read(socialEventRouterProvider);
+        QPointer<DirectChatSheet> sheet = a.open(b.id(), "Bình");
+        sheet->inviteButton()->click();
+        QTRY_VERIFY(a.window->findChild<QPushButton*>("inviteSend"));
+        a.window->findChild<QPushButton*>("inviteSend")->click();
+        QTRY_VERIFY(b.window->findChild<QPushButton*>("inviteAccept"));
+        b.window->findChild<QPushButton*>("inviteAccept")->click();
+        QTRY_VERIFY(a.router->currentLocation().startsWith("/online-game-v2"));
+        QTRY_VERIFY(!sheet);
         QVERIFY(!a.c->read(activeConversationKeyProvider));
     }
 
@@ -770,16 +817,31 @@ private slots:
         QTRY_COMPARE(sa->shownMessages().size(), 3);
         QTRY_COMPARE(overlayB->panel()->message().message_type, QString("game_invite"));
         QTRY_COMPARE(b.home().unreadMessagesCount, 3);
-        // B replies from the panel, which stays.
+        // B's reply that cannot go keeps the panel and its text.
+        w.ws().refuseHandshakes(1000);
+        w.ws().dropUser(b.id());
+        QTRY_VERIFY(!b.ws->isConnected());
+        b.ws->resetReconnectState();
         overlayB->panel()->replyField()->setText("Ok!");
         overlayB->panel()->sendReply();
+        QTRY_VERIFY(b.snacks().contains("Gửi tin nhắn thất bại"));
+        QVERIFY(overlayB->panel());
+        QCOMPARE(overlayB->panel()->replyField()->text(), QString("Ok!"));
+        // Back online the reply goes and the panel closes, so it covers no later notice.
+        w.ws().refuseHandshakes(0);
+        QVERIFY(b.u->connect());
+        overlayB->panel()->sendReply();
         QTRY_COMPARE(sa->shownMessages().size(), 4);
-        QTRY_COMPARE(overlayB->panel()->replyField()->text(), QString());
-        // B opens the full chat: history and live merged.
+        QTRY_VERIFY(!overlayB->panel());
+        QVERIFY(!b.c->read(miniChatMessageProvider));
+        // A's next message brings a panel; B opens the full chat from it: history and live merged.
+        sa->input()->setPlainText("Vào đi");
+        sa->sendText();
+        QTRY_VERIFY(overlayB->panel());
         overlayB->panel()->openFullChat();
         QTRY_VERIFY(b.window->findChild<DirectChatSheet*>());
         DirectChatSheet* sb = b.window->findChild<DirectChatSheet*>();
-        QTRY_COMPARE(sb->shownMessages().size(), 4);
+        QTRY_COMPARE(sb->shownMessages().size(), 5);
         QCOMPARE(texts(sb).first(), QString("Chào Bình"));
         QTRY_COMPARE(b.home().unreadMessagesCount, 0);
         auto* card = sb->findChild<SharedGameCard*>();

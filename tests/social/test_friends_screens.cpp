@@ -160,6 +160,36 @@ private slots:
         QCOMPARE(convs[2]->findChild<QLabel*>("tileLine")->text(), QString("Bắt đầu trò chuyện"));
     }
 
+    void emptyTabSaysSoAndItsButtonFits() {
+        struct Case {
+            QString language, title;
+            int width;
+        };
+        for (const Case& k : {Case{"vi", "Chưa có bạn bè", 320}, Case{"en", "No friends yet", 320},
+                              Case{"vi", "Chưa có bạn bè", 1280}, Case{"en", "No friends yet", 1280}}) {
+            Screen s(k.language);
+            s.window->resize(k.width, 640);
+            auto* tab = s.tab();
+            QTRY_VERIFY(s.find<QWidget>("friendsEmpty"));
+            QVERIFY(s.find<QWidget>("friendsEmpty")->isVisible());
+            QCOMPARE(s.find<QLabel>("friendsEmptyTitle")->text(), k.title);
+            QApplication::processEvents();
+            QPushButton* button = tab->findFriendsButton();
+            const QRect place(button->mapTo(tab, QPoint(0, 0)), button->size());
+            QVERIFY2(tab->rect().contains(place), qPrintable(k.language + QString::number(k.width)));
+            QVERIFY(button->width() >= button->fontMetrics().horizontalAdvance(button->text()));
+        }
+        // A friend replaces the message.
+        Screen s;
+        User& b = s.w.user("Bảo", false);
+        s.tab();
+        QTRY_VERIFY(s.find<QWidget>("friendsEmpty"));
+        s.social().makeFriends(s.me->id, b.id);
+        s.c->notifier(friendHttpControllerProvider).refresh();
+        QTRY_VERIFY(s.tiles().contains("friendCard:Bảo"));
+        QTRY_VERIFY(!s.find<QWidget>("friendsEmpty"));
+    }
+
     void acceptFailureSendsNoSocketAnswer() {
         Screen s;
         User& d = s.w.user("Dung", false);
@@ -394,6 +424,15 @@ private slots:
                                      "game_type": 3, "time_mode": 2, "base_time_ms": 300000, "bonus_time_ms": 5000}}})"));
                     QTest::qWait(350);
                     QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "invite_received_" + tag + ".png"));
+                }
+                for (const int width : {320, 1280}) {
+                    Screen s(language, dark);
+                    s.window->resize(width, 640);
+                    s.tab();
+                    QTRY_VERIFY(!s.c->read(conversationsProvider).isLoading());
+                    QTest::qWait(100);
+                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()),
+                                                               QStringLiteral("friends_tab_empty_%1_%2.png").arg(width).arg(tag)));
                 }
                 {
                     Screen s(language, dark);

@@ -136,6 +136,7 @@ private slots:
     void createGroup();
     void findAndJoin();
     void chatHeaderSendAndFailures();
+    void enterSendsShiftEnterBreaksTheLine();
     void mentionAndSenderTaps();
     void menuAndAdministration();
     void groupPicture();
@@ -364,6 +365,51 @@ void GroupScreensTest::chatHeaderSendAndFailures() {
     QTRY_VERIFY(s.snacks().contains(QString::fromUtf8("Không gửi được: chưa kết nối máy chủ")));
     QCOMPARE(chat->inputText(), QString::fromUtf8("giữ lại"));
     QCOMPARE(s.w.server.ws().receivedNamed("group:message:send").size(), 1);
+}
+
+void GroupScreensTest::enterSendsShiftEnterBreaksTheLine() {
+    ScreenWorld s;
+    GroupChatScreen* chat = s.chat("grp_club");
+    auto* input = chat->findChild<QPlainTextEdit*>("groupChatInput");
+    QVERIFY(input);
+    struct Case {
+        const char* name;
+        QString text;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool composing;
+        bool sends;
+    };
+    const Case cases[] = {
+        {"Enter", "một", Qt::Key_Return, Qt::NoModifier, false, true},
+        {"keypad Enter", "hai", Qt::Key_Enter, Qt::KeypadModifier, false, true},
+        {"Shift+Enter", "ba", Qt::Key_Return, Qt::ShiftModifier, false, false},
+        {"spaces only", "   ", Qt::Key_Return, Qt::NoModifier, false, false},
+        {"while composing", "bốn", Qt::Key_Return, Qt::NoModifier, true, false},
+    };
+    int sent = 0;
+    for (const Case& k : cases) {
+        chat->setInputText(k.text);
+        input->moveCursor(QTextCursor::End);
+        if (k.composing) {
+            QInputMethodEvent preedit("n", {});
+            QApplication::sendEvent(input, &preedit);
+        }
+        QTest::keyClick(input, k.key, k.modifiers);
+        if (k.sends) ++sent;
+        settle(150);
+        QVERIFY2(s.w.server.ws().receivedNamed("group:message:send").size() == sent, k.name);
+        if (k.sends) QTRY_VERIFY2(chat->inputText().isEmpty(), k.name);
+        else QVERIFY2(chat->inputText().startsWith(k.text), k.name);
+        // Only Shift+Enter breaks the line (a key while composing is the input method's).
+        if (!k.composing) QVERIFY2(chat->inputText().contains('\n') == (k.modifiers == Qt::ShiftModifier), k.name);
+        if (k.composing) {
+            QInputMethodEvent commit;
+            QApplication::sendEvent(input, &commit);
+        }
+    }
+    QTRY_COMPARE(chat->chat().state().messages.size(), 2);
+    QCOMPARE(chat->chat().state().messages.last().text, QString::fromUtf8("hai"));
 }
 
 void GroupScreensTest::mentionAndSenderTaps() {

@@ -16,6 +16,7 @@
 #include "shell/home_state.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shared/player/player_dialogs.h"
 #include "shell/theme.h"
 #include "social/friends/friend_holders.h"
 #include "social/player_card/player_profile_dialog.h"
@@ -335,6 +336,27 @@ private slots:
         d->closeRequested();
         d = card.scripted(profileBody("u_lan", "none", {{"-elo_ratings", nullptr}}));
         QVERIFY(!d->findChild<QWidget*>("ratingCard"));
+    }
+
+    void theEntryOpensOnTheGameTypeAsked() {
+        Card card("en");
+        card.server().script("/api/users/u_lan/profile", devserver::Fault::withStatus(200, profileBody("u_lan", "none")), -1);
+        struct Case {
+            std::optional<GameKind> kind;
+            QString shown, rating;
+        };
+        // The card has no chess tab: a chess list opens it on its first.
+        for (const Case& k : {Case{std::nullopt, "xiangqi", "1650"}, Case{GameKind::xiangqi_hidden, "xiangqi_hidden", "1420"},
+                              Case{GameKind::xiangqi, "xiangqi", "1650"}, Case{GameKind::chess, "xiangqi", "1650"}}) {
+            openPlayerProfileDialog(card.window.get(), "u_lan", k.kind);
+            QPointer<PlayerProfileDialog> d = card.window->findChild<PlayerProfileDialog*>();
+            QVERIFY(d);
+            QTRY_VERIFY(!d->state()->isLoading());
+            QCOMPARE(d->state()->selectedGameType(), k.shown);
+            QCOMPARE(card.text(d, "ratingValue"), k.rating);
+            d->closeRequested();
+            QTRY_VERIFY(!d);
+        }
     }
 
     void copyNoticeIsVietnameseInEnglishToo() {

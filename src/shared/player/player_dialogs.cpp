@@ -63,8 +63,12 @@ void openReportPlayerDialog(QWidget* context, const ReportPlayerArgs& args) {
     if (ProviderContainer* c = containerFor(context)) c->read(reportPlayerDialogProvider)->open(context, args);
 }
 
-void openPlayerProfileDialog(QWidget* context, const QString& userId) {
-    if (ProviderContainer* c = containerFor(context)) c->read(playerProfileDialogProvider)->open(context, userId);
+void openPlayerProfileDialog(QWidget* context, const QString& userId, std::optional<GameKind> kind) {
+    ProviderContainer* c = containerFor(context);
+    if (!c) return;
+    const auto launcher = c->read(playerProfileDialogProvider);
+    if (kind && launcher->openOnGameKind) launcher->openOnGameKind(context, userId, *kind);
+    else launcher->open(context, userId);
 }
 
 }  // namespace pelvaro

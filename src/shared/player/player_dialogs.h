@@ -4,6 +4,7 @@
 // dialogs belong to features above this layer; they install themselves by
 // overriding these entries. Until then a small placeholder shows what it got.
 
+#include "core/enums.h"
 #include "core/provider_container.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ struct ReportPlayerDialogLauncher {
 };
 struct PlayerProfileDialogLauncher {
     std::function<void(QWidget* context, const QString& userId)> open;
+    // The card on one game type's statistics, for lists of one game type; unset: `open` serves.
+    std::function<void(QWidget* context, const QString& userId, GameKind kind)> openOnGameKind;
 };
 
 // A centred dialog listing `lines`, closed by its button or a tap outside.
@@ -53,6 +56,6 @@ inline const Provider<PlayerProfileDialogLauncher> playerProfileDialogProvider{
 
 // The entries of the container `context` belongs to (else the default scope's); nothing without one.
 void openReportPlayerDialog(QWidget* context, const ReportPlayerArgs& args);
-void openPlayerProfileDialog(QWidget* context, const QString& userId);
+void openPlayerProfileDialog(QWidget* context, const QString& userId, std::optional<GameKind> kind = std::nullopt);
 
 }  // namespace pelvaro

@@ -127,7 +127,11 @@ CombinedFriendsTab::CombinedFriendsTab(ProviderContainer& container, QWidget* pa
     findFriends_ = new QPushButton(this);
     findFriends_->setObjectName("findFriendsButton");
     connect(findFriends_, &QPushButton::clicked, this, [this] { showAddFriendDialog(container_, window()); });
-    column->addWidget(findFriends_, 0, Qt::AlignRight);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(12, 8, 12, 8);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(findFriends_);
+    column->addLayout(buttonRow);
     auto again = [this](const auto&) { rebuild(); };
     container_.listen(conversationsProvider, this, again);
     container_.listen(friendHttpControllerProvider, this, again);
@@ -207,7 +211,7 @@ void CombinedFriendsTab::rebuild() {
     setStyleSheet(QStringLiteral("#combinedFriendsTab{background:%1}").arg(look.sheet.name()));
     findFriends_->setText(pickText("Tìm bạn mới", "Find new friends"));
     findFriends_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:18px;"
-                                               "padding:8px 16px;font-weight:600;margin:8px}")
+                                               "padding:8px 16px;font-weight:600;min-height:20px}")
                                     .arg(look.accent.name(), contrastingTextColor(look.accent).name()));
     while (QLayoutItem* item = list_->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();
@@ -324,7 +328,30 @@ void CombinedFriendsTab::rebuild() {
             }
             list_->addWidget(t);
         }
-    list_->addStretch();
+    const bool settled = !friends.isLoading() && !container_.read(receivedFriendRequestsProvider).isLoading() &&
+                         !container_.read(sentFriendRequestsProvider).isLoading();
+    if (list_->count() == 0 && settled) {
+        // Nobody to show: say so rather than leave a blank panel above the button.
+        auto* empty = new QWidget(body_);
+        empty->setObjectName("friendsEmpty");
+        auto* column = new QVBoxLayout(empty);
+        column->setContentsMargins(12, 0, 12, 0);
+        column->setSpacing(6);
+        auto* title = label(pickText("Chưa có bạn bè", "No friends yet"), empty, true, look.text);
+        title->setObjectName("friendsEmptyTitle");
+        title->setAlignment(Qt::AlignCenter);
+        title->setStyleSheet(title->styleSheet() + "font-size:16px;");
+        column->addWidget(title);
+        auto* hint = label(pickText("Tìm người chơi để kết bạn, trò chuyện và mời chơi cờ.",
+                                    "Find players to add as friends, chat with and invite to a game."),
+                           empty, false, look.secondary);
+        hint->setObjectName("friendsEmptyText");
+        hint->setAlignment(Qt::AlignCenter);
+        column->addWidget(hint);
+        list_->addStretch(1);
+        list_->addWidget(empty);
+    }
+    list_->addStretch(1);
 }
 
 bool CombinedFriendsTab::eventFilter(QObject* watched, QEvent* event) {

@@ -536,8 +536,7 @@ GroupChatScreen* GroupChatScreen::open(ProviderContainer& container, QWidget* ho
 
 bool GroupChatScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == input_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+        if (isChatSendKey(input_, static_cast<QKeyEvent*>(event))) {
             send();
             return true;
         }

@@ -15,10 +15,14 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace pelvaro {
@@ -144,6 +148,14 @@ std::optional<QString> groupPictureDataUrl(const QByteArray& bytes) {
     out.open(QIODevice::WriteOnly);
     if (!flat.save(&out, "JPEG", 80)) return std::nullopt;
     return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64());
+}
+
+bool isChatSendKey(const QPlainTextEdit* field, const QKeyEvent* key) {
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if (key->modifiers() & Qt::ShiftModifier) return false;
+    // The text being composed sits in the cursor block's pre-edit area until committed.
+    const QTextLayout* layout = field->textCursor().block().layout();
+    return !layout || layout->preeditAreaText().isEmpty();
 }
 
 QString currentUserIdOf(ProviderContainer& container) {

@@ -13,6 +13,9 @@
 
 #include <functional>
 
+class QKeyEvent;
+class QPlainTextEdit;
+
 namespace pelvaro {
 
 class ModalLayer;
@@ -56,6 +59,10 @@ extern const StateProvider<GroupPicturePicker> groupPicturePickerProvider;
 // into 800 x 800 without enlarging, flattened on white, quality 80. None when
 // the bytes are no image.
 std::optional<QString> groupPictureDataUrl(const QByteArray& bytes);
+
+// Whether a key pressed in a chat field sends: Enter or keypad Enter without
+// Shift (which breaks the line), and not while an input method composes.
+bool isChatSendKey(const QPlainTextEdit* field, const QKeyEvent* key);
 
 // The signed-in user's id, empty while none is known.
 QString currentUserIdOf(ProviderContainer& container);

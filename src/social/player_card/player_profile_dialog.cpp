@@ -729,10 +729,13 @@ void PlayerProfileDialog::openReport() {
     openReportPlayerDialog(this, args);
 }
 
-PlayerProfileDialog* showPlayerProfileDialog(ProviderContainer& container, QWidget* host, const QString& userId) {
+PlayerProfileDialog* showPlayerProfileDialog(ProviderContainer& container, QWidget* host, const QString& userId,
+                                             const QString& gameType) {
     if (!host) return nullptr;
     auto* dialog = new PlayerProfileDialog(container, userId, container.read(apiClientProvider));
     dialog->setHost(host->window());
+    for (const CardGameType& type : cardGameTypes())
+        if (type.key == gameType) dialog->state()->selectGameType(gameType);
     ModalLayer::Options options;
     options.label = QStringLiteral("player_profile");
     auto* layer = new ModalLayer(host, dialog, options);
@@ -747,8 +750,12 @@ PlayerProfileDialog* showPlayerProfileDialog(ProviderContainer& container, QWidg
 
 void installPlayerProfileDialog(ProviderContainer& container) {
     ProviderContainer* c = &container;
-    container.read(playerProfileDialogProvider)->open = [c](QWidget* context, const QString& userId) {
+    const auto launcher = container.read(playerProfileDialogProvider);
+    launcher->open = [c](QWidget* context, const QString& userId) {
         if (context) showPlayerProfileDialog(*c, context, userId);
+    };
+    launcher->openOnGameKind = [c](QWidget* context, const QString& userId, GameKind kind) {
+        if (context) showPlayerProfileDialog(*c, context, userId, enumName(kind));
     };
 }
 

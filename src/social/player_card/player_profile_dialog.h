@@ -56,8 +56,10 @@ private:
     int scrollPosition_ = 0;
 };
 
-// Opens the card for `userId` over `host`'s window, on the container's REST client.
-PlayerProfileDialog* showPlayerProfileDialog(ProviderContainer& container, QWidget* host, const QString& userId);
+// Opens the card for `userId` over `host`'s window, on the container's REST client;
+// on `gameType`'s statistics when the card has that type, else on its first.
+PlayerProfileDialog* showPlayerProfileDialog(ProviderContainer& container, QWidget* host, const QString& userId,
+                                             const QString& gameType = {});
 // Fills the player-card entry every list of players opens.
 void installPlayerProfileDialog(ProviderContainer& container);
 

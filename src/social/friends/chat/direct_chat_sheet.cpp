@@ -11,6 +11,7 @@
 #include "shared/widgets/player_name_text.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/router.h"
 #include "social/friends/chat/chat_state.h"
 #include "social/friends/friends_ui.h"
 #include "social/friends/quick_profile.h"
@@ -588,13 +589,9 @@ bool DirectChatSheet::eventFilter(QObject* watched, QEvent* event) {
     if (!input_) return QWidget::eventFilter(watched, event);
     if ((watched == input_ || watched == input_->viewport()) && event->type() == QEvent::MouseButtonPress && showTemplates_)
         toggleTemplates();
-    if (watched == input_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Enter breaks the line; Ctrl+Enter sends.
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
-            sendText();
-            return true;
-        }
+    if (watched == input_ && event->type() == QEvent::KeyPress && isChatSendKey(input_, static_cast<QKeyEvent*>(event))) {
+        sendText();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1104,6 +1101,10 @@ DirectChatSheet* showDirectChatSheet(ProviderContainer& container, QWidget* host
     ProviderContainer* c = &container;
     // However the sheet goes (button, drag, a tap outside) no conversation stays open.
     QObject::connect(layer, &ModalLayer::closed, c, [c] { c->set(activeConversationKeyProvider, std::optional<QString>()); });
+    // Routed pages lie under the sheet: a new page (an accepted invitation's game) must not open behind it.
+    QObject::connect(container.read(routerProvider).get(), &AppRouter::locationChanged, layer, [layer] {
+        if (!layer->isClosing()) layer->close();
+    });
     layer->open();
     return sheet;
 }

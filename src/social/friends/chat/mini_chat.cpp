@@ -461,7 +461,10 @@ void MiniChatPanel::sendReply() {
                 showGroupSnack(*c, QStringLiteral("Gửi tin nhắn thất bại"), SnackColour::red, 4000);
                 return;
             }
-            if (!alive.expired()) reply_->clear();
+            if (alive.expired()) return;
+            // Answered: the panel goes so that it covers no later notice, unless a newer message took its place.
+            const auto shown = c->read(miniChatMessageProvider);
+            if (shown && shown->message_id == message_.message_id && onClose_) onClose_();
         });
 }
 
