@@ -243,13 +243,13 @@ void CombinedFriendsTab::rebuild() {
     const QColor onAccent = contrastingTextColor(look.accent);
     if (const auto received = container_.read(receivedFriendRequestsProvider); received.hasValue())
         for (const auto& r : received.value()) {
-            auto* t = tile({r.from_user_id, r.from_display_name, r.from_avatar_url, r.from_country}, "Yêu cầu kết bạn", QString(), 0,
+            auto* t = tile({r.from_user_id, r.from_display_name, r.from_avatar_url, r.from_country}, pickText("Yêu cầu kết bạn", "Friend request"), QString(), 0,
                            "receivedRequestTile");
             t->setProperty("profileId", r.from_user_id);
             t->setCursor(Qt::PointingHandCursor);
             t->installEventFilter(this);
-            auto* accept = pill("Đồng ý", "acceptRequest", QColor(0x2E7D32), Qt::white, t);
-            auto* decline = pill("Từ chối", "declineRequest", look.field, look.text, t);
+            auto* accept = pill(pickText("Đồng ý", "Accept"), "acceptRequest", QColor(0x2E7D32), Qt::white, t);
+            auto* decline = pill(pickText("Từ chối", "Decline"), "declineRequest", look.field, look.text, t);
             auto* block = pill("⦸", "blockRequester", QColor(0xC62828), Qt::white, t);
             const QString id = r.request_id;
             connect(accept, &QPushButton::clicked, this, [this, id] { acceptRequest(id); });
@@ -275,7 +275,7 @@ void CombinedFriendsTab::rebuild() {
             t->setProperty("profileId", r.to_user_id);
             t->setCursor(Qt::PointingHandCursor);
             t->installEventFilter(this);
-            auto* cancel = pill("Hủy", "cancelSentRequest", Qt::transparent, look.text, t);
+            auto* cancel = pill(pickText("Hủy", "Cancel"), "cancelSentRequest", Qt::transparent, look.text, t);
             cancel->setStyleSheet(cancel->styleSheet() + QStringLiteral("QPushButton{border:1px solid %1}").arg(look.border.name()));
             const QString id = r.request_id;
             connect(cancel, &QPushButton::clicked, this, [this, id] { cancelSentRequest(id); });
@@ -322,7 +322,7 @@ void CombinedFriendsTab::rebuild() {
             connect(profile, &QPushButton::clicked, this, [this, id] { openProfile(id); });
             static_cast<QHBoxLayout*>(t->layout())->addWidget(profile);
             if (f.friend_id != "SYSTEM_ADMIN") {
-                auto* invite = pill("Mời chơi", "inviteButton", look.accent, onAccent, t);
+                auto* invite = pill(pickText("Mời chơi", "Invite to play"), "inviteButton", look.accent, onAccent, t);
                 connect(invite, &QPushButton::clicked, this, [this, id, name] { showInviteDialog(container_, window(), id, name); });
                 static_cast<QHBoxLayout*>(t->layout())->addWidget(invite);
             }
