@@ -400,7 +400,7 @@ void DirectChatSheet::buildHeader() {
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title_, 1);
     if (!partnerIsSystem()) {
-        invite_ = new QPushButton(QStringLiteral("Mời chơi"), header_);
+        invite_ = new QPushButton(header_);
         invite_->setObjectName(QStringLiteral("directChatInvite"));
         invite_->setCursor(Qt::PointingHandCursor);
         invite_->setFocusPolicy(Qt::NoFocus);
@@ -428,7 +428,6 @@ void DirectChatSheet::buildInputBar() {
     }
     input_ = new QPlainTextEdit(inputBar_);
     input_->setObjectName(QStringLiteral("directChatInput"));
-    input_->setPlaceholderText(QStringLiteral("Nhập tin nhắn..."));
     input_->setTabChangesFocus(true);
     input_->setFixedHeight(44);
     input_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -548,7 +547,9 @@ void DirectChatSheet::restyle() {
                                            "QPushButton:hover{background:%2}")
                                 .arg(css(look.text), css(withOpacity(look.text, 0.08)));
     closeButton_->setStyleSheet(iconCss);
+    // Texts here too, so a language change reaches them.
     if (invite_) {
+        invite_->setText(pickText(QStringLiteral("Mời chơi"), QStringLiteral("Invite to play")));
         invite_->setFont(kitTextFont(14, QFont::DemiBold));
         invite_->setIcon(glyphIcon(0xea28, look.accent, 18));
         invite_->setIconSize(QSize(18, 18));
@@ -564,6 +565,7 @@ void DirectChatSheet::restyle() {
     divider_->setStyleSheet(QStringLiteral("background:%1").arg(css(look.border)));
     templates_->setStyleSheet(QStringLiteral("#directChatTemplatePanel{background:%1}").arg(css(look.card)));
     inputBar_->setStyleSheet(QStringLiteral("#directChatInputBar{background:transparent}"));
+    input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
     input_->setStyleSheet(input_->styleSheet() + QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;"
                                                                 "border-radius:20px;padding:4px 10px}")
                                                      .arg(css(look.field), css(look.text), css(look.border)));
@@ -972,7 +974,7 @@ void DirectChatSheet::sendText() {
     std::weak_ptr<bool> alive = alive_;
     container_.notifier(chatSessionProvider(key)).send(partnerId_, text, QStringLiteral("text"), [this, alive](QString error) {
         if (alive.expired() || disposed_) return;
-        if (!error.isEmpty()) return snack(QStringLiteral("Gửi tin nhắn thất bại"));
+        if (!error.isEmpty()) return snack(pickText(QStringLiteral("Gửi tin nhắn thất bại"), QStringLiteral("Failed to send message")));
         input_->clear();
         scrollToEnd();
     });

@@ -363,7 +363,6 @@ MiniChatPanel::MiniChatPanel(ProviderContainer& container, ChatMessage message, 
         replyRow->setSpacing(8);
         reply_ = new QLineEdit(body);
         reply_->setObjectName(QStringLiteral("miniChatReply"));
-        reply_->setPlaceholderText(QStringLiteral("Nhập tin nhắn..."));
         reply_->setMinimumHeight(40);
         connect(reply_, &QLineEdit::returnPressed, this, [this] { sendReply(); });
         replyRow->addWidget(reply_, 1);
@@ -405,6 +404,8 @@ void MiniChatPanel::restyle() {
     textBox_->setStyleSheet(textBox_->styleSheet() + QStringLiteral("QScrollArea{background:%1;border-radius:14px}").arg(css(field)));
     text_->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(text)));
     if (reply_) {
+        // Here rather than at construction, so a language change reaches it.
+        reply_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
         reply_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:20px;padding:0 14px}"
                                              "QLineEdit:focus{border-color:%4}")
                                   .arg(css(field), css(text), css(border), css(look.accent)));
@@ -458,7 +459,8 @@ void MiniChatPanel::sendReply() {
     container_.notifier(chatSessionProvider(conversationKey(me, partnerId_)))
         .send(partnerId_, text, QStringLiteral("text"), [this, alive, c](QString error) {
             if (!error.isEmpty()) {
-                showGroupSnack(*c, QStringLiteral("Gửi tin nhắn thất bại"), SnackColour::red, 4000);
+                showGroupSnack(*c, pickText(QStringLiteral("Gửi tin nhắn thất bại"), QStringLiteral("Failed to send message")),
+                               SnackColour::red, 4000);
                 return;
             }
             if (alive.expired()) return;
