@@ -25,6 +25,7 @@
 #include "social/friends/chat/direct_chat_sheet.h"
 #include "social/friends/chat/mini_chat.h"
 #include "social/friends/chat/report_player_dialog.h"
+#include "social/friends/friend_holders.h"
 #include "social/friends/friends_ui.h"
 #include "social/friends/social_event_router.h"
 #include "social/friends/social_json.h"
@@ -415,6 +416,68 @@ private slots:
         QTRY_COMPARE(s->input()->toPlainText(), QString());
         QTest::qWait(100);
         QCOMPARE(w.sent("message_send").size(), 1);
+    }
+
+    void socialTextsFollowTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts");
+        // Sheet invite, sheet field, mini chat field, request line, accept, decline, cancel, friend invite, send failure.
+        QTest::newRow("vi") << "vi"
+                            << QStringList{"Mời chơi", "Nhập tin nhắn...", "Nhập tin nhắn...", "Yêu cầu kết bạn", "Đồng ý",
+                                           "Từ chối", "Hủy", "Mời chơi", "Gửi tin nhắn thất bại"};
+        QTest::newRow("en") << "en"
+                            << QStringList{"Invite to play", "Type a message...", "Type a message...", "Friend request", "Accept",
+                                           "Decline", "Cancel", "Invite to play", "Failed to send message"};
+    }
+
+    // Built in the other language, then switched: the texts follow the change.
+    void socialTextsFollowTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        World w;
+        Client& a = w.client("An", language == "vi" ? "en" : "vi");
+        User& b = w.g.user("Bình", false);
+        User& chi = w.g.user("Chi", false);
+        User& dung = w.g.user("Dung", false);
+        User& em = w.g.user("Em", false);
+        w.social().makeFriends(a.id(), b.id);
+        w.social().addRequest(dung.id, a.id());
+        w.social().addRequest(a.id(), em.id);
+        new CombinedFriendsTab(*a.c, a.window.get());
+        FriendNotice::refresh(*a.c);
+        DirectChatSheet* s = a.open(b.id, "Bình");
+        auto* overlay = startDirectChat(*a.c, a.window.get());
+        w.push(a, Json{{"event", "message_received"},
+                       {"data", {{"message_id", "m1"}, {"from_user_id", chi.id.toStdString()}, {"to_user_id", a.id().toStdString()},
+                                 {"message_text", "chào"}, {"from_display_name", "Chi"}}}});
+        QTRY_VERIFY(overlay->panel() && overlay->panel()->replyField());
+        QTRY_VERIFY(a.window->findChild<QPushButton*>("cancelSentRequest") && a.window->findChild<QPushButton*>("inviteButton"));
+        a.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
+        auto shown = [&] {
+            auto* request = a.window->findChild<QWidget*>("receivedRequestTile");
+            auto button = [&](const char* name) {
+                auto* p = a.window->findChild<QPushButton*>(name);
+                return p ? p->text() : QString();
+            };
+            return QStringList{s->inviteButton()->text(),
+                               s->input()->placeholderText(),
+                               overlay->panel()->replyField()->placeholderText(),
+                               request ? request->findChild<QLabel*>("tileLine")->text() : QString(),
+                               button("acceptRequest"),
+                               button("declineRequest"),
+                               button("cancelSentRequest"),
+                               button("inviteButton")};
+        };
+        QTRY_COMPARE(shown(), texts.mid(0, 8));
+        w.ws().refuseHandshakes(1000);
+        w.ws().dropAll();
+        QTRY_VERIFY(!a.ws->isConnected());
+        a.ws->resetReconnectState();
+        s->input()->setPlainText("x");
+        s->sendText();
+        overlay->panel()->replyField()->setText("y");
+        overlay->panel()->sendReply();
+        QTRY_COMPARE(a.snacks().count(texts[8]), 2);
     }
 
     void messageContent() {
