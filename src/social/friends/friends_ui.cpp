@@ -263,8 +263,8 @@ void CombinedFriendsTab::rebuild() {
         }
     if (const auto sent = container_.read(sentFriendRequestsProvider); sent.hasValue())
         for (const auto& r : sent.value()) {
-            auto* t = tile({r.to_user_id, r.to_display_name.value_or("Người chơi"), std::nullopt, r.to_country}, "Đã gửi lời mời",
-                           QString(), 0, "sentRequestTile");
+            auto* t = tile({r.to_user_id, r.to_display_name.value_or("Người chơi"), std::nullopt, r.to_country},
+                           pickText("Đã gửi lời mời", "Request sent"), QString(), 0, "sentRequestTile");
             // Without a name the avatar shows "S".
             if (!r.to_display_name)
                 if (auto* a = t->findChild<UserAvatar*>("tileAvatar")) {
@@ -298,7 +298,7 @@ void CombinedFriendsTab::rebuild() {
         t->setCursor(Qt::PointingHandCursor);
         t->installEventFilter(this);
         if (c.user_id != "SYSTEM_ADMIN") {
-            auto* challenge = pill("Thách đấu", "challengeButton", look.accent, onAccent, t);
+            auto* challenge = pill(pickText("Thách đấu", "Challenge"), "challengeButton", look.accent, onAccent, t);
             const QString id = c.user_id, name = c.display_name;
             connect(challenge, &QPushButton::clicked, this, [this, id, name] { showInviteDialog(container_, window(), id, name); });
             static_cast<QHBoxLayout*>(t->layout())->addWidget(challenge);
