@@ -421,13 +421,14 @@ private slots:
     void socialTextsFollowTheLanguage_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("texts");
-        // Sheet invite, sheet field, mini chat field, request line, accept, decline, cancel, friend invite, send failure.
+        // Sheet invite, sheet field, mini chat field, request line, accept, decline, sent line, cancel, friend invite,
+        // send failure.
         QTest::newRow("vi") << "vi"
                             << QStringList{"Mời chơi", "Nhập tin nhắn...", "Nhập tin nhắn...", "Yêu cầu kết bạn", "Đồng ý",
-                                           "Từ chối", "Hủy", "Mời chơi", "Gửi tin nhắn thất bại"};
+                                           "Từ chối", "Đã gửi lời mời", "Hủy", "Mời chơi", "Gửi tin nhắn thất bại"};
         QTest::newRow("en") << "en"
                             << QStringList{"Invite to play", "Type a message...", "Type a message...", "Friend request", "Accept",
-                                           "Decline", "Cancel", "Invite to play", "Failed to send message"};
+                                           "Decline", "Request sent", "Cancel", "Invite to play", "Failed to send message"};
     }
 
     // Built in the other language, then switched: the texts follow the change.
@@ -454,7 +455,10 @@ private slots:
         QTRY_VERIFY(a.window->findChild<QPushButton*>("cancelSentRequest") && a.window->findChild<QPushButton*>("inviteButton"));
         a.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
         auto shown = [&] {
-            auto* request = a.window->findChild<QWidget*>("receivedRequestTile");
+            auto line = [&](const char* tile) {
+                auto* t = a.window->findChild<QWidget*>(tile);
+                return t ? t->findChild<QLabel*>("tileLine")->text() : QString();
+            };
             auto button = [&](const char* name) {
                 auto* p = a.window->findChild<QPushButton*>(name);
                 return p ? p->text() : QString();
@@ -462,13 +466,14 @@ private slots:
             return QStringList{s->inviteButton()->text(),
                                s->input()->placeholderText(),
                                overlay->panel()->replyField()->placeholderText(),
-                               request ? request->findChild<QLabel*>("tileLine")->text() : QString(),
+                               line("receivedRequestTile"),
                                button("acceptRequest"),
                                button("declineRequest"),
+                               line("sentRequestTile"),
                                button("cancelSentRequest"),
                                button("inviteButton")};
         };
-        QTRY_COMPARE(shown(), texts.mid(0, 8));
+        QTRY_COMPARE(shown(), texts.mid(0, 9));
         w.ws().refuseHandshakes(1000);
         w.ws().dropAll();
         QTRY_VERIFY(!a.ws->isConnected());
@@ -477,7 +482,7 @@ private slots:
         s->sendText();
         overlay->panel()->replyField()->setText("y");
         overlay->panel()->sendReply();
-        QTRY_COMPARE(a.snacks().count(texts[8]), 2);
+        QTRY_COMPARE(a.snacks().count(texts[9]), 2);
     }
 
     void messageContent() {
