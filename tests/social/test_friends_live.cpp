@@ -471,6 +471,7 @@ private slots:
         QVERIFY(await<Done>([&](auto done) { b.repo->respondToRequest(id, "decline", done); }).ok());
         LogCapture log;
         QPointer<QWidget> notice = b.social->lastPopup;
+        QCOMPARE(notice->findChild<QPushButton*>("noticeBlock")->text(), QString("Chặn"));
         notice->findChild<QPushButton*>("noticeAccept")->click();
         QVERIFY(QTest::qWaitFor([&] { return log.joined().contains("❌ Accept friend failed: "); }, 3000));
         QVERIFY(log.joined().contains("Không tìm thấy lời mời phù hợp"));

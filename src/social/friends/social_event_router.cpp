@@ -275,9 +275,9 @@ void SocialEventRouter::showFriendNotice(const Json& data, const QString& kind) 
     if (kind == "friend_request_received") {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* accept = button("Đồng ý", "noticeAccept", QColor(0x2E7D32), content);
-        auto* decline = button("Từ chối", "noticeDecline", QColor(0xEF6C00), content);
-        auto* block = button("Block", "noticeBlock", QColor(0xC62828), content);
+        auto* accept = button(pickText("Đồng ý", "Accept"), "noticeAccept", QColor(0x2E7D32), content);
+        auto* decline = button(pickText("Từ chối", "Decline"), "noticeDecline", QColor(0xEF6C00), content);
+        auto* block = button(pickText("Chặn", "Block"), "noticeBlock", QColor(0xC62828), content);
         row->addWidget(accept);
         row->addWidget(decline);
         row->addWidget(block);
@@ -449,8 +449,8 @@ void SocialEventRouter::showReceivedInvite(const Json& meta) {
     v->addSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* accept = button("Chấp nhận", "inviteAccept", QColor(0x2E7D32), content);
-    auto* decline = button("Từ chối", "inviteDecline", QColor(0xEF6C00), content);
+    auto* accept = button(pickText("Chấp nhận", "Accept"), "inviteAccept", QColor(0x2E7D32), content);
+    auto* decline = button(pickText("Từ chối", "Decline"), "inviteDecline", QColor(0xEF6C00), content);
     row->addWidget(accept);
     row->addWidget(decline);
     v->addLayout(row);
