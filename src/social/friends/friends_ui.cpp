@@ -263,7 +263,7 @@ void CombinedFriendsTab::rebuild() {
         }
     if (const auto sent = container_.read(sentFriendRequestsProvider); sent.hasValue())
         for (const auto& r : sent.value()) {
-            auto* t = tile({r.to_user_id, r.to_display_name.value_or("Người chơi"), std::nullopt, r.to_country},
+            auto* t = tile({r.to_user_id, r.to_display_name.value_or(pickText("Người chơi", "Player")), std::nullopt, r.to_country},
                            pickText("Đã gửi lời mời", "Request sent"), QString(), 0, "sentRequestTile");
             // Without a name the avatar shows "S".
             if (!r.to_display_name)

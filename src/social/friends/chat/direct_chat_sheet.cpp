@@ -997,7 +997,7 @@ void DirectChatSheet::sendImage() {
     const QString path = platform.pickImage ? platform.pickImage(window()) : QString();
     if (path.isEmpty()) return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return snack(QStringLiteral("Lỗi tải ảnh. Vui lòng thử lại."));
+    if (!file.open(QIODevice::ReadOnly)) return snack(pickText(QStringLiteral("Lỗi tải ảnh. Vui lòng thử lại."), QStringLiteral("Could not load the picture. Please try again.")));
     const QByteArray bytes = file.readAll();
     // The compressor works on its own threads; the sheet stays responsive.
     auto* watcher = new QFutureWatcher<ImageCompressHelper::Results>(this);
@@ -1022,14 +1022,14 @@ void DirectChatSheet::sendImage() {
 void DirectChatSheet::sendPictureBytes(const QByteArray& bytes) {
     const QString text = QString::fromLatin1(bytes.toBase64());
     if (text.size() > kMaxPictureBase64)
-        return snack(QStringLiteral("Ảnh quá lớn để gửi (tối đa 768 KB)."));
+        return snack(pickText(QStringLiteral("Ảnh quá lớn để gửi (tối đa 768 KB)."), QStringLiteral("The picture is too large to send (768 KB at most).")));
     const QString me = chatUserId(container_);
     if (me.isEmpty()) return;
     const QString key = conversationKey(me, partnerId_);
     std::weak_ptr<bool> alive = alive_;
     container_.notifier(chatSessionProvider(key)).send(partnerId_, text, QStringLiteral("image"), [this, alive](QString error) {
         if (alive.expired() || disposed_) return;
-        if (!error.isEmpty()) return snack(QStringLiteral("Lỗi tải ảnh. Vui lòng thử lại."));
+        if (!error.isEmpty()) return snack(pickText(QStringLiteral("Lỗi tải ảnh. Vui lòng thử lại."), QStringLiteral("Could not load the picture. Please try again.")));
         nearBottom_ = true;
         scrollToEnd();
     });
