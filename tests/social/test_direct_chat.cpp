@@ -570,8 +570,8 @@ private slots:
         platform.pickImage = [file](QWidget*) { return file; };
         a.c->set(chatPlatformProvider, platform);
         s->sendImage();
-        QTRY_VERIFY_WITH_TIMEOUT(a.snacks().contains("Ảnh quá lớn để gửi (tối đa 768 KB).") || !w.sent("message_send").isEmpty(), 10000);
-        QVERIFY(a.snacks().contains("Ảnh quá lớn để gửi (tối đa 768 KB)."));
+        QTRY_VERIFY_WITH_TIMEOUT(a.snacks().contains("The picture is too large to send (768 KB at most).") || !w.sent("message_send").isEmpty(), 10000);
+        QVERIFY(a.snacks().contains("The picture is too large to send (768 KB at most)."));
         QCOMPARE(w.sent("message_send").size(), 0);
         // A small one goes as "image".
         {
