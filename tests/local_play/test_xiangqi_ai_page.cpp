@@ -1,3 +1,4 @@
+// ctest: run-serial (bounds the UI thread's waits during a real search)
 // The AI game page driven as a player would: taps on the board and on the
 // dialogs, the built-in engine answered by the test so that stale replies,
 // resets and undo can be timed exactly.
