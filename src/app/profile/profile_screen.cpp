@@ -58,10 +58,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 60));
         p.drawRoundedRect(r.translated(0, 3), 28, 28);
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
-        g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
-        p.setBrush(g);
+        p.setBrush(parchmentGradient(r));
         p.setPen(QPen(withAlpha(QColor(0xB7, 0x83, 0x43), 0.76), 1.5));
         p.drawRoundedRect(r, 28, 28);
     }

@@ -85,21 +85,14 @@ void SplashScreen::startController() {
     controller_ = new QVariantAnimation(this);
     controller_->setStartValue(0.0);
     controller_->setEndValue(1.0);
-    controller_->setDuration(SplashFrame::kFirstRunMs);
-    controller_->setEasingCurve(QEasingCurve::Linear);
-    // The controller only paces the frames: each leg's restart lands a tick
-    // late, so its own value drifts behind the clock on a busy machine.
+    controller_->setDuration(SplashFrame::kLegMs);
+    controller_->setLoopCount(-1);
+    // The controller only paces the frames; where the logo stands comes from
+    // the clock (SplashFrame::afterMs: the first run, then the legs), since a
+    // restarted animation lands a tick late and drifts on a busy machine.
     connect(controller_, &QVariantAnimation::valueChanged, this, [this] {
         frame_ = SplashFrame::afterMs(stopwatch_.elapsed());
         update();
-    });
-    // After the first run: back and forth, 1,500 ms each way, downwards first.
-    connect(controller_, &QVariantAnimation::finished, this, [this] {
-        controller_->setDuration(SplashFrame::kLegMs);
-        controller_->setDirection(controller_->direction() == QAbstractAnimation::Forward
-                                      ? QAbstractAnimation::Backward
-                                      : QAbstractAnimation::Forward);
-        controller_->start();
     });
     controller_->start();
 

@@ -231,10 +231,7 @@ void IconActionButton::paintEvent(QPaintEvent*) {
     d.shadows = {{QColor::fromRgbF(0, 0, 0, 0.38), QPointF(0, s.r(6)), s.r(16), 0}};
     const qreal m = boxDecorationOverhang(d);
     const QRectF box = QRectF(rect()).adjusted(m / 2, m / 4, -m / 2, -m * 0.75);
-    // The vertical gradient runs top to bottom.
-    QLinearGradient g(box.topLeft(), box.bottomLeft());
-    g.setColorAt(0, QColor::fromRgba(0xFFF3E8D3));
-    g.setColorAt(1, QColor::fromRgba(0xFFEBDAC0));
+    const QLinearGradient g = parchmentGradient(box);
     BoxDecoration shadowOnly = d;
     shadowOnly.gradient.clear();
     shadowOnly.borderWidth = 0;

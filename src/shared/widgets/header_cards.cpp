@@ -25,10 +25,7 @@ void paintCreamCard(QPainter& p, const QRectF& r, qreal radius) {
         p.setBrush(QColor(0, 0, 0, 18));
         p.drawRoundedRect(r.adjusted(-i, -i + 3, i, i + 3), radius + i, radius + i);
     }
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
-    g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
-    p.setBrush(g);
+    p.setBrush(parchmentGradient(r));
     p.setPen(QPen(kBrown, 1.5));
     p.drawRoundedRect(r, radius, radius);
 }

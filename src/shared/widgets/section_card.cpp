@@ -1,5 +1,7 @@
 #include "shared/widgets/section_card.h"
 
+#include "shared/widgets/widget_support.h"
+
 #include "core/scaling.h"
 
 #include <QPainter>
@@ -32,10 +34,7 @@ void SectionCard::paintEvent(QPaintEvent*) {
         p.setPen(QPen(QColor(0, 0, 0, 46 / 4), sr(2) * i));
         p.drawPath(path.translated(0, sr(2)));
     }
-    QLinearGradient g(card.topLeft(), card.bottomLeft());
-    g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
-    g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
-    p.fillPath(path, g);
+    p.fillPath(path, parchmentGradient(card));
     QColor border(0xB7, 0x83, 0x43);
     border.setAlphaF(0.62);
     p.setPen(QPen(border, std::max<qreal>(1, sr(1))));

@@ -104,4 +104,11 @@ bool isTapInside(const QWidget* widget, const QMouseEvent* event) {
     return event->button() == Qt::LeftButton && widget->rect().contains(event->position().toPoint());
 }
 
+QLinearGradient parchmentGradient(const QRectF& r) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
+    g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
+    return g;
+}
+
 }  // namespace pelvaro

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QLinearGradient>
 #include <QSize>
 #include <QString>
 
@@ -30,6 +31,9 @@ QFont kitTextFont(qreal pixelSize, int weight = QFont::Normal);
 // A thin gold scroll bar without arrows instead of the platform's on a
 // scroll area or list (its style sheet is extended, not replaced).
 void useThinScrollBars(QWidget* scrollArea);
+
+// The parchment of the cards: light at the top of `r`, warmer at its foot.
+QLinearGradient parchmentGradient(const QRectF& r);
 
 // A left-button release inside the widget: what a tap on a drawn control is.
 bool isTapInside(const QWidget* widget, const QMouseEvent* event);
