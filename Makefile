@@ -16,8 +16,10 @@ WIN32_BUILD ?= build-win32
 # Lets clones in other folders share one compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
+# Units that read a precompiled header are cached by its preprocessed form.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure check-packages build test run clean fuzz sanitize test-windows
+.PHONY: all deps configure check-packages build test run clean fuzz sanitize test-windows build-cost
 
 all: build
 
@@ -60,6 +62,11 @@ sanitize: deps
 test-windows: deps
 	@bash tools/install-deps.sh tools/windows-packages.txt
 	bash tools/run-windows-tests.sh $(WIN32_BUILD)
+
+# What a cold build of everything `make test` builds costs (no compiler cache),
+# in build-cost/.
+build-cost: deps
+	bash tools/build-cost.sh build-cost
 
 clean:
 	rm -rf $(BUILD)

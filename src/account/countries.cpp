@@ -1,5 +1,6 @@
 #include "account/countries.h"
 
+#include "account/sign_in_forms.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "core/localization.h"
@@ -36,11 +37,6 @@ namespace {
 
 const QColor kGold(0xD4, 0xA8, 0x43);
 const QColor kCream(0xF5, 0xE6, 0xC8);
-
-bool speaksVietnamese(ProviderContainer& container) {
-    const AppLocalizations* table = container.read(appLocalizationsProvider);
-    return table && table->isVietnamese();
-}
 
 QString textField(const Json& json, const char* key) {
     const auto it = json.find(key);

@@ -9,3 +9,6 @@ add_custom_command(OUTPUT ${PELVARO_BOOK_CPP}
   COMMENT "Generating the opening book table from assets/data/opening_book.tsv"
   VERBATIM)
 target_sources(pelvaro_rules_objects PRIVATE ${PELVARO_BOOK_CPP})
+# A large constant table: compiled on its own, without the shared headers.
+set_source_files_properties(${PELVARO_BOOK_CPP} PROPERTIES
+  SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)

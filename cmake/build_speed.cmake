@@ -1,0 +1,121 @@
+# What keeps a cold build cheap (tools/build-cost.sh measures it):
+# precompiled headers shared by tier, unity batches for the library layers,
+# optimisation where a benchmark shows it pays, and a fast linker.
+
+option(PELVARO_PCH "Precompiled headers for the Qt, JSON and standard headers" ON)
+option(PELVARO_UNITY "Compile the library layers in unity batches" ON)
+set(PELVARO_UNITY_BATCH 12 CACHE STRING "Sources per unity batch of a library layer")
+
+# A release build is -O3 only where the search and move generation run; the
+# screens, the development server and the benchmarks' own code are -O2 and the
+# tests' own code -O0 (what they exercise is compiled with its layer's level).
+add_library(pelvaro_opt_screens INTERFACE)
+target_compile_options(pelvaro_opt_screens INTERFACE $<$<CONFIG:Release>:-O2>)
+add_library(pelvaro_opt_tests INTERFACE)
+target_compile_options(pelvaro_opt_tests INTERFACE $<$<CONFIG:Release>:-O0>)
+
+# The media libraries compile with -pthread; every target does, so that one
+# precompiled header serves targets with and without them (_REENTRANT).
+add_compile_options(-pthread)
+
+# mold links the two hundred test programs in a fraction of ld's time.
+find_program(PELVARO_MOLD mold)
+if(PELVARO_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+# The headers nearly every unit reads. One header list per tier, compiled once
+# by an owner target and reused: GCC takes a .gch only where every macro it was
+# made with is defined the same way and -O0 matches -O0 (-O1..-O3 mix), so an
+# owner defines the least its users share (see pelvaro_pch_owner).
+set(PELVARO_PCH_CORE
+  <QByteArray> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFuture> <QHash> <QList>
+  <QMap> <QObject> <QPointer> <QPromise> <QRegularExpression> <QSet> <QString>
+  <QStringList> <QTimer> <QUrl> <QVariant>
+  <algorithm> <array> <cmath> <functional> <map> <memory> <optional> <string>
+  <utility> <vector>
+  <nlohmann/json.hpp>)
+set(PELVARO_PCH_GUI ${PELVARO_PCH_CORE}
+  <QAbstractButton> <QApplication> <QColor> <QEasingCurve> <QEvent> <QFont>
+  <QFontMetricsF> <QGridLayout> <QHBoxLayout> <QImage> <QLabel> <QLineEdit>
+  <QMouseEvent> <QPainter> <QPainterPath> <QPixmap> <QPlainTextEdit> <QPushButton>
+  <QResizeEvent> <QScrollArea> <QScrollBar> <QSlider> <QStackedWidget>
+  <QToolButton> <QVBoxLayout> <QVariantAnimation> <QWidget>)
+set(PELVARO_PCH_TEST ${PELVARO_PCH_GUI} <QtTest> <QSignalSpy> <QTemporaryDir>)
+
+# pelvaro_pch_owner(<name> HEADERS <list> LIBS <targets>): an object library
+# that only makes the precompiled header. Its users need every macro its LIBS
+# define (a superset is fine) and the same choice of -O0 or not.
+function(pelvaro_pch_owner name)
+  cmake_parse_arguments(P "" "" "HEADERS;LIBS" ${ARGN})
+  if(NOT PELVARO_PCH)
+    return()
+  endif()
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  target_precompile_headers(${name} PRIVATE ${P_HEADERS})
+endfunction()
+
+# pelvaro_use_pch(<target> <owner>)
+function(pelvaro_use_pch target owner)
+  if(NOT PELVARO_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+  # A header GCC refuses is parsed again, silently: make that a build error.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+  endif()
+  # The target's own moc file is empty (every source includes its moc output):
+  # reading the header for it would cost more than compiling it.
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    get_target_property(bin ${target} BINARY_DIR)
+    set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
+# pelvaro_unity(<target> <sources>): batches of PELVARO_UNITY_BATCH sources
+# whose file-local names do not clash (tools/unity_groups.py); the rest, and
+# sources with their own compile definitions, compile alone.
+# A source that reads a container entry a higher layer defines (declared in
+# services, defined by account) compiles alone too: in a batch, that reference
+# would reach the programs that link its layer without the higher one.
+set(PELVARO_UNITY_UPWARD_ENTRIES accountAccessProvider profileSyncProvider)
+find_package(Python3 COMPONENTS Interpreter)
+function(pelvaro_unity target sources)
+  if(NOT PELVARO_UNITY OR NOT Python3_Interpreter_FOUND)
+    return()
+  endif()
+  set(alone "")
+  foreach(source ${sources})
+    get_source_file_property(defs ${source} COMPILE_DEFINITIONS)
+    if(defs)
+      list(APPEND alone ${source})
+    endif()
+  endforeach()
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/unity_groups.py
+            --size ${PELVARO_UNITY_BATCH} --alone ${alone}
+            --alone-if-uses ${PELVARO_UNITY_UPWARD_ENTRIES} -- ${sources}
+    OUTPUT_VARIABLE rows RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "tools/unity_groups.py failed for ${target}")
+  endif()
+  string(REPLACE "\n" ";" rows "${rows}")
+  foreach(row ${rows})
+    if(row MATCHES "^(.*)\\|([0-9]+)$")
+      set_source_files_properties(${CMAKE_MATCH_1} TARGET_DIRECTORY ${target}
+        PROPERTIES UNITY_GROUP ${target}_${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# ccache caches units that read a precompiled header only when it may hash
+# the header's preprocessed form instead of its timestamps.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache" AND PELVARO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fpch-preprocess)
+endif()
