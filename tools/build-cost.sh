@@ -61,9 +61,10 @@ def parse_log(path):
     return rows
 
 rows = parse_log(os.path.join(build, ".ninja_log"))
-compiles = sorted(((s, o) for o, s in rows.items() if o.endswith(".o")), reverse=True)
+compiles = sorted(((s, o) for o, s in rows.items() if o.endswith((".o", ".gch"))), reverse=True)
 links = sorted(((s, o) for o, s in rows.items()
-                if not o.endswith((".o", ".gch", ".h", ".cpp", ".stamp")) and "autogen" not in o),
+                if not o.endswith((".o", ".gch", ".h", ".hxx", ".cpp", ".cxx", ".moc", ".stamp")) and "autogen" not in o
+                and not o.startswith(("/", "engines/"))),
                reverse=True)
 
 cpu = (usage.ru_utime + usage.ru_stime) / 60
