@@ -9,7 +9,7 @@ set(PELVARO_UNITY_BATCH 12 CACHE STRING "Sources per unity batch of a library la
 # A release build is -O3 only where the search and move generation run; the
 # screens, the development server and the benchmarks' own code are -O2 and the
 # tests' own code -O0 (what they exercise is compiled with its layer's level).
-# (-O1 would save a quarter of their compile time, but GCC 12 then reports
+# (-O1 would save about a fifth of their compile time, but GCC 12 then reports
 # false "may be used uninitialized" warnings in std::optional<QString> code.)
 set(PELVARO_SCREENS_OPT -O2 CACHE STRING "Optimisation of the screens' code in a release build")
 add_library(pelvaro_opt_screens INTERFACE)
