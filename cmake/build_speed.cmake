@@ -45,6 +45,9 @@ set(PELVARO_PCH_GUI ${PELVARO_PCH_CORE}
   <QResizeEvent> <QScrollArea> <QScrollBar> <QSlider> <QStackedWidget>
   <QToolButton> <QVBoxLayout> <QVariantAnimation> <QWidget>)
 set(PELVARO_PCH_TEST ${PELVARO_PCH_GUI} <QtTest> <QSignalSpy> <QTemporaryDir>)
+# The Qt modules every test and benchmark links, so that each defines the
+# macros their shared header was made with.
+set(PELVARO_TEST_QT Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test)
 
 # pelvaro_pch_owner(<name> HEADERS <list> LIBS <targets>): an object library
 # that only makes the precompiled header. Its users need every macro its LIBS
@@ -81,8 +84,8 @@ function(pelvaro_use_pch target owner)
 endfunction()
 
 # pelvaro_unity(<target> <sources>): batches of PELVARO_UNITY_BATCH sources
-# whose file-local names do not clash (tools/unity_groups.py); the rest, and
-# sources with their own compile definitions, compile alone.
+# whose file-local names do not clash (tools/unity_groups.py); the rest compile
+# alone, as CMake keeps sources with compile definitions of their own.
 # A source that reads a container entry a higher layer defines (declared in
 # services, defined by account) compiles alone too: in a batch, that reference
 # would reach the programs that link its layer without the higher one.
@@ -92,17 +95,9 @@ function(pelvaro_unity target sources)
   if(NOT PELVARO_UNITY OR NOT Python3_Interpreter_FOUND)
     return()
   endif()
-  set(alone "")
-  foreach(source ${sources})
-    get_source_file_property(defs ${source} COMPILE_DEFINITIONS)
-    if(defs)
-      list(APPEND alone ${source})
-    endif()
-  endforeach()
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/unity_groups.py
-            --size ${PELVARO_UNITY_BATCH} --alone ${alone}
-            --alone-if-uses ${PELVARO_UNITY_UPWARD_ENTRIES} -- ${sources}
+            --size ${PELVARO_UNITY_BATCH} --alone-if-uses ${PELVARO_UNITY_UPWARD_ENTRIES} -- ${sources}
     OUTPUT_VARIABLE rows RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "tools/unity_groups.py failed for ${target}")

@@ -3,18 +3,18 @@
 
 Two sources may not share a batch when both give a file-local name (in an
 anonymous namespace, `static`, a namespace-scope `const`/`constexpr`, or a
-using-declaration) the same spelling: in one unit the second is a redefinition. Sources share a batch only
-with sources that make the same file-scope using-directives. A source that
-defines macros (they would reach the sources after it), or one listed with
---alone, or one that names a word given with --alone-if-uses (a container
-entry a higher layer defines: in a batch, its reference would reach programs
-that link the batch's layer without that one), compiles on its own.
+using-declaration) the same spelling: in one unit the second is a
+redefinition. Sources share a batch only with sources that make the same
+file-scope using-directives. A source that defines macros (they would reach
+the sources after it), or one that names a word given with --alone-if-uses (a
+container entry a higher layer defines: in a batch, its reference would reach
+programs that link the batch's layer without that one), compiles on its own.
 
 The reading is textual and deliberately over-cautious: a false clash only
 costs a batch, a missed one a "redefinition" error naming both files (give the
 helper a distinct name, or reconfigure).
 
-Usage: unity_groups.py --size N [--alone FILE ...] [--alone-if-uses WORD ...] -- SOURCE ...
+Usage: unity_groups.py --size N [--alone-if-uses WORD ...] -- SOURCE ...
 Prints "SOURCE|GROUP" lines for the sources that join a batch.
 """
 
@@ -92,11 +92,11 @@ def mentions(path, words):
         return bool(pattern.search(f.read()))
 
 
-def group(sources, size, alone, entries=()):
+def group(sources, size, entries=()):
     groups = []  # [names, using directives, members]
     out = []
     for source in sorted(sources):
-        if source in alone or mentions(source, entries):
+        if mentions(source, entries):
             continue
         names, macros, usings = local_names(source)
         if macros:
@@ -118,12 +118,11 @@ def group(sources, size, alone, entries=()):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--size", type=int, required=True)
-    parser.add_argument("--alone", nargs="*", default=[])
     parser.add_argument("--alone-if-uses", nargs="*", default=[], dest="entries")
     parser.add_argument("sources", nargs="*")
     args = parser.parse_args()
     sources = [s for s in args.sources if s.endswith(".cpp")]
-    for source, index in group(sources, args.size, set(args.alone), args.entries):
+    for source, index in group(sources, args.size, args.entries):
         print(f"{source}|{index}")
     return 0
 
