@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "source_assets_dir.h"
+
 namespace pelvaro {
 
 QString assetsDir() {

@@ -10,6 +10,8 @@
 #include <QLibraryInfo>
 #include <QtTest>
 
+#include "source_assets_dir.h"
+
 #include <csignal>
 
 namespace {

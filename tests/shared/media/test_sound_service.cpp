@@ -5,6 +5,7 @@
 #include "core/provider_container.h"
 #include "core/sound_settings.h"
 #include "shared/media/sound_service.h"
+#include "source_assets_dir.h"
 
 #include <QProcess>
 #include <QRegularExpression>
