@@ -7,7 +7,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 FUZZ_JOBS ?= 1
 # `make sanitize`: the rules, engine, book, core and services suites under
-# AddressSanitizer and UBSan.
+# AddressSanitizer and UBSan, built by GCC (its runtimes come with it; the
+# default build is clang's, so this keeps the tree building with both).
 SANITIZE_BUILD ?= build-asan
 SANITIZE_LABELS ?= ^(rules|engine|book|core|services)$$
 # `make test-windows`: the program's Windows parts cross-built with mingw-w64
@@ -51,7 +52,7 @@ fuzz: deps
 	FUZZ_JOBS=$(FUZZ_JOBS) bash tools/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 sanitize: deps
-	@test -f $(SANITIZE_BUILD)/build.ninja || cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
+	@test -f $(SANITIZE_BUILD)/build.ninja || CXX=g++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVARO_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) --target pelvaro_sanitize_suites
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

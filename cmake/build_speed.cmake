@@ -114,6 +114,12 @@ endfunction()
 
 # ccache caches units that read a precompiled header only when it may hash
 # the header's preprocessed form instead of its timestamps.
-if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache" AND PELVARO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(-fpch-preprocess)
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache" AND PELVARO_PCH)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fpch-preprocess)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Clang otherwise stamps the header's time into it, and every unit
+    # that reads it misses.
+    add_compile_options(-Xclang -fno-pch-timestamp)
+  endif()
 endif()

@@ -15,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Cache entries that may name a package outside the list, and why that is harmless.
 declare -A exceptions=(
   [OPENGL_glu_LIBRARY]="FindOpenGL also looks for GLU; nothing here links OpenGL::GLU"
+  [CMAKE_LINKER]="CMake notes the compiler's own linker; every link goes through mold"
 )
 
 # Started by name: the build, ctest, tools/run-tests.sh, tools/run-app.sh

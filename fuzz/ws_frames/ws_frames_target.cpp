@@ -22,7 +22,6 @@
 using namespace pelvaro;
 using pelvaro::fuzz::show;
 using pelvaro::fuzz::SocketlessConnection;
-using Json = nlohmann::ordered_json;
 
 namespace {
 

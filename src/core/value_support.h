@@ -301,7 +301,7 @@ QString recordText(std::string_view className, const std::array<std::string_view
         return ::pelvaro::value_detail::recordText(#Class, names, pelvaroFields(),                           \
                                                    std::make_index_sequence<names.size()>());               \
     }                                                                                                        \
-    friend size_t qHash(const Class& value, size_t seed = 0) { return ::pelvaro::hashCombine(seed, value.hash()); }
+    [[maybe_unused]] friend size_t qHash(const Class& pelvaroValue, size_t seed = 0) { return ::pelvaro::hashCombine(seed, pelvaroValue.hash()); }
 
 // std::hash for a value class (use at namespace scope, outside namespace pelvaro).
 #define PELVARO_STD_HASH(Class)                                                  \

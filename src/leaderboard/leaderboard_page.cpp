@@ -104,7 +104,7 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
     titleRow->setSpacing(px(12));
     auto* back = new IconActionButton(
         icon(layoutDirection() == Qt::RightToLeft ? 0xE09E : 0xE092),
-        [this, c] {
+        [c] {
             if (auto sound = c->read(soundServiceProvider)) sound->playClick();
             if (auto router = c->read(routerProvider); router && router->canPop()) router->pop();
         },

@@ -80,7 +80,7 @@ LibraryHeader::LibraryHeader(std::function<void()> back, std::function<void()> s
     title_->setFont(kitTextFont(21, QFont::ExtraBold));
     title_->setWordWrap(true);
     auto* gear = roundButton(0xe8b8, "librarySettings");  // settings
-    connect(gear, &QPushButton::clicked, this, [this, settings] {
+    connect(gear, &QPushButton::clicked, this, [settings] {
         if (settings) settings();
     });
     row->addWidget(back_);

@@ -230,7 +230,7 @@ void V2Controller::armPeriodic(int* slot, qint64 periodMs, void (V2Controller::*
 
 template <class T, class F>
 void V2Controller::whenDone(QFuture<T> future, F&& then) {
-    future.then(this, [this, fn = std::forward<F>(then)](QFuture<T> done) mutable { fn(done); });
+    future.then(this, [fn = std::forward<F>(then)](QFuture<T> done) mutable { fn(done); });
 }
 
 qint64 V2Controller::searchSeconds() const {

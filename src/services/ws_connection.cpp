@@ -104,7 +104,7 @@ void WsConnection::connectTo(const QUrl& given, std::function<void(bool)> done) 
         done(false);
     };
     connect(handshakeTimer, &QTimer::timeout, socket, [fail] { fail("handshake timed out"); });
-    connect(socket, &QWebSocket::connected, this, [this, socket, settled, done, pingMs, handshakeTimer] {
+    connect(socket, &QWebSocket::connected, this, [this, settled, done, pingMs, handshakeTimer] {
         if (*settled) return;
         *settled = true;
         handshakeTimer->stop();

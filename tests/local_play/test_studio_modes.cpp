@@ -41,7 +41,6 @@
 
 using namespace pelvaro;
 using engine_play_test::EngineSession;
-using Json = nlohmann::ordered_json;
 
 namespace {
 

@@ -26,7 +26,6 @@
 using namespace pelvaro;
 using devserver::DevServer;
 using devserver::EngineModule;
-using Json = nlohmann::ordered_json;
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 using namespace pelvaro;
 using devserver::DevServer;
-using Json = nlohmann::ordered_json;
 
 namespace {
 

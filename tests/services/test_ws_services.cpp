@@ -16,7 +16,6 @@
 using namespace pelvaro;
 using devserver::DevServer;
 using devserver::Fault;
-using Json = nlohmann::ordered_json;
 
 namespace {
 

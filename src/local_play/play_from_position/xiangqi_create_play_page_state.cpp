@@ -230,7 +230,9 @@ void XiangqiCreatePlayPageState::maybeAutoPlay(bool ignoreThinking) {
 void XiangqiCreatePlayPageState::applyEngineMove(const QString& fen, const QString& uci) {
     const auto squares = squaresOf(uci);
     if (!squares) return clearThinking();
-    const auto [from, to] = *squares;
+    // Named copies, not a structured binding: lambdas capture these by name.
+    const auto from = squares->first;
+    const auto to = squares->second;
     if (hooks_.showMoveHint) hooks_.showMoveHint(from, to);
     after(hooks_.timing.pulseMs, [this, fen, from, to] {
         if (state_.fen() != fen) {
