@@ -2,12 +2,15 @@
 // holders against the development server over real sockets (paging a record
 // of many games included), the dialog, both sheets and the two screens, and
 // screenshots in both themes and languages.
+#include "analysis/page/analysis_session.h"
+#include "analysis/page/xiangqi_analytic.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
+#include "devserver/library_module.h"
 #include "devserver/records_module.h"
 #include "fake_key_stores.h"
 #include "library/library_views.h"
@@ -570,6 +573,44 @@ private slots:
         QTRY_COMPARE(entries->state().list->size(), 24);
         QCOMPARE(entries->total(), 24);
         QVERIFY(!w.records().entry(book.id, last.id));
+    }
+
+    // From the records list to the analysis page with the real pages: a library
+    // entry without stored lines loads its game from the server by its id.
+    void aLibraryEntryOpensWithItsMoves() {
+        World w;
+        installAnalysisPages(*w.router, *w.c);
+        w.records().seedDemoRecords(w.userId);
+        const auto book = w.records().books(w.userId).first();
+        auto* list = new CustomBookListPage(*w.c);
+        w.router->pushPage(list);
+        QWidget* card = nullptr;
+        QTRY_VERIFY((card = [&]() -> QWidget* {
+            for (auto* c : list->findChildren<QWidget*>("customBookCard"))
+                if (c->property("bookId").toLongLong() == book.id && c->isVisible()) return c;
+            return nullptr;
+        }()));
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 40));
+        CustomBookDetailPage* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<CustomBookDetailPage*>(w.top())));
+        QTRY_COMPARE(page->findChildren<QWidget*>("customBookEntryCard").size(), 20);
+        const auto entry = w.entries(book.id)->state().list->at(1);
+        QCOMPARE(entry.sourceType, CustomBookSourceType::xiangqiBook);
+        const auto game = w.server.library().games().value(entry.sourceGameId.toInt());
+        QVERIFY(!game.moves.isEmpty());
+        QWidget* entryCard = nullptr;
+        for (auto* c : page->findChildren<QWidget*>("customBookEntryCard"))
+            if (c->property("entryId").toLongLong() == entry.id) entryCard = c;
+        QVERIFY(entryCard);
+        QTest::mouseClick(entryCard, Qt::LeftButton, {}, QPoint(20, 40));
+        XiangqiAnalytic* analytic = nullptr;
+        QTRY_VERIFY((analytic = qobject_cast<XiangqiAnalytic*>(w.top())));
+        QTRY_VERIFY(analytic->session().historyReady());
+        QVERIFY(!analytic->session().loadFailed());
+        QStringList expected;
+        for (const QString& m : game.moves) expected << m.left(4);
+        QCOMPARE(analytic->session().variations().first().movesUci, expected);
+        QCOMPARE(w.sent("GET", "/api/users/moves").last().query.queryItemValue("gameId"), entry.sourceGameId);
     }
 
     void screenshots_data() {
