@@ -780,6 +780,8 @@ private slots:
         QCOMPARE(QString::fromStdString(w.social().reports()[0].dump()),
                  QString(R"({"reported_user_id":"u-9","report_type":"spam"})"));
         QTRY_VERIFY(a.snacks().contains("Report submitted successfully! Thank you."));
+        for (const auto& n : a.c->read(noticeListProvider)->notices())
+            if (n.messageKey == "Report submitted successfully! Thank you.") QCOMPARE(n.lifeMs, 3000);
         QTRY_VERIFY(!a.window->findChild<ReportPlayerDialog*>());
 
         // Cheating without a game is refused here; a 204 keeps the dialog.

@@ -489,6 +489,7 @@ private slots:
         d->findChild<QPushButton*>("unfriendButton")->click();
         QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, 5000));
         QVERIFY(card.notices().contains("Friend removed successfully!"));
+        QCOMPARE(card.c->read(noticeListProvider)->notices().back().lifeMs, 2000);
         QVERIFY(!card.server().social().areFriends(card.me->id, lan.id));
     }
 
