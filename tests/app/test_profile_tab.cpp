@@ -508,6 +508,10 @@ private slots:
         QCOMPARE(check.promptsShown(), 1);
         auto* prompt = w.window->findChild<BrandPromptDialog*>();
         QVERIFY(prompt);
+        QStringList texts;
+        for (auto* label : prompt->findChildren<QLabel*>()) texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral("Chào mừng bạn đến với Ostravel! Hãy đổi tên hiển thị và ảnh đại diện để tạo "
+                                              "ấn tượng riêng với đối thủ nhé.")));
         w.shot("brand_prompt");
         prompt->nameField()->setText("   ");
         prompt->updateButton()->click();
