@@ -613,6 +613,40 @@ private slots:
         QCOMPARE(w.sent("GET", "/api/users/moves").last().query.queryItemValue("gameId"), entry.sourceGameId);
     }
 
+    // A title that needs more than two lines shows two, the second cut with "…".
+    void aLongEntryTitleShowsTwoLines() {
+        World w;
+        const auto book = wait<CustomBook>([&](auto done) { w.books()->createBook("Dài", "#EF4444", "", done); });
+        QVERIFY(book && book->ok());
+        const QString longTitle = QString("Ván cờ rất dài ").repeated(40).trimmed();
+        for (const QString& name : {longTitle, QString("Ván tự ghi")}) {
+            const auto added = wait<CustomBookEntry>([&](auto done) {
+                w.repo().addEntry(book->value->id, CustomBookSourceType::gameHistory, name, name, std::nullopt,
+                                  std::nullopt, done);
+            });
+            QVERIFY(added && added->ok());
+        }
+        auto* page = new CustomBookDetailPage(*w.c, book->value->id, book->value->title);
+        w.router->pushPage(page);
+        QLabel* title = nullptr;
+        QTRY_VERIFY([&] {
+            for (auto* l : page->findChildren<QLabel*>("entryTitle"))
+                if (l->toolTip() == longTitle && l->isVisible()) title = l;
+            return title != nullptr;
+        }());
+        QTRY_VERIFY2(title->text().endsWith(QChar(0x2026)), qPrintable(title->text()));
+        const QStringList lines = title->text().split('\n');
+        QCOMPARE(lines.size(), 2);
+        const QFontMetrics fm(title->font());
+        for (const QString& line : lines) QVERIFY(fm.horizontalAdvance(line) <= title->contentsRect().width());
+        // A short title is left whole.
+        QLabel* shortTitle = nullptr;
+        for (auto* l : page->findChildren<QLabel*>("entryTitle"))
+            if (l->toolTip() == "Ván tự ghi") shortTitle = l;
+        QVERIFY(shortTitle);
+        QCOMPARE(shortTitle->text(), QString("Ván tự ghi"));
+    }
+
     void screenshots_data() {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<bool>("dark");
