@@ -7,6 +7,7 @@
 #include "devserver/social_module.h"
 #include "screenshots.h"
 #include "account/current_user.h"
+#include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/auto_dispose.h"
 #include "core/container_scope.h"
@@ -44,6 +45,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -684,6 +686,12 @@ private slots:
         Client& b = w.client("Bình", "en");
         Client& c3 = w.client("Chi", "en");
         auto* overlay = startDirectChat(*a.c, a.window.get());
+        // The panel slides in on the ease-out curve, cubic-bezier(0, 0, 0.58, 1).
+        auto* slide = overlay->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(slide);
+        QEasingCurve easeOut(QEasingCurve::BezierSpline);
+        easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        for (const qreal t : {0.2, 0.5, 0.8}) QCOMPARE(slide->easingCurve().valueForProgress(t), easeOut.valueForProgress(t));
         const int before = a.home().unreadMessagesCount;
         auto frame = [](const QString& from, const QString& to, const QString& text) {
             return Json{{"event", "message_received"},
@@ -706,6 +714,11 @@ private slots:
         QTRY_VERIFY(overlay->panel() && overlay->panel()->message().message_text == "three");
         MiniChatPanel* panel = overlay->panel();
         QVERIFY(panel->replyField() && panel->header()->profileButton());
+        // The header's bottom line in its own colour, not the fill's.
+        const QImage band = panel->header()->grab().toImage();
+        const bool dark = AppColors::of(panel->header()).isDark();
+        QCOMPARE(QColor(band.pixel(band.width() / 2, band.height() - 1)), dark ? QColor(0x4C5560) : QColor(0xD7DCE0));
+        QCOMPARE(QColor(band.pixel(band.width() / 2, band.height() - 4)), dark ? QColor(0x343C44) : QColor(0xEBEEF0));
         // The quick profile's name replaces the message's.
         QTRY_COMPARE(panel->header()->nameLabel()->toolTip(), QString("Chi"));
         // Drags: 79 springs back, 81 closes.
