@@ -372,6 +372,18 @@ private slots:
         Client& b = w.client("Bình");
         const QString key = conversationKey(a.id(), b.id());
         const QString path = "/api/chat/conversations/" + QString(key).replace("|", "%7C") + "/messages";
+        {
+            // Both still loading: a turning ring, no text.
+            Client& c = w.client("Chi");
+            Client& d = w.client("Dũng");
+            w.g.server.script("/api/chat/conversations/" + conversationKey(c.id(), d.id()) + "/messages", Fault::stalled());
+            auto* loading = showDirectChatSheet(*c.c, c.window.get(), QString(), d.id(), "Dũng");
+            QWidget* ring = nullptr;
+            QTRY_VERIFY((ring = loading->findChild<QWidget*>("directChatLoading")) && ring->isVisible());
+            QCOMPARE(loading->statusText(), QString());
+            loading->close();
+            QTest::qWait(20);
+        }
         w.g.server.script("/api/chat/conversations/" + key + "/messages", Fault::withStatus(500, Json{{"success", false}}), -1);
         DirectChatSheet* s = a.open(b.id(), "Bình");
         QTRY_VERIFY(a.c->read(chatHistoryProvider(key)).hasError());
