@@ -647,7 +647,11 @@ private slots:
         if (!reply.isEmpty())
             w.g.server.script("/api/game/r1/status", Fault::withStatus(200, Json::parse(reply.toStdString())));
         SharedGameCard card(*a.c, payload, [] {});
+        // While the status is asked the chip turns a ring; then it shows a dot.
+        if (card.status() == SharedGameCard::Status::unknown)
+            QVERIFY(!card.findChild<QWidget*>("sharedGameStatusRing")->isHidden());
         QTRY_VERIFY(card.status() != SharedGameCard::Status::unknown);
+        if (auto* ring = card.findChild<QWidget*>("sharedGameStatusRing")) QVERIFY(ring->isHidden());
         QCOMPARE(card.statusText(), status);
         QCOMPARE(card.buttonText(), button);
         QCOMPARE(card.titleText(), title);
