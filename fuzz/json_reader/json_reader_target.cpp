@@ -63,7 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<Json> value = parseJson(text);
     const bool shallow = jsonNestingDepth(text) <= kMaxJsonDepth;
     const bool noNul = text.find('\0') == std::string_view::npos;
-    FUZZ_CHECK(value.has_value() == (shallow && noNul && Json::accept(text)),
+    // Lone surrogate escapes are written as U+FFFD first: same length, and
+    // nothing left to replace.
+    const std::optional<std::string> repaired = replaceLoneSurrogateEscapes(text);
+    if (repaired) {
+        FUZZ_CHECK(repaired->size() == text.size(), "the repair changed the length of " + show(text));
+        FUZZ_CHECK(!replaceLoneSurrogateEscapes(*repaired), "the repair left a lone surrogate in " + show(text));
+    }
+    const std::string_view accepted = repaired ? std::string_view(*repaired) : text;
+    FUZZ_CHECK(value.has_value() == (shallow && noNul && Json::accept(accepted)),
                "parseJson and accept disagree on " + show(text));
     if (!value) return 0;
     // A value it gives survives what the client does with values: copies,

@@ -19,16 +19,17 @@ namespace pelvaro {
 
 namespace {
 
+// The failure types' own names, as the record's "reason".
 QString failureKindName(FailureKind kind) {
     switch (kind) {
-    case FailureKind::Network: return QStringLiteral("Network");
-    case FailureKind::Server: return QStringLiteral("Server");
-    case FailureKind::Cache: return QStringLiteral("Cache");
-    case FailureKind::Auth: return QStringLiteral("Auth");
-    case FailureKind::NotFound: return QStringLiteral("NotFound");
+    case FailureKind::Network: return QStringLiteral("NetworkFailure");
+    case FailureKind::Server: return QStringLiteral("ServerFailure");
+    case FailureKind::Cache: return QStringLiteral("CacheFailure");
+    case FailureKind::Auth: return QStringLiteral("AuthFailure");
+    case FailureKind::NotFound: return QStringLiteral("NotFoundFailure");
     case FailureKind::Unexpected: break;
     }
-    return QStringLiteral("Unexpected");
+    return QStringLiteral("UnexpectedFailure");
 }
 
 LogFields fields(const char* feature, Json meta = Json::object()) {

@@ -304,11 +304,21 @@ void LoginScreen::submit() {
         self->login_->setBusy(false);
         self->setError(text);
     };
+    ProviderContainer* container = &container_;
     try {
         container_.read(authRepositoryProvider)
             ->login(email_->text().trimmed(), password_->text(), std::nullopt,
-                    [self, fail](Result<LoginResult> result) {
-                        if (!self) return;
+                    [self, fail, container](Result<LoginResult> result) {
+                        if (!self) {
+                            // Left while signing in: still signed in, but nothing navigates.
+                            if (result.isOk()) {
+                                storeLoginExtras(*container, result.value());
+                                container->notifier(currentUserProvider)
+                                    .setUser(CurrentUser::fromSession(result.value().session));
+                                confirmOnlineSignIn(*container);
+                            }
+                            return;
+                        }
                         if (!result.isOk()) {
                             fail(failureText(self->container_, result.failure()));
                             return;

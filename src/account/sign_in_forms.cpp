@@ -89,6 +89,14 @@ void showErrorSnack(ProviderContainer& container, const QString& text) {
     NoticeList::add(&container, AppNotice::create(NoticeLevel::error, text, QStringLiteral("notice_error")));
 }
 
+void confirmOnlineSignIn(ProviderContainer& container) {
+    // The auto-connector opens the socket only for a confirmed sign-in, and
+    // a server that was down at start is only known live after a check.
+    container.read(wsAutoConnectorProvider);
+    container.set(loginConfirmedProvider, true);
+    container.read(serverTimeSyncProvider)->checkHealth({}, true);
+}
+
 void goHomeAfterSignIn(ProviderContainer& container, QWidget* context, bool online) {
     if (!context) return;
     if (auto* dialog = ancestorOf<AuthDialog>(context)) {
@@ -97,13 +105,7 @@ void goHomeAfterSignIn(ProviderContainer& container, QWidget* context, bool onli
     } else if (!context->isVisible()) {
         return;
     }
-    if (online) {
-        // The auto-connector opens the socket only for a confirmed sign-in, and
-        // a server that was down at start is only known live after a check.
-        container.read(wsAutoConnectorProvider);
-        container.set(loginConfirmedProvider, true);
-        container.read(serverTimeSyncProvider)->checkHealth({}, true);
-    }
+    if (online) confirmOnlineSignIn(container);
     const bool supported = AppVersionCheck::isSupported(*container.read(appConfigServiceProvider));
     container.read(routerProvider)->go(supported ? QStringLiteral("/") : QStringLiteral("/force-update"));
 }

@@ -50,6 +50,8 @@ void showErrorSnack(ProviderContainer& container, const QString& text);
 // run one forced health check so the WebSocket comes up, then go to "/" or,
 // for a build below the configured minimum, "/force-update".
 void goHomeAfterSignIn(ProviderContainer& container, QWidget* context, bool online = true);
+// The confirmation part of it alone, for a sign-in whose screen is gone.
+void confirmOnlineSignIn(ProviderContainer& container);
 
 // Field looks: the login page's fixed dark-brown fields, or the dialogs' themed ones.
 enum class FieldLook { login, themed };

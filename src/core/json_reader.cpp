@@ -79,11 +79,73 @@ int jsonNestingDepth(std::string_view text) {
     return deepest;
 }
 
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of a "\uXXXX" escape starting at i, or -1.
+int escapedUnit(std::string_view text, size_t i) {
+    if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+    int v = 0;
+    for (size_t k = i + 2; k < i + 6; ++k) {
+        const int h = hexValue(text[k]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+}  // namespace
+
+std::optional<std::string> replaceLoneSurrogateEscapes(std::string_view text) {
+    if (text.find("\\u") == std::string_view::npos) return std::nullopt;
+    std::optional<std::string> out;
+    size_t copied = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!inString) {
+            inString = c == '"';
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+            continue;
+        }
+        if (c != '\\') continue;
+        const int unit = escapedUnit(text, i);
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            ++i;  // the escaped character, whatever it is
+            continue;
+        }
+        if (unit <= 0xDBFF) {
+            const int next = escapedUnit(text, i + 6);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                i += 11;
+                continue;
+            }
+        }
+        if (!out) out.emplace().reserve(text.size());
+        out->append(text.substr(copied, i - copied)).append("\\ufffd");
+        i += 5;
+        copied = i + 1;
+    }
+    if (out) out->append(text.substr(copied));
+    return out;
+}
+
 std::optional<Json> parseJson(std::string_view text) {
     // The library stops at a NUL byte as at the end, so "1\0garbage" would read
     // as 1; a raw NUL is never valid JSON.
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
     if (jsonNestingDepth(text) > kMaxJsonDepth) return std::nullopt;
+    const std::optional<std::string> repaired = replaceLoneSurrogateEscapes(text);
+    if (repaired) text = *repaired;
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;

@@ -31,8 +31,14 @@ inline constexpr int kMaxJsonDepth = 256;
 // strings; the text need not be valid).
 int jsonNestingDepth(std::string_view text);
 
+// Senders that cut UTF-16 text leave half a surrogate pair escaped in a string,
+// and the JSON library refuses the whole text for it: the text with each such
+// escape written as "\ufffd" (same length), or none when it holds none.
+std::optional<std::string> replaceLoneSurrogateEscapes(std::string_view text);
+
 // Parses text as JSON; none for malformed input (a raw NUL byte included) or
-// input nested deeper than kMaxJsonDepth (never throws).
+// input nested deeper than kMaxJsonDepth (never throws). An escaped half of a
+// surrogate pair reads as U+FFFD.
 std::optional<Json> parseJson(std::string_view text);
 std::optional<Json> parseJson(const QByteArray& bytes);
 

@@ -73,6 +73,17 @@ bool describesGuest(const Json& object) {
 
 bool isIdKey(const std::string& key) { return key == "id" || key == "uid" || key == "user_id"; }
 
+// A flag or a count under a key that only shares a fragment with a secret's
+// ("hasLegacyGuestFirebaseUid": true, "token_count": 2) tells nothing away.
+bool harmlessUnderSecretKey(const std::string& key, const Json& value) {
+    if (value.is_boolean()) return true;
+    if (!value.is_number()) return false;
+    const std::string k = lower(key);
+    for (const char* count : {"count", "len", "size", "total"})
+        if (k.find(count) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 Json maskSensitive(const Json& value) {
@@ -81,7 +92,7 @@ Json maskSensitive(const Json& value) {
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
             const std::string& key = it.key();
-            if (isSecretKey(key) || (guest && isIdKey(key)))
+            if ((isSecretKey(key) && !harmlessUnderSecretKey(key, it.value())) || (guest && isIdKey(key)))
                 out[key] = kMasked;
             else if (isEmailKey(key))
                 out[key] = maskEmailValue(it.value());

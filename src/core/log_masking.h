@@ -23,7 +23,8 @@ bool isSecretKey(const QString& key);
 QString maskEmail(const QString& text);
 
 // A copy with secrets hidden at every depth of objects and lists: the value of a
-// secret key becomes "***" whatever it holds, and so do the id fields ("id",
+// secret key becomes "***" unless it is a boolean, or a number under a key that
+// names a count ("count", "len", "size", "total"); so do the id fields ("id",
 // "uid", "user_id") of an object whose "isGuest"/"is_guest" is true (a guest's
 // id is its credential); a text (or a list of texts) under a key containing
 // "email" is reduced by maskEmail. Everything else is kept, in the same key order.

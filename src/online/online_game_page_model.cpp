@@ -686,9 +686,17 @@ bool OnlineGamePageModel::rebuildFromMoves(const OnlineGameState& s, bool adoptB
     // board itself is replaced only when asked and when the replay lands on
     // the server's position.
     auto scratch = std::make_unique<BoardState>(s.isBlindChess, false);
+    if (!s.moveHistory.isEmpty()) {
+        const QStringList fields = s.currentFen.value_or(QString()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        log(QStringLiteral("Reconnection sync: Board empty but history has %1 moves. Board current move: %2")
+                .arg(s.moveHistory.size())
+                .arg(fields.size() >= 6 ? fields[5] : QStringLiteral("?")));
+    }
     QString base = s.startFen.value_or(QString());
-    if (base.isEmpty() || (s.currentFen && base == *s.currentFen && !s.moveHistory.isEmpty()))
-        base = s.isBlindChess ? onlinepage::kHiddenStartFen : onlinepage::kStandardStartFen;
+    // A start position equal to the current one after moves cannot be where they began.
+    const bool suspect = s.currentFen && !base.isEmpty() && base == *s.currentFen && !s.moveHistory.isEmpty();
+    if (suspect) log(QStringLiteral("startFen suspect, using initial FEN as base for replay"));
+    if (base.isEmpty() || suspect) base = s.isBlindChess ? onlinepage::kHiddenStartFen : onlinepage::kStandardStartFen;
     std::swap(board_, scratch);
     const bool hidden = std::exchange(currentIsBlindChess_, s.isBlindChess);
     const QSet<BoardSquare> revealed = revealedPositions_;
@@ -696,11 +704,19 @@ bool OnlineGamePageModel::rebuildFromMoves(const OnlineGameState& s, bool adoptB
     QStringList applied;
     bool ok = true;
     try {
-        loadForced(base);
+        log(QStringLiteral("Reloading baseFen: ") + base);
+        try {
+            loadForced(base);
+        } catch (const std::exception& e) {
+            log(QStringLiteral("EXCEPTION loading baseFen: ") + QString::fromUtf8(e.what()));
+            throw;
+        }
+        log(QStringLiteral("BaseFen loaded successfully."));
         revealedPositions_.clear();
         if (s.isBlindChess) rebuildRevealedFromBoard();
         moveData_.swap(data);
         appliedMoves_.swap(applied);
+        log(QStringLiteral("Replaying %1 moves on top of baseFen").arg(s.moveHistory.size()));
         for (const QString& m : s.moveHistory) {
             if (m.size() < 4) continue;
             if (!_applyServerMove(m)) {

@@ -254,26 +254,36 @@ void ApiClient::transmit(const ApiRequestPtr& request, std::shared_ptr<ApiCallba
         if (receiveMs > 0) receiveTimer->start(receiveMs);
     };
     // With a send time-out, the connect time-out ends once bytes leave and the
-    // send time-out runs (restarted by every chunk) until the request is out.
+    // send time-out runs once, over the whole body. Qt reports the request sent
+    // after the first 16 KB of a long body: only the last byte ends the sending.
+    auto uploading = std::make_shared<bool>(false);
     if (request->sendTimeoutMs && *request->sendTimeoutMs > 0) {
         auto* sendTimer = new QTimer(reply);
         sendTimer->setSingleShot(true);
         const int sendMs = *request->sendTimeoutMs;
         connect(sendTimer, &QTimer::timeout, reply, [expire] { expire(ApiErrorKind::SendTimeout); });
         connect(reply, &QNetworkReply::uploadProgress, reply,
-                [connectTimer, receiveTimer, sendTimer, sendMs](qint64 sent, qint64 total) {
+                [connectTimer, receiveTimer, sendTimer, sendMs, uploading, startReceiving](qint64 sent, qint64 total) {
                     if (sent <= 0 || receiveTimer->isActive()) return;
                     connectTimer->stop();
                     if (total > 0 && sent >= total) {
                         sendTimer->stop();
+                        *uploading = false;
+                        startReceiving();
                         return;
                     }
-                    sendTimer->start(sendMs);
+                    *uploading = true;
+                    if (!sendTimer->isActive()) sendTimer->start(sendMs);
                 });
-        connect(reply, &QNetworkReply::requestSent, sendTimer, &QTimer::stop);
-        connect(reply, &QNetworkReply::metaDataChanged, sendTimer, &QTimer::stop);
+        // An answer before the body is out (a refusal) ends the sending.
+        connect(reply, &QNetworkReply::metaDataChanged, sendTimer, [sendTimer, uploading] {
+            sendTimer->stop();
+            *uploading = false;
+        });
     }
-    connect(reply, &QNetworkReply::requestSent, reply, startReceiving);
+    connect(reply, &QNetworkReply::requestSent, reply, [uploading, startReceiving] {
+        if (!*uploading) startReceiving();
+    });
     connect(reply, &QNetworkReply::metaDataChanged, reply, startReceiving);
     connect(reply, &QNetworkReply::downloadProgress, reply, startReceiving);
     if (connectMs > 0) connectTimer->start(connectMs);

@@ -269,6 +269,26 @@ private slots:
         QVERIFY(!body.contains("country"));
     }
 
+    // Leaving the login screen while the answer is on its way: the user is
+    // signed in all the same, and the page the user went to stays.
+    void leavingWhileSigningInStillSignsIn() {
+        ScreenWorld w;
+        w.auth().addUser(kEmail, kPassword, "Lan");
+        w.server->script("/api/auth/login", Fault::delayed(200), 1);
+        QPointer<LoginScreen> page = w.login();
+        type(page->emailField(), kEmail);
+        type(page->passwordField(), kPassword);
+        click(page->loginButton());
+        QTRY_COMPARE(w.requestCount("/api/auth/login"), 1);
+        w.router()->go("/history");
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY_WITH_TIMEOUT(w.c->read(currentUserProvider).user(), 3000);
+        QCOMPARE(w.c->read(currentUserProvider).user()->email.value_or(QString()), kEmail);
+        QVERIFY(w.c->read(loginConfirmedProvider));
+        QTest::qWait(50);
+        QCOMPARE(w.router()->currentLocation(), QString("/history"));
+    }
+
     void outdatedBuildOpensForceUpdate() {
         ScreenWorld w;
         w.auth().addUser(kEmail, kPassword, "Lan");
@@ -419,6 +439,22 @@ private slots:
         QVERIFY(w.c->read(traceIdProvider) == dialog->traceId() || w.c->read(traceIdProvider).startsWith("trace_"));
         QVERIFY(w.c->read(currentUserProvider).user()->isGuest);
         QVERIFY(w.c->read(loginConfirmedProvider));
+    }
+
+    // A refused guest sign-in is logged under the failure type's own name.
+    void guestFailureRecordNamesTheFailureType() {
+        ScreenWorld w;
+        LogLines logs;
+        w.server->script("/api/auth/login", Fault::withStatus(500, Json{{"message", "boom"}}), 1);
+        w.login()->openGuest();
+        auto* dialog = w.dialog<GuestLoginScreen>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->countryRow()->country());
+        click(dialog->submitButton());
+        QTRY_VERIFY(logs.record("auth_guest_failed"));
+        QCOMPARE((*logs.record("auth_guest_failed"))["meta"]["reason"].get<std::string>(), std::string("AuthFailure"));
+        QVERIFY(!dialog->errorBox()->message().isEmpty());
+        QVERIFY(!w.c->read(currentUserProvider).user());
     }
 
     void guestOfflineMakesALocalGuest() {

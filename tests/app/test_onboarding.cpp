@@ -552,6 +552,43 @@ private slots:
         setDefaultContainer(nullptr);
     }
 
+    // A flag holding something other than a boolean cannot be read: no tour.
+    void unreadableFlagsStartNoTour_data() {
+        QTest::addColumn<QString>("stored");  // "-": absent
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("absent") << "-" << false;
+        QTest::newRow("false") << "false" << false;
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("text") << "abc" << true;
+        QTest::newRow("number") << "1" << true;
+        QTest::newRow("empty") << "" << true;
+    }
+    void unreadableFlagsStartNoTour() {
+        QFETCH(QString, stored);
+        QFETCH(bool, shown);
+        QTemporaryDir dir;
+        auto store = std::make_shared<LocalStore>(dir.path());
+        if (stored != "-")
+            for (const char* key : {TutorialFlags::homeKey, TutorialFlags::learnKey, TutorialFlags::profileKey})
+                QVERIFY(store->setString(QLatin1String(key), stored));
+        auto clock = std::make_shared<ManualCoachClock>();
+        ProviderContainer c({localStoreProvider.overrideWithValue(store), coachClockProvider.overrideWithValue(clock)});
+        setDefaultContainer(&c);
+        const auto flags = c.read(tutorialFlagsProvider);
+        QCOMPARE(flags->hasShownHomeTutorial(), shown);
+        QCOMPARE(flags->hasShownLearnTutorial(), shown);
+        QCOMPARE(flags->hasShownProfileTutorial(), shown);
+        auto* shell = new QWidget;
+        Window win(shell);
+        c.set(homeTabIndexProvider, 2);
+        HomeTutorial tour(c, shell);
+        tour.schedule();
+        clock->advance(600);
+        QCOMPARE(tour.overlay() != nullptr, !shown);
+        if (stored != "-") QCOMPARE(store->getString(QLatin1String(TutorialFlags::homeKey)), std::optional<QString>(stored));
+        setDefaultContainer(nullptr);
+    }
+
     void profileTour() {
         QTemporaryDir dir;
         auto store = std::make_shared<LocalStore>(dir.path());

@@ -35,6 +35,7 @@
 #include "screenshots.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QBuffer>
 #include <QPainter>
 #include <QCheckBox>
@@ -228,6 +229,11 @@ private slots:
             QCOMPARE(screen->nameLabel()->text(), k.label);
             QCOMPARE(screen->idLabel()->text(), QStringLiteral("ID: id-1"));
         }
+        // The copy button: the id on the clipboard, a notice for 1 s.
+        QTest::mouseClick(screen->copyIdButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("id-1"));
+        QCOMPARE(w.notices().last(), QStringLiteral("Đã sao chép ID"));
+        QCOMPARE(w.c->read(noticeListProvider)->notices().back().lifeMs, 1000);
     }
 
     void sectionRequestsAndGameKinds() {
@@ -502,6 +508,10 @@ private slots:
         QCOMPARE(check.promptsShown(), 1);
         auto* prompt = w.window->findChild<BrandPromptDialog*>();
         QVERIFY(prompt);
+        QStringList texts;
+        for (auto* label : prompt->findChildren<QLabel*>()) texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral("Chào mừng bạn đến với Ostravel! Hãy đổi tên hiển thị và ảnh đại diện để tạo "
+                                              "ấn tượng riêng với đối thủ nhé.")));
         w.shot("brand_prompt");
         prompt->nameField()->setText("   ");
         prompt->updateButton()->click();

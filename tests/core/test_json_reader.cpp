@@ -53,10 +53,10 @@ private slots:
     }
 
     void keepsIntegerAndRealApart() {
-        const Json a = Json::parse(R"({"v":1500})");
-        const Json b = Json::parse(R"({"v":1500.0})");
-        QCOMPARE(QString::fromStdString(a.dump()), QStringLiteral(R"({"v":1500})"));
-        QCOMPARE(QString::fromStdString(b.dump()), QStringLiteral(R"({"v":1500.0})"));
+        const Json a = Json::parse("{\"v\":1500}");
+        const Json b = Json::parse("{\"v\":1500.0}");
+        QCOMPARE(QString::fromStdString(a.dump()), QStringLiteral("{\"v\":1500}"));
+        QCOMPARE(QString::fromStdString(b.dump()), QStringLiteral("{\"v\":1500.0}"));
         QVERIFY(a["v"].is_number_integer());
         QVERIFY(b["v"].is_number_float());
     }
@@ -67,8 +67,34 @@ private slots:
         // The library would stop at the NUL and read 1.
         QVERIFY(!parseJson(std::string_view("1\0{\"a\"", 6)).has_value());
         QVERIFY(!parseJson(std::string_view("{\"a\":1}\0", 8)).has_value());
+        // A lone surrogate escape does not mend an unfinished text or a short escape.
+        QVERIFY(!parseJson(QByteArray("{\"n\":\"\\ud800")).has_value());
+        QVERIFY(!parseJson(QByteArray("{\"n\":\"\\ud8\"}")).has_value());
         const Json notObject = Json::parse("[1,2]");
         QCOMPARE(JsonReader(notObject).string("a", QStringLiteral("d")), QStringLiteral("d"));
+    }
+
+    // Half a surrogate pair, escaped, reads as U+FFFD instead of losing the
+    // whole text; a whole pair, a doubled backslash and the same letters
+    // outside a text stay as they are.
+    void loneSurrogateEscapes_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("lone high") << QByteArray("{\"n\":\"A\\ud800B\"}") << QString("A\uFFFDB");
+        QTest::newRow("lone high at end") << QByteArray("{\"n\":\"A\\uD83D\"}") << QString("A\uFFFD");
+        QTest::newRow("lone low") << QByteArray("{\"n\":\"\\udc00x\"}") << QString("\uFFFDx");
+        QTest::newRow("two highs") << QByteArray("{\"n\":\"\\ud800\\ud83d\\ude00\"}") << QString("\uFFFD\U0001F600");
+        QTest::newRow("reversed pair") << QByteArray("{\"n\":\"\\ude00\\ud83d\"}") << QString("\uFFFD\uFFFD");
+        QTest::newRow("whole pair") << QByteArray("{\"n\":\"\\ud83d\\ude00\"}") << QString("\U0001F600");
+        QTest::newRow("escaped backslash") << QByteArray("{\"n\":\"\\\\ud800\"}") << QString("\\ud800");
+        QTest::newRow("high then text escape") << QByteArray("{\"n\":\"\\ud800\\n\"}") << QString("\uFFFD\n");
+    }
+    void loneSurrogateEscapes() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, name);
+        const auto parsed = parseJson(json);
+        QVERIFY(parsed.has_value());
+        QCOMPARE(JsonReader(*parsed).string("n"), name);
     }
 
     // Values are copied and printed recursively, so outside JSON nested past

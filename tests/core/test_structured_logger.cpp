@@ -57,6 +57,11 @@ private slots:
             << R"({"email":"@x","userEmail":"plain","contactEmail":"a@b@c","emailCount":3,"emails":["b@y.org"]})"
             << R"({"email":"***","userEmail":"***","contactEmail":"***@b@c","emailCount":3,"emails":["***@y.org"]})";
         QTest::newRow("lists of lists") << R"([[{"password":"p"}],"token"])" << R"([[{"password":"***"}],"token"])";
+        QTest::newRow("flags and counts under a secret's fragment")
+            << R"({"hasLegacyGuestFirebaseUid":true,"firebaseUid":"g-1","sentFirebaseUid":false,"token_count":2,)"
+               R"("password_len":0,"tokenExpiry":1700000000,"secret":false,"firebaseUid2":7})"
+            << R"({"hasLegacyGuestFirebaseUid":true,"firebaseUid":"***","sentFirebaseUid":false,"token_count":2,)"
+               R"("password_len":0,"tokenExpiry":"***","secret":false,"firebaseUid2":"***"})";
         QTest::newRow("order kept") << R"({"z":1,"a":{"secret":2,"b":3}})" << R"({"z":1,"a":{"secret":"***","b":3}})";
     }
     void masking() {

@@ -1,8 +1,9 @@
 // The server's move classes of finished games: games from a file (both
 // forms), the reply's shape over a real socket, one classification per game,
-// unknown games and the scripted forms.
+// unknown games and the scripted forms; the library's games by their id.
 #include "devserver/analysis_module.h"
 #include "devserver/dev_server.h"
+#include "devserver/library_module.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -70,6 +71,30 @@ private slots:
         std::tie(status, body) = get(net, server.httpUrl() + "/api/users/moves?gameId=nope");
         QCOMPARE(status, 404);
         QCOMPARE(body["success"], Json(false));
+    }
+
+    // What a personal record's library entry asks for: anyone, no classes,
+    // the main line from the game's own start; ids that only look alike are unknown.
+    void libraryGamesByTheirLibraryId() {
+        DevServer server;
+        QVERIFY(server.listen(0));
+        const auto& games = server.library().games();
+        QVERIFY(!games.isEmpty());
+        const auto& game = games.value(games.keys().first());
+        QVERIFY(!game.moves.isEmpty());
+        QNetworkAccessManager net;
+        auto [status, body] = get(net, server.httpUrl() + "/api/users/moves?gameId=" + QString::number(game.id));
+        QCOMPARE(status, 200);
+        const Json rows = body["data"]["moves"];
+        QVERIFY(rows.size() > 0 && rows.size() <= size_t(game.moves.size()));
+        QCOMPARE(rows[0]["move_uci"], Json(game.moves.first().left(4).toStdString()));
+        QVERIFY(rows[0]["quality"].is_null());
+        if (!game.initialFen.isEmpty()) QCOMPARE(body["data"]["start_fen"], Json(game.initialFen.toStdString()));
+        QCOMPARE(server.analysis().classifiedGames(), 1);
+        for (const QString& id : {QString("0%1").arg(game.id), QString("%1 ").arg(game.id), QString("999999")}) {
+            std::tie(status, body) = get(net, server.httpUrl() + "/api/users/moves?gameId=" + QUrl::toPercentEncoding(id));
+            QCOMPARE(status, 404);
+        }
     }
 
     void hiddenGamesKeepTheRealLayout() {

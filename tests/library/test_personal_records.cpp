@@ -2,12 +2,15 @@
 // holders against the development server over real sockets (paging a record
 // of many games included), the dialog, both sheets and the two screens, and
 // screenshots in both themes and languages.
+#include "analysis/page/analysis_session.h"
+#include "analysis/page/xiangqi_analytic.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
+#include "devserver/library_module.h"
 #include "devserver/records_module.h"
 #include "fake_key_stores.h"
 #include "library/library_views.h"
@@ -570,6 +573,78 @@ private slots:
         QTRY_COMPARE(entries->state().list->size(), 24);
         QCOMPARE(entries->total(), 24);
         QVERIFY(!w.records().entry(book.id, last.id));
+    }
+
+    // From the records list to the analysis page with the real pages: a library
+    // entry without stored lines loads its game from the server by its id.
+    void aLibraryEntryOpensWithItsMoves() {
+        World w;
+        installAnalysisPages(*w.router, *w.c);
+        w.records().seedDemoRecords(w.userId);
+        const auto book = w.records().books(w.userId).first();
+        auto* list = new CustomBookListPage(*w.c);
+        w.router->pushPage(list);
+        QWidget* card = nullptr;
+        QTRY_VERIFY((card = [&]() -> QWidget* {
+            for (auto* c : list->findChildren<QWidget*>("customBookCard"))
+                if (c->property("bookId").toLongLong() == book.id && c->isVisible()) return c;
+            return nullptr;
+        }()));
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 40));
+        CustomBookDetailPage* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<CustomBookDetailPage*>(w.top())));
+        QTRY_COMPARE(page->findChildren<QWidget*>("customBookEntryCard").size(), 20);
+        const auto entry = w.entries(book.id)->state().list->at(1);
+        QCOMPARE(entry.sourceType, CustomBookSourceType::xiangqiBook);
+        const auto game = w.server.library().games().value(entry.sourceGameId.toInt());
+        QVERIFY(!game.moves.isEmpty());
+        QWidget* entryCard = nullptr;
+        for (auto* c : page->findChildren<QWidget*>("customBookEntryCard"))
+            if (c->property("entryId").toLongLong() == entry.id) entryCard = c;
+        QVERIFY(entryCard);
+        QTest::mouseClick(entryCard, Qt::LeftButton, {}, QPoint(20, 40));
+        XiangqiAnalytic* analytic = nullptr;
+        QTRY_VERIFY((analytic = qobject_cast<XiangqiAnalytic*>(w.top())));
+        QTRY_VERIFY(analytic->session().historyReady());
+        QVERIFY(!analytic->session().loadFailed());
+        QStringList expected;
+        for (const QString& m : game.moves) expected << m.left(4);
+        QCOMPARE(analytic->session().variations().first().movesUci, expected);
+        QCOMPARE(w.sent("GET", "/api/users/moves").last().query.queryItemValue("gameId"), entry.sourceGameId);
+    }
+
+    // A title that needs more than two lines shows two, the second cut with "…".
+    void aLongEntryTitleShowsTwoLines() {
+        World w;
+        const auto book = wait<CustomBook>([&](auto done) { w.books()->createBook("Dài", "#EF4444", "", done); });
+        QVERIFY(book && book->ok());
+        const QString longTitle = QString("Ván cờ rất dài ").repeated(40).trimmed();
+        for (const QString& name : {longTitle, QString("Ván tự ghi")}) {
+            const auto added = wait<CustomBookEntry>([&](auto done) {
+                w.repo().addEntry(book->value->id, CustomBookSourceType::gameHistory, name, name, std::nullopt,
+                                  std::nullopt, done);
+            });
+            QVERIFY(added && added->ok());
+        }
+        auto* page = new CustomBookDetailPage(*w.c, book->value->id, book->value->title);
+        w.router->pushPage(page);
+        QLabel* title = nullptr;
+        QTRY_VERIFY([&] {
+            for (auto* l : page->findChildren<QLabel*>("entryTitle"))
+                if (l->toolTip() == longTitle && l->isVisible()) title = l;
+            return title != nullptr;
+        }());
+        QTRY_VERIFY2(title->text().endsWith(QChar(0x2026)), qPrintable(title->text()));
+        const QStringList lines = title->text().split('\n');
+        QCOMPARE(lines.size(), 2);
+        const QFontMetrics fm(title->font());
+        for (const QString& line : lines) QVERIFY(fm.horizontalAdvance(line) <= title->contentsRect().width());
+        // A short title is left whole.
+        QLabel* shortTitle = nullptr;
+        for (auto* l : page->findChildren<QLabel*>("entryTitle"))
+            if (l->toolTip() == "Ván tự ghi") shortTitle = l;
+        QVERIFY(shortTitle);
+        QCOMPARE(shortTitle->text(), QString("Ván tự ghi"));
     }
 
     void screenshots_data() {

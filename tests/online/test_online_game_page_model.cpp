@@ -294,6 +294,31 @@ private slots:
         QCOMPARE(Seated::placementOf(f.m().board().fen()), Seated::placementOf(fenAfter(moves + QStringList{next})));
     }
 
+    // A start position that equals the current one is no start: the replay
+    // begins at the standard start, and the log says so.
+    void aSuspectStartPositionIsReplacedAndLogged() {
+        Fed f;
+        f.w.initialize();
+        QStringList moves;
+        for (int i = 0; i < 6; ++i) moves << legalMoveAfter(moves, i % 3);
+        RoomSnapshot s = snapshotOf("me", RoomStatus::playing, moves);
+        s.game->currentFen = fenAfter(moves);
+        s.game->startFen = s.game->currentFen;
+        f.c()._processSnapshot(s);
+        LogLines logs;
+        OnlineGameArgs a = argsFor("me");
+        a.roomId = "r1";
+        f.open(a);
+        QVERIFY(f.m().boardInitialized());
+        QCOMPARE(f.m().moveEntries().size(), 6);
+        QCOMPARE(Seated::placementOf(f.m().board().fen()), Seated::placementOf(s.game->currentFen));
+        QVERIFY(logs.has("[OnlineGamePageV2] Reconnection sync: Board empty but history has 6 moves. Board current move: "));
+        QVERIFY(logs.has("[OnlineGamePageV2] startFen suspect, using initial FEN as base for replay"));
+        QVERIFY(logs.has("[OnlineGamePageV2] Reloading baseFen: " + onlinepage::kStandardStartFen));
+        QVERIFY(logs.has("[OnlineGamePageV2] BaseFen loaded successfully."));
+        QVERIFY(logs.has("[OnlineGamePageV2] Replaying 6 moves on top of baseFen"));
+    }
+
     void aNewGameInTheSameRoomDropsThePendingMoveAndTheStages() {
         Seated g;
         QVERIFY(g.start());

@@ -157,6 +157,31 @@ private slots:
         QCOMPARE(w.screen->bannerText(), QStringLiteral("🏆 Bot Đỏ thắng (Chiếu hết)"));
     }
 
+    // The sticker and phrase rows only from a chat area 280 high; the stickers
+    // are 70 squares 24 apart.
+    void chatRowsNeedTheirRoom() {
+        ScreenWorld w;
+        w.open(w.room());
+        w.screen->showTab(1);
+        QWidget* chat = w.screen->stickerRow()->parentWidget();
+        const auto stickers = w.screen->stickerRow()->findChildren<QPushButton*>("spectatorSticker");
+        QCOMPARE(stickers.size(), 8);
+        QCOMPARE(stickers[0]->size(), QSize(int(sr(70)), int(sr(70))));
+        QCOMPARE(w.screen->stickerRow()->layout()->spacing(), int(sr(24)));
+        bool sawLow = false, sawHigh = false, sawBetween = false;
+        for (int height = 300; height <= 1400; height += 50) {
+            w.ui->window->resize(1600, height);
+            QTest::qWait(15);
+            const bool roomy = chat->height() >= sh(280);
+            QCOMPARE(w.screen->stickerRow()->isVisible(), roomy);
+            QCOMPARE(chat->findChild<QWidget*>("spectatorPhraseScroll")->isVisible(), roomy);
+            QVERIFY(w.screen->input()->isVisible());
+            (roomy ? sawHigh : sawLow) = true;
+            sawBetween = sawBetween || (!roomy && chat->height() >= sh(280) * 0.6);
+        }
+        QVERIFY(sawLow && sawHigh && sawBetween);
+    }
+
     void replayView() {
         ScreenWorld w;
         const QString room = w.room();

@@ -169,7 +169,8 @@ private slots:
     }
 
     // Frames that are no JSON object, or nested past the cap, pass on nothing
-    // and leave the session as it was.
+    // and leave the session as it was; half a surrogate pair escaped in a
+    // name passes, as U+FFFD.
     void hostileFramesAreDropped() {
         Session s;
         QVERIFY(s.connectNow());
@@ -180,8 +181,10 @@ private slots:
         s.server.ws().sendTextToAll("[1, 2]");
         s.server.ws().sendTextToAll("not json");
         s.server.ws().sendToAll({{"event", "game:start"}});
-        QTRY_COMPARE(s.messages.size(), 1);
+        s.server.ws().sendTextToAll(R"({"event":"room:spectator:joined","username":"An\ud800"})");
+        QTRY_COMPARE(s.messages.size(), 2);
         QCOMPARE(s.messages.first().value("event", ""), std::string("game:start"));
+        QCOMPARE(QString::fromStdString(s.messages.last().value("username", "")), QString("An\uFFFD"));
         QCOMPARE(s.repo->status(), WsStatus::connected);
     }
 

@@ -7,6 +7,7 @@
 #include "devserver/social_module.h"
 #include "screenshots.h"
 #include "account/current_user.h"
+#include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/auto_dispose.h"
 #include "core/container_scope.h"
@@ -44,6 +45,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -370,6 +372,18 @@ private slots:
         Client& b = w.client("Bình");
         const QString key = conversationKey(a.id(), b.id());
         const QString path = "/api/chat/conversations/" + QString(key).replace("|", "%7C") + "/messages";
+        {
+            // Both still loading: a turning ring, no text.
+            Client& c = w.client("Chi");
+            Client& d = w.client("Dũng");
+            w.g.server.script("/api/chat/conversations/" + conversationKey(c.id(), d.id()) + "/messages", Fault::stalled());
+            auto* loading = showDirectChatSheet(*c.c, c.window.get(), QString(), d.id(), "Dũng");
+            QWidget* ring = nullptr;
+            QTRY_VERIFY((ring = loading->findChild<QWidget*>("directChatLoading")) && ring->isVisible());
+            QCOMPARE(loading->statusText(), QString());
+            loading->close();
+            QTest::qWait(20);
+        }
         w.g.server.script("/api/chat/conversations/" + key + "/messages", Fault::withStatus(500, Json{{"success", false}}), -1);
         DirectChatSheet* s = a.open(b.id(), "Bình");
         QTRY_VERIFY(a.c->read(chatHistoryProvider(key)).hasError());
@@ -633,7 +647,11 @@ private slots:
         if (!reply.isEmpty())
             w.g.server.script("/api/game/r1/status", Fault::withStatus(200, Json::parse(reply.toStdString())));
         SharedGameCard card(*a.c, payload, [] {});
+        // While the status is asked the chip turns a ring; then it shows a dot.
+        if (card.status() == SharedGameCard::Status::unknown)
+            QVERIFY(!card.findChild<QWidget*>("sharedGameStatusRing")->isHidden());
         QTRY_VERIFY(card.status() != SharedGameCard::Status::unknown);
+        if (auto* ring = card.findChild<QWidget*>("sharedGameStatusRing")) QVERIFY(ring->isHidden());
         QCOMPARE(card.statusText(), status);
         QCOMPARE(card.buttonText(), button);
         QCOMPARE(card.titleText(), title);
@@ -684,6 +702,12 @@ private slots:
         Client& b = w.client("Bình", "en");
         Client& c3 = w.client("Chi", "en");
         auto* overlay = startDirectChat(*a.c, a.window.get());
+        // The panel slides in on the ease-out curve, cubic-bezier(0, 0, 0.58, 1).
+        auto* slide = overlay->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(slide);
+        QEasingCurve easeOut(QEasingCurve::BezierSpline);
+        easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        for (const qreal t : {0.2, 0.5, 0.8}) QCOMPARE(slide->easingCurve().valueForProgress(t), easeOut.valueForProgress(t));
         const int before = a.home().unreadMessagesCount;
         auto frame = [](const QString& from, const QString& to, const QString& text) {
             return Json{{"event", "message_received"},
@@ -706,6 +730,11 @@ private slots:
         QTRY_VERIFY(overlay->panel() && overlay->panel()->message().message_text == "three");
         MiniChatPanel* panel = overlay->panel();
         QVERIFY(panel->replyField() && panel->header()->profileButton());
+        // The header's bottom line in its own colour, not the fill's.
+        const QImage band = panel->header()->grab().toImage();
+        const bool dark = AppColors::of(panel->header()).isDark();
+        QCOMPARE(QColor(band.pixel(band.width() / 2, band.height() - 1)), dark ? QColor(0x4C5560) : QColor(0xD7DCE0));
+        QCOMPARE(QColor(band.pixel(band.width() / 2, band.height() - 4)), dark ? QColor(0x343C44) : QColor(0xEBEEF0));
         // The quick profile's name replaces the message's.
         QTRY_COMPARE(panel->header()->nameLabel()->toolTip(), QString("Chi"));
         // Drags: 79 springs back, 81 closes.
@@ -780,6 +809,8 @@ private slots:
         QCOMPARE(QString::fromStdString(w.social().reports()[0].dump()),
                  QString(R"({"reported_user_id":"u-9","report_type":"spam"})"));
         QTRY_VERIFY(a.snacks().contains("Report submitted successfully! Thank you."));
+        for (const auto& n : a.c->read(noticeListProvider)->notices())
+            if (n.messageKey == "Report submitted successfully! Thank you.") QCOMPARE(n.lifeMs, 3000);
         QTRY_VERIFY(!a.window->findChild<ReportPlayerDialog*>());
 
         // Cheating without a game is refused here; a 204 keeps the dialog.

@@ -20,6 +20,9 @@
 #include "social/friends/social_event_router.h"
 #include "social/friends/social_json.h"
 #include "social/groups/group_ui_support.h"
+#include "social/community/community_screen.h"
+#include "shell/shell_state.h"
+#include "core/structured_logger.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,6 +161,32 @@ private slots:
         QVERIFY(QRegularExpression("^\\d{1,2}/\\d{1,2}$").match(convs[0]->findChild<QLabel*>("tileTime")->text()).hasMatch());
         QCOMPARE(convs[0]->findChild<QLabel*>("tileUnread")->text(), QString("3"));
         QCOMPARE(convs[2]->findChild<QLabel*>("tileLine")->text(), QString("Bắt đầu trò chuyện"));
+    }
+
+    // The hub's friends tab shows the unread messages as they change, without
+    // a tab switch; a failed overview is the hub's own console line.
+    void hubBadgeFollowsTheCountAndTheHubLogsItsOverview() {
+        Screen s;
+        s.c->set(homeTabIndexProvider, 1);
+        QStringList lines;
+        const LogSink previous = setLogSink([&](const QString& line) { lines << line; });
+        s.w.server.script("/api/friends/overview", devserver::Fault::withStatus(500, Json{{"message", "down"}}));
+        auto* hub = new CommunityScreen(*s.c, nullptr, s.window.get());
+        s.window->layout()->addWidget(hub);
+        auto* tab = hub->findChild<QPushButton*>("communityTab0");
+        QVERIFY(tab);
+        QVERIFY(QTest::qWaitFor([&] { return !lines.filter("[CommunityScreen] Overview load error: ").isEmpty(); }, 5000));
+        QVERIFY(lines.filter("[FriendNotice] Overview load error").isEmpty());
+        setLogSink(previous);
+        QCOMPARE(tab->text(), QString("Bạn bè"));
+        const struct {
+            int messages, requests;
+            QString text;
+        } cases[] = {{7, 0, "Bạn bè  (7)"}, {99, 3, "Bạn bè  (99)"}, {100, 0, "Bạn bè  (99+)"}, {0, 4, "Bạn bè"}};
+        for (const auto& k : cases) {
+            s.c->notifier(homeControllerProvider).updateCounters(std::nullopt, std::nullopt, k.messages, k.requests);
+            QCOMPARE(tab->text(), k.text);
+        }
     }
 
     void emptyTabSaysSoAndItsButtonFits() {

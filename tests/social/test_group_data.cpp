@@ -149,7 +149,10 @@ void GroupDataTest::listsFailOnAnythingButBooleanSuccess() {
     const QString gid = w.privateGroup("G", {&u});
     w.server.script("/api/groups/" + gid + "/requests",
                     Fault::withStatus(200, Json{{"success", true}, {"data", {{"requests", Json::array()}}}}));
-    QVERIFY(!await<QList<Json>>([&](auto done) { u.repo->getJoinRequests(gid, done); }).ok());
+    const auto requests = await<QList<Json>>([&](auto done) { u.repo->getJoinRequests(gid, done); });
+    QVERIFY(!requests.ok());
+    QVERIFY2(requests.error.text.startsWith("Exception: Failed to get join requests: {"), qPrintable(requests.error.text));
+    QVERIFY(requests.error.text.contains("requests"));
 }
 
 void GroupDataTest::joinStatusesAndRefusals() {

@@ -98,6 +98,10 @@ struct ScreenWorld {
         for (const auto& n : c->read(noticeListProvider)->notices()) out << n.messageKey;
         return out;
     }
+    int lastLife() const {
+        const auto& all = c->read(noticeListProvider)->notices();
+        return all.isEmpty() ? -1 : all.back().lifeMs;
+    }
     CommunityScreen* hub() {
         auto* header = new QLabel("Cộng Đồng");
         auto* screen = new CommunityScreen(*c, header, window.get());
@@ -324,6 +328,7 @@ void GroupScreensTest::findAndJoin() {
     dialog->join(closed);
     QTRY_COMPARE(dialog->buttonLabel(closed), QString::fromUtf8("Đang chờ duyệt"));
     QVERIFY(s.snacks().last().startsWith(QString::fromUtf8("Đã gửi yêu cầu tham gia nhóm \"Nhóm Kín\"")));
+    QCOMPARE(s.lastLife(), 3000);
     dialog->search();
     QTRY_VERIFY(!dialog->isSearching());
     QCOMPARE(dialog->buttonLabel(closed), QString::fromUtf8("Đang chờ duyệt"));
@@ -352,11 +357,17 @@ void GroupScreensTest::chatHeaderSendAndFailures() {
     QCOMPARE(chat->idLineText(), QString::fromUtf8("ID: grp_club... • 13 thành viên"));
     chat->copyGroupId();
     QCOMPARE(QApplication::clipboard()->text(), "grp_club");
+    QCOMPARE(s.lastLife(), 2000);
     chat->setInputText("  xin chào  ");
     chat->send();
     QTRY_COMPARE(chat->inputText(), "");
     QTRY_COMPARE(chat->chat().state().messages.size(), 1);
     QCOMPARE(chat->chat().state().messages.first().text, QString::fromUtf8("xin chào"));
+    // A refused word: the server's notice, for 5 s.
+    chat->setInputText("buy spam now");
+    chat->send();
+    QTRY_VERIFY(s.snacks().contains(QString::fromUtf8("Tin nhắn chứa từ bị cấm")));
+    QCOMPARE(s.lastLife(), 5000);
     // A dropped socket that cannot come back keeps the text.
     s.refuseConnect = true;
     s.me->ws->disconnect();
@@ -364,7 +375,7 @@ void GroupScreensTest::chatHeaderSendAndFailures() {
     chat->send();
     QTRY_VERIFY(s.snacks().contains(QString::fromUtf8("Không gửi được: chưa kết nối máy chủ")));
     QCOMPARE(chat->inputText(), QString::fromUtf8("giữ lại"));
-    QCOMPARE(s.w.server.ws().receivedNamed("group:message:send").size(), 1);
+    QCOMPARE(s.w.server.ws().receivedNamed("group:message:send").size(), 2);
 }
 
 void GroupScreensTest::enterSendsShiftEnterBreaksTheLine() {

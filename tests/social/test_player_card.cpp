@@ -327,7 +327,12 @@ private slots:
         d->findChild<QPushButton*>("tab_xiangqi_hidden")->click();
         QApplication::processEvents();
         QCOMPARE(d->state()->selectedGameType(), QString("xiangqi_hidden"));
-        // No hidden rating: 0; no hidden statistics and no overall: the sum over the types.
+        // The caption in the type's own rating colour, whatever the panel.
+        QLabel* caption = nullptr;
+        for (auto* l : d->findChild<QWidget*>("ratingCard")->findChildren<QLabel*>())
+            if (l->text() == "ELO") caption = l;
+        QVERIFY(caption);
+        QVERIFY2(caption->styleSheet().contains("f59e0b", Qt::CaseInsensitive), qPrintable(caption->styleSheet()));
         QCOMPARE(card.text(d, "ratingValue"), QString("0"));
         QCOMPARE(card.text(d, "statTotal"), QString("0"));
         QTest::qWait(50);
@@ -489,6 +494,7 @@ private slots:
         d->findChild<QPushButton*>("unfriendButton")->click();
         QVERIFY(QTest::qWaitFor([&] { return closed.count() == 1; }, 5000));
         QVERIFY(card.notices().contains("Friend removed successfully!"));
+        QCOMPARE(card.c->read(noticeListProvider)->notices().back().lifeMs, 2000);
         QVERIFY(!card.server().social().areFriends(card.me->id, lan.id));
     }
 

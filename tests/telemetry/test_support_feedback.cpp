@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -197,7 +198,7 @@ private slots:
     }
 
     void repliesAndFailures_data() {
-        QTest::addColumn<int>("status");  // 0: no server, -1: stalled
+        QTest::addColumn<int>("status");  // 0: no server, -1: stalled, -2: the upload stalls
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("success");
@@ -213,6 +214,8 @@ private slots:
         QTest::newRow("report id without data") << 201 << QByteArray(R"({"report_id": 9})") << "Cảm ơn bạn đã báo lỗi!"
                                                 << true;
         QTest::newRow("stalled reply") << -1 << QByteArray() << "Không thể gửi báo lỗi. Vui lòng thử lại." << false;
+        // The body stops moving after its first bytes: the send time-out, not the receive one.
+        QTest::newRow("stalled upload") << -2 << QByteArray() << "Kết nối quá chậm. Vui lòng thử lại." << false;
         QTest::newRow("no server") << 0 << QByteArray() << "Không thể gửi báo lỗi. Vui lòng thử lại." << false;
     }
     void repliesAndFailures() {
@@ -220,9 +223,18 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, success);
         World w;
-        w.c->set(bugReportTimingProvider, BugReportService::Timing{2000, 300});
-        const QString photo = makeImage(w.dir.path(), "p.png", {1600, 900}, "PNG");
-        if (status > 0) {
+        w.c->set(bugReportTimingProvider,
+                 status == -2 ? BugReportService::Timing{300, 2000} : BugReportService::Timing{2000, 300});
+        QString photo = makeImage(w.dir.path(), "p.png", {1600, 900}, "PNG");
+        if (status == -2) {
+            // No image, so it is sent as it is: more than the sockets' buffers hold.
+            photo = QDir(w.dir.path()).filePath("capture.raw");
+            QFile raw(photo);
+            QVERIFY(raw.open(QIODevice::WriteOnly));
+            raw.write(QByteArray(24 * 1024 * 1024, 'x'));
+            raw.close();
+            w.server.script("/api/bug-reports", Fault::bodyStalled());
+        } else if (status > 0) {
             Fault f;
             f.status = status;
             f.body = body;
@@ -250,6 +262,28 @@ private slots:
         } else {
             QTRY_VERIFY(!w.dialogOpen());
         }
+        QCOMPARE(compressedLeft(w.tmp.path()), QStringList());
+    }
+
+    // The same file picked twice shows twice but is one screenshot of the report.
+    void aFilePickedTwiceIsSentOnce() {
+        World w;
+        const QString a = makeImage(w.dir.path(), "a.png", {300, 200}, "PNG");
+        const QString b = makeImage(w.dir.path(), "b.jpg", {200, 300}, "JPEG");
+        SupportFeedbackDialog* d = w.open();
+        w.fill(d, "Hai lần", "Cùng một ảnh", BugCategory::ui);
+        for (const QString& path : {a, b, a}) d->addImage(path);
+        QCOMPARE(d->images(), (QStringList{a, b, a}));
+        QTRY_COMPARE(d->findChildren<QToolButton*>(QRegularExpression("^removeImage")).size(), 3);
+        d->submitBugReport();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dialogOpen(), 15000);
+        QCOMPARE(w.server.bugReports().reports().size(), 1);
+        const auto images = w.server.bugReports().reports().first().partsNamed("images");
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(images[0].fileName, std::optional<QString>("screenshot_1.jpg"));
+        QCOMPARE(images[0].imageSize, std::optional<QSize>(QSize(300, 200)));
+        QCOMPARE(images[1].fileName, std::optional<QString>("screenshot_2.jpg"));
+        QCOMPARE(images[1].imageSize, std::optional<QSize>(QSize(200, 300)));
         QCOMPARE(compressedLeft(w.tmp.path()), QStringList());
     }
 

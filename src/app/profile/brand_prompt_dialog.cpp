@@ -161,7 +161,7 @@ void BrandPromptDialog::retranslate() {
     const QColor onSheet = styleSheetBackground(style).lightnessF() < 0.5 ? QColor(0xF3, 0xE8, 0xD3) : text;
     title_->setText(pickText(QStringLiteral("Khẳng định thương hiệu"), QStringLiteral("Affirm Your Brand")));
     title_->setStyleSheet(QStringLiteral("color:#F3E8D3;background:transparent;"));
-    welcome_->setText(pickText(QStringLiteral("Chào mừng bạn đến với Pelvaro! Hãy đổi tên hiển thị và ảnh đại diện để tạo "
+    welcome_->setText(pickText(QStringLiteral("Chào mừng bạn đến với Ostravel! Hãy đổi tên hiển thị và ảnh đại diện để tạo "
                                               "ấn tượng riêng với đối thủ nhé."),
                                QStringLiteral("Welcome to Pelvaro! Change your display name and avatar to make a unique "
                                               "impression on your opponents.")));

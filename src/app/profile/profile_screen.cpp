@@ -458,6 +458,7 @@ void ProfileScreen::copyId() {
     AppNotice n = AppNotice::create(NoticeLevel::info,
                                     pickText(QStringLiteral("Đã sao chép ID"), QStringLiteral("ID Copied")),
                                     QStringLiteral("notice_info"));
+    n.lifeMs = 1000;
     NoticeList::add(&container_, n);
 }
 

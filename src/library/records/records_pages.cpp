@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -236,6 +237,28 @@ private:
     QLabel* title_;
 };
 
+// The text in at most `lines` lines of `width` pixels; the last one ends in
+// "…" when the text goes on.
+QString elidedToLines(const QString& text, const QFont& font, int width, int lines) {
+    if (width <= 0 || lines <= 0) return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList out;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (out.size() == lines - 1) {
+            out << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out.join(QLatin1Char('\n'));
+}
+
 class EntryCard : public QFrame {
 public:
     EntryCard(const CustomBookEntry& entry, int index, std::function<void()> open, std::function<void()> rename,
@@ -262,6 +285,8 @@ public:
         number->setStyleSheet(goldLabelTextStyle(12));
         number->setContentsMargins(10, 0, 10, 0);
         auto* title = new QLabel(this);
+        title_ = title;
+        fullTitle_ = entry.displayTitle;
         title->setObjectName(QStringLiteral("entryTitle"));
         title->setWordWrap(true);
         title->setStyleSheet(lightButtonTextStyle(14, 600));
@@ -279,6 +304,10 @@ protected:
         QFrame::resizeEvent(e);
         menu_->move(width() - menu_->width() - 6, 6);
         menu_->raise();
+        // Two lines at most, the second cut with an ellipsis.
+        title_->ensurePolished();
+        const int room = width() - title_->contentsMargins().left() - title_->contentsMargins().right();
+        title_->setText(elidedToLines(fullTitle_, title_->font(), room, 2));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         QFrame::mouseReleaseEvent(e);
@@ -288,6 +317,8 @@ protected:
 private:
     std::function<void()> open_;
     QToolButton* menu_;
+    QLabel* title_ = nullptr;
+    QString fullTitle_;
 };
 
 QWidget* centredState(QWidget* parent, const QString& icon, const QString& heading, const QString& line) {

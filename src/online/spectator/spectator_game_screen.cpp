@@ -453,15 +453,16 @@ void SpectatorGameScreen::buildGameView() {
     stickers_->setObjectName(QStringLiteral("spectatorStickers"));
     auto* sr0 = new QHBoxLayout(stickers_);
     sr0->setContentsMargins(0, 0, 0, 0);
-    sr0->setSpacing(int(u(12)));
+    sr0->setSpacing(int(sr(24)));
     for (const ChatTemplate* t : chatStickers()) {
         auto* holder = new QPushButton(stickers_);
+        holder->setObjectName(QStringLiteral("spectatorSticker"));
         holder->setFlat(true);
-        holder->setFixedSize(int(u(34)), int(u(34)));
+        holder->setFixedSize(int(sr(70)), int(sr(70)));
         holder->setCursor(Qt::PointingHandCursor);
         auto* lay = new QVBoxLayout(holder);
         lay->setContentsMargins(0, 0, 0, 0);
-        QWidget* emote = buildLottieEmote(Sticker::lottiePath(*t).value_or(QString()), u(32), [] {
+        QWidget* emote = buildLottieEmote(Sticker::lottiePath(*t).value_or(QString()), sr(70), [] {
             auto* l = new QLabel(QStringLiteral("🙂"));
             l->setAlignment(Qt::AlignCenter);
             return l;
@@ -498,6 +499,7 @@ void SpectatorGameScreen::buildGameView() {
     phraseScroll->setFixedHeight(int(u(30)));
     phraseScroll->setObjectName(QStringLiteral("spectatorPhraseScroll"));
     cl->addWidget(phraseScroll);
+    chatPage_->installEventFilter(this);
 
     auto* inputRow = new QHBoxLayout;
     input_ = new QLineEdit(chatPage_);
@@ -531,8 +533,17 @@ void SpectatorGameScreen::resizeEvent(QResizeEvent* event) {
     main_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     main_->setStretch(0, wide ? 11 : 5);
     main_->setStretch(1, wide ? 9 : 3);
+    placeChatRows();
+}
+
+bool SpectatorGameScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chatPage_ && event->type() == QEvent::Resize) placeChatRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SpectatorGameScreen::placeChatRows() {
     // The sticker and phrase rows need room; the input row always stays.
-    const bool roomy = chatPage_->height() >= sh(280) * 0.6;
+    const bool roomy = chatPage_->height() >= sh(280);
     stickers_->setVisible(roomy && state_->_transport());
     if (auto* ps = chatPage_->findChild<QScrollArea*>(QStringLiteral("spectatorPhraseScroll")))
         ps->setVisible(roomy && state_->_transport());

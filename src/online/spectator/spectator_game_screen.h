@@ -90,8 +90,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeChatRows();
     void buildGameView();
     void render();
     void renderChat();

@@ -24,9 +24,15 @@ public:
     static constexpr const char* learnKey = "shown_learn_tutorial";
     static constexpr const char* profileKey = "shown_profile_tutorial";
 
-    bool hasShownHomeTutorial() const { return getBool(QLatin1String(homeKey)).value_or(false); }
-    bool hasShownLearnTutorial() const { return getBool(QLatin1String(learnKey)).value_or(false); }
-    bool hasShownProfileTutorial() const { return getBool(QLatin1String(profileKey)).value_or(false); }
+    bool hasShownHomeTutorial() const { return hasShown(QLatin1String(homeKey)); }
+    bool hasShownLearnTutorial() const { return hasShown(QLatin1String(learnKey)); }
+    bool hasShownProfileTutorial() const { return hasShown(QLatin1String(profileKey)); }
+    // A stored value that is no boolean cannot be read: that tour is not started.
+    bool hasShown(const QString& key) const {
+        if (!store_) return false;
+        if (const auto flag = store_->getBool(key)) return *flag;
+        return store_->contains(key);
+    }
     bool markHomeTutorialShown() { return setTrue(QLatin1String(homeKey)); }
     bool markLearnTutorialShown() { return setTrue(QLatin1String(learnKey)); }
     bool markProfileTutorialShown() { return setTrue(QLatin1String(profileKey)); }

@@ -5,6 +5,7 @@
 #include "core/structured_logger.h"
 #include "core/visual_style.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/home_state.h"
 #include "shell/shell_state.h"
 #include "social/groups/group_chat_state.h"
 #include "social/groups/group_dialogs.h"
@@ -96,6 +97,8 @@ CommunityScreen::CommunityScreen(ProviderContainer& container, QWidget* header, 
     container_.listen(homeTabIndexProvider, this, [this](int index) {
         if (index == 1) refreshAll();
     });
+    // The friends tab's badge follows the home's counters.
+    container_.listen(homeControllerProvider, this, [this](const HomeState&) { applyLook(); });
     container_.listen(communityRequestedTabProvider, this, [this](const std::optional<int>& requested) {
         if (requested) QTimer::singleShot(0, this, [this] { applyRequestedTab(); });
     });

@@ -166,12 +166,13 @@ void applyOverview(ProviderContainer& container, const Json& data) {
     container.notifier(homeControllerProvider).updateCounters(toInt(unread), toInt(online), toInt(messages), toInt(requests));
 }
 
-void refresh(ProviderContainer& container, std::function<void()> done) {
+void refresh(ProviderContainer& container, std::function<void()> done, const QString& errorLine) {
     consolePrint(QStringLiteral("🔔 [FriendNotice] Refreshing overview and lists (route-agnostic)"));
     auto client = container.read(apiClientProvider);
     ProviderContainer* c = &container;
     std::weak_ptr<ApiClient> weak = client;
-    client->get("/api/friends/overview", [c, weak, done](const ApiOutcome& outcome) {
+    const QString failed = errorLine.isEmpty() ? QStringLiteral("🔔 [FriendNotice] Overview load error: ") : errorLine;
+    client->get("/api/friends/overview", [c, weak, done, failed](const ApiOutcome& outcome) {
         if (weak.expired()) return;
         try {
             if (!outcome.ok()) throw std::runtime_error(clientFailureText(outcome.error()).toStdString());
@@ -179,7 +180,7 @@ void refresh(ProviderContainer& container, std::function<void()> done) {
             socialDebug(QStringLiteral("🔔 [FriendNotice] Overview response: "), body);
             if (body.is_object() && body.contains("data") && body["data"].is_object()) applyOverview(*c, body["data"]);
         } catch (const std::exception& e) {
-            consolePrint(QStringLiteral("🔔 [FriendNotice] Overview load error: ") + QString::fromUtf8(e.what()));
+            consolePrint(failed + QString::fromUtf8(e.what()));
         }
         c->notifier(receivedFriendRequestsProvider).refresh();
         c->notifier(sentFriendRequestsProvider).refresh();

@@ -73,7 +73,8 @@ extern const NotifierProvider<NotificationsNotifier> notificationsProvider;
 
 // The friends overview refresh: the four home counters from the server, then the three lists.
 namespace FriendNotice {
-void refresh(ProviderContainer& container, std::function<void()> done = {});
+// `errorLine` starts the console line of a failed overview (the caller's own tag).
+void refresh(ProviderContainer& container, std::function<void()> done = {}, const QString& errorLine = {});
 // Reads the four overview counts into the home state; throws JsonTypeError on a mistyped count.
 void applyOverview(ProviderContainer& container, const Json& data);
 }  // namespace FriendNotice

@@ -1079,13 +1079,10 @@ void installFriends(ProviderContainer& container, std::function<QWidget*()> host
     auto previousRefresh = plugins.refresh;
     plugins.refresh = [previousRefresh](ProviderContainer& c) {
         if (previousRefresh) previousRefresh(c);
-        FriendNotice::refresh(c);
+        FriendNotice::refresh(c, {}, QStringLiteral("🔍 [CommunityScreen] Overview load error: "));
         c.notifier(conversationsProvider).load();
     };
-    plugins.friendsBadge = [](ProviderContainer& c) {
-        const HomeState h = c.read(homeControllerProvider);
-        return h.friendRequestsReceivedCount + h.unreadMessagesCount;
-    };
+    plugins.friendsBadge = [](ProviderContainer& c) { return c.read(homeControllerProvider).unreadMessagesCount; };
     container.set(communityPluginsProvider, plugins);
 }
 

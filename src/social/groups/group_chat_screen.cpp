@@ -591,7 +591,7 @@ void GroupChatScreen::onChatStateChanged(const GroupChatState& previous, const G
     errorStrip_->setVisible(next.error.has_value());
     errorStrip_->setText(next.error.value_or(QString()));
     if (next.blockedNotice && next.blockedNotice != previous.blockedNotice) {
-        showGroupSnack(container_, *next.blockedNotice, SnackColour::red, 4000);
+        showGroupSnack(container_, *next.blockedNotice, SnackColour::red, 5000);
         QPointer<GroupChatScreen> self(this);
         QMetaObject::invokeMethod(this, [self] { if (self) self->chat_->clearBlockedNotice(); }, Qt::QueuedConnection);
     }

@@ -191,9 +191,9 @@ void GroupRepository::getJoinRequests(const QString& groupId, Done<QList<Json>> 
     client_->get(groupPath(groupId) + "/requests",
                  handle<QList<Json>>(std::move(done), withBody("Failed to get join requests: "),
                                      [](const Json& b) -> std::optional<QList<Json>> {
+                                         // "data" is the list itself: anything else is the table's failure, with the body.
                                          const Json* data = dataOf(b);
-                                         if (!data) return std::nullopt;
-                                         if (!data->is_array()) throw GroupParseError("\"data\" is not an array");
+                                         if (!data || !data->is_array()) return std::nullopt;
                                          QList<Json> out;
                                          for (const auto& r : *data) {
                                              if (!r.is_object()) throw GroupParseError("a request is not an object");

@@ -27,12 +27,13 @@
 
 namespace pelvaro {
 
-void showGroupSnack(ProviderContainer& container, const QString& text, SnackColour colour, int) {
+void showGroupSnack(ProviderContainer& container, const QString& text, SnackColour colour, int durationMs) {
     const NoticeLevel level = colour == SnackColour::green ? NoticeLevel::success
                               : colour == SnackColour::red ? NoticeLevel::error
                                                            : NoticeLevel::info;
     AppNotice n = AppNotice::create(level, text, QString());
     n.fill = colour == SnackColour::green ? QColor(0x2E7D32) : colour == SnackColour::red ? QColor(0xC62828) : QColor(0x1565C0);
+    n.lifeMs = durationMs;
     NoticeList::add(&container, n);
 }
 

@@ -3,6 +3,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "services/network_providers.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
@@ -88,6 +89,13 @@ SharedGameCard::SharedGameCard(ProviderContainer& container, const QString& payl
     title_->setFont(kitTextFont(15, QFont::Bold));
     chip_ = new QLabel(this);
     chip_->setObjectName(QStringLiteral("sharedGameStatus"));
+    // While the status is asked, the chip holds a small turning ring before its text.
+    auto* chipRow = new QHBoxLayout(chip_);
+    chipRow->setContentsMargins(7, 0, 0, 0);
+    ring_ = new ProgressRing(10, QColor(0xE5, 0x39, 0x35), chip_);
+    ring_->setObjectName(QStringLiteral("sharedGameStatusRing"));
+    chipRow->addWidget(ring_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    chipRow->addStretch(1);
     titleRow->addWidget(emoji_);
     titleRow->addWidget(title_, 1);
     titleRow->addWidget(chip_);
@@ -190,11 +198,13 @@ void SharedGameCard::refresh() {
     title_->setText(title_->fontMetrics().elidedText(titleText(), Qt::ElideRight, 140));
     title_->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
     const bool ended = status_ == Status::ended;
-    const QString dot = status_ == Status::unknown ? QStringLiteral("◌ ") : QStringLiteral("● ");
-    chip_->setText(dot + statusText());
+    const bool asking = status_ == Status::unknown;
+    ring_->setVisible(asking);
+    chip_->setText(asking ? statusText() : QStringLiteral("● ") + statusText());
     const QColor chipColour = ended ? QColor(0x8A, 0x8F, 0x96) : QColor(0xE5, 0x39, 0x35);
-    chip_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:2px 8px;font-weight:700;font-size:11px")
-                             .arg(css(chipColour), css(withOpacity(chipColour, 0.14))));
+    chip_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:2px 8px 2px %3px;font-weight:700;font-size:11px")
+                             .arg(css(chipColour), css(withOpacity(chipColour, 0.14)))
+                             .arg(asking ? 21 : 8));
     button_->setText(buttonText());
     const QColor fill = ended ? QColor(0x8A, 0x8F, 0x96) : look.accent;
     const QColor onFill = ended ? QColor(Qt::white) : contrastingTextColor(fill);

@@ -61,6 +61,7 @@ private:
     QLabel* emoji_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* chip_ = nullptr;
+    QWidget* ring_ = nullptr;
     QPushButton* button_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

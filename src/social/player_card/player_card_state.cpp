@@ -219,6 +219,7 @@ void PlayerCardState::unfriend() {
                                                  QStringLiteral("Friend removed successfully!")),
                                         QString());
         n.fill = isDark ? QColor(0x19, 0x4D, 0x1C) : QColor(0x2E, 0x7D, 0x32);
+        n.lifeMs = 2000;
         NoticeList::add(&c, n);
     });
 }

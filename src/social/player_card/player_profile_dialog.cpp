@@ -534,8 +534,7 @@ QWidget* PlayerProfileDialog::buildContent() {
     const CardGameType* type = &cardGameTypes().first();
     for (const auto& t : cardGameTypes())
         if (t.key == state_->selectedGameType()) type = &t;
-    // The rating colours are made for dark panels; over a light pattern they darken.
-    const QColor ratingInk = patternIsDark(look.style) || look.dark ? type->ratingColor : type->ratingColor.darker(230);
+    const QColor ratingInk = type->ratingColor;
     if (profile.eloRatings) {
         auto* card = new QWidget(content);
         card->setObjectName(QStringLiteral("ratingCard"));

@@ -123,11 +123,12 @@ void BugReportService::submit(const QString& title, BugCategory category, const 
     }
     say(QStringLiteral("🗜️ BugReportService: Compressing %1 images...").arg(images->size()));
     auto* watcher = new QFutureWatcher<ImageCompressHelper::Results>(this);
-    const QStringList inputs = *images;
+    // A file picked twice is one screenshot: it is sent once.
+    QStringList inputs = *images;
+    inputs.removeDuplicates();
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, title, category, description, inputs] {
         watcher->deleteLater();
         const ImageCompressHelper::Results results = watcher->result();
-        // The results cover distinct paths; a path picked twice is sent twice.
         QStringList paths, compressed;
         for (const QString& input : inputs) {
             std::optional<QString> out;

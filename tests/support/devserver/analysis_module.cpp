@@ -3,6 +3,7 @@
 #include "devserver/auth_module.h"
 #include "devserver/engine_worker.h"
 #include "devserver/history_module.h"
+#include "devserver/library_module.h"
 #include "devserver/room_module.h"
 #include "rules/board_state.h"
 #include "uci_referee.h"
@@ -117,9 +118,8 @@ std::shared_ptr<AnalysisModule::Game> AnalysisModule::findGame(const RecordedReq
         const QByteArray header = request.header("Authorization");
         const auto user = header.startsWith("Bearer ") ? server_.auth().userForToken(QString::fromUtf8(header.mid(7)))
                                                         : std::nullopt;
-        if (!user) return nullptr;
         bool found = false;
-        for (const Json& g : server_.history().games(user->id)) {
+        for (const Json& g : user ? server_.history().games(user->id) : QList<Json>{}) {
             if (q(g.value("game_id", Json())) != gameId) continue;
             for (const Json& m : g.value("moves", Json::array()))
                 if (m.is_array() && m.size() > 1) {
@@ -130,7 +130,7 @@ std::shared_ptr<AnalysisModule::Game> AnalysisModule::findGame(const RecordedReq
             found = true;
             break;
         }
-        if (!found) return nullptr;
+        if (!found) return libraryGame(gameId);
     }
     auto g = std::make_shared<Game>();
     g->id = gameId;
@@ -139,6 +139,24 @@ std::shared_ptr<AnalysisModule::Game> AnalysisModule::findGame(const RecordedReq
     g->moves = moves;
     g->scores = scores;
     g->engine = fromRoom;
+    games_.insert(gameId, g);
+    return g;
+}
+
+// A game of the library, by its library id (a whole number): its main line
+// from its start position, answered without the engine, for anyone.
+std::shared_ptr<AnalysisModule::Game> AnalysisModule::libraryGame(const QString& gameId) {
+    bool ok = false;
+    const int id = gameId.toInt(&ok);
+    if (!ok || QString::number(id) != gameId) return nullptr;
+    const auto& games = server_.library().games();
+    const auto it = games.find(id);
+    if (it == games.end()) return nullptr;
+    auto g = std::make_shared<Game>();
+    g->id = gameId;
+    g->startFen = it->initialFen;
+    g->moves = it->moves;
+    g->engine = false;
     games_.insert(gameId, g);
     return g;
 }

@@ -20,7 +20,8 @@ class EngineWorker;
 // classified once by fairy-stockfish on a thread of its own (movetime per
 // position; "move_score" in centipawns from Red's side after the move, a mate
 // ±10000); the players' own history (seeded games) answers at once with its
-// stored scores and no classes. Hidden-piece games keep the real layout as
+// stored scores and no classes; a game of the library (by its library id)
+// answers its main line without classes. Hidden-piece games keep the real layout as
 // seventh field of "start_fen", move texts carry the revealed letter, and get
 // no classes. Unknown: 404.
 class AnalysisModule : public QObject {
@@ -93,6 +94,7 @@ private:
     QSet<QString> statsGames_;  // fixture games: counted without an engine pass
     HttpReply moves(const RecordedRequest& request);
     std::shared_ptr<Game> findGame(const RecordedRequest& request, const QString& gameId);
+    std::shared_ptr<Game> libraryGame(const QString& gameId);
     void classify(const std::shared_ptr<Game>& game);
     HttpReply replyFor(const Game& game);
 

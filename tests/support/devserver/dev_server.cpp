@@ -97,10 +97,33 @@ private:
             server_.handleUpgrade(socket, head);
             return;
         }
+        if (stallBody(socket, head)) return;
         addPendingConnection(socket);
         emit newConnection();
         // The head is already buffered: let the HTTP server see it.
         QMetaObject::invokeMethod(socket, [socket] { emit socket->readyRead(); }, Qt::QueuedConnection);
+    }
+
+    // A scripted body stall: the socket is kept, never read again, with the
+    // smallest buffers, so the sender's writes stop.
+    bool stallBody(QTcpSocket* socket, const QByteArray& head) {
+        const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
+        if (line.size() < 2) return false;
+        const QString path = QString::fromUtf8(line[1]).section('?', 0, 0);
+        const auto& scripts = server_.scripts_;
+        const auto it = scripts.find(path);
+        if (it == scripts.end() || it->isEmpty() || !it->first().fault.stallBody) return false;
+        server_.takeFault(path);
+        socket->setReadBufferSize(1);
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        RecordedRequest recorded;
+        recorded.method = QString::fromLatin1(line[0]);
+        recorded.path = path;
+        recorded.rawPath = QString::fromUtf8(line[1]);
+        recorded.receivedAtMs = DevServer::nowMs();
+        server_.log_.append(recorded);
+        emit server_.requestReceived(recorded);
+        return true;
     }
 
     DevServer& server_;
@@ -176,6 +199,12 @@ Fault Fault::dropped() {
 Fault Fault::stalled() {
     Fault fault;
     fault.stall = true;
+    return fault;
+}
+
+Fault Fault::bodyStalled() {
+    Fault fault;
+    fault.stallBody = true;
     return fault;
 }
 
@@ -298,17 +327,20 @@ HttpReply DevServer::dispatch(const RecordedRequest& request) {
     return HttpReply::json(404, Json{{"success", false}, {"message", "Not found"}});
 }
 
+std::optional<Fault> DevServer::takeFault(const QString& path) {
+    auto it = scripts_.find(path);
+    if (it == scripts_.end() || it->isEmpty()) return std::nullopt;
+    auto& next = it->first();
+    const Fault fault = next.fault;
+    if (next.remaining > 0 && --next.remaining == 0) it->removeFirst();
+    return fault;
+}
+
 void DevServer::handle(const RecordedRequest& request, QTcpSocket* socket) {
     log_.append(request);
     emit requestReceived(request);
 
-    std::optional<Fault> fault;
-    auto it = scripts_.find(request.path);
-    if (it != scripts_.end() && !it->isEmpty()) {
-        auto& next = it->first();
-        fault = next.fault;
-        if (next.remaining > 0 && --next.remaining == 0) it->removeFirst();
-    }
+    const std::optional<Fault> fault = takeFault(request.path);
 
     HttpReply reply = dispatch(request);
     if (reply.deferred && !fault) {

@@ -56,11 +56,15 @@ struct Fault {
     int delayMs = 0;
     bool drop = false;   // close the connection instead of answering
     bool stall = false;  // keep the connection open and never answer
+    // Stop reading once the request's head is in: an upload's body stalls at the
+    // sender when the socket buffers are full (the request is logged without its body).
+    bool stallBody = false;
 
     static Fault withStatus(int status, const Json& body = Json::object());
     static Fault delayed(int ms);
     static Fault dropped();
     static Fault stalled();
+    static Fault bodyStalled();
     static Fault malformedJson();
     static Fault nonUtf8();
 };
@@ -140,6 +144,8 @@ private:
     void handle(const RecordedRequest& request, QTcpSocket* socket);
     void handleUpgrade(QTcpSocket* socket, const QByteArray& head);
     HttpReply dispatch(const RecordedRequest& request);
+    // The next scripted fault of the path, used up.
+    std::optional<Fault> takeFault(const QString& path);
     static void writeReply(QTcpSocket* socket, const HttpReply& reply);
 
     struct Route {

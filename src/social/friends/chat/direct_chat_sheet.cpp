@@ -9,6 +9,7 @@
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/lottie_emote.h"
 #include "shared/widgets/player_name_text.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/router.h"
@@ -324,6 +325,13 @@ DirectChatSheet::DirectChatSheet(ProviderContainer& container, QString partnerId
     status_->setObjectName(QStringLiteral("directChatStatus"));
     status_->setAlignment(Qt::AlignCenter);
     status_->hide();
+    // While both lists load, the footer turns.
+    auto* spinning = new QHBoxLayout(status_);
+    spinning->setContentsMargins(0, 8, 0, 8);
+    loading_ = new ProgressRing(28, QColor(0x9E, 0x9E, 0x9E), status_);
+    loading_->setObjectName(QStringLiteral("directChatLoading"));
+    loading_->hide();
+    spinning->addWidget(loading_, 0, Qt::AlignCenter);
     list_->setFooter(status_);
     scroll_->setWidget(list_);
     scroll_->viewport()->installEventFilter(this);
@@ -648,12 +656,14 @@ void DirectChatSheet::assemble() {
     if (disposed_ || assembling_) return;
     assembling_ = true;
     const QString me = chatUserId(container_);
-    auto showStatus = [this](const QString& text) {
+    auto showStatus = [this](const QString& text, bool loading = false) {
         list_->setRows({});
         for (QWidget* row : std::as_const(bubbles_)) row->hide();
         shownKeys_.clear();
         status_->setText(text);
-        status_->setVisible(!text.isEmpty());
+        loading_->setVisible(loading);
+        status_->setMinimumHeight(loading ? 44 : 0);
+        status_->setVisible(loading || !text.isEmpty());
         list_->refit();
     };
     if (me.isEmpty()) {
@@ -666,7 +676,7 @@ void DirectChatSheet::assemble() {
     const ChatList history = container_.read(chatHistoryProvider(key));
     const ChatList session = container_.read(chatSessionProvider(key));
     if (history.isLoading() && session.isLoading()) {
-        showStatus(QStringLiteral("…"));
+        showStatus(QString(), true);
         shown_.clear();
         assembling_ = false;
         return;
@@ -719,6 +729,7 @@ void DirectChatSheet::assemble() {
     for (qsizetype i = same; i < order.size(); ++i) shown_.append(*byKey.value(order[i]));
     const QList<ChatMessage>& list = shown_;
     status_->hide();
+    loading_->hide();
 
     // Rows are kept per merge key; only new or changed messages build a row.
     for (auto it = bubbles_.begin(); it != bubbles_.end();) {

@@ -106,6 +106,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     MessageColumn* list_ = nullptr;
     QLabel* status_ = nullptr;
+    QWidget* loading_ = nullptr;
     QWidget* divider_ = nullptr;
     QWidget* templates_ = nullptr;
     QWidget* inputBar_ = nullptr;

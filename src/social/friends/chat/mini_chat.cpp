@@ -263,8 +263,9 @@ void MiniChatHeader::paintEvent(QPaintEvent*) {
     p.setClipRect(rr);
     p.fillPath(path, dark ? QColor(0x34, 0x3C, 0x44) : QColor(0xEB, 0xEE, 0xF0));
     p.setClipping(false);
-    p.fillRect(QRectF(0, rr.bottom() - std::max(1.0, r(1)) + 1, rr.width(), std::max(1.0, r(1))),
-               dark ? QColor(0x4C, 0x55, 0x60) : QColor(0xD7, 0xDC, 0xE0));
+    // The bottom line inside the band's last pixels.
+    const qreal line = std::max(1.0, r(1));
+    p.fillRect(QRectF(0, rr.height() - line, rr.width(), line), dark ? QColor(0x4C, 0x55, 0x60) : QColor(0xD7, 0xDC, 0xE0));
     QColor handle(0x90, 0x9A, 0xA3);
     handle.setAlphaF(0.65);
     p.setPen(Qt::NoPen);
@@ -500,7 +501,10 @@ MiniChatOverlay::MiniChatOverlay(ProviderContainer& container, QWidget* window)
     hide();
     window->installEventFilter(this);
     anim_ = new QVariantAnimation(this);
-    anim_->setEasingCurve(QEasingCurve::OutCubic);
+    // Ease-out, cubic-bezier(0, 0, 0.58, 1).
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    anim_->setEasingCurve(easeOut);
     connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         slide_ = v.toReal();
         place();
