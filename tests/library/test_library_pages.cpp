@@ -418,7 +418,7 @@ private slots:
         QVERIFY(page->brightnessButton()->text() != lightGlyph);
         w.shoot("library_famous_rows_vi_dark_1280.png");
         // The next page loads under a veil over the kept rows, which take no taps meanwhile.
-        w.server.script("/api/chess-games/players", devserver::Fault::delayed(800));
+        w.server.script("/api/chess-games/players", devserver::Fault::delayed(1200));
         page->findChild<QPushButton*>("paging-Trang sau")->click();
         QTRY_VERIFY(page->findChild<QWidget*>("famousVeil"));
         QVERIFY(page->findChild<QWidget*>("famousVeil")->findChild<QWidget*>("famousSpinner"));
