@@ -881,7 +881,8 @@ void OnlineGamePageV2::shareGame() {
 
 void OnlineGamePageV2::showPlayerProfile(const QString& userId) {
     if (userId.isEmpty()) return;
-    openPlayerProfileDialog(this, userId);
+    openPlayerProfileDialog(this, userId,
+                            model_->state().isBlindChess ? GameKind::xiangqi_hidden : GameKind::xiangqi);
 }
 
 void OnlineGamePageV2::showSpectators() {

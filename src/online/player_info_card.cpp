@@ -1,5 +1,7 @@
 #include "online/player_info_card.h"
 
+#include "shell/popups/box_painter.h"
+
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
 #include "shared/widgets/avatar.h"
@@ -174,6 +176,10 @@ void PlayerInfoCard::loadPicture() {
     loadAvatarPicture(url, avatarDecodeSize(u(110), devicePixelRatioOf(this)), this, show);
 }
 
+namespace {
+constexpr qreal kBottomInset = 60;  // design units; the header starts 52 below the top
+}
+
 QSize PlayerInfoCard::sizeHint() const { return QSize(int(u(1200)), int(u(470))); }
 
 void PlayerInfoCard::place() {
@@ -193,13 +199,22 @@ void PlayerInfoCard::resizeEvent(QResizeEvent*) {
     const qreal side = u(64);
     const qreal pad = u(36);
     close_->setGeometry(QRectF(width() - pad - side, u(52), side, side).toRect());
-    const qreal rowTop = height() - u(44) - u(84);
+    // More room below the buttons than above the header or at the sides.
+    const qreal rowTop = height() - kBottomInset * u(1) - u(84);
     const qreal w = width() - 2 * pad - u(18);
     decline_->setGeometry(QRectF(pad, rowTop, w / 3, u(84)).toRect());
     accept_->setGeometry(QRectF(pad + w / 3 + u(18), rowTop, w * 2 / 3, u(84)).toRect());
 }
 
 void PlayerInfoCard::paintEvent(QPaintEvent*) {
+    // What lies behind the resting place, taken once per place and size so the
+    // slide only moves it.
+    const QRect resting = parentWidget() ? QRect(0, parentWidget()->height() - height(), width(), height()) : QRect();
+    const QString key = backdropKey(parentWidget()) + QStringLiteral("/%1x%2").arg(width()).arg(height());
+    if (parentWidget() && key != backdropKey_) {
+        backdropKey_ = key;
+        backdrop_ = blurredBackdrop(this, 12, resting);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -209,6 +224,12 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(sheet, u(32), u(32));
     drawSoftShadow(p, path, QColor(0, 0, 0, 102), u(16), QPointF(0, -u(4)));
+    if (!backdrop_.isNull()) {
+        p.save();
+        p.setClipPath(path);
+        p.drawImage(QPointF(0, resting.top() - y()), backdrop_);
+        p.restore();
+    }
     p.fillPath(path, styleCardColor(0.97, style));
     p.setPen(QPen(stylePanelColor(0.6, style), u(1.5)));
     p.drawPath(path);

@@ -68,6 +68,8 @@ private:
     QWidget* close_ = nullptr;
     QImage picture_;
     QString pictureUrl_;
+    QImage backdrop_;  // behind the resting place, blurred
+    QString backdropKey_;
 };
 
 }  // namespace pelvaro

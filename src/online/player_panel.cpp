@@ -1,5 +1,7 @@
 #include "online/player_panel.h"
 
+#include "shell/popups/box_painter.h"
+
 #include "core/app_colors.h"
 #include "online/chat_bubbles.h"
 #include "online/game_view_support.h"
@@ -811,9 +813,12 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
                             .arg(params_.isActive)
                             .arg(int(style))
                             .arg(AppColors::of(this).isDark())
-                            .arg(dpr);
+                            .arg(dpr) +
+                        backdropKey(this);
     if (key != cardKey_) {
         cardKey_ = key;
+        // Taken before the card's painter starts: it renders the page behind.
+        const QImage behind = blurredBackdrop(this, 12);
         card_ = QPixmap((QSizeF(size()) * dpr).toSize());
         card_.setDevicePixelRatio(dpr);
         card_.fill(Qt::transparent);
@@ -822,6 +827,12 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
         const QRectF card = QRectF(rect()).adjusted(u(6), u(6), -u(6), -u(6));
         QPainterPath path;
         path.addRoundedRect(card, u(22), u(22));
+        if (!behind.isNull()) {
+            p.save();
+            p.setClipPath(path);
+            p.drawImage(QPointF(0, 0), behind);
+            p.restore();
+        }
         if (params_.isActive) {
             drawSoftShadow(p, path, alpha(styleSecondaryTextColor(style), 0.35), u(12));
             QLinearGradient g(card.topLeft(), card.bottomRight());

@@ -13,6 +13,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "devserver/history_module.h"
+#include "library/library_pages.h"
 #include "shared/move_list/move_quality.h"
 #include "shared/player/player_dialogs.h"
 #include "shell/neighbour_dialogs.h"
@@ -104,6 +105,7 @@ struct HistoryUi : AuthWorld {
         layout->addWidget(router()->navigator());
         router()->setBuilder("/", [](const NavigationState&) -> QWidget* { return new QLabel("home"); });
         installHistoryPages(*router(), *c);
+        installLibraryPages(*router(), *c);  // the chess score sheet
         window->resize(o.size);
         c->set(screenScaleProvider, ScreenScale::forWindow(o.size));
         window->show();
@@ -228,7 +230,7 @@ private slots:
         QCOMPARE(historyMoveCountText(37, false), QString("37 moves"));
         QCOMPARE(historyOwnName(std::nullopt, QString()), QString("Me"));
         QCOMPARE(historyOwnName(QString(), QString("mai")), QString("mai"));
-        QVERIFY(!historyAnalysisRoute(1));
+        QCOMPARE(historyAnalysisRoute(1), std::optional<QString>("/analytic/chess"));
         QCOMPARE(historyAnalysisRoute(4), std::optional<QString>("/analytic/xiangqi"));
 
         // Every icon the list and cards name has a glyph of the bundled font.
@@ -470,7 +472,9 @@ private slots:
         o.storedProfile = false;
         o.language = "en";
         HistoryUi w(o);
-        w.history().addGame(w.userId, historyGame("c1", 1, QDateTime::currentDateTimeUtc(), "win", "white", 5, opponent("o", "Ann"), someMoves(4)));
+        const devserver::Json chessMoves = devserver::Json::array(
+            {devserver::Json::array({20, "e2e4"}), devserver::Json::array({10, "e7e5"}), devserver::Json::array({30, "g1f3"})});
+        w.history().addGame(w.userId, historyGame("c1", 1, QDateTime::currentDateTimeUtc(), "win", "white", 5, opponent("o", "Ann"), chessMoves));
         w.history().addGame(w.userId, historyGame("x2", 2, QDateTime::currentDateTimeUtc().addSecs(-60), "loss", "white", -5,
                                                   opponent("o", "Ann"), someMoves(4)));
         UserGameHistoryPage* list = w.openHistory();
@@ -478,11 +482,22 @@ private slots:
         HistoryGameCard* chess = list->cards()[0];
         HistoryGameCard* xiangqi = list->cards()[1];
         QCOMPARE(chess->game().gameId, QString("c1"));
-        // Chess: no request, nothing opened, a snack bar.
+        // Chess: the score sheet, with the moves of the moves reply as recorded.
         chess->openAnalysis();
-        QTRY_VERIFY(w.noticeTexts().contains("Chess games cannot be analysed yet"));
-        QCOMPARE(w.router()->currentLocation(), QString("/history"));
-        QVERIFY(w.server->requestsTo("/api/users/moves").isEmpty());
+        QTRY_COMPARE(w.router()->currentLocation(), QString("/analytic/chess"));
+        QCOMPARE(w.server->requestsTo("/api/users/moves").size(), 1);
+        const QVariantMap chessExtra = w.router()->currentState()->extra.toMap();
+        QCOMPARE(chessExtra.value("gameId").toString(), QString("c1"));
+        QCOMPARE(chessExtra.value("movesSan").toStringList(), (QStringList{"e2e4", "e7e5", "g1f3"}));
+        QVERIFY(w.noticeTexts().isEmpty());
+        auto* sheet = w.window->findChild<QLabel*>("chessScoreSheet");
+        QTRY_VERIFY(sheet && sheet->isVisible());
+        QVERIFY(sheet->text().contains("g1f3"));
+        QVERIFY(testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "history_chess_score_sheet_en_light.png"));
+        w.router()->pop();
+        QTRY_VERIFY(w.window->findChild<GameHistoryScreen*>()->isVisible());
+        list = w.window->findChild<GameHistoryScreen*>()->findChild<UserGameHistoryPage*>();
+        xiangqi = list->cards()[1];
 
         // The player with white and no stored profile: "Me" is red; a tap on the card body opens it.
         QTest::mouseClick(xiangqi, Qt::LeftButton, {}, QPoint(xiangqi->width() / 2, xiangqi->height() - 4));

@@ -9,6 +9,7 @@
 #include "app/profile/profile_tutorial.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_localizations.h"
+#include "library/learn/learn_hub_screen.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
 #include "fake_key_stores.h"
@@ -626,6 +627,53 @@ private slots:
         setDefaultContainer(nullptr);
     }
 
+    void learnTour() {
+        QTemporaryDir dir;
+        auto store = std::make_shared<LocalStore>(dir.path());
+        auto clock = std::make_shared<ManualCoachClock>();
+        ProviderContainer c({localStoreProvider.overrideWithValue(store), coachClockProvider.overrideWithValue(clock),
+                             secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>())});
+        setDefaultContainer(&c);
+        c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        // Another tab in front when the wait ends: skipped for this page, the flag stays false.
+        c.set(homeTabIndexProvider, 0);
+        {
+            auto* page = new LearnHubScreen(c);
+            Window win(page, {900, 1600});
+            clock->advance(1000);
+            c.set(homeTabIndexProvider, 3);
+            clock->advance(1000);
+            QVERIFY(!win.host->findChild<CoachMarkOverlay*>());
+            QVERIFY(!c.read(tutorialFlagsProvider)->hasShownLearnTutorial());
+        }
+        // The Learn tab in front: the promo, the records card, then the swipe step.
+        auto* page = new LearnHubScreen(c);
+        Window win(page, {900, 1600});
+        clock->advance(LearnTutorial::delayMs - 1);
+        QVERIFY(!win.host->findChild<CoachMarkOverlay*>());
+        clock->advance(1);
+        auto* o = win.host->findChild<CoachMarkOverlay*>();
+        QVERIFY(o);
+        QCOMPARE(o->config().keyPrefix, QString("learn_tutorial_step_"));
+        QCOMPARE(o->steps().size(), 3);
+        QVERIFY(o->steps()[0].text.startsWith("Use this button to create an empty board"));
+        QCOMPARE(o->steps()[0].target(), page->promoCard());
+        QCOMPARE(o->steps()[1].target(), page->recordsCard());
+        QVERIFY(o->steps()[2].swipeHint && !o->steps()[2].target);
+        const QRect promo(page->promoCard()->mapTo(&win.root, QPoint(0, 0)), page->promoCard()->size());
+        QVERIFY(o->targetRect().toAlignedRect().intersects(promo));
+        for (int i = 0; i < 6 && !c.read(tutorialFlagsProvider)->hasShownLearnTutorial(); ++i) o->tap();
+        QVERIFY(c.read(tutorialFlagsProvider)->hasShownLearnTutorial());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!win.host->findChild<CoachMarkOverlay*>());
+        // Shown once: a new page offers nothing.
+        auto* again = new LearnHubScreen(c);
+        Window win2(again, {900, 1600});
+        clock->advance(1000);
+        QVERIFY(!win2.host->findChild<CoachMarkOverlay*>());
+        setDefaultContainer(nullptr);
+    }
+
     // Each phase of the onboarding, a home mark and the profile's swipe step, in
     // both languages, both themes and two window shapes.
     void screenshots() {
@@ -715,6 +763,17 @@ private slots:
                         clock->advance(1300);
                         QCoreApplication::processEvents();
                         saveScreenshotIfAsked(prof.root.grab().toImage(), "coachmark_profile_swipe_" + tag + ".png");
+                    }
+
+                    // The Learn tour's first step over the Learn page.
+                    c.set(homeTabIndexProvider, 3);
+                    auto* learn = new LearnHubScreen(c);
+                    Window learnWin(learn, size);
+                    clock->advance(700);
+                    if (learnWin.host->findChild<CoachMarkOverlay*>()) {
+                        clock->advance(2500);
+                        QCoreApplication::processEvents();
+                        saveScreenshotIfAsked(learnWin.root.grab().toImage(), "coachmark_learn_1_" + tag + ".png");
                     }
                     setDefaultContainer(nullptr);
                 }

@@ -13,6 +13,8 @@
 #include "analysis/statistics/analytics_overview.h"
 #include "analysis/statistics/statistics_services.h"
 #include "app/profile/profile_settings_tab.h"
+#include "app/settings/quick_settings_sheet.h"
+#include "shared/analysis/screen_title_bar.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -234,6 +236,13 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("id-1"));
         QCOMPARE(w.notices().last(), QStringLiteral("Đã sao chép ID"));
         QCOMPARE(w.c->read(noticeListProvider)->notices().back().lifeMs, 1000);
+        // The title card: the title in the active language; its button opens the quick settings.
+        QVERIFY(screen->titleBar() && screen->titleBar()->isVisible());
+        QCOMPARE(screen->titleBar()->shownTitle().replace('\n', ' '), QStringLiteral("Thông tin người chơi"));
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        QTRY_COMPARE(screen->titleBar()->shownTitle().replace('\n', ' '), QStringLiteral("Player Information"));
+        screen->titleBar()->actionButton()->click();
+        QTRY_VERIFY(w.window->findChild<QuickSettingsSheet*>());
     }
 
     void sectionRequestsAndGameKinds() {

@@ -268,11 +268,11 @@ private slots:
         QCOMPARE(page->titleLabel()->text(), QString("Phân tích chỉ số - Cờ vua"));
         QCOMPARE(page->contentKey(), QString("0_0_last30Days"));
         QTRY_COMPARE(ui.analysisTypes(), QStringList{"chess"});
-        QVERIFY(!page->findChild<QWidget*>("statisticsFilterBar"));  // the request cannot filter
+        QVERIFY(page->filterBar() && page->filterBar()->isVisible());
         QTest::mouseClick(page->tab(1), Qt::LeftButton);
         QCOMPARE(page->titleLabel()->text(), QString("Phân tích chỉ số - Cờ tướng"));
         QCOMPARE(page->contentKey(), QString("1_0_last30Days"));
-        QCOMPARE(page->content()->key(), (UserAnalysisQuery{GameType::xiangqi, AnalyticsRange::last30Days, TimeControlType::rapid}));
+        QCOMPARE(page->content()->key(), (UserAnalysisQuery{GameType::xiangqi, AnalyticsRange::last30Days, TimeControlType::rapid, true}));
         QTRY_COMPARE(ui.analysisTypes(), (QStringList{"chess", "xiangqi"}));
         QTRY_VERIFY(page->content()->findChild<QWidget*>("eloInfoCard"));
         // Once, whatever happens after.
@@ -295,6 +295,67 @@ private slots:
         QTRY_VERIFY(failed.findChild<QLabel*>("statisticsError"));
         QVERIFY(failed.findChild<QLabel*>("statisticsError")->text().startsWith("Lỗi: "));
         QVERIFY(!failed.findChild<QWidget*>("eloInfoCard"));
+    }
+
+    void metricsFiltersChangeTheFigures() {
+        // The fixture's Xiangqi games are all blitz, spread over the last 30 days.
+        StatsUi ui;
+        ui.router()->push("/analytics");
+        MetricsAnalysisPage* page = nullptr;
+        QTRY_VERIFY((page = static_cast<MetricsAnalysisPage*>(ui.window->findChild<QWidget*>("metricsAnalysisPage"))) != nullptr);
+        page->setGameIndex(1);
+        auto shown = [&]() -> std::optional<UserAnalysis> {
+            const auto v = ui.c->read(userAnalysisProvider(page->content()->key()));
+            if (!v.hasValue()) return std::nullopt;
+            return v.value();
+        };
+        auto totalShown = [&] {
+            if (!QTest::qWaitFor([&] { return shown().has_value(); }, 5000)) return qint64(-1);
+            return shown()->stats.totalGames;
+        };
+        auto lastQuery = [&] { return ui.server->requestsTo(ui.analysisPath()).last().query; };
+        // Rapid, the last 30 days: sent, applied, and none of the games is rapid.
+        QCOMPARE(totalShown(), qint64(0));
+        QCOMPARE(lastQuery().queryItemValue("time_control"), QString("rapid"));
+        const QDateTime from = QDateTime::fromString(lastQuery().queryItemValue("from"), Qt::ISODate);
+        const QDateTime to = QDateTime::fromString(lastQuery().queryItemValue("to"), Qt::ISODate);
+        QCOMPARE(from.toLocalTime(), QDateTime(QDate::currentDate().addDays(-29), QTime(0, 0)));
+        QCOMPARE(to.toLocalTime(), QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+        QVERIFY(!shown()->unfiltered);
+        QVERIFY(!page->content()->findChild<QLabel*>("statisticsUnfilteredNote"));
+        // Blitz: every game of the month.
+        QTest::mouseClick(page->filterBar()->chips()[1], Qt::LeftButton);
+        QCOMPARE(page->contentKey(), QString("1_1_last30Days"));
+        QVERIFY(page->filterBar()->chips()[1]->selected());
+        const qint64 month = totalShown();
+        QVERIFY(month > 10);
+        QCOMPARE(shown()->stats.ratingProgress.size(), month);
+        // The last 7 days hold fewer; all time at least the month, and without dates.
+        page->filterBar()->choose(AnalyticsRange::last7Days);
+        QCOMPARE(page->filterBar()->rangeButton()->property("label").toString(), QString("Last 7 days"));
+        const qint64 week = totalShown();
+        QVERIFY(week > 0 && week < month);
+        page->filterBar()->choose(AnalyticsRange::allTime);
+        QVERIFY(totalShown() >= month);
+        QVERIFY(!lastQuery().hasQueryItem("from") && !lastQuery().hasQueryItem("to"));
+        // A custom range before the fixture: nothing; the label reads its days.
+        page->setRangePicker([](QWidget*, const std::optional<DateRange>&) {
+            return std::optional<DateRange>(DateRange{QDate(2021, 3, 5), QDate(2021, 4, 12)});
+        });
+        page->filterBar()->choose(AnalyticsRange::custom);
+        QCOMPARE(page->range(), AnalyticsRange::custom);
+        QCOMPARE(page->filterBar()->rangeButton()->property("label").toString(), QString("Mar 5 - Apr 12"));
+        QCOMPARE(totalShown(), qint64(0));
+        // A server that ignores the filter: its figures, said to be unfiltered;
+        // the rating line, whose points carry dates, is still cut to the range.
+        ui.server->analysis().setIgnoreStatisticsFilters(true);
+        ui.c->invalidate(userAnalysisProvider(page->content()->key()));
+        QTRY_VERIFY(shown() && shown()->unfiltered);
+        QVERIFY(shown()->stats.totalGames >= month);
+        QVERIFY(shown()->stats.ratingProgress.isEmpty());
+        QTRY_VERIFY(page->content()->findChild<QLabel*>("statisticsUnfilteredNote"));
+        QVERIFY(page->content()->findChild<QLabel*>("statisticsUnfilteredNote")->text().startsWith("Máy chủ chưa lọc"));
+        ui.shot("statistics_metrics_unfiltered_vi_light");
     }
 
     void filterViews() {

@@ -23,6 +23,7 @@
 #include "rules/position.h"
 #include "screenshots.h"
 #include "services/network_providers.h"
+#include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
@@ -373,6 +374,70 @@ private slots:
         QCOMPARE(page->searchField()->text(), QString("  An  "));
         QTest::qWait(50);
         QCOMPARE(apiCalls(), before);
+    }
+
+    void famousRowsToggleAndVeil() {
+        World w;
+        // The first page loads slowly: the spinner alone below the header.
+        w.server.script("/api/chess-games/players", devserver::Fault::delayed(300));
+        w.go("/famous-players");
+        auto* page = w.page<FamousPlayersPage>();
+        QTRY_VERIFY(page->findChild<QWidget*>("famousSpinner"));
+        auto shownCards = [page] {
+            QList<FamousPlayerCard*> out;
+            for (auto* b : page->findChildren<QPushButton*>())
+                if (auto* c = dynamic_cast<FamousPlayerCard*>(b); c && c->isVisibleTo(page)) out << c;
+            return out;
+        };
+        QTRY_COMPARE(shownCards().size(), 10);
+        // A row as drawn: avatar with flag, rating badge, games count and coloured counters.
+        const auto first = w.server.library().players().first();
+        auto* row = dynamic_cast<FamousPlayerCard*>(page->findChild<QPushButton*>("player-" + first.name));
+        QVERIFY(row);
+        QCOMPARE(row->avatar()->options().countryCode, std::optional<QString>(first.country));
+        QCOMPARE(row->avatar()->options().showFlag, !first.country.isEmpty());
+        QVERIFY(row->ratingBadge());
+        QCOMPARE(row->ratingBadge()->text(), QString::number(first.elo));
+        QCOMPARE(row->findChild<QWidget*>("famousGamesCount")->findChild<QLabel*>("famousChipText")->text(),
+                 QString("%1 ván đấu").arg(first.games.size()));
+        const struct {
+            const char* name;
+            FamousOutcome::Kind kind;
+        } counters[] = {{"famousWins", FamousOutcome::Kind::win}, {"famousDraws", FamousOutcome::Kind::draw},
+                        {"famousLosses", FamousOutcome::Kind::loss}};
+        for (const auto& k : counters)
+            QCOMPARE(row->findChild<QWidget*>(k.name)->property("colour").value<QColor>(), famousReadableOutcomeColor(k.kind, false));
+        QVERIFY(famousReadableOutcomeColor(FamousOutcome::Kind::win, false) != famousReadableOutcomeColor(FamousOutcome::Kind::loss, false));
+        // The muted tone follows the theme; the toggle flips the brightness and its glyph.
+        auto paging = [&] { return page->findChild<QLabel*>("famousPagingText"); };
+        QVERIFY(paging()->styleSheet().contains("#6a7580"));
+        const QString lightGlyph = page->brightnessButton()->text();
+        page->brightnessButton()->click();
+        QCOMPARE(w.c->read(themeControllerProvider)->brightness(), Brightness::dark);
+        QTRY_VERIFY(paging() && paging()->styleSheet().contains("#b8c0c6"));
+        QVERIFY(page->brightnessButton()->text() != lightGlyph);
+        w.shoot("library_famous_rows_vi_dark_1280.png");
+        // The next page loads under a veil over the kept rows, which take no taps meanwhile.
+        w.server.script("/api/chess-games/players", devserver::Fault::delayed(1200));
+        page->findChild<QPushButton*>("paging-Trang sau")->click();
+        QTRY_VERIFY(page->findChild<QWidget*>("famousVeil"));
+        QVERIFY(page->findChild<QWidget*>("famousVeil")->findChild<QWidget*>("famousSpinner"));
+        QTRY_COMPARE(shownCards().size(), 10);
+        auto* kept = shownCards().first();
+        auto* veil = page->findChild<QWidget*>("famousVeil");
+        QVERIFY(veil);
+        QWidget* top = page->window();
+        QWidget* hit = top->childAt(kept->mapTo(top, kept->rect().center()));
+        QVERIFY(hit == veil || veil->isAncestorOf(hit));
+        QTest::mouseClick(veil, Qt::LeftButton, {}, veil->mapFrom(top, kept->mapTo(top, kept->rect().center())));
+        QVERIFY(!page->selectedPlayer());
+        w.shoot("library_famous_veil_vi_dark_1280.png");
+        QTRY_VERIFY(!page->findChild<QWidget*>("famousVeil"));
+        QCOMPARE(labelText(page, "famousPagingText"), QString("Trang 2 / 3  ·  25 kỳ thủ"));
+        // A player's games: the facts as chips.
+        page->choosePlayer(first.name);
+        QTRY_VERIFY(page->findChild<QWidget*>("famousDateChip"));
+        w.shoot("library_famous_game_cards_vi_dark_1280.png");
     }
 
     void famousEdgePages() {

@@ -627,6 +627,10 @@ private slots:
         card->show();
         QTRY_COMPARE(card->slideOffset(), 0.0);
         QCOMPARE(card->flagText(), countryFlagEmoji("VN"));
+        // More room below the buttons than at the sides (and than the header's 52 at the top).
+        const int below = card->height() - card->acceptButton()->geometry().bottom() - 1;
+        QVERIFY2(below > card->declineButton()->geometry().left() && below > card->closeButton()->geometry().top(),
+                 qPrintable(QString::number(below)));
         card->accept();
         card->accept();
         QVERIFY(calls.isEmpty());
@@ -817,6 +821,11 @@ private slots:
         QCOMPARE(inner.top(), int(sr(12)));
         QCOMPARE(card.height() - inner.bottom() - 1, int(sr(12) + sr(16)));
         QCOMPARE(card.cardRect().bottom(), card.height() - sr(16));
+        // The content is clipped to rounded corners: its very corner is cut, its middle kept.
+        QVERIFY(!child->mask().isEmpty());
+        QVERIFY(!child->mask().contains(QPoint(0, 0)));
+        QVERIFY(!child->mask().contains(QPoint(child->width() - 1, child->height() - 1)));
+        QVERIFY(child->mask().contains(child->rect().center()));
     }
 
     void iconsExist() {

@@ -6,6 +6,7 @@
 // while the opponent moves, a lone page against the bot; and the screen of
 // each phase.
 #include "online/online_game_page.h"
+#include "shared/player/player_dialogs.h"
 #include "board/xiangqi_board_v2.h"
 #include "online/chat_bubbles.h"
 #include "online/game_action_bar.h"
@@ -381,6 +382,12 @@ private slots:
         // Playing Black: White is the opponent.
         QCOMPARE(shared.blackName, s.state().me->username);
         QCOMPARE(shared.whiteName, s.state().opponent->username);
+
+        // The opponent's card opens on the hidden-piece rules.
+        std::optional<GameKind> cardKind;
+        s.c->read(playerProfileDialogProvider)->openOnGameKind = [&](QWidget*, const QString&, GameKind k) { cardKind = k; };
+        s.page->showPlayerProfile(s.state().opponent->odId);
+        QCOMPARE(cardKind, std::optional<GameKind>(GameKind::xiangqi_hidden));
     }
 
     void theConnectionErrorAndTheFatalScreen() {

@@ -50,6 +50,7 @@ struct ScreenWorld {
     std::unique_ptr<Socket> socket;
     std::unique_ptr<UiWorld> ui;
     QStringList profiles;
+    QList<GameKind> profileKinds;
     QString me;
     SpectatorGameScreen* screen = nullptr;
 
@@ -74,7 +75,11 @@ struct ScreenWorld {
             wsRepositoryProvider.overrideWithValue(socket->repo),
             onlineClockProvider.overrideWithValue(std::make_shared<ManualOnlineClock>()),
             playerProfileDialogProvider.overrideWithValue(std::make_shared<PlayerProfileDialogLauncher>(
-                PlayerProfileDialogLauncher{[this](QWidget*, const QString& id) { profiles << id; }}))});
+                PlayerProfileDialogLauncher{[this](QWidget*, const QString& id) { profiles << id; },
+                                            [this](QWidget*, const QString& id, GameKind kind) {
+                                                profiles << id;
+                                                profileKinds << kind;
+                                            }}))});
         ProviderContainer& c = *probe->c;
         c.set(appLocalizationsProvider, &AppLocalizations::load(look.language));
         c.read(themeControllerProvider)->setBrightness(look.brightness);
@@ -147,6 +152,7 @@ private slots:
         w.screen->redCard()->tap();
         QCOMPARE(w.profiles.size(), 1);
         QVERIFY(w.profiles[0].startsWith("bot_"));
+        QCOMPARE(w.profileKinds, QList<GameKind>{GameKind::xiangqi});
 
         QTest::qWait(60);  // new rows show on the next turn of the loop
         testsupport::saveScreenshotIfAsked(w.shot(), "spectator_live_chat_royal_dark_vi_900x800.png");
@@ -180,6 +186,16 @@ private slots:
             sawBetween = sawBetween || (!roomy && chat->height() >= sh(280) * 0.6);
         }
         QVERIFY(sawLow && sawHigh && sawBetween);
+    }
+
+    void hiddenGamePlayerCardOpensOnHiddenRules() {
+        ScreenWorld w;
+        devserver::RoomModule::ScriptedGame g;
+        g.gameType = 3;
+        w.open(w.server->rooms().startScriptedRoom(g));
+        QVERIFY(w.screen->showsGame());
+        w.screen->blackCard()->tap();
+        QCOMPARE(w.profileKinds, QList<GameKind>{GameKind::xiangqi_hidden});
     }
 
     void replayView() {

@@ -5,6 +5,7 @@
 #include "core/scaling.h"
 #include "core/structured_logger.h"
 #include "shell/popups/app_popup.h"
+#include "shell/popups/box_painter.h"
 #include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/popup_controller.h"
 
@@ -96,6 +97,39 @@ private slots:
         popupOf(controller_.lastLayer())->buttonViews().first()->click();
         QTRY_VERIFY(result.isFinished());
         QCOMPARE(result.result(), PopupResult::no);
+    }
+
+    void backdropIsWhatLiesBelowBlurred() {
+        // A page half red, half blue; a green panel over the seam; a white one above the panel.
+        QWidget window;
+        window.resize(400, 200);
+        auto* page = new QWidget(&window);
+        page->setGeometry(window.rect());
+        auto* left = new QWidget(page);
+        left->setGeometry(0, 0, 200, 200);
+        left->setStyleSheet("background:#FF0000;");
+        auto* right = new QWidget(page);
+        right->setGeometry(200, 0, 200, 200);
+        right->setStyleSheet("background:#0000FF;");
+        auto* panel = new QWidget(&window);
+        panel->setGeometry(100, 50, 200, 100);
+        panel->setStyleSheet("background:#00FF00;");
+        auto* above = new QWidget(&window);
+        above->setGeometry(0, 0, 400, 200);
+        above->setStyleSheet("background:#FFFFFF;");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage behind = blurredBackdrop(panel, 12);
+        QCOMPARE(behind.size(), panel->size());
+        const QColor far = behind.pixelColor(2, 50), seam = behind.pixelColor(100, 50), other = behind.pixelColor(197, 50);
+        QVERIFY2(far.red() > 200 && far.blue() < 60 && far.green() < 40, qPrintable(far.name()));
+        QVERIFY2(other.blue() > 200 && other.red() < 60 && other.green() < 40, qPrintable(other.name()));
+        // Blurred across the seam; neither the panel's green nor the white above it.
+        QVERIFY2(seam.red() > 60 && seam.blue() > 60 && seam.green() < 40, qPrintable(seam.name()));
+        // Another place (a sheet still sliding): what lies behind that one.
+        const QImage elsewhere = blurredBackdrop(panel, 12, QRect(0, 0, 50, 50));
+        QCOMPARE(elsewhere.size(), QSize(50, 50));
+        QVERIFY(elsewhere.pixelColor(25, 25).red() > 200);
     }
 
     void buttonRowLayout() {

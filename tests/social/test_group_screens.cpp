@@ -136,6 +136,7 @@ private slots:
     void rowTexts();
     void chatRules();
     void hubLoadsOnTheCommunityPageOnly();
+    void hubTabsFitNarrowWindows();
     void groupsTabSectionsAndOpening();
     void createGroup();
     void findAndJoin();
@@ -237,6 +238,34 @@ void GroupScreensTest::hubLoadsOnTheCommunityPageOnly() {
     s.c->set(homeTabIndexProvider, 2);
     s.c->set(homeTabIndexProvider, 1);
     QTRY_COMPARE(s.requests("/api/groups"), 2);
+}
+
+void GroupScreensTest::hubTabsFitNarrowWindows() {
+    // Below the width of three whole labels the tabs shrink and elide; none
+    // is cut at the window's edge.
+    for (const QString language : {"vi", "en"}) {
+        for (const int width : {1280, 400, 360, 300}) {
+            ScreenWorld s(1, QSize(width, 700));
+            s.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
+            CommunityScreen* hub = s.hub();
+            hub->setTab(1);
+            QApplication::processEvents();
+            const QString tag = language + QString::number(width);
+            QCOMPARE(s.window->width(), width);
+            for (QPushButton* b : hub->tabButtons()) {
+                const QRect inWindow(b->mapTo(s.window.get(), QPoint(0, 0)), b->size());
+                QVERIFY2(s.window->rect().contains(inWindow), qPrintable(tag));
+                const QString full = b->property("fullText").toString();
+                QVERIFY2(!full.isEmpty(), qPrintable(tag));
+                if (width == 1280) QCOMPARE(b->text(), full);
+                else QVERIFY2(b->text() == full || b->text().endsWith(QChar(0x2026)), qPrintable(tag + b->text()));
+                const QFontMetrics fm(b->font());
+                QVERIFY2(fm.horizontalAdvance(b->text()) <= b->width(), qPrintable(tag));
+            }
+            if (width == 360 && !qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR"))
+                QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "community_tabs_narrow_" + language + ".png"));
+        }
+    }
 }
 
 void GroupScreensTest::groupsTabSectionsAndOpening() {

@@ -86,6 +86,11 @@ MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* 
     tabRow->addWidget(tabTrack_);
     col->addLayout(tabRow);
 
+    filterHolder_ = new QWidget(this);
+    auto* filterRow = new QHBoxLayout(filterHolder_);
+    filterRow->setContentsMargins(16, 0, 16, 0);
+    col->addWidget(filterHolder_);
+
     contentHolder_ = new QWidget(this);
     auto* holder = new QHBoxLayout(contentHolder_);
     holder->setContentsMargins(0, 0, 0, 0);
@@ -134,13 +139,52 @@ void MetricsAnalysisPage::setGameIndex(int index) {
     rebuild();
 }
 
+void MetricsAnalysisPage::setRangePicker(StatisticsFilterBar::Picker picker) {
+    picker_ = std::move(picker);
+    if (filterBar_ && picker_) filterBar_->setPicker(picker_);
+}
+
+void MetricsAnalysisPage::rebuildFilterBar() {
+    // The bar keeps no state: each choice builds it anew. The old one goes
+    // later, as its own click or menu may still be on the stack.
+    if (filterBar_) {
+        filterBar_->hide();
+        filterBar_->deleteLater();
+    }
+    StatisticsFilterBar::Inputs in;
+    in.timeControlIndex = timeControlIndex_;
+    in.range = range_;
+    in.customRange = customRange_;
+    in.rangeLabel = [custom = customRange_](AnalyticsRange r) { return rangeLabel(r, custom); };
+    in.onTimeControlChanged = [this](int index) {
+        timeControlIndex_ = index;
+        rebuild();
+    };
+    in.onRangeSelected = [this](AnalyticsRange r) {
+        range_ = r;
+        rebuild();
+    };
+    in.onCustomRangePicked = [this](DateRange d) {
+        customRange_ = d;
+        range_ = AnalyticsRange::custom;
+        rebuild();
+    };
+    filterBar_ = new StatisticsFilterBar(std::move(in), filterHolder_);
+    if (picker_) filterBar_->setPicker(picker_);
+    filterHolder_->layout()->addWidget(filterBar_);
+    filterBar_->show();
+}
+
 void MetricsAnalysisPage::rebuild() {
+    rebuildFilterBar();
     if (content_) {
         content_->hide();
         content_->deleteLater();
     }
-    content_ = new StatisticsContentView(container_, gameIndex_ == 0 ? GameType::chess : GameType::xiangqi,
-                                         timeControlForIndex(timeControlIndex_), range_, contentHolder_);
+    content_ = new StatisticsContentView(
+        container_, filteredAnalysisQuery(gameIndex_ == 0 ? GameType::chess : GameType::xiangqi,
+                                          timeControlForIndex(timeControlIndex_), range_, customRange_),
+        contentHolder_);
     content_->setObjectName(contentKey());
     contentHolder_->layout()->addWidget(content_);
     content_->show();

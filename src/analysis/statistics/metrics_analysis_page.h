@@ -1,10 +1,10 @@
 #pragma once
 
-// "/analytics": the statistics of chess or Xiangqi on a full page. The
-// request carries the game type alone, so the page shows no time-control
-// chips or period menu and keys its content with the last 30 days of rapid
-// games, as the profile does.
+// "/analytics": the statistics of chess or Xiangqi on a full page, for the
+// time control and period of its filter bar (they go with the request; see
+// AnalyticsService).
 
+#include "analysis/statistics/statistics_filter_bar.h"
 #include "analysis/statistics/statistics_models.h"
 #include "core/provider_container.h"
 
@@ -32,18 +32,29 @@ public:
     StatisticsContentView* content() const { return content_; }
     // The content's identity: game index, "_", time-control index, "_", period.
     QString contentKey() const;
+    StatisticsFilterBar* filterBar() const { return filterBar_; }
+    // The date-range picker of the filter bar; tests replace it.
+    void setRangePicker(StatisticsFilterBar::Picker picker);
+    int timeControlIndex() const { return timeControlIndex_; }
+    AnalyticsRange range() const { return range_; }
+    std::optional<DateRange> customRange() const { return customRange_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
+    void rebuildFilterBar();
     void restyle();
 
     ProviderContainer& container_;
     int gameIndex_ = 0;
     int timeControlIndex_ = 0;
     AnalyticsRange range_ = AnalyticsRange::last30Days;
+    std::optional<DateRange> customRange_;
+    StatisticsFilterBar::Picker picker_;
+    QWidget* filterHolder_ = nullptr;
+    StatisticsFilterBar* filterBar_ = nullptr;
     QLabel* title_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* theme_ = nullptr;

@@ -712,7 +712,10 @@ QScrollArea* statisticsCardsScroll(const UserAnalysis& a, QWidget* parent) {
 
 StatisticsContentView::StatisticsContentView(ProviderContainer& container, GameType gameType,
                                              TimeControlType timeControl, AnalyticsRange range, QWidget* parent)
-    : QWidget(parent), container_(container), key_{gameType, range, timeControl} {
+    : StatisticsContentView(container, UserAnalysisQuery{gameType, range, timeControl}, parent) {}
+
+StatisticsContentView::StatisticsContentView(ProviderContainer& container, const UserAnalysisQuery& key, QWidget* parent)
+    : QWidget(parent), container_(container), key_(key) {
     setObjectName(QStringLiteral("statisticsContent"));
     attachContainer(this, container_);
     box_ = new QVBoxLayout(this);
@@ -738,6 +741,27 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         label->setAlignment(Qt::AlignCenter);
         label->setContentsMargins(24, 24, 24, 24);
         body_ = label;
+    } else if (value.value().unfiltered) {
+        // Say so rather than pass every game off as the chosen ones.
+        body_ = new QWidget(this);
+        auto* b = new QVBoxLayout(body_);
+        b->setContentsMargins(0, 8, 0, 0);
+        b->setSpacing(0);
+        auto* note = statsLabel(pickText(QStringLiteral("Máy chủ chưa lọc theo thể thức thời gian và khoảng ngày đã chọn: "
+                                                        "số liệu dưới đây tính mọi ván."),
+                                         QStringLiteral("The server did not apply the chosen time control and period: "
+                                                        "these figures count every game.")),
+                                13, QFont::DemiBold, colors.isDark() ? QColor(0xFFFCD34D) : QColor(0xFF92400E), body_);
+        note->setObjectName(QStringLiteral("statisticsUnfilteredNote"));
+        note->setWordWrap(true);
+        note->setContentsMargins(12, 8, 12, 8);
+        note->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:10px;}")
+                                .arg(colors.isDark() ? QStringLiteral("rgba(120,53,15,0.45)") : QStringLiteral("#FEF3C7")));
+        auto* noteRow = new QHBoxLayout;
+        noteRow->setContentsMargins(16, 0, 16, 0);
+        noteRow->addWidget(note);
+        b->addLayout(noteRow);
+        b->addWidget(statisticsCardsScroll(value.value(), body_), 1);
     } else {
         body_ = statisticsCardsScroll(value.value(), this);
     }

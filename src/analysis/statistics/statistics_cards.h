@@ -149,6 +149,7 @@ class StatisticsContentView : public QWidget {
 public:
     StatisticsContentView(ProviderContainer& container, GameType gameType, TimeControlType timeControl,
                           AnalyticsRange range, QWidget* parent = nullptr);
+    StatisticsContentView(ProviderContainer& container, const UserAnalysisQuery& key, QWidget* parent = nullptr);
     UserAnalysisQuery key() const { return key_; }
 
 private:

@@ -1,9 +1,8 @@
 #pragma once
 
-// The time-control chips and the period menu of the statistics, with the
-// custom date-range picker (1 January 2020 to today). Built for a server
-// that filters; the statistics request carries the game type alone, so the
-// metrics page does not show it.
+// The time-control chips and the period menu of the metrics page, with the
+// custom date-range picker (1 January 2020 to today). The bar keeps no
+// state: the page rebuilds it with each choice.
 
 #include "analysis/statistics/statistics_models.h"
 

@@ -242,6 +242,29 @@ TimeControlType timeControlForIndex(int index) {
 
 QDate firstPickableDate() { return QDate(2020, 1, 1); }
 
+std::optional<DateRange> periodDays(AnalyticsRange range, const std::optional<DateRange>& custom, const QDate& today) {
+    switch (range) {
+    case AnalyticsRange::today: return DateRange{today, today};
+    case AnalyticsRange::yesterday: return DateRange{today.addDays(-1), today.addDays(-1)};
+    case AnalyticsRange::last7Days: return DateRange{today.addDays(-6), today};
+    case AnalyticsRange::last30Days: return DateRange{today.addDays(-29), today};
+    case AnalyticsRange::allTime: return std::nullopt;
+    case AnalyticsRange::custom: break;
+    }
+    if (!custom || !custom->start.isValid() || !custom->end.isValid()) return std::nullopt;
+    return custom->start <= custom->end ? *custom : DateRange{custom->end, custom->start};
+}
+
+UserAnalysisQuery filteredAnalysisQuery(GameType gameType, TimeControlType timeControl, AnalyticsRange range,
+                                        const std::optional<DateRange>& custom) {
+    UserAnalysisQuery q{gameType, range, timeControl, true};
+    if (range == AnalyticsRange::custom && custom && custom->start.isValid() && custom->end.isValid()) {
+        q.customStart = custom->start.toJulianDay();
+        q.customEnd = custom->end.toJulianDay();
+    }
+    return q;
+}
+
 // ---- Rating chart ----
 
 RatingAxes ratingAxes(const QList<RatingPoint>& points) {

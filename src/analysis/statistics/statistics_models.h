@@ -27,12 +27,17 @@ PELVARO_ENUM(TimeControlType, bullet, blitz, rapid)
 // In the order of the period menu.
 PELVARO_ENUM(AnalyticsRange, today, yesterday, last7Days, last30Days, allTime, custom)
 
-// The key of one statistics view; the period and the time control only key
-// the cache (the request carries the game type alone).
+// The key of one statistics view. Unless `filtered`, the period and the time
+// control only key the cache and every game counts (the profile's overview);
+// filtered, they go with the request (the metrics page). A custom period's
+// days are kept as Julian day numbers, 0 when there is none.
 struct UserAnalysisQuery {
     GameType gameType = GameType::xiangqi;
     AnalyticsRange range = AnalyticsRange::last30Days;
     TimeControlType timeControl = TimeControlType::rapid;
+    bool filtered = false;
+    qint64 customStart = 0;
+    qint64 customEnd = 0;
     auto operator<=>(const UserAnalysisQuery&) const = default;
 };
 
@@ -77,6 +82,10 @@ struct StatisticsFormatError : std::runtime_error {
 struct UserAnalysis {
     UserAnalysisStats stats;
     PhaseSkills phases;
+    // A filtered request whose reply did not confirm the filter: the figures
+    // cover every game (only the rating line, whose points carry dates, was
+    // cut to the period here).
+    bool unfiltered = false;
     bool operator==(const UserAnalysis&) const = default;
     // The reply's "data" object; throws StatisticsFormatError.
     static UserAnalysis fromJson(const StatsJson& data);
@@ -125,6 +134,12 @@ QString rangeLabel(AnalyticsRange range, const std::optional<DateRange>& custom)
 TimeControlType timeControlForIndex(int index);
 // The date-range picker's bounds: 1 January 2020 to today.
 QDate firstPickableDate();
+// The days a period covers, counted back from `today` (both ends included);
+// none for all time and for a custom period without its range.
+std::optional<DateRange> periodDays(AnalyticsRange range, const std::optional<DateRange>& custom, const QDate& today);
+// The metrics page's key: the choice goes with the request.
+UserAnalysisQuery filteredAnalysisQuery(GameType gameType, TimeControlType timeControl, AnalyticsRange range,
+                                        const std::optional<DateRange>& custom);
 
 // ---- Rating chart ----
 

@@ -37,16 +37,80 @@ AnalyticsService::AnalyticsService(std::shared_ptr<ApiClient> client, std::funct
     : client_(std::move(client)), userId_(std::move(userId)) {}
 
 QFuture<UserAnalysis> AnalyticsService::loadUserAnalytics(GameType gameType) {
+    return loadUserAnalytics(UserAnalysisQuery{gameType});
+}
+
+namespace {
+
+struct SentFilter {
+    QString timeControl;
+    std::optional<QDateTime> from, to;
+};
+
+std::optional<QDateTime> isoInstant(const StatsJson& v) {
+    if (!v.is_string()) return std::nullopt;
+    QDateTime t = QDateTime::fromString(QString::fromStdString(v.get<std::string>()), Qt::ISODateWithMs);
+    if (!t.isValid()) return std::nullopt;
+    return t;
+}
+
+// Whether the reply's "filters" name what was sent.
+bool filterConfirmed(const StatsJson& data, const SentFilter& sent) {
+    if (!data.is_object() || !data.contains("filters") || !data["filters"].is_object()) return false;
+    const StatsJson& f = data["filters"];
+    if (!f.contains("time_control") || !f["time_control"].is_string() ||
+        QString::fromStdString(f["time_control"].get<std::string>()) != sent.timeControl)
+        return false;
+    for (const auto& [key, value] : {std::pair{"from", sent.from}, std::pair{"to", sent.to}}) {
+        const auto echoed = f.contains(key) ? isoInstant(f[key]) : std::nullopt;
+        if (value.has_value() != echoed.has_value()) return false;
+        if (value && *value != *echoed) return false;
+    }
+    return true;
+}
+
+// Drops the rating points dated outside [from, to); undated points stay.
+void cutRatingProgress(StatsJson& data, const SentFilter& sent) {
+    if (!sent.from || !data.is_object() || !data.contains("rating_progress") || !data["rating_progress"].is_array()) return;
+    StatsJson kept = StatsJson::array();
+    for (const StatsJson& p : data["rating_progress"]) {
+        const auto at = p.is_object() && p.contains("date") ? isoInstant(p["date"]) : std::nullopt;
+        if (at && (*at < *sent.from || *at >= *sent.to)) continue;
+        kept.push_back(p);
+    }
+    data["rating_progress"] = std::move(kept);
+}
+
+}  // namespace
+
+QFuture<UserAnalysis> AnalyticsService::loadUserAnalytics(const UserAnalysisQuery& query) {
     const QString id = userId_ ? userId_() : QString();
     if (id.isEmpty()) return failed<UserAnalysis>(QStringLiteral("User not logged in"), "❌ AnalyticsService Error: ");
     // The id is one path segment, whatever it holds.
     auto request = ApiClient::makeRequest(
         "GET", QStringLiteral("/api/users/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
                    QStringLiteral("/analysis"));
-    request->query = {{QStringLiteral("type"), enumName(gameType)}};
+    request->query = {{QStringLiteral("type"), enumName(query.gameType)}};
+    std::optional<SentFilter> sent;
+    if (query.filtered) {
+        SentFilter f{enumName(query.timeControl), {}, {}};
+        std::optional<DateRange> custom;
+        if (query.customStart && query.customEnd)
+            custom = DateRange{QDate::fromJulianDay(query.customStart), QDate::fromJulianDay(query.customEnd)};
+        if (const auto days = periodDays(query.range, custom, QDate::currentDate())) {
+            f.from = QDateTime(days->start, QTime(0, 0)).toUTC();
+            f.to = QDateTime(days->end.addDays(1), QTime(0, 0)).toUTC();
+        }
+        request->query.append({QStringLiteral("time_control"), f.timeControl});
+        if (f.from) {
+            request->query.append({QStringLiteral("from"), f.from->toString(Qt::ISODate)});
+            request->query.append({QStringLiteral("to"), f.to->toString(Qt::ISODate)});
+        }
+        sent = f;
+    }
     auto promise = std::make_shared<QPromise<UserAnalysis>>();
     promise->start();
-    client_->send(request, [promise](const ApiOutcome& outcome) {
+    client_->send(request, [promise, sent](const ApiOutcome& outcome) {
         try {
             if (!outcome.ok()) throw std::runtime_error(outcome.error().message.toStdString());
             const ApiResponse& r = outcome.response();
@@ -54,7 +118,16 @@ QFuture<UserAnalysis> AnalyticsService::loadUserAnalytics(GameType gameType) {
                 throw std::runtime_error("Failed to load analytics data");
             if (!r.data.is_object() || !r.data.contains("data"))
                 throw StatisticsFormatError("the reply holds no \"data\"");
-            promise->addResult(UserAnalysis::fromJson(r.data["data"]));
+            if (!sent) {
+                promise->addResult(UserAnalysis::fromJson(r.data["data"]));
+            } else {
+                StatsJson data = r.data["data"];
+                const bool confirmed = filterConfirmed(data, *sent);
+                cutRatingProgress(data, *sent);
+                UserAnalysis a = UserAnalysis::fromJson(data);
+                a.unfiltered = !confirmed;
+                promise->addResult(std::move(a));
+            }
         } catch (...) {
             const auto e = std::current_exception();
             qDebug().noquote() << QStringLiteral("❌ AnalyticsService Error: ") + describe(e);
@@ -105,7 +178,7 @@ const Provider<MovesByQualityService> movesByQualityServiceProvider{
 
 const Family<FutureProvider<UserAnalysis>, UserAnalysisQuery> userAnalysisProvider{
     "userAnalysisProvider", [](Ref& ref, const UserAnalysisQuery& key) {
-        return ref.read(analyticsServiceProvider)->loadUserAnalytics(key.gameType);
+        return ref.read(analyticsServiceProvider)->loadUserAnalytics(key);
     }};
 
 }  // namespace pelvaro

@@ -27,6 +27,13 @@ public:
     // (nothing sent), "Failed to load analytics data" (a status other than
     // 200 or no body), the client's error, or a reply of the wrong form.
     QFuture<UserAnalysis> loadUserAnalytics(GameType gameType);
+    // A filtered query also sends "time_control" (rapid, blitz, bullet) and,
+    // unless the period is all time, "from" and "to": the period's first
+    // local midnight and the one after its last day, as UTC instants ("to"
+    // excluded). The reply's "filters" must name them back; otherwise the
+    // result is marked `unfiltered`. The rating points, which carry dates,
+    // are cut to the period here either way.
+    QFuture<UserAnalysis> loadUserAnalytics(const UserAnalysisQuery& query);
 
 private:
     std::shared_ptr<ApiClient> client_;

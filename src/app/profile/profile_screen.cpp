@@ -12,6 +12,7 @@
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
+#include "shared/analysis/screen_title_bar.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/notices.h"
@@ -216,24 +217,11 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    // Title bar of our own: the title and the quick settings.
-    auto* bar = new QHBoxLayout;
-    title_ = new QLabel(column_);
+    // The title card: the title and the quick settings.
+    title_ = new ScreenTitleBar(QString(), [this] { showQuickSettingsSheet(container_, this); }, column_);
     title_->setObjectName(QStringLiteral("profileTitle"));
-    title_->setFont(kitTextFont(22, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color:#F3E8D3;"));
-    auto* settingsButton = new QToolButton(column_);
-    settingsButton->setObjectName(QStringLiteral("profileQuickSettings"));
-    settingsButton->setFont(kitIconFont(26));
-    settingsButton->setText(kitIconGlyph(0xe8b8));
-    settingsButton->setAutoRaise(true);
-    settingsButton->setStyleSheet(QStringLiteral("QToolButton{color:#D4A843;border:none;}"));
-    connect(settingsButton, &QToolButton::clicked, this, [this] { showQuickSettingsSheet(container_, this); });
-    bar->addStretch(1);
-    bar->addWidget(title_);
-    bar->addStretch(1);
-    bar->addWidget(settingsButton);
-    col->addLayout(bar);
+    title_->actionButton()->setObjectName(QStringLiteral("profileQuickSettings"));
+    col->addWidget(title_);
     col->addSpacing(10);
 
     loading_ = new QLabel(QStringLiteral("⏳"), column_);
@@ -405,7 +393,7 @@ QPushButton* ProfileScreen::historyTabButton() const { return sections_->button(
 bool ProfileScreen::loadingShown() const { return !loading_->isHidden(); }
 
 void ProfileScreen::retranslate() {
-    title_->setText(pickText(QStringLiteral("Thông tin người chơi"), QStringLiteral("Player Information")));
+    title_->setTitle(pickText(QStringLiteral("Thông tin người chơi"), QStringLiteral("Player Information")));
     sections_->retranslate();
     overviewKinds_->retranslate();
     historyKinds_->retranslate();

@@ -25,6 +25,7 @@ class AnalyticsOverview;
 class CoachClock;
 class EasedProgress;
 class ProfileSectionPages;
+class ScreenTitleBar;
 class PlayerAvatar;
 class ProfileSettingsTab;
 class UserGameHistoryPage;
@@ -71,6 +72,7 @@ class ProfileScreen : public QWidget {
 public:
     explicit ProfileScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
+    ScreenTitleBar* titleBar() const { return title_; }
     int sectionIndex() const;
     void setSectionIndex(int index);
     int selectedGameKind() const { return gameKind_; }
@@ -106,7 +108,7 @@ private:
     ProviderContainer& container_;
     int gameKind_ = 0;
     QWidget* column_ = nullptr;
-    QLabel* title_ = nullptr;
+    ScreenTitleBar* title_ = nullptr;
     QWidget* card_ = nullptr;
     PlayerAvatar* avatar_ = nullptr;
     QLabel* name_ = nullptr;

@@ -4,25 +4,186 @@
 #include "core/theme_controller.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/progress_ring.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <cmath>
 
 namespace pelvaro {
 
 namespace {
 
 bool isDark(ProviderContainer& c) { return c.read(themeControllerProvider)->colors().isDark(); }
-// Every card is cream in both themes, so one brown reads on all of them.
-QString muted(bool) { return QStringLiteral("#6B5240"); }
+QColor accentOf(ProviderContainer& c) { return themeAccentColor(c.read(themeControllerProvider)->colors()); }
+
+QString rgba(const QColor& c, qreal alpha) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(std::lround(alpha * 255)));
+}
+
+// The page's own cards follow the theme: the surface and text tones of the
+// app, not the library's cream.
+QString famousStyleSheet(bool dark, const QColor& accent) {
+    const QString surface = famousSurfaceColor(dark).name();
+    const QString primary = famousPrimaryTextColor(dark).name();
+    const QString border = rgba(dark ? QColor(0xB8C0C6) : QColor(0x6A7580), 0.2);
+    return QStringLiteral("QFrame[famousCard=\"true\"]{background:%1;border-radius:12px;border:1px solid %3;}"
+                          "QFrame[famousCard=\"true\"] QLabel{color:%2;}"
+                          "QPushButton[famousItem=\"true\"]{background:%1;border:1px solid %3;border-radius:12px;padding:0;}"
+                          "QPushButton[famousItem=\"true\"]:hover{border-color:%4;}"
+                          "QPushButton[famousItem=\"true\"]:pressed{background:%5;}"
+                          "QPushButton[famousItem=\"true\"] QLabel{color:%2;}"
+                          "QPushButton[famousPaging=\"true\"]{background:transparent;border:none;padding:0;color:%4;}"
+                          "QPushButton[famousPaging=\"true\"]:disabled{color:%6;}")
+        .arg(surface, primary, border, accent.name(), rgba(accent, 0.12), famousMutedColor(dark).name());
+}
+
+// A glyph of the icon font and a text side by side in one colour; filled
+// with that colour at 10% for the game chips, bare for the player counters.
+QWidget* iconChip(uint glyph, const QString& text, const QColor& colour, bool filled, int weight, QWidget* parent) {
+    auto* chip = new QWidget(parent);
+    chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chip->setAttribute(Qt::WA_StyledBackground, filled);
+    chip->setObjectName(QStringLiteral("famousChip"));
+    if (filled) chip->setStyleSheet(QStringLiteral("#famousChip{background:%1;border-radius:8px;}").arg(rgba(colour, 0.1)));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(filled ? 6 : 0, filled ? 2 : 0, filled ? 6 : 0, filled ? 2 : 0);
+    row->setSpacing(3);
+    auto* icon = new QLabel(kitIconGlyph(glyph), chip);
+    icon->setFont(kitIconFont(12));
+    icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colour.name()));
+    auto* label = new QLabel(text, chip);
+    label->setObjectName(QStringLiteral("famousChipText"));
+    label->setStyleSheet(QStringLiteral("color:%1;font-size:11px;font-weight:%2;background:transparent;").arg(colour.name()).arg(weight));
+    row->addWidget(icon);
+    row->addWidget(label);
+    return chip;
+}
 
 }  // namespace
+
+QColor famousMutedColor(bool dark) { return dark ? QColor(0xB8C0C6) : QColor(0x6A7580); }
+QColor famousPrimaryTextColor(bool dark) { return dark ? QColor(0xEBEEF0) : QColor(0x343C44); }
+QColor famousSurfaceColor(bool dark) { return dark ? QColor(0x343C44) : QColor(0xEBEEF0); }
+QColor famousReadableOutcomeColor(FamousOutcome::Kind kind, bool dark) {
+    // The dark theme's result tones are fills; as text on the dark surface
+    // they would vanish, so text takes the light tone brightened.
+    return dark ? famousOutcomeColor(kind, false).lighter(150) : famousOutcomeColor(kind, false);
+}
+
+FamousVeil::FamousVeil(const QColor& surface, const QColor& ring, QWidget* parent) : QWidget(parent), surface_(surface) {
+    setObjectName(QStringLiteral("famousVeil"));
+    ring_ = new ProgressRing(40, ring, this);
+    ring_->setObjectName(QStringLiteral("famousSpinner"));
+    ring_->resize(40, 40);
+    parent->installEventFilter(this);
+    setGeometry(parent->rect());
+}
+
+bool FamousVeil::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return false;
+}
+
+void FamousVeil::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor c = surface_;
+    c.setAlphaF(0.15f);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    p.fillPath(path, c);
+    ring_->move((width() - ring_->width()) / 2, (height() - ring_->height()) / 2);
+}
+
+void FamousVeil::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void FamousVeil::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+QWidget* FamousPlayersPage::spinner() {
+    auto* ring = new ProgressRing(40, accentOf(container_), content_);
+    ring->setObjectName(QStringLiteral("famousSpinner"));
+    return ring;
+}
+
+FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const QColor& accent, QWidget* parent)
+    : QPushButton(parent) {
+    setObjectName(QStringLiteral("player-") + player.displayName());
+    setProperty("famousItem", true);
+    setCursor(Qt::PointingHandCursor);
+    const QColor muted = famousMutedColor(dark);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(12);
+    UserAvatar::Options o;
+    o.avatarUrl = player.avatarUrl;
+    o.userId = player.userId.value_or(player.name);
+    o.displayName = player.displayName();
+    o.size = 48;
+    o.countryCode = player.country;
+    o.showFlag = player.country.has_value() && !player.country->isEmpty();
+    avatar_ = new UserAvatar(o, nullptr, this);
+    avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(avatar_);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(3);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    auto* name = new QLabel(player.displayName(), this);
+    name->setObjectName(QStringLiteral("famousPlayerName"));
+    name->setStyleSheet(QStringLiteral("font-weight:700;font-size:15px;color:%1;background:transparent;")
+                            .arg(famousPrimaryTextColor(dark).name()));
+    nameRow->addWidget(name);
+    if (player.rating) {
+        rating_ = new QLabel(QString::number(*player.rating), this);
+        rating_->setObjectName(QStringLiteral("famousRating"));
+        rating_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:1px 7px;font-size:12px;font-weight:700;")
+                                   .arg(accent.name(), rgba(accent, 0.2)));
+        nameRow->addWidget(rating_);
+    }
+    nameRow->addStretch(1);
+    col->addLayout(nameRow);
+    auto* games = iconChip(0xEA28, QString::number(player.totalGames) + QStringLiteral(" ván đấu"), muted, false, 400, this);
+    games->setObjectName(QStringLiteral("famousGamesCount"));
+    col->addWidget(games, 0, Qt::AlignLeft);
+    auto* counters = new QHBoxLayout;
+    counters->setSpacing(8);
+    const struct {
+        uint glyph;
+        qint64 count;
+        FamousOutcome::Kind kind;
+        const char* name;
+    } stats[] = {{0xE86C, player.totalWins, FamousOutcome::Kind::win, "famousWins"},
+                 {0xE15B, player.totalDraws, FamousOutcome::Kind::draw, "famousDraws"},
+                 {0xE5C9, player.totalLosses, FamousOutcome::Kind::loss, "famousLosses"}};
+    for (const auto& st : stats) {
+        auto* chip = iconChip(st.glyph, QString::number(st.count), famousReadableOutcomeColor(st.kind, dark), false, 600, this);
+        chip->setObjectName(QString::fromLatin1(st.name));
+        chip->setProperty("colour", famousReadableOutcomeColor(st.kind, dark));
+        counters->addWidget(chip);
+    }
+    counters->addStretch(1);
+    col->addLayout(counters);
+    row->addLayout(col, 1);
+    auto* chevron = new QLabel(kitIconGlyph(0xE5CC), this);
+    chevron->setFont(kitIconFont(24));
+    chevron->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(muted.name()));
+    row->addWidget(chevron);
+    for (auto* w : findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
 FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("libraryPage"));
@@ -33,6 +194,25 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
         if (auto open = container_.read(quickSettingsLauncherProvider).open) open(this);
     }, this);
     outer->addWidget(header_);
+    // The brightness toggle, before the settings button; its icon cross-fades.
+    brightness_ = new QPushButton(header_);
+    brightness_->setObjectName(QStringLiteral("famousBrightness"));
+    brightness_->setFixedSize(42, 42);
+    brightness_->setFont(kitIconFont(22));
+    brightness_->setCursor(Qt::PointingHandCursor);
+    brightness_->setStyleSheet(QStringLiteral("QPushButton{padding:0;border-radius:21px;}"));
+    if (auto* headerRow = qobject_cast<QHBoxLayout*>(header_->layout())) headerRow->insertWidget(headerRow->count() - 1, brightness_);
+    connect(brightness_, &QPushButton::clicked, this, [this] { container_.read(themeControllerProvider)->toggleBrightness(); });
+    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, brightness_, [this] {
+        auto* effect = new QGraphicsOpacityEffect(brightness_);
+        brightness_->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+        fade->setDuration(300);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QPropertyAnimation::finished, brightness_, [b = brightness_] { b->setGraphicsEffect(nullptr); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    });
     searchRow_ = new QWidget(this);
     auto* row = new QHBoxLayout(searchRow_);
     row->setContentsMargins(16, 0, 16, 0);
@@ -51,7 +231,10 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     followThemeAndLanguage(this, container_, [this, go] {
         search_->setPlaceholderText(pickText(QStringLiteral("🔍 Tìm kiếm kỳ thủ..."), QStringLiteral("🔍 Search players...")));
         go->setToolTip(pickText(QStringLiteral("Tìm kiếm"), QStringLiteral("Search")));
-        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
+        const bool dark = isDark(container_);
+        brightness_->setText(kitIconGlyph(dark ? 0xE1B0 : 0xE37A));
+        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()) +
+                      famousStyleSheet(dark, accentOf(container_)));
         show_();
     });
 }
@@ -98,25 +281,28 @@ void FamousPlayersPage::show_() {
 
 QWidget* FamousPlayersPage::pagingRow(int page, int pages, qint64 total, const QString& unit) {
     auto* row = new QFrame(content_);
-    row->setProperty("card", true);
+    row->setProperty("famousCard", true);
     auto* h = new QHBoxLayout(row);
-    auto button = [&](const QString& glyph, const QString& tip, const QString& englishTip, bool enabled, int target) {
-        auto* b = new QPushButton(glyph, row);
+    auto button = [&](uint glyph, const QString& tip, const QString& englishTip, bool enabled, int target) {
+        auto* b = new QPushButton(kitIconGlyph(glyph), row);
+        b->setFont(kitIconFont(24));
+        b->setProperty("famousPaging", true);
+        b->setCursor(Qt::PointingHandCursor);
         b->setToolTip(pickText(tip, englishTip));
         b->setObjectName(QStringLiteral("paging-") + tip);
         b->setEnabled(enabled);
         connect(b, &QPushButton::clicked, this, [this, target] { goToPage(target); });
         return b;
     };
-    h->addWidget(button(QStringLiteral("⏮"), QStringLiteral("Trang đầu"), QStringLiteral("First page"), page > 1, 1));
-    h->addWidget(button(QStringLiteral("‹"), QStringLiteral("Trang trước"), QStringLiteral("Previous page"), page > 1, qBound(1, page - 1, pages)));
+    h->addWidget(button(0xE5DC, QStringLiteral("Trang đầu"), QStringLiteral("First page"), page > 1, 1));
+    h->addWidget(button(0xE408, QStringLiteral("Trang trước"), QStringLiteral("Previous page"), page > 1, qBound(1, page - 1, pages)));
     auto* text = new QLabel(famousPagingText(page, pages, total, unit), row);
     text->setObjectName(QStringLiteral("famousPagingText"));
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(muted(isDark(container_))));
+    text->setStyleSheet(QStringLiteral("color:%1;").arg(famousMutedColor(isDark(container_)).name()));
     h->addWidget(text);
     h->addStretch(1);
-    h->addWidget(button(QStringLiteral("›"), QStringLiteral("Trang sau"), QStringLiteral("Next page"), page < pages, qBound(1, page + 1, pages)));
-    h->addWidget(button(QStringLiteral("⏭"), QStringLiteral("Trang cuối"), QStringLiteral("Last page"), page < pages, pages));
+    h->addWidget(button(0xE409, QStringLiteral("Trang sau"), QStringLiteral("Next page"), page < pages, qBound(1, page + 1, pages)));
+    h->addWidget(button(0xE5DD, QStringLiteral("Trang cuối"), QStringLiteral("Last page"), page < pages, pages));
     return row;
 }
 
@@ -163,44 +349,43 @@ void FamousPlayersPage::showPlayers() {
                 container_.invalidate(provider);
                 show_();
             }));
-        else col->addWidget(new QLabel(QStringLiteral("…"), content_), 1, Qt::AlignCenter);
+        else col->addWidget(spinner(), 1, Qt::AlignCenter);
         return;
     }
     const int pages = famousPageCount(shown->total, kFamousPlayersPageSize);
     col->addWidget(pagingRow(playersPage_, pages, shown->total, pickText(QStringLiteral("kỳ thủ"), QStringLiteral("players"))));
     auto* list = new QFrame(content_);
-    list->setProperty("card", true);
+    list->setObjectName(QStringLiteral("famousPlayerList"));
+    list->setProperty("famousCard", true);
     auto* listCol = new QVBoxLayout(list);
     listCol->setSpacing(6);
+    const bool dark = isDark(container_);
     if (shown->players.isEmpty()) {
         auto* empty = new QLabel(pickText(QStringLiteral("Không có kỳ thủ nào"), QStringLiteral("No players")), list);
         empty->setObjectName(QStringLiteral("famousEmpty"));
-        empty->setStyleSheet(QStringLiteral("color:%1;").arg(muted(isDark(container_))));
+        empty->setStyleSheet(QStringLiteral("color:%1;").arg(famousMutedColor(dark).name()));
         listCol->addWidget(empty, 1, Qt::AlignCenter);
     }
-    const bool dark = isDark(container_);
+    // Rows share the card's height, ten to a full page, at least 72 high;
+    // fresh data draws them 4 higher than the kept page under the veil.
+    const int bodyHeight = qMax(0, height() - header_->height() - searchRow_->height());
+    const int rowHeight = qMax(72, int((bodyHeight * 0.84 - 48) / kFamousPlayersPageSize)) + (value.hasValue() ? 4 : 0);
+    const QColor accent = accentOf(container_);
     for (const FamousPlayer& p : shown->players) {
-        auto* rowButton = new QPushButton(list);
-        rowButton->setObjectName(QStringLiteral("player-") + p.displayName());
-        rowButton->setMinimumHeight(56);
-        rowButton->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px 12px;}"));
-        rowButton->setText(pickText(QStringLiteral("%1%2\n🎮 %3 ván đấu    ✔ %4   ＝ %5   ✖ %6   ›"),
-                                    p.totalGames == 1 ? QStringLiteral("%1%2\n🎮 %3 game    ✔ %4   ＝ %5   ✖ %6   ›")
-                                                      : QStringLiteral("%1%2\n🎮 %3 games    ✔ %4   ＝ %5   ✖ %6   ›"))
-                               .arg(p.displayName())
-                               .arg(p.rating ? QStringLiteral("   [%1]").arg(*p.rating) : QString())
-                               .arg(p.totalGames)
-                               .arg(p.totalWins)
-                               .arg(p.totalDraws)
-                               .arg(p.totalLosses));
+        auto* card = new FamousPlayerCard(p, dark, accent, list);
+        card->setFixedHeight(rowHeight);
         const QString name = p.name;
-        connect(rowButton, &QPushButton::clicked, this, [this, name] { choosePlayer(name); });
-        listCol->addWidget(rowButton);
+        connect(card, &QPushButton::clicked, this, [this, name] { choosePlayer(name); });
+        listCol->addWidget(card);
     }
     listCol->addStretch(1);
     col->addWidget(list, 1);
     if (value.isLoading()) {
-        list->setEnabled(false);  // the veil: rows take no taps while the next page loads
+        // The veil over the kept rows: it takes their taps and turns while the next page loads.
+        auto* veil = new FamousVeil(famousSurfaceColor(dark), accent, list);
+        veil->setGeometry(list->rect());
+        veil->raise();
+        veil->show();
     } else if (value.hasError()) {
         QPointer<FamousPlayersPage> self(this);
         const QString error = value.error();
@@ -220,7 +405,7 @@ void FamousPlayersPage::showGames() {
     });
     const auto value = container_.read(provider);
     if (value.isLoading()) {
-        col->addWidget(new QLabel(QStringLiteral("…"), content_), 1, Qt::AlignCenter);
+        col->addWidget(spinner(), 1, Qt::AlignCenter);
         return;
     }
     if (value.hasError()) {
@@ -232,26 +417,38 @@ void FamousPlayersPage::showGames() {
     }
     const FamousGamesPageData& games = value.value();
     col->addWidget(pagingRow(gamesPage_, famousPageCount(games.total, kFamousGamesPageSize), games.total, pickText(QStringLiteral("ván"), QStringLiteral("games"))));
-    auto* scroll = new QScrollArea(content_);
+    auto* frame = new QFrame(content_);
+    frame->setProperty("famousCard", true);
+    auto* frameCol = new QVBoxLayout(frame);
+    frameCol->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(frame);
     scroll->setWidgetResizable(true);
+    frameCol->addWidget(scroll);
     auto* list = new QWidget(scroll);
     auto* listCol = new QVBoxLayout(list);
+    listCol->setContentsMargins(16, 16, 16, 16);
     const bool dark = isDark(container_);
+    const QString mutedName = famousMutedColor(dark).name();
     if (games.games.isEmpty()) {
         auto* empty = new QLabel(pickText(QStringLiteral("Không có ván đấu nào"), QStringLiteral("No games")), list);
         empty->setObjectName(QStringLiteral("famousGamesEmpty"));
-        empty->setStyleSheet(QStringLiteral("color:%1;").arg(muted(dark)));
+        empty->setStyleSheet(QStringLiteral("color:%1;").arg(mutedName));
         listCol->addWidget(empty, 1, Qt::AlignCenter);
     }
     for (const FamousGame& g : games.games) {
         auto* card = new QPushButton(list);
         card->setObjectName(QStringLiteral("famousGame-") + g.id);
+        card->setProperty("famousItem", true);
+        card->setCursor(Qt::PointingHandCursor);
         card->setMinimumHeight(132);
         auto* grid = new QVBoxLayout(card);
+        grid->setContentsMargins(14, 10, 14, 10);
         auto* top = new QHBoxLayout;
-        auto* event = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:%3'>%2</span>")
-                                     .arg(g.event.value_or(QString()).toHtmlEscaped(), g.site.value_or(QString()).toHtmlEscaped(), muted(dark)),
-                                 card);
+        QStringList heading;
+        if (g.event && !g.event->isEmpty()) heading << QStringLiteral("<b>%1</b>").arg(g.event->toHtmlEscaped());
+        if (g.site && !g.site->isEmpty())
+            heading << QStringLiteral("<span style='color:%1;font-size:12px;'>%2</span>").arg(mutedName, g.site->toHtmlEscaped());
+        auto* event = new QLabel(heading.join(QStringLiteral("<br>")), card);
         const FamousOutcome outcome = famousOutcomeFor(g, *selected_);
         auto* badge = new QLabel(outcome.text, card);
         badge->setObjectName(QStringLiteral("famousResult"));
@@ -275,20 +472,33 @@ void FamousPlayersPage::showGames() {
         auto* players = new QLabel(side(pickText(QStringLiteral("Trắng"), QStringLiteral("White")), g.white, g.whiteRating) + "\n" +
                                          side(pickText(QStringLiteral("Đen"), QStringLiteral("Black")), g.black, g.blackRating), card);
         grid->addWidget(players);
-        auto* chips = new QLabel(QStringLiteral("📅 %1/%2/%3%4%5")
-                                     .arg(g.date.date().day()).arg(g.date.date().month()).arg(g.date.date().year())
-                                     .arg(g.round && !g.round->isEmpty() ? pickText(QStringLiteral("   Ván "), QStringLiteral("   Round ")) + *g.round : QString())
-                                     .arg(g.ecoCode && !g.ecoCode->isEmpty() ? QStringLiteral("   ") + *g.ecoCode : QString()),
-                                 card);
-        chips->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(muted(dark)));
-        grid->addWidget(chips);
-        for (auto* w : card->findChildren<QLabel*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The game's facts as small chips: the date, the round, the opening's code.
+        auto* chips = new QHBoxLayout;
+        chips->setSpacing(6);
+        const QColor muted = famousMutedColor(dark);
+        auto* date = iconChip(0xE935, QStringLiteral("%1/%2/%3").arg(g.date.date().day()).arg(g.date.date().month()).arg(g.date.date().year()),
+                              muted, true, 400, card);
+        date->setObjectName(QStringLiteral("famousDateChip"));
+        chips->addWidget(date);
+        if (g.round && !g.round->isEmpty()) {
+            auto* round = iconChip(0xE8EF, pickText(QStringLiteral("Ván "), QStringLiteral("Round ")) + *g.round, muted, true, 400, card);
+            round->setObjectName(QStringLiteral("famousRoundChip"));
+            chips->addWidget(round);
+        }
+        if (g.ecoCode && !g.ecoCode->isEmpty()) {
+            auto* eco = iconChip(0xE865, *g.ecoCode, accentOf(container_), true, 400, card);
+            eco->setObjectName(QStringLiteral("famousEcoChip"));
+            chips->addWidget(eco);
+        }
+        chips->addStretch(1);
+        grid->addLayout(chips);
+        for (auto* w : card->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(card, &QPushButton::clicked, this, [this, g] { openGame(g); });
         listCol->addWidget(card);
     }
     listCol->addStretch(1);
     scroll->setWidget(list);
-    col->addWidget(scroll, 1);
+    col->addWidget(frame, 1);
 }
 
 void FamousPlayersPage::openGame(const FamousGame& game) {
@@ -354,7 +564,7 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
         fenLine->setObjectName(QStringLiteral("chessScoreFen"));
         fenLine->setWordWrap(true);
         fenLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        fenLine->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(muted(false)));
+        fenLine->setStyleSheet(QStringLiteral("color:#6B5240;font-size:12px;"));  // on the cream sheet
         cardCol->addWidget(fenLine);
     }
     auto* body = new QLabel(card);

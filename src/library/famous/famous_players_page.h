@@ -7,6 +7,7 @@
 #include "library/famous/famous_models.h"
 #include "shell/route_table.h"
 
+#include <QPushButton>
 #include <QWidget>
 
 class QLabel;
@@ -17,6 +18,44 @@ class QVBoxLayout;
 namespace pelvaro {
 
 class LibraryHeader;
+class UserAvatar;
+
+// The secondary and primary text tones and the card surface of the page.
+QColor famousMutedColor(bool dark);
+QColor famousPrimaryTextColor(bool dark);
+QColor famousSurfaceColor(bool dark);
+// A result colour readable as text on the page's surface.
+QColor famousReadableOutcomeColor(FamousOutcome::Kind kind, bool dark);
+
+// One row of the players list: avatar with flag, name and rating badge, the
+// games count and the coloured win, draw and loss counters, a chevron.
+class FamousPlayerCard : public QPushButton {
+public:
+    FamousPlayerCard(const FamousPlayer& player, bool dark, const QColor& accent, QWidget* parent = nullptr);
+    UserAvatar* avatar() const { return avatar_; }
+    QLabel* ratingBadge() const { return rating_; }
+
+private:
+    UserAvatar* avatar_ = nullptr;
+    QLabel* rating_ = nullptr;
+};
+
+// Covers the kept rows while the next page loads: a light veil of the
+// surface colour that takes their taps, with a turning ring in its middle.
+class FamousVeil : public QWidget {
+public:
+    FamousVeil(const QColor& surface, const QColor& ring, QWidget* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor surface_;
+    QWidget* ring_;
+};
 
 class FamousPlayersPage : public QWidget {
     Q_OBJECT
@@ -29,6 +68,7 @@ public:
     void openGame(const FamousGame& game);
     QLineEdit* searchField() const { return search_; }
     std::optional<QString> selectedPlayer() const { return selected_; }
+    QPushButton* brightnessButton() const { return brightness_; }
 
 private:
     void show_();
@@ -36,6 +76,7 @@ private:
     void showGames();
     QWidget* pagingRow(int page, int pages, qint64 total, const QString& unit);
     QWidget* errorView(const QString& error, std::function<void()> retry);
+    QWidget* spinner();
 
     ProviderContainer& container_;
     std::optional<QString> selected_;
@@ -46,6 +87,7 @@ private:
     ProviderSubscription sub_;
     std::vector<ProviderSubscription> openings_;
     LibraryHeader* header_;
+    QPushButton* brightness_ = nullptr;
     QLineEdit* search_;
     QWidget* searchRow_;
     QVBoxLayout* body_;

@@ -8,6 +8,7 @@
 #include "shell/route_table.h"
 #include "shared/widgets/promo_card_entry.h"
 #include "shell/router.h"
+#include "shell/shell_state.h"
 #include "core/scaling.h"
 #include "shared/widgets/header_cards.h"
 #include "shared/widgets/widget_support.h"
@@ -67,6 +68,52 @@ QString shelfBookRoute(const ShelfBook& book, const QString& categoryKey) {
 
 bool learnNarrowForm(const QSize& window) { return window.width() < 600 && window.height() > window.width(); }
 
+LearnTutorial::LearnTutorial(ProviderContainer& container, LearnHubScreen* screen)
+    : QObject(screen), container_(container), screen_(screen) {}
+
+void LearnTutorial::pageShown() {
+    if (started_ || !screen_) return;
+    started_ = true;
+    if (container_.read(tutorialFlagsProvider)->hasShownLearnTutorial()) return;
+    container_.read(coachClockProvider)->schedule(delayMs, this, [this] {
+        // Skipped for this page when the Learn tab is no longer in front; the flag stays false.
+        if (!screen_ || !screen_->isVisible() || container_.read(homeTabIndexProvider) != 3 || overlay_) return;
+        QWidget* host = findOverlayHost(screen_);
+        if (!host) return;
+        overlay_ = new CoachMarkOverlay(*container_.read(coachClockProvider), CoachMarkConfig::learn(), steps(),
+                                        [this] { finish(); }, host, screen_->scrollArea());
+    });
+}
+
+QList<LearnTutorialStep> LearnTutorial::steps() const {
+    QPointer<LearnHubScreen> screen = screen_;
+    return {
+        {[screen]() -> QWidget* { return screen ? screen->promoCard() : nullptr; },
+         pickText(QStringLiteral("Nút này giúp bạn tạo một bàn cờ trống để tự thiết lập hoặc quét hình ảnh bàn cờ để AI "
+                                 "phân tích nước đi."),
+                  QStringLiteral("Use this button to create an empty board for setup, or scan a board image so AI can "
+                                 "analyze the move.")),
+         BubbleTailDirection::top, false},
+        {[screen]() -> QWidget* { return screen ? screen->recordsCard() : nullptr; },
+         pickText(QStringLiteral("Lưu thế cờ hay, ghi chép lại những ván cờ tâm đắc vào góc Kỳ phổ cá nhân của riêng bạn."),
+                  QStringLiteral("Save interesting positions and record your favorite games in your own Personal Game "
+                                 "Records area.")),
+         BubbleTailDirection::top, false},
+        {{},
+         pickText(QStringLiteral("Hãy vuốt lên để khám phá hàng ngàn sách cờ được phân loại chi tiết trong Thư viện nhé!"),
+                  QStringLiteral("Swipe up to explore thousands of chess books organized in detail in the Library.")),
+         BubbleTailDirection::right, true},
+    };
+}
+
+void LearnTutorial::finish() {
+    if (finished_) return;
+    finished_ = true;
+    container_.read(tutorialFlagsProvider)->markLearnTutorialShown();
+    if (overlay_) overlay_->deleteLater();
+    overlay_ = nullptr;
+}
+
 LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("libraryPage"));
     // The home's wood shows through; the cards carry the colour.
@@ -85,12 +132,22 @@ LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : 
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_, 1);
+    tutorial_ = new LearnTutorial(container_, this);
     container_.listen(libraryCategoriesProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(userLibraryProvider, this, [this](const auto&) { rebuild(); });
     followThemeAndLanguage(this, container_, [this] {
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         header_->update();
         rebuild();
+    });
+}
+
+void LearnHubScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // After the first frame, as the tour asks.
+    QPointer<LearnTutorial> tour(tutorial_);
+    container_.read(coachClockProvider)->schedule(0, tutorial_, [tour] {
+        if (tour) tour->pageShown();
     });
 }
 
@@ -165,6 +222,7 @@ void LearnHubScreen::rebuild() {
     const auto promoBuilder = container_.read(createAnalyzePromoBuilder);
     if (QWidget* made = promoBuilder ? promoBuilder(body_) : nullptr) {
         column_->addWidget(made);
+        promo_ = made;
     } else {
         auto* promo = card(body_);
         promo->setObjectName(QStringLiteral("createAnalyzePromo"));
@@ -181,6 +239,7 @@ void LearnHubScreen::rebuild() {
         promoRow->addWidget(promoText, 1);
         promoRow->addWidget(start);
         column_->addWidget(promo);
+        promo_ = promo;
     }
 
     auto* records = new PersonalRecordsCard([this] {
@@ -190,6 +249,7 @@ void LearnHubScreen::rebuild() {
     }, body_);
     records->setFixedHeight(narrow_ ? 72 : 88);
     column_->addWidget(records);
+    records_ = records;
 
     auto* famous = new PersonalRecordsCard(
         [this] { container_.read(routerProvider)->push(QStringLiteral("/famous-players")); }, body_);

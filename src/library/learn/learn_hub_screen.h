@@ -4,7 +4,9 @@
 // user's bookshelf and the library's five category shelves.
 
 #include "core/provider_container.h"
+#include "shared/widgets/coach_mark_overlay.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -25,14 +27,44 @@ QString shelfBookRoute(const ShelfBook& book, const QString& categoryKey);
 // The narrow form: narrower than 600 and taller than wide.
 bool learnNarrowForm(const QSize& window);
 
+class LearnHubScreen;
+
+// The Learn tab's coach-mark tour: the promo, the personal records card, then
+// a swipe up to the library. Once per installation; checked once per page,
+// on the page's first frame (the home builds its tabs hidden, so that is when
+// the Learn tab is first opened).
+class LearnTutorial : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int delayMs = 600;
+    LearnTutorial(ProviderContainer& container, LearnHubScreen* screen);
+    // The page's first frame: starts the check, once.
+    void pageShown();
+    QList<LearnTutorialStep> steps() const;
+    void finish();
+    CoachMarkOverlay* overlay() const { return overlay_; }
+
+private:
+    ProviderContainer& container_;
+    QPointer<LearnHubScreen> screen_;
+    QPointer<CoachMarkOverlay> overlay_;
+    bool started_ = false;
+    bool finished_ = false;
+};
+
 class LearnHubScreen : public QWidget {
     Q_OBJECT
 public:
     explicit LearnHubScreen(ProviderContainer& container, QWidget* parent = nullptr);
     QScrollArea* scrollArea() const { return scroll_; }
+    // The tour's two targets, as the current build shows them.
+    QWidget* promoCard() const { return promo_; }
+    QWidget* recordsCard() const { return records_; }
+    LearnTutorial* tutorial() const { return tutorial_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -44,6 +76,9 @@ private:
     QWidget* body_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     bool narrow_ = false;
+    QPointer<QWidget> promo_;
+    QPointer<QWidget> records_;
+    LearnTutorial* tutorial_ = nullptr;
 };
 
 }  // namespace pelvaro

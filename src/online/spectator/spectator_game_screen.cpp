@@ -137,7 +137,8 @@ QColor SpectatorPlayerCard::clockBorder() const {
 }
 
 void SpectatorPlayerCard::tap() {
-    if (player_ && !player_->odId.isEmpty()) openPlayerProfileDialog(this, player_->odId);
+    if (player_ && !player_->odId.isEmpty())
+        openPlayerProfileDialog(this, player_->odId, hiddenGame_ ? GameKind::xiangqi_hidden : GameKind::xiangqi);
 }
 
 void SpectatorPlayerCard::mouseReleaseEvent(QMouseEvent* event) {
@@ -605,6 +606,8 @@ void SpectatorGameScreen::render() {
     params.boardState = const_cast<BoardState*>(&s._displayBoard());
     board_->setParams(params);
 
+    redCard_->setHiddenGame(s._isHidden());
+    blackCard_->setHiddenGame(s._isHidden());
     // A replay runs no clock, so neither side is marked to move.
     redCard_->show(s._redPlayer(), s._redTimeMs(), s._baseTimeMs(),
                    !s._isReplay() && s._sideToMove() == QLatin1String("w"));

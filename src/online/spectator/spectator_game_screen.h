@@ -32,6 +32,8 @@ public:
     // The clock border: red below 30 s on the side to move.
     QColor clockBorder() const;
     void tap();
+    // The player card opens on the rule set being watched.
+    void setHiddenGame(bool hidden) { hiddenGame_ = hidden; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +42,7 @@ protected:
 
 private:
     bool red_;
+    bool hiddenGame_ = false;
     std::optional<RoomPlayer> player_;
     QString name_;
     qint64 timeMs_ = 0;

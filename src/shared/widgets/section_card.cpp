@@ -4,6 +4,7 @@
 
 #include "core/scaling.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -19,7 +20,21 @@ SectionCard::SectionCard(QWidget* child, QWidget* parent) : QWidget(parent), chi
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(int(sr(16)), int(sr(12)), int(sr(16)), int(sr(12) + sr(16)));
-    if (child_) layout->addWidget(child_);
+    if (child_) {
+        layout->addWidget(child_);
+        child_->installEventFilter(this);
+    }
+}
+
+bool SectionCard::eventFilter(QObject* watched, QEvent* event) {
+    // Content that fills its box (a picture, a tinted panel) ends in the card's
+    // rounded corners rather than square ones.
+    if (watched == child_ && event->type() == QEvent::Resize) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(child_->rect()), sr(kRadius) * 0.7, sr(kRadius) * 0.7);
+        child_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRectF SectionCard::cardRect() const { return QRectF(rect()).adjusted(sr(2), 0, -sr(2), -sr(16)); }

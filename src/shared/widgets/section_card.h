@@ -6,7 +6,7 @@ namespace pelvaro {
 
 // A parchment card around one piece of content: 12 units above and below, 16
 // at the sides, a vertical gradient, a thin bronze border, a soft shadow and
-// 16 units of space below the card.
+// 16 units of space below the card. The content is clipped to rounded corners.
 class SectionCard : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +17,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* child_;

@@ -224,10 +224,24 @@ int AppPopup::heightForWidth(int width) const { return layout() ? layout()->heig
 int AppPopup::headerHeight() const { return header_ ? header_->height() : 0; }
 
 void AppPopup::paintEvent(QPaintEvent*) {
+    // The page behind, blurred (sigma 12) under the panel; taken again only
+    // when the panel moves or changes size.
+    if (const QString key = backdropKey(this); key != backdropKey_) {
+        backdropKey_ = key;
+        backdrop_ = blurredBackdrop(this, 12);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const qreal radius = sr(24);
+    if (!backdrop_.isNull()) {
+        QPainterPath shape;
+        shape.addRoundedRect(r, radius, radius);
+        p.save();
+        p.setClipPath(shape);
+        p.drawImage(QPointF(0, 0), backdrop_);
+        p.restore();
+    }
     BoxDecoration panel;
     panel.radius = radius;
     panel.fill = styleCardColor(0.96);

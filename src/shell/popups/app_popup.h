@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -67,6 +68,8 @@ private:
     QWidget* header_ = nullptr;
     QWidget* buttonRow_ = nullptr;
     QList<PopupButtonView*> buttons_;
+    QImage backdrop_;  // what lies behind, blurred
+    QString backdropKey_;
 };
 
 }  // namespace pelvaro

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +31,59 @@ struct TabSpec {
     const char* en;
 };
 const TabSpec kTabs[3] = {{0xe7fb, "Bạn bè", "Friends"}, {0xe0b7, "Nhóm Chat", "Group Chat"}, {0xe8f4, "Xem Cờ", "Watch Chess"}};
+
+// A tab that gives up width to its neighbours on a narrow window: its label
+// is elided rather than cut at the window's edge. The whole label stays in
+// the tooltip and in the "fullText" property.
+class CommunityTabButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    void setFullText(const QString& text) {
+        full_ = text;
+        setProperty("fullText", text);
+        setToolTip(text);
+        updateGeometry();
+        elide();
+    }
+    QSize sizeHint() const override { return hintFor(full_); }
+    // Room for the icon and an ellipsis, no more.
+    QSize minimumSizeHint() const override { return hintFor(QStringLiteral("…")); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        elide();
+    }
+    void changeEvent(QEvent* event) override {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) elide();
+    }
+
+private:
+    QSize hintFor(const QString& text) const {
+        ensurePolished();  // the style sheet's weight is the label's
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = text;
+        const QFontMetrics fm(font());
+        QSize content(fm.horizontalAdvance(text), fm.height());
+        if (!icon().isNull()) content = QSize(content.width() + iconSize().width() + 4, qMax(content.height(), iconSize().height()));
+        return style()->sizeFromContents(QStyle::CT_PushButton, &option, content, this);
+    }
+    void elide() {
+        if (eliding_) return;
+        eliding_ = true;
+        // What the frame and padding leave of the full label's hint goes to the text.
+        ensurePolished();
+        const int spare = width() - (hintFor(full_).width() - QFontMetrics(font()).horizontalAdvance(full_));
+        // A pixel of slack: the eliding measures fractional widths.
+        const QString shown = QFontMetrics(font()).elidedText(full_, Qt::ElideRight, qMax(0, spare + 1));
+        if (shown != text()) setText(shown);
+        eliding_ = false;
+    }
+    QString full_;
+    bool eliding_ = false;
+};
 
 // A marked page for a tab whose feature has not plugged in yet.
 QWidget* placeholder(const QString& vi, const QString& en, QWidget* parent) {
@@ -63,12 +118,14 @@ CommunityScreen::CommunityScreen(ProviderContainer& container, QWidget* header, 
     barRow->setContentsMargins(12, 0, 12, 0);
     barRow->setSpacing(6);
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(bar);
+        auto* b = new CommunityTabButton(bar);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // may shrink below its label
         b->setObjectName(QStringLiteral("communityTab%1").arg(i));
         b->setCheckable(true);
         connect(b, &QPushButton::clicked, this, [this, i] { setTab(i); });
         tabButtons_ << b;
-        barRow->addWidget(b, 1);
+        // No stretch: each tab keeps its label's width while there is room.
+        barRow->addWidget(b);
     }
     column->addWidget(bar, 0, Qt::AlignHCenter);
     pages_ = new QStackedWidget(this);
@@ -148,7 +205,6 @@ void CommunityScreen::applyLook() {
     for (int i = 0; i < tabButtons_.size(); ++i) {
         QString text = pickText(QString::fromUtf8(kTabs[i].vi), QString::fromUtf8(kTabs[i].en));
         if (i == 0 && badge > 0) text += QStringLiteral("  (%1)").arg(badge > 99 ? QStringLiteral("99+") : QString::number(badge));
-        tabButtons_[i]->setText(text);
         const bool on = i == tab_;
         const QColor onAccent = contrastingTextColor(l.accent);
         tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? onAccent : l.text, 18));
@@ -156,6 +212,8 @@ void CommunityScreen::applyLook() {
             QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:9px 14px;font-size:14px;font-weight:%4;}")
                 .arg(on ? onAccent.name() : l.text.name(), on ? l.accent.name() : withOpacity(l.card, 0.85).name(QColor::HexArgb),
                      l.border.name(QColor::HexArgb), on ? QStringLiteral("700") : QStringLiteral("600")));
+        // After the style sheet, so the label is measured in its own weight.
+        static_cast<CommunityTabButton*>(tabButtons_[i])->setFullText(text);
     }
     findGroups_->setText(pickText(QStringLiteral("Tìm nhóm"), QStringLiteral("Find groups")));
     createGroup_->setText(pickText(QStringLiteral("Tạo nhóm"), QStringLiteral("Create group")));

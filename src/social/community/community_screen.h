@@ -40,6 +40,7 @@ public:
     QPushButton* findGroupsButton() const { return findGroups_; }
     QPushButton* createGroupButton() const { return createGroup_; }
     int refreshCount() const { return refreshes_; }
+    QList<QPushButton*> tabButtons() const { return tabButtons_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -108,6 +108,7 @@ std::shared_ptr<AnalysisModule::Game> AnalysisModule::findGame(const RecordedReq
     QList<int> scores;
     QString start;
     bool hidden = false;
+    bool chess = false;
     const bool fromRoom = record.is_object();
     if (record.is_object()) {
         for (const Json& m : record.value("uci_moves", Json::array())) moves << q(m);
@@ -127,6 +128,7 @@ std::shared_ptr<AnalysisModule::Game> AnalysisModule::findGame(const RecordedReq
                     scores << (m[0].is_number() ? m[0].get<int>() : 0);
                 }
             hidden = g.value("game_type_id", 0) == 3;
+            chess = g.value("game_type_id", 0) == 1;
             found = true;
             break;
         }
@@ -136,6 +138,7 @@ std::shared_ptr<AnalysisModule::Game> AnalysisModule::findGame(const RecordedReq
     g->id = gameId;
     g->startFen = start;
     g->hidden = hidden;
+    g->chess = chess;
     g->moves = moves;
     g->scores = scores;
     g->engine = fromRoom;
@@ -202,6 +205,24 @@ HttpReply AnalysisModule::replyFor(const Game& game) {
 void AnalysisModule::classify(const std::shared_ptr<Game>& game) {
     if (game->running) return;
     game->running = true;
+    if (game->chess) {
+        // No chess rules here: the moves as recorded, unclassified.
+        Json rows = Json::array();
+        for (int i = 0; i < game->moves.size(); ++i)
+            rows.push_back(Json{{"ply", i + 1}, {"move_uci", s(game->moves[i])}, {"quality", nullptr}, {"move_score", nullptr}});
+        game->rows = rows;
+        game->classified = true;
+        game->running = false;
+        QPointer<AnalysisModule> self(this);
+        QMetaObject::invokeMethod(this, [self, game] {
+            if (!self) return;
+            const auto waiting = std::exchange(game->waiting, {});
+            for (const auto& done : waiting) done(self->replyFor(*game));
+            const auto classified = std::exchange(game->onClassified, {});
+            for (const auto& then : classified) then();
+        }, Qt::QueuedConnection);
+        return;
+    }
     // Positions and move texts with our rules; the engine scores each position.
     pelvaro::BoardState board(game->hidden, false);
     const QString start = game->startFen.isEmpty() ? QString::fromLatin1(kStartFen) : game->startFen;

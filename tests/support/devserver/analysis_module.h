@@ -67,6 +67,8 @@ public:
     // The development fixture of tests/support/devserver/data/.
     static QString statisticsFixturePath();
     enum class StatsScript { none, dataNotObject, pointWithoutElo, noPagination, badSquares, refusedFen };
+    // A server of the old kind: the statistics' filter parameters are ignored.
+    void setIgnoreStatisticsFilters(bool ignore) { ignoreStatisticsFilters_ = ignore; }
     void scriptStatistics(StatsScript script, int times = 1) {
         statsScript_ = script;
         statsScriptTimes_ = times;
@@ -77,6 +79,7 @@ private:
         QString id;
         QString startFen;
         bool hidden = false;
+        bool chess = false;  // international chess: moves are passed on, not checked
         QStringList moves;
         QList<int> scores;     // the history's own scores, when the game comes from there
         bool engine = true;    // the history's games are answered without the engine
@@ -89,7 +92,12 @@ private:
     };
     HttpReply userAnalysis(const RecordedRequest& request);
     HttpReply movesByQuality(const RecordedRequest& request);
-    Json analysisData(const QString& userId, int gameType) const;
+    // The statistics' filter: a time_type_id (0 any) and a [from, to) span of start times.
+    struct StatsFilter {
+        int timeTypeId = 0;
+        QDateTime from, to;
+    };
+    Json analysisData(const QString& userId, int gameType, const StatsFilter& filter) const;
     StatsScript takeStatsScript();
     QSet<QString> statsGames_;  // fixture games: counted without an engine pass
     HttpReply moves(const RecordedRequest& request);
@@ -107,6 +115,7 @@ private:
     Script script_ = Script::none;
     int scriptTimes_ = 0;
     StatsScript statsScript_ = StatsScript::none;
+    bool ignoreStatisticsFilters_ = false;
     int statsScriptTimes_ = 0;
 };
 

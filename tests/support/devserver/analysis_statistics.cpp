@@ -124,7 +124,7 @@ AnalysisModule::StatsScript AnalysisModule::takeStatsScript() {
     return script;
 }
 
-Json AnalysisModule::analysisData(const QString& userId, int gameType) const {
+Json AnalysisModule::analysisData(const QString& userId, int gameType, const StatsFilter& filter) const {
     struct Played {
         Json history;
         const Game* game;
@@ -132,6 +132,8 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType) const {
     QList<Played> games;
     for (const Json& h : server_.history().games(userId)) {
         if (h.value("game_type_id", 0) != gameType) continue;
+        if (filter.timeTypeId && h.value("time_type_id", 0) != filter.timeTypeId) continue;
+        if (filter.from.isValid() && (startOf(h) < filter.from || startOf(h) >= filter.to)) continue;
         const auto it = games_.find(q(h.value("game_id", Json())));
         if (it == games_.end()) continue;
         const Game& g = **it;
@@ -221,8 +223,31 @@ HttpReply AnalysisModule::userAnalysis(const RecordedRequest& request) {
     if (type == "xiangqi") gameType = 2;
     else if (type == "xiangqi_hidden") gameType = 3;
     else if (type != "chess") return HttpReply::json(400, failure("Unknown type"));
+    // The metrics page's filter: "time_control" and a "from"/"to" span; the
+    // reply's "filters" names back what was applied.
+    StatsFilter filter;
+    Json applied;
+    if (request.query.hasQueryItem("time_control")) {
+        const QString control = request.query.queryItemValue("time_control");
+        filter.timeTypeId = control == "bullet" ? 1 : control == "blitz" ? 2 : control == "rapid" ? 3 : 0;
+        if (!filter.timeTypeId) return HttpReply::json(400, failure("Unknown time_control"));
+        applied["time_control"] = s(control);
+    }
+    if (request.query.hasQueryItem("from") || request.query.hasQueryItem("to")) {
+        filter.from = QDateTime::fromString(request.query.queryItemValue("from"), Qt::ISODateWithMs);
+        filter.to = QDateTime::fromString(request.query.queryItemValue("to"), Qt::ISODateWithMs);
+        if (!filter.from.isValid() || !filter.to.isValid() || filter.to < filter.from)
+            return HttpReply::json(400, failure("Invalid from/to"));
+        applied["from"] = s(request.query.queryItemValue("from"));
+        applied["to"] = s(request.query.queryItemValue("to"));
+    }
+    if (ignoreStatisticsFilters_) {
+        filter = {};
+        applied = Json();
+    }
     const StatsScript script = takeStatsScript();
-    auto answer = [script](Json data) {
+    auto answer = [script, applied](Json data) {
+        if (!applied.is_null()) data["filters"] = applied;
         if (script == StatsScript::dataNotObject) data = Json::array({data});
         else if (script == StatsScript::pointWithoutElo) {
             if (data["rating_progress"].empty()) data["rating_progress"].push_back(Json{{"date", "2024-03-05"}});
@@ -238,16 +263,16 @@ HttpReply AnalysisModule::userAnalysis(const RecordedRequest& request) {
             auto g = findGame(request, q(h.value("game_id", Json())));
             if (g && g->engine && !g->classified && engineEnabled_ && !g->hidden) pending.append(g);
         }
-    if (pending.isEmpty()) return answer(analysisData(*userId, gameType));
+    if (pending.isEmpty()) return answer(analysisData(*userId, gameType, filter));
     HttpReply reply;
     QPointer<AnalysisModule> self(this);
     const QString id = *userId;
-    reply.deferred = [self, pending, id, gameType, answer](std::function<void(const HttpReply&)> done) {
+    reply.deferred = [self, pending, id, gameType, filter, answer](std::function<void(const HttpReply&)> done) {
         if (!self) return;
         auto left = std::make_shared<int>(int(pending.size()));
         for (const auto& g : pending) {
-            g->onClassified.append([self, left, id, gameType, answer, done] {
-                if (--*left == 0 && self) done(answer(self->analysisData(id, gameType)));
+            g->onClassified.append([self, left, id, gameType, filter, answer, done] {
+                if (--*left == 0 && self) done(answer(self->analysisData(id, gameType, filter)));
             });
             self->classify(g);
         }

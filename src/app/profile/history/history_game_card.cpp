@@ -3,6 +3,7 @@
 #include "account/stored_profile.h"
 #include "app/profile/history/history_chart.h"
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/structured_logger.h"
@@ -475,28 +476,32 @@ void HistoryGameCard::withOwnName(std::function<void(const QString&)> then) {
     });
 }
 
+namespace {
+struct MovesReply {
+    int status = 0;
+    Json body;
+};
+}  // namespace
+
 void HistoryGameCard::openAnalysis() {
     const auto route = historyAnalysisRoute(game_.gameTypeId);
-    if (!route) {
-        snack(pickText(QStringLiteral("Chưa hỗ trợ phân tích ván cờ vua"), QStringLiteral("Chess games cannot be analysed yet")),
-              false);
-        return;
-    }
+    if (!route) return;
     QPointer<HistoryGameCard> self(this);
     ProviderContainer* c = &container_;
     const HistoryGame game = game_;
     withOwnName([self, c, route, game](const QString& ownName) {
         if (!self) return;
         auto client = c->read(apiClientProvider);
-        // The task: the moves request; its status decides whether the page opens.
-        auto task = [client, game]() -> QFuture<int> {
-            auto promise = std::make_shared<QPromise<int>>();
+        // The task: the moves request; its status decides whether the page opens
+        // (the chess score sheet also takes its moves from the reply).
+        auto task = [client, game]() -> QFuture<MovesReply> {
+            auto promise = std::make_shared<QPromise<MovesReply>>();
             promise->start();
             auto request = ApiClient::makeRequest(QStringLiteral("GET"), QStringLiteral("/api/users/moves"));
             request->query = {{QStringLiteral("gameId"), game.gameId}};
             client->send(request, [promise](const ApiOutcome& outcome) {
                 if (outcome.ok())
-                    promise->addResult(outcome.response().status);
+                    promise->addResult(MovesReply{outcome.response().status, outcome.response().data});
                 else
                     promise->setException(std::make_exception_ptr(HistoryRequestError(outcome.error())));
                 promise->finish();
@@ -505,16 +510,16 @@ void HistoryGameCard::openAnalysis() {
         };
         LoadingOptions options;
         options.message = pickText(QStringLiteral("Đang suy nghĩ..."), QStringLiteral("Thinking..."));
-        QFuture<int> done = LoadingService::run<int>(self, task, options);
-        auto* watcher = new QFutureWatcher<int>(self);
+        QFuture<MovesReply> done = LoadingService::run<MovesReply>(self, task, options);
+        auto* watcher = new QFutureWatcher<MovesReply>(self);
         QObject::connect(watcher, &QFutureWatcherBase::finished, self, [watcher, self, c, route, game, ownName] {
             watcher->deleteLater();
             if (!self) return;  // the card left the screen: nothing is pushed or shown
-            QFuture<int> f = watcher->future();
+            QFuture<MovesReply> f = watcher->future();
             try {
                 f.waitForFinished();
-                if (f.resultCount() == 0 || f.result() != 200) return;
-                c->read(routerProvider)->push(*route, historyAnalysisExtra(game, ownName));
+                if (f.resultCount() == 0 || f.result().status != 200) return;
+                c->read(routerProvider)->push(*route, historyAnalysisExtra(game, ownName, f.result().body));
             } catch (const HistoryRequestError& e) {
                 self->snack(QStringLiteral("Error: ") + e.error.message, true);
             } catch (const OperationTimeout& e) {

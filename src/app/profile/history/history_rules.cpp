@@ -1,5 +1,7 @@
 #include "app/profile/history/history_rules.h"
 
+#include "core/json_reader.h"
+
 #include <QDateTime>
 
 #include <cmath>
@@ -154,18 +156,50 @@ QString historyOwnName(const std::optional<QString>& displayName, const std::opt
 }
 
 std::optional<QString> historyAnalysisRoute(int gameTypeId) {
-    if (gameTypeId == 1) return std::nullopt;
+    if (gameTypeId == 1) return QStringLiteral("/analytic/chess");
     return QStringLiteral("/analytic/xiangqi");
 }
 
-QVariantMap historyAnalysisExtra(const HistoryGame& game, const QString& ownName) {
+namespace {
+// The move texts of a moves reply: "data"."moves" (or "data" itself as a list),
+// each a text or a row with "move_uci" / "move"; anything else is skipped.
+QStringList movesReplyTexts(const Json& reply) {
+    QStringList out;
+    if (!reply.is_object() || !reply.contains("data")) return out;
+    const Json& data = reply["data"];
+    const Json* list = data.is_array() ? &data : data.is_object() && data.contains("moves") ? &data["moves"] : nullptr;
+    if (!list || !list->is_array()) return out;
+    for (const Json& m : *list) {
+        const Json* text = m.is_string() ? &m : nullptr;
+        if (m.is_object())
+            for (const char* key : {"move_uci", "move", "san"})
+                if (m.contains(key) && m[key].is_string()) {
+                    text = &m[key];
+                    break;
+                }
+        if (text) out << QString::fromStdString(text->get<std::string>());
+    }
+    return out;
+}
+}  // namespace
+
+QVariantMap historyAnalysisExtra(const HistoryGame& game, const QString& ownName, const Json& movesReply) {
     const bool white = game.playerIsWhite();
     const QString opponent = game.opponent.username;
-    return QVariantMap{{QStringLiteral("gameId"), game.gameId},
-                       {QStringLiteral("gameTypeId"), qint64(game.gameTypeId)},
-                       {QStringLiteral("flipped"), !white},
-                       {QStringLiteral("redPlayerName"), white ? ownName : opponent},
-                       {QStringLiteral("blackPlayerName"), white ? opponent : ownName}};
+    QVariantMap extra{{QStringLiteral("gameId"), game.gameId},
+                      {QStringLiteral("gameTypeId"), qint64(game.gameTypeId)},
+                      {QStringLiteral("flipped"), !white},
+                      {QStringLiteral("redPlayerName"), white ? ownName : opponent},
+                      {QStringLiteral("blackPlayerName"), white ? opponent : ownName}};
+    if (game.gameTypeId == 1) {
+        extra.insert(QStringLiteral("openingName"), game.openingName ? QVariant(*game.openingName) : QVariant());
+        extra.insert(QStringLiteral("movesSan"), movesReplyTexts(movesReply));
+    }
+    return extra;
+}
+
+QVariantMap historyAnalysisExtra(const HistoryGame& game, const QString& ownName) {
+    return historyAnalysisExtra(game, ownName, Json());
 }
 
 QString historyRecordTitle(const HistoryGame& game) {

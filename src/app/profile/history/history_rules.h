@@ -75,8 +75,11 @@ QString historyMoveCountText(int moveCount, bool vietnamese);
 
 // The stored profile's display name, else its username, else "Me".
 QString historyOwnName(const std::optional<QString>& displayName, const std::optional<QString>& username);
-// "/analytic/xiangqi" for every game type but chess (1), which has no analysis page: none.
+// "/analytic/chess" (the score sheet) for chess (1), "/analytic/xiangqi" for every other type.
 std::optional<QString> historyAnalysisRoute(int gameTypeId);
+// For chess also "openingName" and "movesSan": the score sheet has no game id lookup of its own,
+// so it is handed the move texts of the moves reply (`movesReply`, its decoded body).
+QVariantMap historyAnalysisExtra(const HistoryGame& game, const QString& ownName, const Json& movesReply);
 QVariantMap historyAnalysisExtra(const HistoryGame& game, const QString& ownName);
 QString historyRecordTitle(const HistoryGame& game);
 SaveToRecordsArgs historyRecordArgs(const HistoryGame& game, const QString& ownName);
