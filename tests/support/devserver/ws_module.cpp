@@ -78,6 +78,8 @@ void WsModule::accept(QWebSocket* client) {
     connect(client, &QWebSocket::textMessageReceived, this, [this, client](const QString& text) { onText(client, text); });
     connect(client, &QWebSocket::disconnected, this, [this, client] {
         clients_.removeOne(client);
+        stalledClients_.remove(client);
+        tokenOf_.remove(client);
         const QString userId = userOf_.take(client);
         client->deleteLater();
         if (!userId.isEmpty()) emit clientDisconnected(client, userId);
@@ -89,6 +91,7 @@ void WsModule::accept(QWebSocket* client) {
     }
     const QString userId = user ? user->id : QStringLiteral("dev-user");
     userOf_.insert(client, userId);
+    tokenOf_.insert(client, token);
     if (autoWelcome_)
         sendTo(client, Json{{"event", "welcome"},
                             {"userId", userId.toStdString()},
@@ -103,6 +106,7 @@ void WsModule::onText(QWebSocket* client, const QString& text) {
         client->close(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("message too big"));
         return;
     }
+    if (stalledClients_.contains(client)) return;
     Json message = Json::parse(text.toStdString(), nullptr, false);
     if (message.is_discarded() || !message.is_object()) return;
     const QString event = QString::fromStdString(message.value("event", std::string()));
@@ -129,7 +133,7 @@ void WsModule::onText(QWebSocket* client, const QString& text) {
 }
 
 void WsModule::sendTo(QWebSocket* client, const Json& message) {
-    if (client && client->state() == QAbstractSocket::ConnectedState)
+    if (client && client->state() == QAbstractSocket::ConnectedState && !stalledClients_.contains(client))
         client->sendTextMessage(QString::fromStdString(message.dump()));
 }
 
@@ -150,6 +154,24 @@ QList<QWebSocket*> WsModule::socketsOf(const QString& userId) const {
 
 void WsModule::dropUser(const QString& userId) {
     for (auto* client : socketsOf(userId)) client->abort();
+}
+
+void WsModule::rejectUser(const QString& userId) {
+    for (auto* client : socketsOf(userId)) {
+        stalledClients_.remove(client);
+        sendTo(client, Json{{"event", "auth_error"}, {"message", "Invalid token"}});
+        client->close(QWebSocketProtocol::CloseCode(4001), QStringLiteral("auth_error"));
+    }
+}
+
+void WsModule::stallUser(const QString& userId) {
+    for (auto* client : socketsOf(userId)) stalledClients_.insert(client);
+}
+
+QStringList WsModule::tokensOfSockets(const QString& userId) const {
+    QStringList out;
+    for (auto* client : socketsOf(userId)) out << tokenOf_.value(client);
+    return out;
 }
 
 void WsModule::dropAll() {

@@ -59,6 +59,16 @@ public:
     QList<QWebSocket*> socketsOf(const QString& userId) const;
     // Cuts one user's connections without a closing handshake.
     void dropUser(const QString& userId);
+    // The server no longer accepts the token of one user's open sockets:
+    // "auth_error", then a close with 4001 (as a refused handshake gets).
+    void rejectUser(const QString& userId);
+    // One user's open sockets go silent: nothing they send is read and
+    // nothing is sent to them, while the connection stays open (only a
+    // heartbeat notices). A socket opened later is not stalled.
+    void stallUser(const QString& userId);
+    bool isStalled(QWebSocket* client) const { return stalledClients_.contains(client); }
+    // The token each open socket of the user was opened with.
+    QStringList tokensOfSockets(const QString& userId) const;
 
     void sendTo(QWebSocket* client, const Json& message);
     void sendToAll(const Json& message);
@@ -97,6 +107,8 @@ private:
     QHash<QString, EventHandler> handlers_;
     QList<FrameWatcher> watchers_;
     QHash<QWebSocket*, QString> userOf_;
+    QHash<QWebSocket*, QString> tokenOf_;
+    QSet<QWebSocket*> stalledClients_;
     ActiveRoomProvider activeRoom_;
     QSet<QString> extraTokens_;
     bool autoWelcome_ = true;
