@@ -80,6 +80,7 @@ void WsModule::accept(QWebSocket* client) {
         clients_.removeOne(client);
         stalledClients_.remove(client);
         tokenOf_.remove(client);
+        outgoing_.remove(client);
         const QString userId = userOf_.take(client);
         client->deleteLater();
         if (!userId.isEmpty()) emit clientDisconnected(client, userId);
@@ -134,7 +135,57 @@ void WsModule::onText(QWebSocket* client, const QString& text) {
 
 void WsModule::sendTo(QWebSocket* client, const Json& message) {
     if (client && client->state() == QAbstractSocket::ConnectedState && !stalledClients_.contains(client))
-        client->sendTextMessage(QString::fromStdString(message.dump()));
+        writeFrame(client, QString::fromStdString(message.dump()));
+}
+
+void WsModule::writeFrame(QWebSocket* client, const QString& text) {
+    qint64 due = 0;
+    const QString userId = userOf_.value(client);
+    if (auto it = frameDelays_.find(userId); it != frameDelays_.end()) {
+        due = DevServer::nowMs() + it->delayMs;
+        if (--it->frames <= 0) frameDelays_.erase(it);
+    }
+    QList<Outgoing>& queue = outgoing_[client];
+    if (due == 0 && queue.isEmpty()) {
+        outgoing_.remove(client);
+        client->sendTextMessage(text);
+        return;
+    }
+    if (!queue.isEmpty()) due = std::max(due, queue.last().dueMs);
+    queue.append({due, text});
+    flushDelayed();
+}
+
+void WsModule::flushDelayed() {
+    const qint64 now = DevServer::nowMs();
+    qint64 next = -1;
+    for (auto it = outgoing_.begin(); it != outgoing_.end();) {
+        QWebSocket* client = it.key();
+        QList<Outgoing>& queue = it.value();
+        while (!queue.isEmpty() && queue.first().dueMs <= now) {
+            const QString text = queue.takeFirst().text;
+            if (client->state() == QAbstractSocket::ConnectedState && !stalledClients_.contains(client))
+                client->sendTextMessage(text);
+        }
+        if (queue.isEmpty()) {
+            it = outgoing_.erase(it);
+            continue;
+        }
+        next = next < 0 ? queue.first().dueMs : std::min(next, queue.first().dueMs);
+        ++it;
+    }
+    if (next >= 0) flushTimer_->start(int(std::max<qint64>(0, next - now)));
+}
+
+void WsModule::delayFramesTo(const QString& userId, int delayMs, int frames) {
+    if (frames <= 0 || delayMs <= 0) return;
+    frameDelays_[userId] = {delayMs, frames};
+}
+
+int WsModule::framesWaiting() const {
+    int n = 0;
+    for (const auto& queue : outgoing_) n += int(queue.size());
+    return n;
 }
 
 void WsModule::sendToAll(const Json& message) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QTcpSocket;
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -67,6 +68,10 @@ public:
     // heartbeat notices). A socket opened later is not stalled.
     void stallUser(const QString& userId);
     bool isStalled(QWebSocket* client) const { return stalledClients_.contains(client); }
+    // The next `frames` frames to that user's sockets each leave `delayMs`
+    // late; frames behind a late one wait for it (a stream keeps its order).
+    void delayFramesTo(const QString& userId, int delayMs, int frames = 1);
+    int framesWaiting() const;
     // The token each open socket of the user was opened with.
     QStringList tokensOfSockets(const QString& userId) const;
 
@@ -109,6 +114,19 @@ private:
     QHash<QWebSocket*, QString> userOf_;
     QHash<QWebSocket*, QString> tokenOf_;
     QSet<QWebSocket*> stalledClients_;
+    struct Outgoing {
+        qint64 dueMs;
+        QString text;
+    };
+    struct FrameDelay {
+        int delayMs = 0;
+        int frames = 0;
+    };
+    void writeFrame(QWebSocket* client, const QString& text);
+    void flushDelayed();
+    QHash<QString, FrameDelay> frameDelays_;  // by user
+    QHash<QWebSocket*, QList<Outgoing>> outgoing_;
+    QTimer* flushTimer_ = nullptr;
     ActiveRoomProvider activeRoom_;
     QSet<QString> extraTokens_;
     bool autoWelcome_ = true;
