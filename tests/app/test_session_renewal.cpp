@@ -23,6 +23,11 @@
 #include "services/session_state.h"
 #include "services/ws_providers.h"
 #include "services/ws_repo.h"
+#include "account/guest_login_screen.h"
+#include "account/sign_in_forms.h"
+#include "shell/router_placeholder_page.h"
+
+#include <QTcpServer>
 
 using namespace startuptest;
 
@@ -232,6 +237,41 @@ private slots:
         QCOMPARE(o.signIns(), before);
         QCOMPARE(o.renewal().signInCount(), 0);
         QVERIFY(!o.repo().isConnected());
+    }
+
+    // No server at all: the start-up ends on the login page, a guest is made
+    // on the device, and the pages that need no server work as before (the
+    // AI opponents, two players at one screen, the Studio).
+    void aStartWithoutAServerStillPlaysOffline() {
+        StartWorld w(false);
+        QTcpServer probe;  // a port nobody listens on
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        w.apiUrl = QString("http://127.0.0.1:%1").arg(probe.serverPort());
+        w.wsUrl = QString("ws://127.0.0.1:%1/ws").arg(probe.serverPort());
+        probe.close();
+        w.launch();
+        QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/login"), 8000);
+        auto* login = w.app->root()->findChild<LoginScreen*>();
+        QVERIFY(login);
+        login->openGuest();
+        GuestLoginScreen* guest = nullptr;
+        QTRY_VERIFY((guest = w.app->root()->window()->findChild<GuestLoginScreen*>()) != nullptr);
+        QTRY_VERIFY(guest->countryRow()->country());
+        guest->submit();
+        QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/"), 5000);
+        const auto user = w.c().read(currentUserProvider).user();
+        QVERIFY(user && user->isGuest && user->id.startsWith("guest_"));
+        QVERIFY(!w.c().read(loginConfirmedProvider));
+        for (const QString route : {"/ai-opponent-selection", "/offline/xiangqi", "/offline/xiangqi-hidden",
+                                     "/create-board/xiangqi"}) {
+            w.app->root()->router()->go(route);
+            QTRY_COMPARE_WITH_TIMEOUT(w.location(), route, 5000);
+            QTest::qWait(50);
+            for (auto* placeholder : w.app->root()->findChildren<PlaceholderPage*>())
+                QVERIFY2(!placeholder->isVisible(), qPrintable(route));
+        }
+        // Nothing tried to sign in or renew a session that does not exist.
+        QCOMPARE(w.c().read(sessionRenewalProvider)->signInCount(), 0);
     }
 
     // The walk-through: a guest plays, the server restarts and no longer

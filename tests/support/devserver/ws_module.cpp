@@ -12,7 +12,18 @@
 namespace devserver {
 
 WsModule::WsModule(DevServer& server)
-    : server_(server), wsServer_(new QWebSocketServer(QStringLiteral("pelvaro-devserver"), QWebSocketServer::NonSecureMode, this)) {
+    : server_(server),
+      wsServer_(new QWebSocketServer(QStringLiteral("pelvaro-devserver"), QWebSocketServer::NonSecureMode, this)),
+      flushTimer_(new QTimer(this)),
+      reapTimer_(new QTimer(this)) {
+    flushTimer_->setSingleShot(true);
+    flushTimer_->setTimerType(Qt::PreciseTimer);
+    connect(flushTimer_, &QTimer::timeout, this, &WsModule::flushDelayed);
+    // A server socket whose peer closed it can reach the unconnected state
+    // without "disconnected" (seen under the fault soak, where client and
+    // server close at the same moment); it is gone all the same.
+    reapTimer_->setInterval(250);
+    connect(reapTimer_, &QTimer::timeout, this, &WsModule::reapClosed);
     connect(wsServer_, &QWebSocketServer::newConnection, this, [this] {
         while (wsServer_->hasPendingConnections()) accept(wsServer_->nextPendingConnection());
     });
@@ -76,15 +87,8 @@ void WsModule::accept(QWebSocket* client) {
 
     clients_.append(client);
     connect(client, &QWebSocket::textMessageReceived, this, [this, client](const QString& text) { onText(client, text); });
-    connect(client, &QWebSocket::disconnected, this, [this, client] {
-        clients_.removeOne(client);
-        stalledClients_.remove(client);
-        tokenOf_.remove(client);
-        outgoing_.remove(client);
-        const QString userId = userOf_.take(client);
-        client->deleteLater();
-        if (!userId.isEmpty()) emit clientDisconnected(client, userId);
-    });
+    connect(client, &QWebSocket::disconnected, this, [this, client] { forget(client); });
+    if (!reapTimer_->isActive()) reapTimer_->start();
     if (!tokenOk || !keyOk || clientId.isEmpty()) {
         sendTo(client, Json{{"event", "auth_error"}, {"message", !keyOk ? "Invalid server key" : "Invalid token"}});
         client->close(QWebSocketProtocol::CloseCode(4001), QStringLiteral("auth_error"));
@@ -99,6 +103,23 @@ void WsModule::accept(QWebSocket* client) {
                             {"activeRoom", activeRoom_ ? activeRoom_(userId) : Json(nullptr)},
                             {"serverTime", DevServer::nowMs()}});
     emit clientConnected(client);
+}
+
+void WsModule::forget(QWebSocket* client) {
+    if (!clients_.removeOne(client)) return;
+    stalledClients_.remove(client);
+    tokenOf_.remove(client);
+    outgoing_.remove(client);
+    const QString userId = userOf_.take(client);
+    client->deleteLater();
+    if (!userId.isEmpty()) emit clientDisconnected(client, userId);
+    if (clients_.isEmpty()) reapTimer_->stop();
+}
+
+void WsModule::reapClosed() {
+    const auto all = clients_;
+    for (auto* client : all)
+        if (client->state() == QAbstractSocket::UnconnectedState) forget(client);
 }
 
 void WsModule::onText(QWebSocket* client, const QString& text) {

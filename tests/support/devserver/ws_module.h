@@ -101,6 +101,9 @@ signals:
 
 private:
     void accept(QWebSocket* client);
+    // Takes a closed socket out of clients() (clientDisconnected).
+    void forget(QWebSocket* client);
+    void reapClosed();
     void onText(QWebSocket* client, const QString& text);
 
     DevServer& server_;
@@ -127,6 +130,7 @@ private:
     QHash<QString, FrameDelay> frameDelays_;  // by user
     QHash<QWebSocket*, QList<Outgoing>> outgoing_;
     QTimer* flushTimer_ = nullptr;
+    QTimer* reapTimer_ = nullptr;
     ActiveRoomProvider activeRoom_;
     QSet<QString> extraTokens_;
     bool autoWelcome_ = true;
