@@ -32,6 +32,7 @@
 #include "online/online_clock.h"
 #include "online/online_game_page_model.h"
 #include "online/v2_controller.h"
+#include "online/ws_transport.h"
 #include "services/network_providers.h"
 #include "services/secure_storage.h"
 #include "services/session_renewal.h"
@@ -256,7 +257,7 @@ struct Client {
 
 struct Tally {
     std::map<QString, int> injected, recovered;
-    int games = 0, xiangqi = 0, hidden = 0, moves = 0, retriedMoves = 0, lost = 0;
+    int games = 0, xiangqi = 0, hidden = 0, moves = 0, retriedMoves = 0, lost = 0, endedByLimit = 0;
     qint64 worstMs = 0;
     QString worstKind;
     QStringList problems;
@@ -522,6 +523,16 @@ private:
         if (!waitFor([&] { return a_->state().phase == GamePhase::idle && b_->state().phase == GamePhase::idle; },
                      10000))
             differs("a controller did not leave the room");
+        // A request whose reply went with a lost or stalled socket ends at its
+        // limit (WsTransport: the fallback value); longer is waiting for ever.
+        auto pendingOf = [](Client* c) {
+            return c->controller().transport() ? c->controller().transport()->pendingIds() : QStringList();
+        };
+        if (!pendingOf(a_.get()).isEmpty() || !pendingOf(b_.get()).isEmpty()) {
+            ++tally_.endedByLimit;
+            waitFor([&] { return pendingOf(a_.get()).isEmpty() && pendingOf(b_.get()).isEmpty(); },
+                    int(std::max(WsTransport::kSnapshotLimitMs, WsTransport::kMoveLimitMs) / scale_) + 1000);
+        }
         for (Client* c : {a_.get(), b_.get()}) {
             if (c->controller().isMoveInFlight() || c->controller().isCountdownRunning() ||
                 c->controller().isFallbackArmed())
@@ -619,6 +630,7 @@ private slots:
         }
         out << QStringLiteral("  %1 %2 %3\n").arg("total", -22).arg(injected, 9).arg(recovered, 10);
         out << "  moves played again after a rollback: " << tally_.retriedMoves << "\n";
+        out << "  games that ended with a request waiting for its limit: " << tally_.endedByLimit << "\n";
         out << "  lost: " << tally_.lost << "\n";
         out << "  worst fault to resumed game: " << tally_.worstMs << " ms (" << tally_.worstKind << "; "
             << QString::number(double(tally_.worstMs) * scale_ / 1000.0, 'f', 1) << " s of game time)\n";
