@@ -11,6 +11,11 @@ FUZZ_JOBS ?= 1
 # default build is clang's, so this keeps the tree building with both).
 SANITIZE_BUILD ?= build-asan
 SANITIZE_LABELS ?= ^(rules|engine|book|core|services)$$
+# `make soak`: the whole-client fault soak (tests/online/test_fault_soak.cpp)
+# over GAMES games; `make test` runs its smoke form of 2 games.
+GAMES ?= 50
+SOAK_SEED ?= 1
+SOAK_SCALE ?= 10
 # `make test-windows`: the program's Windows parts cross-built with mingw-w64
 # and checked under wine.
 WIN32_BUILD ?= build-win32
@@ -20,7 +25,7 @@ export CCACHE_NOHASHDIR := true
 # Units that read a precompiled header are cached by its preprocessed form.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure check-packages build test run clean fuzz sanitize test-windows build-cost
+.PHONY: all deps configure check-packages build test run soak clean fuzz sanitize test-windows build-cost
 
 all: build
 
@@ -42,6 +47,12 @@ test: check-packages build
 
 run: check-packages build
 	bash tools/run-app.sh $(BUILD)
+
+soak: check-packages
+	cmake --build $(BUILD) --target test_fault_soak
+	QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' PELVARO_AUDIO_OUTPUT=null \
+		PELVARO_SOAK_GAMES=$(GAMES) PELVARO_SOAK_SEED=$(SOAK_SEED) PELVARO_SOAK_SCALE=$(SOAK_SCALE) \
+		$(BUILD)/tests/test_fault_soak
 
 # The fuzzing compiler is not needed by `make test`, so it has a list of its own.
 fuzz: deps

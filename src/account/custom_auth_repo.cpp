@@ -468,6 +468,123 @@ void CustomAuthRepo::deleteAccount(Done<Unit> done) {
                                                        QStringLiteral("Deleting an account is not supported in this version yet")))));
 }
 
+// ------------------------------------------------------------- silent sign-in
+
+namespace {
+
+std::optional<QString> savedText(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+RenewalOutcome outcomeOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiRequestException& e) {
+        return e.status() >= 400 && e.status() < 500 ? RenewalOutcome::refused : RenewalOutcome::unreachable;
+    } catch (...) {
+    }
+    return RenewalOutcome::unreachable;
+}
+
+}  // namespace
+
+SavedSignIn SavedSignIn::from(const std::optional<Json>& credentials, const std::optional<UserProfile>& profile) {
+    SavedSignIn s;
+    const std::optional<QString> legacyGuestId =
+        profile && profile->isGuest && !profile->id.isEmpty() ? std::optional<QString>(profile->id) : std::nullopt;
+    if (!credentials || !credentials->is_object()) {
+        s.useGuest = true;
+        s.guestId = legacyGuestId;
+        s.nothingSaved = !legacyGuestId;
+        return s;
+    }
+    const Json& saved = *credentials;
+    const bool isGuest = savedText(saved, "isGuest") == QStringLiteral("true");
+    s.identifier = savedText(saved, "loginIdentifier").value_or(QString());
+    s.password = savedText(saved, "password").value_or(QString());
+    s.useGuest = isGuest || s.identifier.isEmpty() || s.password.isEmpty();
+    s.guestId = savedText(saved, "firebaseUid") ? savedText(saved, "firebaseUid") : legacyGuestId;
+    s.country = savedText(saved, "country");
+    s.displayName = savedText(saved, "displayName");
+    return s;
+}
+
+void CustomAuthRepo::signInAgain(std::function<void(RenewalOutcome, std::optional<LoginResult>)> done) {
+    const QString event = QStringLiteral("signInAgain");
+    QPointer<CustomAuthRepo> self(this);
+    storage_->loadSavedCredentials([self, event, done](std::optional<Json> credentials) {
+        if (!self) return done(RenewalOutcome::unreachable, std::nullopt);
+        std::optional<UserProfile> profile;
+        try {
+            profile = self->storage_->loadUserProfile();
+        } catch (...) {
+        }
+        const SavedSignIn saved = SavedSignIn::from(credentials, profile);
+        if (saved.nothingSaved) {
+            log(event, QStringLiteral("Nothing saved to sign in with"));
+            return done(RenewalOutcome::refused, std::nullopt);
+        }
+        log(event, QStringLiteral("Signing in again"),
+            Json{{"guest", saved.useGuest}, {"hasGuestId", saved.guestId.has_value()}});
+        auto finishWith = [event, done](Finish finish, std::optional<LoginResult> result, std::exception_ptr error) {
+            if (error) {
+                const RenewalOutcome outcome = outcomeOf(error);
+                log(event, QStringLiteral("Silent sign-in failed"),
+                    Json{{"error", errorText(error).toStdString()}, {"outcome", enumName(outcome).toStdString()}});
+                done(outcome, std::nullopt);
+            } else {
+                log(event, QStringLiteral("Silent sign-in successful"), Json{{"uid", result->session.id.toStdString()}});
+                done(RenewalOutcome::renewed, result);
+            }
+            finish();
+        };
+        self->enqueueSignIn([self, saved, finishWith](Finish finish) {
+            if (!self) {
+                finishWith(finish, std::nullopt,
+                           std::make_exception_ptr(std::runtime_error("the auth repository is gone")));
+                return;
+            }
+            auto storage = self->storage_;
+            auto remote = self->remote_;
+            if (saved.useGuest) {
+                self->signInWith(
+                    [remote, saved](AuthRemoteDataSource::ReplyDone answer) {
+                        remote->login({QString(), QString(), saved.country, saved.displayName, saved.guestId},
+                                      std::move(answer));
+                    },
+                    [storage, saved](const LoginResult& result, StoreDone stored) {
+                        UserStorage::Credentials c;
+                        c.isGuest = result.session.isGuest;
+                        c.country = saved.country;
+                        c.displayName = saved.displayName;
+                        if (result.session.isGuest) c.firebaseUid = result.session.id;
+                        saveCredentials(*storage, c, std::move(stored));
+                    },
+                    [finish, finishWith](std::optional<LoginResult> result, std::exception_ptr error) {
+                        finishWith(finish, std::move(result), error);
+                    });
+                return;
+            }
+            self->signInWith(
+                [remote, saved](AuthRemoteDataSource::ReplyDone answer) {
+                    remote->login({saved.identifier, saved.password, saved.country, std::nullopt, std::nullopt},
+                                  std::move(answer));
+                },
+                [storage, saved](const LoginResult&, StoreDone stored) {
+                    UserStorage::Credentials c = emailCredentials(saved.identifier, saved.password, saved.country);
+                    c.displayName = saved.displayName;
+                    saveCredentials(*storage, c, std::move(stored));
+                },
+                [finish, finishWith](std::optional<LoginResult> result, std::exception_ptr error) {
+                    finishWith(finish, std::move(result), error);
+                });
+        });
+    });
+}
+
 // ------------------------------------------------------------- logout
 
 void CustomAuthRepo::logout(const QString& refreshToken, Done<Unit> done) {

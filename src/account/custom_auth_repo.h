@@ -9,6 +9,7 @@
 #include "account/auth_remote_data_source.h"
 #include "core/provider_container.h"
 #include "services/result.h"
+#include "services/session_renewal.h"
 
 #include <QObject>
 #include <QString>
@@ -23,6 +24,22 @@ namespace pelvaro {
 class AppConfigService;
 class AuthTokenStore;
 class UserStorage;
+
+// What the device saved for the automatic sign-in, read as start-up reads it:
+// saved e-mail credentials, else the guest credential (the saved guest id, or
+// the stored guest profile's id of an older version).
+struct SavedSignIn {
+    bool useGuest = true;
+    std::optional<QString> guestId;
+    QString identifier;
+    QString password;
+    std::optional<QString> country;
+    std::optional<QString> displayName;
+    // Nothing was saved at all (no credentials and no stored guest).
+    bool nothingSaved = false;
+
+    static SavedSignIn from(const std::optional<Json>& credentials, const std::optional<UserProfile>& storedProfile);
+};
 
 class CustomAuthRepo : public QObject {
     Q_OBJECT
@@ -56,6 +73,12 @@ public:
     void deleteAccount(Done<Unit> done);
     // Tells the server (best effort), then clears the tokens and the stored user data.
     void logout(const QString& refreshToken, Done<Unit> done);
+    // The silent sign-in of a session the server no longer accepts: the saved
+    // credentials (SavedSignIn), through the same queue and storing as login
+    // and guestLogin. refused: the server turned the credentials down (a 4xx),
+    // or nothing was saved; unreachable: no answer, a server fault or a reply
+    // that could not be stored.
+    void signInAgain(std::function<void(RenewalOutcome, std::optional<LoginResult>)> done);
 
     // Stores what a sign-in reply brings (tokens, profile, configuration) and builds the result.
     void processAuthResponse(const AuthReply& reply, Done<LoginResult> done);

@@ -6,6 +6,7 @@
 #include "account/guest_login_screen.h"
 #include "account/register_screen.h"
 #include "account/sign_in_forms.h"
+#include "account/silent_sign_in.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/localization.h"
@@ -220,6 +221,14 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
 
     retranslate();
 
+    // A notice left for this page (a session that expired), shown once in the app's language.
+    if (const std::optional<QString> notice = container_.read(loginNoticeProvider)) {
+        container_.set(loginNoticeProvider, std::optional<QString>());
+        const AppLocalizations* table = container_.read(appLocalizationsProvider);
+        noticeKey_ = *notice;
+        setError(table ? table->text(*notice) : appText(*notice));
+    }
+
     // The form fades in over 800 ms, ease-out.
     const int fadeMs = int(800 * popupTimingOf(this).animationScale);
     if (fadeMs > 0) {
@@ -250,6 +259,11 @@ void LoginScreen::retranslate() {
     prompt_->setText(tr2(vi, "Bạn chưa có tài khoản? ", "Don't have an account? "));
     register_->setText(tr2(vi, "Đăng ký ngay", "Register Now"));
     guest_->setText(tr2(vi, "Chơi với tư cách khách", "Play as Guest"));
+    if (noticeKey_) {
+        const QString key = *noticeKey_;
+        setError((vi ? AppLocalizations::vietnamese() : AppLocalizations::english()).text(key));
+        noticeKey_ = key;
+    }
     chip_->setFixedSize(chip_->layout()->sizeHint());
     relayout();
 }
@@ -286,6 +300,7 @@ bool LoginScreen::validate() {
 }
 
 void LoginScreen::setError(std::optional<QString> message) {
+    noticeKey_.reset();
     errorMessage_ = std::move(message);
     errorBox_->setMessage(errorMessage_.value_or(QString()));
     errorGap_->setVisible(errorMessage_.has_value());

@@ -68,6 +68,8 @@ private:
     bool isVietnamese_ = true;
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
+    // The text key of the notice shown at opening (loginNoticeProvider) while it is the message.
+    std::optional<QString> noticeKey_;
 
     QImage background_;
     QPushButton* chip_;

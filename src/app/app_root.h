@@ -64,6 +64,8 @@ public:
 
     // The app's title in the language in force.
     QString title() const;
+    // Closes every open modal layer and pops the pushed pages.
+    void dismissAll();
 
 signals:
     void started();
@@ -80,8 +82,6 @@ private:
     void watchSecureStorage();
     void tellSignInNotKept();
     void listenToSessionEvents();
-    // Closes every open modal layer and pops the pushed pages.
-    void dismissAll();
 
     ProviderContainer& container_;
     AppRootSetup setup_;

@@ -31,6 +31,10 @@ const Row kRows[] = {
     {"session_invalidated_message",
      "Tài khoản của bạn đã được đăng nhập trên thiết bị khác. Phiên đăng nhập hiện tại sẽ bị đóng.",
      "Your account has been logged in on another device. The current session will be closed."},
+    // A session the server no longer accepts and a new sign-in could not renew
+    {"session_expired_title", "Phiên đăng nhập hết hạn", "Session Expired"},
+    {"session_expired_message", "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại.",
+     "Your session has expired. Please sign in again."},
     // Secure storage
     {"secure_storage_unavailable", "Không thể giữ đăng nhập: máy không có kho khóa bảo mật.",
      "Staying signed in is unavailable: no system key store."},

@@ -845,6 +845,22 @@ void V2Controller::_processSnapshot(const RoomSnapshot& snapshot) {
                 .arg(parts.size() >= 2 ? parts[1] : QStringLiteral("null"), *myColor, flag(isMyTurn)));
     }
     const bool newGame = game && (!s.gameId || *s.gameId != game->gameId);
+    // My move in flight is in the server's history (its broadcast and reply
+    // were lost with a socket): it is on the board and the clocks run again,
+    // whatever its reply does.
+    if (game && moveInFlight_ && !moveInFlight_->broadcastAtMs && !isMyTurn && !game->moveHistoryUCI.isEmpty() &&
+        game->moveHistoryUCI.last().left(4) == moveInFlight_->uci.left(4)) {
+        log(QStringLiteral("Move %1 in flight is in the snapshot; counted as acknowledged").arg(moveInFlight_->uci));
+        moveInFlight_->broadcastAtMs = clock_->nowMs();
+        // Its reply will not come: the room client stops waiting for it.
+        if (transport_) {
+            MoveAck taken;
+            taken.ok = true;
+            taken.roomId = snapshot.roomId;
+            taken.gameId = game->gameId;
+            transport_->completePending(taken, QStringLiteral("move_"));
+        }
+    }
 
     OnlineGameState::Changes c;
     c.phase = phase;

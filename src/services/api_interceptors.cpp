@@ -3,6 +3,7 @@
 #include "services/api_telemetry.h"
 #include "services/network_log.h"
 #include "services/session_events.h"
+#include "services/session_renewal.h"
 
 #include <QTimer>
 
@@ -57,12 +58,65 @@ void LoggingInterceptor::onError(const ApiError& error, ErrorContinuation k) {
     k.next(error);
 }
 
+QString bearerTokenOf(const ApiRequest& request) {
+    const auto header = request.header("Authorization");
+    if (!header || !header->startsWith("Bearer ")) return {};
+    return QString::fromUtf8(header->mid(7));
+}
+
+void ErrorHandlingInterceptor::onResponse(const ApiResponse& response, ResponseContinuation k) {
+    // A token the server answered with is one it accepts.
+    if (response.request && renewal_)
+        if (const QString token = bearerTokenOf(*response.request); !token.isEmpty())
+            if (SessionRenewal* renewal = renewal_()) renewal->noteAccepted(token);
+    k.next(response);
+}
+
+bool ErrorHandlingInterceptor::renewAfter401(const ApiError& error, ErrorContinuation& k) {
+    const ApiRequestPtr& request = error.request;
+    SessionRenewal* renewal = renewal_ ? renewal_() : nullptr;
+    if (!renewal || !renewal->canRenew()) return false;
+    // The sign-in endpoints answer 401 for wrong credentials: no session to renew there.
+    if (request->path.startsWith(QLatin1String("/api/auth/"))) return false;
+    if (request->extra.value("sessionRenewed").toBool()) return false;
+    const QString stale = bearerTokenOf(*request);
+    if (stale.isEmpty()) return false;
+    request->extra["sessionRenewed"] = true;
+    ApiClient* via = request->client ? request->client.data() : client_.data();
+    if (!via) return false;
+    if (telemetry_ && telemetry_->logger()) {
+        try {
+            telemetry_->logger()->log({"warning", "api_auth_401_renewing", request->path, 401, Json::object()});
+        } catch (...) {
+        }
+    }
+    QPointer<ApiClient> target(via);
+    auto telemetry = telemetry_;
+    renewal->renew(stale, QStringLiteral("REST 401 ") + request->method + u' ' + request->path,
+                   [target, request, error, k, telemetry](bool renewed) {
+                       if (!renewed || !target) {
+                           if (telemetry) telemetry->reportFailure(error, "auth_401");
+                           k.next(error);
+                           return;
+                       }
+                       // Once more, with the new token (the bearer step reads it again).
+                       target->send(request, [k](const ApiOutcome& outcome) {
+                           if (outcome.ok())
+                               k.resolve(outcome.response());
+                           else
+                               k.next(outcome.error());
+                       });
+                   });
+    return true;
+}
+
 void ErrorHandlingInterceptor::onError(const ApiError& error, ErrorContinuation k) {
     const ApiRequestPtr& request = error.request;
     if (!request || isHealthPath(request->path)) {
         k.next(error);
         return;
     }
+    if (error.response && error.response->status == 401 && renewAfter401(error, k)) return;
     auto report = [telemetry = telemetry_](const ApiError& e, const QString& type) {
         if (telemetry) telemetry->reportFailure(e, type);
     };
@@ -134,7 +188,7 @@ void installApiInterceptors(ApiClient& client, const ApiClientWiring& wiring) {
     client.addInterceptor(std::make_shared<LoggingInterceptor>(wiring.telemetry));
     client.addInterceptor(
         std::make_shared<ErrorHandlingInterceptor>(&client, wiring.telemetry, wiring.sessionEvents,
-                                                   wiring.retryBaseDelayMs));
+                                                   wiring.retryBaseDelayMs, wiring.renewal));
 }
 
 }  // namespace pelvaro

@@ -10,6 +10,7 @@ namespace pelvaro {
 
 class ApiTelemetry;
 class SessionEventService;
+class SessionRenewal;
 
 // 1: remembers the sending client so a retry goes out through it.
 class AttachClientInterceptor : public ApiInterceptor {
@@ -55,22 +56,34 @@ private:
     std::shared_ptr<ApiTelemetry> telemetry_;
 };
 
-// 5: 401 reporting and the retry of reads that failed for network reasons.
+// 5: a 401 on a call that carried a token renews the session once (one
+// silent sign-in, see SessionRenewal) and repeats the call once with the new
+// token; 401 reporting; the retry of reads that failed for network reasons.
 class ErrorHandlingInterceptor : public ApiInterceptor {
 public:
     // `sessionEvents` hears of reads that failed for good; none: nobody is told.
+    // `renewal` is asked when a 401 comes; none (or none installed): the 401 stands.
     ErrorHandlingInterceptor(ApiClient* client, std::shared_ptr<ApiTelemetry> telemetry,
-                             std::shared_ptr<SessionEventService> sessionEvents, int retryBaseDelayMs = 300)
+                             std::shared_ptr<SessionEventService> sessionEvents, int retryBaseDelayMs = 300,
+                             std::function<SessionRenewal*()> renewal = {})
         : client_(client), telemetry_(std::move(telemetry)), sessionEvents_(std::move(sessionEvents)),
-          retryBaseDelayMs_(retryBaseDelayMs) {}
+          retryBaseDelayMs_(retryBaseDelayMs), renewal_(std::move(renewal)) {}
+    void onResponse(const ApiResponse& response, ResponseContinuation k) override;
     void onError(const ApiError& error, ErrorContinuation k) override;
 
 private:
+    // True when the 401 was handed to the renewal (which then settles `k`).
+    bool renewAfter401(const ApiError& error, ErrorContinuation& k);
+
     QPointer<ApiClient> client_;
     std::shared_ptr<ApiTelemetry> telemetry_;
     std::shared_ptr<SessionEventService> sessionEvents_;
     int retryBaseDelayMs_;
+    std::function<SessionRenewal*()> renewal_;
 };
+
+// The token a request carried ("Authorization: Bearer <token>"); empty without one.
+QString bearerTokenOf(const ApiRequest& request);
 
 struct ApiClientWiring {
     std::function<AccessTokenSource*()> tokens;
@@ -79,6 +92,7 @@ struct ApiClientWiring {
     std::shared_ptr<ApiTelemetry> telemetry;
     int retryBaseDelayMs = 300;
     std::shared_ptr<SessionEventService> sessionEvents;
+    std::function<SessionRenewal*()> renewal;
 };
 
 // Installs the five interceptors in their fixed order.

@@ -6,6 +6,7 @@
 #include "core/structured_logger.h"
 #include "services/api_telemetry.h"
 #include "services/session_events.h"
+#include "services/session_renewal.h"
 
 namespace pelvaro {
 
@@ -67,6 +68,11 @@ const Provider<ApiClient> apiClientProvider{"apiClientProvider", [](Ref& ref) {
     wiring.traceId = [container] { return container->read(traceIdProvider); };
     wiring.telemetry = telemetry;
     wiring.sessionEvents = ref.read(sessionEventServiceProvider);
+    // Read when a 401 comes: the renewal's sign-in goes through this client.
+    wiring.renewal = [container]() -> SessionRenewal* {
+        if (container->isDisposing()) return nullptr;
+        return container->read(sessionRenewalProvider).get();
+    };
     installApiInterceptors(*client, wiring);
     return client;
 }};

@@ -2,6 +2,7 @@
 
 #include "core/structured_logger.h"
 #include "services/auth_token_store.h"
+#include "services/session_renewal.h"
 
 #include <QTimer>
 
@@ -29,6 +30,35 @@ WsAutoConnector::WsAutoConnector(WsRepo* repo, AuthTokenStore* tokens, std::func
                                  QObject* parent)
     : QObject(parent), repo_(repo), tokens_(tokens), loginConfirmed_(std::move(loginConfirmed)) {
     if (tokens_) connect(tokens_, &AuthTokenStore::hasTokenChanged, this, &WsAutoConnector::onTokenPresence);
+    if (repo_) {
+        connect(repo_, &WsRepo::statusChanged, this, &WsAutoConnector::onRepoStatus);
+        connect(repo_, &WsRepo::message, this, &WsAutoConnector::onRepoMessage);
+        // A kick or "session_terminated": no automatic sign-in takes the session back.
+        connect(repo_, &WsRepo::endedByServer, this, [this] {
+            if (SessionRenewal* renewal = renewal_ ? renewal_() : nullptr)
+                renewal->endSession(QStringLiteral("ended by the server"));
+        });
+    }
+}
+
+void WsAutoConnector::onRepoStatus(WsStatus status) {
+    if (status != WsStatus::authError || !repo_) return;
+    SessionRenewal* renewal = renewal_ ? renewal_() : nullptr;
+    if (!renewal || !renewal->canRenew()) return;
+    connectorLog().info("[WsAutoConnector] auth_error: the session is renewed, then the socket connects again");
+    QPointer<WsAutoConnector> self(this);
+    renewal->renew(repo_->currentToken(), QStringLiteral("WebSocket auth_error"), [self](bool renewed) {
+        if (!self || !self->repo_ || !renewed) return;
+        // Unless something else opened it meanwhile.
+        if (self->repo_->status() != WsStatus::authError && self->repo_->status() != WsStatus::disconnected) return;
+        self->repo_->resetReconnectState();
+        self->attemptConnect({});
+    });
+}
+
+void WsAutoConnector::onRepoMessage(const nlohmann::ordered_json& message) {
+    if (!repo_ || !message.is_object() || message.value("event", std::string()) != "welcome") return;
+    if (SessionRenewal* renewal = renewal_ ? renewal_() : nullptr) renewal->noteAccepted(repo_->currentToken());
 }
 
 void WsAutoConnector::ensureConnected(std::function<void()> done) {

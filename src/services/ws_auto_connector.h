@@ -10,9 +10,12 @@
 namespace pelvaro {
 
 class AuthTokenStore;
+class SessionRenewal;
 
 // Keeps the socket open exactly while there is a token, the server is live and
-// the sign-in is confirmed.
+// the sign-in is confirmed. An "auth_error" (the server no longer knows the
+// token) asks the session renewal for one silent sign-in and connects again
+// with the new token; without a renewal the socket stays down as before.
 class WsAutoConnector : public QObject {
     Q_OBJECT
 public:
@@ -24,14 +27,18 @@ public:
     void onLoginConfirmedChanged(bool previous, bool next);
     void setConnectDelayMs(int ms) { connectDelayMs_ = ms; }
     bool serverLive() const { return serverLive_; }
+    void setRenewal(std::function<SessionRenewal*()> renewal) { renewal_ = std::move(renewal); }
 
 private:
     void attemptConnect(std::function<void()> done);
     void onTokenPresence(bool present);
+    void onRepoStatus(WsStatus status);
+    void onRepoMessage(const nlohmann::ordered_json& message);
 
     QPointer<WsRepo> repo_;
     AuthTokenStore* tokens_;
     std::function<bool()> loginConfirmed_;
+    std::function<SessionRenewal*()> renewal_;
     bool serverLive_ = true;
     int connectDelayMs_ = 50;
 };

@@ -2,6 +2,7 @@
 
 #include "services/network_providers.h"
 #include "services/server_state.h"
+#include "services/session_renewal.h"
 #include "services/session_state.h"
 #include "services/session_tracking.h"
 
@@ -42,6 +43,10 @@ const Provider<WsAutoConnector> wsAutoConnectorProvider{"wsAutoConnectorProvider
     auto connector = std::make_shared<WsAutoConnector>(repo.get(), tokens.get(),
                                                        [container] { return container->read(loginConfirmedProvider); });
     connector->onServerLiveChanged(ref.read(serverLiveProvider));
+    connector->setRenewal([container]() -> SessionRenewal* {
+        if (container->isDisposing()) return nullptr;
+        return container->read(sessionRenewalProvider).get();
+    });
     WsAutoConnector* raw = connector.get();
     ref.listen(serverLiveProvider, [raw](const bool& live) { raw->onServerLiveChanged(live); });
     ref.listen(loginConfirmedProvider, [raw](const std::optional<bool>& previous, const bool& next) {

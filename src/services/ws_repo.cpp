@@ -87,6 +87,7 @@ void WsRepo::connect(const QString& token, std::function<void(std::optional<QStr
     restartHeartbeat();
     setStatus(WsStatus::connecting);
     kicked_ = false;
+    token_ = token;
     subscribe();
     QPointer<WsRepo> self(this);
     connection_->connectWithToken(token, [self, done](bool ok) {
@@ -177,6 +178,8 @@ void WsRepo::onFrame(const QString& frame) {
         return;
     }
     if (event == QLatin1String("PONG")) {
+        pingOutstanding_ = false;
+        missedPongs_ = 0;
         if (const auto client = intField(m, "clientTimestamp")) {
             rttMs_ = now() - *client;
             emit pingSample({offsetMs_, rttMs_});
@@ -203,6 +206,7 @@ void WsRepo::onFrame(const QString& frame) {
                           (reason.is_string() ? QString::fromStdString(reason.get<std::string>()) : QString("null")));
         kicked_ = true;
         setStatus(WsStatus::disconnected);
+        emit endedByServer();
         emit message(Json{{"event", "session_terminated"},
                           {"type", m.value("type", Json(nullptr))},
                           {"reason", reason},
@@ -213,6 +217,7 @@ void WsRepo::onFrame(const QString& frame) {
         repoLog().warning("WS: Server kicked/disconnected client");
         kicked_ = true;
         setStatus(WsStatus::disconnected);
+        emit endedByServer();
         return;
     }
     emit message(m);
@@ -276,6 +281,7 @@ void WsRepo::handleDisconnection() {
         self->unsubscribe();
         self->connection_->close();
         self->subscribe();
+        self->token_ = *token;
         repoLog().info(
             QStringLiteral("[WsRepo] _handleDisconnection: calling connectWithToken for attempt #%1...").arg(attempt));
         self->connection_->connectWithToken(*token, [self, attempt, session](bool ok) {
@@ -319,6 +325,8 @@ void WsRepo::attemptFailed(int attempt, int sessionAtStart, const QString& error
 
 void WsRepo::restartHeartbeat() {
     heartbeat_.stop();
+    pingOutstanding_ = false;
+    missedPongs_ = 0;
     if (heartbeatPaused_) {
         connection_->setProtocolPingInterval(0);
         repoLog().info("[WsRepo] JSON heartbeat is paused; skip ping timer");
@@ -330,9 +338,25 @@ void WsRepo::restartHeartbeat() {
 }
 
 void WsRepo::sendPing() {
-    if (status_ != WsStatus::connected) return;
+    if (status_ != WsStatus::connected) {
+        pingOutstanding_ = false;
+        missedPongs_ = 0;
+        return;
+    }
+    if (pingOutstanding_ && ++missedPongs_ >= kMissedPongsForTimeout) return onPongTimeout();
+    pingOutstanding_ = true;
     ++pingIndex_;
     send(Json{{"event", "PING"}, {"clientTimestamp", now()}, {"pingIndex", pingIndex_}});
+}
+
+void WsRepo::onPongTimeout() {
+    repoLog().warning(QStringLiteral("WS: no PONG for %1 heartbeats: the connection is stalled").arg(missedPongs_));
+    pingOutstanding_ = false;
+    missedPongs_ = 0;
+    publishNetworkError("pong_timeout", QStringLiteral("Mất tín hiệu từ máy chủ."));
+    // The socket says nothing of its own: it is closed here and the series starts.
+    connection_->close();
+    handleDisconnection();
 }
 
 void WsRepo::applyPingProfile() {

@@ -41,6 +41,9 @@ class WsRepo : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxReconnectAttempts = 6;
+    // Heartbeat ticks whose PING stays unanswered before the socket counts as
+    // stalled: then "network_error" "pong_timeout" and the reconnect series.
+    static constexpr int kMissedPongsForTimeout = 2;
 
     WsRepo(WsConnection* connection, std::function<AccessTokenSource*()> tokens, AppConfigService* config,
            std::function<void()> setServerLive, QObject* parent = nullptr);
@@ -59,6 +62,10 @@ public:
     bool wasKicked() const { return kicked_; }
     int sessionNumber() const { return session_; }
     WsConnection* connection() const { return connection_; }
+    // The access token the current (or last) socket was opened with.
+    const QString& currentToken() const { return token_; }
+    // Heartbeat ticks since the last PONG while a PING is unanswered.
+    int missedPongs() const { return missedPongs_; }
 
     // done(error): none on success.
     void connect(const QString& token, std::function<void(std::optional<QString>)> done = {});
@@ -82,6 +89,8 @@ signals:
     void message(const nlohmann::ordered_json& message);
     void statusChanged(pelvaro::WsStatus status);
     void pingSample(const pelvaro::WsPingSample& sample);
+    // A kick or "session_terminated": the server ended the session on purpose.
+    void endedByServer();
 
 private:
     void setStatus(WsStatus status);
@@ -94,6 +103,7 @@ private:
     void markConnected();
     void restartHeartbeat();
     void sendPing();
+    void onPongTimeout();
     void applyPingProfile();
     void pushServerLive();
     void publishNetworkError(const QString& type, const QString& text);
@@ -122,6 +132,9 @@ private:
     bool heartbeatPaused_ = false;
     QTimer heartbeat_;
     int pingIndex_ = 0;
+    bool pingOutstanding_ = false;
+    int missedPongs_ = 0;
+    QString token_;
 };
 
 }  // namespace pelvaro

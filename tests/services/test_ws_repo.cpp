@@ -307,6 +307,35 @@ private slots:
         s.repo->send({{"event", "engine:task"}, {"fen", "x"}});
         QTRY_COMPARE(s.server.ws().receivedNamed("engine:task").size(), 1);
     }
+
+    // A socket the server stopped answering while it stays open: only the
+    // heartbeat notices. Two unanswered heartbeats raise "pong_timeout" and
+    // start the reconnect series on a new socket.
+    void aStalledSocketIsFoundByTheHeartbeat() {
+        Session s(60);
+        QVERIFY(s.connectNow());
+        QTRY_VERIFY(s.pings() >= 2);
+        QCOMPARE(s.repo->missedPongs(), 0);
+        QVERIFY(s.networkErrors().isEmpty());
+        s.server.ws().stallUser("dev-user");
+        QTRY_VERIFY_WITH_TIMEOUT(s.networkErrors().contains(QString::fromUtf8("pong_timeout|Mất tín hiệu từ máy chủ.")),
+                                 2000);
+        QVERIFY(s.networkErrors().filter("connection_lost").size() >= 1);
+        QTRY_COMPARE_WITH_TIMEOUT(s.repo->status(), WsStatus::connected, 3000);
+        QTRY_COMPARE(s.server.ws().openCount(), 1);
+        QVERIFY(!s.server.ws().isStalled(s.server.ws().clients().first()));
+        // The new socket answers: no further time-out.
+        const int errors = int(s.networkErrors().size());
+        QTest::qWait(400);
+        QCOMPARE(int(s.networkErrors().size()), errors);
+        QCOMPARE(s.repo->missedPongs(), 0);
+    }
+
+    void theTokenOfTheSocketIsKept() {
+        Session s;
+        QVERIFY(s.connectNow());
+        QCOMPARE(s.repo->currentToken(), QString("tok-ws"));
+    }
 };
 
 QTEST_GUILESS_MAIN(WsRepoTest)

@@ -9,6 +9,7 @@
 #include "app/startup/force_update_screen.h"
 #include "app/startup/initializer.h"
 #include "app/startup/route_guard.h"
+#include "app/startup/session_expiry.h"
 #include "app/startup/splash_screen.h"
 #include "core/app_analytics.h"
 #include "core/container_scope.h"
@@ -315,6 +316,12 @@ void RunningApp::afterUiStarted() {
         });
     });
     listenSystemEventsAtStartup(c);
+    // A session the server stopped accepting is renewed by one silent sign-in;
+    // when that is refused too, the player signs in again on the login page.
+    QPointer<AppRoot> rootForExpiry(root_);
+    installSessionExpiry(c, [rootForExpiry] {
+        if (rootForExpiry) rootForExpiry->dismissAll();
+    });
     // 19.
     c.listen(
         currentUserProvider,

@@ -45,14 +45,6 @@ LogFields initFields(Json meta = Json::object()) {
     return fields;
 }
 
-// A credential value by its text form; none when absent or null.
-std::optional<QString> textOf(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 }  // namespace
 
 void InitializerRuns::enqueue(Run run) {
@@ -193,19 +185,9 @@ void Initializer::signIn(const std::shared_ptr<Loaded>& loaded) {
     }
     if (runs->signedIn) return afterSignIn(*runs->signedIn);
 
-    const std::optional<QString> legacyGuestId =
-        loaded->profile && loaded->profile->isGuest && !loaded->profile->id.isEmpty()
-            ? std::optional<QString>(loaded->profile->id)
-            : std::nullopt;
-    if (!loaded->credentials || !loaded->credentials->is_object())
-        return autoLogin(legacyGuestId, true, QString(), QString(), std::nullopt, std::nullopt);
-    const Json& saved = *loaded->credentials;
-    const bool isGuest = textOf(saved, "isGuest") == QStringLiteral("true");
-    const QString identifier = textOf(saved, "loginIdentifier").value_or(QString());
-    const QString password = textOf(saved, "password").value_or(QString());
-    const bool useGuest = isGuest || identifier.isEmpty() || password.isEmpty();
-    const std::optional<QString> guestId = textOf(saved, "firebaseUid") ? textOf(saved, "firebaseUid") : legacyGuestId;
-    autoLogin(guestId, useGuest, identifier, password, textOf(saved, "country"), textOf(saved, "displayName"));
+    // What a later silent sign-in (a session the server stopped accepting) reads too.
+    const SavedSignIn saved = SavedSignIn::from(loaded->credentials, loaded->profile);
+    autoLogin(saved.guestId, saved.useGuest, saved.identifier, saved.password, saved.country, saved.displayName);
 }
 
 void Initializer::autoLogin(const std::optional<QString>& guestId, bool useGuest, const QString& identifier,

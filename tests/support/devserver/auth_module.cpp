@@ -94,6 +94,28 @@ std::optional<AuthModule::User> AuthModule::userForToken(const QString& accessTo
     return users_.value(id);
 }
 
+int AuthModule::invalidateTokensOf(const QString& userId) {
+    int n = 0;
+    for (auto it = tokens_.begin(); it != tokens_.end();) {
+        if (it.value() == userId) {
+            it = tokens_.erase(it);
+            ++n;
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = refreshTokens_.begin(); it != refreshTokens_.end();)
+        it = it.value() == userId ? refreshTokens_.erase(it) : std::next(it);
+    return n;
+}
+
+QStringList AuthModule::tokensOf(const QString& userId) const {
+    QStringList out;
+    for (auto it = tokens_.begin(); it != tokens_.end(); ++it)
+        if (it.value() == userId) out << it.key();
+    return out;
+}
+
 QString AuthModule::issueToken(const QString& userId) {
     const QString token = "at_" + randomHex();
     tokens_.insert(token, userId);

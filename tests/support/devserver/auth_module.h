@@ -55,6 +55,16 @@ public:
     // A fresh token pair for the user with that id (for tests that skip the sign-in).
     QString issueToken(const QString& userId);
     void revokeAll() { tokens_.clear(); }
+    // The server stops accepting every access and refresh token of that user
+    // (an expired or revoked session); sockets already open stay open (see
+    // WsModule::rejectUser). Returns how many access tokens went.
+    int invalidateTokensOf(const QString& userId);
+    // A password changed elsewhere: a saved one no longer signs in.
+    void setPassword(const QString& userId, const QString& password) {
+        if (users_.contains(userId)) users_[userId].password = password;
+    }
+    // Access tokens handed out to that user and still accepted.
+    QStringList tokensOf(const QString& userId) const;
     // Refresh tokens handed out and not revoked by "/api/auth/logout".
     bool refreshTokenActive(const QString& refreshToken) const { return refreshTokens_.contains(refreshToken); }
     QStringList revokedRefreshTokens() const { return revoked_; }

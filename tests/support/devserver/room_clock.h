@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -31,6 +32,29 @@ public:
     void cancel(int id) override;
 
 private:
+    QObject context_;
+    std::map<int, QTimer*> timers_;
+    int nextId_ = 1;
+};
+
+// Wall time run `scale` times faster: from `startMs`, every real millisecond
+// counts `scale`, and a wait of d runs after d / scale real milliseconds. A
+// soak shares one scale and start with its clients' clocks, so both sides
+// agree on every limit while the games run in a fraction of the time.
+class ScaledClock : public RoomClock {
+public:
+    ScaledClock(double scale, qint64 startMs);
+    ~ScaledClock() override;
+    qint64 nowMs() const override;
+    int schedule(qint64 delayMs, std::function<void()> fn) override;
+    void cancel(int id) override;
+    int pendingCount() const { return int(timers_.size()); }
+    double scale() const { return scale_; }
+
+private:
+    double scale_;
+    qint64 startMs_;
+    QElapsedTimer elapsed_;
     QObject context_;
     std::map<int, QTimer*> timers_;
     int nextId_ = 1;

@@ -12,7 +12,18 @@
 namespace devserver {
 
 WsModule::WsModule(DevServer& server)
-    : server_(server), wsServer_(new QWebSocketServer(QStringLiteral("pelvaro-devserver"), QWebSocketServer::NonSecureMode, this)) {
+    : server_(server),
+      wsServer_(new QWebSocketServer(QStringLiteral("pelvaro-devserver"), QWebSocketServer::NonSecureMode, this)),
+      flushTimer_(new QTimer(this)),
+      reapTimer_(new QTimer(this)) {
+    flushTimer_->setSingleShot(true);
+    flushTimer_->setTimerType(Qt::PreciseTimer);
+    connect(flushTimer_, &QTimer::timeout, this, &WsModule::flushDelayed);
+    // A server socket whose peer closed it can reach the unconnected state
+    // without "disconnected" (seen under the fault soak, where client and
+    // server close at the same moment); it is gone all the same.
+    reapTimer_->setInterval(250);
+    connect(reapTimer_, &QTimer::timeout, this, &WsModule::reapClosed);
     connect(wsServer_, &QWebSocketServer::newConnection, this, [this] {
         while (wsServer_->hasPendingConnections()) accept(wsServer_->nextPendingConnection());
     });
@@ -76,12 +87,8 @@ void WsModule::accept(QWebSocket* client) {
 
     clients_.append(client);
     connect(client, &QWebSocket::textMessageReceived, this, [this, client](const QString& text) { onText(client, text); });
-    connect(client, &QWebSocket::disconnected, this, [this, client] {
-        clients_.removeOne(client);
-        const QString userId = userOf_.take(client);
-        client->deleteLater();
-        if (!userId.isEmpty()) emit clientDisconnected(client, userId);
-    });
+    connect(client, &QWebSocket::disconnected, this, [this, client] { forget(client); });
+    if (!reapTimer_->isActive()) reapTimer_->start();
     if (!tokenOk || !keyOk || clientId.isEmpty()) {
         sendTo(client, Json{{"event", "auth_error"}, {"message", !keyOk ? "Invalid server key" : "Invalid token"}});
         client->close(QWebSocketProtocol::CloseCode(4001), QStringLiteral("auth_error"));
@@ -89,6 +96,7 @@ void WsModule::accept(QWebSocket* client) {
     }
     const QString userId = user ? user->id : QStringLiteral("dev-user");
     userOf_.insert(client, userId);
+    tokenOf_.insert(client, token);
     if (autoWelcome_)
         sendTo(client, Json{{"event", "welcome"},
                             {"userId", userId.toStdString()},
@@ -97,12 +105,30 @@ void WsModule::accept(QWebSocket* client) {
     emit clientConnected(client);
 }
 
+void WsModule::forget(QWebSocket* client) {
+    if (!clients_.removeOne(client)) return;
+    stalledClients_.remove(client);
+    tokenOf_.remove(client);
+    outgoing_.remove(client);
+    const QString userId = userOf_.take(client);
+    client->deleteLater();
+    if (!userId.isEmpty()) emit clientDisconnected(client, userId);
+    if (clients_.isEmpty()) reapTimer_->stop();
+}
+
+void WsModule::reapClosed() {
+    const auto all = clients_;
+    for (auto* client : all)
+        if (client->state() == QAbstractSocket::UnconnectedState) forget(client);
+}
+
 void WsModule::onText(QWebSocket* client, const QString& text) {
     // As the game server: a frame over 2 MiB ends the connection.
     if (text.size() > 2 * 1024 * 1024 || text.toUtf8().size() > 2 * 1024 * 1024) {
         client->close(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("message too big"));
         return;
     }
+    if (stalledClients_.contains(client)) return;
     Json message = Json::parse(text.toStdString(), nullptr, false);
     if (message.is_discarded() || !message.is_object()) return;
     const QString event = QString::fromStdString(message.value("event", std::string()));
@@ -129,8 +155,58 @@ void WsModule::onText(QWebSocket* client, const QString& text) {
 }
 
 void WsModule::sendTo(QWebSocket* client, const Json& message) {
-    if (client && client->state() == QAbstractSocket::ConnectedState)
-        client->sendTextMessage(QString::fromStdString(message.dump()));
+    if (client && client->state() == QAbstractSocket::ConnectedState && !stalledClients_.contains(client))
+        writeFrame(client, QString::fromStdString(message.dump()));
+}
+
+void WsModule::writeFrame(QWebSocket* client, const QString& text) {
+    qint64 due = 0;
+    const QString userId = userOf_.value(client);
+    if (auto it = frameDelays_.find(userId); it != frameDelays_.end()) {
+        due = DevServer::nowMs() + it->delayMs;
+        if (--it->frames <= 0) frameDelays_.erase(it);
+    }
+    QList<Outgoing>& queue = outgoing_[client];
+    if (due == 0 && queue.isEmpty()) {
+        outgoing_.remove(client);
+        client->sendTextMessage(text);
+        return;
+    }
+    if (!queue.isEmpty()) due = std::max(due, queue.last().dueMs);
+    queue.append({due, text});
+    flushDelayed();
+}
+
+void WsModule::flushDelayed() {
+    const qint64 now = DevServer::nowMs();
+    qint64 next = -1;
+    for (auto it = outgoing_.begin(); it != outgoing_.end();) {
+        QWebSocket* client = it.key();
+        QList<Outgoing>& queue = it.value();
+        while (!queue.isEmpty() && queue.first().dueMs <= now) {
+            const QString text = queue.takeFirst().text;
+            if (client->state() == QAbstractSocket::ConnectedState && !stalledClients_.contains(client))
+                client->sendTextMessage(text);
+        }
+        if (queue.isEmpty()) {
+            it = outgoing_.erase(it);
+            continue;
+        }
+        next = next < 0 ? queue.first().dueMs : std::min(next, queue.first().dueMs);
+        ++it;
+    }
+    if (next >= 0) flushTimer_->start(int(std::max<qint64>(0, next - now)));
+}
+
+void WsModule::delayFramesTo(const QString& userId, int delayMs, int frames) {
+    if (frames <= 0 || delayMs <= 0) return;
+    frameDelays_[userId] = {delayMs, frames};
+}
+
+int WsModule::framesWaiting() const {
+    int n = 0;
+    for (const auto& queue : outgoing_) n += int(queue.size());
+    return n;
 }
 
 void WsModule::sendToAll(const Json& message) {
@@ -150,6 +226,24 @@ QList<QWebSocket*> WsModule::socketsOf(const QString& userId) const {
 
 void WsModule::dropUser(const QString& userId) {
     for (auto* client : socketsOf(userId)) client->abort();
+}
+
+void WsModule::rejectUser(const QString& userId) {
+    for (auto* client : socketsOf(userId)) {
+        stalledClients_.remove(client);
+        sendTo(client, Json{{"event", "auth_error"}, {"message", "Invalid token"}});
+        client->close(QWebSocketProtocol::CloseCode(4001), QStringLiteral("auth_error"));
+    }
+}
+
+void WsModule::stallUser(const QString& userId) {
+    for (auto* client : socketsOf(userId)) stalledClients_.insert(client);
+}
+
+QStringList WsModule::tokensOfSockets(const QString& userId) const {
+    QStringList out;
+    for (auto* client : socketsOf(userId)) out << tokenOf_.value(client);
+    return out;
 }
 
 void WsModule::dropAll() {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QTcpSocket;
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -59,6 +60,20 @@ public:
     QList<QWebSocket*> socketsOf(const QString& userId) const;
     // Cuts one user's connections without a closing handshake.
     void dropUser(const QString& userId);
+    // The server no longer accepts the token of one user's open sockets:
+    // "auth_error", then a close with 4001 (as a refused handshake gets).
+    void rejectUser(const QString& userId);
+    // One user's open sockets go silent: nothing they send is read and
+    // nothing is sent to them, while the connection stays open (only a
+    // heartbeat notices). A socket opened later is not stalled.
+    void stallUser(const QString& userId);
+    bool isStalled(QWebSocket* client) const { return stalledClients_.contains(client); }
+    // The next `frames` frames to that user's sockets each leave `delayMs`
+    // late; frames behind a late one wait for it (a stream keeps its order).
+    void delayFramesTo(const QString& userId, int delayMs, int frames = 1);
+    int framesWaiting() const;
+    // The token each open socket of the user was opened with.
+    QStringList tokensOfSockets(const QString& userId) const;
 
     void sendTo(QWebSocket* client, const Json& message);
     void sendToAll(const Json& message);
@@ -86,6 +101,9 @@ signals:
 
 private:
     void accept(QWebSocket* client);
+    // Takes a closed socket out of clients() (clientDisconnected).
+    void forget(QWebSocket* client);
+    void reapClosed();
     void onText(QWebSocket* client, const QString& text);
 
     DevServer& server_;
@@ -97,6 +115,22 @@ private:
     QHash<QString, EventHandler> handlers_;
     QList<FrameWatcher> watchers_;
     QHash<QWebSocket*, QString> userOf_;
+    QHash<QWebSocket*, QString> tokenOf_;
+    QSet<QWebSocket*> stalledClients_;
+    struct Outgoing {
+        qint64 dueMs;
+        QString text;
+    };
+    struct FrameDelay {
+        int delayMs = 0;
+        int frames = 0;
+    };
+    void writeFrame(QWebSocket* client, const QString& text);
+    void flushDelayed();
+    QHash<QString, FrameDelay> frameDelays_;  // by user
+    QHash<QWebSocket*, QList<Outgoing>> outgoing_;
+    QTimer* flushTimer_ = nullptr;
+    QTimer* reapTimer_ = nullptr;
     ActiveRoomProvider activeRoom_;
     QSet<QString> extraTokens_;
     bool autoWelcome_ = true;
