@@ -363,7 +363,7 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     names_->setFont(kitTextFont(16, QFont::Bold));
     names_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kLight.name()));
     names_->setMaximumHeight(QFontMetrics(names_->font()).lineSpacing() * 2 + 2);
-    kind_ = new QLabel(QStringLiteral("Cờ Tướng · ") + pickText(QStringLiteral("Đang chơi"), QStringLiteral("Playing")), card);
+    kind_ = new QLabel(pickText(QStringLiteral("Cờ Tướng · "), QStringLiteral("Xiangqi · ")) + pickText(QStringLiteral("Đang chơi"), QStringLiteral("Playing")), card);
     kind_->setObjectName(QStringLiteral("shareGameKind"));
     kind_->setFont(kitTextFont(13));
     kind_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kMuted.name()));
@@ -601,7 +601,7 @@ void ShareGameSheet::rebuildGroups() {
             ShareRecipientTile::Params p;
             p.avatarUrl = g.avatarUrl;
             p.title = g.name;
-            p.subtitle = QString::number(g.memberCount) + QStringLiteral(" thành viên");
+            p.subtitle = QString::number(g.memberCount) + pickText(QStringLiteral(" thành viên"), QStringLiteral(" members"));
             p.fallbackIcon = kGroupIcon;
             p.isShared = shared_.contains(key);
             p.busy = sending_.contains(key);

@@ -1,6 +1,7 @@
 #include "app/profile/profile_tutorial.h"
 
 #include "app/profile/profile_screen.h"
+#include "core/app_localizations.h"
 #include "shell/shell_state.h"
 
 #include <QPushButton>
@@ -26,14 +27,17 @@ QList<ProfileTutorialStep> ProfileTutorial::steps() const {
     QPointer<ProfileScreen> screen = screen_;
     return {
         {[screen]() -> QWidget* { return screen ? screen->overviewTabButton() : nullptr; },
-         QStringLiteral("Tab Tổng quan chính là nơi tóm tắt nhanh về đẳng cấp và tỉ lệ chiến thắng của bạn."),
+         pickText(QStringLiteral("Tab Tổng quan chính là nơi tóm tắt nhanh về đẳng cấp và tỉ lệ chiến thắng của bạn."),
+                  QStringLiteral("The Overview tab sums up your rank and your win rate at a glance.")),
          BubbleTailDirection::top, false},
         {[screen]() -> QWidget* { return screen ? screen->historyTabButton() : nullptr; },
-         QStringLiteral("Bên cạnh đó là Tab Lịch sử, giúp xem lại mọi ván đã chơi và phân tích tìm ra sai lầm."),
+         pickText(QStringLiteral("Bên cạnh đó là Tab Lịch sử, giúp xem lại mọi ván đã chơi và phân tích tìm ra sai lầm."),
+                  QStringLiteral("Next to it, the History tab lets you replay every game you played and find your mistakes.")),
          BubbleTailDirection::top, false},
         {{},
-         QStringLiteral("Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi của "
-                        "bạn nhé!"),
+         pickText(QStringLiteral("Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi "
+                                 "của bạn nhé!"),
+                  QStringLiteral("Swipe up to see every metric of your form and the quality of your moves!")),
          BubbleTailDirection::right, true},
     };
 }
