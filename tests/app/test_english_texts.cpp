@@ -9,7 +9,9 @@
 #include "library/famous/famous_models.h"
 #include "local_play/offline/local_game_result_dialog.h"
 #include "online/online_game_page_model.h"
+#include "online/spectator/spectator_game_state.h"
 #include "online/spectators_panel.h"
+#include "online/v2_controller.h"
 #include "shell/popups/notices.h"
 #include "social/community/community_screen.h"
 #include "social/friends/friends_ui.h"
@@ -150,6 +152,23 @@ const QList<Row>& rows() {
         {"invite kind line",
          [](Screens&) { return inviteKindLine(Json{{"game_type", 3}, {"time_mode", 2}}); },
          "Loại cờ: Cờ tướng úp · Chế độ: Blitz", "Game: Hidden Xiangqi · Mode: Blitz"},
+        {"online reconnecting status", [](Screens&) { return V2Controller::reconnectingText(); }, "Đang kết nối lại...",
+         "Reconnecting..."},
+        {"online resume timeout status", [](Screens&) { return V2Controller::resumeTimeoutText(); },
+         "Thời gian kết nối máy chủ quá lâu, ván đấu có thể đã kết thúc.",
+         "The server took too long to answer; the game may have ended."},
+        {"online room gone status", [](Screens&) { return V2Controller::roomNotFoundText(); },
+         "Ván đấu đã kết thúc do server khởi động lại.", "The game ended because the server restarted."},
+        {"online socket down status", [](Screens&) { return V2Controller::socketDownText(); },
+         "Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau.",
+         "Cannot reach the server (WebSocket connection lost) - please try again later."},
+        {"online reconnect failed status", [](Screens&) { return V2Controller::reconnectFailedText(QStringLiteral("x")); },
+         "Lỗi kết nối lại: x", "Reconnect error: x"},
+        {"spectator no socket", [](Screens&) { return SpectatorGameScreenState::noSocketText(); },
+         "Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau.",
+         "Cannot reach the server (WebSocket connection lost) - please try again later."},
+        {"spectator no record", [](Screens&) { return SpectatorGameScreenState::noRecordText(); },
+         "Ván đấu không tìm thấy hoặc chưa hoàn thành", "The game was not found or has not finished"},
         {"notice card title", [](Screens&) { return noticeCardTitle(QStringLiteral("notice_warning")); }, "Cảnh báo",
          "Warning"},
     };
