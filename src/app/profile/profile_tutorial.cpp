@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "shell/shell_state.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -18,9 +19,19 @@ ProfileTutorial::ProfileTutorial(ProviderContainer& container, ProfileScreen* sc
             QPointer<ProfileTutorial> self(this);
             container_.read(coachClockProvider)->schedule(0, this, [this] { start(); });
         }
+        // The veil sits on the app's overlay layer, above every page: it ends with a visit.
+        if (tab != 4 && overlay_) finish();
     };
     container_.listen(homeTabIndexProvider, this, check);
     check(container_.read(homeTabIndexProvider));
+    screen->installEventFilter(this);
+}
+
+bool ProfileTutorial::eventFilter(QObject* watched, QEvent* event) {
+    // A page pushed over the profile hides it without a tab change (a minimised
+    // window's hide is spontaneous and keeps the tour).
+    if (watched == screen_ && event->type() == QEvent::Hide && !event->spontaneous() && overlay_) finish();
+    return QObject::eventFilter(watched, event);
 }
 
 QList<ProfileTutorialStep> ProfileTutorial::steps() const {
@@ -60,7 +71,10 @@ void ProfileTutorial::finish() {
     if (finished_) return;
     finished_ = true;
     container_.read(tutorialFlagsProvider)->markProfileTutorialShown();
-    if (overlay_) overlay_->deleteLater();
+    if (overlay_) {
+        overlay_->hide();
+        overlay_->deleteLater();
+    }
     overlay_ = nullptr;
 }
 
