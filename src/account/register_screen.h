@@ -1,6 +1,6 @@
 #pragma once
 
-// The registration dialog over the login screen (Vietnamese only).
+// The registration dialog over the login screen.
 
 #include "account/sign_in_forms.h"
 

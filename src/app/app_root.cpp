@@ -210,6 +210,14 @@ QString AppRoot::title() const { return appTitle(); }
 void AppRoot::applyLocale() {
     const QString system = setup_.systemLocaleName.isEmpty() ? QLocale::system().name() : setup_.systemLocaleName;
     container_.set(appLocalizationsProvider, &AppLocalizations::load(resolveLanguage(locale_->locale(), system)));
+    applyTitle();
+}
+
+void AppRoot::applyTitle() {
+    // The root may sit inside a host window: the title belongs to the window the user sees.
+    const QString text = appTitle();
+    setWindowTitle(text);
+    if (QWidget* top = window(); top != this) top->setWindowTitle(text);
 }
 
 void AppRoot::applyTheme() {
@@ -283,6 +291,7 @@ void AppRoot::resizeEvent(QResizeEvent* event) {
 
 void AppRoot::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    applyTitle();
     if (startScheduled_) return;
     startScheduled_ = true;
     // After the first frame, then the next one, then 100 ms later.

@@ -76,6 +76,7 @@ protected:
 
 private:
     void applyLocale();
+    void applyTitle();
     void applyTheme();
     void runStartSequence();
     // Without an OS key store tokens live in memory only; the user is told once.

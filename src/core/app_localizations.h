@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -31,6 +32,7 @@ public:
     // The text for a key; the key itself when the table lacks it.
     QString text(const QString& key) const;
     bool contains(const QString& key) const { return texts_.contains(key); }
+    QStringList keys() const { return texts_.keys(); }
 
 private:
     AppLocalizations(QString language, QHash<QString, QString> texts);

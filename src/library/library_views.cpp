@@ -22,37 +22,53 @@ QColor libraryPaletteColor(int index) {
 }
 
 QString libraryStyleSheet(const AppColors& c) {
-    // The home's warm look: cream cards with brown rims over a dark wood tone,
-    // darker still in the dark theme; cards keep their cream in both.
-    const QString top = c.isDark() ? "#24170F" : "#4A3221";
-    const QString bottom = c.isDark() ? "#120B07" : "#2A1B11";
+    // Warm cream cards with brown rims on the theme's light page; in the dark
+    // theme walnut cards with cream ink over a dark wood tone.
+    const bool dark = c.isDark();
+    const QString pageTop = dark ? "#24170F" : c.background().name();
+    const QString pageBottom = dark ? "#120B07" : c.cardBackground().name();
+    const QString pageInk = dark ? "#F3E8D3" : c.textStrong().name();
+    const QString pageMuted = dark ? "#CDB999" : c.textSecondary().name();
+    const QString cardTop = dark ? "#3A2A1E" : "#F3E8D3";
+    const QString cardBottom = dark ? "#2E2117" : "#EBDAC0";
+    const QString ink = dark ? "#F3E8D3" : "#22150D";
+    const QString muted = dark ? "#CDB999" : "#6B5240";
+    const QString buttonTop = dark ? "#45332A" : "#FAF3E6";
+    const QString pressed = dark ? "#2A1D14" : "#E2CCA8";
+    const QString field = dark ? "#2A1D14" : "#FAF3E6";
+    const QString disabled = dark ? "rgba(243,232,211,110)" : "rgba(34,21,13,110)";
     return QStringLiteral(
                "QWidget#libraryPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}"
                "QWidget#libraryPage[embedded=\"true\"]{background:transparent;}"
-               "QLabel{color:#F3E8D3;background:transparent;}"
-               "QLabel[muted=\"true\"]{color:#CDB999;}"
-               "QFrame[card=\"true\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #F3E8D3,stop:1 #EBDAC0);"
+               "QLabel{color:%3;background:transparent;}"
+               "QLabel[muted=\"true\"]{color:%4;}"
+               "QFrame[card=\"true\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %5,stop:1 %6);"
                "border-radius:16px;border:1.5px solid #8B5E3C;}"
-               "QFrame[card=\"true\"] QLabel{color:#22150D;}"
-               "QFrame[card=\"true\"] QLabel[muted=\"true\"]{color:#6B5240;}"
-               "QPushButton{color:#22150D;background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FAF3E6,stop:1 #EBDAC0);"
+               "QFrame[card=\"true\"] QLabel{color:%7;}"
+               "QFrame[card=\"true\"] QLabel[muted=\"true\"]{color:%8;}"
+               "QPushButton{color:%7;background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %9,stop:1 %6);"
                "border:1.5px solid #8B5E3C;border-radius:14px;padding:6px 14px;font-weight:600;}"
-               "QPushButton QLabel{color:#22150D;}"
-               "QPushButton QLabel[muted=\"true\"]{color:#6B5240;}"
+               "QPushButton QLabel{color:%7;}"
+               "QPushButton QLabel[muted=\"true\"]{color:%8;}"
                "QPushButton:hover{border-color:#B0844C;}"
-               "QPushButton:pressed{background:#E2CCA8;}"
+               "QPushButton:pressed{background:%10;}"
                "QPushButton:checked{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #A8372A,stop:1 #6E1E14);"
                "color:#F8EBD2;border:1px solid #D4AF37;}"
-               "QPushButton:disabled{color:rgba(34,21,13,110);border-color:rgba(139,94,60,90);}"
+               "QPushButton:disabled{color:%12;border-color:rgba(139,94,60,90);}"
                "QPushButton[accent=\"true\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #A8372A,stop:1 #6E1E14);"
                "color:#F8EBD2;border:1px solid #D4AF37;}"
                "QPushButton[accent=\"true\"]:pressed{background:#6E1E14;}"
-               "QLineEdit{color:#22150D;background:#FAF3E6;border:1.5px solid #8B5E3C;border-radius:14px;"
+               "QLineEdit{color:%7;background:%11;border:1.5px solid #8B5E3C;border-radius:14px;"
                "padding:6px 12px;selection-background-color:#8D2F20;}"
                "QLineEdit:focus{border-color:#D4AF37;}"
                "QScrollArea{background:transparent;border:none;}"
-               "QScrollArea>QWidget>QWidget{background:transparent;}")
-        .arg(top, bottom);
+               "QScrollArea>QWidget>QWidget{background:transparent;}"
+               "QScrollBar:vertical{background:transparent;width:8px;margin:2px;}"
+               "QScrollBar::handle:vertical{background:rgba(139,94,60,150);border-radius:4px;min-height:24px;}"
+               "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+               "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}")
+        .arg(pageTop, pageBottom, pageInk, pageMuted, cardTop, cardBottom, ink, muted, buttonTop)
+        .arg(pressed, field, disabled);
 }
 
 LibraryHeader::LibraryHeader(std::function<void()> back, std::function<void()> settings, QWidget* parent)

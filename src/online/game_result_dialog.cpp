@@ -1,5 +1,6 @@
 #include "online/game_result_dialog.h"
 
+#include "core/app_localizations.h"
 #include "online/game_buttons.h"
 #include "online/game_view_support.h"
 #include "online/online_game_state.h"
@@ -469,8 +470,7 @@ void GameResultDialog::rebuildBody() {
         row->addStretch(1);
         if (s.isAnalysisUnavailable) {
             row->addWidget(iconBox(MaterialIcon::errorOutline, QColor(0xFF, 0x98, 0x00), u(36), box));
-            // This line exists in Vietnamese only and is shown in both languages.
-            row->addWidget(label(QStringLiteral("Máy chủ đang bảo trì, vui lòng thử lại sau"), textFont(u(24)),
+            row->addWidget(label(pickText(QStringLiteral("Máy chủ đang bảo trì, vui lòng thử lại sau"), QStringLiteral("The server is under maintenance, please try again later")), textFont(u(24)),
                                  styleTextColor(style), box));
         } else {
             row->addWidget(new Spinner(box));

@@ -374,7 +374,7 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     if (params_.ownHeader) {
         auto* header = new QHBoxLayout();
         header->setSpacing(int(u(10)));
-        auto* title = new QLabel(QStringLiteral("Trò chuyện"), this);
+        auto* title = new QLabel(pickText(QStringLiteral("Trò chuyện"), QStringLiteral("Chat")), this);
         title->setFont(AppFonts::textFont(u(18), QFont::Bold));
         title->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
         auto* close = new QToolButton(this);
@@ -407,11 +407,11 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
         e->addStretch(1);
         auto* circle = iconBadge(MaterialIcon::chatBubbleOutlineRounded, u(64), u(30), empty_);
         e->addWidget(circle, 0, Qt::AlignHCenter);
-        auto* first = new QLabel(QStringLiteral("Chưa có tin nhắn"), empty_);
+        auto* first = new QLabel(pickText(QStringLiteral("Chưa có tin nhắn"), QStringLiteral("No messages yet")), empty_);
         first->setObjectName(QStringLiteral("emptyTitle"));
         first->setFont(AppFonts::textFont(u(16), QFont::Bold));
         first->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
-        auto* second = new QLabel(QStringLiteral("Hãy bắt đầu cuộc trò chuyện!"), empty_);
+        auto* second = new QLabel(pickText(QStringLiteral("Hãy bắt đầu cuộc trò chuyện!"), QStringLiteral("Start the conversation!")), empty_);
         second->setObjectName(QStringLiteral("emptyHint"));
         second->setFont(AppFonts::textFont(u(13)));
         second->setStyleSheet(QStringLiteral("color: %1;").arg(css(kSand)));
@@ -442,7 +442,7 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     inputRow->setSpacing(int(u(8)));
     input_ = new QLineEdit(this);
     input_->setObjectName(QStringLiteral("chatInput"));
-    input_->setPlaceholderText(QStringLiteral("Nhập tin nhắn..."));
+    input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
     input_->setFont(AppFonts::textFont(u(14)));
     input_->setMinimumHeight(int(u(42)));
     input_->setStyleSheet(QStringLiteral("QLineEdit { color: #22150D; background: #F3E8D3; border: 1px solid %1;"
@@ -586,7 +586,7 @@ InGameChatPanel* showInGameChatSheet(ProviderContainer& container, QWidget* cont
     auto controller = container.read(popupControllerProvider);
     auto onClose = params.onClose;
     QFuture<PopupResult> closed = controller->showSlideUpPopup(
-        context, QStringLiteral("Trò chuyện"), panel, true, [panel](DragToCloseSheet* sheet) {
+        context, pickText(QStringLiteral("Trò chuyện"), QStringLiteral("Chat")), panel, true, [panel](DragToCloseSheet* sheet) {
             sheet->setMaxHeightFraction(0.6);
             sheet->header()->addLeadingWidget(panel->leadingIcon());
             sheet->header()->addTrailingWidget(panel->viewerChip());

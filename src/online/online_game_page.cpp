@@ -1,5 +1,6 @@
 #include "online/online_game_page.h"
 
+#include "core/app_localizations.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
 #include "core/scaling.h"
@@ -632,9 +633,9 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         look.veil = 0.55;
         look.icon = kIconCloudOff;
         look.iconColor = QColor(0xE57373);
-        look.title = QStringLiteral("Lỗi kết nối");
-        look.lines = {QStringLiteral("Không thể kết nối đến máy chủ trận đấu."),
-                      QStringLiteral("Vui lòng kiểm tra kết nối mạng và thử lại.")};
+        look.title = pickText(QStringLiteral("Lỗi kết nối"), QStringLiteral("Connection error"));
+        look.lines = {pickText(QStringLiteral("Không thể kết nối đến máy chủ trận đấu."), QStringLiteral("Cannot connect to the game server.")),
+                      pickText(QStringLiteral("Vui lòng kiểm tra kết nối mạng và thử lại."), QStringLiteral("Please check your network connection and try again."))};
         look.buttons = {{vi ? QStringLiteral("Quay lại") : QStringLiteral("Back"), QColor(0x6D5A48), [this] { model_->goHome(); }},
                         {vi ? QStringLiteral("Thử lại") : QStringLiteral("Retry"), QColor(0xC9A45C),
                          [this] { model_->retryConnection(); }}};
@@ -723,9 +724,9 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         look.veil = 0.6;
         look.icon = kIconWifiOff;
         look.iconColor = QColor(0xFFB74D);
-        look.title = QStringLiteral("Mất kết nối server");
+        look.title = pickText(QStringLiteral("Mất kết nối server"), QStringLiteral("Lost connection to the server"));
         look.lines = {onlinepage::reconnectLine(s.reconnectDeadlineMs, model_->nowMs())};
-        look.buttons = {{QStringLiteral("Quay về Sảnh"), QColor(0xC9A45C), [this] { model_->goHome(); }}};
+        look.buttons = {{pickText(QStringLiteral("Quay về Sảnh"), QStringLiteral("Back to Lobby")), QColor(0xC9A45C), [this] { model_->goHome(); }}};
         if (reconnect_->look().lines != look.lines || !reconnect_->isVisible()) reconnect_->setLook(look);
         reconnect_->show();
         reconnect_->raise();
@@ -742,7 +743,7 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         look.iconColor = f.orange ? orange() : QColor(0xE53935);
         look.title = f.title;
         look.lines = {f.message};
-        look.buttons = {{QStringLiteral("Về sảnh chính"), f.orange ? orange() : colors.colorScheme().error,
+        look.buttons = {{pickText(QStringLiteral("Về sảnh chính"), QStringLiteral("Back to the main lobby")), f.orange ? orange() : colors.colorScheme().error,
                          [this] { model_->goHome(); }}};
         if (fatal_->look().title != look.title || !fatal_->isVisible()) fatal_->setLook(look);
         fatal_->show();
@@ -755,9 +756,9 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         look.veil = 0.8;
         look.icon = kIconError;
         look.iconColor = QColor(0xE53935);
-        look.title = QStringLiteral("Lỗi kết nối");
+        look.title = pickText(QStringLiteral("Lỗi kết nối"), QStringLiteral("Connection error"));
         look.lines = {s.statusMessage.value_or(QString())};
-        look.buttons = {{QStringLiteral("Quay về Sảnh"), QColor(0xC9A45C), [this] { model_->leaveAndGoHome(); }}};
+        look.buttons = {{pickText(QStringLiteral("Quay về Sảnh"), QStringLiteral("Back to Lobby")), QColor(0xC9A45C), [this] { model_->leaveAndGoHome(); }}};
         if (errorOverlay_->look().lines != look.lines || !errorOverlay_->isVisible()) errorOverlay_->setLook(look);
         errorOverlay_->show();
         errorOverlay_->raise();

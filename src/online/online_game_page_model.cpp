@@ -77,17 +77,17 @@ int reconnectSecondsLeft(qint64 deadlineMs, qint64 nowMs) {
 }
 
 QString reconnectLine(std::optional<qint64> deadlineMs, qint64 nowMs) {
-    if (!deadlineMs) return QStringLiteral("Đang thử kết nối lại...");
-    return QStringLiteral("Đang thử kết nối lại... (còn %1 giây)").arg(reconnectSecondsLeft(*deadlineMs, nowMs));
+    if (!deadlineMs) return pickText(QStringLiteral("Đang thử kết nối lại..."), QStringLiteral("Trying to reconnect..."));
+    return pickText(QStringLiteral("Đang thử kết nối lại... (còn %1 giây)"), QStringLiteral("Trying to reconnect... (%1 s left)")).arg(reconnectSecondsLeft(*deadlineMs, nowMs));
 }
 
 FatalLook fatalLook(const QString& endReason) {
     if (endReason == QLatin1String("room_not_found"))
-        return {QStringLiteral("Ván đấu đã kết thúc"),
-                QStringLiteral("Server đã khởi động lại và ván đấu không thể tiếp tục. Vui lòng bắt đầu ván mới."),
+        return {pickText(QStringLiteral("Ván đấu đã kết thúc"), QStringLiteral("The game has ended")),
+                pickText(QStringLiteral("Server đã khởi động lại và ván đấu không thể tiếp tục. Vui lòng bắt đầu ván mới."), QStringLiteral("The server restarted and the game cannot continue. Please start a new game.")),
                 true};
-    return {QStringLiteral("Kết nối máy chủ thất bại"),
-            QStringLiteral("Không thể kết nối lại máy chủ sau nhiều lần thử. Vui lòng kiểm tra mạng và thử lại."),
+    return {pickText(QStringLiteral("Kết nối máy chủ thất bại"), QStringLiteral("Connecting to the server failed")),
+            pickText(QStringLiteral("Không thể kết nối lại máy chủ sau nhiều lần thử. Vui lòng kiểm tra mạng và thử lại."), QStringLiteral("Could not reconnect to the server after several attempts. Please check your network and try again.")),
             false};
 }
 
@@ -323,12 +323,12 @@ void OnlineGamePageModel::initializeGame() {
     }).onFailed(this, [self](const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
         log(QStringLiteral("initialization error: ") + error);
-        if (self && !self->disposed_) self->barText(QStringLiteral("Không thể kết nối: ") + error, MessageBarRole::error,
+        if (self && !self->disposed_) self->barText(pickText(QStringLiteral("Không thể kết nối: "), QStringLiteral("Cannot connect: ")) + error, MessageBarRole::error,
                                                     kBarStartErrorMs);
     }).onFailed(this, [self] {
         log(QStringLiteral("initialization error: unknown"));
         if (self && !self->disposed_)
-            self->barText(QStringLiteral("Không thể kết nối: unknown"), MessageBarRole::error, kBarStartErrorMs);
+            self->barText(pickText(QStringLiteral("Không thể kết nối: unknown"), QStringLiteral("Cannot connect: unknown")), MessageBarRole::error, kBarStartErrorMs);
     });
 }
 
@@ -605,14 +605,14 @@ void OnlineGamePageModel::_handleMoveError(const QString& e) {
     log(QStringLiteral("Move error: ") + e);
     moveFailureMessage_ = e;
     rollbackOptimisticMove();
-    barText(QStringLiteral("Di chuyển thất bại: ") + e, MessageBarRole::error, kBarMoveFailureMs);
+    barText(pickText(QStringLiteral("Di chuyển thất bại: "), QStringLiteral("The move failed: ")) + e, MessageBarRole::error, kBarMoveFailureMs);
 }
 
 void OnlineGamePageModel::_onPendingMoveTimeout() {
     if (!pendingMoveUci_) return;
     log(QStringLiteral("Move timeout: ") + *pendingMoveUci_);
     rollbackOptimisticMove();
-    barText(state().statusMessage.value_or(QStringLiteral("Di chuyển thất bại - không nhận được phản hồi từ server")),
+    barText(state().statusMessage.value_or(pickText(QStringLiteral("Di chuyển thất bại - không nhận được phản hồi từ server"), QStringLiteral("The move failed - no answer from the server"))),
             MessageBarRole::error, kBarMoveFailureMs);
 }
 

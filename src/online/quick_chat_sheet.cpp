@@ -145,7 +145,7 @@ QuickChatSheet* showQuickChatSheet(ProviderContainer& container, QWidget* contex
         if (*holder) (*holder)->close();
     });
     auto controller = container.read(popupControllerProvider);
-    controller->showSlideUpPopup(context, QStringLiteral("Biểu cảm & Mẫu Câu"), sheet, true, [](DragToCloseSheet* drag) {
+    controller->showSlideUpPopup(context, pickText(QStringLiteral("Biểu cảm & Mẫu Câu"), QStringLiteral("Emotes & Phrases")), sheet, true, [](DragToCloseSheet* drag) {
         drag->setMaxHeightFraction(0.6);
         auto* badge = iconLabel(MaterialIcon::emojiEmotionsOutlined, sr(44), kGold, nullptr);
         badge->setFixedSize(int(sr(76)), int(sr(76)));

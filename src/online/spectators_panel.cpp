@@ -1,5 +1,6 @@
 #include "online/spectators_panel.h"
 
+#include "core/app_localizations.h"
 #include "core/app_colors.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
@@ -34,7 +35,9 @@ qreal u(qreal v) { return sr(v * 2.2); }
 const QColor kIvory(0xF5, 0xF0, 0xE8);
 const QColor kSand(0xE8, 0xD5, 0xA8);
 const QColor kGold(0xD4, 0xA8, 0x43);
-const QString kLoadError = QStringLiteral("Không thể tải danh sách người xem");
+QString loadErrorText() {
+    return pickText(QStringLiteral("Không thể tải danh sách người xem"), QStringLiteral("Could not load the viewers"));
+}
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
@@ -124,7 +127,7 @@ SpectatorRow spectatorRowOf(const Json& record) {
     SpectatorRow row;
     const auto name = record.find("username");
     if (name == record.end() || name->is_null())
-        row.title = QStringLiteral("Khách");
+        row.title = pickText(QStringLiteral("Khách"), QStringLiteral("Guest"));
     else
         row.title = name->is_string() ? QString::fromStdString(name->get<std::string>())
                                       : QString::fromStdString(name->dump());
@@ -140,7 +143,7 @@ SpectatorRow spectatorRowOf(const Json& record) {
 }
 
 QString spectatorsTitle(std::optional<int> count) {
-    return QStringLiteral("Người xem (") + (count ? QString::number(*count) : QStringLiteral("-")) + u')';
+    return pickText(QStringLiteral("Người xem ("), QStringLiteral("Viewers (")) + (count ? QString::number(*count) : QStringLiteral("-")) + u')';
 }
 
 SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidget(parent), roomId_(roomId) {
@@ -201,7 +204,7 @@ void SpectatorsPanel::load() {
     const std::optional<QString> path = spectatorsPath(roomId_);
     if (!container || !path) {
         state_ = State::failed;
-        showMessage(kLoadError, QColor(0xEF5350));
+        showMessage(loadErrorText(), QColor(0xEF5350));
         return;
     }
     QPointer<SpectatorsPanel> guard(this);
@@ -214,7 +217,7 @@ void SpectatorsPanel::load() {
         }
         if (!viewers) {
             guard->state_ = State::failed;
-            guard->showMessage(kLoadError, QColor(0xEF5350));
+            guard->showMessage(loadErrorText(), QColor(0xEF5350));
             return;
         }
         guard->rows_.clear();
@@ -244,7 +247,7 @@ void SpectatorsPanel::showMessage(const QString& text, const QColor& color) {
 void SpectatorsPanel::showRows() {
     title_->setText(spectatorsTitle(int(rows_.size())));
     if (rows_.isEmpty()) {
-        showMessage(QStringLiteral("Hiện không có ai đang xem."), kSand);
+        showMessage(pickText(QStringLiteral("Hiện không có ai đang xem."), QStringLiteral("No one is watching right now.")), kSand);
         return;
     }
     delete spinner_;

@@ -1,5 +1,6 @@
 #include "online/v2_controller.h"
 
+#include "core/app_localizations.h"
 #include "core/local_store.h"
 #include "core/structured_logger.h"
 #include "services/account_access.h"
@@ -147,6 +148,31 @@ void finishWith(const std::shared_ptr<QPromise<T>>& promise, T value) {
 }
 
 }  // namespace
+
+// ---- Status lines ------------------------------------------------------------------
+
+QString V2Controller::reconnectingText() {
+    return pickText(QStringLiteral("Đang kết nối lại..."), QStringLiteral("Reconnecting..."));
+}
+
+QString V2Controller::resumeTimeoutText() {
+    return pickText(QStringLiteral("Thời gian kết nối máy chủ quá lâu, ván đấu có thể đã kết thúc."),
+                    QStringLiteral("The server took too long to answer; the game may have ended."));
+}
+
+QString V2Controller::roomNotFoundText() {
+    return pickText(QStringLiteral("Ván đấu đã kết thúc do server khởi động lại."),
+                    QStringLiteral("The game ended because the server restarted."));
+}
+
+QString V2Controller::socketDownText() {
+    return pickText(QStringLiteral("Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau."),
+                    QStringLiteral("Cannot reach the server (WebSocket connection lost) - please try again later."));
+}
+
+QString V2Controller::reconnectFailedText(const QString& why) {
+    return pickText(QStringLiteral("Lỗi kết nối lại: "), QStringLiteral("Reconnect error: ")) + why;
+}
 
 // ---- Creation and disposal -----------------------------------------------------
 
@@ -397,7 +423,7 @@ void V2Controller::pollResume(const QString& roomId, int poll, int generation, s
     }
     log(QStringLiteral("WS failed to connect in time, clearing stale resume state"));
     clearGamePlaying();
-    update({.statusMessage = kResumeTimeoutText, .errorCode = QStringLiteral("timeout")});
+    update({.statusMessage = resumeTimeoutText(), .errorCode = QStringLiteral("timeout")});
     done->finish();
 }
 
@@ -427,7 +453,7 @@ QFuture<std::optional<RoomSnapshot>> V2Controller::reconnectToRoom(const QString
                      if (!snapshot) {
                          log(QStringLiteral("Reconnect failed: no snapshot returned (game may not exist)"));
                          clearGamePlaying();
-                         update({.statusMessage = kRoomNotFoundText,
+                         update({.statusMessage = roomNotFoundText(),
                                  .isReconnecting = false,
                                  .errorCode = QStringLiteral("room_not_found")});
                          return finishWith(promise, std::optional<RoomSnapshot>());
@@ -460,7 +486,7 @@ QFuture<std::optional<RoomSnapshot>> V2Controller::reconnectToRoom(const QString
                      log(QStringLiteral("Reconnect error: ") + why);
                      if (why.contains(QLatin1String("404")) || why.contains(QLatin1String("not found")))
                          clearGamePlaying();
-                     update({.statusMessage = QStringLiteral("Lỗi kết nối lại: ") + why});
+                     update({.statusMessage = reconnectFailedText(why)});
                      finishWith(promise, std::optional<RoomSnapshot>());
                  }
              });
@@ -513,7 +539,7 @@ void V2Controller::attemptSearchConnection(int attempt, int search, const RoomCo
             return;
         }
         log(QStringLiteral("WS still unhealthy after retries. Aborting search."));
-        self->update({.phase = GamePhase::idle, .statusMessage = kSocketDownText});
+        self->update({.phase = GamePhase::idle, .statusMessage = socketDownText()});
         done->finish();
     };
     container_->read(authTokenStoreProvider)
@@ -1363,7 +1389,7 @@ void V2Controller::_handleConnectionLost() {
     log(QStringLiteral("🔴 _handleConnectionLost() called. phase=%1, wsStatus=%2, isConnected=%3, botTimer=%4")
             .arg(enumName(state().phase), enumName(repo_->status()), flag(repo_->isConnected()),
                  flag(isCountdownRunning())));
-    update({.statusMessage = kReconnectingText, .isReconnecting = true});
+    update({.statusMessage = reconnectingText(), .isReconnecting = true});
     cancelTimer(fallbackTimer_);
     fallbackTimer_ = after(kFallbackMs, [this] {
         fallbackTimer_ = 0;

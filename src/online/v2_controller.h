@@ -45,12 +45,13 @@ public:
     static constexpr qint64 kConnectRetryPauseMs = 1000;
     static constexpr int kExtensionsPerGame = 3;
 
-    static inline const QString kReconnectingText = QStringLiteral("Đang kết nối lại...");
-    static inline const QString kResumeTimeoutText =
-        QStringLiteral("Thời gian kết nối máy chủ quá lâu, ván đấu có thể đã kết thúc.");
-    static inline const QString kRoomNotFoundText = QStringLiteral("Ván đấu đã kết thúc do server khởi động lại.");
-    static inline const QString kSocketDownText =
-        QStringLiteral("Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau.");
+    // Status lines in the app language, read when shown; callers compare by
+    // calling these again, never against a stored copy.
+    static QString reconnectingText();
+    static QString resumeTimeoutText();
+    static QString roomNotFoundText();
+    static QString socketDownText();
+    static QString reconnectFailedText(const QString& why);
 
     // The container gives, when they are first needed, the token store, the
     // health check, the auto-connector, the server tuning, the router, the

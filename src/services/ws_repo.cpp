@@ -1,5 +1,6 @@
 #include "services/ws_repo.h"
 
+#include "core/app_localizations.h"
 #include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "services/api_interceptors.h"
@@ -254,7 +255,7 @@ void WsRepo::handleDisconnection() {
     }
     if (attempts_ >= kMaxReconnectAttempts) {
         repoLog().warning(QStringLiteral("WS: Max reconnect attempts reached (%1)").arg(kMaxReconnectAttempts));
-        publishNetworkError("reconnect_failed", QStringLiteral("Mất kết nối với máy chủ sau 6 lần thử."));
+        publishNetworkError("reconnect_failed", pickText(QStringLiteral("Mất kết nối với máy chủ sau 6 lần thử."), QStringLiteral("Lost the connection to the server after 6 attempts.")));
         setStatus(WsStatus::disconnected);
         return;
     }
@@ -263,7 +264,7 @@ void WsRepo::handleDisconnection() {
     setStatus(WsStatus::reconnecting);
     repoLog().info(QStringLiteral("WS: Attempting reconnection #%1").arg(attempt));
     publishNetworkError("connection_lost",
-                        QStringLiteral("Đang khôi phục kết nối (Lần %1/%2)...").arg(attempt).arg(kMaxReconnectAttempts));
+                        pickText(QStringLiteral("Đang khôi phục kết nối (Lần %1/%2)..."), QStringLiteral("Restoring the connection (attempt %1/%2)...")).arg(attempt).arg(kMaxReconnectAttempts));
 
     AccessTokenSource* source = tokens_ ? tokens_() : nullptr;
     if (!source) {

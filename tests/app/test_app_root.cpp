@@ -61,12 +61,14 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->screenName(), QString("SplashScreen"));
         QCOMPARE(root.title(), QString("Pelvaro"));
+        QCOMPARE(root.windowTitle(), QString("Pelvaro"));
         QCOMPARE(labelText(page, "placeholderBadge"), QString("NOT BUILT YET"));
         QCOMPARE(c->read(screenScaleProvider).designSize(), QSizeF(1920, 1080));
         QCOMPARE(qApp->palette().color(QPalette::Window).rgb(), 0xFFF6F7F8u);
 
         root.locale()->setLocale(QString("vi"));
         QCOMPARE(root.title(), QString("Ostravel"));
+        QCOMPARE(root.windowTitle(), QString("Ostravel"));
         QCOMPARE(labelText(page, "placeholderBadge"), QString::fromUtf8("CHƯA XÂY DỰNG"));
 
         root.themeMode()->setThemeMode(ThemeMode::dark);

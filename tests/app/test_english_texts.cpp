@@ -5,9 +5,17 @@
 #include "app/profile/history/history_rules.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "core/json_reader.h"
 #include "library/famous/famous_models.h"
+#include "local_play/offline/local_game_result_dialog.h"
+#include "online/online_game_page_model.h"
+#include "online/spectator/spectator_game_state.h"
+#include "online/spectators_panel.h"
+#include "online/v2_controller.h"
 #include "shell/popups/notices.h"
 #include "social/community/community_screen.h"
+#include "social/friends/friends_ui.h"
+#include "social/friends/social_event_router.h"
 #include "social/groups/group_chat_screen.h"
 #include "social/groups/group_dialogs.h"
 
@@ -15,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
@@ -31,6 +41,7 @@ struct Screens {
     CommunityScreen* community = nullptr;
     CreateGroupDialog* create = nullptr;
     FindGroupsDialog* find = nullptr;
+    AddFriendDialog* addFriend = nullptr;
 
     Screens() {
         container.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
@@ -39,6 +50,7 @@ struct Screens {
         community = new CommunityScreen(container, nullptr, &window);
         create = new CreateGroupDialog(container, &window);
         find = new FindGroupsDialog(container, &window);
+        addFriend = new AddFriendDialog(container, &window);
     }
     ~Screens() { setDefaultContainer(nullptr); }
 
@@ -130,6 +142,33 @@ const QList<Row>& rows() {
          "Hòa", "Draw"},
         {"auth error", [](Screens&) { return authError("status 409"); }, "Email đã được sử dụng",
          "This email is already in use"},
+        {"add friend search button", [](Screens& s) { return s.text<QPushButton>(s.addFriend, "addFriendSearch"); },
+         "Tìm kiếm", "Search"},
+        {"local result title", [](Screens&) { return localOutcomeTitle(LocalGameOutcome::playerWin); }, "CHIẾN THẮNG!",
+         "VICTORY!"},
+        {"online reconnect line", [](Screens&) { return onlinepage::reconnectLine(std::nullopt, 0); },
+         "Đang thử kết nối lại...", "Trying to reconnect..."},
+        {"spectators title", [](Screens&) { return spectatorsTitle(3); }, "Người xem (3)", "Viewers (3)"},
+        {"invite kind line",
+         [](Screens&) { return inviteKindLine(Json{{"game_type", 3}, {"time_mode", 2}}); },
+         "Loại cờ: Cờ tướng úp · Chế độ: Blitz", "Game: Hidden Xiangqi · Mode: Blitz"},
+        {"online reconnecting status", [](Screens&) { return V2Controller::reconnectingText(); }, "Đang kết nối lại...",
+         "Reconnecting..."},
+        {"online resume timeout status", [](Screens&) { return V2Controller::resumeTimeoutText(); },
+         "Thời gian kết nối máy chủ quá lâu, ván đấu có thể đã kết thúc.",
+         "The server took too long to answer; the game may have ended."},
+        {"online room gone status", [](Screens&) { return V2Controller::roomNotFoundText(); },
+         "Ván đấu đã kết thúc do server khởi động lại.", "The game ended because the server restarted."},
+        {"online socket down status", [](Screens&) { return V2Controller::socketDownText(); },
+         "Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau.",
+         "Cannot reach the server (WebSocket connection lost) - please try again later."},
+        {"online reconnect failed status", [](Screens&) { return V2Controller::reconnectFailedText(QStringLiteral("x")); },
+         "Lỗi kết nối lại: x", "Reconnect error: x"},
+        {"spectator no socket", [](Screens&) { return SpectatorGameScreenState::noSocketText(); },
+         "Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau.",
+         "Cannot reach the server (WebSocket connection lost) - please try again later."},
+        {"spectator no record", [](Screens&) { return SpectatorGameScreenState::noRecordText(); },
+         "Ván đấu không tìm thấy hoặc chưa hoàn thành", "The game was not found or has not finished"},
         {"notice card title", [](Screens&) { return noticeCardTitle(QStringLiteral("notice_warning")); }, "Cảnh báo",
          "Warning"},
     };

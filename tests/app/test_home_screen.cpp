@@ -319,7 +319,7 @@ private slots:
         int taps = 0;
         PlayNowButton button("assets/images/Icons/king.webp", "Play now", true, [&] { ++taps; });
         button.resize(520, 68);
-        QCOMPARE(button.text(), QString("Đang tìm trận..."));
+        QCOMPARE(button.text(), QString("Finding a match..."));
         click(&button);
         QCOMPARE(taps, 0);
         button.setSearching(false);

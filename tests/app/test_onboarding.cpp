@@ -671,6 +671,41 @@ private slots:
         Window win2(again, {900, 1600});
         clock->advance(1000);
         QVERIFY(!win2.host->findChild<CoachMarkOverlay*>());
+    }
+
+    // Leaving the profile, by another tab or a page over it, takes the tour's veil away.
+    void profileTourEndsWithItsPage_data() {
+        QTest::addColumn<bool>("byTab");
+        QTest::newRow("another tab") << true;
+        QTest::newRow("page hidden") << false;
+    }
+    void profileTourEndsWithItsPage() {
+        QFETCH(bool, byTab);
+        QTemporaryDir dir;
+        auto clock = std::make_shared<ManualCoachClock>();
+        ProviderContainer c({localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
+                             coachClockProvider.overrideWithValue(clock),
+                             secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>())});
+        setDefaultContainer(&c);
+        c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        c.set(homeTabIndexProvider, 4);
+        auto* screen = new ProfileScreen(c);
+        Window win(screen, {900, 1600});
+        clock->advance(1);
+        clock->advance(600);
+        QPointer<CoachMarkOverlay> o = win.host->findChild<CoachMarkOverlay*>();
+        QVERIFY(o && o->isVisible());
+        o->tap();
+        if (byTab) c.set(homeTabIndexProvider, 1);
+        else screen->hide();
+        QVERIFY(!o || !o->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!win.host->findChild<CoachMarkOverlay*>());
+        // Back on the profile: no veil returns.
+        c.set(homeTabIndexProvider, 4);
+        screen->show();
+        clock->advance(2000);
+        QVERIFY(!win.host->findChild<CoachMarkOverlay*>());
         setDefaultContainer(nullptr);
     }
 

@@ -647,6 +647,59 @@ private slots:
         QCOMPARE(shortTitle->text(), QString("Ván tự ghi"));
     }
 
+    // Every sheet and dialog of the records: a light surface with dark ink in the
+    // light theme, a dark one with light ink in the dark theme.
+    void sheetsAndDialogsFollowTheTheme_data() {
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<bool>("dark");
+        for (bool dark : {false, true})
+            for (const QString surface : {"save sheet", "add sheet", "edit dialog", "rename dialog", "confirm dialog"})
+                QTest::newRow(qPrintable(surface + (dark ? " dark" : " light"))) << surface << dark;
+    }
+    void sheetsAndDialogsFollowTheTheme() {
+        QFETCH(QString, surface);
+        QFETCH(bool, dark);
+        World w("en", {1280, 720}, dark);
+        w.records().seedDemoRecords(w.userId);
+        const auto book = w.records().books(w.userId).first();
+        auto* page = new CustomBookDetailPage(*w.c, book.id, book.title);
+        w.router->pushPage(page);
+        QTRY_COMPARE(page->findChildren<QWidget*>("customBookEntryCard").size(), 20);
+        const auto entry = w.entries(book.id)->state().list->first();
+        QWidget* panel = nullptr;
+        QString titleName = "sheetTitle";
+        if (surface == "save sheet") {
+            panel = SaveToCustomBookSheet::open(*w.c, page, SaveToRecordsInput{CustomBookSourceType::gameHistory, "h1", QString("Game"), {}, {}})
+                        ->findChild<QWidget*>("saveSheetFrame");
+        } else if (surface == "add sheet") {
+            panel = AddGameSheet::open(*w.c, page, book.id)->findChild<QFrame*>();
+        } else if (surface == "edit dialog") {
+            panel = CustomBookEditDialog::open(*w.c, page, std::nullopt);
+            titleName = "dialogTitle";
+        } else if (surface == "rename dialog") {
+            page->renameEntry(entry);
+            QTRY_VERIFY((panel = w.router->navigator()->window()->findChild<QWidget*>("renameEntryDialog")));
+            titleName = "";
+        } else {
+            page->deleteEntry(entry);
+            QTRY_VERIFY((panel = w.router->navigator()->window()->findChild<QWidget*>("recordsConfirmDialog")));
+            titleName = "confirmTitle";
+        }
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        auto* title = titleName.isEmpty() ? panel->findChild<QLabel*>() : panel->findChild<QLabel*>(titleName);
+        QVERIFY(title);
+        const QImage shot = panel->grab().toImage();
+        const int ground = shot.pixelColor(10, shot.height() / 2).lightness();
+        QVERIFY2(dark ? ground < 90 : ground > 180, qPrintable(QString::number(ground)));
+        // The title's ink stands well apart from the ground.
+        const QRect r(title->mapTo(panel, QPoint(0, 0)), title->size());
+        int apart = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) apart = std::max(apart, std::abs(shot.pixelColor(x, y).lightness() - ground));
+        QVERIFY2(apart > 80, qPrintable(QString::number(apart)));
+    }
+
     void screenshots_data() {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<bool>("dark");

@@ -185,13 +185,13 @@ void TestTwoPlayerPages::endRuleOnTheRealPage_data() {
     const QString stalemate = QStringLiteral("4k4/3P5/5P3/9/9/9/9/9/9/3K5 w - - 0 1");
     QTest::newRow("stalemate vi") << "vi" << stalemate << "f7f8" << "CHIẾN THẮNG!" << "Hết nước đi"
                                   << QStringList{"move", "win"};
-    QTest::newRow("stalemate en") << "en" << stalemate << "f7f8" << "CHIẾN THẮNG!" << "Stalemate"
+    QTest::newRow("stalemate en") << "en" << stalemate << "f7f8" << "VICTORY!" << "Stalemate"
                                   << QStringList{"move", "win"};
     QTest::newRow("fifty moves") << "vi" << "3k5/9/9/9/9/9/9/9/4R4/4K4 w - - 49 30" << "e1a1" << "HÒA CỜ"
                                  << "Luật 50 nước" << QStringList{"move", "gameEnd"};
     QTest::newRow("bare generals") << "vi" << "3k5/9/9/9/9/9/9/9/4r4/4K4 w - - 0 1" << "e0e1" << "HÒA CỜ"
                                    << "Không đủ quân cờ" << QStringList{"capture", "gameEnd"};
-    QTest::newRow("bare generals en") << "en" << "3k5/9/9/9/9/9/9/9/4r4/4K4 w - - 0 1" << "e0e1" << "HÒA CỜ"
+    QTest::newRow("bare generals en") << "en" << "3k5/9/9/9/9/9/9/9/4r4/4K4 w - - 0 1" << "e0e1" << "DRAW"
                                       << "Insufficient material" << QStringList{"capture", "gameEnd"};
 }
 
@@ -221,7 +221,7 @@ void TestTwoPlayerPages::endRuleOnTheRealPage() {
     QCOMPARE(dialog->findChild<QLabel*>("resultTitle")->text(), title);
     QCOMPARE(dialog->findChild<QLabel*>("resultReason")->text(), reason);
     QCOMPARE(dialog->buttons().size(), 2);
-    QCOMPARE(dialog->buttons().at(1)->text(), QStringLiteral("Về Home"));
+    QCOMPARE(dialog->buttons().at(1)->text(), language == "vi" ? QStringLiteral("Về Home") : QStringLiteral("Back to Home"));
     auto* layer = qobject_cast<ModalLayer*>(dialog->parentWidget());
     QVERIFY(layer);
     QVERIFY(!layer->options().dismissible);
@@ -576,19 +576,19 @@ void TestTwoPlayerPages::dialogsOnTheirOwn() {
     }
     {
         LocalGameResultDialog loss({{LocalGameOutcome::aiWin, GameOverReason::checkmate, 7, false}, [] {}, [] {}, [] {}});
-        QCOMPARE(loss.titleText(), QStringLiteral("THUA CUỘC"));
+        QCOMPARE(loss.titleText(), QStringLiteral("DEFEAT"));
         QCOMPARE(loss.levelText(), QStringLiteral("Bot Level 7"));
         QVERIFY(loss.unlockedText().isEmpty());
         QCOMPARE(loss.buttons().size(), 3);
-        QCOMPARE(loss.buttons().at(2)->text(), QStringLiteral("Chọn đối thủ khác"));
+        QCOMPARE(loss.buttons().at(2)->text(), QStringLiteral("Choose another opponent"));
         LocalGameResultDialog win({{LocalGameOutcome::playerWin, GameOverReason::timeout, 3, true}, [] {}, [] {}, {},
                                    QStringLiteral("Danh sách")});
-        QCOMPARE(win.unlockedText(), QStringLiteral("Level 4 đã mở khóa!"));
+        QCOMPARE(win.unlockedText(), QStringLiteral("Level 4 unlocked!"));
         QCOMPARE(win.reasonText(), QStringLiteral("Time out"));
         QCOMPARE(win.buttons().size(), 2);
         QCOMPARE(win.buttons().at(1)->text(), QStringLiteral("Danh sách"));
         LocalGameResultDialog plainDraw(LocalGameResultDialog::Params{{LocalGameOutcome::draw, GameOverReason::draw, std::nullopt, false}});
-        QCOMPARE(plainDraw.titleText(), QStringLiteral("HÒA CỜ"));
+        QCOMPARE(plainDraw.titleText(), QStringLiteral("DRAW"));
         QCOMPARE(plainDraw.reasonText(), QStringLiteral("Draw!"));
         QVERIFY(plainDraw.levelText().isEmpty());
     }

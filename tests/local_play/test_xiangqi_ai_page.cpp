@@ -465,7 +465,7 @@ void TestXiangqiAiPage::puzzleRouteArgs() {
     XiangqiAiPageArgs none = puzzleArgs(QVariant());
     QVERIFY(none.isPuzzleMode);
     QVERIFY(none.isPracticeMode);
-    QCOMPARE(none.title, std::optional<QString>(QString::fromUtf8("Cờ thế")));
+    QCOMPARE(none.title, std::optional<QString>(QString("Puzzle")));
     QVERIFY(none.puzzleMoves.isEmpty());
     QVERIFY(!none.initialFen);
     XiangqiAiPageArgs some = puzzleArgs(QVariantMap{{"title", "T"}, {"bookTitle", "B"}, {"fen", "not a position"},

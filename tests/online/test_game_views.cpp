@@ -704,11 +704,12 @@ private slots:
         QVERIFY(dialog.showsTrophyOnMyCard());
         QCOMPARE(dialog.findChild<QWidget*>("myResultCard")->findChildren<QWidget*>("trophy").size(), 1);
         QCOMPARE(dialog.findChild<QWidget*>("opponentResultCard")->findChildren<QWidget*>("trophy").size(), 0);
-        // Given up waiting: the Vietnamese maintenance line in both languages.
+        // Given up waiting: the maintenance line.
         p.summary.isAnalysisUnavailable = true;
         dialog.setParams(p);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(dialog.shownTexts().contains("Máy chủ đang bảo trì, vui lòng thử lại sau"));
+        QVERIFY(dialog.shownTexts().contains(vi ? QString("Máy chủ đang bảo trì, vui lòng thử lại sau")
+                                                : QString("The server is under maintenance, please try again later")));
         // The analysis is in: rows in list order, no pending line.
         p = resultParams("0-1", TerminationReason::checkmate, QString("b"));
         p.summary.myAccuracy = 87.5;

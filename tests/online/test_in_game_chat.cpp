@@ -292,7 +292,7 @@ private slots:
         auto* layer = cw.c->read(popupControllerProvider)->lastLayer();
         QPointer<ModalLayer> guard(layer);
         auto* sheet = qobject_cast<DragToCloseSheet*>(layer->content());
-        QCOMPARE(sheet->header()->title(), QString("Trò chuyện"));
+        QCOMPARE(sheet->header()->title(), QString("Chat"));
         QCOMPARE(sheet->header()->closeButton()->accessibleName(), QString("Close chat"));
         QCOMPARE(panel->viewerChip()->parentWidget(), sheet->header());
         QCOMPARE(panel->leadingIcon()->parentWidget(), sheet->header());

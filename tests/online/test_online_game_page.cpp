@@ -403,7 +403,7 @@ private slots:
         QVERIFY(!s.page->showsGameLayout());
         QVERIFY(s.page->connectionErrorLayer()->texts().contains("Retry"));
         QVERIFY(s.page->fatalLayer());
-        QVERIFY(s.page->fatalLayer()->texts().contains("Kết nối máy chủ thất bại"));
+        QVERIFY(s.page->fatalLayer()->texts().contains("Connecting to the server failed"));
     }
 };
 

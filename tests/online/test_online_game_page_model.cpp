@@ -143,7 +143,7 @@ private slots:
         g.w.clock->advance(100);
         QTRY_VERIFY(!g.m().pendingMoveUci());
         QCOMPARE(g.m().board().fen(), before);
-        QCOMPARE(g.page->lastBar(), QString("Di chuyển thất bại: Move timeout"));
+        QCOMPARE(g.page->lastBar(), QString("The move failed: Move timeout"));
         QCOMPARE(g.page->bars.last().ms, 3000);
         QCOMPARE(g.page->bars.last().role, MessageBarRole::error);
         QCOMPARE(g.w.state().statusMessage, std::optional<QString>("Move timeout"));
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!g.m().pendingMoveUci());
         QCOMPARE(g.m().board().fen(), before);
         QCOMPARE(at(g.m(), "b2"), std::optional<BoardPiece>(BoardPiece{PieceType::unknown, Side::red}));
-        QCOMPARE(g.page->lastBar(), QString("Di chuyển thất bại - không nhận được phản hồi từ server"));
+        QCOMPARE(g.page->lastBar(), QString("The move failed - no answer from the server"));
     }
 
     void aHiddenPieceIsRevealedByTheServerAndKeepsItsType() {
@@ -563,12 +563,12 @@ private slots:
         QCOMPARE(onlinepage::matchReadyStartSeconds(now + 7000, now), 5.0);
         QCOMPARE(onlinepage::matchReadyStartSeconds(std::nullopt, now), 5.0);
         QCOMPARE(onlinepage::matchReadyShownNumber(2.1), 3);
-        QCOMPARE(onlinepage::reconnectLine(now + 1500, now), QString("Đang thử kết nối lại... (còn 2 giây)"));
-        QCOMPARE(onlinepage::reconnectLine(now - 10, now), QString("Đang thử kết nối lại... (còn 0 giây)"));
-        QCOMPARE(onlinepage::reconnectLine(std::nullopt, now), QString("Đang thử kết nối lại..."));
-        QCOMPARE(onlinepage::fatalLook("room_not_found").title, QString("Ván đấu đã kết thúc"));
+        QCOMPARE(onlinepage::reconnectLine(now + 1500, now), QString("Trying to reconnect... (2 s left)"));
+        QCOMPARE(onlinepage::reconnectLine(now - 10, now), QString("Trying to reconnect... (0 s left)"));
+        QCOMPARE(onlinepage::reconnectLine(std::nullopt, now), QString("Trying to reconnect..."));
+        QCOMPARE(onlinepage::fatalLook("room_not_found").title, QString("The game has ended"));
         QVERIFY(onlinepage::fatalLook("room_not_found").orange);
-        QCOMPARE(onlinepage::fatalLook("timeout").title, QString("Kết nối máy chủ thất bại"));
+        QCOMPARE(onlinepage::fatalLook("timeout").title, QString("Connecting to the server failed"));
         QVERIFY(!onlinepage::fatalLook("reconnect_timeout").orange);
     }
 

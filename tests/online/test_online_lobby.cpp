@@ -303,10 +303,10 @@ private slots:
             auto hooks = w.hooks();
             hooks.navigate = [&](const QString& l) { w.navigated << l; };
             OnlinePlayState state(*w.c, hooks);
+            w.language("en");
             QCOMPARE(state.playNow(), OnlinePlayState::PlayOutcome::noConnection);
             QVERIFY(w.navigated.isEmpty());
-            // The text is the same in both languages.
-            QCOMPARE(w.noticeTexts(), QStringList{"Không có kết nối tới máy chủ."});
+            QCOMPARE(w.noticeTexts(), QStringList{"No connection to the server."});
         }
         // A failing navigation: reported in the active language, and the button works again.
         for (const QString& code : {QString("vi"), QString("en")}) {

@@ -124,7 +124,7 @@ private slots:
         auto* layer = w.c->read(popupControllerProvider)->lastLayer();
         QPointer<ModalLayer> guard(layer);
         auto* drag = qobject_cast<DragToCloseSheet*>(layer->content());
-        QCOMPARE(drag->header()->title(), QString("Biểu cảm & Mẫu Câu"));
+        QCOMPARE(drag->header()->title(), QString("Emotes & Phrases"));
         QCOMPARE(drag->header()->closeButton()->accessibleName(), QString("Close templates"));
         QTRY_VERIFY(layer->contentRect().height() > 0);
         QVERIFY(layer->contentRect().height() <= int(w.window->height() * 0.6) + 1);

@@ -200,7 +200,7 @@ private slots:
 
         auto noRecord = w.watch(me, "room_404", QStringLiteral("nope"));
         QVERIFY(WatchWorld::loaded(*noRecord));
-        QCOMPARE(noRecord->_error().value_or(QString()), SpectatorGameScreenState::kNoRecord);
+        QCOMPARE(noRecord->_error().value_or(QString()), SpectatorGameScreenState::noRecordText());
 
         // Another user's game id stays one path segment.
         auto hostile = w.watch(me, "room_404", QStringLiteral("../x"));
@@ -231,7 +231,7 @@ private slots:
         QVERIFY(s->_isLoading());
         w.clock->advance(1);
         QVERIFY(!s->_isLoading());
-        QCOMPARE(s->_error().value_or(QString()), SpectatorGameScreenState::kNoSocket);
+        QCOMPARE(s->_error().value_or(QString()), SpectatorGameScreenState::noSocketText());
 
         // With a token the first attempt connects and the join follows; "Thử lại" starts over.
         me.tokens.token = w.server.auth().issueToken(me.userId);

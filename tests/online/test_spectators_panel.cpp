@@ -65,8 +65,8 @@ private slots:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<bool>("avatar");
         QTest::newRow("full") << R"({"username": "Lan", "elo": 1534, "avatar": "https://x/a.png"})" << "Lan" << "ELO: 1534" << true;
-        QTest::newRow("no username") << R"({"elo": 1200})" << "Khách" << "ELO: 1200" << false;
-        QTest::newRow("null username") << R"({"username": null, "elo": 1200})" << "Khách" << "ELO: 1200" << false;
+        QTest::newRow("no username") << R"({"elo": 1200})" << "Guest" << "ELO: 1200" << false;
+        QTest::newRow("null username") << R"({"username": null, "elo": 1200})" << "Guest" << "ELO: 1200" << false;
         QTest::newRow("no elo") << R"({"username": "Lan"})" << "Lan" << "ELO: 1000" << false;
         QTest::newRow("elo as sent") << R"({"username": "Lan", "elo": 1500.5})" << "Lan" << "ELO: 1500.5" << false;
         QTest::newRow("empty avatar") << R"({"username": "Lan", "avatar": ""})" << "Lan" << "ELO: 1000" << false;

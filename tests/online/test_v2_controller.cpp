@@ -565,7 +565,7 @@ private slots:
         V2Controller& c = w.controller();
         reach(c, GamePhase::ended);
         c._onRawMessage(Json{{"event", "network_error"}, {"type", "pong_timeout"}});
-        QCOMPARE(w.state().statusMessage, std::optional<QString>("Đang kết nối lại..."));
+        QCOMPARE(w.state().statusMessage, std::optional<QString>(V2Controller::reconnectingText()));
         QVERIFY(w.state().isReconnecting);
         QVERIFY(!w.eventNames().contains("socket_disconnect"));
         QVERIFY(!c.isCountdownRunning());
@@ -663,7 +663,7 @@ private slots:
         w.clock->advance(1);
         QCOMPARE(w.state().errorCode, std::optional<QString>("timeout"));
         QCOMPARE(w.state().statusMessage,
-                 std::optional<QString>("Thời gian kết nối máy chủ quá lâu, ván đấu có thể đã kết thúc."));
+                 std::optional<QString>(V2Controller::resumeTimeoutText()));
         // The old builds' resume record goes with an impossible resume.
         QVERIFY(!w.store->getString("game_playing"));
         QCOMPARE(w.state().phase, GamePhase::idle);
@@ -679,7 +679,7 @@ private slots:
         placeholder.status = RoomStatus::playing;
         w.initialize(placeholder, true);
         QTRY_COMPARE(w.state().errorCode, std::optional<QString>("room_not_found"));
-        QCOMPARE(w.state().statusMessage, std::optional<QString>("Ván đấu đã kết thúc do server khởi động lại."));
+        QCOMPARE(w.state().statusMessage, std::optional<QString>(V2Controller::roomNotFoundText()));
         QVERIFY(!w.store->getString("game_playing"));
         QVERIFY(!w.state().isReconnecting);
     }
@@ -746,7 +746,7 @@ private slots:
         w.clock->advance(1);
         settle();
         QCOMPARE(w.state().phase, GamePhase::idle);
-        QCOMPARE(w.state().statusMessage, std::optional<QString>(V2Controller::kSocketDownText));
+        QCOMPARE(w.state().statusMessage, std::optional<QString>(V2Controller::socketDownText()));
         QVERIFY(search.isFinished());
         QVERIFY(w.events->events.empty());
     }

@@ -231,7 +231,7 @@ private slots:
         w.server.ws().refuseHandshakes(1000);
         w.server.rooms().dropUser(w.userId);
         QTRY_VERIFY(w.state().isReconnecting);
-        QCOMPARE(w.state().statusMessage, std::optional<QString>("Đang kết nối lại..."));
+        QCOMPARE(w.state().statusMessage, std::optional<QString>(V2Controller::reconnectingText()));
         QTRY_VERIFY(w.controller().isCountdownRunning());
         QVERIFY(g.oppMove());
         settle(50);

@@ -213,8 +213,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(s.networkErrors().size(), 7, 5000);
         QStringList expected;
         for (int k = 1; k <= 6; ++k)
-            expected << QString("connection_lost|Đang khôi phục kết nối (Lần %1/6)...").arg(k);
-        expected << "reconnect_failed|Mất kết nối với máy chủ sau 6 lần thử.";
+            expected << QString("connection_lost|Restoring the connection (attempt %1/6)...").arg(k);
+        expected << "reconnect_failed|Lost the connection to the server after 6 attempts.";
         QCOMPARE(s.networkErrors(), expected);
         QCOMPARE(s.repo->status(), WsStatus::disconnected);
         const int handshakes = int(s.server.ws().handshakes().size());

@@ -218,6 +218,20 @@ private slots:
         QCOMPARE(resolveLanguage(std::nullopt, "vi_VN"), QString("vi"));
     }
 
+    // A key added to one language only would show the raw key in the other.
+    void everyKeyHasBothLanguages() {
+        const AppLocalizations& vi = AppLocalizations::vietnamese();
+        const AppLocalizations& en = AppLocalizations::english();
+        QStringList viKeys = vi.keys(), enKeys = en.keys();
+        viKeys.sort();
+        enKeys.sort();
+        QCOMPARE(viKeys, enKeys);
+        for (const QString& key : viKeys) {
+            QVERIFY2(!vi.text(key).isEmpty() && !en.text(key).isEmpty(), qPrintable(key));
+            QVERIFY2(vi.text(key) != key && en.text(key) != key, qPrintable(key));
+        }
+    }
+
     void localeIsStoredCanonically() {
         auto store = std::make_shared<MemoryTextSettings>();
         store->values.insert("settings.locale", "vi");

@@ -198,10 +198,10 @@ private slots:
 
     void receivedInviteLines() {
         const Json m = parse(R"({"game_type": 3, "time_mode": 2, "base_time_ms": 90000})");
-        QCOMPARE(inviteKindLine(m), QString("Loại cờ: Cờ tướng úp · Chế độ: Blitz"));
-        QCOMPARE(inviteTimeLine(m), QString("Thời gian: 2 phút · Cộng: 0s"));
-        QCOMPARE(inviteKindLine(parse(R"({"game_type": 1, "time_mode": 5})")), QString("Loại cờ: Cờ vua · Chế độ: Custom"));
-        QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": 150000, "bonus_time_ms": 1500})")), QString("Thời gian: 3 phút · Cộng: 2s"));
+        QCOMPARE(inviteKindLine(m), QString("Game: Hidden Xiangqi · Mode: Blitz"));
+        QCOMPARE(inviteTimeLine(m), QString("Time: 2 min · Increment: 0s"));
+        QCOMPARE(inviteKindLine(parse(R"({"game_type": 1, "time_mode": 5})")), QString("Game: Chess · Mode: Custom"));
+        QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": 150000, "bonus_time_ms": 1500})")), QString("Time: 3 min · Increment: 2s"));
     }
 
     void friendNoticeTextsByLanguage() {
@@ -211,12 +211,12 @@ private slots:
         const Json accepted = parse(R"({"metadata": {"from_username": "Lan"}})");
         auto t = friendNoticeTexts(accepted, "friend_request_accepted", false);
         QCOMPARE(t.title, QString("Accepted"));
-        QCOMPARE(t.text, QString("Lan đã đồng ý lời mời kết bạn của bạn."));
+        QCOMPARE(t.text, QString("Lan accepted your friend request."));
         t = friendNoticeTexts(parse(R"({"message": "hi"})"), "friend_request_received", false);
-        QCOMPARE(t.title, QString("Thông báo bạn bè"));
+        QCOMPARE(t.title, QString("Friend notice"));
         QCOMPARE(t.name, QString("Unknown"));
         QCOMPARE(t.text, QString("hi"));
-        QCOMPARE(friendNoticeTexts(Json::object(), "friend_request_cancelled", true).title, QString("Hủy lời mời kết bạn"));
+        QCOMPARE(friendNoticeTexts(Json::object(), "friend_request_cancelled", true).title, QString("Friend request cancelled"));
         setDefaultContainer(nullptr);
     }
 

@@ -291,10 +291,10 @@ private slots:
     }
 
     void addFriendDialogStates() {
-        QCOMPARE(AddFriendDialog::searchFailureText("Timeout: 500"), QString("Tìm kiếm quá thời gian. Vui lòng thử lại"));
-        QCOMPARE(AddFriendDialog::searchFailureText("SocketException 400"), QString("Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet"));
+        QCOMPARE(AddFriendDialog::searchFailureText("Timeout: 500"), QString("The search timed out. Please try again"));
+        QCOMPARE(AddFriendDialog::searchFailureText("SocketException 400"), QString("Network error. Please check your internet connection"));
         QCOMPARE(AddFriendDialog::sendFailureText("Exception: Failed to send friend request: Friend request already exists"),
-                 QString("Lời mời kết bạn đã tồn tại"));
+                 QString("A friend request already exists"));
         Screen s;
         // A second result message replaces the first.
         showFriendResultToast(*s.c, "first", true);

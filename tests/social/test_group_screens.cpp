@@ -147,6 +147,7 @@ private slots:
     void groupPicture();
     void membersSheet();
     void joinRequests();
+    void looksReadInEveryStyleAndTheme();
     void screenshots();
 };
 
@@ -623,6 +624,28 @@ void GroupScreensTest::joinRequests() {
     QVERIFY(s.w.groups().group(gid)->members.contains(asker.id));
     sheet->respond(asker.id, false);  // nothing left to decline
     QTRY_VERIFY(s.snacks().last().startsWith(QString::fromUtf8("Lỗi: Exception: ")));
+}
+
+// Texts of the social screens against the sheets and rows they sit on,
+// for every style in both themes (the sections' headings sit on row colour).
+void GroupScreensTest::looksReadInEveryStyleAndTheme() {
+    for (const AppVisualStyle style : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic}) {
+        for (const bool dark : {false, true}) {
+            ProviderContainer c;
+            c.set(visualStyleProvider, style);
+            c.read(themeControllerProvider)->setBrightness(dark ? Brightness::dark : Brightness::light);
+            QWidget w;
+            attachContainer(&w, c);
+            const GroupLook l = GroupLook::of(&w);
+            const QString tag = visualStyleStorageKey(style) + (dark ? " dark" : " light");
+            QVERIFY2(contrastRatio(l.text, l.sheet) >= 4.5, qPrintable(tag));
+            QVERIFY2(contrastRatio(l.text, l.card) >= 4.5, qPrintable(tag));
+            QVERIFY2(contrastRatio(l.secondary, l.card) >= 3, qPrintable(tag));
+            QVERIFY2(contrastRatio(l.secondary, l.sheet) >= 3, qPrintable(tag));
+            // The light theme is light whatever the style's own sheet.
+            QCOMPARE(relativeLuminance(l.sheet) > 0.4, !dark);
+        }
+    }
 }
 
 void GroupScreensTest::screenshots() {

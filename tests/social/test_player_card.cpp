@@ -364,12 +364,12 @@ private slots:
         }
     }
 
-    void copyNoticeIsVietnameseInEnglishToo() {
+    void copyNoticeFollowsTheLanguage() {
         Card card("en");
         auto d = card.scripted(profileBody("u_lan", "none"));
         d->findChild<QPushButton*>("copyId")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("u_lan"));
-        QVERIFY(card.notices().contains("Đã copy ID: u_lan"));
+        QVERIFY(card.notices().contains("ID copied: u_lan"));
     }
 
     void failedLoadShowsTheErrorAndRetryLoadsAgain() {

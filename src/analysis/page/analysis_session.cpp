@@ -113,7 +113,7 @@ void AnalysisSession::start() {
 QString AnalysisSession::title() const {
     if (args_.bookTitle && !args_.bookTitle->isEmpty()) return *args_.bookTitle;
     if (args_.openingName && !args_.openingName->isEmpty()) return *args_.openingName;
-    return QStringLiteral("Phân tích");
+    return pickText(QStringLiteral("Phân tích"), QStringLiteral("Analysis"));
 }
 
 // ---- Loading ---------------------------------------------------------------

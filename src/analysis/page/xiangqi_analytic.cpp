@@ -67,7 +67,7 @@ QColor blackInk(AppVisualStyle style, bool dark) {
     return dark ? QColor(0xD9, 0xC3, 0xA5) : QColor(0x3E, 0x2D, 0x20);
 }
 
-// The name dialog of a line: the same texts in both languages.
+// The name dialog of a line.
 class RenameBranchDialog : public QWidget {
 public:
     RenameBranchDialog(const QString& name, std::function<void(QString)> onOk, std::function<void()> onCancel,
@@ -80,13 +80,13 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(22, 20, 22, 16);
         column->setSpacing(14);
-        auto* title = new QLabel(QStringLiteral("Đặt tên nhánh"), this);
+        auto* title = new QLabel(pickText(QStringLiteral("Đặt tên nhánh"), QStringLiteral("Name the branch")), this);
         title->setObjectName(QStringLiteral("renameBranchTitle"));
         title->setFont(AppFonts::textFont(17, QFont::Bold));
         title->setStyleSheet(QStringLiteral("color: %1;").arg(css(text)));
         field_ = new QLineEdit(name, this);
         field_->setObjectName(QStringLiteral("renameBranchField"));
-        field_->setPlaceholderText(QStringLiteral("Nhập tên nhánh..."));
+        field_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhánh..."), QStringLiteral("Enter a branch name...")));
         field_->setFont(AppFonts::textFont(15));
         field_->setMinimumHeight(42);
         field_->selectAll();
@@ -97,7 +97,7 @@ public:
                                        css(moveListAccent(style))));
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Hủy"), this);
+        auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), this);
         cancel->setObjectName(QStringLiteral("renameBranchCancel"));
         cancel->setCursor(Qt::PointingHandCursor);
         cancel->setFlat(true);
@@ -406,7 +406,7 @@ void XiangqiAnalytic::refresh() {
         const bool dark = AppColors::of(this).isDark();
         const QColor accent = moveListAccent(moveListStyleOf(this));
         toggle_->setChecked(on);
-        toggle_->setText(QStringLiteral("Xem quân úp"));
+        toggle_->setText(pickText(QStringLiteral("Xem quân úp"), QStringLiteral("Show hidden pieces")));
         // The eye, open or struck through, drawn from the icon font.
         const QColor iconInk = on ? QColor(Qt::white) : pageInk(dark);
         QPixmap eye(QSize(40, 40) * devicePixelRatioF());

@@ -1,5 +1,6 @@
 #include "analysis/share/share_game_sheet.h"
 
+#include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "services/http_client.h"
 #include "services/network_providers.h"
@@ -29,11 +30,18 @@ namespace pelvaro {
 
 namespace {
 
-const QColor kSurface(0x24, 0x17, 0x10);
-const QColor kSurfaceEdge(0x3A, 0x27, 0x1A);
-const QColor kGold(0xD4, 0xA8, 0x43);
-const QColor kLight(0xF5, 0xE6, 0xC8);
-const QColor kMuted(0xB3, 0x9F, 0x85);
+// The sheet's colours: walnut with cream ink in the dark theme, parchment with
+// brown ink in the light one.
+struct SheetInk {
+    QColor surface, edge, bottom, gold, light, muted, onGold;
+};
+SheetInk sheetInk(const QObject* context) {
+    if (AppColors::of(context).isDark())
+        return {QColor(0x24, 0x17, 0x10), QColor(0x3A, 0x27, 0x1A), QColor(0x1A, 0x10, 0x0B), QColor(0xD4, 0xA8, 0x43),
+                QColor(0xF5, 0xE6, 0xC8), QColor(0xB3, 0x9F, 0x85), QColor(0x1A, 0x0E, 0x08)};
+    return {QColor(0xF3, 0xE8, 0xD3), QColor(0xFA, 0xF3, 0xE6), QColor(0xEB, 0xDA, 0xC0), QColor(0x8B, 0x5E, 0x3C),
+            QColor(0x3A, 0x22, 0x14), QColor(0x6B, 0x52, 0x40), QColor(0xFF, 0xF7, 0xE8)};
+}
 const QColor kOnline(0x22, 0xC5, 0x5E);
 const QColor kSnackGreen(0x10, 0xB9, 0x81);
 const QColor kSnackRed(0xE5, 0x39, 0x35);
@@ -78,7 +86,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(kGold, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(sheetInk(this).gold, 3.5, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(rect()).adjusted(4, 4, -4, -4), -angle_ * 16, 270 * 16);
     }
 
@@ -110,7 +118,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF circle(2, 2, 42, 42);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(kGold, 0.18));
+        p.setBrush(withAlpha(sheetInk(this).gold, 0.18));
         p.drawEllipse(circle);
         if (!picture_.isNull()) {
             QPainterPath clip;
@@ -121,13 +129,13 @@ protected:
             p.restore();
         } else if (!hasPicture_) {
             p.setFont(kitIconFont(24));
-            p.setPen(kGold);
+            p.setPen(sheetInk(this).gold);
             p.drawText(circle, Qt::AlignCenter, kitIconGlyph(icon_));
         }
         if (online_) {
             const QRectF dot(31, 31, 13, 13);
             p.setBrush(kOnline);
-            p.setPen(QPen(kSurface, 2.5));
+            p.setPen(QPen(sheetInk(this).surface, 2.5));
             p.drawEllipse(dot);
         }
     }
@@ -143,14 +151,14 @@ private:
     QImage picture_;
 };
 
-// The dark sheet: rounded top corners and a faint gold top edge.
-void paintSheet(QPainter& p, const QRectF& r) {
+// The sheet: rounded top corners and a faint gold top edge.
+void paintSheet(QPainter& p, const QRectF& r, const SheetInk& ink) {
     QPainterPath path;
     path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, 24), 22, 22);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, kSurfaceEdge);
-    g.setColorAt(0.18, kSurface);
-    g.setColorAt(1, QColor(0x1A, 0x10, 0x0B));
+    g.setColorAt(0, ink.edge);
+    g.setColorAt(0.18, ink.surface);
+    g.setColorAt(1, ink.bottom);
     p.fillPath(path, g);
     p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, 90), 1.2));
     p.drawPath(path);
@@ -164,7 +172,7 @@ QLabel* emptyState(QWidget* parent, uint icon, const QString& text, const QStrin
     box->setTextFormat(Qt::RichText);
     box->setText(QStringLiteral("<div style='font-family:\"%1\";font-size:44px;color:%2'>%3</div>"
                                 "<div style='font-size:15px;color:%4;margin-top:10px'>%5</div>")
-                     .arg(kitIconFont(44).family(), rgba(kGold, 0.55), kitIconGlyph(icon), kMuted.name(),
+                     .arg(kitIconFont(44).family(), rgba(sheetInk(parent).gold, 0.55), kitIconGlyph(icon), sheetInk(parent).muted.name(),
                           text.toHtmlEscaped()));
     box->setProperty("plainText", text);
     return box;
@@ -253,7 +261,7 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     title_->setFont(kitTextFont(15, QFont::Medium));
-    title_->setStyleSheet(QStringLiteral("color:%1;").arg(kLight.name()));
+    title_->setStyleSheet(QStringLiteral("color:%1;").arg(sheetInk(this).light.name()));
     // At most two lines, the second cut with an ellipsis.
     title_->setMaximumHeight(QFontMetrics(title_->font()).lineSpacing() * 2 + 2);
     title_->setText(params_.title);
@@ -262,7 +270,7 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
     subtitle_->setObjectName(QStringLiteral("recipientSubtitle"));
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setFont(kitTextFont(12.5));
-    subtitle_->setStyleSheet(QStringLiteral("color:%1;").arg(kMuted.name()));
+    subtitle_->setStyleSheet(QStringLiteral("color:%1;").arg(sheetInk(this).muted.name()));
     for (auto* l : {title_, subtitle_}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
@@ -278,7 +286,7 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
         badge_->setFont(kitTextFont(12, QFont::DemiBold));
         badge_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
                                              "padding:4px 10px;}")
-                                  .arg(kGold.name(), rgba(kGold, 0.14), rgba(kGold, 0.35)));
+                                  .arg(sheetInk(this).gold.name(), rgba(sheetInk(this).gold, 0.14), rgba(sheetInk(this).gold, 0.35)));
         badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(badge_, 0, Qt::AlignVCenter);
     } else if (params_.onSend) {
@@ -287,11 +295,11 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
         send_->setCursor(params_.busy ? Qt::BusyCursor : Qt::PointingHandCursor);
         send_->setFont(kitTextFont(14, QFont::Bold));
         send_->setMinimumSize(76, 36);
-        send_->setStyleSheet(QStringLiteral("QPushButton{color:#1A0E08;background:%1;border:none;border-radius:18px;"
+        send_->setStyleSheet(QStringLiteral("QPushButton{color:%4;background:%1;border:none;border-radius:18px;"
                                             "padding:6px 18px;}QPushButton:hover{background:%2;}"
                                             "QPushButton:pressed{background:%3;}")
-                                 .arg(params_.busy ? rgba(kGold, 0.55) : kGold.name(), kGold.lighter(112).name(),
-                                      kGold.darker(112).name()));
+                                 .arg(params_.busy ? rgba(sheetInk(this).gold, 0.55) : sheetInk(this).gold.name(), sheetInk(this).gold.lighter(112).name(),
+                                      sheetInk(this).gold.darker(112).name(), sheetInk(this).onGold.name()));
         connect(send_, &QPushButton::clicked, this, &ShareRecipientTile::tap);
         row->addWidget(send_, 0, Qt::AlignVCenter);
     }
@@ -310,7 +318,7 @@ void ShareRecipientTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = kGold;
+    QColor fill = sheetInk(this).gold;
     fill.setAlphaF(params_.isShared ? 0.05f : (underMouse() && params_.onSend ? 0.04f : 0.0f));
     p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, params_.isShared ? 60 : 28), 1));
     p.setBrush(fill);
@@ -329,21 +337,21 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     auto* handle = new QLabel(this);
     handle->setObjectName(QStringLiteral("shareHandle"));
     handle->setFixedSize(44, 5);
-    handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rgba(kLight, 0.35)));
+    handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rgba(sheetInk(this).light, 0.35)));
     col->addWidget(handle, 0, Qt::AlignHCenter);
 
     title_ = new QLabel(pickText(QStringLiteral("Chia sẻ ván đấu"), QStringLiteral("Share Game")).toUpper(), this);
     title_->setObjectName(QStringLiteral("shareTitle"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(kitTextFont(18, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color:%1;letter-spacing:1.5px;").arg(kGold.name()));
+    title_->setStyleSheet(QStringLiteral("color:%1;letter-spacing:1.5px;").arg(sheetInk(this).gold.name()));
     col->addWidget(title_);
 
     // The game card.
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("shareGameCard"));
     card->setStyleSheet(QStringLiteral("#shareGameCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                            .arg(rgba(kGold, 0.08), rgba(kGold, 0.3)));
+                            .arg(rgba(sheetInk(this).gold, 0.08), rgba(sheetInk(this).gold, 0.3)));
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(14, 10, 14, 10);
     cardRow->setSpacing(12);
@@ -352,7 +360,7 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     king->setFixedSize(46, 46);
     king->setAlignment(Qt::AlignCenter);
     king->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;font-size:28px;")
-                            .arg(rgba(kGold, 0.2), kGold.name()));
+                            .arg(rgba(sheetInk(this).gold, 0.2), sheetInk(this).gold.name()));
     cardRow->addWidget(king);
     auto* cardTexts = new QVBoxLayout;
     cardTexts->setSpacing(3);
@@ -361,12 +369,12 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     names_->setTextFormat(Qt::PlainText);
     names_->setWordWrap(true);
     names_->setFont(kitTextFont(16, QFont::Bold));
-    names_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kLight.name()));
+    names_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(sheetInk(this).light.name()));
     names_->setMaximumHeight(QFontMetrics(names_->font()).lineSpacing() * 2 + 2);
-    kind_ = new QLabel(QStringLiteral("Cờ Tướng · ") + pickText(QStringLiteral("Đang chơi"), QStringLiteral("Playing")), card);
+    kind_ = new QLabel(pickText(QStringLiteral("Cờ Tướng · "), QStringLiteral("Xiangqi · ")) + pickText(QStringLiteral("Đang chơi"), QStringLiteral("Playing")), card);
     kind_->setObjectName(QStringLiteral("shareGameKind"));
     kind_->setFont(kitTextFont(13));
-    kind_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kMuted.name()));
+    kind_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(sheetInk(this).muted.name()));
     cardTexts->addWidget(names_);
     cardTexts->addWidget(kind_);
     cardRow->addLayout(cardTexts, 1);
@@ -405,13 +413,13 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     auto* linkBox = new QFrame(external);
     linkBox->setObjectName(QStringLiteral("shareLinkBox"));
     linkBox->setStyleSheet(QStringLiteral("#shareLinkBox{background:rgba(0,0,0,0.28);border:1px solid %1;border-radius:12px;}")
-                               .arg(rgba(kGold, 0.3)));
+                               .arg(rgba(sheetInk(this).gold, 0.3)));
     auto* linkRow = new QHBoxLayout(linkBox);
     linkRow->setContentsMargins(14, 12, 14, 12);
     linkRow->setSpacing(10);
     auto* linkIcon = new QLabel(kitIconGlyph(kLinkIcon), linkBox);
     linkIcon->setFont(kitIconFont(22));
-    linkIcon->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kGold.name()));
+    linkIcon->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(sheetInk(this).gold.name()));
     linkRow->addWidget(linkIcon, 0, Qt::AlignTop);
     link_ = new QLabel(linkBox);
     link_->setObjectName(QStringLiteral("shareLink"));
@@ -422,7 +430,7 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(13);
     link_->setFont(mono);
-    link_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kLight.name()));
+    link_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(sheetInk(this).light.name()));
     link_->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 2);
     linkRow->addWidget(link_, 1);
     ecol->addWidget(linkBox);
@@ -433,11 +441,11 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     copy_->setObjectName(QStringLiteral("shareCopyLink"));
     copy_->setCursor(Qt::PointingHandCursor);
     copy_->setMinimumHeight(48);
-    copy_->setStyleSheet(QStringLiteral("QPushButton{color:#1A0E08;background:%1;border:none;border-radius:12px;"
+    copy_->setStyleSheet(QStringLiteral("QPushButton{color:%7;background:%1;border:none;border-radius:12px;"
                                         "font-family:'%2','%3';font-size:15px;font-weight:700;}"
                                         "QPushButton:hover{background:%4;}QPushButton:disabled{background:%5;color:%6;}")
-                             .arg(kGold.name(), kitTextFont(15).family(), icons, kGold.lighter(110).name(),
-                                  rgba(kGold, 0.25), kMuted.name()));
+                             .arg(sheetInk(this).gold.name(), kitTextFont(15).family(), icons, sheetInk(this).gold.lighter(110).name(),
+                                  rgba(sheetInk(this).gold, 0.25), sheetInk(this).muted.name(), sheetInk(this).onGold.name()));
     shareApps_ = new QPushButton(kitIconGlyph(kShareIcon) + QStringLiteral("  ") +
                                      pickText(QStringLiteral("Chia sẻ qua ứng dụng khác"), QStringLiteral("Share via other apps")),
                                  external);
@@ -447,7 +455,7 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     shareApps_->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:1.5px solid %1;border-radius:12px;"
                                              "font-family:'%2','%3';font-size:15px;font-weight:600;}"
                                              "QPushButton:hover{background:%4;}QPushButton:disabled{color:%5;border-color:%5;}")
-                                  .arg(kGold.name(), kitTextFont(15).family(), icons, rgba(kGold, 0.1), kMuted.name()));
+                                  .arg(sheetInk(this).gold.name(), kitTextFont(15).family(), icons, rgba(sheetInk(this).gold, 0.1), sheetInk(this).muted.name()));
     connect(copy_, &QPushButton::clicked, this, &ShareGameSheet::copyLink);
     connect(shareApps_, &QPushButton::clicked, this, &ShareGameSheet::copyLink);
     ecol->addWidget(copy_);
@@ -459,7 +467,7 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setFont(kitTextFont(13));
-    message_->setStyleSheet(QStringLiteral("color:%1;").arg(kMuted.name()));
+    message_->setStyleSheet(QStringLiteral("color:%1;").arg(sheetInk(this).muted.name()));
     ecol->addWidget(message_);
     const QString link = gameLink();
     if (link.isEmpty()) {
@@ -532,10 +540,10 @@ void ShareGameSheet::refreshTabs() {
         tabs_[i]->setProperty("selected", on);
         tabs_[i]->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;"
                                                "border-bottom:%2;padding:6px 4px;}QPushButton:hover{color:%3;}")
-                                    .arg(on ? kGold.name() : kMuted.name(),
-                                         on ? QStringLiteral("3px solid %1").arg(kGold.name())
-                                            : QStringLiteral("1px solid %1").arg(rgba(kLight, 0.14)),
-                                         on ? kGold.name() : kLight.name()));
+                                    .arg(on ? sheetInk(this).gold.name() : sheetInk(this).muted.name(),
+                                         on ? QStringLiteral("3px solid %1").arg(sheetInk(this).gold.name())
+                                            : QStringLiteral("1px solid %1").arg(rgba(sheetInk(this).light, 0.14)),
+                                         on ? sheetInk(this).gold.name() : sheetInk(this).light.name()));
     }
 }
 
@@ -601,7 +609,7 @@ void ShareGameSheet::rebuildGroups() {
             ShareRecipientTile::Params p;
             p.avatarUrl = g.avatarUrl;
             p.title = g.name;
-            p.subtitle = QString::number(g.memberCount) + QStringLiteral(" thành viên");
+            p.subtitle = QString::number(g.memberCount) + pickText(QStringLiteral(" thành viên"), QStringLiteral(" members"));
             p.fallbackIcon = kGroupIcon;
             p.isShared = shared_.contains(key);
             p.busy = sending_.contains(key);
@@ -749,7 +757,7 @@ void ShareGameSheet::resizeEvent(QResizeEvent* event) {
 void ShareGameSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintSheet(p, QRectF(rect()));
+    paintSheet(p, QRectF(rect()), sheetInk(this));
 }
 
 void installShareGameSheet(ProviderContainer& container) {

@@ -73,7 +73,7 @@ MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* 
     tabs->setContentsMargins(4, 4, 4, 4);
     tabs->setSpacing(4);
     for (int i = 0; i < 2; ++i) {
-        auto* t = new QPushButton(i == 0 ? QStringLiteral("Cờ vua") : QStringLiteral("Cờ tướng"), tabTrack_);
+        auto* t = new QPushButton(i == 0 ? pickText(QStringLiteral("Cờ vua"), QStringLiteral("Chess")) : pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")), tabTrack_);
         t->setObjectName(QStringLiteral("metricsTab%1").arg(i));
         t->setCursor(Qt::PointingHandCursor);
         t->setMinimumHeight(36);
@@ -124,7 +124,7 @@ MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* 
 }
 
 QString MetricsAnalysisPage::title() const {
-    return QStringLiteral("Phân tích chỉ số - ") + (gameIndex_ == 0 ? QStringLiteral("Cờ vua") : QStringLiteral("Cờ tướng"));
+    return pickText(QStringLiteral("Phân tích chỉ số - "), QStringLiteral("Metrics analysis - ")) + (gameIndex_ == 0 ? pickText(QStringLiteral("Cờ vua"), QStringLiteral("Chess")) : pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")));
 }
 
 QString MetricsAnalysisPage::contentKey() const {

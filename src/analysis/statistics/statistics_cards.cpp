@@ -493,7 +493,7 @@ StatisticsOverviewCard::StatisticsOverviewCard(const UserAnalysisStats& stats, c
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
     if (showOverview) {
-        col->addWidget(statsLabel(QStringLiteral("Thống kê tổng quan"), 18, QFont::Bold, text, this));
+        col->addWidget(statsLabel(pickText(QStringLiteral("Thống kê tổng quan"), QStringLiteral("Overview statistics")), 18, QFont::Bold, text, this));
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
         donut_ = new ResultsDonut(stats, this);
@@ -623,7 +623,7 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
         value->setObjectName(QStringLiteral("qualityValue"));
         value->setAttribute(Qt::WA_TransparentForMouseEvents);
         r->addWidget(value);
-        auto* more = new QPushButton(QStringLiteral("Xem chi tiết"), row);
+        auto* more = new QPushButton(pickText(QStringLiteral("Xem chi tiết"), QStringLiteral("View details")), row);
         more->setObjectName(QStringLiteral("qualityMore"));
         more->setCursor(Qt::PointingHandCursor);
         more->setFlat(true);
@@ -735,7 +735,7 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         b->addWidget(new StatsSpinner(accentOf(colors), 40, body_), 0, Qt::AlignCenter);
         QTimer::singleShot(0, this, [this] { prepareStatisticsCards(this); });
     } else if (value.hasError()) {
-        auto* label = statsLabel(QStringLiteral("Lỗi: ") + value.error(), 15, QFont::Normal, QColor(0xFFEF4444), this);
+        auto* label = statsLabel(pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + value.error(), 15, QFont::Normal, QColor(0xFFEF4444), this);
         label->setObjectName(QStringLiteral("statisticsError"));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);

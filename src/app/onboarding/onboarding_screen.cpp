@@ -41,7 +41,7 @@ void paintShadow(QPainter& p, const QPainterPath& path, QPointF offset, qreal bl
     p.restore();
 }
 
-// "Bỏ qua" with its skip icon on a translucent white pill.
+// pickText("Bỏ qua", "Skip") with its skip icon on a translucent white pill.
 class SkipPill : public QWidget {
 public:
     SkipPill(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
@@ -53,7 +53,7 @@ public:
         QFont f = font();
         f.setPixelSize(14);
         f.setBold(true);
-        const int text = QFontMetrics(f).horizontalAdvance(QStringLiteral("Bỏ qua"));
+        const int text = QFontMetrics(f).horizontalAdvance(pickText(QStringLiteral("Bỏ qua"), QStringLiteral("Skip")));
         return {16 + 14 + 6 + text + 16, 8 + QFontMetrics(f).height() + 8};
     }
 
@@ -86,7 +86,7 @@ protected:
         f.setBold(true);
         p.setFont(f);
         p.drawText(QRectF(rtl ? 16 : 16 + 14 + 6, 0, width() - 16 - 14 - 6 - 16, height()), Qt::AlignVCenter,
-                   QStringLiteral("Bỏ qua"));
+                   pickText(QStringLiteral("Bỏ qua"), QStringLiteral("Skip")));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         e->accept();
@@ -136,7 +136,7 @@ protected:
         p.setFont(sub);
         p.setPen(kPlateSub);
         p.drawText(QRectF(textLeft, plate.top() + 23, plate.right() - 16 - textLeft, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Trợ lý Ostravel"));
+                   pickText(QStringLiteral("Trợ lý Ostravel"), QStringLiteral("Pelvaro Assistant")));
         const QRectF circle(2, (height() - 72) / 2.0, 72, 72);
         QPainterPath disc;
         disc.addEllipse(circle);

@@ -1,8 +1,10 @@
 #include "app/profile/profile_tutorial.h"
 
 #include "app/profile/profile_screen.h"
+#include "core/app_localizations.h"
 #include "shell/shell_state.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -17,23 +19,36 @@ ProfileTutorial::ProfileTutorial(ProviderContainer& container, ProfileScreen* sc
             QPointer<ProfileTutorial> self(this);
             container_.read(coachClockProvider)->schedule(0, this, [this] { start(); });
         }
+        // The veil sits on the app's overlay layer, above every page: it ends with a visit.
+        if (tab != 4 && overlay_) finish();
     };
     container_.listen(homeTabIndexProvider, this, check);
     check(container_.read(homeTabIndexProvider));
+    screen->installEventFilter(this);
+}
+
+bool ProfileTutorial::eventFilter(QObject* watched, QEvent* event) {
+    // A page pushed over the profile hides it without a tab change (a minimised
+    // window's hide is spontaneous and keeps the tour).
+    if (watched == screen_ && event->type() == QEvent::Hide && !event->spontaneous() && overlay_) finish();
+    return QObject::eventFilter(watched, event);
 }
 
 QList<ProfileTutorialStep> ProfileTutorial::steps() const {
     QPointer<ProfileScreen> screen = screen_;
     return {
         {[screen]() -> QWidget* { return screen ? screen->overviewTabButton() : nullptr; },
-         QStringLiteral("Tab Tổng quan chính là nơi tóm tắt nhanh về đẳng cấp và tỉ lệ chiến thắng của bạn."),
+         pickText(QStringLiteral("Tab Tổng quan chính là nơi tóm tắt nhanh về đẳng cấp và tỉ lệ chiến thắng của bạn."),
+                  QStringLiteral("The Overview tab sums up your rank and your win rate at a glance.")),
          BubbleTailDirection::top, false},
         {[screen]() -> QWidget* { return screen ? screen->historyTabButton() : nullptr; },
-         QStringLiteral("Bên cạnh đó là Tab Lịch sử, giúp xem lại mọi ván đã chơi và phân tích tìm ra sai lầm."),
+         pickText(QStringLiteral("Bên cạnh đó là Tab Lịch sử, giúp xem lại mọi ván đã chơi và phân tích tìm ra sai lầm."),
+                  QStringLiteral("Next to it, the History tab lets you replay every game you played and find your mistakes.")),
          BubbleTailDirection::top, false},
         {{},
-         QStringLiteral("Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi của "
-                        "bạn nhé!"),
+         pickText(QStringLiteral("Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi "
+                                 "của bạn nhé!"),
+                  QStringLiteral("Swipe up to see every metric of your form and the quality of your moves!")),
          BubbleTailDirection::right, true},
     };
 }
@@ -56,7 +71,10 @@ void ProfileTutorial::finish() {
     if (finished_) return;
     finished_ = true;
     container_.read(tutorialFlagsProvider)->markProfileTutorialShown();
-    if (overlay_) overlay_->deleteLater();
+    if (overlay_) {
+        overlay_->hide();
+        overlay_->deleteLater();
+    }
     overlay_ = nullptr;
 }
 

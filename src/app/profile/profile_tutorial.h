@@ -26,6 +26,9 @@ public:
     CoachMarkOverlay* overlay() const { return overlay_; }
     bool started() const { return started_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void start();
 

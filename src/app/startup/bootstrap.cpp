@@ -254,7 +254,6 @@ void RunningApp::startUi() {
     attachContainer(window_, c);
     // Popups are laid over the whole window: the host's window finds the container too.
     if (host) attachContainer(host->window(), c);
-    window_->setWindowTitle(QStringLiteral("Pelvaro"));
     AppRootSetup setup = options_.rootSetup;
     auto previous = setup.beforeRouterStart;
     ProviderContainer* raw = &c;

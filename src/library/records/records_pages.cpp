@@ -43,6 +43,24 @@ const QColor kSnackDark(0x32, 0x32, 0x32);
 
 bool darkTheme(ProviderContainer& c) { return c.read(themeControllerProvider)->colors().isDark(); }
 
+// The sheets' and dialogs' colours: walnut with cream ink in the dark theme,
+// parchment with brown ink in the light one. The ornate buttons stay dark in both.
+struct RecordsInk {
+    QColor sheet, dialog, field, edge, title, text, label, faint;
+};
+RecordsInk recordsInk(bool dark) {
+    if (dark)
+        return {QColor(0x3A, 0x25, 0x18), QColor(0x2A, 0x18, 0x10), QColor(0x1A, 0x0E, 0x08), kGold,
+                kGold,                    QColor(0xF5, 0xF0, 0xE8), QColor(0xE8, 0xD5, 0xA8), QColor(232, 213, 168, 128)};
+    return {QColor(0xF3, 0xE8, 0xD3), QColor(0xF3, 0xE8, 0xD3), QColor(0xFA, 0xF3, 0xE6), QColor(0xB0, 0x8A, 0x4A),
+            QColor(0x8B, 0x5E, 0x3C), QColor(0x3A, 0x22, 0x14), QColor(0x6B, 0x52, 0x40), QColor(107, 82, 64, 128)};
+}
+RecordsInk recordsInk(const QObject* context) { return recordsInk(AppColors::of(context).isDark()); }
+RecordsInk recordsInk(ProviderContainer& c) { return recordsInk(darkTheme(c)); }
+QString inkText(const QColor& ink, int px, int weight = 500) {
+    return QStringLiteral("font-family:'Noto Sans';font-weight:%2;font-size:%1px;color:%3;").arg(px).arg(weight).arg(ink.name(QColor::HexArgb));
+}
+
 ModalLayer* enclosingLayer(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget())
         if (auto* layer = qobject_cast<ModalLayer*>(w)) return layer;
@@ -82,8 +100,9 @@ protected:
         QPainterPath path;
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, 10);
         path.addRoundedRect(r, 20, 20);
-        p.fillPath(path, QColor(0x3A, 0x25, 0x18));
-        p.setPen(QPen(kGold, 1.5));
+        const RecordsInk ink = recordsInk(this);
+        p.fillPath(path, ink.sheet);
+        p.setPen(QPen(ink.edge, 1.5));
         p.drawPath(path);
     }
 };
@@ -91,7 +110,7 @@ protected:
 QLabel* handleBar(QWidget* parent) {
     auto* bar = new QLabel(parent);
     bar->setFixedSize(48, 5);
-    bar->setStyleSheet(QStringLiteral("background:rgba(232,213,168,0.5);border-radius:2px;"));
+    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(recordsInk(parent).faint.name(QColor::HexArgb)));
     return bar;
 }
 
@@ -106,8 +125,10 @@ QString ornateButtonStyle() {
 void confirmDelete(QWidget* host, const QString& title, const QString& text, std::function<void()> onYes) {
     auto* panel = new FixedPanel;
     panel->setObjectName(QStringLiteral("recordsConfirmDialog"));
-    panel->setStyleSheet(QStringLiteral("#recordsConfirmDialog{background:#2A1810;border:1px solid #D4A843;border-radius:16px;}"
-                                        "QLabel{color:#F5F0E8;}"));
+    const RecordsInk ink = recordsInk(host);
+    panel->setStyleSheet(QStringLiteral("#recordsConfirmDialog{background:%1;border:1px solid %2;border-radius:16px;}"
+                                        "QLabel{color:%3;}")
+                             .arg(ink.dialog.name(), ink.edge.name(), ink.text.name()));
     panel->setFixedWidth(qMin(420, qMax(280, host->window()->width() - 40)));
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(22, 20, 22, 18);
@@ -122,7 +143,7 @@ void confirmDelete(QWidget* host, const QString& title, const QString& text, std
     auto* no = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), panel);
     no->setObjectName(QStringLiteral("confirmCancel"));
     no->setFlat(true);
-    no->setStyleSheet(goldLabelTextStyle(15));
+    no->setStyleSheet(inkText(ink.label, 15));
     auto* yes = new QPushButton(pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")), panel);
     yes->setObjectName(QStringLiteral("confirmDelete"));
     yes->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border-radius:8px;padding:6px 18px;font-weight:700;}"));
@@ -391,10 +412,13 @@ const QStringList& CustomBookEditDialog::palette() {
 CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::optional<CustomBook> book, QWidget* parent)
     : QFrame(parent), container_(container), book_(std::move(book)) {
     setObjectName(QStringLiteral("customBookEditDialog"));
+    const RecordsInk ink = recordsInk(container_);
+    QColor dialog = ink.dialog;
+    dialog.setAlphaF(0.95f);
     setStyleSheet(QStringLiteral(
-        "#customBookEditDialog{background:rgba(42,24,16,0.95);border:1.5px solid #D4A843;border-radius:18px;}"
-        "QLineEdit,QPlainTextEdit{background:#1A0E08;border:1px solid #D4A843;border-radius:10px;padding:8px;%1}")
-                      .arg(lightButtonTextStyle(15)));
+        "#customBookEditDialog{background:%2;border:1.5px solid %3;border-radius:18px;}"
+        "QLineEdit,QPlainTextEdit{background:%4;border:1px solid %3;border-radius:10px;padding:8px;%1}")
+                      .arg(inkText(ink.text, 15), dialog.name(QColor::HexArgb), ink.edge.name(), ink.field.name()));
     setFixedWidth(460);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 22, 24, 20);
@@ -403,11 +427,11 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
                                    : pickText(QStringLiteral("Tạo Kỳ Phổ Mới"), QStringLiteral("Create New Record")),
                              this);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setStyleSheet(styledTitleTextStyle(24));
+    title->setStyleSheet(inkText(ink.text, 24, 700));
     col->addWidget(title);
-    auto label = [this, col](const QString& text) {
+    auto label = [this, col, ink](const QString& text) {
         auto* l = new QLabel(text, this);
-        l->setStyleSheet(goldLabelTextStyle(14));
+        l->setStyleSheet(inkText(ink.label, 14));
         col->addWidget(l);
     };
     label(pickText(QStringLiteral("Tên kỳ phổ"), QStringLiteral("Record name")));
@@ -440,7 +464,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     cancel_ = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), this);
     cancel_->setObjectName(QStringLiteral("dialogCancel"));
     cancel_->setFlat(true);
-    cancel_->setStyleSheet(goldLabelTextStyle(17));
+    cancel_->setStyleSheet(inkText(ink.label, 17));
     save_ = new QPushButton(this);
     save_->setObjectName(QStringLiteral("dialogSave"));
     save_->setFixedHeight(48);
@@ -482,8 +506,8 @@ void CustomBookEditDialog::refresh() {
         s->setProperty("selected", on);
         s->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:18px;border:%2;}")
                              .arg(fill.name(QColor::HexArgb),
-                                  // The dialog is dark in both themes: a light ring reads on it.
-                                  on ? QStringLiteral("3px solid #F6F7F8") : QStringLiteral("none")));
+                                  // A ring of the ink colour reads on the dialog in either theme.
+                                  on ? QStringLiteral("3px solid ") + recordsInk(container_).text.name() : QStringLiteral("none")));
     }
     save_->setEnabled(!saving_);
     save_->setText(saving_ ? QStringLiteral("⏳")
@@ -533,16 +557,17 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
     col->setContentsMargins(20, 10, 20, 18);
     col->setSpacing(10);
     col->addWidget(handleBar(frame), 0, Qt::AlignHCenter);
+    const RecordsInk ink = recordsInk(container_);
     auto* heading = new QLabel(pickText(QStringLiteral("Lưu vào kỳ phổ cá nhân"), QStringLiteral("Save to Personal Game Records")), frame);
     heading->setObjectName(QStringLiteral("sheetTitle"));
-    heading->setStyleSheet(sheetTitleTextStyle(20));
+    heading->setStyleSheet(inkText(ink.title, 20, 700) + QStringLiteral("letter-spacing:0.5px;"));
     col->addWidget(heading);
     if (input_.customTitle) {
         auto* sub = new QLabel(*input_.customTitle, frame);
         sub->setObjectName(QStringLiteral("sheetGameTitle"));
         sub->setWordWrap(true);
         sub->setMaximumHeight(QFontMetrics(sub->font()).lineSpacing() * 2 + 8);
-        sub->setStyleSheet(goldLabelTextStyle(15));
+        sub->setStyleSheet(inkText(ink.label, 15));
         col->addWidget(sub);
     }
     auto* divider = new QFrame(frame);
@@ -554,7 +579,9 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
     auto* create = new QPushButton(QStringLiteral("＋  ") + pickText(QStringLiteral("Tạo kỳ phổ mới"), QStringLiteral("Create New Record")), frame);
     create->setObjectName(QStringLiteral("sheetCreateRecord"));
     create->setMinimumHeight(44);
-    create->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:1.5px solid #E8C96A;border-radius:12px;color:#E8C96A;font-weight:600;font-size:15px;}"));
+    const QString createInk = darkTheme(container_) ? QStringLiteral("#E8C96A") : ink.title.name();
+    create->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:1.5px solid %1;border-radius:12px;color:%1;font-weight:600;font-size:15px;}")
+                              .arg(createInk));
     connect(create, &QPushButton::clicked, this, [this] { openCreateDialog(); });
     col->addWidget(create);
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuild(); });
@@ -601,7 +628,7 @@ void SaveToCustomBookSheet::rebuild() {
                              content);
         t->setObjectName(QStringLiteral("sheetEmpty"));
         t->setAlignment(Qt::AlignCenter);
-        t->setStyleSheet(lightButtonTextStyle(15));
+        t->setStyleSheet(inkText(recordsInk(this).text, 15));
         col->addWidget(icon);
         col->addWidget(t);
     } else {
@@ -616,6 +643,8 @@ void SaveToCustomBookSheet::rebuild() {
         rcol->setContentsMargins(0, 0, 6, 0);
         rcol->setSpacing(8);
         const QColor primary = AppColors::of(this).palette().primary;
+        const RecordsInk ink = recordsInk(this);
+        const QString rowFill = darkTheme(container_) ? QStringLiteral("rgba(26,14,8,0.7)") : QStringLiteral("rgba(255,250,240,0.85)");
         for (const auto& book : *state.list) {
             const bool on = saving_ && savingBookId_ == book.id;
             auto* row = new QPushButton(rows);
@@ -623,7 +652,7 @@ void SaveToCustomBookSheet::rebuild() {
             row->setProperty("bookId", book.id);
             row->setMinimumHeight(60);
             row->setStyleSheet(on ? QStringLiteral("QPushButton{background:rgba(212,168,67,0.15);border:1.5px solid #D4A843;border-radius:12px;}")
-                                  : QStringLiteral("QPushButton{background:rgba(26,14,8,0.7);border:1px solid rgba(212,168,67,0.3);border-radius:12px;}"));
+                                  : QStringLiteral("QPushButton{background:%1;border:1px solid rgba(212,168,67,0.3);border-radius:12px;}").arg(rowFill));
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(10, 8, 12, 8);
             auto* dot = new QLabel(kitIconGlyph(0xea19), row);  // menu_book
@@ -635,10 +664,10 @@ void SaveToCustomBookSheet::rebuild() {
                                    .arg(coverColorOr(book.coverColor, primary).name(QColor::HexArgb)));
             auto* texts = new QVBoxLayout;
             auto* t = new QLabel(book.title, row);
-            t->setStyleSheet(lightButtonTextStyle(15, 600));
+            t->setStyleSheet(inkText(ink.text, 15, 600));
             auto* n = new QLabel(QString::number(book.gameCount) + pickText(QStringLiteral(" ván cờ"), QStringLiteral(" games")), row);
             n->setObjectName(QStringLiteral("recordRowCount"));
-            n->setStyleSheet(goldLabelTextStyle(13));
+            n->setStyleSheet(inkText(ink.label, 13));
             texts->addWidget(t);
             texts->addWidget(n);
             auto* end = new QLabel(kitIconGlyph(on ? 0xe88b : 0xe5cc), row);  // hourglass_empty, chevron_right
@@ -733,9 +762,10 @@ AddGameSheet::AddGameSheet(ProviderContainer& container, qint64 bookId, QWidget*
     auto* col = new QVBoxLayout(frame);
     col->setContentsMargins(16, 10, 16, 12);
     col->addWidget(handleBar(frame), 0, Qt::AlignHCenter);
+    const RecordsInk ink = recordsInk(container_);
     auto* heading = new QLabel(pickText(QStringLiteral("Thêm ván cờ"), QStringLiteral("Add game")), frame);
     heading->setObjectName(QStringLiteral("sheetTitle"));
-    heading->setStyleSheet(sheetTitleTextStyle(20));
+    heading->setStyleSheet(inkText(ink.title, 20, 700) + QStringLiteral("letter-spacing:0.5px;"));
     col->addWidget(heading);
     auto* tabRow = new QHBoxLayout;
     const QStringList labels{pickText(QStringLiteral("Lịch sử"), QStringLiteral("History")),
@@ -757,14 +787,14 @@ AddGameSheet::AddGameSheet(ProviderContainer& container, qint64 bookId, QWidget*
     scol->addStretch();
     auto* icon = new QLabel(QStringLiteral("🎬"), studio);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("font-size:56px;color:#D4A843;"));
+    icon->setStyleSheet(QStringLiteral("font-size:56px;color:%1;").arg(ink.title.name()));
     auto* text = new QLabel(pickText(QStringLiteral("Tạo một ván cờ trống để tự ghi lại nước đi và phân tích."),
                                     QStringLiteral("Create a blank game to record your own moves and analyze them.")),
                            studio);
     text->setObjectName(QStringLiteral("studioText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(lightButtonTextStyle(14));
+    text->setStyleSheet(inkText(ink.text, 14));
     auto* make = new QPushButton(QStringLiteral("＋  ") + pickText(QStringLiteral("Tạo ván cờ mới"), QStringLiteral("Create new game")), studio);
     make->setObjectName(QStringLiteral("createBlankGame"));
     make->setStyleSheet(ornateButtonStyle());
@@ -788,8 +818,10 @@ AddGameSheet* AddGameSheet::open(ProviderContainer& container, QWidget* host, qi
 void AddGameSheet::selectTab(int index) {
     pages_->setCurrentIndex(index);
     for (int i = 0; i < tabs_.size(); ++i)
-        tabs_[i]->setStyleSheet(i == index ? QStringLiteral("QPushButton{color:#D4A843;font-weight:700;border:none;border-bottom:2px solid #D4A843;padding:8px;}")
-                                           : QStringLiteral("QPushButton{color:rgba(232,213,168,0.5);font-weight:700;border:none;padding:8px;}"));
+        tabs_[i]->setStyleSheet(i == index ? QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;border-bottom:2px solid %1;padding:8px;}")
+                                                 .arg(recordsInk(this).title.name())
+                                           : QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:8px;}")
+                                                 .arg(recordsInk(this).faint.name(QColor::HexArgb)));
 }
 
 QWidget* AddGameSheet::sampleList(CustomBookSourceType type) {
@@ -801,22 +833,24 @@ QWidget* AddGameSheet::sampleList(CustomBookSourceType type) {
     auto* col = new QVBoxLayout(list);
     col->setSpacing(12);
     const bool history = type == CustomBookSourceType::gameHistory;
+    const RecordsInk ink = recordsInk(container_);
+    const QString tileFill = darkTheme(container_) ? QStringLiteral("rgba(42,24,16,0.8)") : QStringLiteral("rgba(255,250,240,0.85)");
     for (int i = 0; i < 10; ++i) {
         auto* tile = new QFrame(list);
         tile->setObjectName(QStringLiteral("sampleGameTile"));
-        tile->setStyleSheet(QStringLiteral("#sampleGameTile{background:rgba(42,24,16,0.8);border:1px solid rgba(212,168,67,0.45);border-radius:12px;}"));
+        tile->setStyleSheet(QStringLiteral("#sampleGameTile{background:%1;border:1px solid rgba(212,168,67,0.45);border-radius:12px;}").arg(tileFill));
         auto* row = new QHBoxLayout(tile);
         auto* icon = new QLabel(QStringLiteral("♟"), tile);
-        icon->setStyleSheet(QStringLiteral("color:#D4A843;font-size:22px;"));
+        icon->setStyleSheet(QStringLiteral("color:%1;font-size:22px;").arg(ink.title.name()));
         auto* texts = new QVBoxLayout;
         auto* title = new QLabel(pickText(QStringLiteral("Ván cờ mẫu "), QStringLiteral("Sample game ")) + QString::number(i + 1), tile);
         title->setObjectName(QStringLiteral("sampleTitle"));
-        title->setStyleSheet(lightButtonTextStyle(16, 700));
+        title->setStyleSheet(inkText(ink.text, 16, 700));
         auto* sub = new QLabel(history ? pickText(QStringLiteral("Chơi ngày 27/03/2026"), QStringLiteral("Played on 27/03/2026"))
                                        : pickText(QStringLiteral("Kỳ phổ chuyên sâu"), QStringLiteral("Advanced record")),
                                tile);
         sub->setObjectName(QStringLiteral("sampleSubtitle"));
-        sub->setStyleSheet(goldLabelTextStyle(13));
+        sub->setStyleSheet(inkText(ink.label, 13));
         texts->addWidget(title);
         texts->addWidget(sub);
         auto* add = new QPushButton(pickText(QStringLiteral("Thêm"), QStringLiteral("Add")), tile);
@@ -1148,9 +1182,11 @@ void CustomBookDetailPage::openAddSheet() { AddGameSheet::open(container_, this,
 void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
     auto* panel = new FixedPanel;
     panel->setObjectName(QStringLiteral("renameEntryDialog"));
-    panel->setStyleSheet(QStringLiteral("#renameEntryDialog{background:#2A1810;border:1px solid #D4A843;border-radius:16px;}"
-                                        "QLabel{color:#F5F0E8;font-size:18px;font-weight:700;}"
-                                        "QLineEdit{background:#1A0E08;color:#F5F0E8;border:1px solid #D4A843;border-radius:8px;padding:8px;}"));
+    const RecordsInk ink = recordsInk(this);
+    panel->setStyleSheet(QStringLiteral("#renameEntryDialog{background:%1;border:1px solid %2;border-radius:16px;}"
+                                        "QLabel{color:%3;font-size:18px;font-weight:700;}"
+                                        "QLineEdit{background:%4;color:%3;border:1px solid %2;border-radius:8px;padding:8px;}")
+                             .arg(ink.dialog.name(), ink.edge.name(), ink.text.name(), ink.field.name()));
     panel->setFixedWidth(qMin(420, qMax(280, window()->width() - 40)));
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(22, 20, 22, 18);
@@ -1165,7 +1201,7 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
     auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), panel);
     cancel->setObjectName(QStringLiteral("renameCancel"));
     cancel->setFlat(true);
-    cancel->setStyleSheet(goldLabelTextStyle(15));
+    cancel->setStyleSheet(inkText(ink.label, 15));
     auto* ok = new QPushButton(pickText(QStringLiteral("Lưu"), QStringLiteral("Save")), panel);
     ok->setObjectName(QStringLiteral("renameSave"));
     ok->setStyleSheet(QStringLiteral("QPushButton{background:#D4A843;color:#1A0E08;border-radius:8px;padding:6px 18px;font-weight:700;}"));

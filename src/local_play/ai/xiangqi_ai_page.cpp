@@ -347,7 +347,7 @@ void XiangqiAiPage::refresh() {
     bool banner = false;
     if (a.isPuzzleMode && a.title && !a.title->isEmpty()) {
         const QString t = *a.title;
-        banner = (a.bookTitle && !a.bookTitle->isEmpty() && *a.bookTitle != t) || t == QStringLiteral("Cờ thế") ||
+        banner = (a.bookTitle && !a.bookTitle->isEmpty() && *a.bookTitle != t) || t == pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzle")) ||
                  t == pickText(QStringLiteral("Giải cờ thế"), QStringLiteral("Solve Puzzles"));
         banner_->setText(t);
     }
@@ -540,7 +540,7 @@ void XiangqiAiPage::showResultDialog() {
             }
         };
     } else {
-        closeLabel = QStringLiteral("Danh sách");
+        closeLabel = pickText(QStringLiteral("Danh sách"), QStringLiteral("List"));
     }
     showLocalGameResultDialog(this, *state_->result(), onClose, onReplay, onList, closeLabel, 1000)
         .then(this, [guard, plies, puzzle] {

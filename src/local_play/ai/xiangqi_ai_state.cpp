@@ -37,7 +37,7 @@ XiangqiAiPageArgs puzzleArgs(const QVariant& extra) {
     XiangqiAiPageArgs a;
     a.isPuzzleMode = true;
     a.isPracticeMode = true;
-    a.title = QStringLiteral("Cờ thế");
+    a.title = pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzle"));
     if (extra.metaType().id() != QMetaType::QVariantMap) return a;
     const QVariantMap m = extra.toMap();
     if (const auto t = textOf(m.value(QStringLiteral("title")))) a.title = *t;

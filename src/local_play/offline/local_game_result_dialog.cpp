@@ -16,12 +16,12 @@ namespace pelvaro {
 
 QString localOutcomeTitle(LocalGameOutcome outcome) {
     switch (outcome) {
-    case LocalGameOutcome::playerWin: return QStringLiteral("CHIẾN THẮNG!");
+    case LocalGameOutcome::playerWin: return pickText(QStringLiteral("CHIẾN THẮNG!"), QStringLiteral("VICTORY!"));
     case LocalGameOutcome::aiWin:
-    case LocalGameOutcome::opponentWin: return QStringLiteral("THUA CUỘC");
+    case LocalGameOutcome::opponentWin: return pickText(QStringLiteral("THUA CUỘC"), QStringLiteral("DEFEAT"));
     case LocalGameOutcome::draw: break;
     }
-    return QStringLiteral("HÒA CỜ");
+    return pickText(QStringLiteral("HÒA CỜ"), QStringLiteral("DRAW"));
 }
 
 QColor localOutcomeColor(LocalGameOutcome outcome, AppVisualStyle style) {
@@ -93,16 +93,16 @@ LocalGameResultDialog::LocalGameResultDialog(Params params, QWidget* parent)
         column->addWidget(level);
     }
     column->addSpacing(8);
-    QPushButton* replay = localFilledButton(QStringLiteral("Chơi lại"), palette, QStringLiteral("resultReplay"));
+    QPushButton* replay = localFilledButton(pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again")), palette, QStringLiteral("resultReplay"));
     buttons_ << replay;
     column->addWidget(replay);
-    QPushButton* close = localOutlinedButton(params_.closeLabel.value_or(QStringLiteral("Về Home")), palette,
+    QPushButton* close = localOutlinedButton(params_.closeLabel.value_or(pickText(QStringLiteral("Về Home"), QStringLiteral("Back to Home"))), palette,
                                              QStringLiteral("resultClose"));
     buttons_ << close;
     column->addWidget(close);
     if (params_.onList) {
         QPushButton* list =
-            localOutlinedButton(QStringLiteral("Chọn đối thủ khác"), palette, QStringLiteral("resultList"));
+            localOutlinedButton(pickText(QStringLiteral("Chọn đối thủ khác"), QStringLiteral("Choose another opponent")), palette, QStringLiteral("resultList"));
         buttons_ << list;
         column->addWidget(list);
     }
@@ -122,7 +122,7 @@ QString LocalGameResultDialog::levelText() const {
 QString LocalGameResultDialog::unlockedText() const {
     if (!params_.result.unlockedNextLevel) return {};
     return QStringLiteral("Level ") + QString::number(params_.result.level.value_or(0) + 1) +
-           QStringLiteral(" đã mở khóa!");
+           pickText(QStringLiteral(" đã mở khóa!"), QStringLiteral(" unlocked!"));
 }
 
 QSize LocalGameResultDialog::sizeHint() const {

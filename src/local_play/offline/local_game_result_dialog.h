@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace pelvaro {
 
-// "CHIẾN THẮNG!", "THUA CUỘC" or "HÒA CỜ" (the same in both languages).
+// The outcome headline, in capitals: "CHIẾN THẮNG!" / "VICTORY!" and the like.
 QString localOutcomeTitle(LocalGameOutcome outcome);
 QColor localOutcomeColor(LocalGameOutcome outcome, AppVisualStyle style);
 

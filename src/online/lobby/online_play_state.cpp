@@ -21,6 +21,10 @@
 
 namespace pelvaro {
 
+QString OnlinePlayState::noConnectionText() {
+    return pickText(QStringLiteral("Không có kết nối tới máy chủ."), QStringLiteral("No connection to the server."));
+}
+
 QString onlinePlayLocation(const std::optional<LobbyPlayer>& player, OnlineGameMode mode,
                            const TimeControlPreset& preset, qint64 moveTimeLimitMs) {
     const QString id = player ? player->id : QStringLiteral("test_user");

@@ -63,7 +63,7 @@ public:
     void openHistory();
     void openWatchChess();
 
-    static QString noConnectionText() { return QStringLiteral("Không có kết nối tới máy chủ."); }
+    static QString noConnectionText();
 
 signals:
     void changed();

@@ -181,7 +181,7 @@ PlayNowButton::PlayNowButton(QString imagePath, QString label, bool searching, s
     setCursor(Qt::PointingHandCursor);
 }
 
-QString PlayNowButton::text() const { return searching_ ? QStringLiteral("Đang tìm trận...") : label_; }
+QString PlayNowButton::text() const { return searching_ ? pickText(QStringLiteral("Đang tìm trận..."), QStringLiteral("Finding a match...")) : label_; }
 
 void PlayNowButton::setLabel(const QString& label) {
     label_ = label;

@@ -48,6 +48,16 @@ QString spectatorClockText(qint64 ms) {
     return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
+QString SpectatorGameScreenState::noSocketText() {
+    return pickText(QStringLiteral("Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau."),
+                    QStringLiteral("Cannot reach the server (WebSocket connection lost) - please try again later."));
+}
+
+QString SpectatorGameScreenState::noRecordText() {
+    return pickText(QStringLiteral("Ván đấu không tìm thấy hoặc chưa hoàn thành"),
+                    QStringLiteral("The game was not found or has not finished"));
+}
+
 SpectatorGameScreenState::SpectatorGameScreenState(QString roomId, std::optional<QString> gameId, Deps deps,
                                                    QObject* parent)
     : QObject(parent), roomId_(std::move(roomId)), gameId_(std::move(gameId)), deps_(std::move(deps)) {
@@ -112,7 +122,7 @@ void SpectatorGameScreenState::connectAttempt(int gen, int attempt) {
     std::weak_ptr<bool> alive = alive_;
     auto failed = [this, alive, gen, attempt] {
         if (alive.expired() || gen != generation_) return;
-        if (attempt >= 2) return fail(kNoSocket);
+        if (attempt >= 2) return fail(noSocketText());
         waitTimer_ = deps_.clock->schedule(kRetryWaitMs, [this, alive, gen] {
             if (alive.expired() || gen != generation_) return;
             waitTimer_ = 0;
@@ -371,7 +381,7 @@ void SpectatorGameScreenState::_loadFinishedGame(const QString& gameId) {
     const int gen = generation_;
     deps_.api->fetchGameDetail(gameId, [this, alive, gen](std::optional<SpectatorGameDetail> detail) {
         if (alive.expired() || gen != generation_) return;
-        if (!detail) return fail(kNoRecord);
+        if (!detail) return fail(noRecordText());
         try {
             _applyFinishedGame(*detail);
         } catch (const std::exception&) {

@@ -50,9 +50,9 @@ public:
     static constexpr qint64 kRetryWaitMs = 1000;
     static constexpr qint64 kTickMs = 100;
     static constexpr qint64 kAutoplayMs = 700;
-    static inline const QString kNoSocket =
-        QStringLiteral("Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau.");
-    static inline const QString kNoRecord = QStringLiteral("Ván đấu không tìm thấy hoặc chưa hoàn thành");
+    // Errors in the app language, read when shown.
+    static QString noSocketText();
+    static QString noRecordText();
 
     SpectatorGameScreenState(QString roomId, std::optional<QString> gameId, Deps deps, QObject* parent = nullptr);
     // Leaves the room ("room:leave") without waiting.

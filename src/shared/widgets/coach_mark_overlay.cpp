@@ -1,5 +1,6 @@
 #include "shared/widgets/coach_mark_overlay.h"
 
+#include "core/app_localizations.h"
 #include "board/easing.h"
 #include "shared/widgets/companion_chat_bubble.h"
 #include "shell/theme_icons.h"
@@ -73,7 +74,7 @@ CoachMarkOverlay::CoachMarkOverlay(CoachClock& clock, CoachMarkConfig config, QL
         setAttribute(Qt::WA_TransparentForMouseEvents);
         return;
     }
-    skip_ = new QPushButton(QStringLiteral("Bỏ qua"), this);
+    skip_ = new QPushButton(pickText(QStringLiteral("Bỏ qua"), QStringLiteral("Skip")), this);
     skip_->setObjectName(QStringLiteral("coachMarkSkip"));
     skip_->setCursor(Qt::PointingHandCursor);
     skip_->setFlat(true);
@@ -149,7 +150,7 @@ void CoachMarkOverlay::showStep() {
     const bool swipe = config_.swipeSteps && step.swipeHint;
     if (!swipe && step.target)
         if (QWidget* view = step.target()) revealTarget(view);
-    hint_->setText(swipe ? QStringLiteral("Chạm để hoàn tất") : QStringLiteral("Chạm vào màn hình để tiếp tục"));
+    hint_->setText(swipe ? pickText(QStringLiteral("Chạm để hoàn tất"), QStringLiteral("Tap to finish")) : pickText(QStringLiteral("Chạm vào màn hình để tiếp tục"), QStringLiteral("Tap the screen to continue")));
     layoutStep();
     update();
 }

@@ -446,7 +446,7 @@ void CombinedFriendsTab::acceptRequest(const QString& requestId) {
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "accept", [self, requestId](QString error) {
         if (!self) return;
         // Only an answer that went through is followed by the socket answer and the reloads.
-        if (!error.isEmpty()) return showFriendResultToast(self->container_, "Lỗi: " + error, true);
+        if (!error.isEmpty()) return showFriendResultToast(self->container_, pickText("Lỗi: ", "Error: ") + error, true);
         self->container_.read(respondFriendRequestUseCaseProvider)->call(requestId, "accept");
         self->container_.notifier(friendHttpControllerProvider).refresh();
         self->container_.read(fetchFriendsUseCaseProvider)->call();
@@ -458,7 +458,7 @@ void CombinedFriendsTab::declineRequest(const QString& requestId) {
     QPointer<CombinedFriendsTab> self(this);
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "decline", [self, requestId](QString error) {
         if (!self) return;
-        if (!error.isEmpty()) return showFriendResultToast(self->container_, "Lỗi: " + error, true);
+        if (!error.isEmpty()) return showFriendResultToast(self->container_, pickText("Lỗi: ", "Error: ") + error, true);
         self->container_.read(respondFriendRequestUseCaseProvider)->call(requestId, "decline");
     });
 }
@@ -467,7 +467,7 @@ void CombinedFriendsTab::blockRequester(const QString& requestId) {
     QPointer<CombinedFriendsTab> self(this);
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "block", [self](QString error) {
         if (self && !error.isEmpty())
-            showFriendResultToast(self->container_, "Tính năng chưa hỗ trợ hoặc lỗi: " + error, true);
+            showFriendResultToast(self->container_, pickText("Tính năng chưa hỗ trợ hoặc lỗi: ", "Not supported yet or failed: ") + error, true);
     });
 }
 
@@ -475,7 +475,7 @@ void CombinedFriendsTab::cancelSentRequest(const QString& requestId) {
     QPointer<CombinedFriendsTab> self(this);
     container_.read(friendHttpRepositoryProvider)->cancelRequest(requestId, [self, requestId](SocialReply<Done> r) {
         if (!self) return;
-        if (!r.ok()) return showFriendResultToast(self->container_, "Lỗi: " + r.error, true);
+        if (!r.ok()) return showFriendResultToast(self->container_, pickText("Lỗi: ", "Error: ") + r.error, true);
         self->container_.notifier(sentFriendRequestsProvider).removeSent(requestId);
     });
 }
@@ -501,7 +501,7 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     field_ = new QLineEdit(this);
     field_->setObjectName("addFriendField");
     field_->setPlaceholderText(pickText("Nhập email hoặc ID người chơi", "Enter an e-mail or a player ID"));
-    search_ = new QPushButton("Tìm kiếm", this);
+    search_ = new QPushButton(pickText("Tìm kiếm", "Search"), this);
     search_->setObjectName("addFriendSearch");
     search_->setMinimumHeight(34);
     search_->setCursor(Qt::PointingHandCursor);
@@ -539,32 +539,34 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
                                         look.field.name(QColor::HexArgb), look.secondary.name()));
         holder->setStyleSheet(QStringLiteral("#addFriendRows{background:%1}").arg(look.sheet.name()));
         title->setText(pickText("Tìm bạn mới", "Find new friends"));
+        field_->setPlaceholderText(pickText("Nhập email hoặc ID người chơi", "Enter an e-mail or a player ID"));
+        search_->setText(pickText("Tìm kiếm", "Search"));
         showResults();
     });
 }
 
 QString AddFriendDialog::searchFailureText(const QString& f) {
-    if (f.contains("Timeout") || f.contains("500")) return "Tìm kiếm quá thời gian. Vui lòng thử lại";
+    if (f.contains("Timeout") || f.contains("500")) return pickText("Tìm kiếm quá thời gian. Vui lòng thử lại", "The search timed out. Please try again");
     if (f.contains("SocketException") || f.contains("Network error") || f.contains("400"))
-        return "Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet";
-    return "Tìm kiếm thất bại";
+        return pickText("Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet", "Network error. Please check your internet connection");
+    return pickText("Tìm kiếm thất bại", "Search failed");
 }
 
 QString AddFriendDialog::sendFailureText(const QString& f) {
-    if (f.contains("Friend request already exists")) return "Lời mời kết bạn đã tồn tại";
-    if (f.contains("Cannot send friend request to yourself")) return "Không thể gửi lời mời kết bạn cho chính mình";
-    if (f.contains("User not found")) return "Không tìm thấy người dùng";
-    if (f.contains("User is blocked")) return "Người dùng đã bị chặn";
-    if (f.contains("400")) return "Lời mời kết bạn đã tồn tại hoặc không hợp lệ";
-    return "Gửi lời mời kết bạn thất bại";
+    if (f.contains("Friend request already exists")) return pickText("Lời mời kết bạn đã tồn tại", "A friend request already exists");
+    if (f.contains("Cannot send friend request to yourself")) return pickText("Không thể gửi lời mời kết bạn cho chính mình", "You cannot send a friend request to yourself");
+    if (f.contains("User not found")) return pickText("Không tìm thấy người dùng", "User not found");
+    if (f.contains("User is blocked")) return pickText("Người dùng đã bị chặn", "This user is blocked");
+    if (f.contains("400")) return pickText("Lời mời kết bạn đã tồn tại hoặc không hợp lệ", "The friend request already exists or is not valid");
+    return pickText("Gửi lời mời kết bạn thất bại", "Sending the friend request failed");
 }
 
 QString AddFriendDialog::cancelFailureText(const QString& f) {
-    if (f.contains("Request ID not found")) return "Không tìm thấy ID lời mời kết bạn";
-    if (f.contains("Friend request not found")) return "Không tìm thấy lời mời kết bạn";
-    if (f.contains("Cannot cancel friend request")) return "Không thể hủy lời mời kết bạn này";
-    if (f.contains("400")) return "Lời mời kết bạn không tồn tại hoặc đã được xử lý";
-    return "Hủy lời mời kết bạn thất bại";
+    if (f.contains("Request ID not found")) return pickText("Không tìm thấy ID lời mời kết bạn", "Friend request ID not found");
+    if (f.contains("Friend request not found")) return pickText("Không tìm thấy lời mời kết bạn", "Friend request not found");
+    if (f.contains("Cannot cancel friend request")) return pickText("Không thể hủy lời mời kết bạn này", "This friend request cannot be cancelled");
+    if (f.contains("400")) return pickText("Lời mời kết bạn không tồn tại hoặc đã được xử lý", "The friend request does not exist or was already handled");
+    return pickText("Hủy lời mời kết bạn thất bại", "Cancelling the friend request failed");
 }
 
 void AddFriendDialog::search() {
@@ -620,7 +622,7 @@ void AddFriendDialog::sendRequest(const QString& userId) {
             }
             break;
         }
-        showFriendResultToast(self->container_, "Lời mời kết bạn đã được gửi thành công");
+        showFriendResultToast(self->container_, pickText("Lời mời kết bạn đã được gửi thành công", "Friend request sent"));
         self->close();
     });
 }
@@ -649,7 +651,7 @@ void AddFriendDialog::cancelRequest(const QString& userId) {
                 break;
             }
         self->container_.notifier(sentFriendRequestsProvider).removeSent(requestId);
-        showFriendResultToast(self->container_, "Hủy lời mời kết bạn thành công");
+        showFriendResultToast(self->container_, pickText("Hủy lời mời kết bạn thành công", "Friend request cancelled"));
         self->close();
     });
 }
@@ -658,13 +660,13 @@ void AddFriendDialog::unblock(const QString& userId) {
     QPointer<AddFriendDialog> self(this);
     container_.read(friendHttpRepositoryProvider)->unblockUser(userId, [self, userId](SocialReply<Done> r) {
         if (!self) return;
-        if (!r.ok()) return showFriendResultToast(self->container_, "Bỏ chặn thất bại: " + r.error, true);
+        if (!r.ok()) return showFriendResultToast(self->container_, pickText("Bỏ chặn thất bại: ", "Unblocking failed: ") + r.error, true);
         for (auto& row : self->results_)
             if (row.value("user_id", Json()) == Json(userId.toStdString())) {
                 row["relationship_status"] = "none";
                 break;
             }
-        showFriendResultToast(self->container_, "Đã bỏ chặn người dùng");
+        showFriendResultToast(self->container_, pickText("Đã bỏ chặn người dùng", "User unblocked"));
         self->showResults();
     });
 }
@@ -681,9 +683,9 @@ void AddFriendDialog::showResults() {
     }
     const GroupLook look = GroupLook::of(this);
     if (searching_) {
-        rows_->addWidget(label("Đang tìm kiếm...", this, false, look.secondary));
+        rows_->addWidget(label(pickText("Đang tìm kiếm...", "Searching..."), this, false, look.secondary));
     } else if (searched_ && results_.isEmpty()) {
-        auto* none = label("Không tìm thấy người dùng nào", this, false, look.secondary);
+        auto* none = label(pickText("Không tìm thấy người dùng nào", "No users found"), this, false, look.secondary);
         none->setObjectName("addFriendEmpty");
         rows_->addWidget(none);
     } else if (searched_) {
@@ -729,18 +731,18 @@ void AddFriendDialog::showResults() {
                 l->setObjectName("rowState");
                 h->addWidget(l);
             };
-            if (id == me) addLabel("Chính bạn", look.secondary);
-            else if (status == "friend") addLabel("Bạn bè", QColor(0x2ECC71));
+            if (id == me) addLabel(pickText("Chính bạn", "You"), look.secondary);
+            else if (status == "friend") addLabel(pickText("Bạn bè", "Friends"), QColor(0x2ECC71));
             else if (status == "blocked_by_you" || status == "blocked") {
-                auto* b = pill("Bỏ chặn", "rowAction", QColor(0x1E88E5), Qt::white, card);
+                auto* b = pill(pickText("Bỏ chặn", "Unblock"), "rowAction", QColor(0x1E88E5), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { unblock(id); });
                 h->addWidget(b);
-            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel("Bị chặn", QColor(0xFB8C00));
+            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel(pickText("Bị chặn", "Blocked"), QColor(0xFB8C00));
             else if (status == "request_sent") {
-                auto* b = pill("Hủy yêu cầu", "rowAction", QColor(0xEF6C00), Qt::white, card);
+                auto* b = pill(pickText("Hủy yêu cầu", "Cancel request"), "rowAction", QColor(0xEF6C00), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { cancelRequest(id); });
                 h->addWidget(b);
-            } else if (status == "request_received") addLabel("Nhận được", look.dark || look.text.lightness() > 128 ? QColor(0xC39BFF) : QColor(0x7B1FA2));
+            } else if (status == "request_received") addLabel(pickText("Nhận được", "Received"), look.dark || look.text.lightness() > 128 ? QColor(0xC39BFF) : QColor(0x7B1FA2));
             else {
                 auto* b = pill(pickText("Gửi lời mời", "Send Request"), "rowAction", look.accent, contrastingTextColor(look.accent), card);
                 connect(b, &QPushButton::clicked, this, [this, id] { sendRequest(id); });
@@ -770,7 +772,7 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(new ProgressRing(20, QColor(0xE8C96A), this));
-    auto* line = new QLabel("Đang chờ " + name + " chấp nhận...", this);
+    auto* line = new QLabel(pickText("Đang chờ ", "Waiting for ") + name + pickText(" chấp nhận...", " to accept..."), this);
     line->setObjectName("waitingLine");
     line->setWordWrap(true);
     line->setStyleSheet("font-weight:600;font-size:16px");
@@ -780,7 +782,7 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     row->addWidget(countdown_);
     column->addLayout(row);
     column->addSpacing(12);
-    cancel_ = new QPushButton("✕  Hủy lời mời", this);
+    cancel_ = new QPushButton(pickText("✕  Hủy lời mời", "✕  Cancel invitation"), this);
     cancel_->setObjectName("waitingCancel");
     cancel_->setMinimumHeight(40);
     column->addWidget(cancel_);
@@ -864,7 +866,7 @@ void InviteSession::showWaitingContent(const QString& inviteId) {
             if (self) self->closeWaiting();
         };
         auto future = self->container_.read(popupControllerProvider)
-                          ->showSlideUpPopup(hostGuard, "Đang chờ " + self->displayName + "...", content, false);
+                          ->showSlideUpPopup(hostGuard, pickText("Đang chờ ", "Waiting for ") + self->displayName + "...", content, false);
         auto* watcher = new QFutureWatcher<PopupResult>(self);
         connect(watcher, &QFutureWatcher<PopupResult>::finished, self, [self, watcher, inviteId] {
             watcher->deleteLater();

@@ -50,23 +50,24 @@ FriendNoticeTexts friendNoticeTexts(const Json& data, const QString& kind, bool 
         const char* vi;
         const char* en;
         const char* tail;
+        const char* enTail;
     };
     static const Fixed fixed[] = {
-        {"friend_request_received", "Nhận được lời mời kết bạn", "Friend request received", " đã gửi cho bạn một lời mời kết bạn."},
-        {"friend_request_accepted", "Đã đồng ý", "Accepted", " đã đồng ý lời mời kết bạn của bạn."},
-        {"friend_request_declined", "Đã từ chối", "Declined", " đã từ chối lời mời kết bạn của bạn."},
-        {"friend_request_cancelled", "Hủy yêu cầu", "Cancel Request", " đã hủy lời mời kết bạn."},
+        {"friend_request_received", "Nhận được lời mời kết bạn", "Friend request received", " đã gửi cho bạn một lời mời kết bạn.", " sent you a friend request."},
+        {"friend_request_accepted", "Đã đồng ý", "Accepted", " đã đồng ý lời mời kết bạn của bạn.", " accepted your friend request."},
+        {"friend_request_declined", "Đã từ chối", "Declined", " đã từ chối lời mời kết bạn của bạn.", " declined your friend request."},
+        {"friend_request_cancelled", "Hủy yêu cầu", "Cancel Request", " đã hủy lời mời kết bạn.", " cancelled the friend request."},
     };
     if (name && AppLocalizations::current()) {
         for (const auto& f : fixed)
             if (kind == QLatin1String(f.kind)) {
                 t.title = QString::fromUtf8(vietnamese ? f.vi : f.en);
-                t.text = *name + QString::fromUtf8(f.tail);
+                t.text = *name + QString::fromUtf8(vietnamese ? f.tail : f.enTail);
                 return t;
             }
     }
-    t.title = text(data, {"title"}).value_or(kind == "friend_request_cancelled" ? QStringLiteral("Hủy lời mời kết bạn")
-                                                                                 : QStringLiteral("Thông báo bạn bè"));
+    t.title = text(data, {"title"}).value_or(kind == "friend_request_cancelled" ? pickText(QStringLiteral("Hủy lời mời kết bạn"), QStringLiteral("Friend request cancelled"))
+                                                                                 : pickText(QStringLiteral("Thông báo bạn bè"), QStringLiteral("Friend notice")));
     t.text = text(data, {"message"}).value_or(QString());
     return t;
 }
@@ -84,19 +85,23 @@ double number(const Json& o, const char* key) {
 QString inviteKindLine(const Json& m) {
     const auto game = integer(m, {"game_type"});
     const auto mode = integer(m, {"time_mode"});
-    const QString gameName = game == 1 ? "Cờ vua" : game == 3 ? "Cờ tướng úp" : "Cờ tướng";
+    const QString gameName = game == 1   ? pickText("Cờ vua", "Chess")
+                             : game == 3 ? pickText("Cờ tướng úp", "Hidden Xiangqi")
+                                         : pickText("Cờ tướng", "Xiangqi");
     const QString modeName = mode == 1   ? "Bullet"
                              : mode == 2 ? "Blitz"
                              : mode == 3 ? "Rapid"
                              : mode == 4 ? "Classical"
                                          : "Custom";
-    return "Loại cờ: " + gameName + " · Chế độ: " + modeName;
+    return pickText("Loại cờ: ", "Game: ") + gameName + pickText(" · Chế độ: ", " · Mode: ") + modeName;
 }
 
 QString inviteTimeLine(const Json& m) {
     const qint64 minutes = roundedHalfAway(number(m, "base_time_ms") / 60000.0);
     const qint64 bonus = roundedHalfAway(number(m, "bonus_time_ms") / 1000.0);
-    return QStringLiteral("Thời gian: %1 phút · Cộng: %2s").arg(minutes).arg(bonus);
+    return pickText(QStringLiteral("Thời gian: %1 phút · Cộng: %2s"), QStringLiteral("Time: %1 min · Increment: %2s"))
+        .arg(minutes)
+        .arg(bonus);
 }
 
 SocialEventRouter::SocialEventRouter(ProviderContainer& container, std::function<QWidget*()> host, QObject* parent)
@@ -360,11 +365,11 @@ void SocialEventRouter::onGameInvite(const Json& data, const QString& kind) {
     const auto inviteId = text(meta, {"invite_id"});
     const QString title = text(data, {"title"}).value_or(QString());
     const QString body = text(data, {"message"}).value_or(QString());
-    auto orDefault = [](const QString& v, const char* d) { return v.isEmpty() ? QString::fromUtf8(d) : v; };
+    auto orDefault = [](const QString& v, const QString& d) { return v.isEmpty() ? d : v; };
     if (kind == "game_invite_received") return showReceivedInvite(meta);
     if (kind == "game_invite_declined") {
         if (inviteId) closeCurrentInvitePopup(tracking, *inviteId);
-        return showNotice(orDefault(title, "Lời mời bị từ chối"), orDefault(body, "Đối phương đã từ chối."));
+        return showNotice(orDefault(title, pickText("Lời mời bị từ chối", "Invitation declined")), orDefault(body, pickText("Đối phương đã từ chối.", "The opponent declined.")));
     }
     if (kind == "game_invite_cancelled") {
         consolePrint("[InviteCancel][Recipient] Received cancel for invite: " + inviteId.value_or("null") +
@@ -374,16 +379,16 @@ void SocialEventRouter::onGameInvite(const Json& data, const QString& kind) {
             tracking.receivedInviteId.reset();
             if (auto close = std::exchange(tracking.closeReceived, nullptr)) close();
         }
-        return showSocialSnack(container_, "Người gửi đã hủy lời mời", QColor(0xF57C00), 2000);
+        return showSocialSnack(container_, pickText("Người gửi đã hủy lời mời", "The sender cancelled the invitation"), QColor(0xF57C00), 2000);
     }
     if (kind == "game_invite_cancelled_confirm") {
         if (inviteId) closeCurrentInvitePopup(tracking, *inviteId);
-        return showSocialSnack(container_, "Đã hủy lời mời thành công", QColor(0x4CAF50), 2000);
+        return showSocialSnack(container_, pickText("Đã hủy lời mời thành công", "Invitation cancelled"), QColor(0x4CAF50), 2000);
     }
     if (kind == "game_invite_failed")
-        return showNotice(orDefault(title, "Gửi lời mời thất bại"), orDefault(body, "Đối phương đang bận hoặc đã có pending."));
+        return showNotice(orDefault(title, pickText("Gửi lời mời thất bại", "Sending the invitation failed")), orDefault(body, pickText("Đối phương đang bận hoặc đã có pending.", "The opponent is busy or already has a pending invitation.")));
     if (kind == "game_invite_expired")
-        return showNotice(orDefault(title, "Lời mời đã hết hạn"), orDefault(body, "Lời mời đã quá 5 phút."));
+        return showNotice(orDefault(title, pickText("Lời mời đã hết hạn", "The invitation has expired")), orDefault(body, pickText("Lời mời đã quá 5 phút.", "The invitation is older than 5 minutes.")));
     if (kind == "game_invite_accepted") {
         const auto roomId = text(meta, {"room_id"});
         consolePrint("[GameInviteAccepted][Global] received with roomId=" + roomId.value_or("null") +
@@ -396,7 +401,7 @@ void SocialEventRouter::onGameInvite(const Json& data, const QString& kind) {
                 if (auto close = std::exchange(tracking.closeReceived, nullptr)) close();
             }
         }
-        showNotice(orDefault(title, "Lời mời được chấp nhận"), orDefault(body, "Trận đấu sẽ bắt đầu."));
+        showNotice(orDefault(title, pickText("Lời mời được chấp nhận", "Invitation accepted")), orDefault(body, pickText("Trận đấu sẽ bắt đầu.", "The game is about to start.")));
         if (!roomId) {
             consolePrint("[GameInviteAccepted][Global] missing roomId in metadata");
             return;
@@ -429,7 +434,7 @@ void SocialEventRouter::showReceivedInvite(const Json& meta) {
         if (!meta["from_user"].is_object()) throw JsonTypeError("\"from_user\" is not an object");
         from = meta["from_user"];
     }
-    const QString name = text(from, {"username"}).value_or(QStringLiteral("Người chơi"));
+    const QString name = text(from, {"username"}).value_or(pickText(QStringLiteral("Người chơi"), QStringLiteral("Player")));
     const QString kindLine = inviteKindLine(meta);
     const QString timeLine = inviteTimeLine(meta);
     auto* content = new QWidget;
@@ -473,7 +478,7 @@ void SocialEventRouter::showReceivedInvite(const Json& meta) {
     connect(accept, &QPushButton::clicked, content, [answer] { answer("accept"); });
     connect(decline, &QPushButton::clicked, content, [answer] { answer("decline"); });
     ProviderContainer* c = &container_;
-    showPopup("Lời mời chơi", content, true, [c, api, inviteId, answered](int result) {
+    showPopup(pickText("Lời mời chơi", "Game invitation"), content, true, [c, api, inviteId, answered](int result) {
         auto& tr = *c->read(inviteTrackingProvider);
         const bool byNotice = inviteId && tr.closedByCancel == inviteId;
         if (result == int(PopupResult::dismissed) && inviteId && !*answered) {

@@ -29,12 +29,21 @@ QString fieldStyle(const GroupLook& l) {
              l.accent.name());
 }
 
+// White or dark ink, whichever reads better over both ends of a gradient.
+QColor inkOver(const QColor& from, const QColor& to) {
+    const qreal white = qMin(contrastRatio(Qt::white, from), contrastRatio(Qt::white, to));
+    const QColor dark(0x1A, 0x0E, 0x08);
+    const qreal black = qMin(contrastRatio(dark, from), contrastRatio(dark, to));
+    return white >= black ? QColor(Qt::white) : dark;
+}
+
 QString gradientButton(const GroupLook& l) {
-    return QStringLiteral("QPushButton{color:white;border:none;border-radius:10px;padding:9px 16px;font-weight:600;"
+    const QColor from = l.accent.lighter(115), to = l.accent.darker(125);
+    return QStringLiteral("QPushButton{color:%5;border:none;border-radius:10px;padding:9px 16px;font-weight:600;"
                           "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:1 %2);}"
                           "QPushButton:disabled{background:%3;color:%4;}")
-        .arg(l.accent.lighter(115).name(), l.accent.darker(125).name(), withOpacity(l.secondary, 0.35).name(QColor::HexArgb),
-             l.secondary.name());
+        .arg(from.name(), to.name(), withOpacity(l.secondary, 0.35).name(QColor::HexArgb), l.secondary.name(),
+             inkOver(from, to).name());
 }
 
 // Cuts a text to `max` user-perceived characters.
@@ -284,9 +293,10 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
         header->setStyleSheet(QStringLiteral("#findHeader{border-top-left-radius:18px;border-top-right-radius:18px;"
                                              "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:1 %2);}")
                                   .arg(l.accent.lighter(110).name(), l.accent.darker(130).name()));
-        title->setStyleSheet(QStringLiteral("color:white;font-size:17px;font-weight:700;"));
-        icon->setStyleSheet(QStringLiteral("color:white;background:rgba(255,255,255,0.18);border-radius:8px;padding:4px;"));
-        close->setStyleSheet(QStringLiteral("QPushButton{color:white;font-size:22px;border:none;background:transparent;}"));
+        const QString ink = inkOver(l.accent.lighter(110), l.accent.darker(130)).name();
+        title->setStyleSheet(QStringLiteral("color:%1;font-size:17px;font-weight:700;").arg(ink));
+        icon->setStyleSheet(QStringLiteral("color:%1;background:rgba(255,255,255,0.18);border-radius:8px;padding:4px;").arg(ink));
+        close->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:22px;border:none;background:transparent;}").arg(ink));
         searchButton_->setStyleSheet(gradientButton(l) + QStringLiteral("QPushButton{border-radius:21px;padding:0;}"));
         renderResults();
     });

@@ -255,13 +255,16 @@ GroupLook GroupLook::of(const QWidget* widget) {
         l.secondary = styleSecondaryTextColor(style);
         l.border = withOpacity(styleBorderColor(style), 0.6);
         l.field = withOpacity(l.accent, 0.12);
-        // A style with a dark sheet (classic wood) reads in light text.
+        // A style whose sheet is dark wood (classic, royal) would leave the
+        // light theme dark: its sheets turn to parchment, in brown ink.
         if (relativeLuminance(l.sheet) < 0.25) {
-            l.text = QColor(0xF5, 0xF0, 0xE8);
-            l.secondary = QColor(0xE8, 0xD5, 0xA8);
-            l.card = withOpacity(QColor(0x5A, 0x3B, 0x26), 0.95);
-            l.field = QColor(255, 255, 255, 28);
-            l.border = QColor(0xE8, 0xD5, 0xA8, 70);
+            l.sheet = QColor(0xF3, 0xE8, 0xD3);
+            l.card = QColor(0xFA, 0xF3, 0xE6);
+            l.text = QColor(0x3E, 0x2D, 0x20);
+            l.secondary = QColor(0x6B, 0x52, 0x40);
+            l.border = QColor(0x8B, 0x5E, 0x3C, 110);
+            if (relativeLuminance(l.accent) > 0.4) l.accent = QColor(0x9B, 0x6A, 0x35);
+            l.field = withOpacity(l.accent, 0.12);
         }
     }
     l.own = withOpacity(l.accent, l.dark ? 0.45 : 0.28);

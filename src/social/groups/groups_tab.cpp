@@ -157,18 +157,24 @@ void GroupsTab::render(const GroupsListState& state) {
         for (const auto& g : groups)
             if (g.type == type) members << g;
         if (members.isEmpty()) return false;
+        // The heading sits on a band of the rows' own colour: the page behind
+        // it (wood, cream or a plain window) differs from host to host.
         auto* header = new QWidget(list_);
         header->setObjectName(QStringLiteral("groupSection"));
+        header->setAttribute(Qt::WA_StyledBackground);
+        header->setStyleSheet(QStringLiteral("#groupSection{background:%1;border:1px solid %2;border-radius:12px;}")
+                                  .arg(withOpacity(look.card, 0.94).name(QColor::HexArgb), look.border.name(QColor::HexArgb)));
         auto* h = new QHBoxLayout(header);
-        h->setContentsMargins(2, 8, 2, 2);
+        h->setContentsMargins(10, 6, 12, 6);
         auto* i = new QLabel(kitIconGlyph(icon), header);
         i->setFont(kitIconFont(20));
-        i->setStyleSheet(QStringLiteral("color:%1;").arg(pal.accent.name()));
+        i->setStyleSheet(QStringLiteral("color:%1;").arg(look.accent.name()));
         auto* t = new QLabel(pickText(vi, en), header);
-        t->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:700;").arg(pal.title.name()));
+        t->setObjectName(QStringLiteral("groupSectionTitle"));
+        t->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:700;").arg(look.text.name()));
         auto* n = new QLabel(QString::number(members.size()) + pickText(QStringLiteral(" nhóm"), members.size() == 1 ? QStringLiteral(" group") : QStringLiteral(" groups")), header);
         n->setObjectName(QStringLiteral("groupSectionCount"));
-        n->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(pal.secondary.name()));
+        n->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(look.secondary.name()));
         h->addWidget(i);
         h->addWidget(t, 1);
         h->addWidget(n);

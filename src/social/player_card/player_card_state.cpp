@@ -148,7 +148,7 @@ void PlayerCardState::sendFriendRequest() {
     auto repo = std::make_shared<FriendHttpRepository>(client_);
     const QString id = userId_;
     runAction([repo, id](auto next) { repo->sendFriendRequest(id, [next](SocialReply<Json> r) { next(r.error); }); },
-              QStringLiteral("Đã gửi lời mời kết bạn"), QStringLiteral("Gửi thất bại: "), {Reload::sent});
+              pickText(QStringLiteral("Đã gửi lời mời kết bạn"), QStringLiteral("Friend request sent")), pickText(QStringLiteral("Gửi thất bại: "), QStringLiteral("Sending failed: ")), {Reload::sent});
 }
 
 void PlayerCardState::cancelRequest() {
@@ -164,7 +164,7 @@ void PlayerCardState::cancelRequest() {
                 next(QStringLiteral("Exception: No pending friend request to this player"));
             });
         },
-        QStringLiteral("Đã hủy lời mời kết bạn"), QStringLiteral("Hủy thất bại: "), {Reload::sent});
+        pickText(QStringLiteral("Đã hủy lời mời kết bạn"), QStringLiteral("Friend request cancelled")), pickText(QStringLiteral("Hủy thất bại: "), QStringLiteral("Cancelling failed: ")), {Reload::sent});
 }
 
 void PlayerCardState::respond(const QString& action) {
@@ -181,15 +181,15 @@ void PlayerCardState::respond(const QString& action) {
                 next(QStringLiteral("Exception: No pending friend request from this player"));
             });
         },
-        accept ? QStringLiteral("Đã chấp nhận lời mời kết bạn") : QStringLiteral("Đã từ chối lời mời kết bạn"),
-        QStringLiteral("Thao tác thất bại: "), {Reload::received, Reload::sent});
+        accept ? pickText(QStringLiteral("Đã chấp nhận lời mời kết bạn"), QStringLiteral("Friend request accepted")) : pickText(QStringLiteral("Đã từ chối lời mời kết bạn"), QStringLiteral("Friend request declined")),
+        pickText(QStringLiteral("Thao tác thất bại: "), QStringLiteral("Action failed: ")), {Reload::received, Reload::sent});
 }
 
 void PlayerCardState::block() {
     auto repo = std::make_shared<FriendHttpRepository>(client_);
     const QString id = userId_;
     runAction([repo, id](auto next) { repo->blockUser(id, [next](SocialReply<Done> r) { next(r.error); }); },
-              QStringLiteral("Đã chặn người dùng"), QStringLiteral("Chặn thất bại: "),
+              pickText(QStringLiteral("Đã chặn người dùng"), QStringLiteral("User blocked")), pickText(QStringLiteral("Chặn thất bại: "), QStringLiteral("Blocking failed: ")),
               {Reload::friends, Reload::received});
 }
 
@@ -197,7 +197,7 @@ void PlayerCardState::unblock() {
     auto repo = std::make_shared<FriendHttpRepository>(client_);
     const QString id = userId_;
     runAction([repo, id](auto next) { repo->unblockUser(id, [next](SocialReply<Done> r) { next(r.error); }); },
-              QStringLiteral("Đã bỏ chặn người dùng"), QStringLiteral("Bỏ chặn thất bại: "), {Reload::friends});
+              pickText(QStringLiteral("Đã bỏ chặn người dùng"), QStringLiteral("User unblocked")), pickText(QStringLiteral("Bỏ chặn thất bại: "), QStringLiteral("Unblocking failed: ")), {Reload::friends});
 }
 
 void PlayerCardState::unfriend() {

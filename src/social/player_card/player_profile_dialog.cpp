@@ -459,7 +459,7 @@ QWidget* PlayerProfileDialog::buildContent() {
     const QString copiedId = profile.userId;
     connect(copy, &QPushButton::clicked, this, [this, copiedId] {
         if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(copiedId);
-        AppNotice n = AppNotice::create(NoticeLevel::success, QStringLiteral("Đã copy ID: ") + copiedId, QString());
+        AppNotice n = AppNotice::create(NoticeLevel::success, pickText(QStringLiteral("Đã copy ID: "), QStringLiteral("ID copied: ")) + copiedId, QString());
         n.fill = QColor(0x4C, 0xAF, 0x50);
         NoticeList::add(&container_, n);
     });

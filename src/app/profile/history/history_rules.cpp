@@ -204,8 +204,8 @@ QVariantMap historyAnalysisExtra(const HistoryGame& game, const QString& ownName
 
 QString historyRecordTitle(const HistoryGame& game) {
     if (game.openingName) return *game.openingName;
-    if (!game.startTime) return QStringLiteral("Ván cờ ");
-    return QStringLiteral("Ván cờ ") + game.startTime->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!game.startTime) return pickText(QStringLiteral("Ván cờ "), QStringLiteral("Game "));
+    return pickText(QStringLiteral("Ván cờ "), QStringLiteral("Game ")) + game.startTime->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 SaveToRecordsArgs historyRecordArgs(const HistoryGame& game, const QString& ownName) {
@@ -215,4 +215,5 @@ SaveToRecordsArgs historyRecordArgs(const HistoryGame& game, const QString& ownN
                              game.gameId, QStringLiteral("game_history")};
 }
 
-}  // namespace pelvaro
+}  // namespace pelvaro#include "core/app_localizations.h"
+

@@ -822,7 +822,7 @@ QWidget* DirectChatSheet::pictureBody(const ChatMessage& message, const QString&
         const QByteArray raw = pictureBase64(message.message_text).toLatin1();
         const auto decoded = QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
         // Standard Base64 only: padded to whole quartets.
-        if (!decoded || raw.isEmpty() || raw.size() % 4 != 0) return dimmed(QStringLiteral("Ảnh không hợp lệ"));
+        if (!decoded || raw.isEmpty() || raw.size() % 4 != 0) return dimmed(pickText(QStringLiteral("Ảnh không hợp lệ"), QStringLiteral("Invalid picture")));
         QBuffer buffer;
         buffer.setData(*decoded);
         buffer.open(QIODevice::ReadOnly);
@@ -854,7 +854,7 @@ QWidget* DirectChatSheet::pictureBody(const ChatMessage& message, const QString&
         }
         cached = pictures_.insert(mergeKey, rounded);
     }
-    if (cached->isNull()) return dimmed(QStringLiteral("Lỗi hiển thị ảnh"));
+    if (cached->isNull()) return dimmed(pickText(QStringLiteral("Lỗi hiển thị ảnh"), QStringLiteral("The picture cannot be shown")));
     auto* l = new QLabel(parent);
     l->setObjectName(QStringLiteral("chatPicture"));
     const QPixmap& rounded = *cached;
