@@ -2,13 +2,13 @@
 
 #include "core/asset_paths.h"
 #include "core/theme_controller.h"
+#include "shell/control_style.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QStyle>
-#include <QStyleFactory>
 
 namespace pelvaro {
 
@@ -103,12 +103,7 @@ QString styleSheet(const AppColors& c) {
 }
 
 void apply(QApplication& app, const AppColors& colors) {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        if (QString::fromLatin1(app.style()->metaObject()->className()) != fusion->metaObject()->className())
-            app.setStyle(fusion);
-        else
-            delete fusion;
-    }
+    if (!dynamic_cast<ControlStyle*>(app.style())) app.setStyle(new ControlStyle);
     app.setPalette(palette(colors));
     app.setStyleSheet(styleSheet(colors));
 }
