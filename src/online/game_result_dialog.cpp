@@ -368,7 +368,7 @@ QWidget* GameResultDialog::playerCard(bool mine) {
     auto* card = cardBox(bodyHost_, [this] { return alpha(styleAccentColor(styleOf(this)), 0.12); },
                          [this] { return stylePanelColor(0.4, styleOf(this)); });
     card->setObjectName(mine ? QStringLiteral("myResultCard") : QStringLiteral("opponentResultCard"));
-    auto* avatar = new CardAvatar(mine ? s.myAvatarUrl : s.opponentAvatarUrl, compact_ ? u(96) : u(120), card);
+    auto* avatar = new CardAvatar(mine ? s.myAvatarUrl : s.opponentAvatarUrl, compact_ ? u(80) : u(120), card);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(int(u(8)));
     if (!compact_) nameRow->addStretch(1);
@@ -401,23 +401,25 @@ QWidget* GameResultDialog::playerCard(bool mine) {
     }
     const std::optional<double> accuracy = mine ? s.myAccuracy : s.opponentAccuracy;
     QLabel* acc = accuracy ? label(QString::number(*accuracy, 'f', 1) + u'%',
-                                   textFont(compact_ ? u(40) : u(46), QFont::Black), styleTextColor(style), card)
+                                   textFont(compact_ ? u(34) : u(46), QFont::Black), styleTextColor(style), card)
                            : label(pick(this, "Đang tính", "Calculating") + QStringLiteral("..."),
-                                   textFont(compact_ ? u(24) : u(28), QFont::Bold), styleAccentColor(style), card);
+                                   textFont(compact_ ? u(22) : u(28), QFont::Bold), styleAccentColor(style), card);
     acc->setObjectName(QStringLiteral("accuracy"));
     if (compact_) {
-        // Avatar beside the texts, so the card costs one avatar's height.
+        // One row: avatar, name over rating, accuracy; the card costs one avatar's height.
         auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(int(u(18)), int(u(16)), int(u(18)), int(u(16)));
-        row->setSpacing(int(u(16)));
+        row->setContentsMargins(int(u(14)), int(u(12)), int(u(16)), int(u(12)));
+        row->setSpacing(int(u(10)));
         row->addWidget(avatar, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(int(u(4)));
+        texts->setSpacing(int(u(2)));
+        texts->addStretch(1);
         texts->addLayout(nameRow);
         if (eloRow) texts->addLayout(eloRow);
-        acc->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        texts->addWidget(acc);
+        texts->addStretch(1);
         row->addLayout(texts, 1);
+        acc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(acc);
         return card;
     }
     auto* col = new QVBoxLayout(card);
@@ -495,6 +497,11 @@ void GameResultDialog::rebuildBody() {
     }
     const AppVisualStyle style = styleOf(this);
     const GameResultSummary& s = params_.summary;
+    if (auto* column = static_cast<QVBoxLayout*>(content_->layout())) {
+        column->setContentsMargins(int(u(36)), int(u(compact_ ? 18 : 28)), int(u(36)), int(u(compact_ ? 20 : 32)));
+        column->setSpacing(int(u(compact_ ? 12 : 20)));
+    }
+    body_->setSpacing(int(u(compact_ ? 12 : 20)));
     titleLabel_->setText(title());
     titleLabel_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(styleTextColor(style))));
     titleIcon_->update();
@@ -505,7 +512,7 @@ void GameResultDialog::rebuildBody() {
     auto* banner = cardBox(bodyHost_, [tone] { return alpha(tone, 0.14); }, [tone] { return alpha(tone, 0.5); });
     banner->setObjectName(QStringLiteral("resultBanner"));
     auto* bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(int(u(22)), int(u(16)), int(u(22)), int(u(16)));
+    bannerRow->setContentsMargins(int(u(22)), int(u(compact_ ? 10 : 16)), int(u(22)), int(u(compact_ ? 10 : 16)));
     bannerRow->setSpacing(int(u(14)));
     bannerRow->addStretch(1);
     bannerRow->addWidget(iconBox(outcome == GameOutcome::draw  ? MaterialIcon::handshake
@@ -604,7 +611,14 @@ int GameResultDialog::wantedHeight() const {
     content_->show();
     for (QWidget* w : content_->findChildren<QWidget*>())
         if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+    // The column caches the body's old size: a rebuilt body must be measured afresh.
+    body_->invalidate();
+    bodyHost_->updateGeometry();
+    if (QLayout* l = content_->layout()) l->invalidate();
     content_->adjustSize();
+    // Wrapped texts make the height depend on the width: ask at the panel's width.
+    QLayout* column = content_->layout();
+    if (column && column->hasHeightForWidth()) return column->totalHeightForWidth(content_->width());
     return content_->sizeHint().height();
 }
 
@@ -626,7 +640,10 @@ void GameResultDialog::placePanel() {
         wanted = wantedHeight();
     }
     const int h = std::min(wanted, room);
+    panel_->setVerticalScrollBarPolicy(wanted > room ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     panel_->setGeometry(int((width() - w) / 2), int((height() - h) / 2), int(w), h);
+    // The panel may keep its size while the form changes: size the content to the form measured.
+    content_->resize(int(w), wanted);
 }
 
 bool GameResultDialog::eventFilter(QObject* watched, QEvent* event) {

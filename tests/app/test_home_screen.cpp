@@ -223,7 +223,7 @@ private slots:
             ModeCard* card = tab.grid()->card(item.target);
             const QRectF r = QRectF(card->rect()).adjusted(2, 2, -2, -2);
             const ModeCardText t = layoutModeCardText(r, homeColumnUnit(card), card->title(), card->subtitle());
-            const QRectF column(r.left(), r.top(), r.width() * 0.6 + 0.5, r.height());
+            const QRectF column(r.left(), r.top(), r.width() * 0.62 + 0.5, r.height());
             QVERIFY2(column.contains(t.title) && t.title.height() <= QFontMetricsF(t.titleFont).height() * 2.1,
                      qPrintable(card->title()));
             QVERIFY2(column.contains(t.subtitle) && t.subtitle.bottom() <= r.bottom(), qPrintable(card->subtitle()));

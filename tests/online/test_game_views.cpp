@@ -20,6 +20,7 @@
 #include "account/current_user.h"
 #include "services/session_state.h"
 #include "game_view_fixture.h"
+#include "screenshots.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -768,6 +769,8 @@ private slots:
         GameResultDialog dialog(p, w.page());
         dialog.show();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::saveScreenshotIfAsked(w.world->shot(), QStringLiteral("result_dialog_full_%1_%2x%3.png")
+                                                                .arg(language).arg(size.width()).arg(size.height()));
         QCOMPARE(dialog.isCompact(), compact);
         auto* scroll = static_cast<QScrollArea*>(dialog.panel());
         QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);

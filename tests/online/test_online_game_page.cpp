@@ -347,7 +347,7 @@ private slots:
                 QVERIFY2(!bubble.intersects(r), qPrintable(QString("%1 bubble over %2").arg(who, w->objectName())));
             }
         };
-        keepsClear(s.page->spectatorChip()->bubble(), "spectator");
+        if (s.page->spectatorChip()->isDrawn()) keepsClear(s.page->spectatorChip()->bubble(), "spectator");
         RoomChatMessage theirs;
         theirs.userId = "opp";
         theirs.username = "opp";

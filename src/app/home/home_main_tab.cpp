@@ -393,11 +393,13 @@ QList<HomeFeatureItem> homeFeatureItems() {
     };
 }
 
-ModeCardText layoutModeCardText(const QRectF& card, qreal unit, const QString& title, const QString& subtitle) {
+namespace {
+ModeCardText layoutModeCardTextAt(const QRectF& card, qreal unit, qreal leftInset, const QString& title,
+                                  const QString& subtitle, bool* cut) {
     ModeCardText t;
-    // The scenes keep their subject in the right two fifths: the text keeps to the rest.
-    const qreal left = card.left() + 68 * unit;
-    const qreal right = std::min(card.right() - 52 * unit, card.left() + card.width() * 0.6);
+    // The scenes keep their subject in the right 38 %: the text keeps to the rest.
+    const qreal left = card.left() + leftInset * unit;
+    const qreal right = std::min(card.right() - 52 * unit, card.left() + card.width() * 0.62);
     const QRectF box(left, card.top() + 52 * unit, std::max<qreal>(1, right - left),
                      std::max<qreal>(1, card.height() - 52 * unit - 20 * unit));
     const int flags = Qt::TextWordWrap | Qt::AlignLeft;
@@ -413,43 +415,69 @@ ModeCardText layoutModeCardText(const QRectF& card, qreal unit, const QString& t
         if (t.title.height() <= fm.height() * 2.1 && wordsFit) break;
         size *= 0.92;
     }
-    qreal y = t.title.bottom() + 24 * unit;
-    t.bar = QRectF(box.left(), y, 88 * unit, std::max<qreal>(2, 8 * unit));
-    y = t.bar.bottom() + 32 * unit;
-    // The subtitle: four lines at most in the room left, shrunk a little before it is cut.
-    const qreal room = box.bottom() - y;
-    qreal subSize = std::max<qreal>(12, 22 * unit);
-    const qreal smallest = std::max<qreal>(10, subSize * 0.8);
-    for (;;) {
-        t.subtitleFont = kitTextFont(subSize);
-        const QFontMetricsF sm(t.subtitleFont);
-        t.subtitleLineHeight = std::max(sm.height(), subSize * 1.28);
-        t.subtitleLines.clear();
+    // The subtitle: four lines at most in the room left. On a small card the
+    // gaps around the accent bar close up first, then the text shrinks a
+    // little, and only then is its last line cut.
+    const auto wrap = [&](const QFontMetricsF& sm) {
+        QStringList lines;
         QString line;
         for (const QString& word : subtitle.split(u' ', Qt::SkipEmptyParts)) {
             const QString next = line.isEmpty() ? word : line + u' ' + word;
             if (!line.isEmpty() && sm.horizontalAdvance(next) > box.width()) {
-                t.subtitleLines << line;
+                lines << line;
                 line = word;
             } else {
                 line = next;
             }
         }
-        if (!line.isEmpty()) t.subtitleLines << line;
-        const int fits = std::min<int>(4, int(std::max<qreal>(0, room + (t.subtitleLineHeight - sm.height())) /
-                                              t.subtitleLineHeight));
-        if (t.subtitleLines.size() <= fits || subSize <= smallest) {
-            if (t.subtitleLines.size() > fits) {
-                t.subtitleLines = t.subtitleLines.mid(0, fits);
-                if (fits > 0)
-                    t.subtitleLines.last() = sm.elidedText(t.subtitleLines.last() + QChar(0x2026), Qt::ElideRight, box.width());
+        if (!line.isEmpty()) lines << line;
+        return lines;
+    };
+    const qreal baseSize = std::max<qreal>(12, 22 * unit);
+    const qreal smallest = 10;
+    qreal y = 0;
+    bool placed = false;
+    for (qreal subSize = baseSize; !placed; subSize = std::max(smallest, subSize * 0.92)) {
+        const bool last = subSize <= smallest;
+        t.subtitleFont = kitTextFont(subSize);
+        const QFontMetricsF sm(t.subtitleFont);
+        t.subtitleLineHeight = std::max(sm.height(), subSize * 1.28);
+        t.subtitleLines = wrap(sm);
+        for (qreal close : {1.0, 0.7, 0.5, 0.35}) {
+            const qreal top = t.title.bottom() + 24 * unit * close;
+            const qreal start = top + std::max<qreal>(2, 8 * unit) + 32 * unit * close;
+            const qreal room = box.bottom() - start;
+            const int fits = std::min<int>(
+                4, int(std::max<qreal>(0, room + (t.subtitleLineHeight - sm.height())) / t.subtitleLineHeight));
+            if (t.subtitleLines.size() <= fits || (last && close == 0.35)) {
+                t.bar = QRectF(box.left(), top, 88 * unit, std::max<qreal>(2, 8 * unit));
+                y = start;
+                *cut = t.subtitleLines.size() > fits;
+                if (t.subtitleLines.size() > fits) {
+                    t.subtitleLines = t.subtitleLines.mid(0, fits);
+                    if (fits > 0)
+                        t.subtitleLines.last() =
+                            sm.elidedText(t.subtitleLines.last() + QChar(0x2026), Qt::ElideRight, box.width());
+                }
+                for (QString& l : t.subtitleLines) l = sm.elidedText(l, Qt::ElideRight, box.width());
+                placed = true;
+                break;
             }
-            for (QString& l : t.subtitleLines) l = sm.elidedText(l, Qt::ElideRight, box.width());
-            break;
         }
-        subSize = std::max(smallest, subSize * 0.94);
     }
     t.subtitle = QRectF(box.left(), y, box.width(), t.subtitleLines.size() * t.subtitleLineHeight);
+    return t;
+}
+}  // namespace
+
+ModeCardText layoutModeCardText(const QRectF& card, qreal unit, const QString& title, const QString& subtitle) {
+    // A small card gives up some of its left margin before it cuts the subtitle.
+    ModeCardText t;
+    for (qreal inset : {68.0, 44.0, 28.0}) {
+        bool cut = false;
+        t = layoutModeCardTextAt(card, unit, inset, title, subtitle, &cut);
+        if (!cut) break;
+    }
     return t;
 }
 
