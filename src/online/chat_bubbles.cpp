@@ -187,9 +187,12 @@ QRectF bubbleInLane(BubbleAnchor kind, const QRectF& lane, const QSizeF& size, q
     case BubbleAnchor::ownPanel:
         return QRectF(QPointF(lane.left() + inset, lane.bottom() - inset - size.height()), size);
     case BubbleAnchor::opponentPanel:
-        return QRectF(QPointF(lane.left() + inset, lane.top() + inset), size);
-    case BubbleAnchor::spectatorChip:
-        return QRectF(QPointF(lane.right() - inset - size.width(), lane.top() + inset), size);
+    case BubbleAnchor::spectatorChip: {
+        // At the lane's head, lifted to stay inside it when the lane is short.
+        const qreal top = std::max(lane.top(), std::min(lane.top() + inset, lane.bottom() - inset - size.height()));
+        const qreal left = kind == BubbleAnchor::opponentPanel ? lane.left() + inset : lane.right() - inset - size.width();
+        return QRectF(QPointF(left, top), size);
+    }
     }
     return {};
 }

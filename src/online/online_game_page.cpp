@@ -443,6 +443,17 @@ QRect movesArea(QWidget* list, QWidget* page) {
 }
 }  // namespace
 
+QRect OnlineGamePageV2::freeLane() const {
+    if (QLayout* l = game_->layout()) l->activate();
+    const QRect moves = movesArea(moveList_, const_cast<OnlineGamePageV2*>(this));
+    if (landscape_ || moves.isEmpty()) return moves;
+    // Upright, the list is short: the lane runs from the board's foot to the own panel.
+    const QPoint boardAt = board_->mapTo(this, QPoint(0, 0));
+    const int top = boardAt.y() + int(board_->boardRect().bottom()) + int(u(8));
+    const int bottom = ownPanel_->mapTo(this, QPoint(0, 0)).y() - int(u(6));
+    return QRect(moves.left(), std::min(top, moves.top()), moves.width(), std::max(0, bottom - std::min(top, moves.top())));
+}
+
 void OnlineGamePageV2::placeOverlays() {
     for (OnlinePhaseLayer* l : {connectionError_, matchReady_, reconnect_, fatal_, errorOverlay_}) l->setGeometry(rect());
     if (search_) search_->setGeometry(rect());
@@ -452,8 +463,8 @@ void OnlineGamePageV2::placeOverlays() {
     }
     if (bar_->isVisible()) {
         // Over the moves, not over the own panel at the foot of the page.
-        const QRect moves = movesArea(moveList_, this);
-        if (!moves.isEmpty()) {
+        const QRect moves = freeLane();
+        if (moves.width() > int(u(300))) {
             const int w = std::min(moves.width() - int(u(16)), int(u(900)));
             bar_->setFixedWidth(w);
             bar_->adjustSize();
@@ -534,7 +545,7 @@ void OnlineGamePageV2::allowBubbles() {
     // Beside their panels they would cover names, clocks and the board: they
     // stand in the moves part of the move list instead, under its buttons.
     const auto lane = [this]() -> QRect {
-        const QRect r = movesArea(moveList_, this);
+        const QRect r = freeLane();
         return r.isEmpty() ? r : r.translated(mapTo(window(), QPoint(0, 0)));
     };
     for (BubbleHolder* b : {ownPanel_->bubble(), opponentPanel_->bubble(), chip_->bubble()}) b->setLane(lane);
