@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QStyle>
 
 namespace pelvaro {
@@ -103,7 +104,12 @@ QString styleSheet(const AppColors& c) {
 }
 
 void apply(QApplication& app, const AppColors& colors) {
-    if (!dynamic_cast<ControlStyle*>(app.style())) app.setStyle(new ControlStyle);
+    // With a style sheet set the application reports a wrapper style: remember our own instead.
+    static QPointer<QStyle> controls;
+    if (!controls) {
+        controls = new ControlStyle;
+        app.setStyle(controls);
+    }
     app.setPalette(palette(colors));
     app.setStyleSheet(styleSheet(colors));
 }
