@@ -1,5 +1,7 @@
 #include "library/library_views.h"
 
+#include "board/board_thumbnail.h"
+
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
 #include "shared/widgets/widget_support.h"
@@ -140,15 +142,25 @@ void CoverImage::paintEvent(QPaintEvent*) {
         g.setColorAt(0, base);
         g.setColorAt(1, end);
         p.fillRect(rect(), g);
-        // A faint book above the title strip; colour emoji ignore the pen's
-        // alpha, so the opacity does it.
-        QFont big = font();
-        big.setPixelSize(qBound(12, int(strip.top() * 0.45), 72));
-        p.setFont(big);
-        p.save();
-        p.setOpacity(0.35);
-        p.drawText(QRectF(0, 0, width(), strip.top()), Qt::AlignCenter, QStringLiteral("📖"));
-        p.restore();
+        // Without a picture the cover shows a board in its opening array above
+        // the title, slightly turned like a diagram laid on the cover.
+        const qreal room = strip.top() - 8;
+        const qreal bh = std::min(room * 0.9, (width() - 16) * 10.0 / 9.0);
+        if (bh > 24) {
+            const QRectF board(0, 0, bh * 0.9, bh);
+            p.save();
+            p.translate(width() / 2.0, 4 + room / 2.0 + 4);
+            p.rotate(-4);
+            p.translate(-board.width() / 2, -board.height() / 2);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 70));
+            p.drawRoundedRect(board.translated(3, 4), 4, 4);
+            paintBoardThumbnail(p, board, QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR"));
+            p.setPen(QPen(QColor(0x5A, 0x3A, 0x22, 160), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(board);
+            p.restore();
+        }
     }
     p.fillRect(strip, QColor(0, 0, 0, 178));
     p.setPen(Qt::white);

@@ -47,8 +47,10 @@ TailBubbleBorder borderFor(BubbleAnchor kind, AppVisualStyle style) {
         b.radius = u(kind == BubbleAnchor::ownPanel ? 24 : 8);
         b.tailWidth = u(36);
         b.tailHeight = u(20);
-        b.tailPosition = kind == BubbleAnchor::ownPanel ? 0.8 : 0.2;
-        b.tailSide = BubbleTailEdge::left;
+        // The page keeps the bubbles in the free space between the panels:
+        // the own panel lies below its bubble, the opponent's above.
+        b.tailPosition = 0.12;
+        b.tailSide = kind == BubbleAnchor::ownPanel ? BubbleTailEdge::bottom : BubbleTailEdge::top;
         b.side.color = stylePanelColor(0.4, style);
         break;
     case BubbleAnchor::spectatorChip:
@@ -175,6 +177,22 @@ QRectF bubbleGeometry(BubbleAnchor kind, const QRectF& anchor, const QSizeF& siz
         return QRectF(QPointF(anchor.left() + 105 * unit, anchor.top() + 45 * unit), size);
     case BubbleAnchor::spectatorChip:
         return QRectF(QPointF(anchor.right() - size.width(), anchor.bottom() + 10 * unit), size);
+    }
+    return {};
+}
+
+QRectF bubbleInLane(BubbleAnchor kind, const QRectF& lane, const QSizeF& size, qreal unit) {
+    const qreal inset = 8 * unit;
+    switch (kind) {
+    case BubbleAnchor::ownPanel:
+        return QRectF(QPointF(lane.left() + inset, lane.bottom() - inset - size.height()), size);
+    case BubbleAnchor::opponentPanel:
+    case BubbleAnchor::spectatorChip: {
+        // At the lane's head, lifted to stay inside it when the lane is short.
+        const qreal top = std::max(lane.top(), std::min(lane.top() + inset, lane.bottom() - inset - size.height()));
+        const qreal left = kind == BubbleAnchor::opponentPanel ? lane.left() + inset : lane.right() - inset - size.width();
+        return QRectF(QPointF(left, top), size);
+    }
     }
     return {};
 }
@@ -411,7 +429,8 @@ void BubbleHolder::reposition() {
     const QRectF anchorRect(anchor_->mapTo(top, QPoint(0, 0)), anchor_->size());
     const qreal m = glowMargin();
     const QSizeF box = QSizeF(overlay_->size()) - QSizeF(2 * m, 2 * m);
-    const QRectF r = bubbleGeometry(kind_, anchorRect, box, u(1));
+    const QRect lane = lane_ ? lane_() : QRect();
+    const QRectF r = lane.isEmpty() ? bubbleGeometry(kind_, anchorRect, box, u(1)) : bubbleInLane(kind_, lane, box, u(1));
     overlay_->move(int(r.left() - m), int(r.top() - m));
     overlay_->show();
     overlay_->raise();

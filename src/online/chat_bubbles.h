@@ -32,6 +32,10 @@ PELVARO_ENUM(BubbleAnchor, ownPanel, opponentPanel, spectatorChip)
 // The bubble's rectangle for an anchor at `anchor` (window coordinates) and a
 // bubble of `size`; `unit` is pixels per design unit.
 QRectF bubbleGeometry(BubbleAnchor kind, const QRectF& anchor, const QSizeF& size, qreal unit);
+// The bubble's rectangle inside a lane of free space (window coordinates)
+// that the page keeps for it: the own one at the lane's foot, the opponent's
+// at its head on the left, the spectators' at its head on the right.
+QRectF bubbleInLane(BubbleAnchor kind, const QRectF& lane, const QSizeF& size, qreal unit);
 
 // The content of one bubble: sticker and/or text, then the close button.
 class ChatBubbleCard : public QWidget {
@@ -77,6 +81,9 @@ public:
     // The update rule: a new message shows after the current frame.
     void setLastMessage(const std::optional<RoomChatMessage>& message);
     void setOnOpenChat(std::function<void()> onOpenChat) { onOpenChat_ = std::move(onOpenChat); }
+    // The page's free space for the bubble, so it covers no name, clock or
+    // button; an empty rectangle puts it beside its anchor.
+    void setLane(std::function<QRect()> lane) { lane_ = std::move(lane); }
     // False hides the bubble's widget without changing its state (the chip with no viewers).
     void setAllowed(bool allowed);
     void hide();
@@ -104,6 +111,7 @@ private:
     std::optional<RoomChatMessage> last_;
     std::optional<RoomChatMessage> shown_;
     std::function<void()> onOpenChat_;
+    std::function<QRect()> lane_;
     QPointer<QWidget> overlay_;
     QVariantAnimation* animation_;
     qreal value_ = 0;

@@ -14,6 +14,7 @@
 
 #include <QEasingCurve>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -98,15 +99,15 @@ private:
 // The avatar square of a player card.
 class CardAvatar : public QWidget {
 public:
-    CardAvatar(const std::optional<QString>& url, QWidget* parent) : QWidget(parent) {
-        setFixedSize(int(u(120)), int(u(120)));
+    CardAvatar(const std::optional<QString>& url, qreal side, QWidget* parent) : QWidget(parent) {
+        setFixedSize(int(side), int(side));
         QPointer<CardAvatar> guard(this);
         const auto show = [guard](const QImage& image) {
             if (!guard) return;
             guard->picture_ = image;
             guard->update();
         };
-        loadAvatarPicture(url.value_or(QString()), avatarDecodeSize(u(120), devicePixelRatioOf(this)), this, show);
+        loadAvatarPicture(url.value_or(QString()), avatarDecodeSize(side, devicePixelRatioOf(this)), this, show);
     }
 
 protected:
@@ -307,6 +308,9 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
 
 void GameResultDialog::setParams(Params params) {
     params_ = std::move(params);
+    // New contents: measure the full form again.
+    compact_ = false;
+    fullHeight_ = 0;
     rebuildBody();
     rebuildRematch();
     placePanel();
@@ -365,13 +369,10 @@ QWidget* GameResultDialog::playerCard(bool mine) {
     auto* card = cardBox(bodyHost_, [this] { return alpha(styleAccentColor(styleOf(this)), 0.12); },
                          [this] { return stylePanelColor(0.4, styleOf(this)); });
     card->setObjectName(mine ? QStringLiteral("myResultCard") : QStringLiteral("opponentResultCard"));
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(int(u(22)), int(u(22)), int(u(22)), int(u(22)));
-    col->setSpacing(int(u(10)));
-    col->addWidget(new CardAvatar(mine ? s.myAvatarUrl : s.opponentAvatarUrl, card), 0, Qt::AlignHCenter);
+    auto* avatar = new CardAvatar(mine ? s.myAvatarUrl : s.opponentAvatarUrl, compact_ ? u(80) : u(120), card);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(int(u(8)));
-    nameRow->addStretch(1);
+    if (!compact_) nameRow->addStretch(1);
     const QString name = mine ? s.myName : s.opponentName;
     auto* nameText = new PlayerNameText(name, textFont(u(28), QFont::Bold), styleTextColor(style), card);
     nameRow->addWidget(nameText, 0);
@@ -381,13 +382,13 @@ QWidget* GameResultDialog::playerCard(bool mine) {
         nameRow->addWidget(trophy);
     }
     nameRow->addStretch(1);
-    col->addLayout(nameRow);
     const std::optional<int> elo = mine ? s.myElo : s.opponentElo;
     const std::optional<int> change = mine ? s.myEloChange : s.opponentEloChange;
+    QHBoxLayout* eloRow = nullptr;
     if (elo) {
-        auto* eloRow = new QHBoxLayout;
+        eloRow = new QHBoxLayout;
         eloRow->setSpacing(int(u(6)));
-        eloRow->addStretch(1);
+        if (!compact_) eloRow->addStretch(1);
         eloRow->addWidget(label(QStringLiteral("ELO: %1").arg(*elo), textFont(u(22), QFont::DemiBold),
                                 styleSecondaryTextColor(style), card));
         if (change) {
@@ -398,17 +399,84 @@ QWidget* GameResultDialog::playerCard(bool mine) {
             eloRow->addWidget(changeLabel);
         }
         eloRow->addStretch(1);
-        col->addLayout(eloRow);
     }
     const std::optional<double> accuracy = mine ? s.myAccuracy : s.opponentAccuracy;
-    QLabel* acc = accuracy ? label(QString::number(*accuracy, 'f', 1) + u'%', textFont(u(46), QFont::Black),
-                                   styleTextColor(style), card)
+    QLabel* acc = accuracy ? label(QString::number(*accuracy, 'f', 1) + u'%',
+                                   textFont(compact_ ? u(34) : u(46), QFont::Black), styleTextColor(style), card)
                            : label(pick(this, "Đang tính", "Calculating") + QStringLiteral("..."),
-                                   textFont(u(28), QFont::Bold), styleAccentColor(style), card);
+                                   textFont(compact_ ? u(22) : u(28), QFont::Bold), styleAccentColor(style), card);
     acc->setObjectName(QStringLiteral("accuracy"));
+    if (compact_) {
+        // One row: avatar, name over rating, accuracy; the card costs one avatar's height.
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(int(u(14)), int(u(12)), int(u(16)), int(u(12)));
+        row->setSpacing(int(u(10)));
+        row->addWidget(avatar, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(int(u(2)));
+        texts->addStretch(1);
+        texts->addLayout(nameRow);
+        if (eloRow) texts->addLayout(eloRow);
+        texts->addStretch(1);
+        row->addLayout(texts, 1);
+        acc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(acc);
+        return card;
+    }
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(int(u(22)), int(u(22)), int(u(22)), int(u(22)));
+    col->setSpacing(int(u(10)));
+    col->addWidget(avatar, 0, Qt::AlignHCenter);
+    col->addLayout(nameRow);
+    if (eloRow) col->addLayout(eloRow);
     acc->setAlignment(Qt::AlignCenter);
     col->addWidget(acc);
     return card;
+}
+
+QWidget* GameResultDialog::moveClassTable() {
+    const AppVisualStyle style = styleOf(this);
+    const GameResultSummary& s = params_.summary;
+    auto* box = cardBox(bodyHost_, [this] { return alpha(styleSecondaryTextColor(styleOf(this)), 0.08); },
+                        [this] { return stylePanelColor(0.3, styleOf(this)); });
+    box->setObjectName(QStringLiteral("moveClassTable"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(int(u(26)), int(u(compact_ ? 12 : 18)), int(u(26)), int(u(compact_ ? 12 : 18)));
+    col->setSpacing(int(u(compact_ ? 4 : 8)));
+    QLabel* heading = label(pick(this, "Ván đấu kết thúc", "Game Ended"), textFont(u(compact_ ? 26 : 28), QFont::Bold),
+                            styleTextColor(style), box);
+    heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(heading);
+    // The dense form reads the list down the left half, then down the right.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(int(u(compact_ ? 28 : 12)));
+    grid->setVerticalSpacing(int(u(compact_ ? 4 : 8)));
+    const int perColumn = compact_ ? int((s.moveClassCounts.size() + 1) / 2) : int(s.moveClassCounts.size());
+    const qreal countW = u(compact_ ? 56 : 90);
+    const qreal countFont = u(compact_ ? 24 : 26), labelFont = u(compact_ ? 22 : 24), icon = u(compact_ ? 28 : 32);
+    for (int i = 0; i < s.moveClassCounts.size(); ++i) {
+        const MoveClassCount& row = s.moveClassCounts[i];
+        auto* line = new QHBoxLayout;
+        line->setSpacing(int(u(compact_ ? 8 : 12)));
+        QLabel* mine = label(QString::number(row.myCount), textFont(countFont, QFont::Bold), styleTextColor(style), box);
+        mine->setFixedWidth(int(countW));
+        mine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(mine);
+        line->addStretch(1);
+        const QColor color = moveQualityColor(row.label).value_or(styleTextColor(style));
+        line->addWidget(iconBox(moveQualityIcon(row.label), color, icon, box));
+        line->addWidget(label(moveQualityLabel(row.label, vietnamese(this)), textFont(labelFont, QFont::DemiBold),
+                              styleTextColor(style), box));
+        line->addStretch(1);
+        QLabel* theirs = label(QString::number(row.opponentCount), textFont(countFont, QFont::Bold),
+                               styleTextColor(style), box);
+        theirs->setFixedWidth(int(countW));
+        theirs->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        line->addWidget(theirs);
+        grid->addLayout(line, i % perColumn, i / perColumn);
+    }
+    col->addLayout(grid);
+    return box;
 }
 
 void GameResultDialog::rebuildBody() {
@@ -430,6 +498,11 @@ void GameResultDialog::rebuildBody() {
     }
     const AppVisualStyle style = styleOf(this);
     const GameResultSummary& s = params_.summary;
+    if (auto* column = static_cast<QVBoxLayout*>(content_->layout())) {
+        column->setContentsMargins(int(u(36)), int(u(compact_ ? 18 : 28)), int(u(36)), int(u(compact_ ? 20 : 32)));
+        column->setSpacing(int(u(compact_ ? 12 : 20)));
+    }
+    body_->setSpacing(int(u(compact_ ? 12 : 20)));
     titleLabel_->setText(title());
     titleLabel_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(styleTextColor(style))));
     titleIcon_->update();
@@ -440,7 +513,7 @@ void GameResultDialog::rebuildBody() {
     auto* banner = cardBox(bodyHost_, [tone] { return alpha(tone, 0.14); }, [tone] { return alpha(tone, 0.5); });
     banner->setObjectName(QStringLiteral("resultBanner"));
     auto* bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(int(u(22)), int(u(16)), int(u(22)), int(u(16)));
+    bannerRow->setContentsMargins(int(u(22)), int(u(compact_ ? 10 : 16)), int(u(22)), int(u(compact_ ? 10 : 16)));
     bannerRow->setSpacing(int(u(14)));
     bannerRow->addStretch(1);
     bannerRow->addWidget(iconBox(outcome == GameOutcome::draw  ? MaterialIcon::handshake
@@ -480,37 +553,7 @@ void GameResultDialog::rebuildBody() {
         row->addStretch(1);
         body_->addWidget(box);
     } else if (!s.moveClassCounts.isEmpty()) {
-        auto* box = cardBox(bodyHost_, [this] { return alpha(styleSecondaryTextColor(styleOf(this)), 0.08); },
-                            [this] { return stylePanelColor(0.3, styleOf(this)); });
-        box->setObjectName(QStringLiteral("moveClassTable"));
-        auto* col = new QVBoxLayout(box);
-        col->setContentsMargins(int(u(26)), int(u(18)), int(u(26)), int(u(18)));
-        col->setSpacing(int(u(8)));
-        QLabel* heading = label(pick(this, "Ván đấu kết thúc", "Game Ended"), textFont(u(28), QFont::Bold),
-                                styleTextColor(style), box);
-        heading->setAlignment(Qt::AlignCenter);
-        col->addWidget(heading);
-        for (const MoveClassCount& row : s.moveClassCounts) {
-            auto* line = new QHBoxLayout;
-            line->setSpacing(int(u(12)));
-            QLabel* mine = label(QString::number(row.myCount), textFont(u(26), QFont::Bold), styleTextColor(style), box);
-            mine->setFixedWidth(int(u(90)));
-            mine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            line->addWidget(mine);
-            line->addStretch(1);
-            const QColor color = moveQualityColor(row.label).value_or(styleTextColor(style));
-            line->addWidget(iconBox(moveQualityIcon(row.label), color, u(32), box));
-            line->addWidget(label(moveQualityLabel(row.label, vietnamese(this)), textFont(u(24), QFont::DemiBold),
-                                  styleTextColor(style), box));
-            line->addStretch(1);
-            QLabel* theirs = label(QString::number(row.opponentCount), textFont(u(26), QFont::Bold),
-                                   styleTextColor(style), box);
-            theirs->setFixedWidth(int(u(90)));
-            theirs->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            line->addWidget(theirs);
-            col->addLayout(line);
-        }
-        body_->addWidget(box);
+        body_->addWidget(moveClassTable());
     }
 }
 
@@ -562,19 +605,45 @@ void GameResultDialog::rebuildRematch() {
     }
 }
 
-void GameResultDialog::placePanel() {
+int GameResultDialog::wantedHeight() const {
     // Parts made since the last show are still hidden, and a layout leaves
     // hidden widgets out of its size: show all that were not hidden on purpose.
     content_->show();
     for (QWidget* w : content_->findChildren<QWidget*>())
         if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+    // The column caches the body's old size: a rebuilt body must be measured afresh.
+    body_->invalidate();
+    bodyHost_->updateGeometry();
+    if (QLayout* l = content_->layout()) l->invalidate();
+    content_->adjustSize();
+    // Wrapped texts make the height depend on the width: ask at the panel's width.
+    QLayout* column = content_->layout();
+    if (column && column->hasHeightForWidth()) return column->totalHeightForWidth(content_->width());
+    return content_->sizeHint().height();
+}
+
+void GameResultDialog::placePanel() {
     const qreal maxW = std::min(u(950) * 1.0, 950.0);
     const qreal w = std::min<qreal>(maxW, width() - u(40));
     content_->setFixedWidth(int(w));
-    content_->adjustSize();
-    const int wanted = content_->sizeHint().height();
-    const int h = std::min(wanted, int(height() - u(40)));
+    const int room = int(height() - u(40));
+    int wanted = wantedHeight();
+    // The first thing a player meets after a game should fit without scrolling.
+    if (!compact_ && wanted > room) {
+        fullHeight_ = wanted;
+        compact_ = true;
+        rebuildBody();
+        wanted = wantedHeight();
+    } else if (compact_ && fullHeight_ > 0 && fullHeight_ <= room) {
+        compact_ = false;
+        rebuildBody();
+        wanted = wantedHeight();
+    }
+    const int h = std::min(wanted, room);
+    panel_->setVerticalScrollBarPolicy(wanted > room ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     panel_->setGeometry(int((width() - w) / 2), int((height() - h) / 2), int(w), h);
+    // The panel may keep its size while the form changes: size the content to the form measured.
+    content_->resize(int(w), wanted);
 }
 
 bool GameResultDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -106,6 +106,8 @@ public:
     QList<QWidget*> navButtons() const { return nav_; }
     qreal entranceValue() const { return entrance_; }
     QWidget* panel() const { return panel_; }
+    // Short windows get the dense form: cards in one row each, the move classes in two columns.
+    bool isCompact() const { return compact_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -118,8 +120,13 @@ private:
     void rebuildRematch();
     void placePanel();
     QWidget* playerCard(bool mine);
+    QWidget* moveClassTable();
+    int wantedHeight() const;
 
     Params params_;
+    bool compact_ = false;
+    // The full form's height as last measured; a window at least this tall drops the dense form.
+    int fullHeight_ = 0;
     RematchStatus rematch_;
     qreal entrance_ = 0;
     QVariantAnimation* grow_;

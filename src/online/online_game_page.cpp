@@ -433,6 +433,28 @@ void OnlineGamePageV2::relayout() {
     render();
 }
 
+namespace {
+// The moves part of the move list (under its buttons) in `page` coordinates:
+// the free space where the chat bubbles and the message bar go.
+QRect movesArea(QWidget* list, QWidget* page) {
+    if (!list || !list->isVisible()) return {};
+    QWidget* moves = list->findChild<QWidget*>(QStringLiteral("moveList"));
+    QWidget* area = moves && moves->isVisible() ? moves : list;
+    return QRect(area->mapTo(page, QPoint(0, 0)), area->size());
+}
+}  // namespace
+
+QRect OnlineGamePageV2::freeLane() const {
+    if (QLayout* l = game_->layout()) l->activate();
+    const QRect moves = movesArea(moveList_, const_cast<OnlineGamePageV2*>(this));
+    if (landscape_ || moves.isEmpty()) return moves;
+    // Upright, the list is short: the lane runs from the board's foot to the own panel.
+    const QPoint boardAt = board_->mapTo(this, QPoint(0, 0));
+    const int top = boardAt.y() + int(board_->boardRect().bottom()) + int(u(8));
+    const int bottom = ownPanel_->mapTo(this, QPoint(0, 0)).y() - int(u(6));
+    return QRect(moves.left(), std::min(top, moves.top()), moves.width(), std::max(0, bottom - std::min(top, moves.top())));
+}
+
 void OnlineGamePageV2::placeOverlays() {
     for (OnlinePhaseLayer* l : {connectionError_, matchReady_, reconnect_, fatal_, errorOverlay_}) l->setGeometry(rect());
     if (search_) search_->setGeometry(rect());
@@ -441,11 +463,20 @@ void OnlineGamePageV2::placeOverlays() {
         actionBar_->setGeometry(0, height() - h, width(), h);
     }
     if (bar_->isVisible()) {
-        const int w = std::min(width() - int(u(48)), int(u(900)));
-        bar_->setFixedWidth(w);
-        bar_->adjustSize();
-        const int bottom = actionBar_ && actionBar_->isVisible() ? actionBar_->y() : height();
-        bar_->move((width() - w) / 2, bottom - bar_->height() - int(u(36)));
+        // Over the moves, not over the own panel at the foot of the page.
+        const QRect moves = freeLane();
+        if (moves.width() > int(u(300))) {
+            const int w = std::min(moves.width() - int(u(16)), int(u(900)));
+            bar_->setFixedWidth(w);
+            bar_->adjustSize();
+            bar_->move(moves.center().x() - w / 2, moves.center().y() - bar_->height() / 2);
+        } else {
+            const int w = std::min(width() - int(u(48)), int(u(900)));
+            bar_->setFixedWidth(w);
+            bar_->adjustSize();
+            const int bottom = actionBar_ && actionBar_->isVisible() ? actionBar_->y() : height();
+            bar_->move((width() - w) / 2, bottom - bar_->height() - int(u(36)));
+        }
     }
     if (video_) video_->setGeometry(board_->rect());
 }
@@ -512,6 +543,13 @@ void OnlineGamePageV2::allowBubbles() {
     const OnlineScreenPlan plan = model_->plan();
     const bool covered = plan.resultDialog || plan.rematchCard || plan.matchReady || plan.reconnectOverlay ||
                          plan.fatalScreen || plan.errorOverlay || plan.connectionErrorScreen || plan.searchPanel;
+    // Beside their panels they would cover names, clocks and the board: they
+    // stand in the moves part of the move list instead, under its buttons.
+    const auto lane = [this]() -> QRect {
+        const QRect r = freeLane();
+        return r.isEmpty() ? r : r.translated(mapTo(window(), QPoint(0, 0)));
+    };
+    for (BubbleHolder* b : {ownPanel_->bubble(), opponentPanel_->bubble(), chip_->bubble()}) b->setLane(lane);
     ownPanel_->bubble()->setAllowed(!covered && !plan.actionBar);
     opponentPanel_->bubble()->setAllowed(!covered);
     chip_->bubble()->setAllowed(!covered && chip_->isDrawn());

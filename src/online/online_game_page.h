@@ -132,6 +132,8 @@ private:
     void renderLayers(const OnlineGameState& s);
     void renderResult(const OnlineGameState& s);
     int sideColumnWidth() const;
+    // The free space for chat bubbles and the message bar, in page coordinates.
+    QRect freeLane() const;
     void relayout();
     void freshPanels();
     void allowBubbles();

@@ -2,13 +2,14 @@
 
 #include "core/asset_paths.h"
 #include "core/theme_controller.h"
+#include "shell/control_style.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QStyle>
-#include <QStyleFactory>
 
 namespace pelvaro {
 
@@ -103,11 +104,11 @@ QString styleSheet(const AppColors& c) {
 }
 
 void apply(QApplication& app, const AppColors& colors) {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        if (QString::fromLatin1(app.style()->metaObject()->className()) != fusion->metaObject()->className())
-            app.setStyle(fusion);
-        else
-            delete fusion;
+    // With a style sheet set the application reports a wrapper style: remember our own instead.
+    static QPointer<QStyle> controls;
+    if (!controls) {
+        controls = new ControlStyle;
+        app.setStyle(controls);
     }
     app.setPalette(palette(colors));
     app.setStyleSheet(styleSheet(colors));

@@ -201,6 +201,37 @@ private slots:
         QTRY_COMPARE(card->scale(), 1.0);
     }
 
+    // Every card's title and subtitle fit, whole, in the card's text column, left of its scene.
+    void modeCardTextsFit_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* lang : {"vi", "en"})
+            for (QSize size : {QSize(1280, 720), QSize(900, 1600)})
+                QTest::addRow("%s %dx%d", lang, size.width(), size.height()) << QString(lang) << size;
+    }
+    void modeCardTextsFit() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        HomeWorld w;
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
+        w.c->set(screenScaleProvider, ScreenScale::forWindow(size));
+        HomeMainTab tab(*w.c, w.router, {});
+        tab.resize(size);
+        tab.show();
+        QCoreApplication::processEvents();
+        for (const HomeFeatureItem& item : homeFeatureItems()) {
+            ModeCard* card = tab.grid()->card(item.target);
+            const QRectF r = QRectF(card->rect()).adjusted(2, 2, -2, -2);
+            const ModeCardText t = layoutModeCardText(r, homeColumnUnit(card), card->title(), card->subtitle());
+            const QRectF column(r.left(), r.top(), r.width() * 0.62 + 0.5, r.height());
+            QVERIFY2(column.contains(t.title) && t.title.height() <= QFontMetricsF(t.titleFont).height() * 2.1,
+                     qPrintable(card->title()));
+            QVERIFY2(column.contains(t.subtitle) && t.subtitle.bottom() <= r.bottom(), qPrintable(card->subtitle()));
+            // Nothing of the subtitle is cut.
+            QCOMPARE(t.subtitleLines.join(u' '), card->subtitle());
+        }
+    }
+
     void tabsBadgeAndSwipes() {
         HomeWorld w;
         HomeScreen* home = w.openHome();

@@ -333,6 +333,43 @@ private slots:
         setDefaultContainer(nullptr);
     }
 
+    // While she talks, neither her figure nor her bubble lies over the board.
+    void companionKeepsOffTheBoard_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("1280x720 vi") << QSize(1280, 720) << "vi";
+        QTest::newRow("1280x720 en") << QSize(1280, 720) << "en";
+        QTest::newRow("900x1600 vi") << QSize(900, 1600) << "vi";
+    }
+    void companionKeepsOffTheBoard() {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        ProviderContainer c({localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
+                             coachClockProvider.overrideWithValue(std::make_shared<ManualCoachClock>()),
+                             analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })});
+        setDefaultContainer(&c);
+        c.set(appLocalizationsProvider, &AppLocalizations::load(language));
+        auto* clock = static_cast<ManualCoachClock*>(c.read(coachClockProvider).get());
+        auto* screen = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
+        Window win(screen, size);
+        XiangqiBoardV2* board = screen->guidedGame()->board();
+        const auto check = [&] {
+            QCoreApplication::processEvents();
+            const QRectF onScreen = board->boardRect().translated(board->mapTo(screen, QPoint(0, 0)));
+            QVERIFY(onScreen.width() > size.width() * 0.3);
+            QVERIFY2(!onScreen.intersects(screen->companionBubble()->geometry()), "bubble over the board");
+            QVERIFY2(!onScreen.intersects(screen->findChild<QWidget*>("onboardingCompanion")->geometry()),
+                     "figure over the board");
+        };
+        clock->advance(1200);
+        check();
+        screen->controller().onScreenTap();
+        clock->advance(900);
+        check();
+        setDefaultContainer(nullptr);
+    }
+
     void bubbleEntranceAndTyping() {
         ManualCoachClock clock;
         QWidget parent;

@@ -110,6 +110,10 @@ private slots:
         emit s->languageBox()->activated(0);
         QCOMPARE(store->getString("settings.locale"), std::optional<QString>(""));
         QCOMPARE(run.c->read(localeProvider)->locale(), std::optional<QString>());
+        // Every theme segment is wide enough for its text in the new language.
+        QCoreApplication::processEvents();
+        for (QAbstractButton* b : s->themeSegments()->buttons())
+            QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()) + 24, qPrintable(b->text()));
         testsupport::saveScreenshotIfAsked(run.root->grab().toImage(), "settings_screen_light.png");
     }
 

@@ -503,6 +503,19 @@ private slots:
         QCOMPARE(page->findChild<QLabel*>("entriesChip")->text(), QString("25 bài học"));
         QCOMPARE(page->findChild<QWidget*>("recordCover")->property("coverColor").toString(), QString("#ffef4444"));
         w.shoot("records_detail_vi_light_1280.png");
+        {
+            // The card's board is drawn with its pieces: red and dark discs, not bare wood and lines.
+            QWidget* board = page->findChild<QWidget*>("customBookEntryCard")->findChild<QWidget*>("entryBoard");
+            const QImage shot = board->grab().toImage();
+            int red = 0, dark = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    red += c.red() > 150 && c.green() < 70 && c.blue() < 70;
+                    dark += c.red() < 60 && c.green() < 70 && c.blue() < 80;
+                }
+            QVERIFY2(red > 30 && dark > 30, qPrintable(QString("%1 red, %2 dark").arg(red).arg(dark)));
+        }
         auto* bar = page->grid()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());

@@ -20,11 +20,14 @@
 #include "account/current_user.h"
 #include "services/session_state.h"
 #include "game_view_fixture.h"
+#include "screenshots.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace pelvaro;
 using namespace gameviewtest;
@@ -740,6 +743,61 @@ private slots:
         static_cast<gameview::PaintedBox*>(dialog.closeButton())->tap();
         QCOMPARE(calls, QStringList({"rematch", "home"}));
         QCOMPARE(dialog.navButtons().size(), 3);
+    }
+
+    // The whole result, buttons included, is on screen without scrolling.
+    void resultDialogFits_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("vi 1280x720") << "vi" << QSize(1280, 720) << true;
+        QTest::newRow("en 1280x720") << "en" << QSize(1280, 720) << true;
+        QTest::newRow("en 1280x760") << "en" << QSize(1280, 760) << true;
+        QTest::newRow("vi 900x1600") << "vi" << QSize(900, 1600) << false;
+    }
+    void resultDialogFits() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, compact);
+        uitest::Look look = lookIn(language);
+        look.size = size;
+        ClockWorld w(look);
+        GameResultDialog::Params p = resultParams("1-0", TerminationReason::checkmate, QString("w"));
+        p.summary.myAccuracy = 87.5;
+        p.summary.opponentAccuracy = 61.0;
+        p.summary.myElo = 1512;
+        p.summary.myEloChange = 12;
+        p.summary.opponentElo = 1490;
+        p.summary.opponentEloChange = -12;
+        for (const char* label : {"Brilliant", "Best Move", "Excellent", "Good", "Book Move", "Inaccuracy", "Mistake", "Blunder"})
+            p.summary.moveClassCounts.append({label, 3, 4});
+        GameResultDialog dialog(p, w.page());
+        dialog.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::saveScreenshotIfAsked(w.world->shot(), QStringLiteral("result_dialog_full_%1_%2x%3.png")
+                                                                .arg(language).arg(size.width()).arg(size.height()));
+        QCOMPARE(dialog.isCompact(), compact);
+        auto* scroll = static_cast<QScrollArea*>(dialog.panel());
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QList<QWidget*> needed = dialog.navButtons();
+        needed << dialog.rematchButton() << dialog.findChild<QWidget*>("moveClassTable");
+        for (QWidget* b : needed) {
+            const QRect r(b->mapTo(&dialog, QPoint(0, 0)), b->size());
+            QVERIFY2(dialog.rect().contains(r), qPrintable(b->objectName()));
+        }
+        // Every text of a card fits its card.
+        for (const char* name : {"myResultCard", "opponentResultCard"}) {
+            auto* card = dialog.findChild<QWidget*>(name);
+            for (QLabel* l : card->findChildren<QLabel*>())
+                QVERIFY2(l->width() >= l->sizeHint().width() && card->rect().contains(l->geometry()), qPrintable(l->text()));
+        }
+        // Grown tall enough again, the full form comes back.
+        if (compact) {
+            w.world->window->resize(1280, 1600);
+            QTRY_VERIFY(!dialog.isCompact());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!dialog.isCompact());
+        }
     }
 
     void actionButtonFades() {

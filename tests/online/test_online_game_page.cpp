@@ -329,6 +329,33 @@ private slots:
         c._onChatMessage(fan);
         QCOMPARE(s.page->opponentPanel()->params().lastMessage, std::nullopt);
         QCOMPARE(s.page->spectatorChip()->params().lastMessage->message, QString("hi"));
+        // The bubbles keep off the names, ratings, clocks, the list's buttons and the board.
+        const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(s.window.get(), QPoint(0, 0)), w->size()); };
+        const auto keepsClear = [&](BubbleHolder* b, const char* who) {
+            QTRY_VERIFY(b->isShowing() && b->overlay()->isVisible());
+            // The drawn box, without the glow around it.
+            const int glow = int(gameview::u(18));
+            const QRect bubble =
+                b->card()->geometry().translated(b->overlay()->pos()).adjusted(glow, glow, -glow, -glow);
+            QList<QWidget*> needed{s.page->board()};
+            for (QWidget* panel : {static_cast<QWidget*>(s.page->ownPanel()), static_cast<QWidget*>(s.page->opponentPanel())})
+                needed << panel->findChild<QWidget*>("panelName") << panel->findChild<QWidget*>("panelClock");
+            if (auto* header = s.page->moveList()->findChild<QWidget*>("moveListHeader"); header && header->isVisible())
+                needed << header;
+            for (QWidget* w : needed) {
+                QRect r = inWindow(w);
+                if (w == s.page->board()) r = s.page->board()->boardRect().toRect().translated(r.topLeft());
+                QVERIFY2(!bubble.intersects(r), qPrintable(QString("%1 bubble over %2").arg(who, w->objectName())));
+            }
+        };
+        if (s.page->spectatorChip()->isDrawn()) keepsClear(s.page->spectatorChip()->bubble(), "spectator");
+        RoomChatMessage theirs;
+        theirs.userId = "opp";
+        theirs.username = "opp";
+        theirs.message = "xin chào, chơi vui nhé";
+        theirs.timestamp = 4;
+        c._onChatMessage(theirs);
+        keepsClear(s.page->opponentPanel()->bubble(), "opponent");
 
         // A square window is portrait; its scale reaches the parts' fixed sizes.
         s.window->resize(800, 800);
@@ -356,6 +383,9 @@ private slots:
         QTRY_VERIFY(!s.page->actionBar());
         QVERIFY(ownBubble->overlay()->isVisible());
         QCOMPARE(s.page->messageBarText(), QString("Đã từ chối hòa"));
+        keepsClear(ownBubble, "own");
+        if (QWidget* bar = s.page->findChild<QWidget*>("onlineMessageBar"); bar && bar->isVisible())
+            QVERIFY2(!inWindow(bar).intersects(inWindow(s.page->ownPanel())), "the message bar over the own panel");
 
         // A clock tick repaints the clocks, not the board or the list.
         const int boards = s.page->boardBuilds(), lists = s.page->listBuilds();

@@ -294,6 +294,16 @@ private slots:
         QVERIFY(d);
         QCOMPARE(card.buttons(d), buttons);
         QCOMPARE(card.banner(d), banner);
+        // At 1280 x 720 every action is in view without scrolling the card.
+        QCoreApplication::processEvents();
+        for (const QString& name : buttons) {
+            auto* b = d->findChild<QPushButton*>(name);
+            const QRect r(b->mapTo(card.window.get(), QPoint(0, 0)), b->size());
+            QVERIFY2(card.window->rect().contains(r) && d->geometry().contains(d->parentWidget()->mapFrom(card.window.get(), r.center())),
+                     qPrintable(name));
+            for (QWidget* up = b->parentWidget(); up != d; up = up->parentWidget())
+                QVERIFY2(up->objectName() != "cardContent", qPrintable(name + " scrolls with the card"));
+        }
         QVERIFY(d->findChild<QPushButton*>("reportChip"));
         QCOMPARE(card.text(d, "cardName"), QString("Lan Anh"));
         QCOMPARE(card.text(d, "presenceText"), QString("Online"));

@@ -60,7 +60,15 @@ const QColor kInk(0x5A, 0x3A, 0x22);
 const QColor kInkSoft(0x8B, 0x5E, 0x3C, 150);
 const QColor kRed(0x8D, 0x2F, 0x20);
 
-// The card scenes keep their subject on the right: the card's text sits at the left.
+// The card scenes keep their subject in the right two fifths: the card's text
+// takes the rest. Each subject is drawn at its own size and then shrunk about
+// the card's bottom right corner until its left edge is at x = 300.
+void subjectRight(QPainter& p, double scale) {
+    p.translate(480, 384);
+    p.scale(scale, scale);
+    p.translate(-480, -384);
+}
+
 void mountains(QPainter& p, int w, int h) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x8B, 0x5E, 0x3C, 40));
@@ -136,6 +144,7 @@ QImage aiCard(const QString& cjk) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     mountains(p, 480, 384);
+    subjectRight(p, 180.0 / 230);
     // The sage (sage-green robe) behind a corner of the board.
     figure(p, QPointF(360, 300), 88, QColor(0x6F, 0x86, 0x62), true);
     board(p, QRectF(250, 280, 220, 120), 5, 3);
@@ -148,6 +157,7 @@ QImage puzzleCard(const QString& cjk) {
     QImage img = card(202);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    subjectRight(p, 180.0 / 250);
     const QRectF b(230, 70, 210, 280);
     board(p, b, 5, 7);
     // The palace diagonals and a mating pattern.
@@ -178,6 +188,7 @@ QImage offlineCard(const QString& cjk) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     mountains(p, 480, 384);
+    subjectRight(p, 180.0 / 290);
     figure(p, QPointF(250, 330), 62, QColor(0x8D, 0x2F, 0x20), false);
     figure(p, QPointF(430, 330), 62, QColor(0x3E, 0x4A, 0x5A), false);
     // The one board between them, seen from the side.
@@ -203,10 +214,11 @@ QImage leaderboardCard() {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     // Rays behind the podium.
-    QRadialGradient glow(QPointF(350, 200), 220);
+    QRadialGradient glow(QPointF(390, 250), 180);
     glow.setColorAt(0, QColor(0xFF, 0xD7, 0x00, 90));
     glow.setColorAt(1, QColor(0xFF, 0xD7, 0x00, 0));
     p.fillRect(img.rect(), glow);
+    subjectRight(p, 180.0 / 230);
     const struct { double x, h; QColor c; const char* n; } steps[] = {
         {250, 110, QColor(0xC0, 0xC0, 0xC0), "2"}, {320, 160, QColor(0xE6, 0xB8, 0x2E), "1"},
         {390, 80, QColor(0xCD, 0x7F, 0x32), "3"}};

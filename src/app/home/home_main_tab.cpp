@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QFontMetricsF>
 #include <QTimer>
 
 namespace pelvaro {
@@ -392,6 +393,94 @@ QList<HomeFeatureItem> homeFeatureItems() {
     };
 }
 
+namespace {
+ModeCardText layoutModeCardTextAt(const QRectF& card, qreal unit, qreal leftInset, const QString& title,
+                                  const QString& subtitle, bool* cut) {
+    ModeCardText t;
+    // The scenes keep their subject in the right 38 %: the text keeps to the rest.
+    const qreal left = card.left() + leftInset * unit;
+    const qreal right = std::min(card.right() - 52 * unit, card.left() + card.width() * 0.62);
+    const QRectF box(left, card.top() + 52 * unit, std::max<qreal>(1, right - left),
+                     std::max<qreal>(1, card.height() - 52 * unit - 20 * unit));
+    const int flags = Qt::TextWordWrap | Qt::AlignLeft;
+    qreal size = std::max<qreal>(17, 39 * unit);
+    for (int i = 0; i < 16; ++i) {
+        t.titleFont = kitTextFont(size, QFont::Bold);
+        const QFontMetricsF fm(t.titleFont);
+        t.title = fm.boundingRect(QRectF(box.left(), box.top(), box.width(), 10000), flags, title);
+        // Two lines at most, and no word wider than the column.
+        bool wordsFit = true;
+        for (const QString& word : title.split(u' ', Qt::SkipEmptyParts))
+            wordsFit = wordsFit && fm.horizontalAdvance(word) <= box.width() + 0.5;
+        if (t.title.height() <= fm.height() * 2.1 && wordsFit) break;
+        size *= 0.92;
+    }
+    // The subtitle: four lines at most in the room left. On a small card the
+    // gaps around the accent bar close up first, then the text shrinks a
+    // little, and only then is its last line cut.
+    const auto wrap = [&](const QFontMetricsF& sm) {
+        QStringList lines;
+        QString line;
+        for (const QString& word : subtitle.split(u' ', Qt::SkipEmptyParts)) {
+            const QString next = line.isEmpty() ? word : line + u' ' + word;
+            if (!line.isEmpty() && sm.horizontalAdvance(next) > box.width()) {
+                lines << line;
+                line = word;
+            } else {
+                line = next;
+            }
+        }
+        if (!line.isEmpty()) lines << line;
+        return lines;
+    };
+    const qreal baseSize = std::max<qreal>(12, 22 * unit);
+    const qreal smallest = 10;
+    qreal y = 0;
+    bool placed = false;
+    for (qreal subSize = baseSize; !placed; subSize = std::max(smallest, subSize * 0.92)) {
+        const bool last = subSize <= smallest;
+        t.subtitleFont = kitTextFont(subSize);
+        const QFontMetricsF sm(t.subtitleFont);
+        t.subtitleLineHeight = std::max(sm.height(), subSize * 1.28);
+        t.subtitleLines = wrap(sm);
+        for (qreal close : {1.0, 0.7, 0.5, 0.35}) {
+            const qreal top = t.title.bottom() + 24 * unit * close;
+            const qreal start = top + std::max<qreal>(2, 8 * unit) + 32 * unit * close;
+            const qreal room = box.bottom() - start;
+            const int fits = std::min<int>(
+                4, int(std::max<qreal>(0, room + (t.subtitleLineHeight - sm.height())) / t.subtitleLineHeight));
+            if (t.subtitleLines.size() <= fits || (last && close == 0.35)) {
+                t.bar = QRectF(box.left(), top, 88 * unit, std::max<qreal>(2, 8 * unit));
+                y = start;
+                *cut = t.subtitleLines.size() > fits;
+                if (t.subtitleLines.size() > fits) {
+                    t.subtitleLines = t.subtitleLines.mid(0, fits);
+                    if (fits > 0)
+                        t.subtitleLines.last() =
+                            sm.elidedText(t.subtitleLines.last() + QChar(0x2026), Qt::ElideRight, box.width());
+                }
+                for (QString& l : t.subtitleLines) l = sm.elidedText(l, Qt::ElideRight, box.width());
+                placed = true;
+                break;
+            }
+        }
+    }
+    t.subtitle = QRectF(box.left(), y, box.width(), t.subtitleLines.size() * t.subtitleLineHeight);
+    return t;
+}
+}  // namespace
+
+ModeCardText layoutModeCardText(const QRectF& card, qreal unit, const QString& title, const QString& subtitle) {
+    // A small card gives up some of its left margin before it cuts the subtitle.
+    ModeCardText t;
+    for (qreal inset : {68.0, 44.0, 28.0}) {
+        bool cut = false;
+        t = layoutModeCardTextAt(card, unit, inset, title, subtitle, &cut);
+        if (!cut) break;
+    }
+    return t;
+}
+
 ModeCard::ModeCard(HomeFeatureItem item, std::function<void()> action, std::function<void()> disabledAction,
                    QWidget* parent)
     : QWidget(parent), item_(std::move(item)), action_(std::move(action)), disabledAction_(std::move(disabledAction)) {
@@ -494,36 +583,21 @@ void ModeCard::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, radius, radius);
 
     // Text: title (two lines at most, shrunk to fit), accent bar, subtitle.
-    const QRectF box = r.adjusted(cu(this, 68), cu(this, 52), -cu(this, 52), -cu(this, 20));
-    qreal size = cuText(this, 39, 17);
-    QFont tf = kitTextFont(size, QFont::Bold);
-    QRectF titleRect;
-    for (int i = 0; i < 12; ++i) {
-        tf.setPixelSize(qMax(1, qRound(size)));
-        titleRect = QFontMetricsF(tf).boundingRect(QRectF(box.left(), box.top(), box.width(), 10000),
-                                                   Qt::TextWordWrap | Qt::AlignLeft, title());
-        if (titleRect.height() <= QFontMetricsF(tf).height() * 2.1 && titleRect.width() <= box.width() + 0.5) break;
-        size *= 0.92;
-    }
-    p.setFont(tf);
+    const ModeCardText text = layoutModeCardText(r, cu(this, 1), title(), subtitle());
+    p.setFont(text.titleFont);
     p.setPen(QColor(255, 255, 255, 120));
-    p.drawText(titleRect.translated(0, 1), Qt::TextWordWrap | Qt::AlignLeft, title());
+    p.drawText(text.title.translated(0, 1), Qt::TextWordWrap | Qt::AlignLeft, title());
     p.setPen(kDarkBrown);
-    p.drawText(titleRect, Qt::TextWordWrap | Qt::AlignLeft, title());
-    qreal y = titleRect.bottom() + cu(this, 24);
+    p.drawText(text.title, Qt::TextWordWrap | Qt::AlignLeft, title());
     p.setPen(Qt::NoPen);
     p.setBrush(kDarkRed);
-    p.drawRoundedRect(QRectF(box.left(), y, cu(this, 88), cu(this, 8)), cu(this, 4), cu(this, 4));
-    y += cu(this, 8) + cu(this, 32);
-    QFont sf = kitTextFont(cuText(this, 22, 12));
-    p.setFont(sf);
+    p.drawRoundedRect(text.bar, text.bar.height() / 2, text.bar.height() / 2);
+    p.setFont(text.subtitleFont);
     p.setPen(QColor(0x4A, 0x33, 0x22));
-    const QFontMetricsF sm(sf);
-    const qreal maxH = qMin(box.bottom() - y, sm.height() * 1.28 * 4);
-    if (maxH > sm.height() * 0.8) {
-        QRectF sub(box.left(), y, box.width(), maxH);
-        p.drawText(sub, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, subtitle());
-    }
+    const QFontMetricsF sm(text.subtitleFont);
+    for (int i = 0; i < text.subtitleLines.size(); ++i)
+        p.drawText(QPointF(text.subtitle.left(), text.subtitle.top() + i * text.subtitleLineHeight + sm.ascent()),
+                   text.subtitleLines[i]);
     if (!enabled_) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, int(0.24 * 255)));

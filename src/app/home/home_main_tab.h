@@ -7,8 +7,11 @@
 #include "core/provider_container.h"
 #include "online/lobby/online_play_panel.h"
 
+#include <QFont>
 #include <QGraphicsEffect>
 #include <QPointer>
+#include <QRectF>
+#include <QStringList>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -161,6 +164,19 @@ struct HomeFeatureItem {
     bool worksOffline = false;
 };
 QList<HomeFeatureItem> homeFeatureItems();
+
+// Where a feature card's texts go in the card rectangle `card`, at `unit`
+// pixels per design unit: title, accent bar and subtitle lines.
+struct ModeCardText {
+    QFont titleFont;
+    QRectF title;
+    QRectF bar;
+    QFont subtitleFont;
+    QStringList subtitleLines;
+    qreal subtitleLineHeight = 0;
+    QRectF subtitle;
+};
+ModeCardText layoutModeCardText(const QRectF& card, qreal unit, const QString& title, const QString& subtitle);
 
 class ModeCard : public QWidget {
     Q_OBJECT

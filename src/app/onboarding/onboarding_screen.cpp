@@ -448,6 +448,13 @@ qreal OnboardingScreen::companionOpacity() const {
     return entrance * fade;
 }
 
+qreal OnboardingScreen::companionPresence() const {
+    const bool playing = controller_->state().phase == OnboardingPhase::gameplay;
+    if (fadeAt_ < 0) return playing ? 0 : 1;
+    const qreal t = clamp01(qreal(clock_->now() - fadeAt_) / fadeMs);
+    return playing ? 1 - t : t;
+}
+
 qreal OnboardingScreen::companionOffset() const {
     const qreal t = kEaseOutCubic(clamp01(qreal(clock_->now() - shownAt_) / slideInMs));
     return width() * 0.3 * (1 - t);
@@ -510,7 +517,34 @@ void OnboardingScreen::layoutViews() {
     const bool wide = w > h * 1.25;
     int boardTop = gap;
     if (!wide && bar_->isVisible()) boardTop = std::max(gap, 10 + barH);
-    game_->setGeometry(0, boardTop, w, std::max(0, h - boardTop - 16));
+
+    // Her figure and bubble first: the board keeps clear of both while she is
+    // shown, beside them in a wide window and above them in a tall one.
+    auto* layer = static_cast<CompanionLayer*>(companion_);
+    const int layerH = int(h * (wide ? 0.85 : 0.45));
+    const qreal opacity = companionOpacity();
+    const auto figureAt = [&](qreal offset) { return layer->figureRect(QRectF(offset, h + 20 - layerH, w, layerH)); };
+    const QRectF figure = figureAt(companionOffset());
+    const QRectF standing = figureAt(0);
+    const int slot = std::max(0, int(standing.left()) - 12 - 8);
+    qreal bubbleMax = std::min<qreal>(slot - 40, w * 0.8);
+    if (wide) bubbleMax = std::min(bubbleMax, std::max<qreal>(260, w * 0.26));
+    companionBubble_->setMaxBubbleWidth(bubbleMax);
+    const int bw = std::min(slot, companionBubble_->sizeHint().width());
+    const int bh = companionBubble_->heightForWidth(bw);
+    const QRect bubbleAt(int(standing.left()) - 8 - bw, int(standing.top() + standing.height() * 0.12), bw, bh);
+    QRect area(0, boardTop, w, std::max(0, h - boardTop - 16));
+    const qreal presence = companionPresence();
+    if (presence > 0) {
+        if (wide) {
+            const int right = std::min(bubbleAt.left(), int(standing.left())) - 16;
+            area.setWidth(std::max(0, int(w + (right - w) * presence)));
+        } else {
+            const int bottom = std::min(bubbleAt.top(), int(standing.top())) - 8;
+            area.setBottom(std::max(area.top(), int(area.bottom() + (bottom - area.bottom()) * presence)));
+        }
+    }
+    game_->setGeometry(area);
     int barW = barWidth;
     if (wide) {
         const QRectF board = game_->board()->boardRect();
@@ -528,10 +562,6 @@ void OnboardingScreen::layoutViews() {
         if (t < 1) bar_->setGeometry(16, 10, sw, sh);
     }
 
-    auto* layer = static_cast<CompanionLayer*>(companion_);
-    const int layerH = int(h * 0.85);
-    const qreal opacity = companionOpacity();
-    const QRectF figure = layer->figureRect(QRectF(companionOffset(), h + 20 - layerH, w, layerH));
     // A constant size while it slides: a new size would scale the figure again.
     layer->setGeometry(QRect(QPoint(qRound(figure.x()), qRound(figure.y())),
                              QSize(qRound(figure.width()), qRound(figure.height()))));
@@ -540,12 +570,8 @@ void OnboardingScreen::layoutViews() {
         layer->update();
     }
     layer->setVisible(opacity > 0);
-    // Her bubble in the space beside the figure, sliding with it.
-    const int slot = std::max(0, int(figure.left() - companionOffset()) - 12 - 8);
-    companionBubble_->setMaxBubbleWidth(std::min<qreal>(slot - 40, w * 0.8));
-    const int bw = std::min(slot, companionBubble_->sizeHint().width());
-    companionBubble_->setGeometry(int(figure.left()) - 8 - bw, int(figure.top() + figure.height() * 0.12), bw,
-                                  companionBubble_->heightForWidth(bw));
+    // Her bubble beside the figure, sliding with it.
+    companionBubble_->setGeometry(bubbleAt.translated(int(figure.left() - standing.left()), 0));
     companionBubble_->setVisible(opacity > 0);
     skip_->raise();
 }

@@ -82,6 +82,7 @@ public:
     QWidget* companionLayer() const { return companion_; }
     qreal companionOpacity() const;
     qreal companionOffset() const;  // the slide-in's horizontal offset
+    qreal companionPresence() const;  // her fade alone, without the slide-in
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -20,7 +20,9 @@
 #include "shell/theme_mode.h"
 #include "telemetry/feedback/support_feedback_dialog.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -540,10 +542,26 @@ LanguagePickerDialog::LanguagePickerDialog(ProviderContainer& container, QWidget
     vietnamese_ = new QRadioButton(pickText(QStringLiteral("Tiếng Việt"), QStringLiteral("Vietnamese")), this);
     english_->setObjectName(QStringLiteral("languageEnglish"));
     vietnamese_->setObjectName(QStringLiteral("languageVietnamese"));
+    setMinimumWidth(320);
+    auto* rule = new QFrame(this);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(QColor(optionColor.red(), optionColor.green(), optionColor.blue(), 40).name(QColor::HexArgb)));
+    column->addWidget(rule);
+    const QColor accent = QApplication::palette().color(QPalette::Highlight);
+    const auto tint = [](QColor c, int a) {
+        c.setAlpha(a);
+        return c.name(QColor::HexArgb);
+    };
     for (QRadioButton* b : {english_, vietnamese_}) {
         b->setAutoExclusive(false);  // following the system selects neither
         b->setFont(AppFonts::textFont(18));
-        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; background: transparent; }").arg(optionColor.name()));
+        b->setCursor(Qt::PointingHandCursor);
+        // Each option is a whole row to tap, lit under the pointer and when chosen.
+        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; background: transparent; padding: 10px 12px;"
+                                        " border-radius: 10px; spacing: 12px; }"
+                                        "QRadioButton:hover { background: %2; }"
+                                        "QRadioButton:checked { background: %3; }")
+                             .arg(optionColor.name(), tint(optionColor, 20), tint(accent, 36)));
         column->addWidget(b);
     }
     const QString current = container_.read(localeProvider)->locale().value_or(QString()).left(2).toLower();
@@ -570,8 +588,14 @@ void LanguagePickerDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 16, 16);
-    p.fillPath(path, darkTheme(container_) ? QColor(0x343C44) : QColor(0xEBEEF0));
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    const bool dark = darkTheme(container_);
+    p.fillPath(path, dark ? QColor(0x343C44) : QColor(0xEBEEF0));
+    // The theme's accent as a thin rim, as on the app's other dialogs.
+    QColor rim = QApplication::palette().color(QPalette::Highlight);
+    rim.setAlphaF(0.45);
+    p.setPen(QPen(rim, 1));
+    p.drawPath(path);
 }
 
 QFuture<PopupResult> showLanguagePicker(ProviderContainer& container, QWidget* context) {

@@ -202,6 +202,10 @@ void SettingsScreen::rebuild() {
         QAbstractButton* b = segments_->button(i);
         b->setChecked(i == selected);
         b->setText((i == selected ? QStringLiteral("✓ ") : QString()) + modes[i]);
+        // A segment keeps the size it had for the old text and language unless told: size it to the new one.
+        b->ensurePolished();
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 2 * 18 + 2 + 8);
+        b->updateGeometry();
     }
     language_->clear();
     language_->addItem(pickText(QStringLiteral("Theo hệ thống"), QStringLiteral("System")), QString());

@@ -292,7 +292,10 @@ public:
         setStyleSheet(QStringLiteral("#customBookEntryCard{background:rgba(42,24,16,0.8);border:1px solid rgba(212,168,67,0.45);border-radius:12px;}"));
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 8);
-        auto* board = new BoardThumbnail(QStringLiteral("9/9/9/9/9/9/9/9/9/9"), this);
+        // Every entry shows the same picture: the opening array, so the card reads as a game of Xiangqi.
+        auto* board = new BoardThumbnail(QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"),
+                                         this);
+        board->setObjectName(QStringLiteral("entryBoard"));
         board->setMinimumHeight(110);
         board->setAttribute(Qt::WA_TransparentForMouseEvents);
         col->addWidget(board, 1);
@@ -469,6 +472,15 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     save_->setObjectName(QStringLiteral("dialogSave"));
     save_->setFixedHeight(48);
     save_->setStyleSheet(ornateButtonStyle());
+    {
+        // While saving the button shows a turning ring in place of its label.
+        auto* inside = new QHBoxLayout(save_);
+        inside->setContentsMargins(0, 0, 0, 0);
+        auto* ring = new ProgressRing(22, QColor(0xF5, 0xF0, 0xE8), save_);
+        ring->setObjectName(QStringLiteral("dialogSaving"));
+        ring->hide();
+        inside->addWidget(ring, 0, Qt::AlignCenter);
+    }
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     col->addSpacing(8);
@@ -510,9 +522,12 @@ void CustomBookEditDialog::refresh() {
                                   on ? QStringLiteral("3px solid ") + recordsInk(container_).text.name() : QStringLiteral("none")));
     }
     save_->setEnabled(!saving_);
-    save_->setText(saving_ ? QStringLiteral("⏳")
+    if (saving_) save_->setMinimumWidth(save_->width());
+    save_->setStyleSheet(saving_ ? QStringLiteral("QPushButton{background:transparent;border:none;}") : ornateButtonStyle());
+    save_->setText(saving_ ? QString()
                            : book_ ? pickText(QStringLiteral("Cập nhật"), QStringLiteral("Update"))
                                    : pickText(QStringLiteral("Tạo ngay"), QStringLiteral("Create now")));
+    if (auto* ring = save_->findChild<ProgressRing*>(QStringLiteral("dialogSaving"))) ring->setVisible(saving_);
 }
 
 void CustomBookEditDialog::close() {
@@ -614,11 +629,9 @@ void SaveToCustomBookSheet::rebuild() {
         e->setStyleSheet(QStringLiteral("color:#FF5252;"));
         col->addWidget(e);
     } else if (!state.list) {
-        auto* l = new QLabel(QStringLiteral("⏳"), content);
+        auto* l = new ProgressRing(32, AppColors::of(this).palette().primary, content);
         l->setObjectName(QStringLiteral("sheetLoading"));
-        l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("font-size:28px;color:%1;").arg(AppColors::of(this).palette().primary.name()));
-        col->addWidget(l);
+        col->addWidget(l, 0, Qt::AlignCenter);
     } else if (state.list->isEmpty()) {
         auto* icon = new QLabel(QStringLiteral("📚"), content);
         icon->setAlignment(Qt::AlignCenter);
@@ -958,7 +971,9 @@ void CustomBookListPage::rebuild() {
     const auto& state = books_->state();
     QWidget* content = nullptr;
     if (state.loading && !state.list) {
-        content = centredState(this, QStringLiteral("⏳"), QString(), QString());
+        content = new QWidget(this);
+        auto* centre = new QVBoxLayout(content);
+        centre->addWidget(new ProgressRing(36, AppColors::of(this).palette().primary, content), 0, Qt::AlignCenter);
         content->setObjectName(QStringLiteral("recordsLoading"));
     } else if (state.error && !state.loading) {
         content = centredState(this, QStringLiteral("⚠"), pickText(QStringLiteral("Lỗi tải dữ liệu"), QStringLiteral("Failed to load data")),

@@ -44,6 +44,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
                                                  QWidget* parent)
     : QWidget(parent), minutes_(startMinutes), seconds_(incrementSeconds), unlimited_(unlimited) {
     setObjectName(QStringLiteral("gameConfigurationDialog"));
+    useSheetControlColors(this, kInk, kGold);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 0, 20, 16);
     column->setSpacing(10);
@@ -60,9 +61,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     switch_ = new QCheckBox;
     switch_->setObjectName(QStringLiteral("configUnlimited"));
     switch_->setCursor(Qt::PointingHandCursor);
-    switch_->setStyleSheet(QStringLiteral(
-        "QCheckBox::indicator{width:44px;height:24px;border-radius:12px;background:rgba(245,230,200,60);}"
-        "QCheckBox::indicator:checked{background:#D4A843;}"));
+    switch_->setProperty("switch", true);
     connect(switch_, &QCheckBox::toggled, this, &GameConfigurationDialog::setUnlimited);
     unlimitedRow->addWidget(switch_);
     column->addLayout(unlimitedRow);

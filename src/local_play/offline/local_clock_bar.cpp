@@ -152,6 +152,8 @@ private:
 PlaySideSettingsPanel::PlaySideSettingsPanel(Params params, QWidget* parent)
     : QWidget(parent), params_(std::move(params)) {
     setObjectName(QStringLiteral("playSideSettingsPanel"));
+    // The sliders on the dark panel: gold on faint cream.
+    useSheetControlColors(this, QColor(0xF5, 0xE6, 0xC8));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);

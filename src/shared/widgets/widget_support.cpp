@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPalette>
 #include <QScreen>
 #include <QWidget>
 
@@ -98,6 +99,16 @@ void useThinScrollBars(QWidget* scrollArea) {
                                              "border-radius: 3px; min-height: 32px; }"
                                              "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
                                              "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+}
+
+void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent) {
+    QPalette pal = root->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Highlight, accent);
+        pal.setColor(group, QPalette::HighlightedText, QColor(0x2A, 0x1A, 0x0E));
+        pal.setColor(group, QPalette::WindowText, ink);
+    }
+    root->setPalette(pal);
 }
 
 bool isTapInside(const QWidget* widget, const QMouseEvent* event) {

@@ -32,6 +32,10 @@ QFont kitTextFont(qreal pixelSize, int weight = QFont::Normal);
 // scroll area or list (its style sheet is extended, not replaced).
 void useThinScrollBars(QWidget* scrollArea);
 
+// Check boxes, switches, radio buttons and sliders under `root` in the gold
+// of the app's dark wood sheets: accent `accent`, tracks and rings from `ink`.
+void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent = QColor(0xD4, 0xA8, 0x43));
+
 // The parchment of the cards: light at the top of `r`, warmer at its foot.
 QLinearGradient parchmentGradient(const QRectF& r);
 

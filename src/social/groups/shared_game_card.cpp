@@ -27,6 +27,32 @@ namespace {
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
+// The side's square where a player's picture would be: white or black, with a
+// figure in the other colour (the emoji squares fall back to bare outlines).
+class SideSquare : public QWidget {
+public:
+    SideSquare(bool white, QWidget* parent) : QWidget(parent), white_(white) {
+        setObjectName(white ? QStringLiteral("sharedGameWhiteSquare") : QStringLiteral("sharedGameBlackSquare"));
+        setFixedSize(34, 34);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(QPen(white_ ? QColor(0x9A, 0xA0, 0xA6) : QColor(0x5F, 0x63, 0x68), 1));
+        p.setBrush(white_ ? QColor(0xF8, 0xF9, 0xFA) : QColor(0x20, 0x21, 0x24));
+        p.drawRoundedRect(r, 8, 8);
+        p.setPen(white_ ? QColor(0x20, 0x21, 0x24) : QColor(0xF8, 0xF9, 0xFA));
+        p.setFont(kitIconFont(22));
+        p.drawText(r, Qt::AlignCenter, kitIconGlyph(0xE7FD));
+    }
+
+private:
+    bool white_;
+};
+
 }  // namespace
 
 std::optional<SharedGame> SharedGame::fromText(const QString& text) {
@@ -102,24 +128,23 @@ SharedGameCard::SharedGameCard(ProviderContainer& container, const QString& payl
     column->addLayout(titleRow);
 
     auto* players = new QHBoxLayout;
-    auto player = [this](const QString& square, const QString& name, const QString& objectName) {
+    auto player = [this](bool white, const QString& name, const QString& objectName) {
         auto* box = new QVBoxLayout;
-        auto* sq = new QLabel(square, this);
-        sq->setAlignment(Qt::AlignCenter);
+        auto* sq = new SideSquare(white, this);
         auto* n = new QLabel(this);
         n->setObjectName(objectName);
         n->setAlignment(Qt::AlignCenter);
         n->setText(n->fontMetrics().elidedText(name, Qt::ElideRight, 100));
         n->setToolTip(name);
-        box->addWidget(sq);
+        box->addWidget(sq, 0, Qt::AlignHCenter);
         box->addWidget(n);
         return box;
     };
-    players->addLayout(player(QStringLiteral("⬜"), game_->white, QStringLiteral("sharedGameWhite")), 1);
+    players->addLayout(player(true, game_->white, QStringLiteral("sharedGameWhite")), 1);
     auto* vs = new QLabel(QStringLiteral("VS"), this);
     vs->setFont(kitTextFont(13, QFont::Black));
     players->addWidget(vs);
-    players->addLayout(player(QStringLiteral("⬛"), game_->black, QStringLiteral("sharedGameBlack")), 1);
+    players->addLayout(player(false, game_->black, QStringLiteral("sharedGameBlack")), 1);
     column->addLayout(players);
 
     button_ = new QPushButton(this);

@@ -612,12 +612,26 @@ QWidget* PlayerProfileDialog::buildContent() {
         dateRow(0xE03A, pickText(QStringLiteral("Lần cuối online"), QStringLiteral("Last online")),
                 cardDateText(*profile.lastLogin), "lastOnlineDate");
 
-    // 6. Actions.
-    if (QWidget* actions = buildActions(profile)) col->addWidget(actions);
     col->addStretch(1);
     scroll->setWidget(content);
+    // 6. Actions: kept under the scrolled part, so they stay in view in a short window.
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("cardBody"));
+    body->setAttribute(Qt::WA_TranslucentBackground);
+    auto* stack = new QVBoxLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    scroll->setParent(body);
+    stack->addWidget(scroll, 1);
+    if (QWidget* actions = buildActions(profile)) {
+        actions->setParent(body);
+        auto* footer = new QVBoxLayout;
+        footer->setContentsMargins(px(24), px(12), px(24), px(20));
+        footer->addWidget(actions);
+        stack->addLayout(footer);
+    }
     scroll->verticalScrollBar()->setValue(scrollPosition_);
-    return scroll;
+    return body;
 }
 
 QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
@@ -627,8 +641,8 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("cardActions"));
     auto* col = new QVBoxLayout(area);
-    col->setContentsMargins(0, px(8), 0, 0);
-    col->setSpacing(px(24));
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(px(12));
     auto banner = [&](uint icon, const QString& text, const QColor& colour, std::optional<QColor> ink = std::nullopt) {
         col->addWidget(pill(icon, text, alpha(colour, 0.16), alpha(colour, 0.5), ink.value_or(colour.lighter(look.lightText ? 160 : 100)),
                             area, QStringLiteral("cardBanner")),

@@ -3,6 +3,12 @@
 
 #include "shared/widgets/small_painters.h"
 #include "shared/widgets/speech_bubble_border.h"
+#include "shell/control_style.h"
+#include "shell/theme.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSlider>
 
 using namespace pelvaro;
 
@@ -41,6 +47,40 @@ QImage render(const Painter& painter, QSize size) {
 class BubblesAndPaintersTest : public QObject {
     Q_OBJECT
 private slots:
+    // Check boxes, switches, radio buttons and sliders are the app's own, in the theme's accent.
+    void controlsCarryTheThemedStyle() {
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            AppTheme::apply(*qApp, AppColors(b));
+            const QColor accent = qApp->palette().color(QPalette::Highlight);
+            const auto accentPixels = [&](QWidget* w) {
+                w->resize(w->sizeHint().expandedTo(QSize(160, 28)));
+                const QImage shot = w->grab().toImage();
+                int n = 0;
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x) {
+                        const QColor c = shot.pixelColor(x, y);
+                        n += qAbs(c.red() - accent.red()) + qAbs(c.green() - accent.green()) + qAbs(c.blue() - accent.blue()) < 24;
+                    }
+                return n;
+            };
+            QCheckBox box("On");
+            box.setChecked(true);
+            QVERIFY(accentPixels(&box) > 60);
+            QCheckBox toggle;
+            toggle.setProperty(ControlStyle::kSwitchProperty, true);
+            toggle.setChecked(true);
+            QCOMPARE(qApp->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &toggle), 40);
+            QVERIFY(accentPixels(&toggle) > 200);
+            QRadioButton radio("Vi");
+            radio.setChecked(true);
+            QVERIFY(accentPixels(&radio) > 20);
+            QSlider slider(Qt::Horizontal);
+            slider.setRange(0, 10);
+            slider.setValue(7);
+            QVERIFY(accentPixels(&slider) > 100);
+        }
+    }
+
     void tailBubbleLimits() {
         const QRectF rect(0, 0, 200, 100);
         // Tail larger than the rectangle: the plain rectangle.

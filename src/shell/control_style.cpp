@@ -1,0 +1,190 @@
+#include "shell/control_style.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+
+namespace pelvaro {
+
+namespace {
+
+constexpr int kBox = 18;
+constexpr int kSwitchW = 40;
+constexpr int kSwitchH = 22;
+constexpr int kHandle = 18;
+
+bool isSwitch(const QWidget* w) { return w && w->property(ControlStyle::kSwitchProperty).toBool(); }
+
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+// The colour of an unfilled track or ring: the text colour, faint, so it reads on light and dark pages alike.
+QColor trackColor(const QPalette& pal, bool enabled) {
+    QColor c = pal.color(QPalette::WindowText);
+    c.setAlphaF(enabled ? 0.28 : 0.14);
+    return c;
+}
+
+QColor onColor(const QPalette& pal, bool enabled) {
+    QColor c = pal.color(QPalette::Active, QPalette::Highlight);
+    if (!enabled) c.setAlphaF(0.4);
+    return c;
+}
+
+void drawCheck(QPainter* p, const QRectF& r, const QPalette& pal, bool enabled, Qt::CheckState state) {
+    const QRectF box = QRectF(r.center().x() - kBox / 2.0, r.center().y() - kBox / 2.0, kBox, kBox).adjusted(1, 1, -1, -1);
+    if (state == Qt::Unchecked) {
+        p->setPen(QPen(trackColor(pal, enabled), 1.6));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(box, 4, 4);
+        return;
+    }
+    p->setPen(Qt::NoPen);
+    p->setBrush(onColor(pal, enabled));
+    p->drawRoundedRect(box, 4, 4);
+    p->setPen(QPen(pal.color(QPalette::HighlightedText), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (state == Qt::PartiallyChecked) {
+        p->drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+        return;
+    }
+    QPainterPath tick;
+    tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
+    tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.7);
+    tick.lineTo(box.left() + box.width() * 0.77, box.top() + box.height() * 0.3);
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(tick);
+}
+
+void drawSwitch(QPainter* p, const QRectF& r, const QPalette& pal, bool enabled, bool on) {
+    const QRectF track(r.center().x() - kSwitchW / 2.0, r.center().y() - kSwitchH / 2.0, kSwitchW, kSwitchH);
+    p->setPen(Qt::NoPen);
+    p->setBrush(on ? onColor(pal, enabled) : trackColor(pal, enabled));
+    p->drawRoundedRect(track, kSwitchH / 2.0, kSwitchH / 2.0);
+    const qreal knob = kSwitchH - 6;
+    const qreal x = on ? track.right() - 3 - knob : track.left() + 3;
+    QColor face = on ? pal.color(QPalette::HighlightedText) : QColor(0xFA, 0xFA, 0xFA);
+    if (!enabled) face.setAlphaF(0.7);
+    p->setBrush(QColor(0, 0, 0, 40));
+    p->drawEllipse(QRectF(x, track.top() + 4, knob, knob));
+    p->setBrush(face);
+    p->drawEllipse(QRectF(x, track.top() + 3, knob, knob));
+}
+
+void drawRadio(QPainter* p, const QRectF& r, const QPalette& pal, bool enabled, bool on) {
+    const QRectF ring = QRectF(r.center().x() - kBox / 2.0, r.center().y() - kBox / 2.0, kBox, kBox).adjusted(1, 1, -1, -1);
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(on ? onColor(pal, enabled) : trackColor(pal, enabled), 1.8));
+    p->drawEllipse(ring);
+    if (!on) return;
+    p->setPen(Qt::NoPen);
+    p->setBrush(onColor(pal, enabled));
+    p->drawEllipse(ring.adjusted(4, 4, -4, -4));
+}
+
+}  // namespace
+
+ControlStyle::ControlStyle(QStyle* base) : QProxyStyle(base ? base : QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // Menus and item views draw their own marks.
+    if (widget && !widget->inherits("QAbstractButton")) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool enabled = option->state & State_Enabled;
+    const bool on = option->state & State_On;
+    if (element == PE_IndicatorRadioButton) {
+        drawRadio(painter, option->rect, option->palette, enabled, on);
+    } else if (isSwitch(widget)) {
+        drawSwitch(painter, option->rect, option->palette, enabled, on);
+    } else {
+        drawCheck(painter, option->rect, option->palette, enabled,
+                  on ? Qt::Checked : option->state & State_NoChange ? Qt::PartiallyChecked : Qt::Unchecked);
+    }
+    if (option->state & State_HasFocus && option->state & State_KeyboardFocusChange) {
+        QColor focus = option->palette.color(QPalette::Highlight);
+        focus.setAlphaF(0.35);
+        painter->setPen(QPen(focus, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(-1, -1, 1, 1), 6, 6);
+    }
+    painter->restore();
+}
+
+void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                      const QWidget* widget) const {
+    const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_Slider || !slider) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool enabled = option->state & State_Enabled;
+    const bool horizontal = slider->orientation == Qt::Horizontal;
+    const QRectF groove = subControlRect(control, slider, SC_SliderGroove, widget);
+    const QRectF handle = subControlRect(control, slider, SC_SliderHandle, widget);
+    const qreal thick = 4;
+    const QRectF line = horizontal ? QRectF(groove.left() + 2, groove.center().y() - thick / 2, groove.width() - 4, thick)
+                                   : QRectF(groove.center().x() - thick / 2, groove.top() + 2, thick, groove.height() - 4);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(trackColor(option->palette, enabled));
+    painter->drawRoundedRect(line, thick / 2, thick / 2);
+    // The part from the minimum up to the handle in the accent.
+    const bool upsideDown = slider->upsideDown != (!horizontal);
+    QRectF filled = line;
+    if (horizontal) {
+        if (upsideDown) filled.setLeft(handle.center().x());
+        else filled.setRight(handle.center().x());
+    } else {
+        if (upsideDown) filled.setTop(handle.center().y());
+        else filled.setBottom(handle.center().y());
+    }
+    painter->setBrush(onColor(option->palette, enabled));
+    painter->drawRoundedRect(filled, thick / 2, thick / 2);
+    if (slider->subControls & SC_SliderTickmarks && slider->tickPosition != QSlider::NoTicks) {
+        QStyleOptionSlider ticks = *slider;
+        ticks.subControls = SC_SliderTickmarks;
+        QProxyStyle::drawComplexControl(control, &ticks, painter, widget);
+    }
+    const qreal d = std::min<qreal>(kHandle, std::min(handle.width(), handle.height()));
+    const QRectF knob(handle.center().x() - d / 2, handle.center().y() - d / 2, d, d);
+    painter->setBrush(QColor(0, 0, 0, 45));
+    painter->drawEllipse(knob.translated(0, 1));
+    painter->setBrush(onColor(option->palette, enabled));
+    painter->drawEllipse(knob);
+    const bool active = slider->activeSubControls & SC_SliderHandle && option->state & (State_MouseOver | State_Sunken);
+    painter->setBrush(mix(option->palette.color(QPalette::HighlightedText), option->palette.color(QPalette::Highlight),
+                          active ? 0.15 : 0.0));
+    painter->drawEllipse(knob.adjusted(d * 0.3, d * 0.3, -d * 0.3, -d * 0.3));
+    painter->restore();
+}
+
+int ControlStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    switch (metric) {
+    case PM_IndicatorWidth: return isSwitch(widget) ? kSwitchW : kBox;
+    case PM_IndicatorHeight: return isSwitch(widget) ? kSwitchH : kBox;
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight: return kBox;
+    case PM_SliderLength:
+    case PM_SliderThickness:
+    case PM_SliderControlThickness: return kHandle + 4;
+    default: return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+}  // namespace pelvaro
