@@ -32,7 +32,7 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 #include "../account/auth_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -46,7 +46,6 @@
 
 using namespace pelvaro;
 using namespace authtest;
-using testsupport::saveScreenshotIfAsked;
 
 namespace {
 
@@ -160,7 +159,7 @@ struct ProfileWorld : AuthWorld {
     void shot(const QString& name) {
         if (clock) clock->advance(ProfileSectionPages::kSwitchMs + 50);
         QTest::qWait(30);
-        saveScreenshotIfAsked(window->grab().toImage(), name + ".png");
+        testsupport::saveScreenIfAsked(window, window->grab().toImage(), name + ".png");
     }
     QPointer<QWidget> screenHost;
     std::shared_ptr<ManualCoachClock> clock;
