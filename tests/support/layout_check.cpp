@@ -62,9 +62,9 @@ QString layoutScreenName(const QString& pictureName) {
     if (name.endsWith(QLatin1String(".png"))) name.chop(4);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     static const QRegularExpression variantWords(
-        QStringLiteral("(^|_)(vi|en|light|dark|classic|royal|jade|\\d+x\\d+|\\d{3,4})(?=_|$)"));
+        QStringLiteral("(^|[_-])(vi|en|light|dark|classic|royal|jade|\\d+x\\d+|\\d{3,4})(?=[_-]|$)"));
     name.replace(variantWords, QString());
-    while (name.startsWith(QLatin1Char('_'))) name.remove(0, 1);
+    while (name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
     return name.isEmpty() ? QStringLiteral("screen") : name;
 }
 
@@ -505,7 +505,7 @@ void settle(QWidget* window) {
 bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply) {
     static QSet<QString> checked;
     // The app shows only the classic look; the others stay in the galleries.
-    static const QRegularExpression otherLooks(QStringLiteral("(^|[_/])(royal|jade)(?=[_.]|$)"));
+    static const QRegularExpression otherLooks(QStringLiteral("(^|[_/-])(royal|jade)(?=[_.-]|$)"));
     if (otherLooks.match(pictureName).hasMatch()) return true;
     const QString name = layoutScreenName(pictureName);
     if (checked.contains(name)) return true;
