@@ -19,13 +19,16 @@ SOAK_SCALE ?= 10
 # `make test-windows`: the program's Windows parts cross-built with mingw-w64
 # and checked under wine.
 WIN32_BUILD ?= build-win32
+# `make gallery`: every screen in every theme, language and size, with an
+# index.html contact sheet.
+GALLERY ?= $(BUILD)/gallery
 # Lets clones in other folders share one compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 # Units that read a precompiled header are cached by its preprocessed form.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure check-packages build test run soak clean fuzz sanitize test-windows build-cost
+.PHONY: all deps configure check-packages build test run soak clean fuzz sanitize test-windows build-cost gallery
 
 all: build
 
@@ -44,6 +47,13 @@ build: configure
 
 test: check-packages build
 	bash tools/run-tests.sh $(BUILD)
+
+# The finish check's suites write their pictures; a finding does not stop the
+# gallery (`make test` reports it).
+gallery: check-packages build
+	rm -rf $(GALLERY)
+	-PELVARO_SCREENSHOT_DIR=$(abspath $(GALLERY)) bash tools/run-tests.sh $(BUILD) -L layout
+	python3 tools/make_gallery.py $(GALLERY)
 
 run: check-packages build
 	bash tools/run-app.sh $(BUILD)

@@ -12,7 +12,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "auth_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -23,7 +23,6 @@
 
 using namespace pelvaro;
 using namespace authtest;
-using testsupport::saveScreenshotIfAsked;
 
 namespace {
 
@@ -285,7 +284,7 @@ private slots:
         QTRY_VERIFY((picker = w.window->findChild<AvatarPicker*>()));
         picker->galleryButton()->click();
         QTRY_VERIFY(picker->adjusting());
-        saveScreenshotIfAsked(w.window->grab().toImage(), "avatar_adjust_view.png");
+        testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "avatar_adjust_view.png");
 
         // An empty URL, a stall, a refused profile update: the adjust view stays.
         w.server->script("/upload/avatar", Fault::withStatus(200, Json{{"url", ""}}));

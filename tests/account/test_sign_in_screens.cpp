@@ -20,7 +20,7 @@
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "auth_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -134,7 +134,7 @@ struct ScreenWorld : AuthWorld {
     int requestCount(const QString& path) { return server->requestsTo(path).size(); }
     void shot(const QString& name) {
         QTest::qWait(30);
-        QVERIFY(testsupport::saveScreenshotIfAsked(window->grab().toImage(), name));
+        QVERIFY(testsupport::saveScreenIfAsked(window, window->grab().toImage(), name));
     }
 };
 
@@ -595,7 +595,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         QFETCH(QSize, size);
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         ScreenWorld::Options o;
         o.language = language;
         o.size = size;

@@ -19,7 +19,7 @@
 #include "fake_key_stores.h"
 #include "library/records/custom_book_repository.h"
 #include "library/records/records_pages.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/auth_token_store.h"
 #include "services/network_providers.h"
 #include "shell/popups/modal_layer.h"
@@ -425,7 +425,7 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
             for (const bool dark : {false, true})
                 for (const QString lang : {"vi", "en"}) {
@@ -446,7 +446,7 @@ private slots:
                                              .arg(dark ? "dark" : "light", lang)
                                              .arg(size.width())
                                              .arg(size.height());
-                    testsupport::saveScreenshotIfAsked(w.router->navigator()->window()->grab().toImage(), name + ".png");
+                    testsupport::saveScreenIfAsked(w.router->navigator()->window(), w.router->navigator()->window()->grab().toImage(), name + ".png");
                 }
     }
 };

@@ -22,7 +22,7 @@
 #include "core/theme_controller.h"
 #include "devserver/analysis_module.h"
 #include "devserver/dev_server.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/network_providers.h"
 #include "shared/analysis/variation_branch_sheet.h"
 #include "shared/move_list/move_history_panel.h"
@@ -251,7 +251,7 @@ private slots:
     }
 
     void engineScreenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         if (testenv::fairyStockfishPath().isEmpty()) QSKIP("fairy-stockfish is not installed");
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
             for (const bool dark : {false, true})
@@ -273,19 +273,19 @@ private slots:
                     page->optionsPanel()->slider()->setValue(5);
                     QTest::mouseClick(page->optionsPanel()->analyzeButton(), Qt::LeftButton);
                     QTest::qWait(200);
-                    testsupport::saveScreenshotIfAsked(w.router->navigator()->grab().toImage(), name + "_busy.png");
+                    testsupport::saveScreenIfAsked(w.router->navigator(), w.router->navigator()->grab().toImage(), name + "_busy.png");
                     QTRY_VERIFY_WITH_TIMEOUT(!e.isAnalyzing(), 8000);
                     QTest::qWait(700);
-                    testsupport::saveScreenshotIfAsked(w.router->navigator()->grab().toImage(), name + "_scores.png");
+                    testsupport::saveScreenIfAsked(w.router->navigator(), w.router->navigator()->grab().toImage(), name + "_scores.png");
                     const BoardSquare from = page->session().board().arrows().first().from;
                     QTest::mouseClick(page->board(), Qt::LeftButton, {}, page->board()->squareCentre(from).toPoint());
                     QTest::qWait(700);
-                    testsupport::saveScreenshotIfAsked(w.router->navigator()->grab().toImage(), name + "_tapped.png");
+                    testsupport::saveScreenIfAsked(w.router->navigator(), w.router->navigator()->grab().toImage(), name + "_tapped.png");
                 }
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
             for (const bool dark : {false, true})
                 for (const QString lang : {"vi", "en"})
@@ -317,12 +317,12 @@ private slots:
                                                  .arg(hidden ? "hidden" : "branch", dark ? "dark" : "light", lang)
                                                  .arg(size.width())
                                                  .arg(size.height());
-                        testsupport::saveScreenshotIfAsked(w.router->navigator()->grab().toImage(), name + ".png");
+                        testsupport::saveScreenIfAsked(w.router->navigator(), w.router->navigator()->grab().toImage(), name + ".png");
                         if (!hidden && size.width() == 1280 && !dark) {
                             s.playUci("h0h9");
                             page->openRenameDialog(s.currentVariationId(), s.currentLine()->name);
                             QTest::qWait(300);
-                            testsupport::saveScreenshotIfAsked(w.router->navigator()->window()->grab().toImage(), name + "_dialog.png");
+                            testsupport::saveScreenIfAsked(w.router->navigator()->window(), w.router->navigator()->window()->grab().toImage(), name + "_dialog.png");
                         }
                     }
     }

@@ -23,6 +23,7 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 #include "../account/auth_fixture.h"
+#include "screen_check.h"
 #include "screenshots.h"
 
 #include <QApplication>
@@ -150,7 +151,7 @@ struct HistoryUi : AuthWorld {
     }
     void shot(const QString& name) {
         QTest::qWait(250);
-        testsupport::saveScreenshotIfAsked(window->grab().toImage(), name);
+        testsupport::saveScreenIfAsked(window, window->grab().toImage(), name);
     }
 };
 
@@ -563,7 +564,7 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         struct S {
             const char* lang;
             Brightness b;

@@ -20,7 +20,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "fake_key_stores.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/network_providers.h"
 #include "services/server_state.h"
 #include "shell/route_table.h"
@@ -445,7 +445,7 @@ private slots:
                                              .arg(size.width())
                                              .arg(size.height())
                                              .arg(dark ? "dark" : "light");
-                    QVERIFY(testsupport::saveScreenshotIfAsked(image, name));
+                    QVERIFY(testsupport::saveScreenIfAsked(w.router->navigator(), image, name));
                 }
             }
         }

@@ -13,7 +13,7 @@
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
 #include "fake_key_stores.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/network_providers.h"
 #include "shared/coach_marks/coach_clock.h"
 #include "shared/coach_marks/tutorial_flags.h"
@@ -36,7 +36,6 @@
 #include <QtTest>
 
 using namespace pelvaro;
-using testsupport::saveScreenshotIfAsked;
 
 namespace {
 
@@ -749,7 +748,7 @@ private slots:
     // Each phase of the onboarding, a home mark and the profile's swipe step, in
     // both languages, both themes and two window shapes.
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots not asked for");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots not asked for");
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
             for (const char* lang : {"vi", "en"})
                 for (const bool dark : {false, true}) {
@@ -772,7 +771,7 @@ private slots:
                     Window win(screen, size);
                     auto snap = [&](const QString& name) {
                         QCoreApplication::processEvents();
-                        saveScreenshotIfAsked(win.root.grab().toImage(), "onboarding_" + name + "_" + tag + ".png");
+                        testsupport::saveScreenIfAsked(win.root, win.root.grab().toImage(), "onboarding_" + name + "_" + tag + ".png");
                     };
                     clock->advance(1200);
                     snap("1_greeting_typing");
@@ -816,7 +815,7 @@ private slots:
                                                      HomeTutorial::steps(lang == QString("vi")), {}, home.host);
                     clock->advance(2200);
                     QCoreApplication::processEvents();
-                    saveScreenshotIfAsked(home.root.grab().toImage(), "coachmark_home_" + tag + ".png");
+                    testsupport::saveScreenIfAsked(home.root, home.root.grab().toImage(), "coachmark_home_" + tag + ".png");
                     delete o;
 
                     // The profile tour's swipe step over the real profile screen.
@@ -827,14 +826,14 @@ private slots:
                     if (auto* po = prof.host->findChild<CoachMarkOverlay*>()) {
                         clock->advance(2500);
                         QCoreApplication::processEvents();
-                        saveScreenshotIfAsked(prof.root.grab().toImage(), "coachmark_profile_1_" + tag + ".png");
+                        testsupport::saveScreenIfAsked(prof.root, prof.root.grab().toImage(), "coachmark_profile_1_" + tag + ".png");
                         po->tap();
                         po->tap();
                         po->tap();
                         po->tap();
                         clock->advance(1300);
                         QCoreApplication::processEvents();
-                        saveScreenshotIfAsked(prof.root.grab().toImage(), "coachmark_profile_swipe_" + tag + ".png");
+                        testsupport::saveScreenIfAsked(prof.root, prof.root.grab().toImage(), "coachmark_profile_swipe_" + tag + ".png");
                     }
 
                     // The Learn tour's first step over the Learn page.

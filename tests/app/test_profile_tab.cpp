@@ -34,7 +34,7 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 #include "../account/auth_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,7 +49,6 @@
 
 using namespace pelvaro;
 using namespace authtest;
-using testsupport::saveScreenshotIfAsked;
 
 namespace {
 
@@ -163,7 +162,7 @@ struct ProfileWorld : AuthWorld {
     void shot(const QString& name) {
         if (clock) clock->advance(ProfileSectionPages::kSwitchMs + 50);
         QTest::qWait(30);
-        saveScreenshotIfAsked(window->grab().toImage(), name + ".png");
+        testsupport::saveScreenIfAsked(window, window->grab().toImage(), name + ".png");
     }
     QPointer<QWidget> screenHost;
     std::shared_ptr<ManualCoachClock> clock;

@@ -25,7 +25,7 @@
 #include "shell/theme.h"
 #include "telemetry/feedback/support_feedback_dialog.h"
 #include "../account/auth_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -507,7 +507,7 @@ private slots:
         QVERIFY(w.window->findChild<DeleteAccountDialog*>());
         QVERIFY(w.secure(AuthTokenStore::kAccessKey).has_value());
         QCOMPARE(w.router()->currentLocation(), QString("/"));
-        testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "delete_account_dialog_vi_light.png");
+        testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "delete_account_dialog_vi_light.png");
     }
 
     void guestDeletionEndsInTheRedSnackBar() {
@@ -543,7 +543,7 @@ private slots:
         QFETCH(int, style);
         QFETCH(int, brightness);
         QFETCH(QString, language);
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("pictures only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("pictures only when asked");
         SheetWorld::Options o;
         o.style = AppVisualStyle(style);
         o.brightness = Brightness(brightness);
@@ -554,12 +554,12 @@ private slots:
         const char* styles[] = {"royal", "jade", "classic"};
         const QString name = QString("quick_settings_%1_%2_%3")
                                  .arg(styles[style], brightness ? "dark" : "light", language);
-        testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), name + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), name + ".png");
         if (style == int(AppVisualStyle::royal)) {
             w.sheet->entry("language")->click();
             QTRY_VERIFY(w.window->findChild<LanguagePickerDialog*>());
             QTest::qWait(50);
-            testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "language_picker_" + QString(brightness ? "dark_" : "light_") + language + ".png");
+            testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "language_picker_" + QString(brightness ? "dark_" : "light_") + language + ".png");
         }
     }
 };

@@ -9,7 +9,7 @@
 #include "shell/route_table.h"
 #include "shell/router.h"
 #include "shell/theme_mode.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -85,14 +85,14 @@ private slots:
             dark->click();  // choosing it again changes nothing
             QCOMPARE(checkedCount(s->themeSegments()), 1);
             if (!qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QTest::qWait(600);  // the theme change fades in
-            testsupport::saveScreenshotIfAsked(run.root->grab().toImage(), "settings_screen_vi_dark.png");
+            testsupport::saveScreenIfAsked(run.root, run.root->grab().toImage(), "settings_screen_vi_dark.png");
         }
         AppRun again(store, theme, "en");
         SettingsScreen* s = nullptr;
         QTRY_VERIFY(s = again.screen());
         QTRY_COMPARE(again.brightness(), Brightness::dark);
         QVERIFY(s->themeSegments()->button(2)->isChecked());
-        testsupport::saveScreenshotIfAsked(again.root->grab().toImage(), "settings_screen_en_dark.png");
+        testsupport::saveScreenIfAsked(again.root, again.root->grab().toImage(), "settings_screen_en_dark.png");
     }
 
     void languageListStoresTheChoice() {
@@ -114,7 +114,7 @@ private slots:
         QCoreApplication::processEvents();
         for (QAbstractButton* b : s->themeSegments()->buttons())
             QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()) + 24, qPrintable(b->text()));
-        testsupport::saveScreenshotIfAsked(run.root->grab().toImage(), "settings_screen_light.png");
+        testsupport::saveScreenIfAsked(run.root, run.root->grab().toImage(), "settings_screen_light.png");
     }
 
     void onlineGameLocation_data() {

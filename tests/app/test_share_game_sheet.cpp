@@ -17,7 +17,7 @@
 #include "devserver/social_module.h"
 #include "devserver/ws_module.h"
 #include "fake_key_stores.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/auth_token_store.h"
 #include "services/network_providers.h"
 #include "services/session_state.h"
@@ -327,10 +327,13 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
             for (const bool dark : {false, true})
                 for (const QString lang : {"vi", "en"}) {
+                    if (testsupport::layoutCheckSkips({lang, dark ? "dark" : "light",
+                                                       QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}))
+                        continue;
                     World w(lang, dark, size);
                     ShareGameSheet* s = w.open(w.game());
                     QVERIFY(World::loaded(s));
@@ -345,7 +348,7 @@ private slots:
                                                  .arg(dark ? "dark" : "light", lang)
                                                  .arg(size.width())
                                                  .arg(size.height());
-                        testsupport::saveScreenshotIfAsked(w.window.grab().toImage(), name + ".png");
+                        testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(), name + ".png");
                     }
                 }
     }

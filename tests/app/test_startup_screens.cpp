@@ -13,7 +13,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "fake_key_stores.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/network_providers.h"
 #include "shell/router.h"
 #include "shell/theme.h"
@@ -188,8 +188,8 @@ private slots:
             while (splash.shownMs() < 850) QTest::qWait(10);
             const QImage image = splash.grab().toImage();
             QCOMPARE(image.pixelColor(2, 2), QColor(0x0F, 0x17, 0x2A));
-            QVERIFY(testsupport::saveScreenshotIfAsked(
-                image, QString("splash_%1x%2.png").arg(size.width()).arg(size.height())));
+            QVERIFY(testsupport::saveScreenIfAsked(
+                splash, image, QString("splash_%1x%2.png").arg(size.width()).arg(size.height())));
         }
     }
 
@@ -237,8 +237,8 @@ private slots:
                                                                      screen.footerLabel()})
                     QVERIFY2(screen.rect().contains(part->geometry()), qPrintable(language));
                 const QString name = QString("force_update_%1_%2x%3").arg(language).arg(size.width()).arg(size.height());
-                QVERIFY(testsupport::saveScreenshotIfAsked(light, name + "_light.png"));
-                QVERIFY(testsupport::saveScreenshotIfAsked(dark, name + "_dark.png"));
+                QVERIFY(testsupport::saveScreenIfAsked(screen, light, name + "_light.png"));
+                QVERIFY(testsupport::saveScreenIfAsked(screen, dark, name + "_dark.png"));
             }
         }
     }

@@ -22,7 +22,7 @@
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "../account/auth_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -138,7 +138,7 @@ struct StatsUi : AuthWorld {
     }
     void shot(const QString& name) {
         QTest::qWait(200);
-        testsupport::saveScreenshotIfAsked(window->grab().toImage(), name + ".png");
+        testsupport::saveScreenIfAsked(window, window->grab().toImage(), name + ".png");
     }
 };
 
@@ -553,12 +553,13 @@ private slots:
     // The statistics widgets without Q_OBJECT are found by their object names.
     // Written only with PELVARO_SCREENSHOT_DIR.
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("no screenshot directory");
+        if (!testsupport::screenshotsAsked()) QSKIP("no screenshot directory");
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
             for (const Brightness b : {Brightness::light, Brightness::dark})
                 for (const QString lang : {"vi", "en"}) {
                     const QString tag = QString("%1x%2_%3_%4").arg(size.width()).arg(size.height())
                                             .arg(b == Brightness::dark ? "dark" : "light", lang);
+                    if (testsupport::layoutCheckSkips(tag.split('_'))) continue;
                     StatsUi ui({lang, b, size, true});
                     auto* screen = ui.openProfile();
                     QTRY_VERIFY(screen->analyticsOverview()->body() &&

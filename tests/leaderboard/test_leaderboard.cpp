@@ -11,7 +11,7 @@
 #include "devserver/leaderboard_module.h"
 #include "leaderboard/leaderboard_page.h"
 #include "leaderboard/leaderboard_views.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/http_client.h"
 #include "services/network_providers.h"
 #include "shared/player/player_dialogs.h"
@@ -128,7 +128,7 @@ struct Board {
     }
     void shot(const QString& name) {
         QApplication::processEvents();
-        testsupport::saveScreenshotIfAsked(window->grab().toImage(), name);
+        testsupport::saveScreenIfAsked(window, window->grab().toImage(), name);
     }
 };
 
@@ -454,11 +454,14 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const QString lang : {"vi", "en"})
             for (bool dark : {false, true})
                 for (QSize size : {QSize(1280, 720), QSize(900, 1600)})
                     for (AppVisualStyle style : {AppVisualStyle::classic, AppVisualStyle::jade, AppVisualStyle::royal}) {
+                        if (testsupport::layoutCheckSkips({lang, dark ? "dark" : "light", visualStyleStorageKey(style),
+                                                           QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}))
+                            continue;
                         Board b(lang, dark, size, style);
                         b.server.leaderboard().seedCommunity();
                         b.players(8);

@@ -21,7 +21,7 @@
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "rules/position.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
@@ -92,7 +92,7 @@ struct World {
     }
     void shoot(const QString& name) {
         QApplication::processEvents();
-        testsupport::saveScreenshotIfAsked(router->navigator()->grab().toImage(), name);
+        testsupport::saveScreenIfAsked(router->navigator(), router->navigator()->grab().toImage(), name);
     }
 };
 
@@ -527,7 +527,7 @@ private slots:
         QFETCH(QString, lang);
         QFETCH(bool, dark);
         QFETCH(QSize, size);
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         World w(lang, "k-7f3", size);
         auto* theme = w.c->read(themeControllerProvider).get();
         if (dark != theme->colors().isDark()) theme->toggleBrightness();

@@ -16,7 +16,7 @@
 #include "library/library_views.h"
 #include "library/records/custom_book_repository.h"
 #include "library/records/records_pages.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/auth_token_store.h"
 #include "services/network_providers.h"
 #include "shell/neighbour_dialogs.h"
@@ -120,7 +120,7 @@ struct World {
     }
     void shoot(const QString& name) {
         QTest::qWait(40);
-        testsupport::saveScreenshotIfAsked(router->navigator()->window()->grab().toImage(), name);
+        testsupport::saveScreenIfAsked(router->navigator()->window(), router->navigator()->window()->grab().toImage(), name);
     }
 };
 
@@ -727,7 +727,7 @@ private slots:
         QFETCH(QString, lang);
         QFETCH(bool, dark);
         QFETCH(QSize, size);
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         World w(lang, size, dark);
         w.records().seedDemoRecords(w.userId);
         const auto book = w.records().books(w.userId).first();

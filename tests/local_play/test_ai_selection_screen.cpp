@@ -5,7 +5,7 @@
 #include "ai_page_fixture.h"
 #include "local_play/ai/ai_opponent_selection_screen.h"
 #include "local_play/offline/local_game_result_dialog.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "shared/media/game_result_video_overlay.h"
 
 #include <QLabel>
@@ -13,7 +13,6 @@
 #include <QScrollArea>
 
 using namespace aitest;
-using testsupport::saveScreenshotIfAsked;
 
 namespace {
 
@@ -183,7 +182,7 @@ private slots:
                         << QString(lang) << b << sz;
     }
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots not asked for");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots not asked for");
         QFETCH(QString, language);
         QFETCH(int, brightness);
         QFETCH(QSize, size);
@@ -194,17 +193,17 @@ private slots:
         Screen s(w);
         QVERIFY(s.loaded());
         QTest::qWait(100);
-        saveScreenshotIfAsked(w.shot(), "ai_selection/online_" + tag + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_selection/online_" + tag + ".png");
         clickSegment(s.screen->modeTabs(), 1);
         QTest::qWait(400);
-        saveScreenshotIfAsked(w.shot(), "ai_selection/challenge_" + tag + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_selection/challenge_" + tag + ".png");
         clickSegment(s.screen->connectionSwitch(), 1);
         QTest::qWait(400);
-        saveScreenshotIfAsked(w.shot(), "ai_selection/offline_" + tag + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_selection/offline_" + tag + ".png");
         clickSegment(s.screen->connectionSwitch(), 0);
         s.screen->openGuide();
         QTest::qWait(400);
-        saveScreenshotIfAsked(w.shot(), "ai_selection/guide_" + tag + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_selection/guide_" + tag + ".png");
     }
 };
 

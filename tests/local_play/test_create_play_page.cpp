@@ -23,7 +23,7 @@
 #include "shell/theme.h"
 
 #include "../engine/engine_play_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -428,7 +428,7 @@ void TestCreatePlayPage::pageNavigationAndScreens() {
     QCOMPARE(s.board().arrows().size(), 2);
     QTest::qWait(600);
     const QString tag = QStringLiteral("%1_%2_%3x%4").arg(language, brightness ? "dark" : "light").arg(size.width()).arg(size.height());
-    testsupport::saveScreenshotIfAsked(window.grab().toImage(), "create_play_" + tag + ".png");
+    testsupport::saveScreenIfAsked(window, window.grab().toImage(), "create_play_" + tag + ".png");
 
     QTest::mouseClick(page->analyzeButton(), Qt::LeftButton);
     QCOMPARE(gone, QStringList{"/analytic/xiangqi?fen=" + encodeLocationComponent(s.board().fen())});

@@ -33,7 +33,7 @@
 #include "board_photo.h"
 #include "devserver/dev_server.h"
 #include "devserver/image_host_module.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,7 +52,6 @@
 #include <QtTest>
 
 using namespace pelvaro;
-using testsupport::saveScreenshotIfAsked;
 
 namespace {
 
@@ -430,7 +429,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(!dialog->layer()->isClosing());
         QTest::qWait(50);
-        saveScreenshotIfAsked(w.window->grab().toImage(), QStringLiteral("studio_paste_dialog_prefilled_vi_light.png"));
+        testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), QStringLiteral("studio_paste_dialog_prefilled_vi_light.png"));
         QCOMPARE(dialog->field()->toPlainText(), kStart);
         // Only blanks: nothing happens, no message.
         dialog->field()->setPlainText(QStringLiteral("   "));
@@ -447,7 +446,7 @@ private slots:
         QVERIFY(snack);
         QCOMPARE(snack->text(), QStringLiteral("FEN cờ tướng không hợp lệ"));
         QVERIFY(snack->styleSheet().contains(QColor(0xC6, 0x28, 0x28).name(QColor::HexArgb)));
-        saveScreenshotIfAsked(w.window->grab().toImage(), QStringLiteral("studio_paste_dialog_refused_vi_light.png"));
+        testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), QStringLiteral("studio_paste_dialog_refused_vi_light.png"));
         // Accepted: it closes and the panel shows the new FEN.
         dialog->field()->setPlainText(QStringLiteral("3k5/9/9/9/9/9/9/9/9/4K4 b"));
         dialog->loadButton()->click();
@@ -677,7 +676,7 @@ private slots:
         QCOMPARE(pixelAt(overlay->header(), inHeader), headerOpaque);
         QCOMPARE(pixelAt(overlay->controls(), QPoint(4, 4)), controlsOpaque);
         overlay->opacitySlider()->setValue(70);
-        saveScreenshotIfAsked(w.window->grab().toImage(), QStringLiteral("studio_overlay_vi_light.png"));
+        testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), QStringLiteral("studio_overlay_vi_light.png"));
 
         // A tap beside the panel reaches the board.
         page->boardArea()->redPaletteView()->tapTile(0);
@@ -750,7 +749,7 @@ private slots:
     // ---- screenshots ----
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("no screenshot directory");
+        if (!testsupport::screenshotsAsked()) QSKIP("no screenshot directory");
         struct Shot {
             QString language;
             Brightness brightness;
@@ -771,23 +770,23 @@ private slots:
             World w(s.language, s.brightness, s.size, {}, 1, s.style);
             auto* page = w.open();
             page->state().resetBoard();
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_empty_" + tag + ".png");
+            testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "studio_empty_" + tag + ".png");
             page->state().applyFenText(kMiddleBoard + " b");
             page->boardArea()->redPaletteView()->tapTile(4);
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_position_" + tag + ".png");
+            testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "studio_position_" + tag + ".png");
             QApplication::clipboard()->setText(kStart);
             QVERIFY(page->positionPanel()->openPasteDialog());
             QTRY_VERIFY(w.window->findChild<PasteFenDialog*>() && w.window->findChild<PasteFenDialog*>()->isVisible());
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_paste_" + tag + ".png");
+            testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "studio_paste_" + tag + ".png");
             closeModals(w.window.get());
             page->showPasteFenDialog();
             QTRY_VERIFY(w.window->findChild<PasteFenDialog*>() && w.window->findChild<PasteFenDialog*>()->isVisible());
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_toolbar_fen_" + tag + ".png");
+            testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "studio_toolbar_fen_" + tag + ".png");
             closeModals(w.window.get());
             page->state().showReferencePhoto(boardphoto::jpeg(boardphoto::render(kMiddleBoard, QSize(1280, 960), 23)));
             QTRY_VERIFY(page->overlay() && !page->overlay()->graphicsEffect() && page->overlay()->decoded());
             page->overlay()->opacitySlider()->setValue(55);
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_overlay_" + tag + ".png");
+            testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "studio_overlay_" + tag + ".png");
             page->state().closeReference();
             // The loading dialog of a recognition that never answers.
             {
@@ -797,7 +796,7 @@ private slots:
                 options.message = pickText(QStringLiteral("Đang phân tích..."), QStringLiteral("Analyzing..."));
                 auto f = LoadingService::run<QString>(page, [&] { return never.future(); }, options);
                 QTest::qWait(60);
-                saveScreenshotIfAsked(w.window->grab().toImage(), "studio_loading_" + tag + ".png");
+                testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "studio_loading_" + tag + ".png");
                 never.addResult(QString());
                 never.finish();
                 QTest::qWait(30);
@@ -808,7 +807,7 @@ private slots:
             w.window->layout()->addWidget(card);
             w.window->layout()->setAlignment(card, Qt::AlignTop);
             QCoreApplication::processEvents();
-            saveScreenshotIfAsked(w.window->grab().toImage(), "studio_promo_" + tag + ".png");
+            testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "studio_promo_" + tag + ".png");
         }
     }
 

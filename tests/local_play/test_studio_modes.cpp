@@ -29,7 +29,7 @@
 #include "shell/theme.h"
 
 #include "../engine/engine_play_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -515,10 +515,10 @@ void TestStudioModes::pageScreens() {
     QVERIFY(!page->positionPanel()->isVisible() || page->positionPanel()->height() < 10);
     QTest::qWait(500);  // arrows drawn
     const QString tag = QStringLiteral("%1_%2_%3x%4").arg(language, brightness ? "dark" : "light").arg(size.width()).arg(size.height());
-    testsupport::saveScreenshotIfAsked(window->grab().toImage(), "studio_analysis_" + tag + ".png");
+    testsupport::saveScreenIfAsked(window, window->grab().toImage(), "studio_analysis_" + tag + ".png");
     page->analysisPanel()->picker()->openSheet();
     QTest::qWait(300);
-    testsupport::saveScreenshotIfAsked(window->grab().toImage(), "studio_analysis_sheet_" + tag + ".png");
+    testsupport::saveScreenIfAsked(window, window->grab().toImage(), "studio_analysis_sheet_" + tag + ".png");
     for (ModalLayer* l : window->findChildren<ModalLayer*>()) delete l;
 
     // Play mode with a few moves.
@@ -539,7 +539,7 @@ void TestStudioModes::pageScreens() {
     QCOMPARE(page->playPanel()->againButton()->text(), language == "vi" ? QStringLiteral("Chơi lại") : QStringLiteral("Play Again"));
     QCOMPARE(page->modeBadge()->text(), language == "vi" ? QStringLiteral("CHẾ ĐỘ CHƠI") : QStringLiteral("PLAY MODE"));
     QTest::qWait(300);
-    testsupport::saveScreenshotIfAsked(window->grab().toImage(), "studio_play_" + tag + ".png");
+    testsupport::saveScreenIfAsked(window, window->grab().toImage(), "studio_play_" + tag + ".png");
     s.goBack();
     delete page;
     window.reset();

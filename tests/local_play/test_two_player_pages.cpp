@@ -15,7 +15,7 @@
 #include "local_play/offline/local_game_result_dialog.h"
 #include "local_play/offline/match_setup_dialog.h"
 #include "local_play/offline/two_player_pages.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shell/popups/app_popup.h"
 #include "shell/popups/modal_layer.h"
@@ -226,7 +226,7 @@ void TestTwoPlayerPages::endRuleOnTheRealPage() {
     QVERIFY(layer);
     QVERIFY(!layer->options().dismissible);
     QCOMPARE(layer->options().barrier.alpha(), 153);
-    testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("offline_result_%1.png")
+    testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("offline_result_%1.png")
                                                      .arg(QTest::currentDataTag()).replace(' ', '_'));
     // A tap on the barrier leaves it open; "Về Home" closes it, then the page leaves.
     QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
@@ -273,7 +273,7 @@ void TestTwoPlayerPages::sameEndsOnTheHiddenPage() {
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QLabel*>("gameOverWinner")->text(), winner);
     QCOMPARE(dialog->findChild<QLabel*>("gameOverReason")->text(), reason);
-    testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("hidden_game_over_%1.png")
+    testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("hidden_game_over_%1.png")
                                                      .arg(QTest::currentDataTag()).replace(' ', '_'));
     // "Find new opponent" only closes: the finished game stays.
     w.click(dialog->button(GameOverAction::findNewOpponent));
@@ -352,7 +352,7 @@ void TestTwoPlayerPages::setupDialog() {
         QCOMPARE(dialog->minutesField()->text(), QStringLiteral("10"));
         QCOMPARE(dialog->secondsField()->text(), QStringLiteral("0"));
         QVERIFY(!dialog->isHiddenSelected());
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("offline_setup_vi_light.png"));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("offline_setup_vi_light.png"));
         // Closed before any move: the page leaves.
         auto* layer = qobject_cast<ModalLayer*>(dialog->parentWidget());
         QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(4, 4));
@@ -422,7 +422,7 @@ void TestTwoPlayerPages::hiddenPageFlow() {
     QCOMPARE(sheet->startMinutes(), 5.0);
     QCOMPARE(sheet->incrementSeconds(), 3.0);
     QVERIFY(sheet->whiteChosen());
-    testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("hidden_config_sheet_en_light.png"));
+    testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("hidden_config_sheet_en_light.png"));
     // Closed without "Apply": 5 minutes and 3 s, full clocks, the clock runs.
     QTest::keyClick(qobject_cast<QWidget*>(w.waitFor<ModalLayer>()), Qt::Key_Escape);
     QVERIFY(w.gone<GameConfigurationDialog>());
@@ -440,7 +440,7 @@ void TestTwoPlayerPages::hiddenPageFlow() {
     QVERIFY(page->fullScreenView()->isRefreshing());
     QTest::qWait(50);
     QCOMPARE(page->fullScreenView()->clockBar()->redText(), QStringLiteral("04:00"));
-    testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("hidden_full_screen_en_light.png"));
+    testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("hidden_full_screen_en_light.png"));
     play(page->fullScreenView()->board(), QStringLiteral("h2e2"));
     QCOMPARE(page->state().board().moveHistory().size(), 1);
     QVERIFY(!page->state().isRedTurn());
@@ -674,7 +674,7 @@ void TestTwoPlayerPages::screenshots_data() {
 }
 
 void TestTwoPlayerPages::screenshots() {
-    if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+    if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
     QFETCH(QString, language);
     QFETCH(int, brightness);
     QFETCH(QSize, size);
@@ -684,30 +684,30 @@ void TestTwoPlayerPages::screenshots() {
         auto* page = w.show(new OfflineXiangqi({}, w.hooks()));
         w.waitFor<MatchSetupDialog>();
         QTest::qWait(60);
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("offline_setup_%1.png").arg(tag));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("offline_setup_%1.png").arg(tag));
         startMatch(w, QStringLiteral("10"), QStringLiteral("5"));
         for (const char* m : {"h2e2", "h9g7", "h0g2", "i9h9", "b2b6"}) {
             w.line.advance(2200);
             play(page->gameArea()->board(), QString::fromLatin1(m));
         }
         QTest::qWait(300);
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("offline_page_%1.png").arg(tag));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("offline_page_%1.png").arg(tag));
         w.click(page->resetButton());
         QTest::qWait(80);
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("offline_reset_popup_%1.png").arg(tag));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("offline_reset_popup_%1.png").arg(tag));
         QTest::mouseClick(w.waitFor<ModalLayer>(), Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(w.gone<ModalLayer>());
         page->state().endGame({GameResult::blackWins, GameOverReason::timeout});
         w.waitFor<LocalGameResultDialog>();
         QTest::qWait(60);
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("offline_result_loss_%1.png").arg(tag));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("offline_result_loss_%1.png").arg(tag));
     }
     {
         World w(language, Brightness(brightness), size);
         auto* page = w.show(new HiddenOffline(w.hooks()));
         w.waitFor<GameConfigurationDialog>();
         QTest::qWait(60);
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("hidden_sheet_%1.png").arg(tag));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("hidden_sheet_%1.png").arg(tag));
         w.click(w.waitFor<GameConfigurationDialog>()->applyButton());
         QVERIFY(w.gone<GameConfigurationDialog>());
         for (const char* m : {"h2e2", "h7e7", "b0c2"}) {
@@ -715,22 +715,22 @@ void TestTwoPlayerPages::screenshots() {
             play(page->gameArea()->board(), QString::fromLatin1(m));
         }
         QTest::qWait(400);
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("hidden_page_%1.png").arg(tag));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("hidden_page_%1.png").arg(tag));
         w.click(page->fullScreenButton());
         QTest::qWait(300);
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("hidden_full_screen_%1.png").arg(tag));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("hidden_full_screen_%1.png").arg(tag));
         w.click(page->fullScreenView()->exitButton());
         page->state().endGame({GameResult::draw, GameOverReason::fiftyMoveRule});
         w.waitFor<GameOverDialog>();
         QTest::qWait(60);
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("hidden_game_over_%1.png").arg(tag));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("hidden_game_over_%1.png").arg(tag));
     }
     {
         World w(language, Brightness(brightness), size);
         auto* host = w.show(new QWidget);
         showPlaySettingsDialog(host, [](bool, bool, double) {});
         QTest::qWait(80);
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("play_settings_%1.png").arg(tag));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("play_settings_%1.png").arg(tag));
         auto* panel = new PlaySideSettingsPanel({false, 2.0, true, 3.5});
         panel->setParent(host);
         panel->setGeometry(0, host->height() - 60, host->width(), 56);
@@ -738,7 +738,7 @@ void TestTwoPlayerPages::screenshots() {
         showLocalGameResultDialog(host, {LocalGameOutcome::playerWin, GameOverReason::checkmate, 3, true}, [] {},
                                   [] {}, [] {});
         QTest::qWait(400);
-        testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("ai_result_unlocked_%1.png").arg(tag));
+        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("ai_result_unlocked_%1.png").arg(tag));
     }
 }
 

@@ -8,14 +8,13 @@
 #include "local_play/ai/ai_strength.h"
 #include "local_play/offline/local_clock_bar.h"
 #include "local_play/offline/local_game_result_dialog.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "shared/media/game_result_video_overlay.h"
 #include "shared/move_list/move_history_panel.h"
 
 #include <QLabel>
 
 using namespace aitest;
-using testsupport::saveScreenshotIfAsked;
 
 namespace {
 
@@ -515,7 +514,7 @@ void TestXiangqiAiPage::screenshots_data() {
 }
 
 void TestXiangqiAiPage::screenshots() {
-    if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots not asked for");
+    if (!testsupport::screenshotsAsked()) QSKIP("screenshots not asked for");
     QFETCH(QString, language);
     QFETCH(int, brightness);
     QFETCH(QSize, size);
@@ -533,7 +532,7 @@ void TestXiangqiAiPage::screenshots() {
         World::click(page->controlButton("aiHint"));
         QVERIFY(waitIdle(page));
         QTest::qWait(300);
-        saveScreenshotIfAsked(w.shot(), "ai_page/game_hint_" + tag + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_page/game_hint_" + tag + ".png");
     }
     {
         World w(language, brightness ? Brightness::dark : Brightness::light, size);
@@ -543,12 +542,12 @@ void TestXiangqiAiPage::screenshots() {
             w.hooks()));
         World::click(page->controlButton("aiHint"));
         QTest::qWait(300);
-        saveScreenshotIfAsked(w.shot(), "ai_page/puzzle_" + tag + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_page/puzzle_" + tag + ".png");
         w.builtIn.autoMove = [](const EngineSearchRequest&) { return QString("a0a1"); };
         play(page->board(), "b1b7");
         QVERIFY(waitIdle(page));
         QTest::qWait(200);
-        saveScreenshotIfAsked(w.shot(), "ai_page/puzzle_deviation_" + tag + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_page/puzzle_deviation_" + tag + ".png");
     }
     if (size.width() < size.height()) return;
     {
@@ -559,11 +558,11 @@ void TestXiangqiAiPage::screenshots() {
         play(page->board(), "b7b9");
         QVERIFY(page->resultVideo());
         QTest::qWait(1500);
-        saveScreenshotIfAsked(w.shot(), "ai_page/win_video_" + tag + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_page/win_video_" + tag + ".png");
         QVERIFY(waitResultDialog(w));
         qputenv("PELVARO_MEDIA_SPEED", "25");
         QTest::qWait(1300);
-        saveScreenshotIfAsked(w.shot(), "ai_page/result_dialog_" + tag + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_page/result_dialog_" + tag + ".png");
     }
 }
 

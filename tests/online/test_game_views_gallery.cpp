@@ -12,7 +12,7 @@
 #include "account/current_user.h"
 #include "services/session_state.h"
 #include "game_view_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QVBoxLayout>
 
@@ -70,7 +70,7 @@ struct Scene {
         QCoreApplication::processEvents();
         const QImage shot = w.world->shot();
         QVERIFY(!shot.isNull());
-        QVERIFY(testsupport::saveScreenshotIfAsked(shot, QStringLiteral("game_views/%1_%2.png").arg(state, look.name())));
+        QVERIFY(testsupport::saveScreenIfAsked(w.world->window, shot, QStringLiteral("game_views/%1_%2.png").arg(state, look.name())));
     }
 };
 

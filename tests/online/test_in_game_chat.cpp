@@ -10,7 +10,7 @@
 #include "shell/popups/popup_controller.h"
 #include "account/current_user.h"
 #include "controller_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "ui_fixture.h"
 
 #include <QLabel>
@@ -337,7 +337,7 @@ private slots:
         panel->list()->ensureWidgetVisible(panel->bubbles()[3]->reportPill());
         QTest::qWait(60);
         QVERIFY(panel->input()->mapTo(&window, QPoint(0, panel->input()->height())).y() <= window.height());
-        testsupport::saveScreenshotIfAsked(window.grab().toImage(), "chat_sheet_" + look.name() + ".png");
+        testsupport::saveScreenIfAsked(window, window.grab().toImage(), "chat_sheet_" + look.name() + ".png");
         setDefaultContainer(nullptr);
     }
 };

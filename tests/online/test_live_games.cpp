@@ -6,7 +6,7 @@
 #include "online/live/live_games_tab.h"
 #include "online/live/spectator_api_service.h"
 #include "online/online_clock.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "shell/shell_state.h"
 #include "ui_fixture.h"
 
@@ -240,7 +240,7 @@ private slots:
 
     void screenshots_data() { addLookRows(); }
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         Look look = fetchedLook();
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
             look.size = size;
@@ -252,16 +252,16 @@ private slots:
             w.open();
             QTest::qWait(60);
             const QString suffix = QStringLiteral("%1_%2x%3.png").arg(look.name()).arg(size.width()).arg(size.height());
-            testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("live_tiles_") + suffix);
+            testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("live_tiles_") + suffix);
             if (look.style != AppVisualStyle::royal || size.width() != 900) continue;
             w.server.script(kList, Fault::withStatus(500));
             w.tab->controller().setGameTypeFilter(2);
             QVERIFY(w.waitShown());
-            testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("live_error_") + suffix);
+            testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("live_error_") + suffix);
             w.server.script(kList, Fault::stalled());
             w.tab->controller().setGameTypeFilter(3);
             QTest::qWait(60);
-            testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("live_loading_") + suffix);
+            testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("live_loading_") + suffix);
         }
     }
 };

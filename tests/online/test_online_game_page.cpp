@@ -23,7 +23,7 @@
 #include "account/current_user.h"
 
 #include "page_ui_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 using namespace pelvaro;
 using namespace page_test;
@@ -124,7 +124,7 @@ private slots:
             // The revealed cannon stands face up on both boards.
             QCOMPARE(w.model().board().pieceAt(sq("c9")), std::optional<BoardPiece>(BoardPiece{PieceType::cannon, Side::red}));
             QCOMPARE(k.model().board().pieceAt(sq("c9")), std::optional<BoardPiece>(BoardPiece{PieceType::cannon, Side::red}));
-            testsupport::saveScreenshotIfAsked(w.shot(), "online_page_hidden_mate.png");
+            testsupport::saveScreenIfAsked(w.window, w.shot(), "online_page_hidden_mate.png");
         }
         QTRY_COMPARE(w.state().phase, GamePhase::ended);
         QTRY_COMPARE(k.state().phase, GamePhase::ended);
@@ -164,7 +164,7 @@ private slots:
         PlayerPanel* oldPanel = w->page->ownPanel();
         w->page->resultDialog()->params().onRequestRematch();
         QTRY_VERIFY(k->page->rematchCard());
-        testsupport::saveScreenshotIfAsked(k->shot(), "online_page_rematch_card.png");
+        testsupport::saveScreenIfAsked(k->window, k->shot(), "online_page_rematch_card.png");
         k->page->rematchCard()->accept();
         QTRY_VERIFY(w->state().phase == GamePhase::playing && w->state().gameId != firstGame);
         QTRY_VERIFY(k->state().phase == GamePhase::playing && k->state().gameId == w->state().gameId);
@@ -190,7 +190,7 @@ private slots:
         m.server.rooms().dropUser(k.userId);
         QTRY_VERIFY(k.state().isReconnecting);
         QTRY_VERIFY(k.page->reconnectLayer());
-        testsupport::saveScreenshotIfAsked(k.shot(), "online_page_reconnect.png");
+        testsupport::saveScreenIfAsked(k.window, k.shot(), "online_page_reconnect.png");
         w.clickMove("h0g2");
         QTRY_COMPARE(m.history().size(), 3);
         m.server.ws().refuseHandshakes(0);
@@ -265,9 +265,9 @@ private slots:
         for (int i = 0; i < 200 && me.state().phase != GamePhase::playing; ++i) {
             if (me.state().phase == GamePhase::ready && me.page->matchReadyLayer()) sawReady = true;
             if (me.state().phase == GamePhase::matching && me.page->searchPanel() && i == 10)
-                testsupport::saveScreenshotIfAsked(me.shot(), "online_page_searching.png");
+                testsupport::saveScreenIfAsked(me.window, me.shot(), "online_page_searching.png");
             if (me.state().phase == GamePhase::ready && me.page->matchReadyLayer())
-                testsupport::saveScreenshotIfAsked(me.shot(), "online_page_match_ready.png");
+                testsupport::saveScreenIfAsked(me.window, me.shot(), "online_page_match_ready.png");
             me.clock->advance(200);
             m.roomClock->advance(200);
             QTest::qWait(20);

@@ -19,7 +19,7 @@
 #include "account/current_user.h"
 
 #include "page_ui_fixture.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 using namespace pelvaro;
 using namespace page_test;
@@ -82,7 +82,7 @@ private slots:
         const QString tag = look.name();
         auto shot = [&](Player& p, const QString& phase) {
             pump();
-            QVERIFY(testsupport::saveScreenshotIfAsked(p.shot(), QString("online_page_%1_%2.png").arg(phase, tag)));
+            QVERIFY(testsupport::saveScreenIfAsked(p.window, p.shot(), QString("online_page_%1_%2.png").arg(phase, tag)));
         };
 
         devserver::DevServer server;

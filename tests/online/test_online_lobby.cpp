@@ -26,6 +26,7 @@
 #include "shell/theme.h"
 
 #include "online_fixture.h"
+#include "screen_check.h"
 #include "screenshots.h"
 
 #include <QApplication>
@@ -446,7 +447,7 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const AppVisualStyle style : {AppVisualStyle::classic, AppVisualStyle::royal, AppVisualStyle::jade}) {
             for (const QString language : {"vi", "en"}) {
                 for (const bool dark : {false, true}) {
@@ -472,7 +473,7 @@ private slots:
                     QVERIFY(testsupport::saveScreenshotIfAsked(panel->grab().toImage(), "online_panel_" + suffix + ".png"));
                     panel->openTimeSettings();
                     QTest::qWait(400);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(host.grab().toImage(),
+                    QVERIFY(testsupport::saveScreenIfAsked(host, host.grab().toImage(),
                                                                "time_settings_" + suffix + ".png"));
                 }
             }

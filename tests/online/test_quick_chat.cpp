@@ -5,7 +5,7 @@
 #include "shared/widgets/lottie_emote.h"
 #include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/popup_controller.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "ui_fixture.h"
 
 #include <QLabel>
@@ -149,7 +149,7 @@ private slots:
         const auto views = layer->findChildren<LottieView*>();
         QCOMPARE(views.size(), 8);
         for (auto* v : views) QVERIFY(v->isLoaded() && v->shownFrame() >= 0);
-        testsupport::saveScreenshotIfAsked(first, "quick_chat_" + look.name() + ".png");
+        testsupport::saveScreenIfAsked(w.window, first, "quick_chat_" + look.name() + ".png");
         if (look.style == AppVisualStyle::royal)
             testsupport::saveScreenshotIfAsked(second, "quick_chat_" + look.name() + "_200ms.png");
     }

@@ -3,7 +3,7 @@
 // replay bar, the error view, and the player card's dialog.
 #include "online/online_clock.h"
 #include "online/spectator/spectator_game_screen.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/app_config_service.h"
 #include "services/ws_connection.h"
 #include "services/ws_providers.h"
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(w.profileKinds, QList<GameKind>{GameKind::xiangqi});
 
         QTest::qWait(60);  // new rows show on the next turn of the loop
-        testsupport::saveScreenshotIfAsked(w.shot(), "spectator_live_chat_royal_dark_vi_900x800.png");
+        testsupport::saveScreenIfAsked(w.ui->window, w.shot(), "spectator_live_chat_royal_dark_vi_900x800.png");
         w.server->rooms().stepRoom(room);
         w.server->rooms().stepRoom(room);
         w.server->rooms().stepRoom(room);
@@ -222,7 +222,7 @@ private slots:
         w.open("room_404");
         QVERIFY(w.screen->showsError());
         QCOMPARE(w.screen->errorText(), QStringLiteral("Room not found"));
-        testsupport::saveScreenshotIfAsked(w.shot(), "spectator_error_royal_dark_vi_900x800.png");
+        testsupport::saveScreenIfAsked(w.ui->window, w.shot(), "spectator_error_royal_dark_vi_900x800.png");
         w.screen->retryButton()->click();
         QVERIFY(QTest::qWaitFor([&] { return w.screen->showsError(); }, 5000));
         QCOMPARE(w.screen->errorText(), QStringLiteral("Room not found"));
@@ -242,7 +242,7 @@ private slots:
         QTest::newRow("classic_light_en") << int(AppVisualStyle::classic) << int(Brightness::light) << QString("en");
     }
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         Look look = fetchedLook();
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
             look.size = size;
@@ -254,7 +254,7 @@ private slots:
                 for (int i = 0; i < 3; ++i) w.server->rooms().stepRoom(room);
                 QVERIFY(QTest::qWaitFor([&] { return w.screen->state()._moves().size() == 3; }, 5000));
                 QTest::qWait(250);
-                testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("spectator_live_") + suffix);
+                testsupport::saveScreenIfAsked(w.ui->window, w.shot(), QStringLiteral("spectator_live_") + suffix);
             }
             {
                 ScreenWorld w(look);
@@ -267,7 +267,7 @@ private slots:
                 w.screen->state()._next();
                 w.screen->state()._next();
                 QTest::qWait(250);
-                testsupport::saveScreenshotIfAsked(w.shot(), QStringLiteral("spectator_replay_") + suffix);
+                testsupport::saveScreenIfAsked(w.ui->window, w.shot(), QStringLiteral("spectator_replay_") + suffix);
             }
         }
     }

@@ -1,7 +1,7 @@
 // The viewers dialog against the development server: loading, the list, its
 // fallbacks, failures, and a room id that must stay one path segment.
 #include "online/spectators_panel.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "ui_fixture.h"
 
 #include <QLabel>
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(panel->titleText(), QString("Người xem (-)"));
         QVERIFY(panel->spinnerShown());
         QCOMPARE(panel->state(), SpectatorsPanel::State::loading);
-        testsupport::saveScreenshotIfAsked(w.shot(), "viewers_loading.png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "viewers_loading.png");
         QTRY_COMPARE_WITH_TIMEOUT(panel->state(), SpectatorsPanel::State::loaded, 5000);
         QCOMPARE(panel->titleText(), QString("Người xem (0)"));
         QCOMPARE(panel->bodyText(), QString("Hiện không có ai đang xem."));
@@ -184,7 +184,7 @@ private slots:
         w.addWatcher("Dũng");
         w.addWatcher("Em", 1450);
         QPointer<SpectatorsPanel> loaded = w.open(w.roomId);
-        testsupport::saveScreenshotIfAsked(w.shot(), "viewers_loaded_" + look.name() + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "viewers_loaded_" + look.name() + ".png");
         loaded->findChild<QToolButton*>("spectatorsClose")->click();
         QTRY_VERIFY(!loaded);
         Fault f;
@@ -192,7 +192,7 @@ private slots:
         w.server.script(*spectatorsPath(w.roomId), f);
         SpectatorsPanel* failed = w.open(w.roomId);
         QCOMPARE(failed->state(), SpectatorsPanel::State::failed);
-        testsupport::saveScreenshotIfAsked(w.shot(), "viewers_failed_" + look.name() + ".png");
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "viewers_failed_" + look.name() + ".png");
     }
 };
 

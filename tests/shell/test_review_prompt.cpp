@@ -10,7 +10,7 @@
 #include "shell/review/review_dialogs.h"
 #include "shell/review/review_prompt_service.h"
 #include "shell/theme.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -250,7 +250,7 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         const AppVisualStyle styles[] = {AppVisualStyle::classic, AppVisualStyle::jade, AppVisualStyle::royal};
         for (const char* language : {"vi", "en"})
             for (Brightness brightness : {Brightness::light, Brightness::dark})
@@ -264,7 +264,7 @@ private slots:
                                                                visualStyleStorageKey(style));
                     auto grab = [&](const QString& name) {
                         QTest::qWait(40);
-                        testsupport::saveScreenshotIfAsked(w.window.grab().toImage(), "review_" + name + "_" + tag + ".png");
+                        testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(), "review_" + name + "_" + tag + ".png");
                     };
                     auto closeAll = [&] {
                         if (auto* layer = w.window.findChild<ModalLayer*>()) QTest::keyClick(layer, Qt::Key_Escape);

@@ -5,7 +5,7 @@
 
 #include "devserver/room_module.h"
 #include "devserver/social_module.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "account/current_user.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
@@ -951,10 +951,11 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const AppVisualStyle style : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic})
             for (const bool dark : {false, true})
                 for (const QString lang : {"vi", "en"}) {
+                    if (testsupport::layoutCheckSkips({visualStyleStorageKey(style), dark ? "dark" : "light", lang})) continue;
                     World w;
                     Client& a = w.client("An", lang, dark);
                     Client& b = w.client("Bình Nguyễn", lang, dark);
@@ -977,10 +978,10 @@ private slots:
                     a.window->resize(900, 1280);
                     DirectChatSheet* s = a.open(b.id(), "Bình Nguyễn");
                     QTest::qWait(400);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(shot(a.window.get()), "direct_chat_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "direct_chat_" + tag + ".png"));
                     s->toggleTemplates();
                     QTest::qWait(300);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(shot(a.window.get()), "direct_chat_templates_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "direct_chat_templates_" + tag + ".png"));
                     s->close();
                     QTest::qWait(300);
                     w.social().postChat("SYSTEM_ADMIN", a.id(), "Chào mừng bạn! Xem luật mới tại https://pelvaro.example/rules?v=2 nhé.");
@@ -989,7 +990,7 @@ private slots:
                     a.window->resize(900, 760);
                     DirectChatSheet* sys = a.open("SYSTEM_ADMIN", lang == "vi" ? "Hệ thống" : "System");
                     QTest::qWait(300);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(shot(a.window.get()), "direct_chat_system_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "direct_chat_system_" + tag + ".png"));
                     sys->close();
                     QTest::qWait(300);
                     auto* overlay = startDirectChat(*a.c, a.window.get());
@@ -998,16 +999,16 @@ private slots:
                                               {"message_type", "text"}}}});
                     QTRY_VERIFY(overlay->panel());
                     QTest::qWait(300);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(shot(a.window.get()), "mini_chat_person_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "mini_chat_person_" + tag + ".png"));
                     w.social().announce(QString(), lang == "vi" ? "Máy chủ sẽ bảo trì lúc 22:00 tối nay, khoảng 15 phút."
                                                                 : "The server will be down for maintenance at 22:00 tonight, about 15 minutes.");
                     QTRY_VERIFY(overlay->panel() && overlay->panel()->isSystem());
                     QTest::qWait(200);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(shot(a.window.get()), "mini_chat_system_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "mini_chat_system_" + tag + ".png"));
                     a.c->set(miniChatMessageProvider, std::optional<ChatMessage>());
                     showReportPlayerDialog(*a.c, a.window.get(), ReportPlayerArgs{b.id(), "Bình Nguyễn", std::nullopt, std::nullopt, std::nullopt});
                     QTest::qWait(400);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(shot(a.window.get()), "report_dialog_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "report_dialog_" + tag + ".png"));
                     Q_UNUSED(key);
                 }
     }

@@ -7,7 +7,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "devserver/social_module.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
 #include "shell/home_state.h"
@@ -403,7 +403,7 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const QString language : {"vi", "en"})
             for (const bool dark : {false, true}) {
                 const QString tag = language + (dark ? "_dark" : "_light");
@@ -423,7 +423,7 @@ private slots:
                     s.social().addConversation(s.me->id, conversationRow("SYSTEM_ADMIN", "Hệ thống", 30 * 3600 * 1000LL));
                     s.tab();
                     QTRY_COMPARE(s.tiles().size(), 6);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "friends_tab_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(s.window, frame(s.window.get()), "friends_tab_" + tag + ".png"));
                     s.w.server.auth().addUser("zed@test.local", "pw", "Zed");
                     s.social().block(s.me->id, s.w.server.auth().userIdForEmail("zed@test.local"));
                     s.w.server.auth().addUser("yen@test.local", "pw", "Yên");
@@ -434,7 +434,7 @@ private slots:
                     dialog->search();
                     QTRY_VERIFY(!dialog->results().isEmpty());
                     QTest::qWait(350);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "add_friend_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(s.window, frame(s.window.get()), "add_friend_" + tag + ".png"));
                     // The request notice as the router shows it.
                     QWidget* host = s.window.get();
                     for (auto* layer : host->findChildren<ModalLayer*>()) layer->close();
@@ -443,7 +443,7 @@ private slots:
                         "type": "friend_notice", "event": "friend_request_received",
                         "metadata": {"from_user_id": "u_17", "from_username": "Lan", "from_email": "lan@test.local", "from_country": "VN"}}})"));
                     QTest::qWait(350);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "friend_notice_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(s.window, frame(s.window.get()), "friend_notice_" + tag + ".png"));
                     for (auto* layer : host->findChildren<ModalLayer*>()) layer->close();
                     QTest::qWait(350);
                     s.c->read(socialEventRouterProvider)->onSystemEvent(Json::parse(R"({"event": "notification", "data": {
@@ -452,7 +452,7 @@ private slots:
                                                        "email": "lan@test.local", "country": "VN"},
                                      "game_type": 3, "time_mode": 2, "base_time_ms": 300000, "bonus_time_ms": 5000}}})"));
                     QTest::qWait(350);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "invite_received_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(s.window, frame(s.window.get()), "invite_received_" + tag + ".png"));
                 }
                 for (const int width : {320, 1280}) {
                     Screen s(language, dark);
@@ -460,7 +460,7 @@ private slots:
                     s.tab();
                     QTRY_VERIFY(!s.c->read(conversationsProvider).isLoading());
                     QTest::qWait(100);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()),
+                    QVERIFY(testsupport::saveScreenIfAsked(s.window, frame(s.window.get()),
                                                                QStringLiteral("friends_tab_empty_%1_%2.png").arg(width).arg(tag)));
                 }
                 {
@@ -469,17 +469,17 @@ private slots:
                     QVERIFY(b.connect());
                     auto session = showInviteDialog(*s.c, s.window.get(), b.id, "Bảo");
                     QTest::qWait(350);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "invite_dialog_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(s.window, frame(s.window.get()), "invite_dialog_" + tag + ".png"));
                     s.find<QPushButton>("inviteTabHidden")->click();
                     s.find<QCheckBox>("inviteCustom")->setChecked(true);
                     s.find<QSlider>("inviteBaseSlider")->setValue(45);
                     s.find<QSlider>("inviteBonusSlider")->setValue(15);
                     QTest::qWait(100);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "invite_dialog_custom_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(s.window, frame(s.window.get()), "invite_dialog_custom_" + tag + ".png"));
                     s.find<QPushButton>("inviteSend")->click();
                     QTRY_VERIFY(s.find<WaitingContent>("waitingContent"));
                     QTest::qWait(400);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "invite_waiting_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(s.window, frame(s.window.get()), "invite_waiting_" + tag + ".png"));
                 }
             }
     }

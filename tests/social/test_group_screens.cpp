@@ -8,7 +8,7 @@
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/http_client.h"
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
@@ -649,7 +649,7 @@ void GroupScreensTest::looksReadInEveryStyleAndTheme() {
 }
 
 void GroupScreensTest::screenshots() {
-    if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+    if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
     const QList<AppVisualStyle> styles{AppVisualStyle::classic, AppVisualStyle::jade, AppVisualStyle::royal};
     int k = 0;
     for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
@@ -677,7 +677,7 @@ void GroupScreensTest::screenshots() {
                     QTRY_COMPARE(hub->groupsTab()->viewState(), "list");
                     setup(s, hub);
                     QTest::qWait(350);
-                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), name + "_" + tag + ".png"));
+                    QVERIFY(testsupport::saveScreenIfAsked(s.window, frame(s.window.get()), name + "_" + tag + ".png"));
                 };
                 shoot("groups_tab", [](ScreenWorld&, CommunityScreen*) {});
                 shoot("community_friends", [](ScreenWorld&, CommunityScreen* hub) { hub->setTab(0); });

@@ -10,7 +10,7 @@
 #include "devserver/leaderboard_module.h"
 #include "devserver/profile_module.h"
 #include "devserver/social_module.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
 #include "shell/home_state.h"
@@ -124,10 +124,10 @@ struct Card {
         return n;
     }
     void shot(const QString& name) {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) return;
+        if (!testsupport::screenshotsAsked()) return;
         QTest::qWait(260);  // the layer's opening
         QApplication::processEvents();
-        testsupport::saveScreenshotIfAsked(window->grab().toImage(), name);
+        testsupport::saveScreenIfAsked(window, window->grab().toImage(), name);
     }
 };
 
@@ -522,12 +522,15 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         const QStringList statuses{"friend", "none", "request_sent", "request_received", "blocked", "blocked_by_user"};
         for (const QString lang : {"vi", "en"})
             for (bool dark : {false, true})
                 for (QSize size : {QSize(1280, 720), QSize(900, 1600)})
                     for (AppVisualStyle style : {AppVisualStyle::classic, AppVisualStyle::jade, AppVisualStyle::royal}) {
+                        if (testsupport::layoutCheckSkips({lang, dark ? "dark" : "light", visualStyleStorageKey(style),
+                                                           QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}))
+                            continue;
                         const bool full = style == AppVisualStyle::classic;
                         for (const QString& status : full ? statuses : QStringList{"request_received"}) {
                             Card card(lang, dark, size, style);

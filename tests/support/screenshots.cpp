@@ -13,4 +13,16 @@ bool saveScreenshotIfAsked(const QImage& image, const QString& name) {
     return QDir().mkpath(QFileInfo(path).absolutePath()) && image.save(path);
 }
 
+bool layoutCheckSkips(const QStringList& words) {
+    if (qEnvironmentVariableIsEmpty("PELVARO_LAYOUT_CHECK")) return false;
+    static const QStringList other{"en", "dark", "royal", "jade", "900x1600"};
+    for (const QString& w : words)
+        if (other.contains(w)) return true;
+    return false;
+}
+
+bool screenshotsAsked() {
+    return !qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR") || !qEnvironmentVariableIsEmpty("PELVARO_LAYOUT_CHECK");
+}
+
 }  // namespace testsupport

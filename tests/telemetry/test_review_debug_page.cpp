@@ -10,7 +10,7 @@
 #include "shell/review/review_prompt_service.h"
 #include "shell/theme.h"
 #include "telemetry/review_debug_page.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -129,13 +129,13 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (Brightness b : {Brightness::light, Brightness::dark}) {
             World w(b);
             w.page->runAction(2);
             w.page->runAction(13);
             QTest::qWait(50);
-            testsupport::saveScreenshotIfAsked(w.window->grab().toImage(),
+            testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(),
                                                "review_debug_page_" + brightnessName(b) + ".png");
         }
     }

@@ -18,7 +18,7 @@
 #include "shell/popups/toast_stack.h"
 #include "shell/theme.h"
 #include "telemetry/feedback/support_feedback_dialog.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -393,7 +393,7 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const char* language : {"vi", "en"})
             for (Brightness brightness : {Brightness::light, Brightness::dark})
                 for (AppVisualStyle style : {AppVisualStyle::classic, AppVisualStyle::jade, AppVisualStyle::royal}) {
@@ -415,10 +415,10 @@ private slots:
                     d->titleField()->setText(title);
                     QTest::qWait(500);
                     const QString tag = QString("%1_%2_%3").arg(language, brightnessName(brightness), visualStyleStorageKey(style));
-                    testsupport::saveScreenshotIfAsked(w.window.grab().toImage(), "support_report_" + tag + ".png");
+                    testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(), "support_report_" + tag + ".png");
                     d->showTab(1);
                     QTest::qWait(50);
-                    testsupport::saveScreenshotIfAsked(w.window.grab().toImage(), "support_contact_" + tag + ".png");
+                    testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(), "support_contact_" + tag + ".png");
                     w.server.close();
                 }
     }

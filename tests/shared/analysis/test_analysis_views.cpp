@@ -9,7 +9,7 @@
 #include "shared/analysis/variation_branch_sheet.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -271,7 +271,7 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only on request");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only on request");
         const AppVisualStyle styles[] = {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic};
         const char* names[] = {"royal", "jade", "classic"};
         for (int k = 0; k < 3; ++k)
@@ -290,7 +290,7 @@ private slots:
                                                              nullptr, &w.window));
                         w.show();
                         QTest::qWait(60);
-                        testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                        testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),
                                                            QString("analysis_options_%1.png").arg(tag));
                     }
                     World w(QSize(700, 820), lang, dark ? Brightness::dark : Brightness::light, styles[k]);
@@ -299,15 +299,15 @@ private slots:
                     auto* picker = new VariationBranchPicker(actions, &w.window);
                     picker->setGeometry(20, 20, 220, 36);
                     w.show();
-                    testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                    testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),
                                                        QString("analysis_branch_picker_%1.png").arg(tag));
                     picker->openSheet();
                     QTest::qWait(80);
-                    testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                    testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),
                                                        QString("analysis_branch_sheet_%1.png").arg(tag));
                     picker->sheet()->requestDelete("a");
                     QTest::qWait(80);
-                    testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                    testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),
                                                        QString("analysis_branch_delete_%1.png").arg(tag));
                 }
     }

@@ -16,7 +16,7 @@
 #include "shell/theme_icons.h"
 
 #include "process_probe.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "test_env.h"
 
 #include <QApplication>
@@ -162,7 +162,7 @@ private slots:
 
         for (const Look& look : kLooks) {
             useLook(look);
-            QVERIFY(testsupport::saveScreenshotIfAsked(page.grab().toImage(),
+            QVERIFY(testsupport::saveScreenIfAsked(page, page.grab().toImage(),
                                                        QStringLiteral("engine_console_%1.png").arg(look.name)));
         }
 
@@ -216,7 +216,7 @@ private slots:
     }
 
     void previewScreenshotsMidWordWithTheCard() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const Look& look : kLooks) {
             useLook(look);
             for (GameResultVideoEffect effect : {GameResultVideoEffect::win, GameResultVideoEffect::lose}) {
@@ -225,8 +225,7 @@ private slots:
                 page.show();
                 page.showEffect(effect);
                 QTRY_VERIFY_WITH_TIMEOUT(page.overlay() && page.overlay()->stampValue() > 0.7, 10000);
-                QVERIFY(testsupport::saveScreenshotIfAsked(
-                    page.grab().toImage(), QStringLiteral("result_video_%1_%2.png").arg(enumName(effect), look.name)));
+                QVERIFY(testsupport::saveScreenIfAsked(page, page.grab().toImage(), QStringLiteral("result_video_%1_%2.png").arg(enumName(effect), look.name)));
             }
         }
     }
@@ -249,7 +248,7 @@ private slots:
         QCOMPARE(designer.snackText(), QStringLiteral("Đã in options ra log và copy snippet"));
         for (const Look& look : kLooks) {
             useLook(look);
-            QVERIFY(testsupport::saveScreenshotIfAsked(designer.grab().toImage(),
+            QVERIFY(testsupport::saveScreenIfAsked(designer, designer.grab().toImage(),
                                                        QStringLiteral("ornate_designer_%1.png").arg(look.name)));
         }
     }

@@ -10,7 +10,7 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -115,7 +115,7 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only when asked");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const bool dark : {false, true}) {
             scope_.read(themeControllerProvider)->setBrightness(dark ? Brightness::dark : Brightness::light);
             AppTheme::apply(*qApp, AppColors(dark ? Brightness::dark : Brightness::light));
@@ -126,8 +126,7 @@ private slots:
                 auto* card = new FakeResultCard(effect, &host);
                 card->setGeometry(host.rect());
                 host.show();
-                QVERIFY(testsupport::saveScreenshotIfAsked(
-                    host.grab().toImage(),
+                QVERIFY(testsupport::saveScreenIfAsked(host, host.grab().toImage(),
                     QString("fake_result_card_%1_%2.png").arg(enumName(effect), dark ? "dark" : "light")));
             }
         }

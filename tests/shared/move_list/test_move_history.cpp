@@ -9,7 +9,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -350,7 +350,7 @@ private slots:
             PanelWorld w(p, language, Brightness(brightness), AppVisualStyle(style), size);
             QTest::qWait(layout == 0 ? 80 : 20);
             const char* names[] = {"strip", "rows", "compact"};
-            testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+            testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),
                                                QString("move_list_%1_%2.png").arg(names[layout], name));
         }
     }

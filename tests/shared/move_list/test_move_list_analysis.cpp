@@ -14,7 +14,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
-#include "screenshots.h"
+#include "screen_check.h"
 
 #include <QApplication>
 #include <QSlider>
@@ -553,13 +553,14 @@ private slots:
     }
 
     void screenshots() {
-        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only on request");
+        if (!testsupport::screenshotsAsked()) QSKIP("screenshots only on request");
         const AppVisualStyle styles[] = {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic};
         const char* styleNames[] = {"royal", "jade", "classic"};
         for (int s = 0; s < 3; ++s)
             for (int dark = 0; dark < 2; ++dark)
                 for (const QString lang : {"vi", "en"}) {
                     const QString tag = QString("%1_%2_%3").arg(styleNames[s], dark ? "dark" : "light", lang);
+                    if (testsupport::layoutCheckSkips(tag.split('_'))) continue;
                     for (int vertical = 0; vertical < 2; ++vertical) {
                         World w(vertical ? QSize(520, 620) : QSize(940, 420), lang,
                                 dark ? Brightness::dark : Brightness::light, styles[s]);
@@ -586,23 +587,23 @@ private slots:
                         w.show();
                         QTest::qWait(350);
                         const QString layout = vertical ? "rows" : "strip";
-                        testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                        testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),
                                                            QString("analysis_move_list_%1_%2.png").arg(layout, tag));
                         host.panel->variationPanelAt(4)->openMenu();
                         QTest::qWait(30);
-                        testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                        testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),
                                                            QString("analysis_switcher_menu_%1_%2.png").arg(layout, tag));
                         host.panel->variationPanelAt(4)->closeMenu();
                         const QRect cell = host.panel->cellRect(5);
                         host.panel->tapEntry(5, host.panel->mapTo(&w.window, QPoint(cell.center().x(), 80)));
                         QTest::qWait(300);
-                        testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                        testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),
                                                            QString("analysis_preview_%1_%2.png").arg(layout, tag));
                         host.panel->closePreview();
                         if (!vertical) {
                             host.panel->speedButton()->togglePopup();
                             QTest::qWait(30);
-                            testsupport::saveScreenshotIfAsked(w.window.grab().toImage(),
+                            testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),
                                                                QString("analysis_speed_popup_%1.png").arg(tag));
                             host.panel->speedButton()->closePopup();
                         }

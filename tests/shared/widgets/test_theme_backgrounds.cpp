@@ -4,7 +4,7 @@
 
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
-#include "screenshots.h"
+#include "screen_check.h"
 #include "shared/widgets/theme_backgrounds.h"
 #include "shared/widgets/ui_kit_pages.h"
 #include "shell/router.h"
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const QImage shot = page.grab().toImage();
         QVERIFY(!shot.isNull());
-        QVERIFY(testsupport::saveScreenshotIfAsked(shot, "theme_demo.png"));
+        QVERIFY(testsupport::saveScreenIfAsked(page, shot, "theme_demo.png"));
     }
 };
 

@@ -1,0 +1,548 @@
+#include "layout_check.h"
+
+#include "screenshots.h"
+#include "test_paths.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyleOptionButton>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace testsupport {
+
+QString LayoutVariant::name() const {
+    return QStringLiteral("%1_%2_%3x%4")
+        .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+        .arg(size.width())
+        .arg(size.height());
+}
+
+const QList<LayoutVariant>& layoutVariants() {
+    static const QList<LayoutVariant> all = [] {
+        QList<LayoutVariant> v;
+        for (const bool dark : {false, true})
+            for (const char* language : {"vi", "en"})
+                for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
+                    v.append({dark, QString::fromLatin1(language), size});
+        return v;
+    }();
+    return all;
+}
+
+bool layoutCheckAsked() { return !qEnvironmentVariableIsEmpty("PELVARO_LAYOUT_CHECK"); }
+
+QString layoutScreenName(const QString& pictureName) {
+    QString name = pictureName;
+    if (name.endsWith(QLatin1String(".png"))) name.chop(4);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    static const QRegularExpression variantWords(
+        QStringLiteral("(^|[_-])(vi|en|light|dark|classic|royal|jade|\\d+x\\d+|\\d{3,4})(?=[_-]|$)"));
+    name.replace(variantWords, QString());
+    while (name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
+    return name.isEmpty() ? QStringLiteral("screen") : name;
+}
+
+namespace {
+
+// Words only the other language's table uses; names and data stay out.
+const QStringList& vietnameseWords() {
+    static const QStringList words{
+        "Chơi",  "chơi",  "Cài đặt", "Hủy",   "Đóng",   "Bạn",    "bạn",   "Trận",   "trận",   "Ván",    "ván",
+        "không", "Không", "Đăng",    "nhập",  "Tìm",    "kiếm",   "Bàn",   "cờ",     "Thoát",  "Lưu",    "Xóa",
+        "Gửi",   "Quay",  "lại",     "Tiếp",  "tục",    "Phân",   "tích",  "Thắng",  "Thua",   "Hòa",    "Nhóm",
+        "Cộng",  "Đồng",  "Hồ sơ",   "Thống", "Xếp",    "hạng",   "Trực",  "tuyến",  "Đang",   "đang",   "Chờ",
+        "mới",   "Chọn",  "Xem",     "tất",   "Ngôn",   "ngữ",    "Giao",  "diện",   "Tối",    "Sáng",   "Âm",
+        "thanh", "Người", "người",   "Lịch",  "sử",     "Đối",    "thủ",   "Nước",   "đi",     "Thời",   "gian",
+        "Hoàn",  "tác",   "Đầu",     "hàng",  "Cầu",    "Mời",    "Đã",    "đã",     "Chưa",   "chưa",   "Của",
+        "của",   "và",    "Được",    "được",  "Vui",    "lòng",   "Tải",   "Lỗi",    "Thử",    "Tiếng",  "Việt",
+        "Khách", "Mật",   "khẩu",    "Bắt",   "đầu",    "Kết",    "quả",   "Ghi",    "Tạo",    "Bình",   "luận",
+    };
+    return words;
+}
+
+const QStringList& englishWords() {
+    static const QStringList words{
+        "Play",     "Settings", "Cancel",  "Close",    "Save",      "Delete",   "Search",      "Friends", "Loading",
+        "Profile",  "Sign",     "Back",    "Next",     "Send",      "Analysis", "Results",     "Dark",    "Light",
+        "Language", "Sound",    "History", "Games",    "Win",       "Loss",     "Draw",        "Rating",  "Guest",
+        "Password", "Start",    "Resign",  "Undo",     "Opponent",  "Moves",    "Waiting",     "Retry",   "Error",
+        "Failed",   "Please",   "the",     "and",      "your",      "with",     "Leaderboard", "Players", "Player",
+        "Create",   "Join",     "Leave",   "Invite",   "Accept",    "Decline",  "Comments",    "Share",   "Copy",
+        "Continue", "Open",     "Done",    "New",      "Statistics", "Record",  "Records",     "Library", "Level",
+    };
+    return words;
+}
+
+bool hasWord(const QString& text, const QString& word) {
+    qsizetype from = 0;
+    while ((from = text.indexOf(word, from, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype end = from + word.size();
+        const bool startOk = from == 0 || !text.at(from - 1).isLetterOrNumber();
+        const bool endOk = end >= text.size() || !text.at(end).isLetterOrNumber();
+        if (startOk && endOk) return true;
+        from = end;
+    }
+    return false;
+}
+
+QString otherLanguageWord(const QString& text, const QString& language) {
+    const QStringList& words = language == QLatin1String("en") ? vietnameseWords() : englishWords();
+    for (const QString& w : words)
+        if (hasWord(text, w)) return w;
+    return {};
+}
+
+QString describe(const QWidget* w) {
+    auto part = [](const QWidget* x) {
+        QString s = QString::fromLatin1(x->metaObject()->className());
+        s = s.mid(s.lastIndexOf(QLatin1Char(':')) + 1);
+        if (!x->objectName().isEmpty()) s += QLatin1Char('#') + x->objectName();
+        return s;
+    };
+    // The nearest named ancestor tells where a nameless widget sits.
+    const QWidget* named = w->parentWidget();
+    while (named && named->objectName().isEmpty()) named = named->parentWidget();
+    return named ? part(named) + QLatin1Char('>') + part(w) : part(w);
+}
+
+bool isRich(const QLabel* label) {
+    return label->textFormat() == Qt::RichText ||
+           (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+QString shownText(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty()) return {};
+        return isRich(label) ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        QString t = button->text();
+        t.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        return t;
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+    if (auto* box = qobject_cast<const QComboBox*>(w)) return box->currentText();
+    return {};
+}
+
+double luminance(QRgb c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// Texts that do not fit: a label's lines, or a button's text beside its icon.
+QString fitProblem(const QWidget* w, const QString& text) {
+    if (text.contains(QChar(0x2026))) return {};  // elided on purpose
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (isRich(label) || label->hasScaledContents()) return {};
+        const QRect cr =
+            label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        const QFontMetrics fm = label->fontMetrics();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect need = fm.boundingRect(QRect(cr.topLeft(), QSize(cr.width(), 100000)), flags, text);
+        if (need.width() > cr.width() + 1)
+            return QStringLiteral("needs %1 px wide, has %2").arg(need.width()).arg(cr.width());
+        if (need.height() > cr.height() + 3)
+            return QStringLiteral("needs %1 px high, has %2").arg(need.height()).arg(cr.height());
+        return {};
+    }
+    if (auto* button = qobject_cast<const QPushButton*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect cr = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        int room = cr.width();
+        if (!button->icon().isNull()) room -= button->iconSize().width() + 4;
+        const int need = button->fontMetrics().horizontalAdvance(text);
+        if (need > room + 1) return QStringLiteral("needs %1 px wide, has %2").arg(need).arg(room);
+        if (button->fontMetrics().height() > cr.height() + 3)
+            return QStringLiteral("needs %1 px high, has %2").arg(button->fontMetrics().height()).arg(cr.height());
+        return {};
+    }
+    if (auto* tool = qobject_cast<const QToolButton*>(w)) {
+        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly) return {};
+        int room = tool->width() - 4;
+        if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !tool->icon().isNull())
+            room -= tool->iconSize().width() + 4;
+        const int need = tool->fontMetrics().horizontalAdvance(text);
+        if (need > room + 1) return QStringLiteral("needs %1 px wide, has %2").arg(need).arg(room);
+        return {};
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        if (w->sizeHint().width() > w->width() + 1)
+            return QStringLiteral("needs %1 px wide, has %2").arg(w->sizeHint().width()).arg(w->width());
+    }
+    return {};
+}
+
+// Controls Qt would draw in its own grey unless a sheet rule reaches the part
+// that shows: each with the sub-controls that must be styled.
+QString defaultStyleProblem(const QWidget* w) {
+    const char* parts = nullptr;
+    const char* base = nullptr;
+    if (qobject_cast<const QSlider*>(w)) base = "QSlider", parts = "groove|handle";
+    else if (qobject_cast<const QCheckBox*>(w)) base = "QCheckBox", parts = "indicator";
+    else if (qobject_cast<const QRadioButton*>(w)) base = "QRadioButton", parts = "indicator";
+    else if (qobject_cast<const QComboBox*>(w)) base = "QComboBox", parts = "drop-down|down-arrow";
+    else if (qobject_cast<const QScrollBar*>(w)) base = "QScrollBar", parts = "handle";
+    else if (qobject_cast<const QProgressBar*>(w)) base = "QProgressBar", parts = "chunk";
+    else if (qobject_cast<const QAbstractSpinBox*>(w)) base = "QSpinBox", parts = "up-button|down-button";
+    if (!base) return {};
+    const QString cls = QString::fromLatin1(w->metaObject()->className());
+    QStringList sheets;
+    for (const QWidget* x = w; x; x = x->parentWidget()) sheets << x->styleSheet();
+    sheets << qApp->styleSheet();
+    const QString all = sheets.join(QLatin1Char('\n'));
+    QStringList names{QString::fromLatin1(base), cls.mid(cls.lastIndexOf(QLatin1Char(':')) + 1)};
+    if (!w->objectName().isEmpty()) names << QLatin1Char('#') + w->objectName();
+    for (const QString& n : names) {
+        const QRegularExpression rule(QRegularExpression::escape(n) + QStringLiteral("[^{}]*::(") +
+                                      QString::fromLatin1(parts) + QLatin1Char(')'));
+        if (rule.match(all).hasMatch()) return {};
+    }
+    // The widget's own sheet styling a bare sub-control.
+    if (QRegularExpression(QStringLiteral("(^|[\\s,}])::(") + QString::fromLatin1(parts) + QLatin1Char(')'))
+            .match(w->styleSheet())
+            .hasMatch())
+        return {};
+    return QStringLiteral("no style rule for %1::%2").arg(QString::fromLatin1(base), QString::fromLatin1(parts));
+}
+
+bool fadedOut(const QWidget* w, const QWidget* root) {
+    for (const QWidget* x = w; x && x != root; x = x->parentWidget())
+        if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(x->graphicsEffect()); e && e->isEnabled() && e->opacity() < 0.05)
+            return true;
+    return false;
+}
+
+// The part of w that its ancestors up to root leave showing, in root coordinates.
+QRect shownRect(const QWidget* w, const QWidget* root) {
+    QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
+    for (const QWidget* x = w->parentWidget(); x && x != root; x = x->parentWidget())
+        r &= QRect(x->mapTo(root, QPoint(0, 0)), x->size());
+    return r & root->rect();
+}
+
+bool isAncestor(const QWidget* a, const QWidget* b) {
+    for (const QWidget* x = b->parentWidget(); x; x = x->parentWidget())
+        if (x == a) return true;
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+// One run of text as a widget painted it.
+struct DrawnText {
+    QWidget* widget;  // the widget whose paint event drew it
+    QString text;
+    QRect box;        // in root coordinates
+    QRect clip;       // the painter's own clip, root coordinates
+    QColor colour;    // invalid when drawn with a gradient or texture
+    QPoint origin;    // where the painter's origin lay, root coordinates
+};
+
+// A paint engine that draws nothing and keeps every run of text: the texts
+// widgets paint themselves (cards, chips, tabs) are no label to ask.
+class TextRecorder : public QPaintEngine {
+public:
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QList<DrawnText> texts;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        QPainter* p = painter();
+        const QString text = item.text().trimmed();
+        if (!p || text.isEmpty()) return;
+        const QTransform t = p->deviceTransform();
+        const QRectF local(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        QRect clip(QPoint(-(1 << 20), -(1 << 20)), QSize(1 << 21, 1 << 21));
+        if (p->hasClipping()) clip = t.mapRect(p->clipBoundingRect()).toAlignedRect();
+        const QBrush brush = p->pen().brush();
+        QColor colour = brush.style() == Qt::SolidPattern ? brush.color() : QColor();
+        if (colour.isValid()) colour.setAlphaF(colour.alphaF() * p->opacity());
+        const QPointF origin = t.map(QPointF(0, 0)) - p->combinedTransform().map(QPointF(0, 0));
+        texts.append({nullptr, text, t.mapRect(local).toAlignedRect(), clip, colour, origin.toPoint()});
+    }
+};
+
+class RecordingImage : public QImage {
+public:
+    explicit RecordingImage(const QSize& size) : QImage(size, QImage::Format_RGB32) {}
+    TextRecorder recorder;
+    QPaintEngine* paintEngine() const override { return const_cast<TextRecorder*>(&recorder); }
+};
+
+// The background most of the box shows: the commonest colour, to 4 bits a channel.
+QRgb backgroundIn(const QImage& image, const QRect& box) {
+    std::vector<int> bins(4096, 0);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++bins[((qRed(line[x]) >> 4) << 8) | ((qGreen(line[x]) >> 4) << 4) | (qBlue(line[x]) >> 4)];
+    }
+    const int mode = int(std::max_element(bins.begin(), bins.end()) - bins.begin());
+    return qRgb(((mode >> 8) << 4) | 8, (((mode >> 4) & 15) << 4) | 8, ((mode & 15) << 4) | 8);
+}
+
+QRgb over(const QColor& top, QRgb below) {
+    const double a = top.alphaF();
+    auto mix = [a](int f, int b) { return int(std::lround(f * a + b * (1 - a))); };
+    return qRgb(mix(top.red(), qRed(below)), mix(top.green(), qGreen(below)), mix(top.blue(), qBlue(below)));
+}
+
+}  // namespace
+
+QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const QString& language) {
+    QList<LayoutFinding> found;
+    QSet<QString> seen;
+    auto add = [&](const QString& kind, const QString& widget, const QString& detail) {
+        if (!seen.contains(kind + widget + detail)) found.append({kind, widget, detail});
+        seen.insert(kind + widget + detail);
+    };
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    // Under an open modal layer only its content is read: the rest is dimmed.
+    QWidget* scope = root;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->inherits("pelvaro::ModalLayer") && w->isVisibleTo(root)) scope = w;
+    auto inScope = [&](const QWidget* w) { return w && (w == scope || scope->isAncestorOf(w)); };
+
+    QList<QWidget*> widgets = scope->findChildren<QWidget*>();
+    if (scope != root) widgets.prepend(scope);
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0 || fadedOut(w, root)) continue;
+        if (shownRect(w, root).isEmpty()) continue;
+        if (const QString problem = defaultStyleProblem(w); !problem.isEmpty()) add("default-style", describe(w), problem);
+        const QString text = shownText(w).trimmed();
+        if (text.isEmpty()) continue;
+        if (const QString problem = fitProblem(w, text); !problem.isEmpty())
+            add("fit", describe(w), QStringLiteral("\"%1\" %2").arg(text.left(60), problem));
+    }
+
+    RecordingImage recording(root->size());
+    {
+        QPainter painter(&recording);
+        root->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    if (qEnvironmentVariableIsSet("PELVARO_LAYOUT_VERBOSE"))
+        std::fprintf(stdout, "layout recorded %d runs in %s, scope %s\n", int(recording.recorder.texts.size()),
+                     qPrintable(describe(root)), qPrintable(describe(scope)));
+    QList<DrawnText> texts;
+    // The painting widget: the deepest one whose origin the painter was moved to
+    // and whose box holds the run's middle; a run no widget claims is skipped.
+    std::vector<std::pair<QWidget*, QRect>> boxes{{root, root->rect()}};
+    for (QWidget* x : root->findChildren<QWidget*>())
+        if (x->isVisibleTo(root)) boxes.push_back({x, QRect(x->mapTo(root, QPoint(0, 0)), x->size())});
+    for (DrawnText& t : recording.recorder.texts) {
+        t.widget = nullptr;
+        for (const auto& [x, box] : boxes)
+            if (box.topLeft() == t.origin && box.contains(t.box.center()) && (!t.widget || t.widget->isAncestorOf(x)))
+                t.widget = x;
+    }
+    for (DrawnText& t : recording.recorder.texts) {
+        if (!t.widget || !inScope(t.widget) || fadedOut(t.widget, root)) continue;
+        // Icon glyphs, stars and arrows are pictures, not words.
+        if (std::none_of(t.text.begin(), t.text.end(), [](QChar c) {
+                return c.isLetterOrNumber() && (c.unicode() < 0xe000 || c.unicode() > 0xf8ff);
+            }))
+            continue;
+        const QRect own = QRect(t.widget->mapTo(root, QPoint(0, 0)), t.widget->size()) & t.clip;
+        const QRect shown = t.box & own & shownRect(t.widget, root);
+        if (shown.width() < 3 || shown.height() < 3) continue;
+        const QString who = describe(t.widget);
+        if (const QString word = otherLanguageWord(t.text, language); !word.isEmpty())
+            add("language", who,
+                QStringLiteral("\"%1\" on a %2 screen: \"%3\"")
+                    .arg(word, language == QLatin1String("en") ? "English" : "Vietnamese", t.text.left(60)));
+        // Labels and buttons were measured above; a painted run cut by its widget does not fit.
+        const bool measured = qobject_cast<QLabel*>(t.widget) || qobject_cast<QAbstractButton*>(t.widget);
+        if (!measured && !t.text.contains(QChar(0x2026)) &&
+            (t.box.left() < own.left() - 2 || t.box.right() > own.right() + 2 || t.box.top() < own.top() - 3 ||
+             t.box.bottom() > own.bottom() + 3))
+            add("fit", who, QStringLiteral("\"%1\" is cut: %2x%3 px, %4x%5 show")
+                                 .arg(t.text.left(60))
+                                 .arg(t.box.width())
+                                 .arg(t.box.height())
+                                 .arg((t.box & own).width())
+                                 .arg((t.box & own).height()));
+        if (t.colour.isValid() && t.colour.alpha() >= 24 && !qobject_cast<QLineEdit*>(t.widget)) {
+            const QRgb background = backgroundIn(image, shown);
+            const double ratio = contrastRatio(luminance(over(t.colour, background)), luminance(background));
+            // A run drawn twice (shadow, then text) counts by its strongest drawing.
+            bool stronger = false;
+            for (const DrawnText& o : recording.recorder.texts)
+                if (&o != &t && o.widget == t.widget && o.text == t.text && (o.box & t.box).width() * 2 > t.box.width() &&
+                    o.colour.isValid() &&
+                    contrastRatio(luminance(over(o.colour, background)), luminance(background)) >= 3.0)
+                    stronger = true;
+            if (ratio < 3.0 && !stronger)
+                add("contrast", who, QStringLiteral("\"%1\" %2:1 (%3 on %4)")
+                                         .arg(t.text.left(60))
+                                         .arg(ratio, 0, 'f', 2)
+                                         .arg(t.colour.name(QColor::HexArgb), QColor(background).name()));
+        }
+        t.box = shown;
+        texts.append(t);
+        if (qEnvironmentVariableIsSet("PELVARO_LAYOUT_VERBOSE"))
+            std::fprintf(stdout, "layout text %s \"%s\" %d,%d %dx%d\n", qPrintable(who), qPrintable(t.text.left(40)),
+                         shown.x(), shown.y(), shown.width(), shown.height());
+    }
+    for (int i = 0; i < texts.size(); ++i)
+        for (int j = i + 1; j < texts.size(); ++j) {
+            const DrawnText& a = texts[i];
+            const DrawnText& b = texts[j];
+            if (a.widget == b.widget || isAncestor(a.widget, b.widget) || isAncestor(b.widget, a.widget)) continue;
+            const QRect both = a.box & b.box;
+            if (both.width() < 3 || both.height() < 3) continue;
+            add("overlap", describe(a.widget) + QStringLiteral(" + ") + describe(b.widget),
+                QStringLiteral("\"%1\" and \"%2\"").arg(a.text.left(30), b.text.left(30)));
+        }
+    return found;
+}
+
+namespace {
+
+struct Exception {
+    QRegularExpression screen, variant, kind, widget;
+};
+
+QRegularExpression glob(const QString& pattern) {
+    // Qt 6.4's wildcard conversion treats '/' as a path separator; widget names may hold one.
+    QString re = QRegularExpression::escape(pattern.trimmed());
+    re.replace(QLatin1String("\\*"), QLatin1String(".*")).replace(QLatin1String("\\?"), QLatin1String("."));
+    return QRegularExpression(QRegularExpression::anchoredPattern(re));
+}
+
+// "screen | variant | kind | widget | reason", globs; a line without a reason is an error.
+const QList<Exception>& exceptions() {
+    static const QList<Exception> all = [] {
+        QList<Exception> list;
+        QFile file(QStringLiteral(PELVARO_TEST_SOURCE_DIR "/layout_exceptions.txt"));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) qFatal("layout_exceptions.txt is missing");
+        int number = 0;
+        while (!file.atEnd()) {
+            ++number;
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('['))) continue;
+            const QStringList cells = line.split(QLatin1Char('|'));
+            if (cells.size() != 5 || cells[4].trimmed().isEmpty())
+                qFatal("layout_exceptions.txt:%d: want \"screen | variant | kind | widget | reason\"", number);
+            list.append({glob(cells[0]), glob(cells[1]), glob(cells[2]), glob(cells[3])});
+        }
+        return list;
+    }();
+    return all;
+}
+
+bool excepted(const QString& screen, const QString& variant, const LayoutFinding& f) {
+    for (const Exception& e : exceptions())
+        if (e.screen.match(screen).hasMatch() && e.variant.match(variant).hasMatch() && e.kind.match(f.kind).hasMatch() &&
+            e.widget.match(f.widget).hasMatch())
+            return true;
+    return false;
+}
+
+// Runs the animations that end (fades, slides) to their end at once, so no
+// picture shows a transition and no test waits for one.
+void settle(QWidget* window) {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        for (QAbstractAnimation* a : window->findChildren<QAbstractAnimation*>())
+            if (a->state() == QAbstractAnimation::Running && a->loopCount() > 0) a->setCurrentTime(a->totalDuration());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace
+
+bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply) {
+    static QSet<QString> checked;
+    // The app shows only the classic look; the others stay in the galleries.
+    static const QRegularExpression otherLooks(QStringLiteral("(^|[_/-])(royal|jade)(?=[_.-]|$)"));
+    if (otherLooks.match(pictureName).hasMatch()) return true;
+    const QString name = layoutScreenName(pictureName);
+    if (checked.contains(name)) return true;
+    checked.insert(name);
+    QWidget* window = screen->window();
+    const QSize windowSize = window->size();
+    const QSize screenSize = screen->size();
+    int unlisted = 0;
+    bool written = true;
+    for (const LayoutVariant& v : layoutVariants()) {
+        apply(&v);
+        window->resize(v.size);
+        // A screen the window does not lay out takes the size itself.
+        if (screen != window && !screen->parentWidget()->layout() && screen->parentWidget() == window) screen->resize(v.size);
+        settle(window);
+        const QImage image = screen->grab().toImage();
+        written = saveScreenshotIfAsked(image, QStringLiteral("%1__%2.png").arg(name, v.name())) && written;
+        for (const LayoutFinding& f : inspectLayout(screen, image, v.language)) {
+            const bool listed = excepted(name, v.name(), f);
+            if (!listed) ++unlisted;
+            std::fprintf(stdout, "layout %s: %s [%s] %s %s: %s\n", listed ? "listed" : "FINDING", qPrintable(name),
+                         qPrintable(v.name()), qPrintable(f.kind), qPrintable(f.widget), qPrintable(f.detail));
+        }
+    }
+    std::fprintf(stdout, "layout checked %s\n", qPrintable(name));
+    apply(nullptr);
+    window->resize(windowSize);
+    if (screen != window) screen->resize(screenSize);
+    settle(window);
+    std::fflush(stdout);
+    // Failed here, not by the caller: some callers ignore the answer.
+    if (unlisted > 0)
+        QTest::qFail(qPrintable(QStringLiteral("%1: %2 layout findings not in tests/layout_exceptions.txt (above)")
+                                    .arg(name)
+                                    .arg(unlisted)),
+                     __FILE__, __LINE__);
+    return written;
+}
+
+}  // namespace testsupport
