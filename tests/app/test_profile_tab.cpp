@@ -374,7 +374,8 @@ private slots:
         tab->changePasswordButton()->click();
         QTRY_VERIFY([&] {
             for (const auto& n : w.notices())
-                if (n.startsWith(QStringLiteral("Đổi mật khẩu thất bại: Exception: "))) return true;
+                if (n.startsWith(QStringLiteral("Đổi mật khẩu thất bại: ")) && !n.contains(QStringLiteral("Exception")))
+                    return true;
             return false;
         }());
         QCOMPARE(tab->currentPasswordField()->text(), QStringLiteral("wrong"));

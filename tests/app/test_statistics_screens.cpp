@@ -289,11 +289,11 @@ private slots:
         QTRY_COMPARE(ui.router()->currentLocation(), QString("/"));
         QVERIFY(!ui.router()->canPop());
         QCOMPARE(ui.events->events.size(), size_t(1));
-        // A failed load shows "Lỗi: " and the message instead of the cards.
+        // A failed load shows what the failure means instead of the cards, never the server's words.
         ui.server->script(ui.analysisPath(), Fault::withStatus(500, Json{{"message", "down"}}));
         StatisticsContentView failed(*ui.c, GameType::xiangqi_hidden, TimeControlType::blitz, AnalyticsRange::today);
         QTRY_VERIFY(failed.findChild<QLabel*>("statisticsError"));
-        QVERIFY(failed.findChild<QLabel*>("statisticsError")->text().startsWith("Lỗi: "));
+        QCOMPARE(failed.findChild<QLabel*>("statisticsError")->text(), QString("Lỗi máy chủ"));
         QVERIFY(!failed.findChild<QWidget*>("eloInfoCard"));
     }
 

@@ -1,6 +1,8 @@
 #include "analysis/page/analysis_save.h"
 
 #include "analysis/page/analysis_session.h"
+#include "core/app_localizations.h"
+#include "services/failure_text.h"
 
 #include <QPointer>
 
@@ -71,7 +73,10 @@ void AnalysisSession::save() {
     auto records = saveHooks_.records ? saveHooks_.records : std::make_shared<PersonalRecordsAccess>();
     const SavePlan plan = planSave(args_, variations_);
     QPointer<AnalysisSession> self(this);
-    const auto failText = [](const QString& error) { return QStringLiteral("Không thể lưu ván cờ: ") + error; };
+    const auto failText = [](const QString& error) {
+        return pickText(QStringLiteral("Không thể lưu ván cờ: "), QStringLiteral("Could not save the game: ")) +
+               failureMessageFor(error);
+    };
     switch (plan.kind) {
     case SaveKind::overwriteGame:
         saving_ = true;
@@ -79,7 +84,7 @@ void AnalysisSession::save() {
         records->callUpdateGame(plan.sourceId, mainLineMoves(variations_), storedVariations(),
                                 [self, failText](const QString& error) {
                                     if (!self) return;
-                                    if (error.isEmpty()) self->finishSave(QStringLiteral("Đã lưu đè ván cờ."), false);
+                                    if (error.isEmpty()) self->finishSave(pickText(QStringLiteral("Đã lưu đè ván cờ."), QStringLiteral("The game was overwritten.")), false);
                                     else self->finishSave(failText(error), true);
                                 });
         return;
@@ -96,7 +101,9 @@ void AnalysisSession::save() {
                                            [self, failText](const QString& e) {
                                                if (!self) return;
                                                if (e.isEmpty())
-                                                   self->finishSave(QStringLiteral("Đã lưu đè ván cờ vào kỳ phổ."), false);
+                                                   self->finishSave(pickText(QStringLiteral("Đã lưu đè ván cờ vào kỳ phổ."),
+                                                                     QStringLiteral("The game was overwritten in the record.")),
+                                                            false);
                                                else self->finishSave(failText(e), true);
                                            });
         });
