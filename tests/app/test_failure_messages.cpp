@@ -138,15 +138,15 @@ FailureKind failureKindFor(Kind kind) {
 // One screen family: the path its data comes from, how it is opened, and the
 // message it is expected to show (the failure kind's own, unless the screen
 // has its own words for that failure).
-struct Family {
+struct ScreenFamily {
     const char* name;
     std::function<QString(World&)> path;
     std::function<void(World&)> open;
     std::function<QString(Kind)> expected = {};
 };
 
-const QList<Family>& families() {
-    static const QList<Family> all{
+const QList<ScreenFamily>& families() {
+    static const QList<ScreenFamily> all{
         {"records", [](World&) { return QStringLiteral("/api/custom-books"); },
          [](World& w) { w.place(new CustomBookListPage(*w.c)); }},
         {"library", [](World&) { return QStringLiteral("/api/chess-games/players"); },
@@ -272,7 +272,7 @@ private slots:
         QFETCH(int, family);
         QFETCH(int, kind);
         QFETCH(QString, language);
-        const Family& screen = families()[family];
+        const ScreenFamily& screen = families()[family];
         const Kind failure = Kind(kind);
         World w(language);
         w.server.script(screen.path(w), faultOf(failure), 10);
