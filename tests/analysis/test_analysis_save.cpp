@@ -351,7 +351,7 @@ private slots:
         w.addBranch(page, "c3c4", 1);
         w.server.clearRequestLog();
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(snackOf(page), QString("Đã lưu đè ván cờ."));
+        QTRY_COMPARE(snackOf(page), QString("The game was overwritten."));
         const auto calls = w.recordsCalls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].method + " " + calls[0].path, "PUT /api/custom-books/games/" + made);

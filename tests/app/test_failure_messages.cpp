@@ -53,8 +53,8 @@ private:
     QString token_;
 };
 
-// A shown window over a container in one language, with a short receive
-// time-out so an unanswered call fails in a fraction of a second.
+// A shown window over a container in one language; the client's receive
+// time-out is short only where an unanswered call is the failure under test.
 struct World {
     QTemporaryDir dir;
     devserver::DevServer server;
@@ -64,12 +64,12 @@ struct World {
     std::unique_ptr<QWidget> window;
     QWidget* page = nullptr;
 
-    explicit World(const QString& language) {
+    World(const QString& language, int receiveTimeoutMs) {
         if (!server.listen()) qFatal("cannot listen");
         me = server.auth().addUser("me@test.local", "pw", "Tú");
         ApiClientOptions options;
         options.baseUrl = server.httpUrl();
-        options.receiveTimeoutMs = 150;
+        options.receiveTimeoutMs = receiveTimeoutMs;
         api = std::make_shared<ApiClient>(options);
         api->addInterceptor(std::make_shared<Bearer>(server.auth().issueToken(me)));
         c = std::make_unique<ProviderContainer>(std::vector<Override>{
@@ -274,7 +274,7 @@ private slots:
         QFETCH(QString, language);
         const ScreenFamily& screen = families()[family];
         const Kind failure = Kind(kind);
-        World w(language);
+        World w(language, failure == Kind::timeOut ? 150 : 10000);
         w.server.script(screen.path(w), faultOf(failure), 10);
         screen.open(w);
         const QString expected = screen.expected ? screen.expected(failure) : failureMessage(failureKindFor(failure));

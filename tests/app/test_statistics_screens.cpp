@@ -165,8 +165,9 @@ private slots:
         QVERIFY(!overview->body()->findChild<QWidget*>("moveQualityPanel"));
         QVERIFY(!overview->body()->findChild<QWidget*>("statisticsOverviewCard"));
         QVERIFY(overview->body()->findChild<QWidget*>("eloInfoCard"));
-        // An error: the text with nothing after it, in both languages.
-        for (const auto& [lang, text] : {std::pair{"vi", "Lỗi tải phân tích: "}, std::pair{"en", "Error loading analytics: "}}) {
+        // An error: the text and what the failure means, in both languages.
+        for (const auto& [lang, text] : {std::pair{"vi", "Lỗi tải phân tích: Lỗi máy chủ"},
+                                         std::pair{"en", "Error loading analytics: Server error"}}) {
             ui.c->set(appLocalizationsProvider, &AppLocalizations::load(lang));
             ui.server->script(ui.analysisPath(), Fault::withStatus(500));
             AnalyticsOverview fresh(*ui.c, 0);
