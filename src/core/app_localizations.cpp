@@ -23,6 +23,15 @@ const Row kRows[] = {
     {"common_close", "Đóng", "Close"},
     {"common_back", "Quay lại", "Back"},
     {"try_again_later", "Vui lòng thử lại sau.", "Please try again later."},
+    // What a failed server call means to the player, by kind; screens never show the server's own text
+    {"failure_network", "Lỗi mạng", "Network error"},
+    {"failure_server", "Lỗi máy chủ", "Server error"},
+    {"failure_cache", "Lỗi bộ nhớ cache", "Cache error"},
+    {"failure_auth", "Lỗi xác thực", "Authentication error"},
+    {"failure_not_found", "Không tìm thấy tài nguyên", "Resource not found"},
+    {"failure_unexpected", "Lỗi không xác định", "Unexpected error"},
+    {"failure_unknown", "Lỗi không xác định", "Unknown error"},
+    {"failure_timeout", "Hết thời gian chờ. Vui lòng thử lại.", "The request timed out. Please try again."},
     // Session dialogs
     {"session_terminated_title", "Phiên đăng nhập bị chấm dứt", "Session Terminated"},
     {"session_terminated_message", "Phiên đăng nhập của bạn đã bị chấm dứt. Vui lòng đăng nhập lại.",

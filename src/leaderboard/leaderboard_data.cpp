@@ -171,7 +171,11 @@ void LeaderboardRepository::get(const QString& path, QList<QPair<QString, QStrin
             try {
                 reply.value = read(outcome.response().data);
             } catch (const std::exception& e) {
-                reply.error = QString::fromUtf8(e.what());
+                // A reply that admits a failure is the server's, not a reading fault.
+                const Json& body = outcome.response().data;
+                const auto s = body.is_object() ? body.find("success") : body.end();
+                const bool refused = body.is_object() && s != body.end() && s->is_boolean() && !s->get<bool>();
+                reply.error = (refused ? QStringLiteral("Server refused: ") : QString()) + QString::fromUtf8(e.what());
             }
         }
         done(std::move(reply));

@@ -1,5 +1,7 @@
 #include "leaderboard/leaderboard_page.h"
 
+#include "services/failure_text.h"
+
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
@@ -323,7 +325,8 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
     mark->setAlignment(Qt::AlignCenter);
     mark->setStyleSheet(QStringLiteral("color:#E53935;background:transparent;"));
     inner->addWidget(mark);
-    auto* t = new QLabel(error, box);
+    // What the failure means, never the server's wording.
+    auto* t = new QLabel(failureMessageFor(error), box);
     t->setObjectName(QStringLiteral("errorText"));
     t->setWordWrap(true);
     t->setAlignment(Qt::AlignCenter);

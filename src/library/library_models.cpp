@@ -1,5 +1,7 @@
 #include "library/library_models.h"
 
+#include "services/failure_text.h"
+
 #include "core/app_localizations.h"
 
 #include <QRegularExpression>
@@ -83,6 +85,11 @@ std::optional<QStringList> movesOf(const Json* v) {
 QString libraryEncodingErrorText() {
     return pickText(QStringLiteral("Lỗi xử lý dữ liệu từ server (encoding). Vui lòng thử lại sau."),
                     QStringLiteral("Could not process the server's data (encoding). Please try again later."));
+}
+
+QString libraryFailureText(const QString& detail) {
+    const bool encoding = detail.contains(QStringLiteral("(encoding)"));
+    return encoding ? libraryEncodingErrorText() : failureMessageFor(detail);
 }
 
 std::optional<QString> normalizeLibraryLang(const std::optional<QString>& code) {

@@ -34,6 +34,9 @@ inline constexpr int kMaxLibraryPages = 999;
 inline constexpr int kIntroductionMinLength = 200;  // a readme longer than this has an introduction
 
 QString libraryEncodingErrorText();  // "Lỗi xử lý dữ liệu từ server (encoding). Vui lòng thử lại sau."
+// What a library screen shows for a failure's description: the encoding
+// message as it is, anything else as the failure kind's message.
+QString libraryFailureText(const QString& detail);
 
 // "vi", "en" or "zh" (any case) lower-cased; none for every other code.
 std::optional<QString> normalizeLibraryLang(const std::optional<QString>& code);

@@ -13,13 +13,15 @@ namespace pelvaro {
 
 namespace {
 
+// The status stays in the text: screens tell from it what the failure means.
 std::runtime_error transportFailure(const ApiError& error) {
-    QString text = error.message;
+    QString text = error.response ? error.message : apiErrorKindName(error.kind) + QStringLiteral(": ") + error.message;
     if (error.response && error.response->data.is_object()) {
         const Json& body = error.response->data;
         if (body.contains("error") && body["error"].is_string())
             text = QString::fromStdString(body["error"].get<std::string>());
     }
+    if (error.response && error.response->status >= 400) text = QStringLiteral("HTTP %1: ").arg(error.response->status) + text;
     return std::runtime_error(text.toStdString());
 }
 

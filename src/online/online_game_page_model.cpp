@@ -1,5 +1,7 @@
 #include "online/online_game_page_model.h"
 
+#include "services/failure_text.h"
+
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "online/online_clock.h"
@@ -323,12 +325,16 @@ void OnlineGamePageModel::initializeGame() {
     }).onFailed(this, [self](const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
         log(QStringLiteral("initialization error: ") + error);
-        if (self && !self->disposed_) self->barText(pickText(QStringLiteral("Không thể kết nối: "), QStringLiteral("Cannot connect: ")) + error, MessageBarRole::error,
+        if (self && !self->disposed_) self->barText(pickText(QStringLiteral("Không thể kết nối: "), QStringLiteral("Could not connect: ")) +
+                                                        failureMessageFor(error),
+                                                    MessageBarRole::error,
                                                     kBarStartErrorMs);
     }).onFailed(this, [self] {
         log(QStringLiteral("initialization error: unknown"));
         if (self && !self->disposed_)
-            self->barText(pickText(QStringLiteral("Không thể kết nối: unknown"), QStringLiteral("Cannot connect: unknown")), MessageBarRole::error, kBarStartErrorMs);
+            self->barText(pickText(QStringLiteral("Không thể kết nối: "), QStringLiteral("Could not connect: ")) +
+                              failureMessage(FailureKind::Unexpected),
+                          MessageBarRole::error, kBarStartErrorMs);
     });
 }
 
@@ -605,7 +611,10 @@ void OnlineGamePageModel::_handleMoveError(const QString& e) {
     log(QStringLiteral("Move error: ") + e);
     moveFailureMessage_ = e;
     rollbackOptimisticMove();
-    barText(pickText(QStringLiteral("Di chuyển thất bại: "), QStringLiteral("The move failed: ")) + e, MessageBarRole::error, kBarMoveFailureMs);
+    // The server's refusal is written for the player; the transport's own time-out is not.
+    const QString why = e == QLatin1String("Request timeout") ? appText(QStringLiteral("failure_timeout")) : e;
+    barText(pickText(QStringLiteral("Di chuyển thất bại: "), QStringLiteral("Move failed: ")) + why, MessageBarRole::error,
+            kBarMoveFailureMs);
 }
 
 void OnlineGamePageModel::_onPendingMoveTimeout() {

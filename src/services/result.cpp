@@ -1,20 +1,24 @@
 #include "services/result.h"
 
+#include "core/app_localizations.h"
+
 namespace pelvaro {
 
-QString Failure::defaultText(FailureKind kind, bool vietnamese) {
+QString failureTextKey(FailureKind kind) {
     switch (kind) {
-    case FailureKind::Network: return vietnamese ? QStringLiteral("Lỗi mạng") : QStringLiteral("Network error");
-    case FailureKind::Server: return vietnamese ? QStringLiteral("Lỗi máy chủ") : QStringLiteral("Server error");
-    case FailureKind::Cache: return vietnamese ? QStringLiteral("Lỗi bộ nhớ cache") : QStringLiteral("Cache error");
-    case FailureKind::Auth:
-        return vietnamese ? QStringLiteral("Lỗi xác thực") : QStringLiteral("Authentication error");
-    case FailureKind::NotFound:
-        return vietnamese ? QStringLiteral("Không tìm thấy tài nguyên") : QStringLiteral("Resource not found");
-    case FailureKind::Unexpected:
-        return vietnamese ? QStringLiteral("Lỗi không xác định") : QStringLiteral("Unexpected error");
+    case FailureKind::Network: return QStringLiteral("failure_network");
+    case FailureKind::Server: return QStringLiteral("failure_server");
+    case FailureKind::Cache: return QStringLiteral("failure_cache");
+    case FailureKind::Auth: return QStringLiteral("failure_auth");
+    case FailureKind::NotFound: return QStringLiteral("failure_not_found");
+    case FailureKind::Unexpected: return QStringLiteral("failure_unexpected");
     }
-    return vietnamese ? QStringLiteral("Lỗi không xác định") : QStringLiteral("Unknown error");
+    return QStringLiteral("failure_unknown");
+}
+
+QString Failure::defaultText(FailureKind kind, bool vietnamese) {
+    const AppLocalizations& table = vietnamese ? AppLocalizations::vietnamese() : AppLocalizations::english();
+    return table.text(failureTextKey(kind));
 }
 
 QString Failure::localizedMessage(const std::optional<QString>& language) const {
@@ -22,5 +26,7 @@ QString Failure::localizedMessage(const std::optional<QString>& language) const 
     if (!message.isEmpty()) return message;
     return defaultText(kind, *language == QLatin1String("vi"));
 }
+
+QString failureMessage(FailureKind kind) { return appText(failureTextKey(kind)); }
 
 }  // namespace pelvaro

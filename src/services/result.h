@@ -11,6 +11,8 @@ namespace pelvaro {
 enum class FailureKind { Network, Server, Cache, Auth, NotFound, Unexpected };
 
 // What a repository call reports instead of throwing; screens show localizedMessage.
+// A repository puts into `message` only text written for the player, in the
+// app's language; the server's own wording stays in logs.
 struct Failure {
     FailureKind kind = FailureKind::Unexpected;
     QString message;
@@ -50,5 +52,10 @@ private:
 };
 
 struct Unit {};
+
+// The text-table key of a kind's message ("failure_network", ...).
+QString failureTextKey(FailureKind kind);
+// The kind's message in the language in force: what an error view shows.
+QString failureMessage(FailureKind kind);
 
 }  // namespace pelvaro

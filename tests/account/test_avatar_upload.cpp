@@ -216,8 +216,8 @@ private slots:
         QTest::qWait(20);
         QVERIFY(!picker.adjusting());
         picker.cameraButton()->click();
-        QTRY_VERIFY(w.notices().contains(QStringLiteral("Lỗi mạng: No camera available")) ||
-                    w.notices().contains(QStringLiteral("Network error: No camera available")));
+        QTRY_VERIFY(w.notices().contains(QStringLiteral("Không chụp được ảnh")) ||
+                    w.notices().contains(QStringLiteral("Could not take the photo")));
         QVERIFY(!picker.adjusting());
         picker.closeButton()->click();
         QVERIFY(finished);

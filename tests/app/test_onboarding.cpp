@@ -844,7 +844,7 @@ private slots:
                     if (learnWin.host->findChild<CoachMarkOverlay*>()) {
                         clock->advance(2500);
                         QCoreApplication::processEvents();
-                        saveScreenshotIfAsked(learnWin.root.grab().toImage(), "coachmark_learn_1_" + tag + ".png");
+                        testsupport::saveScreenshotIfAsked(learnWin.root.grab().toImage(), "coachmark_learn_1_" + tag + ".png");
                     }
                     setDefaultContainer(nullptr);
                 }

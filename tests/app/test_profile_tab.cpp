@@ -196,10 +196,10 @@ private slots:
         o.failingUser = true;
         ProfileWorld w(o);
         auto* screen = w.openScreen();
-        // A user that failed to load: only the error line, nothing after its colon.
+        // A user that failed to load: only the error line, with what the failure means, not its own words.
         static_cast<FailingUserNotifier&>(w.c->notifier(currentUserProvider)).fail("disk gone");
         QVERIFY(!screen->errorLabel()->isHidden());
-        QCOMPARE(screen->errorLabel()->text(), QStringLiteral("Đã xảy ra lỗi: "));
+        QCOMPARE(screen->errorLabel()->text(), QStringLiteral("Đã xảy ra lỗi: Lỗi không xác định"));
         QVERIFY(!screen->userCard()->isVisible());
         QVERIFY(!screen->sectionTabs()->isVisible());
         QVERIFY(!screen->loadingShown());
@@ -388,7 +388,8 @@ private slots:
         tab->changePasswordButton()->click();
         QTRY_VERIFY([&] {
             for (const auto& n : w.notices())
-                if (n.startsWith(QStringLiteral("Đổi mật khẩu thất bại: Exception: "))) return true;
+                if (n.startsWith(QStringLiteral("Đổi mật khẩu thất bại: ")) && !n.contains(QStringLiteral("Exception")))
+                    return true;
             return false;
         }());
         QCOMPARE(tab->currentPasswordField()->text(), QStringLiteral("wrong"));
@@ -465,7 +466,8 @@ private slots:
         auto* tab = w.openScreen()->settingsTab();
         tab->logoutButton()->click();
         pressPopup(w.window.get(), PopupResult::yes);
-        QTRY_VERIFY_WITH_TIMEOUT(w.notices().contains(QStringLiteral("Logout failed: Access denied by the key store")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(w.notices().contains(QStringLiteral("Đăng xuất thất bại: Lỗi xác thực")),
+                                  qPrintable(w.notices().join(" | ")), 10000);
         QCOMPARE(w.c->read(noticeListProvider)->notices().back().fill, QColor(0xC62828));
         QTest::qWait(50);
         QCOMPARE(w.router()->currentLocation(), QString("/"));

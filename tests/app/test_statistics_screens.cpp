@@ -165,8 +165,9 @@ private slots:
         QVERIFY(!overview->body()->findChild<QWidget*>("moveQualityPanel"));
         QVERIFY(!overview->body()->findChild<QWidget*>("statisticsOverviewCard"));
         QVERIFY(overview->body()->findChild<QWidget*>("eloInfoCard"));
-        // An error: the text with nothing after it, in both languages.
-        for (const auto& [lang, text] : {std::pair{"vi", "Lỗi tải phân tích: "}, std::pair{"en", "Error loading analytics: "}}) {
+        // An error: the text and what the failure means, in both languages.
+        for (const auto& [lang, text] : {std::pair{"vi", "Lỗi tải phân tích: Lỗi máy chủ"},
+                                         std::pair{"en", "Error loading analytics: Server error"}}) {
             ui.c->set(appLocalizationsProvider, &AppLocalizations::load(lang));
             ui.server->script(ui.analysisPath(), Fault::withStatus(500));
             AnalyticsOverview fresh(*ui.c, 0);
@@ -289,11 +290,11 @@ private slots:
         QTRY_COMPARE(ui.router()->currentLocation(), QString("/"));
         QVERIFY(!ui.router()->canPop());
         QCOMPARE(ui.events->events.size(), size_t(1));
-        // A failed load shows "Lỗi: " and the message instead of the cards.
+        // A failed load shows what the failure means instead of the cards, never the server's words.
         ui.server->script(ui.analysisPath(), Fault::withStatus(500, Json{{"message", "down"}}));
         StatisticsContentView failed(*ui.c, GameType::xiangqi_hidden, TimeControlType::blitz, AnalyticsRange::today);
         QTRY_VERIFY(failed.findChild<QLabel*>("statisticsError"));
-        QVERIFY(failed.findChild<QLabel*>("statisticsError")->text().startsWith("Lỗi: "));
+        QCOMPARE(failed.findChild<QLabel*>("statisticsError")->text(), QString("Lỗi máy chủ"));
         QVERIFY(!failed.findChild<QWidget*>("eloInfoCard"));
     }
 

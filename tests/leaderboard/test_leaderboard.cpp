@@ -361,11 +361,11 @@ private slots:
         retry->click();
         QVERIFY(b.idle());
         QCOMPARE(b.rows().size(), 3);
-        // A reply that admits a failure shows its text, not an empty board.
+        // A reply that admits a failure shows the server failure, not an empty board nor the server's words.
         b.server.script("/api/leaderboard/combined", Fault::withStatus(200, Json{{"success", false}, {"error", "db down"}}));
         b.page->state()->loadEloLeaderboard();
         QVERIFY(b.idle());
-        QCOMPARE(b.page->findChild<QLabel*>("errorText")->text(), QString("db down"));
+        QCOMPARE(b.page->findChild<QLabel*>("errorText")->text(), QString("Lỗi máy chủ"));
         QVERIFY(b.page->findChild<QPushButton*>("retryButton"));
     }
 

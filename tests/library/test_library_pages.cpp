@@ -229,7 +229,7 @@ private slots:
         page->openGame(second);
         QTRY_VERIFY(page->findChild<QLabel*>("librarySnack"));
         QCOMPARE(page->findChild<QLabel*>("librarySnack")->text(),
-                 QString("Lỗi: Lỗi xử lý dữ liệu từ server (encoding). Vui lòng thử lại sau."));
+                 QString("Lỗi xử lý dữ liệu từ server (encoding). Vui lòng thử lại sau."));
         QVERIFY(w.router->currentLocation().startsWith("/book/"));
         page->openGame(first);
         QTRY_VERIFY(w.router->currentLocation().startsWith("/analytic/xiangqi"));
@@ -462,7 +462,7 @@ private slots:
         big.server.script("/api/chess-games/players", devserver::Fault::withStatus(500), 3);
         bigPage->findChild<QPushButton*>("paging-Trang trước")->click();
         QTRY_VERIFY(bigPage->findChild<QLabel*>("librarySnack"));
-        QVERIFY(bigPage->findChild<QLabel*>("librarySnack")->text().startsWith("Lỗi: "));
+        QCOMPARE(bigPage->findChild<QLabel*>("librarySnack")->text(), QString("Lỗi máy chủ"));
         QVERIFY(bigPage->findChild<QLabel*>("famousPagingText"));
     }
 

@@ -347,7 +347,7 @@ private slots:
         d->saveButton()->click();
         QVERIFY(!d->saveButton()->isEnabled());
         QTRY_VERIFY(d->saveButton()->isEnabled());
-        QTRY_VERIFY(w.snacks().contains("Error: BOOM"));
+        QTRY_VERIFY(w.snacks().contains("Server error"));  // what it means, not the server's "BOOM"
         QCOMPARE(d->nameField()->text(), QString(" Khai cuộc "));
         QCOMPARE(d->selectedColor(), QString("#10B981"));
 
@@ -451,12 +451,12 @@ private slots:
         // A refused entry takes its game back; a failed create deletes nothing.
         w.server.script(QString("/api/custom-books/%1/entries").arg(id), Fault::withStatus(500, {{"success", false}, {"error", "BOOM"}}));
         AddGameSheet::open(*w.c, page, id)->createBlankGame();
-        QTRY_VERIFY(w.snacks().contains("Could not create the game: BOOM"));
+        QTRY_VERIFY(w.snacks().contains("Could not create the game: Server error"));
         QTRY_COMPARE(w.sent("DELETE", "/api/custom-books/games/cg_2").size(), 1);
         QVERIFY(!w.records().games().contains("cg_2"));
         w.server.script("/api/custom-books/games", Fault::withStatus(500, {{"success", false}, {"error", "NOPE"}}));
         AddGameSheet::open(*w.c, page, id)->createBlankGame();
-        QTRY_VERIFY(w.snacks().contains("Could not create the game: NOPE"));
+        QTRY_VERIFY(w.snacks().contains("Could not create the game: Server error"));
         QTest::qWait(100);
         int deletes = 0;
         for (const auto& r : w.server.requests()) deletes += r.method == "DELETE";

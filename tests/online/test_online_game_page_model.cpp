@@ -143,7 +143,7 @@ private slots:
         g.w.clock->advance(100);
         QTRY_VERIFY(!g.m().pendingMoveUci());
         QCOMPARE(g.m().board().fen(), before);
-        QCOMPARE(g.page->lastBar(), QString("The move failed: Move timeout"));
+        QCOMPARE(g.page->lastBar(), QString("Move failed: Move timeout"));
         QCOMPARE(g.page->bars.last().ms, 3000);
         QCOMPARE(g.page->bars.last().role, MessageBarRole::error);
         QCOMPARE(g.w.state().statusMessage, std::optional<QString>("Move timeout"));

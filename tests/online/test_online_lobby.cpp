@@ -325,8 +325,8 @@ private slots:
             QCOMPARE(state.playNow(), OnlinePlayState::PlayOutcome::failed);
             QVERIFY(!state.isStarting());
             QCOMPARE(w.noticeTexts(),
-                     QStringList{(code == "vi" ? "Lỗi khi tham gia phòng" : "Error joining room") +
-                                 QString(": route table broken")});
+                     QStringList{code == "vi" ? QString("Lỗi khi tham gia phòng: Lỗi không xác định")
+                                              : QString("Error joining room: Unexpected error")});
             QCOMPARE(state.playNow(), OnlinePlayState::PlayOutcome::navigated);
             QCOMPARE(w.navigated.size(), 1);
         }

@@ -217,7 +217,8 @@ private slots:
         QVERIFY(stalled->_isLoading());
         w.clock->advance(30000);
         QVERIFY(WatchWorld::loaded(*stalled));
-        QCOMPARE(stalled->_error().value_or(QString()), QStringLiteral("Request timeout"));
+        // The transport's own English words stay out of the error view.
+        QCOMPARE(stalled->_error().value_or(QString()), QStringLiteral("The request timed out. Please try again."));
     }
 
     void noSocketAndNoTokenTriesTwice() {

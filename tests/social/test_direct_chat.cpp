@@ -396,7 +396,7 @@ private slots:
         QTRY_VERIFY(!a.ws->isConnected());
         s->input()->setPlainText("lost?");
         s->sendText();
-        QTRY_COMPARE(s->statusText(), QString("Failed to load messages"));
+        QTRY_COMPARE(s->statusText(), QString("Không thể tải tin nhắn"));
         Q_UNUSED(path);
     }
 
@@ -823,7 +823,7 @@ private slots:
         again->details()->setPlainText("  spams the lobby  ");
         w.g.server.script("/api/reports", Fault::withStatus(204, Json()));
         again->submitReport();
-        QTRY_VERIFY(a.snacks().contains("Failed to report: Failed to submit report. Status code: 204"));
+        QTRY_VERIFY(a.snacks().contains("Failed to report: Unexpected error"));
         QVERIFY(a.window->findChild<ReportPlayerDialog*>() == again);
         QVERIFY(!again->isSubmitting());
         QCOMPARE(str(w.social().reports()[1], "reason"), QString("spams the lobby"));
@@ -844,7 +844,7 @@ private slots:
         ReportPlayerDialog* vi = showReportPlayerDialog(*v.c, v.window.get(), args);
         w.g.server.script("/api/reports", Fault::withStatus(204, Json()));
         vi->submitReport();
-        QTRY_VERIFY(v.snacks().contains("Lỗi khi báo cáo: Failed to submit report. Status code: 204"));
+        QTRY_VERIFY(v.snacks().contains("Lỗi khi báo cáo: Lỗi không xác định"));
         QVERIFY(v.window->findChild<ReportPlayerDialog*>() == vi);
     }
 

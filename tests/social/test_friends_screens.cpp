@@ -228,7 +228,7 @@ private slots:
         s.w.server.script("/api/friends/respond", Fault::withStatus(500, Json{{"error", "down"}}));
         s.find<QPushButton>("acceptRequest")->click();
         QTRY_VERIFY(!s.snacks().isEmpty());
-        QVERIFY(s.snacks().last().startsWith("Lỗi: HTTP 500"));
+        QCOMPARE(s.snacks().last(), QString("Lỗi máy chủ"));
         settle(100);
         QCOMPARE(s.w.server.ws().receivedNamed("friend_request_respond").size(), 0);
         QVERIFY(s.tiles().contains("receivedRequestTile:Dung"));
@@ -291,11 +291,11 @@ private slots:
     }
 
     void addFriendDialogStates() {
-        QCOMPARE(AddFriendDialog::searchFailureText("Timeout: 500"), QString("The search timed out. Please try again"));
-        QCOMPARE(AddFriendDialog::searchFailureText("SocketException 400"), QString("Network error. Please check your internet connection"));
-        QCOMPARE(AddFriendDialog::sendFailureText("Exception: Failed to send friend request: Friend request already exists"),
-                 QString("A friend request already exists"));
         Screen s;
+        QCOMPARE(AddFriendDialog::searchFailureText("Timeout: 500"), QString("Tìm kiếm quá thời gian. Vui lòng thử lại"));
+        QCOMPARE(AddFriendDialog::searchFailureText("SocketException 400"), QString("Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet"));
+        QCOMPARE(AddFriendDialog::sendFailureText("Exception: Failed to send friend request: Friend request already exists"),
+                 QString("Lời mời kết bạn đã tồn tại"));
         // A second result message replaces the first.
         showFriendResultToast(*s.c, "first", true);
         showFriendResultToast(*s.c, "second");

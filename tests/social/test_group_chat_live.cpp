@@ -219,11 +219,12 @@ void GroupChatLiveTest::historyErrorsAndOlderPages() {
         QString error;
     };
     const QList<Case> cases = {
-        {Fault::withStatus(500, Json{{"message", "boom"}}), "boom"},
-        {Fault::withStatus(500, Json{{"error", "bad"}, {"message", "boom"}}), "bad"},
-        {Fault::withStatus(500, Json::object()), QString::fromUtf8("Không thể lấy tin nhắn. Vui lòng thử lại sau.")},
-        {Fault::withStatus(200, Json{{"success", false}}),
-         QString::fromUtf8("Đã có lỗi xảy ra: Exception: Failed to get messages: {\"success\":false}")},
+        // The server's words never reach the strip: what the failure means does.
+        {Fault::withStatus(500, Json{{"message", "boom"}}), QString::fromUtf8("Lỗi máy chủ")},
+        {Fault::withStatus(500, Json{{"error", "bad"}, {"message", "boom"}}), QString::fromUtf8("Lỗi máy chủ")},
+        {Fault::withStatus(404, Json::object()), QString::fromUtf8("Không tìm thấy tài nguyên")},
+        {Fault::withStatus(200, Json{{"success", false}}), QString::fromUtf8("Không thể lấy tin nhắn. Vui lòng thử lại sau.")},
+        {Fault::withStatus(200, Json{{"success", false}, {"error", "Nhóm đã bị khóa"}}), QString::fromUtf8("Nhóm đã bị khóa")},
     };
     for (const auto& c : cases) {
         w.server.script(path, c.fault);

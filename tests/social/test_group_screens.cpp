@@ -378,7 +378,7 @@ void GroupScreensTest::findAndJoin() {
     s.w.server.script("/api/groups/search", Fault::withStatus(200, Json{{"success", false}}));
     dialog->search();
     QTRY_COMPARE(dialog->areaState(), "error");
-    QVERIFY(dialog->searchError()->startsWith(QString::fromUtf8("Lỗi tìm kiếm: Exception: Failed to search groups: ")));
+    QCOMPARE(*dialog->searchError(), QString::fromUtf8("Lỗi tìm kiếm: Lỗi không xác định"));
 }
 
 void GroupScreensTest::chatHeaderSendAndFailures() {
@@ -519,7 +519,7 @@ void GroupScreensTest::menuAndAdministration() {
     GroupChatScreen* member = s.chat("grp_approval");
     QVERIFY(member->requireApproval());
     member->onMenuAction("toggle_approval");
-    QTRY_VERIFY(s.snacks().contains(QString::fromUtf8("Lỗi: Exception: Chỉ quản trị viên mới có quyền này")));
+    QTRY_VERIFY(s.snacks().contains(QString::fromUtf8("Chỉ quản trị viên mới có quyền này")));
     QVERIFY(member->requireApproval());
     // Leaving closes the chat after the server agreed and the list reloaded.
     QPointer<GroupChatScreen> leaving(member);
@@ -623,7 +623,7 @@ void GroupScreensTest::joinRequests() {
     QVERIFY(s.snacks().contains(QString::fromUtf8("Đã duyệt yêu cầu")));
     QVERIFY(s.w.groups().group(gid)->members.contains(asker.id));
     sheet->respond(asker.id, false);  // nothing left to decline
-    QTRY_VERIFY(s.snacks().last().startsWith(QString::fromUtf8("Lỗi: Exception: ")));
+    QTRY_VERIFY(!s.snacks().isEmpty() && !s.snacks().last().contains(QStringLiteral("Exception")));
 }
 
 // Texts of the social screens against the sheets and rows they sit on,

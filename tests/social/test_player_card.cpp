@@ -387,7 +387,7 @@ private slots:
         card.server().script("/api/users/u_lan/profile", devserver::Fault::withStatus(500, Json{{"error", "db down"}}));
         auto d = card.open("u_lan");
         QVERIFY(d->findChild<QWidget*>("cardError"));
-        QCOMPARE(card.text(d, "errorText"), QString("Error: Server error: db down"));
+        QCOMPARE(card.text(d, "errorText"), QString("Lỗi máy chủ"));
         card.shot("player_card_failed_vi_light.png");
         card.server().script("/api/users/u_lan/profile", devserver::Fault::withStatus(200, profileBody("u_lan", "none")));
         d->findChild<QPushButton*>("cardRetry")->click();
@@ -476,7 +476,7 @@ private slots:
         d->findChild<QPushButton*>("blockButton")->click();
         QVERIFY(QTest::qWaitFor([&] { return !card.notices().isEmpty(); }, 5000));
         const QString text = card.notices().last();
-        QVERIFY2(text.startsWith("Chặn thất bại: ") && text.contains("Failed to block user: not today"), qPrintable(text));
+        QVERIFY2(text.startsWith("Chặn thất bại: ") && !text.contains("not today"), qPrintable(text));
         QTest::qWait(100);
         QCOMPARE(closed.count(), 0);
         QCOMPARE(card.requestsTo("GET", "/api/friends/list"), 0);

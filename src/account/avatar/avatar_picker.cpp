@@ -1,4 +1,6 @@
 #include "account/avatar/avatar_picker.h"
+
+#include "services/failure_text.h"
 #include "engine/future_callbacks.h"
 
 #include "account/avatar/avatar_uploader.h"
@@ -615,20 +617,19 @@ void AvatarPicker::pickFromCamera() {
     try {
         shot = container_.read(cameraFrameSourceProvider)->takePhoto(this);
     } catch (const std::exception& e) {
-        snack(pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error")) + QStringLiteral(": ") +
-              QString::fromUtf8(e.what()));
+        say(QStringLiteral("Camera failed: ") + QString::fromUtf8(e.what()));
+        snack(pickText(QStringLiteral("Không chụp được ảnh"), QStringLiteral("Could not take the photo")));
         return;
     }
     whenFinished(shot, this, [self](QFuture<QByteArray> done) {
         if (!self) return;
         const QString error = failureText(done);
         if (!error.isEmpty()) {
-            self->snack(pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error")) + QStringLiteral(": ") + error);
+            self->snack(pickText(QStringLiteral("Không chụp được ảnh"), QStringLiteral("Could not take the photo")));
             return;
         }
         if (!self->setPickedBytes(done.result()))
-            self->snack(pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error")) +
-                        QStringLiteral(": the photo could not be read"));
+            self->snack(pickText(QStringLiteral("Không đọc được ảnh vừa chụp"), QStringLiteral("The photo could not be read")));
     });
 }
 
@@ -722,7 +723,7 @@ void AvatarPicker::confirmAndUpload() {
     const QByteArray png = crop_->capturePng();
     say(QStringLiteral("Image captured as PNG, size: ") + QString::number(png.size()) + QStringLiteral(" bytes"));
     if (png.isEmpty()) {
-        snack(networkError + QStringLiteral(": the picture could not be captured"));
+        snack(pickText(QStringLiteral("Không lấy được ảnh đã cắt"), QStringLiteral("The picture could not be captured")));
         return;
     }
     // The compressor works on files: the PNG goes through a temporary copy.
@@ -757,7 +758,7 @@ void AvatarPicker::confirmAndUpload() {
             }
             const QString failed = pickText(QStringLiteral("Tải lên thất bại"), QStringLiteral("Upload failed"));
             if (!error.isEmpty()) {
-                self->snack(failed + QStringLiteral(": ") + error);
+                self->snack(failed + QStringLiteral(": ") + failureMessageFor(error));
                 return;
             }
             const QString url = done.result();
@@ -792,7 +793,7 @@ void AvatarPicker::confirmAndUpload() {
                     return;
                 }
                 if (!applyError.isEmpty()) {
-                    self->snack(networkError + QStringLiteral(": ") + applyError);
+                    self->snack(networkError + QStringLiteral(": ") + failureMessageFor(applyError));
                     return;
                 }
                 if (!applied.result()) {

@@ -2,6 +2,8 @@
 
 #include "core/app_localizations.h"
 #include "analysis/page/analysis_session.h"
+#include "core/app_localizations.h"
+#include "services/failure_text.h"
 
 #include <QPointer>
 
@@ -72,7 +74,10 @@ void AnalysisSession::save() {
     auto records = saveHooks_.records ? saveHooks_.records : std::make_shared<PersonalRecordsAccess>();
     const SavePlan plan = planSave(args_, variations_);
     QPointer<AnalysisSession> self(this);
-    const auto failText = [](const QString& error) { return pickText(QStringLiteral("Không thể lưu ván cờ: "), QStringLiteral("Could not save the game: ")) + error; };
+    const auto failText = [](const QString& error) {
+        return pickText(QStringLiteral("Không thể lưu ván cờ: "), QStringLiteral("Could not save the game: ")) +
+               failureMessageFor(error);
+    };
     switch (plan.kind) {
     case SaveKind::overwriteGame:
         saving_ = true;
@@ -97,7 +102,9 @@ void AnalysisSession::save() {
                                            [self, failText](const QString& e) {
                                                if (!self) return;
                                                if (e.isEmpty())
-                                                   self->finishSave(pickText(QStringLiteral("Đã lưu đè ván cờ vào kỳ phổ."), QStringLiteral("The game was overwritten in the collection.")), false);
+                                                   self->finishSave(pickText(QStringLiteral("Đã lưu đè ván cờ vào kỳ phổ."),
+                                                                     QStringLiteral("The game was overwritten in the record.")),
+                                                            false);
                                                else self->finishSave(failText(e), true);
                                            });
         });

@@ -1,5 +1,7 @@
 #include "analysis/statistics/analytics_overview.h"
 
+#include "services/failure_text.h"
+
 #include "analysis/statistics/statistics_cards.h"
 #include "analysis/statistics/statistics_services.h"
 #include "analysis/statistics/statistics_widgets.h"
@@ -265,7 +267,8 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         QTimer::singleShot(0, this, [this] { prepareStatisticsCards(this); });
     } else if (value.hasError()) {
         qDebug().noquote() << QStringLiteral("🔍 [AnalyticsOverview] Load error: ") + value.error() + u'\n';
-        auto* label = statsLabel(pickText(QStringLiteral("Lỗi tải phân tích: "), QStringLiteral("Error loading analytics: ")),
+        auto* label = statsLabel(pickText(QStringLiteral("Lỗi tải phân tích: "), QStringLiteral("Error loading analytics: ")) +
+                                     failureMessageFor(value.error()),
                                  16, QFont::DemiBold, kCream, this);
         label->setObjectName(QStringLiteral("overviewError"));
         label->setAlignment(Qt::AlignCenter);

@@ -213,7 +213,8 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
                                 QFont::Bold, colors.textPrimary(), errorView_);
     errTitle->setObjectName(QStringLiteral("mbqErrorTitle"));
     ev->addWidget(errTitle, 0, Qt::AlignHCenter);
-    auto* errLine = statsLabel(pickText(QStringLiteral("Không thể tải dữ liệu. Vui lòng kiểm tra kết nối và thử lại."), QStringLiteral("Could not load the data. Please check your connection and try again.")), 14,
+    auto* errLine = statsLabel(pickText(QStringLiteral("Không thể tải dữ liệu. Vui lòng kiểm tra kết nối và thử lại."),
+                                        QStringLiteral("Could not load the data. Please check the connection and try again.")), 14,
                                QFont::Normal, colors.textSecondary(), errorView_);
     errLine->setWordWrap(true);
     errLine->setAlignment(Qt::AlignCenter);

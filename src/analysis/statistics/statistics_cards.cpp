@@ -1,5 +1,7 @@
 #include "analysis/statistics/statistics_cards.h"
 
+#include "services/failure_text.h"
+
 #include "analysis/statistics/moves_by_quality_page.h"
 #include "analysis/statistics/statistics_services.h"
 #include "analysis/statistics/statistics_widgets.h"
@@ -735,7 +737,7 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         b->addWidget(new StatsSpinner(accentOf(colors), 40, body_), 0, Qt::AlignCenter);
         QTimer::singleShot(0, this, [this] { prepareStatisticsCards(this); });
     } else if (value.hasError()) {
-        auto* label = statsLabel(pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + value.error(), 15, QFont::Normal, QColor(0xFFEF4444), this);
+        auto* label = statsLabel(failureMessageFor(value.error()), 15, QFont::Normal, QColor(0xFFEF4444), this);
         label->setObjectName(QStringLiteral("statisticsError"));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,7 @@
 #include "analysis/statistics/statistics_services.h"
 
+#include "services/failure_text.h"
+
 #include "services/http_client.h"
 #include "services/network_providers.h"
 
@@ -112,7 +114,7 @@ QFuture<UserAnalysis> AnalyticsService::loadUserAnalytics(const UserAnalysisQuer
     promise->start();
     client_->send(request, [promise, sent](const ApiOutcome& outcome) {
         try {
-            if (!outcome.ok()) throw std::runtime_error(outcome.error().message.toStdString());
+            if (!outcome.ok()) throw std::runtime_error(failureDetail(outcome.error()).toStdString());
             const ApiResponse& r = outcome.response();
             if (r.status != 200 || r.raw.isEmpty() || r.data.is_null())
                 throw std::runtime_error("Failed to load analytics data");
@@ -149,7 +151,7 @@ QFuture<MovesByQualityResult> MovesByQualityService::fetchMoves(const QString& q
     promise->start();
     client_->send(request, [promise](const ApiOutcome& outcome) {
         try {
-            if (!outcome.ok()) throw std::runtime_error(outcome.error().message.toStdString());
+            if (!outcome.ok()) throw std::runtime_error(failureDetail(outcome.error()).toStdString());
             const ApiResponse& r = outcome.response();
             if (r.status != 200) throw std::runtime_error("Failed to fetch moves by quality");
             promise->addResult(MovesByQualityResult::fromJson(r.data));

@@ -243,7 +243,7 @@ void BrandPromptDialog::submitDisplayName() {
                 try {
                     c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(r.value()));
                 } catch (const std::exception& e) {
-                    if (self) showProfileSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + QString::fromUtf8(e.what()), true);
+                    if (self) showProfileSnack(*c, failureMessage(FailureKind::Unexpected), true);
                 }
                 c->read(userStorageProvider)->markGuestRenameReminderShown();
                 if (self) emit self->closeRequested();

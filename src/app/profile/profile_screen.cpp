@@ -1,5 +1,7 @@
 #include "app/profile/profile_screen.h"
 
+#include "services/failure_text.h"
+
 #include "app/profile/profile_section_pages.h"
 #include "app/profile/profile_tutorial.h"
 
@@ -397,15 +399,20 @@ void ProfileScreen::retranslate() {
     sections_->retranslate();
     overviewKinds_->retranslate();
     historyKinds_->retranslate();
-    error_->setText(pickText(QStringLiteral("Đã xảy ra lỗi: "), QStringLiteral("An error occurred: ")));
+    error_->setText(pickText(QStringLiteral("Đã xảy ra lỗi: "), QStringLiteral("An error occurred: ")) +
+                    failureMessageFor(loadError_.value_or(QString())));
 }
 
 void ProfileScreen::follow(const CurrentUserState& state) {
     loading_->setVisible(state.isLoading());
     error_->setVisible(state.value.hasError());
     body_->setVisible(state.hasValue());
+    loadError_.reset();
     if (state.value.hasError()) {
         qDebug().noquote() << QStringLiteral("🔍 [ProfileScreen] Original load error: ") + state.value.error();
+        loadError_ = state.value.error();
+        error_->setText(pickText(QStringLiteral("Đã xảy ra lỗi: "), QStringLiteral("An error occurred: ")) +
+                        failureMessageFor(*loadError_));
         return;
     }
     const auto user = state.user();

@@ -126,6 +126,7 @@ private:
     ProfileSettingsTab* settings_ = nullptr;
     QLabel* loading_ = nullptr;
     QLabel* error_ = nullptr;
+    std::optional<QString> loadError_;  // the failure's description, shown as its kind's message
     QWidget* body_ = nullptr;
     bool requestScheduled_ = false;
 };

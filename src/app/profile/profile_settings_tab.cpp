@@ -1,5 +1,7 @@
 #include "app/profile/profile_settings_tab.h"
 
+#include "services/failure_text.h"
+
 #include "account/countries.h"
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"
@@ -65,7 +67,7 @@ void runTask(ProviderContainer* c, QWidget* tab, const QString& message, std::fu
             showProfileSnack(*c, successText, false);
             if (afterSuccess) afterSuccess(self);
         } else if (!*timedOut) {
-            showProfileSnack(*c, failurePrefix + QStringLiteral("Exception: ") + *failure, true);
+            showProfileSnack(*c, failurePrefix + *failure, true);
         }
     };
     LoadingOptions options;
@@ -87,7 +89,7 @@ void runTask(ProviderContainer* c, QWidget* tab, const QString& message, std::fu
         } catch (const OperationTimeout& e) {
             if (*finished) return;
             *timedOut = true;
-            if (self) showProfileSnack(*c, failurePrefix + QString::fromUtf8(e.what()), true);
+            if (self) showProfileSnack(*c, failurePrefix + appText(QStringLiteral("failure_timeout")), true);
         } catch (...) {
         }
     });
@@ -239,7 +241,7 @@ void ProfileSettingsTab::rebuild() {
             message_ = new QLabel;
             message_->setObjectName(QStringLiteral("profileSettingsMessage"));
             message_->setAlignment(Qt::AlignCenter);
-            message_->setText(view_ == View::loading ? QStringLiteral("…") : QStringLiteral("Error: ") + state.value.error());
+            message_->setText(view_ == View::loading ? QStringLiteral("…") : failureMessageFor(state.value.error()));
             message_->setStyleSheet(QStringLiteral("color:#F3E8D3;font-size:15px;"));
             list_->addWidget(message_, 1);
         }
@@ -536,7 +538,8 @@ void ProfileSettingsTab::performLogout() {
                        (result.isOk() ? QStringLiteral("ok") : QStringLiteral("failure(") + result.failure().message + ")"));
             if (!result.isOk()) {
                 log().info(QStringLiteral("❌ LogoutUseCase failed: ") + result.failure().message);
-                if (self) errorSnack(QStringLiteral("Logout failed: ") + result.failure().message);
+                if (self) errorSnack(pickText(QStringLiteral("Đăng xuất thất bại: "), QStringLiteral("Logout failed: ")) +
+                                     failureMessage(result.failure().kind));
                 return;
             }
             log().info(QStringLiteral("✅ LogoutUseCase thành công, bắt đầu cleanup"));
@@ -550,7 +553,7 @@ void ProfileSettingsTab::performLogout() {
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
         log().severe(QStringLiteral("💥 Unexpected error trong _performLogout: ") + error);
-        errorSnack(QStringLiteral("Unexpected error: ") + error);
+        errorSnack(failureMessage(FailureKind::Unexpected));
     }
 }
 

@@ -1,4 +1,6 @@
 #include "app/settings/account_actions.h"
+
+#include "services/result.h"
 #include "engine/future_callbacks.h"
 
 #include "account/current_user.h"
@@ -85,7 +87,7 @@ void performLogout(ProviderContainer* c, QPointer<QuickSettingsSheet> sheet) {
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
         log().severe(QStringLiteral("💥 Unexpected error trong _confirmAndLogout: ") + error);
-        snackBar(*c, NoticeLevel::error, pickText(QStringLiteral("Lỗi không xác định: "), QStringLiteral("Unexpected error: ")) + error);
+        snackBar(*c, NoticeLevel::error, failureMessage(FailureKind::Unexpected));
     }
 }
 

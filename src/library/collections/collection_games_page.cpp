@@ -5,6 +5,7 @@
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
+#include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shell/popups/quick_settings_entry.h"
@@ -378,7 +379,7 @@ void XiangqiCollectionGamesPage::openGame(qint64 gameId) {
         if (!self || v.isLoading()) return false;
         if (v.hasError()) {
             const bool dark = self->container_.read(themeControllerProvider)->colors().isDark();
-            showLibrarySnack(self, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + v.error(), librarySnackRed(dark));
+            showLibrarySnack(self, libraryFailureText(v.error()), librarySnackRed(dark));
             return true;
         }
         self->saveViewState();

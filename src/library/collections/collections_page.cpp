@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
+#include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shell/popups/quick_settings_entry.h"
@@ -145,7 +146,7 @@ void XiangqiCollectionsPage::show_() {
     if (value.hasError()) {
         auto* title = new QLabel(QStringLiteral("⚠  ") + pickText(QStringLiteral("Không thể tải danh mục"), QStringLiteral("Could not load category")), content_);
         title->setObjectName(QStringLiteral("collectionsErrorTitle"));
-        auto* detail = new QLabel(value.error(), content_);
+        auto* detail = new QLabel(libraryFailureText(value.error()), content_);
         detail->setObjectName(QStringLiteral("collectionsErrorText"));
         detail->setProperty("muted", true);
         detail->setWordWrap(true);

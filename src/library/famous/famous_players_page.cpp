@@ -2,6 +2,7 @@
 
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
+#include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shared/widgets/avatar.h"
@@ -313,7 +314,7 @@ QWidget* FamousPlayersPage::errorView(const QString& error, std::function<void()
     const QString red = librarySnackRed(isDark(container_)).name();
     auto* icon = new QLabel(QStringLiteral("⚠"), box);
     icon->setStyleSheet(QStringLiteral("font-size:40px;color:%1;").arg(red));
-    auto* text = new QLabel(pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + error, box);
+    auto* text = new QLabel(libraryFailureText(error), box);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color:%1;").arg(red));
     auto* again = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), box);
@@ -390,7 +391,7 @@ void FamousPlayersPage::showPlayers() {
         QPointer<FamousPlayersPage> self(this);
         const QString error = value.error();
         QMetaObject::invokeMethod(this, [self, error, dark] {
-            if (self) showLibrarySnack(self, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + error, librarySnackRed(dark));
+            if (self) showLibrarySnack(self, libraryFailureText(error), librarySnackRed(dark));
         }, Qt::QueuedConnection);
     }
     (void)dark;
@@ -527,7 +528,7 @@ void FamousPlayersPage::openGame(const FamousGame& game) {
         })
         .onFailed(this, [self](const std::exception& e) {
             if (self)
-                showLibrarySnack(self, pickText(QStringLiteral("Lỗi khi tải ván đấu: "), QStringLiteral("Error loading the game: ")) + QString::fromUtf8(e.what()),
+                showLibrarySnack(self, pickText(QStringLiteral("Lỗi khi tải ván đấu: "), QStringLiteral("Error loading the game: ")) + libraryFailureText(QString::fromUtf8(e.what())),
                                  librarySnackRed(isDark(self->container_)));
         });
 }

@@ -10,17 +10,21 @@ namespace pelvaro {
 
 namespace {
 
-// The reply's "error" and "message" when it has them, so a caller can tell a
-// refusal (a duplicate, say) from a transport failure; else the client's text.
+// The status with the reply's "error" and "message" when it has them, so a
+// caller can tell a refusal (a duplicate, say) from a transport failure, and a
+// screen can tell what it means for the player; else the client's text.
 QString failureText(const ApiError& error) {
+    const QString status =
+        error.response && error.response->status >= 400 ? QStringLiteral("HTTP %1: ").arg(error.response->status) : QString();
     if (error.response && error.response->data.is_object()) {
         const Json& body = error.response->data;
         QStringList parts;
         for (const char* key : {"error", "message"})
             if (body.contains(key) && body[key].is_string()) parts << QString::fromStdString(body[key].get<std::string>());
-        if (!parts.isEmpty()) return parts.join(QStringLiteral(": "));
+        if (!parts.isEmpty()) return status + parts.join(QStringLiteral(": "));
     }
-    return error.message;
+    if (!error.response) return apiErrorKindName(error.kind) + QStringLiteral(": ") + error.message;
+    return status + error.message;
 }
 
 const Json& dataOf(const Json& reply) {

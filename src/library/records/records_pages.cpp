@@ -8,6 +8,7 @@
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "library/records/custom_book_repository.h"
+#include "services/failure_text.h"
 #include "shell/neighbour_dialogs.h"
 #include "shell/personal_records_access.h"
 #include "shell/popups/modal_layer.h"
@@ -383,7 +384,8 @@ void snack(QWidget* host, const QString& text, const QColor& fill) {
     if (host) showLibrarySnack(host, text, fill, 4000);
 }
 
-QString errorText(const QString& e) { return pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + e; }
+// The player sees what the failure means, never the server's wording.
+QString errorText(const QString& e) { return failureMessageFor(e); }
 
 }  // namespace
 
@@ -912,7 +914,7 @@ void AddGameSheet::createBlankGame() {
     QPointer<QWidget> host(window());
     auto fail = [self, host](const QString& error) {
         if (!self || !enclosingLayer(self) || enclosingLayer(self)->isClosing()) return;
-        snack(host, pickText(QStringLiteral("Không thể tạo ván cờ: "), QStringLiteral("Could not create the game: ")) + error, kSnackDark);
+        snack(host, pickText(QStringLiteral("Không thể tạo ván cờ: "), QStringLiteral("Could not create the game: ")) + errorText(error), kSnackDark);
     };
     repo->createGame(game, [repo, entries, self, host, fail](RecordsOutcome<CustomGame> created) {
         if (!created.ok()) {
@@ -977,7 +979,7 @@ void CustomBookListPage::rebuild() {
         content->setObjectName(QStringLiteral("recordsLoading"));
     } else if (state.error && !state.loading) {
         content = centredState(this, QStringLiteral("⚠"), pickText(QStringLiteral("Lỗi tải dữ liệu"), QStringLiteral("Failed to load data")),
-                               *state.error);
+                               errorText(*state.error));
         content->setObjectName(QStringLiteral("recordsError"));
         if (auto* line = content->findChild<QLabel*>(QStringLiteral("stateLine")))
             line->setMaximumHeight(QFontMetrics(line->font()).lineSpacing() * 6 + 4);
@@ -1038,7 +1040,7 @@ void CustomBookListPage::deleteBook(const CustomBook& book) {
                       if (!self) return;
                       self->books_->deleteBook(book.id, [self](RecordsOutcome<bool> outcome) {
                           if (self && !outcome.ok())
-                              snack(self, pickText(QStringLiteral("Không thể xóa kỳ phổ: "), QStringLiteral("Could not delete the record: ")) + outcome.error, kSnackDark);
+                              snack(self, pickText(QStringLiteral("Không thể xóa kỳ phổ: "), QStringLiteral("Could not delete the record: ")) + errorText(outcome.error), kSnackDark);
                       });
                   });
 }
@@ -1237,7 +1239,7 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
         const QString value = result.toString();
         if (value.isEmpty()) return;
         self->entries_->renameEntry(id, value, [self](RecordsOutcome<bool> outcome) {
-            if (self && !outcome.ok()) snack(self, pickText(QStringLiteral("Không thể đổi tên ván cờ: "), QStringLiteral("Could not rename the game: ")) + outcome.error, kSnackDark);
+            if (self && !outcome.ok()) snack(self, pickText(QStringLiteral("Không thể đổi tên ván cờ: "), QStringLiteral("Could not rename the game: ")) + errorText(outcome.error), kSnackDark);
         });
     });
 }
@@ -1252,7 +1254,7 @@ void CustomBookDetailPage::deleteEntry(const CustomBookEntry& entry) {
                       if (!self) return;
                       self->entries_->deleteEntry(id, [self](RecordsOutcome<bool> outcome) {
                           if (self && !outcome.ok())
-                              snack(self, pickText(QStringLiteral("Không thể xóa ván cờ: "), QStringLiteral("Could not delete the game: ")) + outcome.error, kSnackDark);
+                              snack(self, pickText(QStringLiteral("Không thể xóa ván cờ: "), QStringLiteral("Could not delete the game: ")) + errorText(outcome.error), kSnackDark);
                       });
                   });
 }
@@ -1283,7 +1285,7 @@ void CustomBookDetailPage::openEntry(const CustomBookEntry& entry) {
                 if (!self || !self->isVisible()) return;
                 if (!game.ok()) {
                     if (!mainLine) {
-                        snack(self, pickText(QStringLiteral("Không thể mở ván cờ: "), QStringLiteral("Could not open the game: ")) + game.error, kSnackDark);
+                        snack(self, pickText(QStringLiteral("Không thể mở ván cờ: "), QStringLiteral("Could not open the game: ")) + errorText(game.error), kSnackDark);
                         return;
                     }
                     extra.insert("initialMovesUci", *mainLine);

@@ -1,5 +1,7 @@
 #include "online/live/live_games_tab.h"
 
+#include "services/failure_text.h"
+
 #include "board/board_thumbnail.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
@@ -413,7 +415,9 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     retry_->setMinimumSize(int(u(90)), int(u(30)));
     connect(retry_, &QPushButton::clicked, this, [this] { controller_->refresh(); });
     centred(error_, MaterialIcon::errorOutlineRounded, QColor(0xE5, 0x39, 0x35),
-            pickText(QStringLiteral("Không thể tải danh sách ván"), QStringLiteral("Could not load the games")), {}, retry_);
+            pickText(QStringLiteral("Không thể tải danh sách ván"), QStringLiteral("Could not load the games")), QStringLiteral(" "),
+            retry_);
+    errorReason_ = error_->findChild<QLabel*>(QStringLiteral("liveStateHint"));
     stack_->addWidget(error_);
 
     empty_ = new QWidget;
@@ -513,6 +517,7 @@ void LiveGamesTab::render() {
     }
     if (!s.page) {
         view_ = View::error;
+        if (errorReason_) errorReason_->setText(failureMessageFor(s.error.value_or(QString())));
         stack_->setCurrentWidget(error_);
         return;
     }

@@ -80,6 +80,7 @@ private:
     QStackedWidget* stack_;
     QWidget* loading_;
     QWidget* error_;
+    QLabel* errorReason_ = nullptr;  // what the failure means
     QWidget* empty_;
     QScrollArea* scroll_;
     QWidget* content_;

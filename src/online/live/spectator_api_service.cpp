@@ -23,7 +23,7 @@ QString failureOf(const ApiOutcome& outcome) {
     if (!outcome.ok()) {
         const ApiError& e = outcome.error();
         if (e.response) return QStringLiteral("HTTP %1").arg(e.response->status);
-        return e.message.isEmpty() ? apiErrorKindName(e.kind) : e.message;
+        return e.message.isEmpty() ? apiErrorKindName(e.kind) : apiErrorKindName(e.kind) + QStringLiteral(": ") + e.message;
     }
     const ApiResponse& r = outcome.response();
     if (r.status >= 400) return QStringLiteral("HTTP %1").arg(r.status);

@@ -1,5 +1,7 @@
 #include "online/lobby/online_play_state.h"
 
+#include "services/failure_text.h"
+
 #include "core/app_localizations.h"
 #include "core/local_store.h"
 #include "core/theme_controller.h"
@@ -147,7 +149,7 @@ OnlinePlayState::PlayOutcome OnlinePlayState::playNow() {
             hooks_.navigate(onlinePlayLocation(player, gameType_, preset_, moveTimeLimitMs_));
         } catch (const std::exception& e) {
             snack(pickText(QStringLiteral("Lỗi khi tham gia phòng"), QStringLiteral("Error joining room")) +
-                  QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                  QStringLiteral(": ") + failureMessageFor(QString::fromUtf8(e.what())));
             outcome = PlayOutcome::failed;
         }
     }

@@ -1,5 +1,7 @@
 #include "online/spectator/spectator_game_state.h"
 
+#include "services/result.h"
+
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "online/live/spectator_api_service.h"
@@ -113,7 +115,7 @@ void SpectatorGameScreenState::_joinRoom() {
         transport_->setMyUserId(myUserId_);
         if (deps_.repo->isConnected()) return attachAndSpectate(gen);
     } catch (const std::exception& e) {
-        return fail(pickText(QStringLiteral("Lỗi kết nối: "), QStringLiteral("Connection error: ")) + QString::fromUtf8(e.what()));
+        return fail(failureMessage(FailureKind::Network));
     }
     connectAttempt(gen, 1);
 }
@@ -157,7 +159,7 @@ void SpectatorGameScreenState::attachAndSpectate(int gen) {
             onJoined(gen, result);
         });
     } catch (const std::exception& e) {
-        fail(pickText(QStringLiteral("Lỗi kết nối: "), QStringLiteral("Connection error: ")) + QString::fromUtf8(e.what()));
+        fail(failureMessage(FailureKind::Network));
     }
 }
 
@@ -165,7 +167,9 @@ void SpectatorGameScreenState::onJoined(int, const JoinRoomResult& result) {
     try {
         if (!result.ok) {
             if (gameId_ && !gameId_->isEmpty()) return _loadFinishedGame(*gameId_);
+            // The server's refusal is written for the player; the transport's own time-out is not.
             const QString message = result.message.value_or(QString());
+            if (message == QLatin1String("Request timeout")) return fail(appText(QStringLiteral("failure_timeout")));
             return fail(message.isEmpty() ? pickText(QStringLiteral("Không thể vào phòng xem"), QStringLiteral("Could not join the game as a spectator")) : message);
         }
         if (result.snapshot) _applySnapshot(*result.snapshot);
@@ -175,7 +179,7 @@ void SpectatorGameScreenState::onJoined(int, const JoinRoomResult& result) {
         error_.reset();
         redraw();
     } catch (const std::exception& e) {
-        fail(pickText(QStringLiteral("Lỗi kết nối: "), QStringLiteral("Connection error: ")) + QString::fromUtf8(e.what()));
+        fail(failureMessage(FailureKind::Network));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
+#include "services/failure_text.h"
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
 #include "shared/player/player_dialogs.h"
@@ -230,6 +231,9 @@ void CombinedFriendsTab::rebuild() {
         auto* err = label(pickText("Lỗi khi tải dữ liệu", "Error loading data"), body_, true, look.text);
         err->setObjectName("friendsError");
         list_->addWidget(err);
+        auto* why = label(failureMessageFor(conversations.error()), body_, false, look.secondary);
+        why->setObjectName("friendsErrorReason");
+        list_->addWidget(why);
         auto* retry = pill(pickText("Thử lại", "Retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), body_);
         connect(retry, &QPushButton::clicked, this, [this] { reload(); });
         list_->addWidget(retry, 0, Qt::AlignLeft);
@@ -446,7 +450,7 @@ void CombinedFriendsTab::acceptRequest(const QString& requestId) {
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "accept", [self, requestId](QString error) {
         if (!self) return;
         // Only an answer that went through is followed by the socket answer and the reloads.
-        if (!error.isEmpty()) return showFriendResultToast(self->container_, pickText("Lỗi: ", "Error: ") + error, true);
+        if (!error.isEmpty()) return showFriendResultToast(self->container_, failureMessageFor(error), true);
         self->container_.read(respondFriendRequestUseCaseProvider)->call(requestId, "accept");
         self->container_.notifier(friendHttpControllerProvider).refresh();
         self->container_.read(fetchFriendsUseCaseProvider)->call();
@@ -458,7 +462,7 @@ void CombinedFriendsTab::declineRequest(const QString& requestId) {
     QPointer<CombinedFriendsTab> self(this);
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "decline", [self, requestId](QString error) {
         if (!self) return;
-        if (!error.isEmpty()) return showFriendResultToast(self->container_, pickText("Lỗi: ", "Error: ") + error, true);
+        if (!error.isEmpty()) return showFriendResultToast(self->container_, failureMessageFor(error), true);
         self->container_.read(respondFriendRequestUseCaseProvider)->call(requestId, "decline");
     });
 }
@@ -467,7 +471,7 @@ void CombinedFriendsTab::blockRequester(const QString& requestId) {
     QPointer<CombinedFriendsTab> self(this);
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "block", [self](QString error) {
         if (self && !error.isEmpty())
-            showFriendResultToast(self->container_, pickText("Tính năng chưa hỗ trợ hoặc lỗi: ", "Not supported yet or failed: ") + error, true);
+            showFriendResultToast(self->container_, pickText("Tính năng chưa hỗ trợ hoặc lỗi: ", "Not supported yet or failed: ") + failureMessageFor(error), true);
     });
 }
 
@@ -475,7 +479,7 @@ void CombinedFriendsTab::cancelSentRequest(const QString& requestId) {
     QPointer<CombinedFriendsTab> self(this);
     container_.read(friendHttpRepositoryProvider)->cancelRequest(requestId, [self, requestId](SocialReply<Done> r) {
         if (!self) return;
-        if (!r.ok()) return showFriendResultToast(self->container_, pickText("Lỗi: ", "Error: ") + r.error, true);
+        if (!r.ok()) return showFriendResultToast(self->container_, failureMessageFor(r.error), true);
         self->container_.notifier(sentFriendRequestsProvider).removeSent(requestId);
     });
 }
@@ -546,27 +550,38 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
 }
 
 QString AddFriendDialog::searchFailureText(const QString& f) {
-    if (f.contains("Timeout") || f.contains("500")) return pickText("Tìm kiếm quá thời gian. Vui lòng thử lại", "The search timed out. Please try again");
+    if (f.contains("Timeout") || f.contains("500"))
+        return pickText("Tìm kiếm quá thời gian. Vui lòng thử lại", "The search timed out. Please try again");
     if (f.contains("SocketException") || f.contains("Network error") || f.contains("400"))
-        return pickText("Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet", "Network error. Please check your internet connection");
+        return pickText("Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet",
+                        "Network connection error. Please check your internet connection");
+    if (const FailureKind kind = failureKindOfText(f); kind == FailureKind::Auth || kind == FailureKind::NotFound)
+        return failureMessage(kind);
     return pickText("Tìm kiếm thất bại", "Search failed");
 }
 
 QString AddFriendDialog::sendFailureText(const QString& f) {
-    if (f.contains("Friend request already exists")) return pickText("Lời mời kết bạn đã tồn tại", "A friend request already exists");
-    if (f.contains("Cannot send friend request to yourself")) return pickText("Không thể gửi lời mời kết bạn cho chính mình", "You cannot send a friend request to yourself");
+    if (f.contains("Friend request already exists")) return pickText("Lời mời kết bạn đã tồn tại", "The friend request already exists");
+    if (f.contains("Cannot send friend request to yourself"))
+        return pickText("Không thể gửi lời mời kết bạn cho chính mình", "You cannot send a friend request to yourself");
     if (f.contains("User not found")) return pickText("Không tìm thấy người dùng", "User not found");
-    if (f.contains("User is blocked")) return pickText("Người dùng đã bị chặn", "This user is blocked");
-    if (f.contains("400")) return pickText("Lời mời kết bạn đã tồn tại hoặc không hợp lệ", "The friend request already exists or is not valid");
-    return pickText("Gửi lời mời kết bạn thất bại", "Sending the friend request failed");
+    if (f.contains("User is blocked")) return pickText("Người dùng đã bị chặn", "The user is blocked");
+    if (f.contains("400"))
+        return pickText("Lời mời kết bạn đã tồn tại hoặc không hợp lệ", "The friend request already exists or is not valid");
+    if (failureKindOfText(f) == FailureKind::Auth) return failureMessage(FailureKind::Auth);
+    return pickText("Gửi lời mời kết bạn thất bại", "Could not send the friend request");
 }
 
 QString AddFriendDialog::cancelFailureText(const QString& f) {
-    if (f.contains("Request ID not found")) return pickText("Không tìm thấy ID lời mời kết bạn", "Friend request ID not found");
+    if (f.contains("Request ID not found")) return pickText("Không tìm thấy ID lời mời kết bạn", "The friend request's ID was not found");
     if (f.contains("Friend request not found")) return pickText("Không tìm thấy lời mời kết bạn", "Friend request not found");
-    if (f.contains("Cannot cancel friend request")) return pickText("Không thể hủy lời mời kết bạn này", "This friend request cannot be cancelled");
-    if (f.contains("400")) return pickText("Lời mời kết bạn không tồn tại hoặc đã được xử lý", "The friend request does not exist or was already handled");
-    return pickText("Hủy lời mời kết bạn thất bại", "Cancelling the friend request failed");
+    if (f.contains("Cannot cancel friend request"))
+        return pickText("Không thể hủy lời mời kết bạn này", "This friend request cannot be cancelled");
+    if (f.contains("400"))
+        return pickText("Lời mời kết bạn không tồn tại hoặc đã được xử lý",
+                        "The friend request does not exist or has already been handled");
+    if (failureKindOfText(f) == FailureKind::Auth) return failureMessage(FailureKind::Auth);
+    return pickText("Hủy lời mời kết bạn thất bại", "Could not cancel the friend request");
 }
 
 void AddFriendDialog::search() {
@@ -660,7 +675,7 @@ void AddFriendDialog::unblock(const QString& userId) {
     QPointer<AddFriendDialog> self(this);
     container_.read(friendHttpRepositoryProvider)->unblockUser(userId, [self, userId](SocialReply<Done> r) {
         if (!self) return;
-        if (!r.ok()) return showFriendResultToast(self->container_, pickText("Bỏ chặn thất bại: ", "Unblocking failed: ") + r.error, true);
+        if (!r.ok()) return showFriendResultToast(self->container_, pickText("Bỏ chặn thất bại: ", "Unblock failed: ") + failureMessageFor(r.error), true);
         for (auto& row : self->results_)
             if (row.value("user_id", Json()) == Json(userId.toStdString())) {
                 row["relationship_status"] = "none";
@@ -721,8 +736,7 @@ void AddFriendDialog::showResults() {
             texts->setSpacing(2);
             texts->addWidget(label(name, card, true, look.text));
             const QString email = row.value("email", Json()).is_string() ? QString::fromStdString(row["email"].get<std::string>()) : QString();
-            texts->addWidget(label("Email: " + email, card, false, look.secondary));
-            texts->addWidget(label("ID: " + id, card, false, look.secondary));
+            texts->addWidget(label(QStringLiteral("Email: ") + email, card, false, look.secondary));
             const bool isOnline = row.value("is_online", Json()) == Json(true);
             texts->addWidget(label(isOnline ? "Online" : "Offline", card, false, isOnline ? QColor(0x2ECC71) : look.secondary));
             h->addLayout(texts, 1);
@@ -833,7 +847,7 @@ void InviteSession::send() {
                         }
                         consolePrint("[InviteDialog] send failed: " + failure);
                         if (self->dialog && enclosingModal(self->dialog))
-                            showSocialSnack(self->container_, pickText("Gửi lời mời thất bại: ", "Failed to send invitation: ") + failure,
+                            showSocialSnack(self->container_, pickText("Gửi lời mời thất bại: ", "Failed to send invitation: ") + failureMessageFor(failure),
                                             QColor(0xF44336), 4000);
                     });
 }
@@ -905,7 +919,7 @@ void InviteSession::cancelInvite() {
             consolePrint("[InviteCancel] Failed: " + r.error);
             if (auto* content = qobject_cast<WaitingContent*>(self->waiting.data())) content->cancelButton()->setEnabled(true);
             showSocialSnack(self->container_,
-                            pickText("Không thể hủy lời mời: ", "Could not cancel the invitation: ") + r.error,
+                            pickText("Không thể hủy lời mời: ", "Could not cancel the invitation: ") + failureMessageFor(r.error),
                             QColor(0xF44336), 4000);
         }
     });

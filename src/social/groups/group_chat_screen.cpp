@@ -673,7 +673,7 @@ void GroupChatScreen::changeAvatar() {
     ProviderContainer* c = &container_;
     c->read(groupRepositoryProvider)->uploadAvatar(group_.id, *dataUrl, [this, alive, c](GroupReply<std::optional<QString>> reply) {
         if (!reply.ok()) {
-            if (!alive.expired()) showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + reply.error.text, SnackColour::red, 4000);
+            if (!alive.expired()) showGroupSnack(*c, groupFailureText(reply.error), SnackColour::red, 4000);
             return;
         }
         const std::optional<QString> url = *reply.value;
@@ -694,7 +694,7 @@ void GroupChatScreen::toggleApproval() {
     ProviderContainer* c = &container_;
     c->read(groupRepositoryProvider)->setRequireApproval(group_.id, value, [this, alive, c, value](GroupReply<Nothing> reply) {
         if (!reply.ok()) {
-            if (!alive.expired()) showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + reply.error.text, SnackColour::red, 4000);
+            if (!alive.expired()) showGroupSnack(*c, groupFailureText(reply.error), SnackColour::red, 4000);
             return;
         }
         c->notifier(groupsListProvider).refresh([this, alive, c, value] {
@@ -729,7 +729,7 @@ void GroupChatScreen::leaveOrDelete(bool remove) {
     ProviderContainer* c = &container_;
     auto done = [this, alive, c](GroupReply<Nothing> reply) {
         if (!reply.ok()) {
-            if (!alive.expired()) showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + reply.error.text, SnackColour::red, 4000);
+            if (!alive.expired()) showGroupSnack(*c, groupFailureText(reply.error), SnackColour::red, 4000);
             return;
         }
         c->notifier(groupsListProvider).refresh([this, alive] {

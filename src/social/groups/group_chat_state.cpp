@@ -141,17 +141,10 @@ void GroupChatNotifier::loadPage(bool older, bool refresh, std::function<void()>
 QString GroupChatNotifier::historyErrorText(const GroupError& error) {
     const QString generic = pickText(QStringLiteral("Không thể lấy tin nhắn. Vui lòng thử lại sau."),
                                      QStringLiteral("Could not load messages. Please try again later."));
-    if (!error.api) return pickText(QStringLiteral("Đã có lỗi xảy ra: "), QStringLiteral("Something went wrong: ")) + error.text;
+    // The server's wording never reaches the strip: a refusal's own text, or what the failure means.
+    if (!error.api) return error.serverMessage.value_or(generic);
     const ApiError& api = *error.api;
-    if (api.response && api.response->data.is_object()) {
-        const Json& body = api.response->data;
-        for (const char* key : {"error", "message"}) {
-            const auto it = body.find(key);
-            if (it != body.end() && !it->is_null())
-                return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-        }
-        return generic;
-    }
+    if (api.response && api.response->status >= 400) return groupFailureText(error);
     if (api.kind == ApiErrorKind::ConnectionTimeout || api.kind == ApiErrorKind::ReceiveTimeout)
         return pickText(QStringLiteral("Kết nối mạng quá chậm. Vui lòng kiểm tra lại."),
                         QStringLiteral("The network is too slow. Please check your connection."));
@@ -247,7 +240,7 @@ void GroupsListNotifier::refresh(std::function<void()> done) {
             if (reply.ok())
                 next.groups = *reply.value;
             else
-                next.error = reply.error.text;
+                next.error = groupFailureText(reply.error);
             setState(std::move(next));
         }
         if (done) done();

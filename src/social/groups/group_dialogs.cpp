@@ -178,17 +178,7 @@ void CreateGroupDialog::render() {
     create_->setText(loading_ ? QStringLiteral("…") : pickText(QStringLiteral("Tạo nhóm"), QStringLiteral("Create group")));
 }
 
-QString CreateGroupDialog::failureText(const GroupError& error) {
-    if (!error.api) return error.text;
-    const ApiError& api = *error.api;
-    if (api.response && api.response->data.is_object()) {
-        const Json& body = api.response->data;
-        const auto it = body.find("error");
-        if (it != body.end() && it->is_string()) return QString::fromStdString(it->get<std::string>());
-    }
-    // An "error" that is no text, or none: the client's own message.
-    return api.message.isEmpty() ? pickText(QStringLiteral("Lỗi không xác định"), QStringLiteral("Unknown error")) : api.message;
-}
+QString CreateGroupDialog::failureText(const GroupError& error) { return groupFailureText(error); }
 
 void CreateGroupDialog::submit() {
     if (loading_) return;
@@ -330,7 +320,7 @@ void FindGroupsDialog::search() {
         if (reply.ok())
             results_ = *reply.value;
         else
-            error_ = pickText(QStringLiteral("Lỗi tìm kiếm: "), QStringLiteral("Search error: ")) + reply.error.text;
+            error_ = pickText(QStringLiteral("Lỗi tìm kiếm: "), QStringLiteral("Search error: ")) + groupFailureText(reply.error);
         renderResults();
     });
 }
@@ -348,7 +338,7 @@ void FindGroupsDialog::join(const QString& groupId) {
         if (alive.expired()) return;
         if (!reply.ok()) {
             joining_.remove(groupId);
-            showGroupSnack(*c, pickText(QStringLiteral("Không thể tham gia: "), QStringLiteral("Could not join: ")) + reply.error.text, SnackColour::red, 4000);
+            showGroupSnack(*c, pickText(QStringLiteral("Không thể tham gia: "), QStringLiteral("Could not join: ")) + groupFailureText(reply.error), SnackColour::red, 4000);
             return renderResults();
         }
         if (*reply.value == QLatin1String("pending")) {

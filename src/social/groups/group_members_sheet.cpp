@@ -142,7 +142,7 @@ void GroupMembersSheet::reload() {
         if (r.ok())
             members_ = *r.value;
         else
-            error_ = r.error.text;
+            error_ = groupFailureText(r.error);
         render();
     });
 }
@@ -163,7 +163,7 @@ void GroupMembersSheet::kick(const QString& userId, const QString& username) {
     ProviderContainer* c = &container_;
     c->read(groupRepositoryProvider)->kickMember(group_.id, userId, [this, alive, c, username](GroupReply<Nothing> r) {
         if (!r.ok()) {
-            showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + r.error.text, SnackColour::red, 4000);
+            showGroupSnack(*c, groupFailureText(r.error), SnackColour::red, 4000);
             return;
         }
         showGroupSnack(*c, pickText(QStringLiteral("Đã xóa \"%1\" khỏi nhóm"), QStringLiteral("Removed \"%1\" from the group")).arg(username), SnackColour::green, 4000);
@@ -292,7 +292,7 @@ JoinRequestsSheet::JoinRequestsSheet(ProviderContainer& container, GroupSummary 
         if (r.ok())
             requests_ = *r.value;
         else
-            error_ = r.error.text;
+            error_ = groupFailureText(r.error);
         render();
     });
 }
@@ -312,7 +312,7 @@ void JoinRequestsSheet::respond(const QString& userId, bool approve) {
     ProviderContainer* c = &container_;
     auto done = [this, alive, c, userId, approve](GroupReply<Nothing> r) {
         if (alive.expired()) return;
-        if (!r.ok()) return showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + r.error.text, SnackColour::red, 2000);
+        if (!r.ok()) return showGroupSnack(*c, groupFailureText(r.error), SnackColour::red, 2000);
         requests_.erase(std::remove_if(requests_.begin(), requests_.end(),
                                        [&](const Json& j) { return jsonText(j, "user_id", QString()) == userId; }),
                         requests_.end());

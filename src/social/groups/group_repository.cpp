@@ -1,5 +1,7 @@
 #include "social/groups/group_repository.h"
 
+#include "services/failure_text.h"
+
 #include "services/network_providers.h"
 
 #include <QUrl>
@@ -31,7 +33,15 @@ QString errorOr(const Json& body, const char* fallback) {
     return QString::fromLatin1(fallback);
 }
 
-GroupError clientFailure(const ApiError& e) { return GroupError{e.message, e}; }
+GroupError clientFailure(const ApiError& e) { return GroupError{e.message, e, std::nullopt}; }
+
+// A refusal's "error" when it is a non-empty text.
+std::optional<QString> refusalText(const Json& body) {
+    if (!body.is_object()) return std::nullopt;
+    const auto it = body.find("error");
+    if (it == body.end() || !it->is_string() || it->get<std::string>().empty()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
 
 // Runs one call: client faults pass through, a body without "success": true
 // fails with `failure(body)`, otherwise `build(body)` (which may throw a parse error).
@@ -47,6 +57,7 @@ ApiCallback handle(GroupRepository::Done<T> done, Fail failure, Build build) {
         const Json& body = outcome.response().data;
         if (!succeeded(body)) {
             reply.error = GroupError::own(failure(body));
+            reply.error.serverMessage = refusalText(body);
             done(std::move(reply));
             return;
         }
@@ -87,6 +98,11 @@ std::optional<Nothing> nothing(const Json&) { return Nothing{}; }
 }  // namespace
 
 QString encodePathSegment(const QString& segment) { return QString::fromLatin1(QUrl::toPercentEncoding(segment)); }
+
+QString groupFailureText(const GroupError& error) {
+    if (error.serverMessage) return *error.serverMessage;
+    return failureMessage(error.api ? failureKindOf(*error.api) : FailureKind::Unexpected);
+}
 
 QString groupPath(const QString& groupId) { return QStringLiteral("/api/groups/") + encodePathSegment(groupId); }
 

@@ -10,14 +10,21 @@
 
 namespace pelvaro {
 
-// A failed group call. `text` is what screens show: "Exception: " + message for
-// the repository's own failures, the client failure's message otherwise.
+// A failed group call. `text` is the technical description for logs and
+// checks: "Exception: " + message for the repository's own failures, the
+// client failure's message otherwise.
 struct GroupError {
     QString text;
     std::optional<ApiError> api;  // set for transport faults and statuses above 399
+    // A refusal's own "error" text ("Chỉ quản trị viên mới có quyền này"): written for the player.
+    std::optional<QString> serverMessage;
 
-    static GroupError own(const QString& message) { return {QStringLiteral("Exception: ") + message, std::nullopt}; }
+    static GroupError own(const QString& message) { return {QStringLiteral("Exception: ") + message, std::nullopt, std::nullopt}; }
 };
+
+// What a group screen shows for a failure: the refusal's own text, else the
+// failure kind's message in the app's language (never the technical text).
+QString groupFailureText(const GroupError& error);
 
 template <class T>
 struct GroupReply {

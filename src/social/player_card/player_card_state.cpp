@@ -1,5 +1,7 @@
 #include "social/player_card/player_card_state.h"
 
+#include "services/failure_text.h"
+
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
@@ -123,7 +125,7 @@ void PlayerCardState::runAction(Step steps, const QString& successText, const QS
     steps([this, alive, successText, failurePrefix, reloads](QString error) {
         if (alive.expired() || !shown_) return;
         if (!error.isEmpty()) {
-            notice(failurePrefix + error, kRed);
+            notice(failurePrefix + failureMessageFor(error), kRed);
             return;
         }
         notice(successText, kGreen);
@@ -148,7 +150,8 @@ void PlayerCardState::sendFriendRequest() {
     auto repo = std::make_shared<FriendHttpRepository>(client_);
     const QString id = userId_;
     runAction([repo, id](auto next) { repo->sendFriendRequest(id, [next](SocialReply<Json> r) { next(r.error); }); },
-              pickText(QStringLiteral("Đã gửi lời mời kết bạn"), QStringLiteral("Friend request sent")), pickText(QStringLiteral("Gửi thất bại: "), QStringLiteral("Sending failed: ")), {Reload::sent});
+              pickText(QStringLiteral("Đã gửi lời mời kết bạn"), QStringLiteral("Friend request sent")),
+              pickText(QStringLiteral("Gửi thất bại: "), QStringLiteral("Sending failed: ")), {Reload::sent});
 }
 
 void PlayerCardState::cancelRequest() {
@@ -161,10 +164,11 @@ void PlayerCardState::cancelRequest() {
                 for (const auto& q : *r.value)
                     if (q.to_user_id == id)
                         return repo->cancelRequest(q.request_id, [next](SocialReply<Done> d) { next(d.error); });
-                next(QStringLiteral("Exception: No pending friend request to this player"));
+                next(QStringLiteral("Exception: pending friend request to this player not found"));
             });
         },
-        pickText(QStringLiteral("Đã hủy lời mời kết bạn"), QStringLiteral("Friend request cancelled")), pickText(QStringLiteral("Hủy thất bại: "), QStringLiteral("Cancelling failed: ")), {Reload::sent});
+        pickText(QStringLiteral("Đã hủy lời mời kết bạn"), QStringLiteral("Friend request cancelled")),
+        pickText(QStringLiteral("Hủy thất bại: "), QStringLiteral("Cancelling failed: ")), {Reload::sent});
 }
 
 void PlayerCardState::respond(const QString& action) {
@@ -178,18 +182,20 @@ void PlayerCardState::respond(const QString& action) {
                 for (const auto& q : *r.value)
                     if (q.from_user_id == id)
                         return repo->respondToRequest(q.request_id, action, [next](SocialReply<Done> d) { next(d.error); });
-                next(QStringLiteral("Exception: No pending friend request from this player"));
+                next(QStringLiteral("Exception: pending friend request from this player not found"));
             });
         },
-        accept ? pickText(QStringLiteral("Đã chấp nhận lời mời kết bạn"), QStringLiteral("Friend request accepted")) : pickText(QStringLiteral("Đã từ chối lời mời kết bạn"), QStringLiteral("Friend request declined")),
-        pickText(QStringLiteral("Thao tác thất bại: "), QStringLiteral("Action failed: ")), {Reload::received, Reload::sent});
+        accept ? pickText(QStringLiteral("Đã chấp nhận lời mời kết bạn"), QStringLiteral("Friend request accepted"))
+               : pickText(QStringLiteral("Đã từ chối lời mời kết bạn"), QStringLiteral("Friend request declined")),
+        pickText(QStringLiteral("Thao tác thất bại: "), QStringLiteral("The action failed: ")), {Reload::received, Reload::sent});
 }
 
 void PlayerCardState::block() {
     auto repo = std::make_shared<FriendHttpRepository>(client_);
     const QString id = userId_;
     runAction([repo, id](auto next) { repo->blockUser(id, [next](SocialReply<Done> r) { next(r.error); }); },
-              pickText(QStringLiteral("Đã chặn người dùng"), QStringLiteral("User blocked")), pickText(QStringLiteral("Chặn thất bại: "), QStringLiteral("Blocking failed: ")),
+              pickText(QStringLiteral("Đã chặn người dùng"), QStringLiteral("User blocked")),
+              pickText(QStringLiteral("Chặn thất bại: "), QStringLiteral("Blocking failed: ")),
               {Reload::friends, Reload::received});
 }
 
@@ -197,7 +203,8 @@ void PlayerCardState::unblock() {
     auto repo = std::make_shared<FriendHttpRepository>(client_);
     const QString id = userId_;
     runAction([repo, id](auto next) { repo->unblockUser(id, [next](SocialReply<Done> r) { next(r.error); }); },
-              pickText(QStringLiteral("Đã bỏ chặn người dùng"), QStringLiteral("User unblocked")), pickText(QStringLiteral("Bỏ chặn thất bại: "), QStringLiteral("Unblocking failed: ")), {Reload::friends});
+              pickText(QStringLiteral("Đã bỏ chặn người dùng"), QStringLiteral("User unblocked")),
+              pickText(QStringLiteral("Bỏ chặn thất bại: "), QStringLiteral("Unblocking failed: ")), {Reload::friends});
 }
 
 void PlayerCardState::unfriend() {

@@ -1,5 +1,7 @@
 #include "social/player_card/player_profile_dialog.h"
 
+#include "services/failure_text.h"
+
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -383,7 +385,7 @@ QWidget* PlayerProfileDialog::buildError() {
     title->setWordWrap(true);
     col->addWidget(title);
     if (state_->error()) {
-        auto* detail = label(QStringLiteral("Error: ") + *state_->error(), 18, QFont::Normal, red, w, "errorText");
+        auto* detail = label(failureMessageFor(*state_->error()), 18, QFont::Normal, red, w, "errorText");
         detail->setAlignment(Qt::AlignCenter);
         detail->setWordWrap(true);
         col->addWidget(detail);

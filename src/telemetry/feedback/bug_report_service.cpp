@@ -184,7 +184,7 @@ void BugReportService::send(const QString& title, BugCategory category, const QS
         });
     } catch (const std::exception& e) {
         say(QStringLiteral("💥 BugReportService: Unexpected error: ") + QString::fromUtf8(e.what()));
-        finish(Result<BugReportResult>::err(Failure::network(text(kUnknownPrefix) + QString::fromUtf8(e.what()))));
+        finish(Result<BugReportResult>::err(Failure::network(text(kUnknownPrefix).chopped(2))));
     }
 }
 
@@ -215,7 +215,7 @@ void BugReportService::handleResponse(const ApiResponse& response) {
         finish(Result<BugReportResult>::ok(BugReportResult::fromJson(report, now)));
     } catch (const std::exception& e) {
         say(QStringLiteral("💥 BugReportService: Unexpected error: ") + QString::fromUtf8(e.what()));
-        finish(Result<BugReportResult>::err(Failure::network(text(kUnknownPrefix) + QString::fromUtf8(e.what()))));
+        finish(Result<BugReportResult>::err(Failure::network(text(kUnknownPrefix).chopped(2))));
     }
 }
 
@@ -240,8 +240,8 @@ void BugReportService::handleError(const ApiError& error) {
         for (const char* key : {"message", "error"}) {
             if (!data.contains(key) || data[key].is_null()) continue;
             if (!data[key].is_string()) {
-                finish(Result<BugReportResult>::err(Failure::unexpected(QStringLiteral("\"") + QString::fromLatin1(key) +
-                                                                        QStringLiteral("\" is not a text"))));
+                say(QStringLiteral("💥 BugReportService: \"") + QString::fromLatin1(key) + QStringLiteral("\" is not a text"));
+                finish(Result<BugReportResult>::err(Failure::unexpected()));
                 return;
             }
             message = QString::fromStdString(data[key].get<std::string>());

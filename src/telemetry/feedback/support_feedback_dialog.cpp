@@ -542,10 +542,7 @@ void SupportFeedbackDialog::submitBugReport() {
                             say(QStringLiteral("❌ [SupportFeedbackDialog] Bug report submission failed: ") + f.message);
                             if (!self) return;
                             self->snack(QStringLiteral("error"),
-                                        f.kind == FailureKind::Unexpected
-                                            ? pickText(QStringLiteral("Lỗi không xác định"), QStringLiteral("Unknown error")) +
-                                                  QStringLiteral(": ") + f.message
-                                            : f.message);
+                                        f.message.isEmpty() ? failureMessage(f.kind) : f.message);
                             self->setSubmitting(false);
                             return;
                         }

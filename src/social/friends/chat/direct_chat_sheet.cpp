@@ -682,7 +682,7 @@ void DirectChatSheet::assemble() {
         return;
     }
     if (history.hasError() && session.hasError()) {
-        showStatus(QStringLiteral("Failed to load messages"));
+        showStatus(pickText(QStringLiteral("Không thể tải tin nhắn"), QStringLiteral("Failed to load messages")));
         shown_.clear();
         assembling_ = false;
         return;

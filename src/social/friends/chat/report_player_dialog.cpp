@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "services/failure_text.h"
 #include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
@@ -270,7 +271,7 @@ void ReportPlayerDialog::submitReport() {
                                             SnackColour::green, 3000);
                              emit closeRequested();
                          } else {
-                             showGroupSnack(*c, pickText("Lỗi khi báo cáo: ", "Failed to report: ") + error, SnackColour::red, 4000);
+                             showGroupSnack(*c, pickText("Lỗi khi báo cáo: ", "Failed to report: ") + failureMessageFor(error), SnackColour::red, 4000);
                          }
                      });
 }

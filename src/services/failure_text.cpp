@@ -1,0 +1,65 @@
+#include "services/failure_text.h"
+
+#include "services/http_client.h"
+
+#include <QRegularExpression>
+
+namespace pelvaro {
+
+namespace {
+
+FailureKind kindOfStatus(int status) {
+    if (status == 401 || status == 403) return FailureKind::Auth;
+    if (status == 404 || status == 410) return FailureKind::NotFound;
+    if (status == 408 || status == 504) return FailureKind::Network;
+    return FailureKind::Server;
+}
+
+}  // namespace
+
+FailureKind failureKindOf(const ApiError& error) {
+    if (error.response && error.response->status >= 400) return kindOfStatus(error.response->status);
+    switch (error.kind) {
+    case ApiErrorKind::ConnectionTimeout:
+    case ApiErrorKind::SendTimeout:
+    case ApiErrorKind::ReceiveTimeout:
+    case ApiErrorKind::ConnectionError:
+    case ApiErrorKind::BadCertificate:
+    case ApiErrorKind::Cancelled: return FailureKind::Network;
+    case ApiErrorKind::BadResponse: return error.response ? FailureKind::Server : FailureKind::Unexpected;
+    case ApiErrorKind::Unknown: return error.response ? FailureKind::Unexpected : FailureKind::Network;
+    }
+    return FailureKind::Unexpected;
+}
+
+Failure apiFailure(const ApiError& error) { return Failure{failureKindOf(error), QString()}; }
+
+QString failureMessage(const ApiError& error) { return failureMessage(failureKindOf(error)); }
+
+QString failureDetail(const ApiError& error) {
+    if (error.response && error.response->status >= 400)
+        return QStringLiteral("HTTP %1: ").arg(error.response->status) + error.message;
+    return apiErrorKindName(error.kind) + QStringLiteral(": ") + error.message;
+}
+
+FailureKind failureKindOfText(const QString& detail) {
+    static const QRegularExpression status(QStringLiteral("(?:HTTP|status|code)\\s*:?\\s*([45]\\d\\d)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = status.match(detail); m.hasMatch()) return kindOfStatus(m.captured(1).toInt());
+    const auto has = [&detail](const char* word) {
+        return detail.contains(QLatin1String(word), Qt::CaseInsensitive);
+    };
+    if (has("UNAUTHORIZED") || has("FORBIDDEN") || has("INVALID_TOKEN") || has("TOKEN_EXPIRED") ||
+        has("authentication") || has("auth_"))
+        return FailureKind::Auth;
+    if (has("NOT_FOUND") || has("not found")) return FailureKind::NotFound;
+    if (has("timeout") || has("timed out") || has("time-out") || has("network") || has("SocketException") ||
+        has("connection") || has("host"))
+        return FailureKind::Network;
+    if (has("server") || has("INTERNAL") || has("unavailable")) return FailureKind::Server;
+    return FailureKind::Unexpected;
+}
+
+QString failureMessageFor(const QString& detail) { return failureMessage(failureKindOfText(detail)); }
+
+}  // namespace pelvaro

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "services/result.h"
+
+#include <QString>
+
+namespace pelvaro {
+
+struct ApiError;
+
+// What a failed call means for the player. Time-outs, refused connections and
+// cancelled calls are network failures; 401/403 authentication; 404 not found;
+// any other answered status a server failure; a reply that cannot be read is
+// unexpected.
+FailureKind failureKindOf(const ApiError& error);
+Failure apiFailure(const ApiError& error);
+// The message of failureKindOf in the language in force.
+QString failureMessage(const ApiError& error);
+
+// A technical description of a failed call for logs and for failureKindOfText:
+// "HTTP <status>: <client text>", else "<kind name>: <client text>".
+QString failureDetail(const ApiError& error);
+
+// The kind behind a failure's technical description ("HTTP 401: …",
+// "Timeout: …", "UNAUTHORIZED", "Network error: …", an exception's text).
+// Anything it cannot place is unexpected, so a screen never shows the
+// description itself.
+FailureKind failureKindOfText(const QString& detail);
+// The player's message for such a description, in the language in force.
+QString failureMessageFor(const QString& detail);
+
+}  // namespace pelvaro
