@@ -47,8 +47,9 @@ struct ShadowSpec {
 };
 
 // Rounded-box shadows, cached by box size. A wide blur is smooth, so it is
-// drawn and blurred at a quarter of the size and scaled up when drawn: a
-// board-sized shadow costs a millisecond instead of tens.
+// drawn and blurred at a quarter of the size (half for a middling one) and
+// scaled up when drawn: a board-sized shadow costs a millisecond or two
+// instead of tens.
 struct Shadow {
     QImage image;
     double scale = 1;  // image pixels per box pixel
@@ -68,7 +69,7 @@ Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
     const double sigma = blurSigma(s.blur);
-    const double k = sigma >= 6 ? 0.25 : 1.0;
+    const double k = sigma >= 6 ? 0.25 : sigma >= 3 ? 0.5 : 1.0;
     const int pad = int(std::ceil(3 * sigma + s.spread)) + 1;
     Shadow out;
     out.scale = k;
@@ -118,15 +119,28 @@ QString sizeKey(const QString& path, QSize size) {
     return path + QLatin1Char('@') + QString::number(size.width()) + 'x' + QString::number(size.height());
 }
 
+// The decoded skin images, by path. Decoding takes tens of milliseconds and
+// needs no size, so the start-up does it on a worker while the splash shows.
+QImage skinOriginal(const QString& path) {
+    static QMutex m;
+    static QHash<QString, QImage> originals;
+    {
+        const QMutexLocker lock(&m);
+        auto it = originals.constFind(path);
+        if (it != originals.constEnd()) return *it;
+    }
+    const QImage img(assetPath(path));
+    const QMutexLocker lock(&m);
+    return *originals.insert(path, img);
+}
+
 QImage roundedSkin(const QString& path, QSize size) {
     const QMutexLocker lock(&artMutex());
-    static QHash<QString, QImage> originals;
     QHash<QString, QImage>& cache = roundedSkins();
     const QString key = sizeKey(path, size);
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
-    if (!originals.contains(path)) originals.insert(path, QImage(assetPath(path)));
-    const QImage src = originals.value(path);
+    const QImage src = skinOriginal(path);
     QImage out;
     if (!src.isNull() && !size.isEmpty()) {
         out = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -235,6 +249,17 @@ void warmSkinBoard(const XiangqiBoardSkinV3& skin, QSizeF space) {
     const QImage img = roundedSkin(layout.skin->imagePath, size);
     if (!img.isNull())
         boardLayer(layout.skin->imagePath, img, std::clamp(kShadowStrength, 0.0, 1.0), std::clamp(kShadowDepth, 0.0, 2.0));
+}
+
+void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set) {
+    const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, QSizeF(1000, 1000));
+    (void)skinOriginal(layout.skin->imagePath);
+    if (set.renderMode != XiangqiPieceRenderModeV3::imageAsset) return;
+    QStringList paths;
+    for (const char* letter : {"k", "a", "b", "n", "r", "c", "p"})
+        for (const bool red : {true, false}) paths << set.imagePath(false, red, QString::fromLatin1(letter));
+    for (const bool red : {true, false}) paths << set.imagePath(true, red, QStringLiteral("u"));
+    pieceImageCache().decode(paths);
 }
 
 // ---- XiangqiSkinBoardV3 ----

@@ -10,6 +10,8 @@
 #include "app/startup/initializer.h"
 #include "app/startup/route_guard.h"
 #include "app/startup/splash_screen.h"
+#include "board/board_frames.h"
+#include "board/board_style_settings.h"
 #include "core/app_analytics.h"
 #include "core/container_scope.h"
 #include "core/local_store.h"
@@ -34,6 +36,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -336,6 +339,17 @@ void RunningApp::afterUiStarted() {
     if (auto& attach = c.read(telemetryHooksProvider)->attachFrameRateMonitor) attach(*c.read(analyticsProvider));
 }
 
+void RunningApp::warmFirstBoard() {
+    // The splash shows for 800 ms at least: time enough to decode the chosen
+    // board and pieces on a worker, so the first board only scales and blits.
+    if (!container_) return;
+    auto style = container_->read(boardStyleSettingsProvider);
+    style->loadNow();
+    const XiangqiBoardSkinV3 skin = XiangqiBoardSkinV3::byId(style->state().boardSkinId);
+    const XiangqiPieceSetV3 set = XiangqiPieceSetV3::byId(style->state().pieceSetId);
+    QThreadPool::globalInstance()->start([skin, set] { decodeBoardArt(skin, set); });
+}
+
 bool RunningApp::eventFilter(QObject* watched, QEvent* event) {
     if (!firstFrameSeen_ && event->type() == QEvent::Paint && watched->isWidgetType() && window_ &&
         (watched == window_ || window_->isAncestorOf(static_cast<QWidget*>(watched)))) {
@@ -345,6 +359,7 @@ bool RunningApp::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, this, [self] {
             if (!self) return;
             self->telemetry_->mark(QStringLiteral("first_frame"));
+            self->warmFirstBoard();
             emit self->firstFrame();
         });
     }
