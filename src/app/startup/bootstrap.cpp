@@ -92,6 +92,8 @@ RunningApp::RunningApp(PelvaroApplication* application, QStringList arguments, S
 }
 
 RunningApp::~RunningApp() {
+    // A start that never painted keeps its milestones too.
+    if (telemetry_) telemetry_->holdWrites(false);
     listeners_.clear();
     if (application_) application_->setFrameSink({});
     // The host may end the view before the application quits: what reports at
@@ -110,6 +112,7 @@ void RunningApp::begin() {
     // 2.–3. Telemetry first; the stopwatch of the analytics start-up and the store.
     store_ = std::make_shared<LocalStore>();
     telemetry_ = std::make_shared<StartupTelemetry>(store_);
+    telemetry_->holdWrites(true);
     telemetry_->start();
     firebaseStopwatch_.start();
     // 4. The stand-in, one deadline that is first the soft timer, then the time-out.
@@ -358,6 +361,7 @@ bool RunningApp::eventFilter(QObject* watched, QEvent* event) {
         QPointer<RunningApp> self(this);
         QTimer::singleShot(0, this, [self] {
             if (!self) return;
+            self->telemetry_->holdWrites(false);
             self->telemetry_->mark(QStringLiteral("first_frame"));
             self->warmFirstBoard();
             emit self->firstFrame();

@@ -161,6 +161,11 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.fillRect(rect(), kBackground);
+    // The first frames are fully faded out: nothing but the background shows.
+    if (frame_.opacity <= 0) {
+        notePainted();
+        return;
+    }
 
     // Logo 128, gap 32, title, gap 64, ring 24: centred as one column.
     QFont title = AppFonts::textFont(24, QFont::Light);
@@ -210,10 +215,13 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawArc(ring, int(start * 16), int(-sweep * 16));
 
-    if (!painted_) {
-        painted_ = true;
-        emit firstFramePainted();
-    }
+    notePainted();
+}
+
+void SplashScreen::notePainted() {
+    if (painted_) return;
+    painted_ = true;
+    emit firstFramePainted();
 }
 
 }  // namespace pelvaro

@@ -53,6 +53,7 @@ private:
     void awaitStartupDecision();
     void goTo(const QString& route);
     bool stillShown() const;
+    void notePainted();
 
     ProviderContainer& container_;
     QPointer<AppRouter> router_;
