@@ -24,6 +24,7 @@
 #include "app/app_root.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -280,7 +282,17 @@ int main(int argc, char** argv) {
             homeWorst.push_back(home.worstMs);
         }
         tourRss.push_back(rssMb());
-        std::fprintf(out, "tour %d done: RSS %.1f MB\n", tour + 1, tourRss.back());
+        std::fprintf(out, "tour %d done: RSS %.1f MB, %d widgets alive", tour + 1, tourRss.back(),
+                     int(QApplication::allWidgets().size()));
+        if (qEnvironmentVariableIsSet("SCREENS_TRIM")) {
+            malloc_trim(0);
+            std::fprintf(out, ", %.1f MB once the allocator gave back its free pages", rssMb());
+        }
+        std::fprintf(out, "\n");
+        if (qEnvironmentVariableIsSet("SCREENS_SMAPS")) {
+            QFile in("/proc/self/smaps"), copy(QString("/tmp/smaps_%1.txt").arg(tour + 1));
+            if (in.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) copy.write(in.readAll());
+        }
         std::fflush(out);
     }
 
