@@ -42,13 +42,31 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace pelvaro;
 
+// Qt's object hooks (qhooks_p.h): every QObject made and destroyed.
+extern Q_CORE_EXPORT quintptr qtHookData[];
+
 namespace {
+
+// The live objects, so a tour that leaves more behind than the one before
+// can be told by class (SCREENS_OBJECTS=1).
+std::set<QObject*>& liveObjects() {
+    static std::set<QObject*> objects;
+    return objects;
+}
+void objectAdded(QObject* o) { liveObjects().insert(o); }
+void objectRemoved(QObject* o) { liveObjects().erase(o); }
+std::map<QString, int> liveByClass() {
+    std::map<QString, int> out;
+    for (QObject* o : liveObjects()) ++out[QString::fromLatin1(o->metaObject()->className())];
+    return out;
+}
 
 constexpr qint64 kEntranceMs = 700;
 constexpr qint64 kReplyLimitMs = 3000;
@@ -191,6 +209,11 @@ int main(int argc, char** argv) {
     // The figures go to stdout; the app's console lines to stderr.
     FILE* out = fdopen(dup(STDOUT_FILENO), "w");
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    const bool countObjects = qEnvironmentVariableIsSet("SCREENS_OBJECTS");
+    if (countObjects) {
+        qtHookData[3] = reinterpret_cast<quintptr>(&objectAdded);
+        qtHookData[4] = reinterpret_cast<quintptr>(&objectRemoved);
+    }
     BenchApplication app(argc, argv);
     const int tours = argc > 1 ? std::max(2, QString(argv[1]).toInt()) : 5;
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -269,6 +292,7 @@ int main(int argc, char** argv) {
     std::map<QString, std::vector<double>> open, worst, rss;
     std::map<QString, QString> landed;
     std::vector<double> homeOpen, homeWorst, tourRss;
+    std::map<QString, int> objectsBefore;
     for (int tour = 0; tour < tours; ++tour) {
         for (const RouteCase& rc : cases) {
             const Visit v = visit(app, router, rc.location, rc.extra);
@@ -289,6 +313,14 @@ int main(int argc, char** argv) {
             std::fprintf(out, ", %.1f MB once the allocator gave back its free pages", rssMb());
         }
         std::fprintf(out, "\n");
+        if (countObjects) {
+            const auto now = liveByClass();
+            if (tour > 0)
+                for (const auto& [name, count] : now)
+                    if (count > objectsBefore[name])
+                        std::fprintf(out, "  +%d %s\n", count - objectsBefore[name], qPrintable(name));
+            objectsBefore = now;
+        }
         if (qEnvironmentVariableIsSet("SCREENS_SMAPS")) {
             QFile in("/proc/self/smaps"), copy(QString("/tmp/smaps_%1.txt").arg(tour + 1));
             if (in.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) copy.write(in.readAll());

@@ -39,6 +39,7 @@ public:
     ~SplashScreen() override;
 
     const SplashFrame& frame() const { return frame_; }
+    // The logo is decoded on a worker; loaded once it has arrived.
     bool logoLoaded() const { return !logo_.isNull(); }
     qint64 shownMs() const { return stopwatch_.elapsed(); }
 
@@ -62,6 +63,7 @@ private:
     QVariantAnimation* spinner_ = nullptr;
     SplashFrame frame_ = SplashFrame::at(0, true);
     QImage logo_;
+    bool logoDecoded_ = false;  // the worker answered (a null logo then failed)
     std::unique_ptr<ProviderSubscription> decision_;
     bool painted_ = false;
     bool navigated_ = false;
