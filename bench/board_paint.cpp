@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
         for (const XiangqiBoardSkinV3* skinp : skins) {
             const XiangqiBoardSkinV3& skin = *skinp;
             scene.skin = &skin;
-            const double cold = paintOnce(img, scene);
-            if (first < 0) first = cold;
+            const double firstMs = paintOnce(img, scene);
+            if (first < 0) first = firstMs;
             paintOnce(img, scene);
             paintOnce(img, scene);
             double skinSum = 0;
