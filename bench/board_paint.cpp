@@ -1,6 +1,8 @@
 // Paints the start position with highlights and two arrows at 1280 x 720 into
-// an image, per board skin and piece set, and prints the times.
-//   board_paint [--frames N] [--save DIR]
+// an image, per board skin and piece set, and prints the times. The default
+// set and skin come first, after the decode the start-up runs on a worker
+// while the splash shows, so the first paint is the first board of a run.
+//   board_paint [--frames N] [--save DIR] [--cold]   (--cold: without that decode)
 #include "board/board_frames.h"
 #include "board/piece_texture_manager.h"
 
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,12 +60,31 @@ int main(int argc, char** argv) {
         if (args[i] == "--save" && i + 1 < args.size()) saveDir = args[++i];
     }
     if (!saveDir.isEmpty()) QDir().mkpath(saveDir);
+    const bool cold = args.contains("--cold");
 
     QElapsedTimer glyphs;
     glyphs.start();
     auto textures = std::make_shared<PieceTextureManager>();
     textures->loadGlyphs();
     std::printf("glyph load: %.1f ms\n", glyphs.nsecsElapsed() / 1e6);
+
+    // The default choice first, as a fresh install shows it.
+    const BoardStyleSettings defaults;
+    QList<const XiangqiPieceSetV3*> sets;
+    QList<const XiangqiBoardSkinV3*> skins;
+    for (const auto& set : XiangqiPieceSetV3::all()) sets.append(&set);
+    for (const auto& skin : XiangqiBoardSkinV3::all()) skins.append(&skin);
+    std::stable_partition(sets.begin(), sets.end(), [&](auto* s) { return s->id == defaults.pieceSetId; });
+    std::stable_partition(skins.begin(), skins.end(), [&](auto* s) { return s->id == defaults.boardSkinId; });
+    if (!cold) {
+        QElapsedTimer warm;
+        warm.start();
+        const XiangqiBoardSkinV3 skin = *skins.first();
+        const XiangqiPieceSetV3 set = *sets.first();
+        QThreadPool::globalInstance()->start([skin, set] { decodeBoardArt(skin, set); });
+        QThreadPool::globalInstance()->waitForDone();
+        std::printf("start-up decode on a worker (during the splash): %.1f ms\n", warm.nsecsElapsed() / 1e6);
+    }
 
     QImage img(1280, 720, QImage::Format_ARGB32_Premultiplied);
     BoardScene scene = benchScene();
@@ -71,14 +93,16 @@ int main(int argc, char** argv) {
     double worst = 0;
     QString worstName;
     std::printf("%-16s %14s %14s\n", "piece set", "first paint", "warm (avg)");
-    for (const auto& set : XiangqiPieceSetV3::all()) {
+    for (const XiangqiPieceSetV3* setp : sets) {
+        const XiangqiPieceSetV3& set = *setp;
         scene.pieceSet = &set;
         double first = -1, sum = 0;
         int count = 0;
-        for (const auto& skin : XiangqiBoardSkinV3::all()) {
+        for (const XiangqiBoardSkinV3* skinp : skins) {
+            const XiangqiBoardSkinV3& skin = *skinp;
             scene.skin = &skin;
-            const double cold = paintOnce(img, scene);
-            if (first < 0) first = cold;
+            const double firstMs = paintOnce(img, scene);
+            if (first < 0) first = firstMs;
             paintOnce(img, scene);
             paintOnce(img, scene);
             double skinSum = 0;

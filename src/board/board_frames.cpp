@@ -47,8 +47,9 @@ struct ShadowSpec {
 };
 
 // Rounded-box shadows, cached by box size. A wide blur is smooth, so it is
-// drawn and blurred at a quarter of the size and scaled up when drawn: a
-// board-sized shadow costs a millisecond instead of tens.
+// drawn and blurred at a quarter of the size (half for a middling one) and
+// scaled up when drawn: a board-sized shadow costs a millisecond or two
+// instead of tens.
 struct Shadow {
     QImage image;
     double scale = 1;  // image pixels per box pixel
@@ -68,7 +69,7 @@ Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
     const double sigma = blurSigma(s.blur);
-    const double k = sigma >= 6 ? 0.25 : 1.0;
+    const double k = sigma >= 6 ? 0.25 : sigma >= 3 ? 0.5 : 1.0;
     const int pad = int(std::ceil(3 * sigma + s.spread)) + 1;
     Shadow out;
     out.scale = k;
@@ -108,9 +109,40 @@ void drawShadow(QPainter& p, const QRectF& box, const ShadowSpec& s) {
     p.restore();
 }
 
+// Board-sized images by key, the most recently used kept within a byte
+// budget: a page's board reuses its pictures, while the sizes of boards seen
+// before (pages since closed, sizes passed during a resize) do not pile up.
+class BoardImageCache {
+public:
+    explicit BoardImageCache(qsizetype budgetBytes) : budget_(budgetBytes) {}
+    const QImage* find(const QString& key) {
+        const int at = int(keys_.indexOf(key));
+        if (at < 0) return nullptr;
+        keys_.move(at, keys_.size() - 1);
+        return &images_[key];
+    }
+    bool contains(const QString& key) const { return images_.contains(key); }
+    void insert(const QString& key, const QImage& image) {
+        if (images_.contains(key)) keys_.removeAll(key);
+        images_.insert(key, image);
+        keys_.append(key);
+        qsizetype bytes = 0;
+        for (const QImage& i : std::as_const(images_)) bytes += i.sizeInBytes();
+        // The newest stays, whatever its size.
+        while (bytes > budget_ && keys_.size() > 1) {
+            bytes -= images_.take(keys_.takeFirst()).sizeInBytes();
+        }
+    }
+
+private:
+    qsizetype budget_;
+    QHash<QString, QImage> images_;
+    QStringList keys_;  // least recently used first
+};
+
 // The skin image scaled to the fitted size and clipped to the rounded box.
-QHash<QString, QImage>& roundedSkins() {
-    static QHash<QString, QImage> cache;
+BoardImageCache& roundedSkins() {
+    static BoardImageCache cache(12 << 20);
     return cache;
 }
 
@@ -118,15 +150,27 @@ QString sizeKey(const QString& path, QSize size) {
     return path + QLatin1Char('@') + QString::number(size.width()) + 'x' + QString::number(size.height());
 }
 
+// The decoded skin images, by path. Decoding takes tens of milliseconds and
+// needs no size, so the start-up does it on a worker while the splash shows.
+QImage skinOriginal(const QString& path) {
+    static QMutex m;
+    static QHash<QString, QImage> originals;
+    {
+        const QMutexLocker lock(&m);
+        auto it = originals.constFind(path);
+        if (it != originals.constEnd()) return *it;
+    }
+    const QImage img(assetPath(path));
+    const QMutexLocker lock(&m);
+    return *originals.insert(path, img);
+}
+
 QImage roundedSkin(const QString& path, QSize size) {
     const QMutexLocker lock(&artMutex());
-    static QHash<QString, QImage> originals;
-    QHash<QString, QImage>& cache = roundedSkins();
+    BoardImageCache& cache = roundedSkins();
     const QString key = sizeKey(path, size);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
-    if (!originals.contains(path)) originals.insert(path, QImage(assetPath(path)));
-    const QImage src = originals.value(path);
+    if (const QImage* cached = cache.find(key)) return *cached;
+    const QImage src = skinOriginal(path);
     QImage out;
     if (!src.isNull() && !size.isEmpty()) {
         out = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -140,7 +184,6 @@ QImage roundedSkin(const QString& path, QSize size) {
         p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)),
                     src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    if (cache.size() > 32) cache.clear();
     cache.insert(key, out);
     return out;
 }
@@ -149,17 +192,16 @@ constexpr double kShadowStrength = 1.0;
 constexpr double kShadowDepth = 1.5;
 
 // Shadows and image in one picture, so a frame costs one blit.
-QHash<QString, QImage>& boardLayers() {
-    static QHash<QString, QImage> cache;
+BoardImageCache& boardLayers() {
+    static BoardImageCache cache(16 << 20);
     return cache;
 }
 
 QImage boardLayer(const QString& path, const QImage& img, double a, double k) {
     const QMutexLocker lock(&artMutex());
-    QHash<QString, QImage>& cache = boardLayers();
+    BoardImageCache& cache = boardLayers();
     const QString key = sizeKey(path, img.size());
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
+    if (const QImage* cached = cache.find(key)) return *cached;
     const int pad = int(std::ceil(3 * blurSigma(24) + 1 + 12 * k)) + 2;
     QImage out(img.size() + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
@@ -172,7 +214,6 @@ QImage boardLayer(const QString& path, const QImage& img, double a, double k) {
         }
         p.drawImage(box.topLeft(), img);
     }
-    if (cache.size() > 32) cache.clear();
     cache.insert(key, out);
     return out;
 }
@@ -220,10 +261,10 @@ bool skinBoardReady(const XiangqiBoardSkinV3& skin, QSizeF space) {
     if (size.isEmpty()) return true;
     // Held by a warm-up: not ready, and the caller must not wait for it.
     if (!artMutex().try_lock()) return false;
-    const auto it = roundedSkins().constFind(sizeKey(layout.skin->imagePath, size));
+    const QImage* skinImage = roundedSkins().find(sizeKey(layout.skin->imagePath, size));
     // A skin without its image is painted without caches.
-    const bool ready = it != roundedSkins().constEnd() &&
-                       (it->isNull() || boardLayers().contains(sizeKey(layout.skin->imagePath, it->size())));
+    const bool ready = skinImage && (skinImage->isNull() ||
+                                     boardLayers().contains(sizeKey(layout.skin->imagePath, skinImage->size())));
     artMutex().unlock();
     return ready;
 }
@@ -235,6 +276,17 @@ void warmSkinBoard(const XiangqiBoardSkinV3& skin, QSizeF space) {
     const QImage img = roundedSkin(layout.skin->imagePath, size);
     if (!img.isNull())
         boardLayer(layout.skin->imagePath, img, std::clamp(kShadowStrength, 0.0, 1.0), std::clamp(kShadowDepth, 0.0, 2.0));
+}
+
+void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set) {
+    const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, QSizeF(1000, 1000));
+    (void)skinOriginal(layout.skin->imagePath);
+    if (set.renderMode != XiangqiPieceRenderModeV3::imageAsset) return;
+    QStringList paths;
+    for (const char* letter : {"k", "a", "b", "n", "r", "c", "p"})
+        for (const bool red : {true, false}) paths << set.imagePath(false, red, QString::fromLatin1(letter));
+    for (const bool red : {true, false}) paths << set.imagePath(true, red, QStringLiteral("u"));
+    pieceImageCache().decode(paths);
 }
 
 // ---- XiangqiSkinBoardV3 ----

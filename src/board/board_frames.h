@@ -154,6 +154,10 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
 // it costs one blit. Warm: does that work; safe on any thread.
 bool skinBoardReady(const XiangqiBoardSkinV3& skin, QSizeF space);
 void warmSkinBoard(const XiangqiBoardSkinV3& skin, QSizeF space);
+// Decodes the skin's image and the set's piece images, which needs no board
+// size: what the first board of a run would otherwise decode while it paints.
+// Safe on any thread.
+void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set);
 
 inline constexpr char kStartFen[] = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 

@@ -96,12 +96,20 @@ PieceImageCache& pieceImageCache() {
 }
 
 QImage PieceImageCache::original(const QString& path) {
-    auto it = originals_.constFind(path);
-    if (it != originals_.constEnd()) return *it;
+    {
+        const QMutexLocker lock(&decodedMutex_);
+        auto it = originals_.constFind(path);
+        if (it != originals_.constEnd()) return *it;
+    }
+    // Decoded outside the lock, so a paint never waits for a warm-up's decode.
     QImage img(assetPath(path));
     if (!img.isNull()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    originals_.insert(path, img);
-    return img;
+    const QMutexLocker lock(&decodedMutex_);
+    return *originals_.insert(path, img);
+}
+
+void PieceImageCache::decode(const QStringList& paths) {
+    for (const QString& path : paths) (void)original(path);
 }
 
 bool PieceImageCache::loadable(const QString& path) { return !original(path).isNull(); }

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QPointer>
 #include <QString>
@@ -59,9 +60,12 @@ public:
     QImage scaled(const QString& assetPathText, QSize pixels);
     QImage shadow(const QString& assetPathText, QSize pixels, double sigma);
     bool loadable(const QString& assetPathText);
+    // Decodes the assets ahead of their first paint; safe on any thread.
+    void decode(const QStringList& assetPathTexts);
 
 private:
     QImage original(const QString& assetPathText);
+    QMutex decodedMutex_;  // originals_ only: the rest is painted on the UI thread
     QHash<QString, QImage> originals_;
     QHash<QString, QImage> scaled_;
     QHash<QString, QImage> shadows_;

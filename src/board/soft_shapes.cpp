@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -187,33 +189,70 @@ void drawSoftRingDirect(QPainter& p, QPointF centre, double radius, double strok
 
 namespace {
 
-void boxBlurPass(uint32_t* data, int w, int h, int stride, int radius, bool horizontal) {
-    if (radius < 1) return;
-    const int len = horizontal ? w : h;
-    const int lines = horizontal ? h : w;
-    std::vector<uint32_t> line(len);
-    const int div = 2 * radius + 1;
-    for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> uint32_t& {
-            return horizontal ? data[l * stride + i] : data[i * stride + l];
-        };
-        for (int i = 0; i < len; ++i) line[i] = at(i);
-        int sum[4] = {0, 0, 0, 0};
-        auto add = [&](int i, int sign) {
-            if (i < 0 || i >= len) return;
-            const uint32_t v = line[i];
-            sum[0] += sign * int(v & 0xff);
-            sum[1] += sign * int((v >> 8) & 0xff);
-            sum[2] += sign * int((v >> 16) & 0xff);
-            sum[3] += sign * int(v >> 24);
-        };
-        for (int i = -radius; i <= radius; ++i) add(i, 1);
-        for (int i = 0; i < len; ++i) {
-            at(i) = uint32_t(sum[0] / div) | (uint32_t(sum[1] / div) << 8) | (uint32_t(sum[2] / div) << 16) |
-                    (uint32_t(sum[3] / div) << 24);
-            add(i + radius + 1, 1);
-            add(i - radius, -1);
+// floor(sum / div) as a multiply: exact while 255 * div * div < 2^32.
+struct Divider {
+    explicit Divider(int div) : m((uint64_t(1) << 32) / uint64_t(div) + 1) {}
+    uint32_t operator()(uint64_t sum) const { return uint32_t((sum * m) >> 32); }
+    uint64_t m;
+};
+
+// The four channels of a pixel in 16-bit lanes, so one add moves all four:
+// a window of up to 257 pixels sums to at most 255 * 257 per lane, and the
+// passes add before they subtract, so no lane borrows.
+constexpr int kMaxLaneRadius = 128;
+
+uint64_t lanes(uint32_t v) {
+    const uint64_t x = v;
+    return (x & 0xff) | ((x & 0xff00) << 8) | ((x & 0xff0000) << 16) | ((x & 0xff000000) << 24);
+}
+
+uint32_t packLanes(uint64_t sum, const Divider& d) {
+    return d(sum & 0xffff) | (d((sum >> 16) & 0xffff) << 8) | (d((sum >> 32) & 0xffff) << 16) |
+           (d(sum >> 48) << 24);
+}
+
+// One box pass along each row; pixels outside count as transparent.
+void boxBlurRows(uint32_t* data, int w, int h, int stride, int radius) {
+    const Divider d(2 * radius + 1);
+    std::vector<uint64_t> line(size_t(w) + 2 * size_t(radius) + 1, 0);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = data + size_t(y) * size_t(stride);
+        // Padded with zeros on both sides, so the window needs no bounds checks.
+        for (int x = 0; x < w; ++x) line[size_t(x) + size_t(radius)] = lanes(row[x]);
+        uint64_t sum = 0;
+        for (int i = 0; i < 2 * radius + 1; ++i) sum += line[size_t(i)];
+        for (int x = 0; x < w; ++x) {
+            row[x] = packLanes(sum, d);
+            sum += line[size_t(x) + 2 * size_t(radius) + 1];
+            sum -= line[size_t(x)];
         }
+    }
+}
+
+// One box pass down each column, a row at a time so memory is read in order.
+void boxBlurColumns(uint32_t* data, int w, int h, int stride, int radius, std::vector<uint64_t>& source) {
+    const Divider d(2 * radius + 1);
+    source.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = data + size_t(y) * size_t(stride);
+        uint64_t* out = source.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) out[x] = lanes(row[x]);
+    }
+    std::vector<uint64_t> sums(size_t(w), 0);
+    auto addRow = [&](int y, bool add) {
+        if (y < 0 || y >= h) return;
+        const uint64_t* row = source.data() + size_t(y) * size_t(w);
+        if (add)
+            for (int x = 0; x < w; ++x) sums[size_t(x)] += row[x];
+        else
+            for (int x = 0; x < w; ++x) sums[size_t(x)] -= row[x];
+    };
+    for (int y = -radius; y <= radius; ++y) addRow(y, true);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = data + size_t(y) * size_t(stride);
+        for (int x = 0; x < w; ++x) row[x] = packLanes(sums[size_t(x)], d);
+        addRow(y + radius + 1, true);
+        addRow(y - radius, false);
     }
 }
 
@@ -224,12 +263,13 @@ void blurImage(QImage& image, double sigma) {
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Three box passes of equal width approximate the Gaussian.
-    const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int r = std::clamp(int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)), 1, kMaxLaneRadius);
     auto* data = reinterpret_cast<uint32_t*>(image.bits());
     const int stride = int(image.bytesPerLine() / 4);
+    std::vector<uint64_t> source;
     for (int pass = 0; pass < 3; ++pass) {
-        boxBlurPass(data, image.width(), image.height(), stride, r, true);
-        boxBlurPass(data, image.width(), image.height(), stride, r, false);
+        boxBlurRows(data, image.width(), image.height(), stride, r);
+        boxBlurColumns(data, image.width(), image.height(), stride, r, source);
     }
 }
 

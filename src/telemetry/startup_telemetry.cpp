@@ -145,8 +145,18 @@ std::vector<StartupMilestone> StartupTelemetry::merge(std::vector<StartupMilesto
     return all;
 }
 
+void StartupTelemetry::holdWrites(bool hold) {
+    held_ = hold;
+    if (!hold && unwritten_) persistPending();
+}
+
 void StartupTelemetry::persistPending() {
     try {
+        if (held_) {
+            unwritten_ = true;
+            return;
+        }
+        unwritten_ = false;
         if (!store_) return;
         nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const auto& r : merge(loadPending(), records_)) array.push_back(r.toJson());

@@ -66,6 +66,10 @@ public:
                                                const std::vector<StartupMilestone>& run);
     std::vector<StartupMilestone> loadPending() const;
     void persistPending();
+    // While held, records stay in memory only; releasing stores what is
+    // pending. Start-up holds them until its first frame, which a synced
+    // write of the store would otherwise keep waiting.
+    void holdWrites(bool hold);
 
 private:
     std::shared_ptr<LocalStore> store_;
@@ -73,6 +77,8 @@ private:
     QString sessionId_;
     QElapsedTimer stopwatch_;
     std::vector<StartupMilestone> records_;
+    bool held_ = false;
+    bool unwritten_ = false;
 };
 
 // The process's start-up telemetry, over the container's key-value store

@@ -83,7 +83,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.app->uiRunning(), 2000);
         const qint64 uiAt = clock.elapsed();
         QVERIFY2(uiAt >= 380 && uiAt < 850, qPrintable(QString::number(uiAt)));
-        QVERIFY(w.pendingSteps(true).contains("firebase_init_timeout(timed_out)"));
+        // Stored by the first frame at the latest.
+        QTRY_VERIFY_WITH_TIMEOUT(w.pendingSteps(true).contains("firebase_init_timeout(timed_out)"), 2000);
         QVERIFY(!w.pendingSteps().contains("firebase_init_done"));
         QCOMPARE(w.c().read(firebaseStartupProvider).status, FirebaseStartupStatus::initializing);
         QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/"), 5000);

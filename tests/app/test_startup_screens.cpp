@@ -182,7 +182,7 @@ private slots:
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
             ScreenWorld w(60000);
             SplashScreen splash(*w.c, nullptr);
-            QVERIFY(splash.logoLoaded());
+            QTRY_VERIFY(splash.logoLoaded());
             splash.resize(size);
             splash.show();
             while (splash.shownMs() < 850) QTest::qWait(10);

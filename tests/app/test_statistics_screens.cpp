@@ -29,7 +29,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLabel>
+#include <QAreaSeries>
+#include <QLineSeries>
 #include <QPieSeries>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -258,6 +261,27 @@ private slots:
         chart->clearHover();
         QVERIFY(!chart->hoverIndex());
         QVERIFY(chart->bottomLabels().size() <= 7);
+    }
+
+    // A closed chart takes its chart, series and the area's edges with it.
+    void closedChartsLeaveNothing() {
+        StatsUi ui;
+        QWidget host;
+        attachContainer(&host, *ui.c);
+        auto* rating = new RatingChart(&host);
+        rating->setPoints({RatingPoint{"1/3", 1400.0}, RatingPoint{"2/3", 1410.0}});
+        auto* donut = new ResultsDonut(UserAnalysisStats{}, &host);
+        QList<QPointer<QObject>> owned{QPointer<QObject>(rating->chart()), QPointer<QObject>(donut->chart())};
+        for (QChartView* view : {static_cast<QChartView*>(rating), static_cast<QChartView*>(donut)})
+            for (QAbstractSeries* series : view->chart()->series()) {
+                owned << QPointer<QObject>(series);
+                if (auto* area = qobject_cast<QAreaSeries*>(series))
+                    owned << QPointer<QObject>(area->upperSeries()) << QPointer<QObject>(area->lowerSeries());
+            }
+        QCOMPARE(owned.size(), 7);  // two charts, the donut, the line, the area and its two edges
+        delete rating;
+        delete donut;
+        for (const auto& object : owned) QVERIFY(!object);
     }
 
     void metricsPage() {

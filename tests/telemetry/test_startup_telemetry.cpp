@@ -78,6 +78,21 @@ private slots:
         QCOMPARE(r.elapsedMs, qint64(42));
     }
 
+    // Held marks stay in memory; the release stores all of them, nothing before.
+    void heldMarksAreStoredOnRelease() {
+        Fixture f;
+        StartupTelemetry t = f.make();
+        t.holdWrites(true);
+        t.start();
+        t.mark("run_app");
+        QVERIFY(f.stored().is_null());
+        t.holdWrites(false);
+        QCOMPARE(int(f.stored().size()), 2);
+        QCOMPARE(f.stored()[1]["step"].get<std::string>(), std::string("run_app"));
+        t.mark("first_frame");
+        QCOMPARE(int(f.stored().size()), 3);
+    }
+
     void eightyOneMarksKeepTheLastEighty() {
         Fixture f;
         StartupTelemetry t = f.make();

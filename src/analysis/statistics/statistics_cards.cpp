@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace pelvaro {
 
@@ -125,8 +126,9 @@ RatingChart::RatingChart(QWidget* parent) : QChartView(parent) {
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setAnimationDuration(std::max(1, statisticsTimingOf(parent).chartMs));
     line_ = new QSplineSeries;
-    upper_ = new QLineSeries;
-    lower_ = new QLineSeries;
+    // The area series does not own its edges: the view does.
+    upper_ = new QLineSeries(this);
+    lower_ = new QLineSeries(this);
     area_ = new QAreaSeries(upper_, lower_);
     chart->addSeries(area_);
     chart->addSeries(line_);
@@ -142,6 +144,8 @@ RatingChart::RatingChart(QWidget* parent) : QChartView(parent) {
     }
     axisX_->setVisible(false);
     axisY_->setVisible(false);
+    // The view made a chart of its own, which setChart hands back, not deletes.
+    std::unique_ptr<QChart> unused(this->chart());
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
@@ -453,6 +457,7 @@ ResultsDonut::ResultsDonut(const UserAnalysisStats& stats, QWidget* parent) : QC
         }
     }
     chart->addSeries(series_);
+    std::unique_ptr<QChart> unused(this->chart());
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);

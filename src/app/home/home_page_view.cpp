@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 namespace pelvaro {
 
@@ -52,6 +53,24 @@ void HomePageController::jumpToPage(int index) {
     if (animation_) animation_->stop();
     setPage(index);
     settle();
+}
+
+DeferredHomePage::DeferredHomePage(std::function<QWidget*(QWidget*)> build, QWidget* parent)
+    : QWidget(parent), build_(std::move(build)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+}
+
+void DeferredHomePage::ensureBuilt() {
+    if (!build_) return;
+    const auto build = std::move(build_);
+    build_ = nullptr;
+    if (QWidget* content = build(this)) layout()->addWidget(content);
+}
+
+void DeferredHomePage::setVisible(bool visible) {
+    if (visible) ensureBuilt();
+    QWidget::setVisible(visible);
 }
 
 HomePageView::HomePageView(HomePageController* controller, QList<QWidget*> pages, QWidget* parent)

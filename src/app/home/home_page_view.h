@@ -2,6 +2,8 @@
 
 // The horizontal pages of the home shell and the controller that moves them.
 
+#include <functional>
+
 #include <QEasingCurve>
 #include <QObject>
 #include <QPointer>
@@ -45,6 +47,21 @@ private:
     qreal page_ = 0;
     int settled_ = 0;
     int moveMs_ = 350;
+};
+
+// A home page whose content is made the first time the pager shows it: the
+// home opens with only the tab in view built, the others on their first visit.
+class DeferredHomePage : public QWidget {
+    Q_OBJECT
+public:
+    DeferredHomePage(std::function<QWidget*(QWidget* parent)> build, QWidget* parent = nullptr);
+    void setVisible(bool visible) override;
+    bool built() const { return !build_; }
+    // Makes the content now (a tab switch that must find it at once).
+    void ensureBuilt();
+
+private:
+    std::function<QWidget*(QWidget*)> build_;
 };
 
 class HomePageView : public QWidget {

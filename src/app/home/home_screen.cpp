@@ -230,7 +230,15 @@ HomeScreen::HomeScreen(ProviderContainer& container, AppRouter* router, QWidget*
     main_ = new HomeMainTab(container_, router_, [this] { showAvatarPicker(container_, this); });
     brandPrompt_ = new BrandPromptCheck(container_, this);
     tutorial_ = new HomeTutorial(container_, this);
-    view_ = new HomePageView(controller_, {communityPage(), main_, interimPage(3), interimPage(4)}, this);
+    // The learn and profile tabs are made when first shown; the community
+    // page follows requests for its tabs even while out of sight.
+    auto later = [](std::function<QWidget*()> page) {
+        return new DeferredHomePage([page](QWidget*) { return page(); });
+    };
+    view_ = new HomePageView(
+        controller_,
+        {communityPage(), main_, later([this] { return interimPage(3); }), later([this] { return interimPage(4); })},
+        this);
     nav_ = new HomeBottomNav(container_, this);
     connect(controller_, &HomePageController::pageChanged, this, &HomeScreen::onPageChanged);
     container_.listen(homeTabIndexProvider, this, [this](int t) { onTabChanged(t); });

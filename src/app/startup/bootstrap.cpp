@@ -11,6 +11,8 @@
 #include "app/startup/route_guard.h"
 #include "app/startup/session_expiry.h"
 #include "app/startup/splash_screen.h"
+#include "board/board_frames.h"
+#include "board/board_style_settings.h"
 #include "core/app_analytics.h"
 #include "core/container_scope.h"
 #include "core/local_store.h"
@@ -35,6 +37,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -90,6 +93,8 @@ RunningApp::RunningApp(PelvaroApplication* application, QStringList arguments, S
 }
 
 RunningApp::~RunningApp() {
+    // A start that never painted keeps its milestones too.
+    if (telemetry_) telemetry_->holdWrites(false);
     listeners_.clear();
     if (application_) application_->setFrameSink({});
     // The host may end the view before the application quits: what reports at
@@ -108,6 +113,7 @@ void RunningApp::begin() {
     // 2.–3. Telemetry first; the stopwatch of the analytics start-up and the store.
     store_ = std::make_shared<LocalStore>();
     telemetry_ = std::make_shared<StartupTelemetry>(store_);
+    telemetry_->holdWrites(true);
     telemetry_->start();
     firebaseStopwatch_.start();
     // 4. The stand-in, one deadline that is first the soft timer, then the time-out.
@@ -342,6 +348,17 @@ void RunningApp::afterUiStarted() {
     if (auto& attach = c.read(telemetryHooksProvider)->attachFrameRateMonitor) attach(*c.read(analyticsProvider));
 }
 
+void RunningApp::warmFirstBoard() {
+    // The splash shows for 800 ms at least: time enough to decode the chosen
+    // board and pieces on a worker, so the first board only scales and blits.
+    if (!container_) return;
+    auto style = container_->read(boardStyleSettingsProvider);
+    style->loadNow();
+    const XiangqiBoardSkinV3 skin = XiangqiBoardSkinV3::byId(style->state().boardSkinId);
+    const XiangqiPieceSetV3 set = XiangqiPieceSetV3::byId(style->state().pieceSetId);
+    QThreadPool::globalInstance()->start([skin, set] { decodeBoardArt(skin, set); });
+}
+
 bool RunningApp::eventFilter(QObject* watched, QEvent* event) {
     if (!firstFrameSeen_ && event->type() == QEvent::Paint && watched->isWidgetType() && window_ &&
         (watched == window_ || window_->isAncestorOf(static_cast<QWidget*>(watched)))) {
@@ -350,7 +367,9 @@ bool RunningApp::eventFilter(QObject* watched, QEvent* event) {
         QPointer<RunningApp> self(this);
         QTimer::singleShot(0, this, [self] {
             if (!self) return;
+            self->telemetry_->holdWrites(false);
             self->telemetry_->mark(QStringLiteral("first_frame"));
+            self->warmFirstBoard();
             emit self->firstFrame();
         });
     }

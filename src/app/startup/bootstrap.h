@@ -83,6 +83,7 @@ private:
     void startUi();
     void afterUiStarted();
     void applyFirebaseResult();
+    void warmFirstBoard();
 
     QPointer<PelvaroApplication> application_;
     QStringList arguments_;

@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -72,9 +73,22 @@ SplashScreen::SplashScreen(ProviderContainer& container, AppRouter* router, QWid
     setObjectName(QStringLiteral("splashScreen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     stopwatch_.start();
-    QImageReader reader(assetPath(QStringLiteral("assets/images/Icons/logo.webp")));
-    reader.setScaledSize(QSize(256, 256));
-    logo_ = reader.read();
+    // Decoded on a worker: the first frames are faded out and need no logo.
+    QPointer<SplashScreen> self(this);
+    QThreadPool::globalInstance()->start([self, path = assetPath(QStringLiteral("assets/images/Icons/logo.webp"))] {
+        QImageReader reader(path);
+        reader.setScaledSize(QSize(256, 256));
+        const QImage logo = reader.read();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, logo] {
+                if (!self) return;
+                self->logo_ = logo;
+                self->logoDecoded_ = true;
+                self->update();
+            },
+            Qt::QueuedConnection);
+    });
     startController();
     awaitStartupDecision();
 }
@@ -161,6 +175,11 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.fillRect(rect(), kBackground);
+    // The first frames are fully faded out: nothing but the background shows.
+    if (frame_.opacity <= 0) {
+        notePainted();
+        return;
+    }
 
     // Logo 128, gap 32, title, gap 64, ring 24: centred as one column.
     QFont title = AppFonts::textFont(24, QFont::Light);
@@ -187,7 +206,7 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     paintBoxShadow(p, box, 0, glow);
     if (!logo_.isNull()) {
         p.drawImage(box, logo_);
-    } else {
+    } else if (logoDecoded_) {
         p.setPen(kGold);
         p.setFont(AppFonts::iconFont(80));
         p.drawText(box, Qt::AlignCenter, iconGlyph(MaterialIcon::sportsEsportsRounded));
@@ -210,10 +229,13 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawArc(ring, int(start * 16), int(-sweep * 16));
 
-    if (!painted_) {
-        painted_ = true;
-        emit firstFramePainted();
-    }
+    notePainted();
+}
+
+void SplashScreen::notePainted() {
+    if (painted_) return;
+    painted_ = true;
+    emit firstFramePainted();
 }
 
 }  // namespace pelvaro

@@ -39,6 +39,7 @@ public:
     ~SplashScreen() override;
 
     const SplashFrame& frame() const { return frame_; }
+    // The logo is decoded on a worker; loaded once it has arrived.
     bool logoLoaded() const { return !logo_.isNull(); }
     qint64 shownMs() const { return stopwatch_.elapsed(); }
 
@@ -53,6 +54,7 @@ private:
     void awaitStartupDecision();
     void goTo(const QString& route);
     bool stillShown() const;
+    void notePainted();
 
     ProviderContainer& container_;
     QPointer<AppRouter> router_;
@@ -61,6 +63,7 @@ private:
     QVariantAnimation* spinner_ = nullptr;
     SplashFrame frame_ = SplashFrame::at(0, true);
     QImage logo_;
+    bool logoDecoded_ = false;  // the worker answered (a null logo then failed)
     std::unique_ptr<ProviderSubscription> decision_;
     bool painted_ = false;
     bool navigated_ = false;
