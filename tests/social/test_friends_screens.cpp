@@ -178,14 +178,14 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !lines.filter("[CommunityScreen] Overview load error: ").isEmpty(); }, 5000));
         QVERIFY(lines.filter("[FriendNotice] Overview load error").isEmpty());
         setLogSink(previous);
-        QCOMPARE(tab->text(), QString("Bạn bè"));
+        QCOMPARE(tab->toolTip(), QString("Bạn bè"));
         const struct {
             int messages, requests;
             QString text;
         } cases[] = {{7, 0, "Bạn bè  (7)"}, {99, 3, "Bạn bè  (99)"}, {100, 0, "Bạn bè  (99+)"}, {0, 4, "Bạn bè"}};
         for (const auto& k : cases) {
             s.c->notifier(homeControllerProvider).updateCounters(std::nullopt, std::nullopt, k.messages, k.requests);
-            QCOMPARE(tab->text(), k.text);
+            QCOMPARE(tab->toolTip(), k.text);  // the whole label: a narrow tab elides it
         }
     }
 
