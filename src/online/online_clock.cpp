@@ -28,7 +28,7 @@ int SystemOnlineClock::schedule(qint64 delayMs, std::function<void()> fn) {
         fn();
     });
     timers_.emplace(id, timer);
-    timer->start(int(qBound<qint64>(0, delayMs, qint64(std::numeric_limits<int>::max()))));
+    timer->start(int(qBound<qint64>(0, realDelayMs(delayMs), qint64(std::numeric_limits<int>::max()))));
     return id;
 }
 

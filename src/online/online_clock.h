@@ -33,6 +33,12 @@ public:
     qint64 nowMs() const override;
     int schedule(qint64 delayMs, std::function<void()> fn) override;
     void cancel(int id) override;
+    int pendingCount() const { return int(timers_.size()); }
+
+protected:
+    // Real milliseconds a wait of `delayMs` takes; a clock that runs time
+    // faster (the soak's) shortens it.
+    virtual qint64 realDelayMs(qint64 delayMs) const { return delayMs; }
 
 private:
     QObject context_;

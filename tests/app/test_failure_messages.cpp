@@ -25,6 +25,7 @@
 #include "social/friends/friends_ui.h"
 #include "social/groups/groups_tab.h"
 #include "social/player_card/player_profile_dialog.h"
+#include "fixed_bearer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -40,18 +41,6 @@ using namespace pelvaro;
 using devserver::Fault;
 
 namespace {
-
-class Bearer : public ApiInterceptor {
-public:
-    explicit Bearer(QString token) : token_(std::move(token)) {}
-    void onRequest(const ApiRequestPtr& request, RequestContinuation k) override {
-        request->setHeader("Authorization", "Bearer " + token_.toUtf8());
-        k.next(request);
-    }
-
-private:
-    QString token_;
-};
 
 // A shown window over a container in one language; the client's receive
 // time-out is short only where an unanswered call is the failure under test.
@@ -71,7 +60,7 @@ struct World {
         options.baseUrl = server.httpUrl();
         options.receiveTimeoutMs = receiveTimeoutMs;
         api = std::make_shared<ApiClient>(options);
-        api->addInterceptor(std::make_shared<Bearer>(server.auth().issueToken(me)));
+        api->addInterceptor(std::make_shared<testsupport::FixedBearer>(server.auth().issueToken(me)));
         c = std::make_unique<ProviderContainer>(std::vector<Override>{
             apiClientProvider.overrideWithValue(api),
             localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path()))});

@@ -66,6 +66,26 @@ struct ControllerWorld {
 
 BoardSquare sq(const char* text) { return parseAlgebraicSquare(text); }
 
+// A container for the tours and the onboarding page: its own store, the
+// coach clock the test advances, a working key store and analytics that send
+// nowhere. The default container while it lives, also when a check fails
+// half-way (a later test would otherwise read a dead one).
+struct TourWorld {
+    QTemporaryDir dir;
+    std::shared_ptr<LocalStore> store = std::make_shared<LocalStore>(dir.path());
+    std::shared_ptr<ManualCoachClock> clock = std::make_shared<ManualCoachClock>();
+    ProviderContainer c{std::vector<Override>{
+        localStoreProvider.overrideWithValue(store), coachClockProvider.overrideWithValue(clock),
+        secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
+        analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })}};
+
+    explicit TourWorld(const QString& language = {}) {
+        setDefaultContainer(&c);
+        if (!language.isEmpty()) c.set(appLocalizationsProvider, &AppLocalizations::load(language));
+    }
+    ~TourWorld() { setDefaultContainer(nullptr); }
+};
+
 // A whole app-like window: the page under test and the overlay layer above it.
 struct Window {
     QWidget root;
@@ -281,12 +301,8 @@ private slots:
     }
 
     void guidedBoardAtTheStart() {
-        QTemporaryDir dir;
-        ProviderContainer c({localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
-                             coachClockProvider.overrideWithValue(std::make_shared<ManualCoachClock>()),
-                             analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })});
-        setDefaultContainer(&c);
-        c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        TourWorld t("en");
+        auto& c = t.c;
         auto* clock = static_cast<ManualCoachClock*>(c.read(coachClockProvider).get());
         auto* screen = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
         Window win(screen, {900, 1600});
@@ -329,7 +345,6 @@ private slots:
         clock->advance(12);
         QCOMPARE(screen->controller().state().phase, OnboardingPhase::celebration);
         QVERIFY(screen->controller().board().isRedToMove());
-        setDefaultContainer(nullptr);
     }
 
     // While she talks, neither her figure nor her bubble lies over the board.
@@ -343,12 +358,8 @@ private slots:
     void companionKeepsOffTheBoard() {
         QFETCH(QSize, size);
         QFETCH(QString, language);
-        QTemporaryDir dir;
-        ProviderContainer c({localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
-                             coachClockProvider.overrideWithValue(std::make_shared<ManualCoachClock>()),
-                             analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })});
-        setDefaultContainer(&c);
-        c.set(appLocalizationsProvider, &AppLocalizations::load(language));
+        TourWorld t(language);
+        auto& c = t.c;
         auto* clock = static_cast<ManualCoachClock*>(c.read(coachClockProvider).get());
         auto* screen = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
         Window win(screen, size);
@@ -366,7 +377,6 @@ private slots:
         screen->controller().onScreenTap();
         clock->advance(900);
         check();
-        setDefaultContainer(nullptr);
     }
 
     void bubbleEntranceAndTyping() {
@@ -470,13 +480,9 @@ private slots:
     }
     void framesLeaveTheScreenAsAFullPaint() {
         QFETCH(QString, scene);
-        QTemporaryDir dir;
-        auto clock = std::make_shared<ManualCoachClock>();
-        ProviderContainer c({localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
-                             coachClockProvider.overrideWithValue(clock),
-                             analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })});
-        setDefaultContainer(&c);
-        c.set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        TourWorld t("vi");
+        auto& c = t.c;
+        auto clock = t.clock;
         QWidget* page = nullptr;
         if (scene == "onboarding") {
             page = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
@@ -520,7 +526,6 @@ private slots:
             QVERIFY2(differing == 0, qPrintable(QString("frame %1: %2 pixels differ").arg(frame).arg(differing)));
         }
         overlay.reset();
-        setDefaultContainer(nullptr);
     }
 
     void overlayScrollsAHiddenTargetIn() {
@@ -544,11 +549,10 @@ private slots:
     }
 
     void homeTour() {
-        QTemporaryDir dir;
-        auto store = std::make_shared<LocalStore>(dir.path());
-        auto clock = std::make_shared<ManualCoachClock>();
-        ProviderContainer c({localStoreProvider.overrideWithValue(store), coachClockProvider.overrideWithValue(clock)});
-        setDefaultContainer(&c);
+        TourWorld t;
+        auto& c = t.c;
+        auto store = t.store;
+        auto clock = t.clock;
         auto* shell = new QWidget;
         Window win(shell);
         auto targets = c.read(homeTutorialTargetsProvider);
@@ -586,7 +590,6 @@ private slots:
         again.schedule();
         clock->advance(1000);
         QVERIFY(!again.overlay());
-        setDefaultContainer(nullptr);
     }
 
     // A flag holding something other than a boolean cannot be read: no tour.
@@ -603,14 +606,13 @@ private slots:
     void unreadableFlagsStartNoTour() {
         QFETCH(QString, stored);
         QFETCH(bool, shown);
-        QTemporaryDir dir;
-        auto store = std::make_shared<LocalStore>(dir.path());
+        TourWorld t;
+        auto& c = t.c;
+        auto store = t.store;
+        auto clock = t.clock;
         if (stored != "-")
             for (const char* key : {TutorialFlags::homeKey, TutorialFlags::learnKey, TutorialFlags::profileKey})
                 QVERIFY(store->setString(QLatin1String(key), stored));
-        auto clock = std::make_shared<ManualCoachClock>();
-        ProviderContainer c({localStoreProvider.overrideWithValue(store), coachClockProvider.overrideWithValue(clock)});
-        setDefaultContainer(&c);
         const auto flags = c.read(tutorialFlagsProvider);
         QCOMPARE(flags->hasShownHomeTutorial(), shown);
         QCOMPARE(flags->hasShownLearnTutorial(), shown);
@@ -623,17 +625,13 @@ private slots:
         clock->advance(600);
         QCOMPARE(tour.overlay() != nullptr, !shown);
         if (stored != "-") QCOMPARE(store->getString(QLatin1String(TutorialFlags::homeKey)), std::optional<QString>(stored));
-        setDefaultContainer(nullptr);
     }
 
     void profileTour() {
-        QTemporaryDir dir;
-        auto store = std::make_shared<LocalStore>(dir.path());
-        auto clock = std::make_shared<ManualCoachClock>();
-        ProviderContainer c({localStoreProvider.overrideWithValue(store), coachClockProvider.overrideWithValue(clock),
-                             secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>())});
-        setDefaultContainer(&c);
-        c.set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        TourWorld t("vi");
+        auto& c = t.c;
+        auto store = t.store;
+        auto clock = t.clock;
         c.set(homeTabIndexProvider, 2);
         auto* screen = new ProfileScreen(c);
         Window win(screen, {900, 1600});
@@ -660,17 +658,13 @@ private slots:
         o->tap();
         o->tap();
         QVERIFY(c.read(tutorialFlagsProvider)->hasShownProfileTutorial());
-        setDefaultContainer(nullptr);
     }
 
     void learnTour() {
-        QTemporaryDir dir;
-        auto store = std::make_shared<LocalStore>(dir.path());
-        auto clock = std::make_shared<ManualCoachClock>();
-        ProviderContainer c({localStoreProvider.overrideWithValue(store), coachClockProvider.overrideWithValue(clock),
-                             secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>())});
-        setDefaultContainer(&c);
-        c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        TourWorld t("en");
+        auto& c = t.c;
+        auto store = t.store;
+        auto clock = t.clock;
         // Another tab in front when the wait ends: skipped for this page, the flag stays false.
         c.set(homeTabIndexProvider, 0);
         {
@@ -717,13 +711,9 @@ private slots:
     }
     void profileTourEndsWithItsPage() {
         QFETCH(bool, byTab);
-        QTemporaryDir dir;
-        auto clock = std::make_shared<ManualCoachClock>();
-        ProviderContainer c({localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
-                             coachClockProvider.overrideWithValue(clock),
-                             secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>())});
-        setDefaultContainer(&c);
-        c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        TourWorld t("en");
+        auto& c = t.c;
+        auto clock = t.clock;
         c.set(homeTabIndexProvider, 4);
         auto* screen = new ProfileScreen(c);
         Window win(screen, {900, 1600});
@@ -742,7 +732,6 @@ private slots:
         screen->show();
         clock->advance(2000);
         QVERIFY(!win.host->findChild<CoachMarkOverlay*>());
-        setDefaultContainer(nullptr);
     }
 
     // Each phase of the onboarding, a home mark and the profile's swipe step, in

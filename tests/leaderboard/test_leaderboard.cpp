@@ -16,6 +16,7 @@
 #include "services/network_providers.h"
 #include "shared/player/player_dialogs.h"
 #include "shell/theme.h"
+#include "fixed_bearer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,18 +28,6 @@ using namespace pelvaro;
 using devserver::Fault;
 
 namespace {
-
-class Bearer : public ApiInterceptor {
-public:
-    explicit Bearer(QString token) : token_(std::move(token)) {}
-    void onRequest(const ApiRequestPtr& request, RequestContinuation k) override {
-        request->setHeader("Authorization", "Bearer " + token_.toUtf8());
-        k.next(request);
-    }
-
-private:
-    QString token_;
-};
 
 const QDateTime kNow = QDateTime(QDate(2025, 1, 8), QTime(10, 0), Qt::UTC);  // a Wednesday
 
@@ -61,7 +50,7 @@ struct Board {
         options.baseUrl = server.httpUrl();
         options.receiveTimeoutMs = 3000;
         api = std::make_shared<ApiClient>(options);
-        api->addInterceptor(std::make_shared<Bearer>(server.auth().issueToken(me)));
+        api->addInterceptor(std::make_shared<testsupport::FixedBearer>(server.auth().issueToken(me)));
         c = std::make_unique<ProviderContainer>(std::vector<Override>{
             apiClientProvider.overrideWithValue(api),
             playerProfileDialogProvider.overrideWithValue(std::make_shared<PlayerProfileDialogLauncher>(

@@ -7,6 +7,7 @@
 #include "rules/position.h"
 
 #include "controller_fixture.h"
+#include "devserver/room_test_client.h"
 
 #include <nlohmann/json.hpp>
 
@@ -126,5 +127,61 @@ inline QString serverFen(devserver::DevServer& server, const QString& roomId) {
     const Json snapshot = server.rooms().snapshotOf(roomId);
     return QString::fromStdString(snapshot["game"]["currentFen"].get<std::string>());
 }
+
+// A signed-in player (White) seated against a raw opponent, with the page
+// started on the room as a resumed game.
+struct Seated {
+    World w;
+    QString oppId;
+    std::unique_ptr<devserver::RoomTestClient> opp;
+    QString roomId;
+    std::unique_ptr<PageProbe> page;
+    int oppMoves = 0;
+    QString token;
+
+    explicit Seated(int gameType = 2) {
+        token = w.signIn();
+        oppId = w.server.auth().addUser("opp@x", "pw", "opp");
+        opp = std::make_unique<devserver::RoomTestClient>(w.server, oppId);
+        if (!opp->open()) qFatal("the opponent did not get its welcome");
+        if (gameType == 3) {
+            w.server.rooms().setNextHiddenLayout(kDealt);
+            roomId = w.server.rooms().seatWith(w.userId, oppId,
+                                               Json{{"gameType", 3}, {"timeMode", 2}, {"baseTimeMs", 300000},
+                                                    {"bonusTimeMs", 5000}, {"moveTimeLimitMs", 60000}});
+        } else {
+            roomId = w.server.rooms().seat(w.userId, oppId);
+        }
+    }
+    OnlineGamePageModel& m() { return *page->model; }
+    [[nodiscard]] bool start() {
+        if (!w.connect()) return false;
+        OnlineGameArgs a = argsFor(w.userId);
+        a.roomId = roomId;
+        page = std::make_unique<PageProbe>(*w.c, a);
+        page->model->start();
+        return QTest::qWaitFor(
+            [&] { return w.state().phase == GamePhase::playing && w.state().isMyTurn && m().boardInitialized(); }, 5000);
+    }
+    QString gameId() {
+        return QString::fromStdString(w.server.rooms().snapshotOf(roomId)["game"]["gameId"].get<std::string>());
+    }
+    [[nodiscard]] bool oppMove(const QString& move) {
+        const std::string id = "move_opp_" + std::to_string(++oppMoves);
+        opp->send(Json{{"event", "room:move:request"},
+                       {"roomId", roomId.toStdString()},
+                       {"gameId", gameId().toStdString()},
+                       {"move", move.toStdString()},
+                       {"moveId", id}});
+        const auto ack = opp->waitFor("room:move:response", 5000,
+                                      [&](const Json& r) { return r.value("moveId", std::string()) == id; });
+        return ack && (*ack)["ok"] == true;
+    }
+    bool inStepWithServer() {
+        return placementOf(m().board().fen()) == placementOf(serverFen(w.server, roomId)) &&
+               w.state().moveHistory == serverHistory(w.server, roomId);
+    }
+    static QString placementOf(const QString& fen) { return onlinepage::placementOf(fen); }
+};
 
 }  // namespace page_test

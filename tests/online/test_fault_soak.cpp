@@ -87,45 +87,20 @@ qint64 heapInUseKb() {
 }
 
 // The clients' online clock at the soak's scale (see devserver::ScaledClock).
-class ScaledOnlineClock : public OnlineClock {
+class ScaledOnlineClock : public SystemOnlineClock {
 public:
     ScaledOnlineClock(double scale, qint64 startMs) : scale_(scale), startMs_(startMs) { elapsed_.start(); }
-    ~ScaledOnlineClock() override {
-        for (auto& [id, timer] : timers_) delete timer;
-    }
     qint64 nowMs() const override { return startMs_ + qint64(double(elapsed_.nsecsElapsed()) / 1e6 * scale_); }
-    int schedule(qint64 delayMs, std::function<void()> fn) override {
-        const int id = nextId_++;
-        auto* timer = new QTimer(&context_);
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, &context_, [this, id, fn = std::move(fn)] {
-            const auto it = timers_.find(id);
-            if (it == timers_.end()) return;
-            it->second->deleteLater();
-            timers_.erase(it);
-            fn();
-        });
-        timers_.emplace(id, timer);
-        timer->start(int(std::ceil(double(qMax<qint64>(0, delayMs)) / scale_)));
-        return id;
+
+protected:
+    qint64 realDelayMs(qint64 delayMs) const override {
+        return qint64(std::ceil(double(qMax<qint64>(0, delayMs)) / scale_));
     }
-    void cancel(int id) override {
-        const auto it = timers_.find(id);
-        if (it == timers_.end()) return;
-        it->second->stop();
-        it->second->deleteLater();
-        timers_.erase(it);
-    }
-    int pendingCount() const { return int(timers_.size()); }
 
 private:
     double scale_;
     qint64 startMs_;
     QElapsedTimer elapsed_;
-    QObject context_;
-    std::map<int, QTimer*> timers_;
-    int nextId_ = 1;
 };
 
 QStringList serverHistory(DevServer& server, const QString& roomId) {

@@ -20,61 +20,6 @@ using devserver::RoomTestClient;
 
 namespace {
 
-// A signed-in player (White) seated against a raw opponent, with the page
-// started on the room as a resumed game.
-struct Seated {
-    World w;
-    QString oppId;
-    std::unique_ptr<RoomTestClient> opp;
-    QString roomId;
-    std::unique_ptr<PageProbe> page;
-    int oppMoves = 0;
-
-    explicit Seated(int gameType = 2) {
-        w.signIn();
-        oppId = w.server.auth().addUser("opp@x", "pw", "opp");
-        opp = std::make_unique<RoomTestClient>(w.server, oppId);
-        if (!opp->open()) qFatal("the opponent did not get its welcome");
-        if (gameType == 3) {
-            w.server.rooms().setNextHiddenLayout(kDealt);
-            roomId = w.server.rooms().seatWith(w.userId, oppId,
-                                               Json{{"gameType", 3}, {"timeMode", 2}, {"baseTimeMs", 300000},
-                                                    {"bonusTimeMs", 5000}, {"moveTimeLimitMs", 60000}});
-        } else {
-            roomId = w.server.rooms().seat(w.userId, oppId);
-        }
-    }
-    OnlineGamePageModel& m() { return *page->model; }
-    [[nodiscard]] bool start() {
-        if (!w.connect()) return false;
-        OnlineGameArgs a = argsFor(w.userId);
-        a.roomId = roomId;
-        page = std::make_unique<PageProbe>(*w.c, a);
-        page->model->start();
-        return QTest::qWaitFor(
-            [&] { return w.state().phase == GamePhase::playing && w.state().isMyTurn && m().boardInitialized(); }, 5000);
-    }
-    QString gameId() {
-        return QString::fromStdString(w.server.rooms().snapshotOf(roomId)["game"]["gameId"].get<std::string>());
-    }
-    [[nodiscard]] bool oppMove(const QString& move) {
-        const std::string id = "move_opp_" + std::to_string(++oppMoves);
-        opp->send(Json{{"event", "room:move:request"},
-                       {"roomId", roomId.toStdString()},
-                       {"gameId", gameId().toStdString()},
-                       {"move", move.toStdString()},
-                       {"moveId", id}});
-        const auto ack = opp->waitFor("room:move:response", 5000,
-                                      [&](const Json& r) { return r.value("moveId", std::string()) == id; });
-        return ack && (*ack)["ok"] == true;
-    }
-    bool inStepWithServer() {
-        return placementOf(m().board().fen()) == placementOf(serverFen(w.server, roomId)) &&
-               w.state().moveHistory == serverHistory(w.server, roomId);
-    }
-    static QString placementOf(const QString& fen) { return onlinepage::placementOf(fen); }
-};
-
 // A page over a controller fed by hand (no socket): the state comes from the
 // controller's own handlers.
 struct Fed {
@@ -89,6 +34,13 @@ struct Fed {
         page = std::make_unique<PageProbe>(*w.c, a);
         page->model->start();
         settle();
+    }
+    // Opens on room "r1" as a game joined in progress at the snapshot.
+    void openJoined(const RoomSnapshot& snapshot) {
+        c()._processSnapshot(snapshot);
+        OnlineGameArgs a = argsFor(QStringLiteral("me"));
+        a.roomId = QStringLiteral("r1");
+        open(a);
     }
 };
 
@@ -273,11 +225,8 @@ private slots:
         for (int i = 0; i < 20; ++i) moves << legalMoveAfter(moves, i % 3);
         RoomSnapshot s = snapshotOf("me", RoomStatus::playing, moves);
         s.game->currentFen = fenAfter(moves);
-        f.c()._processSnapshot(s);
         LogLines logs;
-        OnlineGameArgs a = argsFor("me");
-        a.roomId = "r1";
-        f.open(a);
+        f.openJoined(s);
         QVERIFY(f.m().boardInitialized());
         QCOMPARE(Seated::placementOf(f.m().board().fen()), Seated::placementOf(s.game->currentFen));
         QVERIFY(f.m().board().history().isEmpty());  // nothing replayed on the board
@@ -304,11 +253,8 @@ private slots:
         RoomSnapshot s = snapshotOf("me", RoomStatus::playing, moves);
         s.game->currentFen = fenAfter(moves);
         s.game->startFen = s.game->currentFen;
-        f.c()._processSnapshot(s);
         LogLines logs;
-        OnlineGameArgs a = argsFor("me");
-        a.roomId = "r1";
-        f.open(a);
+        f.openJoined(s);
         QVERIFY(f.m().boardInitialized());
         QCOMPARE(f.m().moveEntries().size(), 6);
         QCOMPARE(Seated::placementOf(f.m().board().fen()), Seated::placementOf(s.game->currentFen));

@@ -19,17 +19,12 @@ using devserver::RoomTestClient;
 
 namespace {
 
-struct Game {
-    World w;
-    QString oppId;
-    std::unique_ptr<RoomTestClient> opp;
-    QString roomId;
-    std::unique_ptr<PageProbe> page;
+// Seated with the saved credentials a silent sign-in reads.
+struct Game : Seated {
     QString firstToken;
-    int oppMoves = 0;
 
     Game() {
-        firstToken = w.signIn("me@x");
+        firstToken = token;
         UserStorage::Credentials saved;
         saved.isGuest = false;
         saved.loginIdentifier = QStringLiteral("me@x");
@@ -38,34 +33,6 @@ struct Game {
                 [&](auto done) { w.c->read(userStorageProvider)->saveAuthCredentials(saved, done); }))
             qFatal("credentials not saved");
         installSilentSignIn(*w.c);
-        oppId = w.server.auth().addUser("opp@x", "pw", "opp");
-        opp = std::make_unique<RoomTestClient>(w.server, oppId);
-        if (!opp->open()) qFatal("the opponent did not get its welcome");
-        roomId = w.server.rooms().seat(w.userId, oppId);
-    }
-    OnlineGamePageModel& m() { return *page->model; }
-    [[nodiscard]] bool start() {
-        if (!w.connect()) return false;
-        OnlineGameArgs a = argsFor(w.userId);
-        a.roomId = roomId;
-        page = std::make_unique<PageProbe>(*w.c, a);
-        page->model->start();
-        return QTest::qWaitFor(
-            [&] { return w.state().phase == GamePhase::playing && w.state().isMyTurn && m().boardInitialized(); }, 5000);
-    }
-    QString gameId() {
-        return QString::fromStdString(w.server.rooms().snapshotOf(roomId)["game"]["gameId"].get<std::string>());
-    }
-    [[nodiscard]] bool oppMove(const QString& move) {
-        const std::string id = "move_opp_" + std::to_string(++oppMoves);
-        opp->send(Json{{"event", "room:move:request"},
-                       {"roomId", roomId.toStdString()},
-                       {"gameId", gameId().toStdString()},
-                       {"move", move.toStdString()},
-                       {"moveId", id}});
-        const auto ack = opp->waitFor("room:move:response", 5000,
-                                      [&](const Json& r) { return r.value("moveId", std::string()) == id; });
-        return ack && (*ack)["ok"] == true;
     }
     [[nodiscard]] bool myMove(const QString& uci) {
         if (!m().onBoardMove(sq(uci.left(2).toUtf8().constData()), sq(uci.mid(2, 2).toUtf8().constData())))
@@ -74,9 +41,7 @@ struct Game {
                                5000);
     }
     bool inStepWithServer() {
-        return onlinepage::placementOf(m().board().fen()) == onlinepage::placementOf(serverFen(w.server, roomId)) &&
-               w.state().moveHistory == serverHistory(w.server, roomId) &&
-               m().appliedMoves() == serverHistory(w.server, roomId);
+        return Seated::inStepWithServer() && m().appliedMoves() == serverHistory(w.server, roomId);
     }
     bool backWithNewToken() {
         return QTest::qWaitFor(

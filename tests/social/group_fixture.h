@@ -14,6 +14,7 @@
 #include "services/ws_repo.h"
 #include "social/groups/group_chat_state.h"
 #include "social/groups/group_repository.h"
+#include "fixed_bearer.h"
 
 #include <QtTest>
 
@@ -29,18 +30,6 @@ class FixedToken : public AccessTokenSource {
 public:
     QString token;
     void getAccessToken(std::function<void(std::optional<QString>)> done) override { done(token); }
-};
-
-class Bearer : public ApiInterceptor {
-public:
-    explicit Bearer(QString token) : token_(std::move(token)) {}
-    void onRequest(const ApiRequestPtr& request, RequestContinuation k) override {
-        request->setHeader("Authorization", "Bearer " + token_.toUtf8());
-        k.next(request);
-    }
-
-private:
-    QString token_;
 };
 
 struct User {
@@ -84,7 +73,7 @@ struct GroupWorld {
         options.baseUrl = server.httpUrl();
         options.receiveTimeoutMs = 3000;
         u->api = std::make_shared<ApiClient>(options);
-        u->api->addInterceptor(std::make_shared<Bearer>(u->tokens.token));
+        u->api->addInterceptor(std::make_shared<testsupport::FixedBearer>(u->tokens.token));
         u->repo = std::make_shared<GroupRepository>(u->api);
         if (withSocket) {
             u->connection = std::make_unique<WsConnection>(server.wsUrl(), QString());

@@ -22,6 +22,7 @@
 #include "social/friends/friend_socket_repository.h"
 #include "social/friends/invites.h"
 #include "social/friends/social_event_router.h"
+#include "fixed_bearer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -49,18 +50,6 @@ class FixedToken : public AccessTokenSource {
 public:
     QString token;
     void getAccessToken(std::function<void(std::optional<QString>)> done) override { done(token); }
-};
-
-class Bearer : public ApiInterceptor {
-public:
-    explicit Bearer(QString token) : token_(std::move(token)) {}
-    void onRequest(const ApiRequestPtr& request, RequestContinuation k) override {
-        request->setHeader("Authorization", "Bearer " + token_.toUtf8());
-        k.next(request);
-    }
-
-private:
-    QString token_;
 };
 
 // One signed-in player: REST client, socket, event hub, container and a window for its popups.
@@ -151,7 +140,7 @@ struct World {
         options.baseUrl = server.httpUrl();
         options.receiveTimeoutMs = 3000;
         p->api = std::make_shared<ApiClient>(options);
-        p->api->addInterceptor(std::make_shared<Bearer>(p->tokens.token));
+        p->api->addInterceptor(std::make_shared<testsupport::FixedBearer>(p->tokens.token));
         p->repo = std::make_shared<FriendHttpRepository>(p->api);
         p->connection = std::make_unique<WsConnection>(server.wsUrl(), QString());
         p->connection->setHandshakeTimeout(2000);

@@ -12,36 +12,10 @@ ScaledClock::ScaledClock(double scale, qint64 startMs) : scale_(scale > 0 ? scal
     elapsed_.start();
 }
 
-ScaledClock::~ScaledClock() {
-    for (auto& [id, timer] : timers_) delete timer;
-}
-
 qint64 ScaledClock::nowMs() const { return startMs_ + qint64(double(elapsed_.nsecsElapsed()) / 1e6 * scale_); }
 
-int ScaledClock::schedule(qint64 delayMs, std::function<void()> fn) {
-    const int id = nextId_++;
-    auto* timer = new QTimer(&context_);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, &context_, [this, id, fn = std::move(fn)] {
-        auto it = timers_.find(id);
-        if (it == timers_.end()) return;
-        it->second->deleteLater();
-        timers_.erase(it);
-        fn();
-    });
-    timers_[id] = timer;
-    const double real = double(qMax<qint64>(0, delayMs)) / scale_;
-    timer->start(int(qBound<double>(0, std::ceil(real), double(std::numeric_limits<int>::max()))));
-    return id;
-}
-
-void ScaledClock::cancel(int id) {
-    auto it = timers_.find(id);
-    if (it == timers_.end()) return;
-    it->second->stop();
-    it->second->deleteLater();
-    timers_.erase(it);
+qint64 ScaledClock::realDelayMs(qint64 delayMs) const {
+    return qint64(std::ceil(double(qMax<qint64>(0, delayMs)) / scale_));
 }
 
 SystemClock::SystemClock() = default;
@@ -65,7 +39,7 @@ int SystemClock::schedule(qint64 delayMs, std::function<void()> fn) {
         fn();
     });
     timers_[id] = timer;
-    timer->start(int(qBound<qint64>(0, delayMs, qint64(std::numeric_limits<int>::max()))));
+    timer->start(int(qBound<qint64>(0, realDelayMs(delayMs), qint64(std::numeric_limits<int>::max()))));
     return id;
 }
 

@@ -30,6 +30,11 @@ public:
     qint64 nowMs() const override;
     int schedule(qint64 delayMs, std::function<void()> fn) override;
     void cancel(int id) override;
+    int pendingCount() const { return int(timers_.size()); }
+
+protected:
+    // Real milliseconds a wait of `delayMs` takes.
+    virtual qint64 realDelayMs(qint64 delayMs) const { return delayMs; }
 
 private:
     QObject context_;
@@ -41,23 +46,19 @@ private:
 // counts `scale`, and a wait of d runs after d / scale real milliseconds. A
 // soak shares one scale and start with its clients' clocks, so both sides
 // agree on every limit while the games run in a fraction of the time.
-class ScaledClock : public RoomClock {
+class ScaledClock : public SystemClock {
 public:
     ScaledClock(double scale, qint64 startMs);
-    ~ScaledClock() override;
     qint64 nowMs() const override;
-    int schedule(qint64 delayMs, std::function<void()> fn) override;
-    void cancel(int id) override;
-    int pendingCount() const { return int(timers_.size()); }
     double scale() const { return scale_; }
+
+protected:
+    qint64 realDelayMs(qint64 delayMs) const override;
 
 private:
     double scale_;
     qint64 startMs_;
     QElapsedTimer elapsed_;
-    QObject context_;
-    std::map<int, QTimer*> timers_;
-    int nextId_ = 1;
 };
 
 // Time that moves only when the test advances it; due callbacks run in order
