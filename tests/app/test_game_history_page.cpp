@@ -494,7 +494,7 @@ private slots:
         auto* sheet = w.window->findChild<QLabel*>("chessScoreSheet");
         QTRY_VERIFY(sheet && sheet->isVisible());
         QVERIFY(sheet->text().contains("g1f3"));
-        QVERIFY(testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "history_chess_score_sheet_en_light.png"));
+        QVERIFY(testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "history_chess_score_sheet_en_light.png"));
         w.router()->pop();
         QTRY_VERIFY(w.window->findChild<GameHistoryScreen*>()->isVisible());
         list = w.window->findChild<GameHistoryScreen*>()->findChild<UserGameHistoryPage*>();
