@@ -278,10 +278,16 @@ private slots:
         World w("en");
         w.server.library().setCategoriesReply(devserver::Json{{"success", true}, {"data", devserver::Json::object()}});
         auto* learn = new LearnHubScreen(*w.c);
-        learn->resize(1280, 720);
+        learn->resize(900, 1600);
         learn->show();
         QTRY_VERIFY(learn->findChild<QWidget*>("libraryErrorCard"));
         QCOMPARE(labelText(learn, "libraryErrorTitle"), QString("⚠  Could not load library data"));
+        // A short page in a tall window: the cards keep their own height, the room stays below them.
+        QApplication::processEvents();
+        for (QWidget* card : {learn->promoCard(), learn->findChild<QWidget*>("libraryErrorCard")}) {
+            const int asked = card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
+            QVERIFY2(card->height() <= asked, qPrintable(card->objectName() + QString(": %1 > %2").arg(card->height()).arg(asked)));
+        }
         QCOMPARE(w.server.requestsTo("/api/quests/library").size(), 1);
         w.server.library().setCategoriesReply(std::nullopt);
         learn->findChild<QPushButton*>("libraryRetry")->click();
@@ -438,6 +444,24 @@ private slots:
         page->choosePlayer(first.name);
         QTRY_VERIFY(page->findChild<QWidget*>("famousDateChip"));
         w.shoot("library_famous_game_cards_vi_dark_1280.png");
+    }
+
+    void famousRowsInEnglish() {
+        World w("en");
+        w.go("/famous-players");
+        auto* page = w.page<FamousPlayersPage>();
+        QTRY_VERIFY(page->findChild<QLabel*>("famousPagingText"));
+        int checked = 0;
+        for (const auto& player : w.server.library().players()) {
+            auto* row = page->findChild<QPushButton*>("player-" + player.name);
+            if (!row) continue;
+            QTRY_VERIFY(row->findChild<QWidget*>("famousGamesCount"));
+            const qsizetype n = player.games.size();
+            QCOMPARE(row->findChild<QWidget*>("famousGamesCount")->findChild<QLabel*>("famousChipText")->text(),
+                     QString("%1 %2").arg(n).arg(n == 1 ? "game" : "games"));
+            ++checked;
+        }
+        QCOMPARE(checked, 10);
     }
 
     void famousEdgePages() {
