@@ -490,8 +490,16 @@ private slots:
         QVERIFY(bigPage->findChild<QLabel*>("famousPagingText"));
     }
 
+    void famousGameOpensTheScoreSheetAndBackFindsTheGames_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void famousGameOpensTheScoreSheetAndBackFindsTheGames() {
+        QFETCH(bool, dark);
         World w;
+        auto* theme = w.c->read(themeControllerProvider).get();
+        if (dark != theme->colors().isDark()) theme->toggleBrightness();
         w.go("/famous-players");
         auto* page = w.page<FamousPlayersPage>();
         const QString name = w.server.library().players().first().name;
@@ -502,7 +510,17 @@ private slots:
         auto* sheet = w.page<ChessGameRecordPage>();
         QVERIFY(sheet);
         QVERIFY(labelText(sheet, "chessScoreSheet").contains("1.&nbsp;"));
-        w.shoot("library_chess_sheet_vi_light_1280.png");
+        // The heading and the first moves stand out from the card in either theme.
+        auto* body = sheet->findChild<QLabel*>("chessScoreSheet");
+        QWidget* card = body->parentWidget();
+        const QImage shot = card->grab().toImage();
+        const QRect top(body->mapTo(card, QPoint(0, 0)), QSize(body->width(), 56));
+        const int ground = shot.pixelColor(top.left() + 2, top.top() + 2).lightness();
+        int apart = 0;
+        for (int y = top.top(); y <= top.bottom(); ++y)
+            for (int x = top.left(); x <= top.right(); ++x) apart = std::max(apart, std::abs(shot.pixelColor(x, y).lightness() - ground));
+        QVERIFY2(apart > 100, qPrintable(QString::number(apart)));
+        w.shoot(dark ? "library_chess_sheet_vi_dark_1280.png" : "library_chess_sheet_vi_light_1280.png");
         sheet->findChild<QPushButton*>("libraryBack")->click();
         QTRY_VERIFY(w.page<FamousPlayersPage>() == page);
         QCOMPARE(page->selectedPlayer(), std::optional<QString>(name));
