@@ -599,6 +599,27 @@ private slots:
                 testsupport::saveScreenshotIfAsked(host.grab().toImage(), "history_parchment_" + tag + ".png");
             }
         }
+        // A chess game of the list opens its score sheet.
+        for (const S& s : {S{"vi", Brightness::light, {1280, 720}}, S{"en", Brightness::dark, {1280, 720}},
+                           S{"vi", Brightness::dark, {900, 1600}}}) {
+            HistoryUi::Options o;
+            o.language = s.lang;
+            o.brightness = s.b;
+            o.size = s.size;
+            HistoryUi w(o);
+            const devserver::Json moves = devserver::Json::array(
+                {devserver::Json::array({20, "e2e4"}), devserver::Json::array({10, "e7e5"}), devserver::Json::array({30, "g1f3"})});
+            w.history().addGame(w.userId, historyGame("c1", 1, QDateTime::currentDateTimeUtc(), "win", "white", 5, opponent("o", "Ann"), moves));
+            UserGameHistoryPage* list = w.openHistory();
+            QVERIFY(list && HistoryUi::settled(list));
+            list->cards()[0]->openAnalysis();
+            QLabel* sheet = nullptr;
+            QTRY_VERIFY((sheet = w.window->findChild<QLabel*>("chessScoreSheet")) && sheet->isVisible());
+            w.shot(QString("history_chess_score_sheet_%1_%2_%3x%4.png")
+                       .arg(s.lang, s.b == Brightness::dark ? "dark" : "light")
+                       .arg(s.size.width())
+                       .arg(s.size.height()));
+        }
     }
 };
 

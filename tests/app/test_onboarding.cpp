@@ -831,7 +831,7 @@ private slots:
                     Window learnWin(learn, size);
                     clock->advance(700);
                     if (learnWin.host->findChild<CoachMarkOverlay*>()) {
-                        clock->advance(2500);
+                        clock->advance(6000);  // the whole bubble text typed
                         QCoreApplication::processEvents();
                         testsupport::saveScreenshotIfAsked(learnWin.root.grab().toImage(), "coachmark_learn_1_" + tag + ".png");
                     }

@@ -619,6 +619,14 @@ private slots:
                         w.shot("brand_prompt_" + tag);
                         layer->close();
                         QTest::qWait(20);
+                        if (style == AppVisualStyle::classic) {
+                            // A confirmation on its blurred backdrop.
+                            screen->settingsTab()->logoutButton()->click();
+                            QTest::qWait(400);
+                            w.shot("logout_popup_" + tag);
+                            pressPopup(w.window.get(), PopupResult::no);
+                            QTest::qWait(20);
+                        }
                     }
     }
 };

@@ -278,10 +278,16 @@ private slots:
         World w("en");
         w.server.library().setCategoriesReply(devserver::Json{{"success", true}, {"data", devserver::Json::object()}});
         auto* learn = new LearnHubScreen(*w.c);
-        learn->resize(1280, 720);
+        learn->resize(900, 1600);
         learn->show();
         QTRY_VERIFY(learn->findChild<QWidget*>("libraryErrorCard"));
         QCOMPARE(labelText(learn, "libraryErrorTitle"), QString("⚠  Could not load library data"));
+        // A short page in a tall window: the cards keep their own height, the room stays below them.
+        QApplication::processEvents();
+        for (QWidget* card : {learn->promoCard(), learn->findChild<QWidget*>("libraryErrorCard")}) {
+            const int asked = card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
+            QVERIFY2(card->height() <= asked, qPrintable(card->objectName() + QString(": %1 > %2").arg(card->height()).arg(asked)));
+        }
         QCOMPARE(w.server.requestsTo("/api/quests/library").size(), 1);
         w.server.library().setCategoriesReply(std::nullopt);
         learn->findChild<QPushButton*>("libraryRetry")->click();
@@ -440,6 +446,24 @@ private slots:
         w.shoot("library_famous_game_cards_vi_dark_1280.png");
     }
 
+    void famousRowsInEnglish() {
+        World w("en");
+        w.go("/famous-players");
+        auto* page = w.page<FamousPlayersPage>();
+        QTRY_VERIFY(page->findChild<QLabel*>("famousPagingText"));
+        int checked = 0;
+        for (const auto& player : w.server.library().players()) {
+            auto* row = page->findChild<QPushButton*>("player-" + player.name);
+            if (!row) continue;
+            QTRY_VERIFY(row->findChild<QWidget*>("famousGamesCount"));
+            const qsizetype n = player.games.size();
+            QCOMPARE(row->findChild<QWidget*>("famousGamesCount")->findChild<QLabel*>("famousChipText")->text(),
+                     QString("%1 %2").arg(n).arg(n == 1 ? "game" : "games"));
+            ++checked;
+        }
+        QCOMPARE(checked, 10);
+    }
+
     void famousEdgePages() {
         World w;
         w.server.library().setPlayers({});
@@ -466,8 +490,16 @@ private slots:
         QVERIFY(bigPage->findChild<QLabel*>("famousPagingText"));
     }
 
+    void famousGameOpensTheScoreSheetAndBackFindsTheGames_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void famousGameOpensTheScoreSheetAndBackFindsTheGames() {
+        QFETCH(bool, dark);
         World w;
+        auto* theme = w.c->read(themeControllerProvider).get();
+        if (dark != theme->colors().isDark()) theme->toggleBrightness();
         w.go("/famous-players");
         auto* page = w.page<FamousPlayersPage>();
         const QString name = w.server.library().players().first().name;
@@ -478,7 +510,17 @@ private slots:
         auto* sheet = w.page<ChessGameRecordPage>();
         QVERIFY(sheet);
         QVERIFY(labelText(sheet, "chessScoreSheet").contains("1.&nbsp;"));
-        w.shoot("library_chess_sheet_vi_light_1280.png");
+        // The heading and the first moves stand out from the card in either theme.
+        auto* body = sheet->findChild<QLabel*>("chessScoreSheet");
+        QWidget* card = body->parentWidget();
+        const QImage shot = card->grab().toImage();
+        const QRect top(body->mapTo(card, QPoint(0, 0)), QSize(body->width(), 56));
+        const int ground = shot.pixelColor(top.left() + 2, top.top() + 2).lightness();
+        int apart = 0;
+        for (int y = top.top(); y <= top.bottom(); ++y)
+            for (int x = top.left(); x <= top.right(); ++x) apart = std::max(apart, std::abs(shot.pixelColor(x, y).lightness() - ground));
+        QVERIFY2(apart > 100, qPrintable(QString::number(apart)));
+        w.shoot(dark ? "library_chess_sheet_vi_dark_1280.png" : "library_chess_sheet_vi_light_1280.png");
         sheet->findChild<QPushButton*>("libraryBack")->click();
         QTRY_VERIFY(w.page<FamousPlayersPage>() == page);
         QCOMPARE(page->selectedPlayer(), std::optional<QString>(name));

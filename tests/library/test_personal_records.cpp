@@ -24,6 +24,7 @@
 #include "shell/router.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -711,6 +712,65 @@ private slots:
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) apart = std::max(apart, std::abs(shot.pixelColor(x, y).lightness() - ground));
         QVERIFY2(apart > 80, qPrintable(QString::number(apart)));
+        if (titleName == "sheetTitle" || titleName == "dialogTitle") {
+            // The app's classic style: its cream on the dark surfaces, the brown ink on parchment.
+            title->ensurePolished();
+            const QColor want = titleName == "dialogTitle" ? styledTitleColor(AppVisualStyle::classic, dark)
+                                                           : sheetTitleColor(AppVisualStyle::classic, dark);
+            QCOMPARE(title->palette().color(QPalette::WindowText), want);
+            QCOMPARE(want == QColor(0xE7D9C1), dark);
+        }
+    }
+
+    // Each style's title colour on the ground it was drawn for; elsewhere the theme's ink.
+    void titleColoursByVisualStyle_data() {
+        QTest::addColumn<int>("styleIndex");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("styled");
+        QTest::addColumn<QColor>("sheet");
+        QTest::addColumn<bool>("shadow");
+        QTest::newRow("jade light") << int(AppVisualStyle::jade) << false << QColor(0x2D6A4F) << QColor(0x2D6A4F) << false;
+        QTest::newRow("classic dark") << int(AppVisualStyle::classic) << true << QColor(0xE7D9C1) << QColor(0xE7D9C1) << false;
+        QTest::newRow("royal dark") << int(AppVisualStyle::royal) << true << QColor(0xF5F0E8) << QColor(0xD4A843) << true;
+        // Green on walnut, cream or gold on parchment would not read.
+        QTest::newRow("jade dark") << int(AppVisualStyle::jade) << true << QColor(0xF5F0E8) << QColor(0xD4A843) << false;
+        QTest::newRow("classic light") << int(AppVisualStyle::classic) << false << QColor(0x3A2214) << QColor(0x8B5E3C) << false;
+        QTest::newRow("royal light") << int(AppVisualStyle::royal) << false << QColor(0x3A2214) << QColor(0x8B5E3C) << false;
+    }
+    void titleColoursByVisualStyle() {
+        QFETCH(int, styleIndex);
+        const auto style = AppVisualStyle(styleIndex);
+        QFETCH(bool, dark);
+        QFETCH(QColor, styled);
+        QFETCH(QColor, sheet);
+        QFETCH(bool, shadow);
+        QCOMPARE(styledTitleColor(style, dark), styled);
+        QCOMPARE(sheetTitleColor(style, dark), sheet);
+        World w("en", {1280, 720}, dark);
+        w.c->set(visualStyleProvider, style);
+        w.records().seedDemoRecords(w.userId);
+        const auto book = w.records().books(w.userId).first();
+        auto* page = new CustomBookDetailPage(*w.c, book.id, book.title);
+        w.router->pushPage(page);
+        auto colourOf = [](QLabel* label) {
+            label->ensurePolished();
+            return label->palette().color(QPalette::WindowText);
+        };
+        auto* dialog = CustomBookEditDialog::open(*w.c, page, std::nullopt);
+        auto* title = dialog->findChild<QLabel*>("dialogTitle");
+        QVERIFY(title);
+        QCOMPARE(colourOf(title), styled);
+        auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(title->graphicsEffect());
+        QCOMPARE(effect != nullptr, shadow);
+        if (effect) {
+            QCOMPARE(effect->color(), QColor(0, 0, 0, 222));
+            QCOMPARE(effect->offset(), QPointF(0, 2));
+            QCOMPARE(effect->blurRadius(), 2.0);
+        }
+        auto* sheetHeading = AddGameSheet::open(*w.c, page, book.id)->findChild<QLabel*>("sheetTitle");
+        QVERIFY(sheetHeading);
+        QCOMPARE(colourOf(sheetHeading), sheet);
+        QVERIFY(!sheetHeading->graphicsEffect());
     }
 
     void screenshots_data() {

@@ -122,6 +122,7 @@ private slots:
         offer.fromUserId = "opp";
         c._onDrawUpdate(offer);
         QTRY_VERIFY(p.page->actionBar());
+        pump(300);  // the bar slides up in 240 ms
         shot(p, "offer_prompt");
         p.page->actionBar()->tapRefuse();
         QTRY_VERIFY(!p.page->actionBar());

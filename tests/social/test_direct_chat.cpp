@@ -39,9 +39,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -318,6 +320,31 @@ private slots:
         QCOMPARE(*a.c->read(activeConversationKeyProvider), conversationKey(a.id(), b.id()));
         s->close();
         QVERIFY(!a.c->read(activeConversationKeyProvider));
+    }
+
+    // The list follows a new message at the bottom, gliding on the ease-out curve.
+    void scrollToEndEasesOut() {
+        World w;
+        Client& a = w.client("An");
+        Client& b = w.client("Bình");
+        for (int i = 1; i <= 30; ++i) w.social().postChat(b.id(), a.id(), QStringLiteral("m%1").arg(i));
+        DirectChatSheet* s = a.open(b.id(), "Bình");
+        QScrollBar* bar = s->messageArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        // A new message while at the bottom: the list follows it.
+        w.push(a, Json{{"event", "message_received"}, {"data", w.social().postChat(b.id(), a.id(), "m31")}});
+        QPropertyAnimation* glide = nullptr;
+        QTRY_VERIFY([&] {
+            for (auto* anim : s->findChildren<QPropertyAnimation*>())
+                if (anim->targetObject() == bar && anim->state() == QAbstractAnimation::Running) glide = anim;
+            return glide != nullptr;
+        }());
+        QCOMPARE(glide->duration(), 200);
+        QEasingCurve easeOut(QEasingCurve::BezierSpline);
+        easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        for (const qreal t : {0.2, 0.5, 0.8}) QCOMPARE(glide->easingCurve().valueForProgress(t), easeOut.valueForProgress(t));
+        QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
     void enterSendsShiftEnterBreaksTheLine() {

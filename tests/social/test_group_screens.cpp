@@ -263,8 +263,18 @@ void GroupScreensTest::hubTabsFitNarrowWindows() {
                 const QFontMetrics fm(b->font());
                 QVERIFY2(fm.horizontalAdvance(b->text()) <= b->width(), qPrintable(tag));
             }
-            if (width == 360 && !qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR"))
-                QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "community_tabs_narrow_" + language + ".png"));
+            if (width == 360 && !qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) {
+                ThemeController& theme = *s.c->read(themeControllerProvider);
+                for (const bool dark : {false, true}) {
+                    theme.setBrightness(dark ? Brightness::dark : Brightness::light);
+                    AppTheme::apply(*qApp, theme.colors());
+                    QTest::qWait(60);
+                    QVERIFY(testsupport::saveScreenshotIfAsked(frame(s.window.get()), "community_tabs_narrow_" + language +
+                                                                                          (dark ? "_dark.png" : "_light.png")));
+                }
+                theme.setBrightness(Brightness::light);
+                AppTheme::apply(*qApp, theme.colors());
+            }
         }
     }
 }

@@ -541,6 +541,19 @@ private slots:
                                           .arg(size.width())
                                           .arg(size.height()));
                         }
+                        if (!full) continue;
+                        // As a hidden-piece game opens it: on the hidden-piece tab.
+                        Card card(lang, dark, size, style);
+                        card.server().script("/api/users/u_lan/profile", devserver::Fault::withStatus(200, profileBody("u_lan", "none")), -1);
+                        openPlayerProfileDialog(card.window.get(), "u_lan", GameKind::xiangqi_hidden);
+                        QPointer<PlayerProfileDialog> d = card.window->findChild<PlayerProfileDialog*>();
+                        QVERIFY(d);
+                        QTRY_VERIFY(!d->state()->isLoading());
+                        QCOMPARE(d->state()->selectedGameType(), QString("xiangqi_hidden"));
+                        card.shot(QStringLiteral("card_hidden_tab_%1_%2_%3x%4.png")
+                                      .arg(lang, dark ? "dark" : "light")
+                                      .arg(size.width())
+                                      .arg(size.height()));
                     }
     }
 };

@@ -157,7 +157,7 @@ FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const 
     }
     nameRow->addStretch(1);
     col->addLayout(nameRow);
-    auto* games = iconChip(0xEA28, QString::number(player.totalGames) + QStringLiteral(" ván đấu"), muted, false, 400, this);
+    auto* games = iconChip(0xEA28, QString::number(player.totalGames) + pickText(QStringLiteral(" ván đấu"), player.totalGames == 1 ? QStringLiteral(" game") : QStringLiteral(" games")), muted, false, 400, this);
     games->setObjectName(QStringLiteral("famousGamesCount"));
     col->addWidget(games, 0, Qt::AlignLeft);
     auto* counters = new QHBoxLayout;
@@ -560,12 +560,18 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     auto* cardCol = new QVBoxLayout(card);
     cardCol->setContentsMargins(16, 12, 16, 12);
     const QStringList san = extra.value(QStringLiteral("movesSan")).toStringList();
+    // The card's own ink: cream on the walnut card of the dark theme, brown on the cream one.
+    const bool dark = container.read(themeControllerProvider)->colors().isDark();
+    const QString sheetInk = dark ? QStringLiteral("#F3E8D3") : QStringLiteral("#3A2414");
+    const QString sheetMuted = dark ? QStringLiteral("#CDB999") : QStringLiteral("#6B5240");
+    const QString sheetNumber = dark ? QStringLiteral("#CDB999") : QStringLiteral("#8B6A4E");
+    const QString sheetShade = dark ? QStringLiteral("#45352A") : QStringLiteral("#EFE2CC");
     if (const auto fen = state.queryValue(QStringLiteral("fen"))) {
         auto* fenLine = new QLabel(QStringLiteral("FEN: ") + *fen, card);
         fenLine->setObjectName(QStringLiteral("chessScoreFen"));
         fenLine->setWordWrap(true);
         fenLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        fenLine->setStyleSheet(QStringLiteral("color:#6B5240;font-size:12px;"));  // on the cream sheet
+        fenLine->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(sheetMuted));
         cardCol->addWidget(fenLine);
     }
     auto* body = new QLabel(card);
@@ -578,17 +584,17 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     } else {
         QString rows;
         for (int i = 0; i < san.size(); i += 2) {
-            const QString shade = (i / 2) % 2 ? QStringLiteral(" style=\"background:#EFE2CC;\"") : QString();
-            rows += QStringLiteral("<tr%1><td align=right style=\"color:#8B6A4E;\">%2.&nbsp;</td><td width=130>%3</td><td width=130>%4</td></tr>")
-                        .arg(shade)
+            const QString shade = (i / 2) % 2 ? QStringLiteral(" style=\"background:%1;\"").arg(sheetShade) : QString();
+            rows += QStringLiteral("<tr%1><td align=right style=\"color:%2;\">%3.&nbsp;</td><td width=130>%4</td><td width=130>%5</td></tr>")
+                        .arg(shade, sheetNumber)
                         .arg(i / 2 + 1)
                         .arg(san[i].toHtmlEscaped())
                         .arg(i + 1 < san.size() ? san[i + 1].toHtmlEscaped() : QString());
         }
-        body->setText(QStringLiteral("<table cellspacing=0 cellpadding=4 style=\"font-size:15px;color:#3A2414;\">"
+        body->setText(QStringLiteral("<table cellspacing=0 cellpadding=4 style=\"font-size:15px;color:%4;\">"
                                      "<tr><th></th><th align=left>%1</th><th align=left>%2</th></tr>%3</table>")
                           .arg(pickText(QStringLiteral("Trắng"), QStringLiteral("White")),
-                               pickText(QStringLiteral("Đen"), QStringLiteral("Black")), rows));
+                               pickText(QStringLiteral("Đen"), QStringLiteral("Black")), rows, sheetInk));
     }
     cardCol->addWidget(body);
     holderCol->addWidget(card, 0, Qt::AlignHCenter);

@@ -316,6 +316,8 @@ void LearnHubScreen::rebuild() {
         }
     }
     column_->addSpacing(24);
+    // A short page in a tall window keeps its cards' heights; the room goes below.
+    column_->addStretch(1);
     retireWidget(scroll_->takeWidget());
     scroll_->setWidget(body_);
     scroll_->verticalScrollBar()->setValue(scrolled);

@@ -14,6 +14,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/router.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,7 @@ const QColor kAddGreen(0x4C, 0xAF, 0x50);
 const QColor kSnackDark(0x32, 0x32, 0x32);
 
 bool darkTheme(ProviderContainer& c) { return c.read(themeControllerProvider)->colors().isDark(); }
+AppVisualStyle visualStyle(ProviderContainer& c) { return c.read(visualStyleProvider); }
 
 // The sheets' and dialogs' colours: walnut with cream ink in the dark theme,
 // parchment with brown ink in the light one. The ornate buttons stay dark in both.
@@ -395,11 +397,52 @@ QString goldLabelTextStyle(int px) {
 QString lightButtonTextStyle(int px, int weight) {
     return QStringLiteral("font-family:'Noto Sans';font-weight:%2;font-size:%1px;color:#F5F0E8;").arg(px).arg(weight);
 }
-QString sheetTitleTextStyle(int px) {
-    return QStringLiteral("font-family:'Noto Sans';font-weight:700;font-size:%1px;letter-spacing:0.5px;color:#D4A843;").arg(px);
+namespace {
+
+// Large bold text reads from 3:1.
+QColor readableOr(const QColor& wanted, const QColor& ground, const QColor& ink) {
+    return contrastRatio(wanted, ground) >= 3.0 ? wanted : ink;
 }
-QString styledTitleTextStyle(int px) {
-    return QStringLiteral("font-family:'Noto Sans';font-weight:700;font-size:%1px;color:#F5F0E8;").arg(px);
+
+QColor byStyle(AppVisualStyle style, QRgb jade, QRgb classic, QRgb other) {
+    switch (style) {
+    case AppVisualStyle::jade: return QColor::fromRgb(jade);
+    case AppVisualStyle::classic: return QColor::fromRgb(classic);
+    case AppVisualStyle::royal: break;
+    }
+    return QColor::fromRgb(other);
+}
+
+void applyTitle(QLabel* label, const QString& css, bool shadow) {
+    label->setStyleSheet(css);
+    if (!shadow) {
+        if (qobject_cast<QGraphicsDropShadowEffect*>(label->graphicsEffect())) label->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = new QGraphicsDropShadowEffect(label);
+    effect->setColor(QColor(0, 0, 0, qRound(0.87 * 255)));
+    effect->setOffset(0, 2);
+    effect->setBlurRadius(2);
+    label->setGraphicsEffect(effect);
+}
+
+}  // namespace
+
+QColor styledTitleColor(AppVisualStyle style, bool dark) {
+    const RecordsInk ink = recordsInk(dark);
+    return readableOr(byStyle(style, 0xFF2D6A4F, 0xFFE7D9C1, 0xFFF5F0E8), ink.dialog, ink.text);
+}
+QColor sheetTitleColor(AppVisualStyle style, bool dark) {
+    const RecordsInk ink = recordsInk(dark);
+    return readableOr(byStyle(style, 0xFF2D6A4F, 0xFFE7D9C1, 0xFFD4A843), ink.sheet, ink.title);
+}
+void applyStyledTitleTextStyle(QLabel* label, int px, AppVisualStyle style, bool dark) {
+    const QColor color = styledTitleColor(style, dark);
+    // The shadow belongs to the royal cream, not to the ink standing in for it.
+    applyTitle(label, inkText(color, px, 700), style == AppVisualStyle::royal && color == QColor(0xF5, 0xF0, 0xE8));
+}
+void applySheetTitleTextStyle(QLabel* label, int px, AppVisualStyle style, bool dark) {
+    applyTitle(label, inkText(sheetTitleColor(style, dark), px, 700) + QStringLiteral("letter-spacing:0.5px;"), false);
 }
 
 QColor coverColorOr(const QString& text, const QColor& fallback) {
@@ -432,7 +475,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
                                    : pickText(QStringLiteral("Tạo Kỳ Phổ Mới"), QStringLiteral("Create New Record")),
                              this);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setStyleSheet(inkText(ink.text, 24, 700));
+    applyStyledTitleTextStyle(title, 24, visualStyle(container_), darkTheme(container_));
     col->addWidget(title);
     auto label = [this, col, ink](const QString& text) {
         auto* l = new QLabel(text, this);
@@ -577,7 +620,7 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
     const RecordsInk ink = recordsInk(container_);
     auto* heading = new QLabel(pickText(QStringLiteral("Lưu vào kỳ phổ cá nhân"), QStringLiteral("Save to Personal Game Records")), frame);
     heading->setObjectName(QStringLiteral("sheetTitle"));
-    heading->setStyleSheet(inkText(ink.title, 20, 700) + QStringLiteral("letter-spacing:0.5px;"));
+    applySheetTitleTextStyle(heading, 20, visualStyle(container_), darkTheme(container_));
     col->addWidget(heading);
     if (input_.customTitle) {
         auto* sub = new QLabel(*input_.customTitle, frame);
@@ -780,7 +823,7 @@ AddGameSheet::AddGameSheet(ProviderContainer& container, qint64 bookId, QWidget*
     const RecordsInk ink = recordsInk(container_);
     auto* heading = new QLabel(pickText(QStringLiteral("Thêm ván cờ"), QStringLiteral("Add game")), frame);
     heading->setObjectName(QStringLiteral("sheetTitle"));
-    heading->setStyleSheet(inkText(ink.title, 20, 700) + QStringLiteral("letter-spacing:0.5px;"));
+    applySheetTitleTextStyle(heading, 20, visualStyle(container_), darkTheme(container_));
     col->addWidget(heading);
     auto* tabRow = new QHBoxLayout;
     const QStringList labels{pickText(QStringLiteral("Lịch sử"), QStringLiteral("History")),

@@ -25,6 +25,7 @@ class QVBoxLayout;
 
 namespace pelvaro {
 
+enum class AppVisualStyle;
 class CustomBookEntriesNotifier;
 class CustomBookListNotifier;
 class ModalLayer;
@@ -32,8 +33,13 @@ class ModalLayer;
 // Text styles shared by the records' dialog and sheets (Noto Sans stands in for the design's face).
 QString goldLabelTextStyle(int px = 15);
 QString lightButtonTextStyle(int px = 15, int weight = 500);
-QString sheetTitleTextStyle(int px = 20);
-QString styledTitleTextStyle(int px = 24);
+// Title styles coloured by visual style. Each style's colour was drawn for one ground;
+// where it would not read on the surface the theme draws, the theme's ink stands in.
+QColor styledTitleColor(AppVisualStyle style, bool dark);
+QColor sheetTitleColor(AppVisualStyle style, bool dark);
+// Royal titles also carry a black shadow, 2 down and blur 2.
+void applyStyledTitleTextStyle(QLabel* label, int px, AppVisualStyle style, bool dark);
+void applySheetTitleTextStyle(QLabel* label, int px, AppVisualStyle style, bool dark);
 
 // A cover colour as drawn; `fallback` when the text cannot be read.
 QColor coverColorOr(const QString& text, const QColor& fallback);

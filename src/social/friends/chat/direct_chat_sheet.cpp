@@ -966,7 +966,10 @@ void DirectChatSheet::scrollToEnd() {
         anim->setDuration(200);
         anim->setStartValue(bar->value());
         anim->setEndValue(bar->maximum());
-        anim->setEasingCurve(QEasingCurve::OutCubic);
+        // Ease-out, cubic-bezier(0, 0, 0.58, 1).
+        QEasingCurve easeOut(QEasingCurve::BezierSpline);
+        easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        anim->setEasingCurve(easeOut);
         // The maximum may grow while the rows lay out; aim at the newest end.
         connect(anim, &QPropertyAnimation::finished, bar, [bar] { bar->setValue(bar->maximum()); });
         anim->start(QAbstractAnimation::DeleteWhenStopped);
