@@ -81,6 +81,9 @@ QPushButton* pill(const QString& label, const QString& name, const QColor& fill,
     return b;
 }
 
+// The presence green, deep enough to read on the light theme's pale cards.
+QColor onlineGreen(const GroupLook& look) { return look.dark ? QColor(0x2E, 0xCC, 0x71) : QColor(0x1E, 0x7A, 0x45); }
+
 QLabel* label(const QString& t, QWidget* parent, bool bold = false, const QColor& colour = QColor()) {
     auto* l = new QLabel(t, parent);
     l->setWordWrap(true);
@@ -294,7 +297,9 @@ void CombinedFriendsTab::rebuild() {
         const QString preview = c.last_message && !c.last_message->message_text.isEmpty()
                                     ? c.last_message->message_text
                                     : pickText("Bắt đầu trò chuyện", "Start chatting");
-        auto* t = tile({c.user_id, c.display_name, c.avatar_url, std::nullopt, online.value(c.user_id, false)}, preview,
+        // The system's conversation is named in the app's language.
+        const QString shownName = c.user_id == "SYSTEM_ADMIN" ? pickText("Hệ thống", "System") : c.display_name;
+        auto* t = tile({c.user_id, shownName, c.avatar_url, std::nullopt, online.value(c.user_id, false)}, preview,
                        conversationTimeText(at, now), c.unread_count, "conversationTile");
         t->setProperty("peerId", c.user_id);
         t->setProperty("peerName", c.display_name);
@@ -320,7 +325,7 @@ void CombinedFriendsTab::rebuild() {
             t->setCursor(Qt::PointingHandCursor);
             t->installEventFilter(this);
             auto* line = t->findChild<QLabel*>("tileLine");
-            if (line && f.is_online) line->setStyleSheet("color:#2ECC71");
+            if (line && f.is_online) line->setStyleSheet(QStringLiteral("color:%1").arg(onlineGreen(look).name()));
             auto* profile = pill("ⓘ", "friendProfile", look.field, look.text, t);
             const QString id = f.friend_id, name = f.display_name;
             connect(profile, &QPushButton::clicked, this, [this, id] { openProfile(id); });
@@ -738,7 +743,7 @@ void AddFriendDialog::showResults() {
             const QString email = row.value("email", Json()).is_string() ? QString::fromStdString(row["email"].get<std::string>()) : QString();
             texts->addWidget(label(QStringLiteral("Email: ") + email, card, false, look.secondary));
             const bool isOnline = row.value("is_online", Json()) == Json(true);
-            texts->addWidget(label(isOnline ? "Online" : "Offline", card, false, isOnline ? QColor(0x2ECC71) : look.secondary));
+            texts->addWidget(label(isOnline ? "Online" : "Offline", card, false, isOnline ? onlineGreen(look) : look.secondary));
             h->addLayout(texts, 1);
             auto addLabel = [&](const QString& t, const QColor& c) {
                 auto* l = label(t, card, true, c);
@@ -746,12 +751,12 @@ void AddFriendDialog::showResults() {
                 h->addWidget(l);
             };
             if (id == me) addLabel(pickText("Chính bạn", "You"), look.secondary);
-            else if (status == "friend") addLabel(pickText("Bạn bè", "Friends"), QColor(0x2ECC71));
+            else if (status == "friend") addLabel(pickText("Bạn bè", "Friends"), onlineGreen(look));
             else if (status == "blocked_by_you" || status == "blocked") {
                 auto* b = pill(pickText("Bỏ chặn", "Unblock"), "rowAction", QColor(0x1E88E5), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { unblock(id); });
                 h->addWidget(b);
-            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel(pickText("Bị chặn", "Blocked"), QColor(0xFB8C00));
+            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel(pickText("Bị chặn", "Blocked"), look.dark ? QColor(0xFB8C00) : QColor(0xA8, 0x4E, 0x00));
             else if (status == "request_sent") {
                 auto* b = pill(pickText("Hủy yêu cầu", "Cancel request"), "rowAction", QColor(0xEF6C00), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { cancelRequest(id); });
