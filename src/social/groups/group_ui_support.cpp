@@ -271,6 +271,8 @@ GroupLook GroupLook::of(const QWidget* widget) {
     return l;
 }
 
+QColor fieldInk(const GroupLook& look) { return look.dark ? look.text : QColor(0x1A, 0x12, 0x0B); }
+
 QIcon glyphIcon(uint codePoint, const QColor& colour, int size) {
     QPixmap pm(size * 2, size * 2);
     pm.setDevicePixelRatio(2);

@@ -94,6 +94,10 @@ struct GroupLook {
     static GroupLook of(const QWidget* widget);
 };
 
+// The ink of a text field: Qt draws its placeholder at half this colour, so on
+// the light theme's pale fields it is deeper than the sheet's text.
+QColor fieldInk(const GroupLook& look);
+
 // The style the group screens draw in (the container's visual style).
 AppVisualStyle groupStyleOf(const QWidget* widget);
 

@@ -225,6 +225,11 @@ void SharedGameCard::refresh() {
     const bool asking = status_ == Status::unknown;
     ring_->setVisible(asking);
     chip_->setText(asking ? statusText() : QStringLiteral("● ") + statusText());
+    // The style sheet's font, measured here: the label's own metrics lag behind a text change.
+    QFont chipFont = chip_->font();
+    chipFont.setPixelSize(11);
+    chipFont.setBold(true);
+    chip_->setMinimumWidth(QFontMetrics(chipFont).horizontalAdvance(chip_->text()) + (asking ? 21 : 8) + 8 + 2);
     // Each theme's own shade, so the chip reads on the card's tint.
     const QColor chipColour = ended ? (look.dark ? QColor(0xB0, 0xB6, 0xBD) : QColor(0x5F, 0x63, 0x68))
                                     : (look.dark ? QColor(0xFF, 0x6B, 0x6B) : QColor(0xC6, 0x28, 0x28));

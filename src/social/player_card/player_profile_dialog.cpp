@@ -149,7 +149,10 @@ enum class Paint { style, red, green };
 
 // A bar with an icon and a bold label.
 QPushButton* actionButton(const QString& text, uint code, Paint paint, const CardLook& look, QWidget* parent,
-                          const QString& name) {
+                          const QString& name, bool compact = false) {
+    // Three to a row share a narrow card: a smaller label and padding keep each whole.
+    const qreal textSize = compact ? 21 : 26;
+    const int padding = compact ? px(8) : px(18);
     auto* b = new QPushButton(kitIconGlyph(icon(code)) + QStringLiteral("  ") + text, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
@@ -169,14 +172,14 @@ QPushButton* actionButton(const QString& text, uint code, Paint paint, const Car
         ink = relativeLuminance(mid) > 0.45 ? QStringLiteral("#22150D") : QStringLiteral("#FFF8EC");
     }
     // The glyph is in the icon font; the label falls back to the text font.
-    QFont f = kitTextFont(sr(26), QFont::Bold);
-    f.setFamilies({kitTextFont(sr(26)).family(), kitIconFont(sr(26)).family()});
+    QFont f = kitTextFont(sr(textSize), QFont::Bold);
+    f.setFamilies({kitTextFont(sr(textSize)).family(), kitIconFont(sr(textSize)).family()});
     b->setFont(f);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;padding:0 %4px;}"
                                     "QPushButton:pressed{padding-top:2px;}")
                          .arg(fill, ink)
                          .arg(px(18))
-                         .arg(px(18)));
+                         .arg(padding));
     return b;
 }
 
@@ -665,8 +668,9 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
     };
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(px(8));
+    const bool compact = kind == CardActions::friendActions || kind == CardActions::respondToRequest;
     auto add = [&](const QString& text, uint icon, Paint paint, const QString& name, auto slot) {
-        auto* b = actionButton(text, icon, paint, look, area, name);
+        auto* b = actionButton(text, icon, paint, look, area, name, compact);
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b, 1);
     };

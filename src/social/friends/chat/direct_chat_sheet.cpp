@@ -550,13 +550,16 @@ void DirectChatSheet::toggleTemplates() {
     restyle();
 }
 
+// The system's conversation is named in the app's language, whatever name it was opened with.
+QString DirectChatSheet::shownName() const {
+    return partnerIsSystem() ? pickText(QStringLiteral("Hệ thống"), QStringLiteral("System")) : partnerName_;
+}
+
 void DirectChatSheet::restyle() {
     const GroupLook look = GroupLook::of(this);
     setStyleSheet(QString());
     header_->setStyleSheet(QStringLiteral("#directChatHeader{background:transparent}QLabel{color:%1}").arg(css(look.text)));
-    // The system's conversation is named in the app's language, whatever name it was opened with.
-    const QString name = partnerIsSystem() ? pickText(QStringLiteral("Hệ thống"), QStringLiteral("System")) : partnerName_;
-    title_->setText(title_->fontMetrics().elidedText(name, Qt::ElideRight, std::max(60, title_->width())));
+    title_->setText(title_->fontMetrics().elidedText(shownName(), Qt::ElideRight, std::max(60, title_->width())));
     const QString iconCss = QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:20px}"
                                            "QPushButton:hover{background:%2}")
                                 .arg(css(look.text), css(withOpacity(look.text, 0.08)));
@@ -582,12 +585,10 @@ void DirectChatSheet::restyle() {
     templates_->setStyleSheet(QStringLiteral("#directChatTemplatePanel{background:%1}").arg(css(look.card)));
     inputBar_->setStyleSheet(QStringLiteral("#directChatInputBar{background:transparent}"));
     input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
-    input_->setStyleSheet(input_->styleSheet() + QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;"
-                                                                "border-radius:20px;padding:4px 10px}")
-                                                     .arg(css(look.field), css(look.text), css(look.border)));
-    QPalette inputPalette = input_->palette();
-    inputPalette.setColor(QPalette::PlaceholderText, look.secondary);
-    input_->setPalette(inputPalette);
+    if (inputBaseCss_.isNull()) inputBaseCss_ = input_->styleSheet();
+    input_->setStyleSheet(inputBaseCss_ + QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;"
+                                                         "border-radius:20px;padding:4px 10px}")
+                                              .arg(css(look.field), css(fieldInk(look)), css(look.border)));
     const QString tinted = showTemplates_ ? css(withOpacity(look.accent, 0.22)) : QStringLiteral("transparent");
     for (QPushButton* b : {toggle_, image_}) {
         if (!b) continue;
@@ -620,7 +621,7 @@ bool DirectChatSheet::eventFilter(QObject* watched, QEvent* event) {
 void DirectChatSheet::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     setBubbleWidths();
-    if (title_) title_->setText(title_->fontMetrics().elidedText(partnerName_, Qt::ElideRight, std::max(60, title_->width())));
+    if (title_) title_->setText(title_->fontMetrics().elidedText(shownName(), Qt::ElideRight, std::max(60, title_->width())));
 }
 
 void DirectChatSheet::setBubbleWidths() {
@@ -921,8 +922,9 @@ QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool sys
             for (const auto& p : pieces) {
                 const QString escaped = p.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
                 if (p.link)
-                    html += QStringLiteral("<a href=\"%1\" style=\"color:#FF8C00;text-decoration:underline;font-weight:600\">%2</a>")
-                                .arg(QString(p.text).toHtmlEscaped(), escaped);
+                    // The orange deepens on the light theme's pale bubble so the link reads.
+                    html += QStringLiteral("<a href=\"%1\" style=\"color:%3;text-decoration:underline;font-weight:600\">%2</a>")
+                                .arg(QString(p.text).toHtmlEscaped(), escaped, look.dark ? QStringLiteral("#FF8C00") : QStringLiteral("#A85400"));
                 else
                     html += escaped;
             }

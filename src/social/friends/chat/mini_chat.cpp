@@ -214,6 +214,9 @@ void MiniChatHeader::elide() {
     const QFontMetrics fm(name_->font());
     const int width = std::max(80, name_->width());
     QString text = fields_.displayName;
+    // An announcement without a title of its own carries the app's default, which follows the language.
+    if (text == QLatin1String("System Announcement") || text == QStringLiteral("Thông Báo Hệ Thống"))
+        text = pickText("Thông Báo Hệ Thống", "System Announcement");
     const QStringList words = text.split(QLatin1Char(' '));
     QString first, rest;
     for (const QString& w : words) {
@@ -239,6 +242,7 @@ void MiniChatHeader::restyle() {
     if (profile_) profile_->setStyleSheet(buttonCss);
     close_->setStyleSheet(buttonCss);
     name_->setStyleSheet(QStringLiteral("color:%1").arg(css(text)));
+    elide();
     if (mark_) {
         const QColor fill = colors.textPrimary();
         mark_->setStyleSheet(QStringLiteral("background:%1;color:%2;border:%3px solid %4;border-radius:%5px;font-weight:900;"

@@ -250,20 +250,17 @@ void ReportPlayerDialog::restyle() {
                       "QComboBox::down-arrow{image:none;width:0}"
                       "QComboBox QAbstractItemView{background:%6;color:%1;border:1px solid %4;selection-background-color:%7;"
                       "selection-color:%1;outline:none;padding:4px}"
-                      "QPlainTextEdit{background:%5;color:%1;border:1px solid %4;border-radius:10px;padding:6px 8px}"
+                      "QPlainTextEdit{background:%5;color:%10;border:1px solid %4;border-radius:10px;padding:6px 8px}"
                       "QPlainTextEdit:focus,QComboBox:focus{border-color:%8}"
                       "#reportClose{background:transparent;color:%1;border:none;border-radius:18px}"
                       "#reportArrow{color:%2;background:transparent}"
                       "#reportClose:hover{background:%9}")
                       .arg(css(look.text), css(look.secondary), css(look.card), css(look.border), css(look.field),
                            css(look.sheet), css(withOpacity(look.accent, 0.25)), css(look.accent),
-                           css(withOpacity(look.text, 0.08))));
+                           css(withOpacity(look.text, 0.08)), css(fieldInk(look))));
     submit_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:8px 16px}"
                                           "QPushButton:hover{background:%2}QPushButton:disabled{background:%3;color:#EEE}")
                                .arg(css(danger), css(danger.lighter(112)), css(withOpacity(danger, 0.55))));
-    QPalette hint = details_->palette();
-    hint.setColor(QPalette::PlaceholderText, look.secondary);
-    details_->setPalette(hint);
 }
 
 void ReportPlayerDialog::submitReport() {
