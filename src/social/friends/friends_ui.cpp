@@ -9,7 +9,9 @@
 #include "shared/player/player_dialogs.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/progress_ring.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/home_state.h"
+#include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/popup_controller.h"
@@ -71,13 +73,17 @@ const Provider<DirectChatSheetLauncher> showDirectChatSheetProvider{"showDirectC
 
 namespace {
 
+QString pillCss(const QColor& fill, const QColor& fg) {
+    return QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 12px;"
+                          "font-weight:600}QPushButton:disabled{background:#888;color:#ddd}")
+        .arg(fill.name(QColor::HexArgb), fg.name());
+}
+
 QPushButton* pill(const QString& label, const QString& name, const QColor& fill, const QColor& fg, QWidget* parent) {
     auto* b = new QPushButton(label, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 12px;"
-                                    "font-weight:600}QPushButton:disabled{background:#888;color:#ddd}")
-                         .arg(fill.name(QColor::HexArgb), fg.name()));
+    b->setStyleSheet(pillCss(fill, fg));
     return b;
 }
 
@@ -791,22 +797,30 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(new ProgressRing(20, QColor(0xE8C96A), this));
-    auto* line = new QLabel(pickText("Đang chờ ", "Waiting for ") + name + pickText(" chấp nhận...", " to accept..."), this);
+    auto* line = new QLabel(this);
     line->setObjectName("waitingLine");
     line->setWordWrap(true);
-    line->setStyleSheet("font-weight:600;font-size:16px");
     row->addWidget(line, 1);
     countdown_ = new QLabel(this);
     countdown_->setObjectName("waitingCountdown");
     row->addWidget(countdown_);
     column->addLayout(row);
     column->addSpacing(12);
-    cancel_ = new QPushButton(pickText("✕  Hủy lời mời", "✕  Cancel invitation"), this);
+    cancel_ = new QPushButton(this);
     cancel_->setObjectName("waitingCancel");
     cancel_->setMinimumHeight(40);
     column->addWidget(cancel_);
-    followLook(this, [this] {
+    followLook(this, [this, line, name] {
         const GroupLook look = GroupLook::of(this);
+        line->setText(pickText("Đang chờ ", "Waiting for ") + name + pickText(" chấp nhận...", " to accept..."));
+        line->setStyleSheet("font-weight:600;font-size:16px");
+        cancel_->setText(pickText("✕  Hủy lời mời", "✕  Cancel invitation"));
+        // The sheet around it says whom it waits for in the language in force too.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* sheet = qobject_cast<DragToCloseSheet*>(w)) {
+                sheet->header()->setTitle(pickText("Đang chờ ", "Waiting for ") + name + "...");
+                break;
+            }
         // The slide-up sheet is dark in both themes.
         const QColor ink(0xF5F0E8);
         QColor tint = ink;
@@ -816,8 +830,7 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
         cancel_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;font-weight:600}"
                                               "QPushButton:disabled{background:#888}")
                                    .arg(look.accent.name(), contrastingTextColor(look.accent).name()));
-        for (auto* l : findChildren<QLabel*>())
-            if (l != countdown_) l->setStyleSheet(l->styleSheet() + ";color:" + ink.name());
+        line->setStyleSheet(line->styleSheet() + ";color:" + ink.name());
     });
     timer_ = new QTimer(this);
     timer_->setInterval(1000);
@@ -963,36 +976,37 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     panel->setHeightForContent(true);
     session->dialog = panel;
     const GroupLook look = GroupLook::of(host);
-    panel->setStyleSheet(QStringLiteral("QLabel,QCheckBox{color:%1}").arg(look.text.name()));
+    // The look in force, read again whenever the theme or the language changes while the dialog is open.
+    auto lookNow = std::make_shared<GroupLook>(look);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 16, 20, 16);
     auto* head = new QHBoxLayout;
-    auto* heading = label(pickText("Mời chơi", "Invite to Play"), panel, true);
-    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(look.text.name()));
+    auto* heading = label(QString(), panel, true);
     head->addWidget(heading, 1);
     auto* x = new QPushButton("✕", panel);
     x->setFlat(true);
     x->setCursor(Qt::PointingHandCursor);
-    x->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(look.text.name()));
     head->addWidget(x);
     column->addLayout(head);
 
-    auto chipCss = [look](bool on) {
+    auto chipCss = [lookNow](bool on) {
+        const GroupLook& lk = *lookNow;
         return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:6px 14px;%4}")
-            .arg(on ? look.accent.name() : look.card.name(), on ? contrastingTextColor(look.accent).name() : look.text.name(),
-                 look.border.name(), on ? "font-weight:700" : "");
+            .arg(on ? lk.accent.name() : lk.card.name(), on ? contrastingTextColor(lk.accent).name() : lk.text.name(),
+                 lk.border.name(), on ? "font-weight:700" : "");
     };
     auto* tabs = new QHBoxLayout;
-    auto* tabX = new QPushButton(pickText("Cờ tướng", "Xiangqi"), panel);
+    auto* tabX = new QPushButton(panel);
     tabX->setObjectName("inviteTabXiangqi");
-    auto* tabU = new QPushButton(pickText("Cờ úp", "Upturned"), panel);
+    auto* tabU = new QPushButton(panel);
     tabU->setObjectName("inviteTabHidden");
     tabX->setMinimumHeight(34);
     tabU->setMinimumHeight(34);
     tabs->addWidget(tabX);
     tabs->addWidget(tabU);
     column->addLayout(tabs);
-    column->addWidget(label("⏱ " + pickText("Chọn thời gian", "Select Time"), panel, true));
+    auto* timeHeading = label(QString(), panel, true);
+    column->addWidget(timeHeading);
     auto* chips = new QGridLayout;
     chips->setSpacing(12);
     QList<QPushButton*> chipButtons;
@@ -1005,7 +1019,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         chipButtons << b;
     }
     column->addLayout(chips);
-    auto* custom = new QCheckBox(pickText("Tùy chỉnh thời gian", "Customize Time"), panel);
+    auto* custom = new QCheckBox(panel);
     custom->setObjectName("inviteCustom");
     column->addWidget(custom);
     auto* sliders = new QWidget(panel);
@@ -1023,14 +1037,17 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     auto* bonus = new QSlider(Qt::Horizontal, sliders);
     bonus->setObjectName("inviteBonusSlider");
     bonus->setRange(0, 30);
+    // Room for the round handle the dialog's style sheet draws.
+    base->setMinimumHeight(24);
+    bonus->setMinimumHeight(24);
     sl->addWidget(baseLabel);
     sl->addWidget(base);
     sl->addWidget(bonusLabel);
     sl->addWidget(bonus);
     column->addWidget(sliders);
     auto* buttons = new QHBoxLayout;
-    auto* cancel = pill(pickText("Hủy", "Cancel"), "inviteCancel", look.field, look.text, panel);
-    auto* invite = pill(pickText("Mời chơi", "Invite to Play"), "inviteSend", look.accent, contrastingTextColor(look.accent), panel);
+    auto* cancel = pill(QString(), "inviteCancel", look.field, look.text, panel);
+    auto* invite = pill(QString(), "inviteSend", look.accent, contrastingTextColor(look.accent), panel);
     buttons->addWidget(cancel);
     buttons->addWidget(invite);
     column->addSpacing(12);
@@ -1049,6 +1066,35 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         bonusLabel->setText(pickText("Thời gian bổ sung", "Bonus Time") + ": " + QString::number(bonus->value()) +
                             pickText(" giây", " seconds"));
         invite->setEnabled(!s->sending);
+    };
+    auto restyle = [=] {
+        *lookNow = GroupLook::of(panel->parentWidget() ? static_cast<QWidget*>(panel) : host);
+        const GroupLook& lk = *lookNow;
+        const bool nowVi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
+        // Sliders in the dialog's accent on a faint track; the check box keeps the app's own
+        // drawing (a size alone leaves it to the style), in the dialog's accent.
+        panel->setStyleSheet(QStringLiteral("QLabel,QCheckBox{color:%1}QCheckBox::indicator{width:18px;height:18px}"
+                                            "QSlider::groove:horizontal{height:4px;border-radius:2px;background:%2}"
+                                            "QSlider::sub-page:horizontal{height:4px;border-radius:2px;background:%3}"
+                                            "QSlider::handle:horizontal{width:18px;height:18px;margin:-7px 0;border-radius:9px;"
+                                            "background:%3;border:2px solid %4}")
+                                 .arg(lk.text.name(), withOpacity(lk.text, 0.18).name(QColor::HexArgb), lk.accent.name(),
+                                      lk.sheet.name()));
+        useSheetControlColors(panel, lk.text, lk.accent);
+        heading->setText(pickText("Mời chơi", "Invite to Play"));
+        heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(lk.text.name()));
+        x->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(lk.text.name()));
+        tabX->setText(pickText("Cờ tướng", "Xiangqi"));
+        tabU->setText(pickText("Cờ úp", "Upturned"));
+        timeHeading->setText("⏱ " + pickText("Chọn thời gian", "Select Time"));
+        const auto shown = invitePresets(nowVi);
+        for (int i = 0; i < chipButtons.size() && i < shown.size(); ++i) chipButtons[i]->setText(shown[i].label);
+        custom->setText(pickText("Tùy chỉnh thời gian", "Customize Time"));
+        cancel->setText(pickText("Hủy", "Cancel"));
+        cancel->setStyleSheet(pillCss(lk.field, lk.text));
+        invite->setText(pickText("Mời chơi", "Invite to Play"));
+        invite->setStyleSheet(pillCss(lk.accent, contrastingTextColor(lk.accent)));
+        refresh();
     };
     QObject::connect(tabX, &QPushButton::clicked, panel, [=] { s->choice.hidden = false; refresh(); });
     QObject::connect(tabU, &QPushButton::clicked, panel, [=] { s->choice.hidden = true; refresh(); });
@@ -1083,7 +1129,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     });
     // The home's hidden-piece tab opens on the hidden-piece rules.
     s->choice.hidden = container.read(homeControllerProvider).selectedGameTab == 2;
-    refresh();
+    followLook(panel, restyle);
     auto* poll = new QTimer(panel);
     poll->setInterval(100);
     QObject::connect(poll, &QTimer::timeout, panel, [=] { invite->setEnabled(!s->sending); });
