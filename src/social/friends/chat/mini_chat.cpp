@@ -410,7 +410,10 @@ void MiniChatPanel::restyle() {
     text_->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(text)));
     if (reply_) {
         // Here rather than at construction, so a language change reaches it.
-        reply_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+        // The table of the container it listens to, so the hint changes with the very switch that asked.
+        const AppLocalizations* table = container_.read(appLocalizationsProvider);
+        const bool vi = table ? table->isVietnamese() : pickText(QStringLiteral("vi"), QStringLiteral("en")) == u"vi";
+        reply_->setPlaceholderText(vi ? QStringLiteral("Nhập tin nhắn...") : QStringLiteral("Type a message..."));
         reply_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:20px;padding:0 14px}"
                                              "QLineEdit:focus{border-color:%4}")
                                   .arg(css(field), css(text), css(border), css(look.accent)));
