@@ -20,6 +20,7 @@
 #include "shell/theme_icons.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,10 +163,15 @@ public:
         const AppLocalizations* table = AppLocalizations::current();
         label_ = table && table->isVietnamese() ? QStringLiteral("Báo cáo") : QStringLiteral("Report");
         setAccessibleName(label_);
-        const QFontMetricsF m(font_());
-        setFixedSize(int(u(12) + u(16) + u(5) + m.horizontalAdvance(label_) + u(12)), int(u(28)));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QString label() const { return label_; }
+    // Measured when asked: the screen's scale may change while the row lives.
+    QSize sizeHint() const override {
+        const QFontMetricsF m(font_());
+        return {int(std::ceil(u(12) + u(16) + u(5) + m.horizontalAdvance(label_) + u(12))), int(u(28))};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -374,7 +380,8 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     if (params_.ownHeader) {
         auto* header = new QHBoxLayout();
         header->setSpacing(int(u(10)));
-        auto* title = new QLabel(pickText(QStringLiteral("Trò chuyện"), QStringLiteral("Chat")), this);
+        auto* title = new QLabel(this);
+        title_ = title;
         title->setFont(AppFonts::textFont(u(18), QFont::Bold));
         title->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
         auto* close = new QToolButton(this);
@@ -407,11 +414,13 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
         e->addStretch(1);
         auto* circle = iconBadge(MaterialIcon::chatBubbleOutlineRounded, u(64), u(30), empty_);
         e->addWidget(circle, 0, Qt::AlignHCenter);
-        auto* first = new QLabel(pickText(QStringLiteral("Chưa có tin nhắn"), QStringLiteral("No messages yet")), empty_);
+        auto* first = new QLabel(empty_);
+        emptyTitle_ = first;
         first->setObjectName(QStringLiteral("emptyTitle"));
         first->setFont(AppFonts::textFont(u(16), QFont::Bold));
         first->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
-        auto* second = new QLabel(pickText(QStringLiteral("Hãy bắt đầu cuộc trò chuyện!"), QStringLiteral("Start the conversation!")), empty_);
+        auto* second = new QLabel(empty_);
+        emptyHint_ = second;
         second->setObjectName(QStringLiteral("emptyHint"));
         second->setFont(AppFonts::textFont(u(13)));
         second->setStyleSheet(QStringLiteral("color: %1;").arg(css(kSand)));
@@ -442,7 +451,6 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     inputRow->setSpacing(int(u(8)));
     input_ = new QLineEdit(this);
     input_->setObjectName(QStringLiteral("chatInput"));
-    input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
     input_->setFont(AppFonts::textFont(u(14)));
     input_->setMinimumHeight(int(u(42)));
     input_->setStyleSheet(QStringLiteral("QLineEdit { color: #22150D; background: #F3E8D3; border: 1px solid %1;"
@@ -471,6 +479,19 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     setMinimumSize(int(u(220)), int(u(150)));
     empty_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
+    retranslate();
+}
+
+static QString inGameChatTitle() { return pickText(QStringLiteral("Trò chuyện"), QStringLiteral("Chat")); }
+
+void InGameChatPanel::retranslate() {
+    const AppLocalizations* table = AppLocalizations::current();
+    language_ = table ? table->languageCode() : QStringLiteral("en");
+    if (title_) title_->setText(inGameChatTitle());
+    emptyTitle_->setText(pickText(QStringLiteral("Chưa có tin nhắn"), QStringLiteral("No messages yet")));
+    emptyHint_->setText(pickText(QStringLiteral("Hãy bắt đầu cuộc trò chuyện!"), QStringLiteral("Start the conversation!")));
+    input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+    // Stickers and the Report pill speak the language too.
     rebuild();
 }
 
@@ -586,7 +607,7 @@ InGameChatPanel* showInGameChatSheet(ProviderContainer& container, QWidget* cont
     auto controller = container.read(popupControllerProvider);
     auto onClose = params.onClose;
     QFuture<PopupResult> closed = controller->showSlideUpPopup(
-        context, pickText(QStringLiteral("Trò chuyện"), QStringLiteral("Chat")), panel, true, [panel](DragToCloseSheet* sheet) {
+        context, inGameChatTitle(), panel, true, [panel](DragToCloseSheet* sheet) {
             sheet->setMaxHeightFraction(0.6);
             sheet->header()->addLeadingWidget(panel->leadingIcon());
             sheet->header()->addTrailingWidget(panel->viewerChip());
@@ -594,6 +615,12 @@ InGameChatPanel* showInGameChatSheet(ProviderContainer& container, QWidget* cont
         });
     *holder = controller->lastLayer();
     container.listen(v2ControllerProvider, panel, [apply](const OnlineGameState& next) { apply(next); });
+    // The sheet may stay open while the player switches language.
+    QPointer<QWidget> sheetHost = (*holder)->content();
+    container.listen(appLocalizationsProvider, panel, [panel, sheetHost](const auto&) {
+        panel->retranslate();
+        if (auto* sheet = qobject_cast<DragToCloseSheet*>(sheetHost.data())) sheet->header()->setTitle(inGameChatTitle());
+    });
     // The header's close runs the panel's close: the unread count is cleared too.
     if (auto* sheet = qobject_cast<DragToCloseSheet*>((*holder)->content())) sheet->setOnClose(onClose);
     auto* watcher = new QFutureWatcher<PopupResult>(context);

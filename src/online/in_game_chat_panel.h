@@ -123,6 +123,8 @@ public:
     QWidget* emptyState() const { return empty_; }
 
     QSize sizeHint() const override;
+    // Texts in the language in force; the rows are built again.
+    void retranslate();
 
 private:
     void appendRow(const RoomChatMessage& message);
@@ -135,6 +137,9 @@ private:
     QString language_;
     std::function<void(QWidget*, const QString&)> showSpectators_;
     QWidget* icon_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QLabel* emptyHint_ = nullptr;
     ViewerChip* chip_ = nullptr;
     QWidget* close_ = nullptr;
     QStackedWidget* body_ = nullptr;

@@ -129,6 +129,18 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
     column->addStretch(1);
 }
 
+void QuickChatSheet::retranslate() {
+    const AppLocalizations* table = AppLocalizations::current();
+    const QString language = table ? table->languageCode() : QStringLiteral("en");
+    for (QWidget* choice : std::as_const(choices_)) {
+        auto* text = choice->findChild<QLabel*>(QStringLiteral("phrase"));
+        const ChatTemplate* entry = ChatTemplate::byKey(choice->objectName().mid(QStringLiteral("quickChat:").size()));
+        if (text && entry) text->setText(ChatTemplate::textFor(*entry, language));
+    }
+}
+
+static QString quickChatTitle() { return pickText(QStringLiteral("Biểu cảm & Mẫu Câu"), QStringLiteral("Emotes & Phrases")); }
+
 void QuickChatSheet::choose(const ChatTemplate& entry) {
     // Copies: the close may delete this sheet.
     auto onSelect = onSelect_;
@@ -145,7 +157,7 @@ QuickChatSheet* showQuickChatSheet(ProviderContainer& container, QWidget* contex
         if (*holder) (*holder)->close();
     });
     auto controller = container.read(popupControllerProvider);
-    controller->showSlideUpPopup(context, pickText(QStringLiteral("Biểu cảm & Mẫu Câu"), QStringLiteral("Emotes & Phrases")), sheet, true, [](DragToCloseSheet* drag) {
+    controller->showSlideUpPopup(context, quickChatTitle(), sheet, true, [](DragToCloseSheet* drag) {
         drag->setMaxHeightFraction(0.6);
         auto* badge = iconLabel(MaterialIcon::emojiEmotionsOutlined, sr(44), kGold, nullptr);
         badge->setFixedSize(int(sr(76)), int(sr(76)));
@@ -156,6 +168,12 @@ QuickChatSheet* showQuickChatSheet(ProviderContainer& container, QWidget* contex
         drag->header()->closeButton()->setAccessibleName(QStringLiteral("Close templates"));
     });
     *holder = controller->lastLayer();
+    // The sheet may stay open while the player switches language.
+    QPointer<QWidget> drag = (*holder) ? (*holder)->content() : nullptr;
+    container.listen(appLocalizationsProvider, sheet, [sheet, drag](const auto&) {
+        sheet->retranslate();
+        if (auto* d = qobject_cast<DragToCloseSheet*>(drag.data())) d->header()->setTitle(quickChatTitle());
+    });
     return sheet;
 }
 

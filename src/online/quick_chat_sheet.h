@@ -23,6 +23,8 @@ public:
     QList<QWidget*> choices() const { return choices_; }
     // A choice: onSelect("tpl:" + key), then onClose.
     void choose(const ChatTemplate& entry);
+    // The phrases in the language in force.
+    void retranslate();
 
 private:
     std::function<void(const QString&)> onSelect_;

@@ -589,7 +589,8 @@ private slots:
         QVERIFY(!sys->inviteButton() && !sys->templateToggle() && sys->imageButton());
         auto* link = sys->findChild<QLabel*>("chatText");
         QCOMPARE(link->property("linkCount").toInt(), 1);
-        QVERIFY(link->text().contains("#FF8C00"));
+        // Orange, deepened on the light theme's pale bubble.
+        QVERIFY(link->text().contains(AppColors::of(sys).isDark() ? "#FF8C00" : "#A85400"));
         QVERIFY(link->text().contains("href=\"https://a.b/c?d=1\""));
         emit link->linkActivated("https://a.b/c?d=1");
         QCOMPARE(opened, QList<QUrl>{QUrl("https://a.b/c?d=1")});

@@ -103,7 +103,10 @@ struct ScreenWorld {
         return all.isEmpty() ? -1 : all.back().lifeMs;
     }
     CommunityScreen* hub() {
-        auto* header = new QLabel("Cộng Đồng");
+        // The home's header stands in as an empty band: its look is the home's, not the hub's.
+        auto* header = new QWidget;
+        header->setObjectName("hubHeaderStandIn");
+        header->setFixedHeight(56);
         auto* screen = new CommunityScreen(*c, header, window.get());
         window->layout()->addWidget(screen);
         return screen;

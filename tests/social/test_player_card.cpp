@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace grouptest;
@@ -337,12 +338,16 @@ private slots:
         d->findChild<QPushButton*>("tab_xiangqi_hidden")->click();
         QApplication::processEvents();
         QCOMPARE(d->state()->selectedGameType(), QString("xiangqi_hidden"));
-        // The caption in the type's own rating colour, whatever the panel.
+        // The caption in the type's own hue (amber), deepened until it reads on the pale panel.
         QLabel* caption = nullptr;
         for (auto* l : d->findChild<QWidget*>("ratingCard")->findChildren<QLabel*>())
             if (l->text() == "ELO") caption = l;
         QVERIFY(caption);
-        QVERIFY2(caption->styleSheet().contains("f59e0b", Qt::CaseInsensitive), qPrintable(caption->styleSheet()));
+        const QRegularExpressionMatch ink = QRegularExpression("color:(#[0-9a-fA-F]{6,8})").match(caption->styleSheet());
+        QVERIFY2(ink.hasMatch(), qPrintable(caption->styleSheet()));
+        const QColor amber(0xF5, 0x9E, 0x0B), shown(ink.captured(1));
+        QVERIFY2(qAbs(shown.hsvHue() - amber.hsvHue()) <= 3, qPrintable(shown.name()));
+        QVERIFY2(contrastRatio(shown, QColor(0xC8, 0xB8, 0x98)) >= 4.0, qPrintable(shown.name()));
         QCOMPARE(card.text(d, "ratingValue"), QString("0"));
         QCOMPARE(card.text(d, "statTotal"), QString("0"));
         QTest::qWait(50);

@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "core/theme_controller.h"
 #include "services/http_client.h"
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
@@ -334,60 +335,49 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 10, 20, 16);
     col->setSpacing(12);
-    auto* handle = new QLabel(this);
-    handle->setObjectName(QStringLiteral("shareHandle"));
-    handle->setFixedSize(44, 5);
-    handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rgba(sheetInk(this).light, 0.35)));
-    col->addWidget(handle, 0, Qt::AlignHCenter);
+    handle_ = new QLabel(this);
+    handle_->setObjectName(QStringLiteral("shareHandle"));
+    handle_->setFixedSize(44, 5);
+    col->addWidget(handle_, 0, Qt::AlignHCenter);
 
-    title_ = new QLabel(pickText(QStringLiteral("Chia sẻ ván đấu"), QStringLiteral("Share Game")).toUpper(), this);
+    title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("shareTitle"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(kitTextFont(18, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color:%1;letter-spacing:1.5px;").arg(sheetInk(this).gold.name()));
     col->addWidget(title_);
 
     // The game card.
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("shareGameCard"));
-    card->setStyleSheet(QStringLiteral("#shareGameCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                            .arg(rgba(sheetInk(this).gold, 0.08), rgba(sheetInk(this).gold, 0.3)));
-    auto* cardRow = new QHBoxLayout(card);
+    card_ = new QFrame(this);
+    card_->setObjectName(QStringLiteral("shareGameCard"));
+    auto* cardRow = new QHBoxLayout(card_);
     cardRow->setContentsMargins(14, 10, 14, 10);
     cardRow->setSpacing(12);
-    auto* king = new QLabel(QStringLiteral("♚"), card);
-    king->setObjectName(QStringLiteral("shareKing"));
-    king->setFixedSize(46, 46);
-    king->setAlignment(Qt::AlignCenter);
-    king->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;font-size:28px;")
-                            .arg(rgba(sheetInk(this).gold, 0.2), sheetInk(this).gold.name()));
-    cardRow->addWidget(king);
+    king_ = new QLabel(QStringLiteral("♚"), card_);
+    king_->setObjectName(QStringLiteral("shareKing"));
+    king_->setFixedSize(46, 46);
+    king_->setAlignment(Qt::AlignCenter);
+    cardRow->addWidget(king_);
     auto* cardTexts = new QVBoxLayout;
     cardTexts->setSpacing(3);
-    names_ = new QLabel(game_.whiteName + QStringLiteral(" vs ") + game_.blackName, card);
+    names_ = new QLabel(game_.whiteName + QStringLiteral(" vs ") + game_.blackName, card_);
     names_->setObjectName(QStringLiteral("shareGameNames"));
     names_->setTextFormat(Qt::PlainText);
     names_->setWordWrap(true);
     names_->setFont(kitTextFont(16, QFont::Bold));
-    names_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(sheetInk(this).light.name()));
     names_->setMaximumHeight(QFontMetrics(names_->font()).lineSpacing() * 2 + 2);
-    kind_ = new QLabel(pickText(QStringLiteral("Cờ Tướng · "), QStringLiteral("Xiangqi · ")) + pickText(QStringLiteral("Đang chơi"), QStringLiteral("Playing")), card);
+    kind_ = new QLabel(card_);
     kind_->setObjectName(QStringLiteral("shareGameKind"));
     kind_->setFont(kitTextFont(13));
-    kind_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(sheetInk(this).muted.name()));
     cardTexts->addWidget(names_);
     cardTexts->addWidget(kind_);
     cardRow->addLayout(cardTexts, 1);
-    col->addWidget(card);
+    col->addWidget(card_);
 
     // Tabs, Groups first.
     auto* tabRow = new QHBoxLayout;
     tabRow->setSpacing(0);
-    const QStringList tabTexts{pickText(QStringLiteral("Nhóm"), QStringLiteral("Groups")),
-                               pickText(QStringLiteral("Bạn bè"), QStringLiteral("Friends")),
-                               pickText(QStringLiteral("Chia sẻ ngoài"), QStringLiteral("External Share"))};
-    for (int i = 0; i < tabTexts.size(); ++i) {
-        auto* tab = new QPushButton(tabTexts[i], this);
+    for (int i = 0; i < 3; ++i) {
+        auto* tab = new QPushButton(this);
         tab->setObjectName(QStringLiteral("shareTab%1").arg(i));
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFont(kitTextFont(14, QFont::DemiBold));
@@ -410,18 +400,15 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     auto* ecol = new QVBoxLayout(external);
     ecol->setContentsMargins(2, 12, 2, 4);
     ecol->setSpacing(12);
-    auto* linkBox = new QFrame(external);
-    linkBox->setObjectName(QStringLiteral("shareLinkBox"));
-    linkBox->setStyleSheet(QStringLiteral("#shareLinkBox{background:rgba(0,0,0,0.28);border:1px solid %1;border-radius:12px;}")
-                               .arg(rgba(sheetInk(this).gold, 0.3)));
-    auto* linkRow = new QHBoxLayout(linkBox);
+    linkBox_ = new QFrame(external);
+    linkBox_->setObjectName(QStringLiteral("shareLinkBox"));
+    auto* linkRow = new QHBoxLayout(linkBox_);
     linkRow->setContentsMargins(14, 12, 14, 12);
     linkRow->setSpacing(10);
-    auto* linkIcon = new QLabel(kitIconGlyph(kLinkIcon), linkBox);
-    linkIcon->setFont(kitIconFont(22));
-    linkIcon->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(sheetInk(this).gold.name()));
-    linkRow->addWidget(linkIcon, 0, Qt::AlignTop);
-    link_ = new QLabel(linkBox);
+    linkIcon_ = new QLabel(kitIconGlyph(kLinkIcon), linkBox_);
+    linkIcon_->setFont(kitIconFont(22));
+    linkRow->addWidget(linkIcon_, 0, Qt::AlignTop);
+    link_ = new QLabel(linkBox_);
     link_->setObjectName(QStringLiteral("shareLink"));
     link_->setTextFormat(Qt::PlainText);
     link_->setWordWrap(true);
@@ -430,32 +417,17 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(13);
     link_->setFont(mono);
-    link_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(sheetInk(this).light.name()));
     link_->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 2);
     linkRow->addWidget(link_, 1);
-    ecol->addWidget(linkBox);
-    const QString icons = kitIconFont(18).family();
-    copy_ = new QPushButton(kitIconGlyph(kCopyIcon) + QStringLiteral("  ") +
-                                pickText(QStringLiteral("Sao chép link"), QStringLiteral("Copy Link")),
-                            external);
+    ecol->addWidget(linkBox_);
+    copy_ = new QPushButton(external);
     copy_->setObjectName(QStringLiteral("shareCopyLink"));
     copy_->setCursor(Qt::PointingHandCursor);
     copy_->setMinimumHeight(48);
-    copy_->setStyleSheet(QStringLiteral("QPushButton{color:%7;background:%1;border:none;border-radius:12px;"
-                                        "font-family:'%2','%3';font-size:15px;font-weight:700;}"
-                                        "QPushButton:hover{background:%4;}QPushButton:disabled{background:%5;color:%6;}")
-                             .arg(sheetInk(this).gold.name(), kitTextFont(15).family(), icons, sheetInk(this).gold.lighter(110).name(),
-                                  rgba(sheetInk(this).gold, 0.25), sheetInk(this).muted.name(), sheetInk(this).onGold.name()));
-    shareApps_ = new QPushButton(kitIconGlyph(kShareIcon) + QStringLiteral("  ") +
-                                     pickText(QStringLiteral("Chia sẻ qua ứng dụng khác"), QStringLiteral("Share via other apps")),
-                                 external);
+    shareApps_ = new QPushButton(external);
     shareApps_->setObjectName(QStringLiteral("shareViaApps"));
     shareApps_->setCursor(Qt::PointingHandCursor);
     shareApps_->setMinimumHeight(48);
-    shareApps_->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:1.5px solid %1;border-radius:12px;"
-                                             "font-family:'%2','%3';font-size:15px;font-weight:600;}"
-                                             "QPushButton:hover{background:%4;}QPushButton:disabled{color:%5;border-color:%5;}")
-                                  .arg(sheetInk(this).gold.name(), kitTextFont(15).family(), icons, rgba(sheetInk(this).gold, 0.1), sheetInk(this).muted.name()));
     connect(copy_, &QPushButton::clicked, this, &ShareGameSheet::copyLink);
     connect(shareApps_, &QPushButton::clicked, this, &ShareGameSheet::copyLink);
     ecol->addWidget(copy_);
@@ -467,28 +439,73 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setFont(kitTextFont(13));
-    message_->setStyleSheet(QStringLiteral("color:%1;").arg(sheetInk(this).muted.name()));
     ecol->addWidget(message_);
-    const QString link = gameLink();
-    if (link.isEmpty()) {
-        link_->setText(pickText(QStringLiteral("Chưa cấu hình địa chỉ web của ván đấu."),
-                                QStringLiteral("No web address is configured for games.")));
+    if (gameLink().isEmpty()) {
         copy_->setEnabled(false);
         shareApps_->setEnabled(false);
         message_->hide();
-    } else {
-        link_->setText(link);
-        message_->setText(shareGameMessage(game_, link, vietnamese()));
     }
     pages_->addWidget(external);
     col->addWidget(pages_, 1);
 
-    rebuildGroups();
-    rebuildFriends();
+    applyLook();
     selectTab(groupsTab);
+    // The sheet may stay open while the player switches theme or language.
+    if (auto* theme = container_.read(themeControllerProvider).get())
+        connect(theme, &ThemeController::changed, this, [this] { applyLook(); });
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) { applyLook(); });
     // Both start now, groups first; neither waits for the other.
     loadGroups();
     loadFriends();
+}
+
+void ShareGameSheet::applyLook() {
+    const SheetInk ink = sheetInk(this);
+    handle_->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rgba(ink.light, 0.35)));
+    title_->setText(pickText(QStringLiteral("Chia sẻ ván đấu"), QStringLiteral("Share Game")).toUpper());
+    title_->setStyleSheet(QStringLiteral("color:%1;letter-spacing:1.5px;").arg(ink.gold.name()));
+    card_->setStyleSheet(QStringLiteral("#shareGameCard{background:%1;border:1px solid %2;border-radius:14px;}")
+                             .arg(rgba(ink.gold, 0.08), rgba(ink.gold, 0.3)));
+    king_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;font-size:28px;")
+                             .arg(rgba(ink.gold, 0.2), ink.gold.name()));
+    names_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.light.name()));
+    kind_->setText(pickText(QStringLiteral("Cờ Tướng · "), QStringLiteral("Xiangqi · ")) +
+                   pickText(QStringLiteral("Đang chơi"), QStringLiteral("Playing")));
+    kind_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.muted.name()));
+    const QStringList tabTexts{pickText(QStringLiteral("Nhóm"), QStringLiteral("Groups")),
+                               pickText(QStringLiteral("Bạn bè"), QStringLiteral("Friends")),
+                               pickText(QStringLiteral("Chia sẻ ngoài"), QStringLiteral("External Share"))};
+    for (int i = 0; i < tabs_.size(); ++i) tabs_[i]->setText(tabTexts[i]);
+    linkBox_->setStyleSheet(QStringLiteral("#shareLinkBox{background:%1;border:1px solid %2;border-radius:12px;}")
+                                .arg(rgba(ink.bottom, ink.surface.lightness() > 128 ? 0.9 : 0.6), rgba(ink.gold, 0.3)));
+    linkIcon_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.gold.name()));
+    link_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.light.name()));
+    const QString icons = kitIconFont(18).family();
+    copy_->setText(kitIconGlyph(kCopyIcon) + QStringLiteral("  ") + pickText(QStringLiteral("Sao chép link"), QStringLiteral("Copy Link")));
+    copy_->setStyleSheet(QStringLiteral("QPushButton{color:%7;background:%1;border:none;border-radius:12px;"
+                                        "font-family:'%2','%3';font-size:15px;font-weight:700;}"
+                                        "QPushButton:hover{background:%4;}QPushButton:disabled{background:%5;color:%6;}")
+                             .arg(ink.gold.name(), kitTextFont(15).family(), icons, ink.gold.lighter(110).name(),
+                                  rgba(ink.gold, 0.25), ink.muted.name(), ink.onGold.name()));
+    shareApps_->setText(kitIconGlyph(kShareIcon) + QStringLiteral("  ") +
+                        pickText(QStringLiteral("Chia sẻ qua ứng dụng khác"), QStringLiteral("Share via other apps")));
+    shareApps_->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:1.5px solid %1;border-radius:12px;"
+                                             "font-family:'%2','%3';font-size:15px;font-weight:600;}"
+                                             "QPushButton:hover{background:%4;}QPushButton:disabled{color:%5;border-color:%5;}")
+                                  .arg(ink.gold.name(), kitTextFont(15).family(), icons, rgba(ink.gold, 0.1), ink.muted.name()));
+    message_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.muted.name()));
+    const QString link = gameLink();
+    if (link.isEmpty()) {
+        link_->setText(pickText(QStringLiteral("Chưa cấu hình địa chỉ web của ván đấu."),
+                                QStringLiteral("No web address is configured for games.")));
+    } else {
+        link_->setText(link);
+        message_->setText(shareGameMessage(game_, link, vietnamese()));
+    }
+    refreshTabs();
+    rebuildGroups();
+    rebuildFriends();
+    update();
 }
 
 ShareGameSheet::~ShareGameSheet() { *alive_ = false; }

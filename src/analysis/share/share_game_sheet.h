@@ -137,6 +137,7 @@ private:
     void rebuildGroups();
     void rebuildFriends();
     void refreshTabs();
+    void applyLook();
     void showSnack(const QString& text, const QColor& fill, int ms);
     bool vietnamese() const;
     QWidget* listPage(QVBoxLayout** column);
@@ -151,7 +152,12 @@ private:
     QSet<QString> shared_;
     QSet<QString> sending_;
 
+    QLabel* handle_ = nullptr;
     QLabel* title_ = nullptr;
+    QFrame* card_ = nullptr;
+    QLabel* king_ = nullptr;
+    QFrame* linkBox_ = nullptr;
+    QLabel* linkIcon_ = nullptr;
     QLabel* names_ = nullptr;
     QLabel* kind_ = nullptr;
     QList<QPushButton*> tabs_;

@@ -617,36 +617,46 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
     col->setContentsMargins(20, 10, 20, 18);
     col->setSpacing(10);
     col->addWidget(handleBar(frame), 0, Qt::AlignHCenter);
-    const RecordsInk ink = recordsInk(container_);
-    auto* heading = new QLabel(pickText(QStringLiteral("Lưu vào kỳ phổ cá nhân"), QStringLiteral("Save to Personal Game Records")), frame);
-    heading->setObjectName(QStringLiteral("sheetTitle"));
-    applySheetTitleTextStyle(heading, 20, visualStyle(container_), darkTheme(container_));
-    col->addWidget(heading);
+    heading_ = new QLabel(frame);
+    heading_->setObjectName(QStringLiteral("sheetTitle"));
+    col->addWidget(heading_);
     if (input_.customTitle) {
-        auto* sub = new QLabel(*input_.customTitle, frame);
-        sub->setObjectName(QStringLiteral("sheetGameTitle"));
-        sub->setWordWrap(true);
-        sub->setMaximumHeight(QFontMetrics(sub->font()).lineSpacing() * 2 + 8);
-        sub->setStyleSheet(inkText(ink.label, 15));
-        col->addWidget(sub);
+        gameTitle_ = new QLabel(*input_.customTitle, frame);
+        gameTitle_->setObjectName(QStringLiteral("sheetGameTitle"));
+        gameTitle_->setWordWrap(true);
+        gameTitle_->setMaximumHeight(QFontMetrics(gameTitle_->font()).lineSpacing() * 2 + 8);
+        col->addWidget(gameTitle_);
     }
-    auto* divider = new QFrame(frame);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background:%1;").arg(darkTheme(container_) ? "#4C5560" : "#D7DCE0"));
-    col->addWidget(divider);
+    divider_ = new QFrame(frame);
+    divider_->setFixedHeight(1);
+    col->addWidget(divider_);
     listArea_ = new QVBoxLayout;
     col->addLayout(listArea_, 1);
-    auto* create = new QPushButton(QStringLiteral("＋  ") + pickText(QStringLiteral("Tạo kỳ phổ mới"), QStringLiteral("Create New Record")), frame);
-    create->setObjectName(QStringLiteral("sheetCreateRecord"));
-    create->setMinimumHeight(44);
-    const QString createInk = darkTheme(container_) ? QStringLiteral("#E8C96A") : ink.title.name();
-    create->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:1.5px solid %1;border-radius:12px;color:%1;font-weight:600;font-size:15px;}")
-                              .arg(createInk));
-    connect(create, &QPushButton::clicked, this, [this] { openCreateDialog(); });
-    col->addWidget(create);
+    create_ = new QPushButton(frame);
+    create_->setObjectName(QStringLiteral("sheetCreateRecord"));
+    create_->setMinimumHeight(44);
+    connect(create_, &QPushButton::clicked, this, [this] { openCreateDialog(); });
+    col->addWidget(create_);
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuild(); });
     books_->watch();
-    rebuild();
+    // The sheet may stay open while the player switches theme or language.
+    followThemeAndLanguage(this, container_, [this] {
+        applyLook();
+        rebuild();
+    });
+}
+
+void SaveToCustomBookSheet::applyLook() {
+    const RecordsInk ink = recordsInk(container_);
+    heading_->setText(pickText(QStringLiteral("Lưu vào kỳ phổ cá nhân"), QStringLiteral("Save to Personal Game Records")));
+    applySheetTitleTextStyle(heading_, 20, visualStyle(container_), darkTheme(container_));
+    if (gameTitle_) gameTitle_->setStyleSheet(inkText(ink.label, 15));
+    divider_->setStyleSheet(QStringLiteral("background:%1;").arg(darkTheme(container_) ? "#4C5560" : "#D7DCE0"));
+    create_->setText(QStringLiteral("＋  ") + pickText(QStringLiteral("Tạo kỳ phổ mới"), QStringLiteral("Create New Record")));
+    const QString createInk = darkTheme(container_) ? QStringLiteral("#E8C96A") : ink.title.name();
+    create_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:1.5px solid %1;border-radius:12px;color:%1;font-weight:600;font-size:15px;}")
+                               .arg(createInk));
+    if (auto* frame = findChild<QWidget*>(QStringLiteral("saveSheetFrame"))) frame->update();
 }
 
 SaveToCustomBookSheet* SaveToCustomBookSheet::open(ProviderContainer& container, QWidget* host, SaveToRecordsInput input) {

@@ -100,8 +100,13 @@ public:
 
 private:
     void rebuild();
+    void applyLook();
     ProviderContainer& container_;
     SaveToRecordsInput input_;
+    QLabel* heading_ = nullptr;
+    QLabel* gameTitle_ = nullptr;
+    QFrame* divider_ = nullptr;
+    QPushButton* create_ = nullptr;
     std::shared_ptr<CustomBookListNotifier> books_;
     QVBoxLayout* listArea_;
     QPointer<QWidget> listContent_;

@@ -71,6 +71,7 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
 }
 
 QString DragSheetHeader::title() const { return title_->text(); }
+void DragSheetHeader::setTitle(const QString& title) { title_->setText(title); }
 
 void DragSheetHeader::addLeadingWidget(QWidget* widget) {
     widget->setParent(this);

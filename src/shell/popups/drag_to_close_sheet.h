@@ -18,6 +18,7 @@ class DragSheetHeader : public QWidget {
 public:
     DragSheetHeader(const QString& title, QWidget* parent = nullptr);
     QString title() const;
+    void setTitle(const QString& title);
     // Extra pieces of a sheet's own header: before the title, and between
     // the title and the close button.
     void addLeadingWidget(QWidget* widget);

@@ -9,7 +9,9 @@
 #include "shared/player/player_dialogs.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/progress_ring.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/home_state.h"
+#include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/popup_controller.h"
@@ -71,15 +73,22 @@ const Provider<DirectChatSheetLauncher> showDirectChatSheetProvider{"showDirectC
 
 namespace {
 
+QString pillCss(const QColor& fill, const QColor& fg) {
+    return QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 12px;"
+                          "font-weight:600}QPushButton:disabled{background:#888;color:#ddd}")
+        .arg(fill.name(QColor::HexArgb), fg.name());
+}
+
 QPushButton* pill(const QString& label, const QString& name, const QColor& fill, const QColor& fg, QWidget* parent) {
     auto* b = new QPushButton(label, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 12px;"
-                                    "font-weight:600}QPushButton:disabled{background:#888;color:#ddd}")
-                         .arg(fill.name(QColor::HexArgb), fg.name()));
+    b->setStyleSheet(pillCss(fill, fg));
     return b;
 }
+
+// The presence green, deep enough to read on the light theme's pale cards.
+QColor onlineGreen(const GroupLook& look) { return look.dark ? QColor(0x2E, 0xCC, 0x71) : QColor(0x1E, 0x7A, 0x45); }
 
 QLabel* label(const QString& t, QWidget* parent, bool bold = false, const QColor& colour = QColor()) {
     auto* l = new QLabel(t, parent);
@@ -294,7 +303,9 @@ void CombinedFriendsTab::rebuild() {
         const QString preview = c.last_message && !c.last_message->message_text.isEmpty()
                                     ? c.last_message->message_text
                                     : pickText("Bắt đầu trò chuyện", "Start chatting");
-        auto* t = tile({c.user_id, c.display_name, c.avatar_url, std::nullopt, online.value(c.user_id, false)}, preview,
+        // The system's conversation is named in the app's language.
+        const QString shownName = c.user_id == "SYSTEM_ADMIN" ? pickText("Hệ thống", "System") : c.display_name;
+        auto* t = tile({c.user_id, shownName, c.avatar_url, std::nullopt, online.value(c.user_id, false)}, preview,
                        conversationTimeText(at, now), c.unread_count, "conversationTile");
         t->setProperty("peerId", c.user_id);
         t->setProperty("peerName", c.display_name);
@@ -320,7 +331,7 @@ void CombinedFriendsTab::rebuild() {
             t->setCursor(Qt::PointingHandCursor);
             t->installEventFilter(this);
             auto* line = t->findChild<QLabel*>("tileLine");
-            if (line && f.is_online) line->setStyleSheet("color:#2ECC71");
+            if (line && f.is_online) line->setStyleSheet(QStringLiteral("color:%1").arg(onlineGreen(look).name()));
             auto* profile = pill("ⓘ", "friendProfile", look.field, look.text, t);
             const QString id = f.friend_id, name = f.display_name;
             connect(profile, &QPushButton::clicked, this, [this, id] { openProfile(id); });
@@ -738,7 +749,7 @@ void AddFriendDialog::showResults() {
             const QString email = row.value("email", Json()).is_string() ? QString::fromStdString(row["email"].get<std::string>()) : QString();
             texts->addWidget(label(QStringLiteral("Email: ") + email, card, false, look.secondary));
             const bool isOnline = row.value("is_online", Json()) == Json(true);
-            texts->addWidget(label(isOnline ? "Online" : "Offline", card, false, isOnline ? QColor(0x2ECC71) : look.secondary));
+            texts->addWidget(label(isOnline ? "Online" : "Offline", card, false, isOnline ? onlineGreen(look) : look.secondary));
             h->addLayout(texts, 1);
             auto addLabel = [&](const QString& t, const QColor& c) {
                 auto* l = label(t, card, true, c);
@@ -746,12 +757,12 @@ void AddFriendDialog::showResults() {
                 h->addWidget(l);
             };
             if (id == me) addLabel(pickText("Chính bạn", "You"), look.secondary);
-            else if (status == "friend") addLabel(pickText("Bạn bè", "Friends"), QColor(0x2ECC71));
+            else if (status == "friend") addLabel(pickText("Bạn bè", "Friends"), onlineGreen(look));
             else if (status == "blocked_by_you" || status == "blocked") {
                 auto* b = pill(pickText("Bỏ chặn", "Unblock"), "rowAction", QColor(0x1E88E5), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { unblock(id); });
                 h->addWidget(b);
-            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel(pickText("Bị chặn", "Blocked"), QColor(0xFB8C00));
+            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel(pickText("Bị chặn", "Blocked"), look.dark ? QColor(0xFB8C00) : QColor(0xA8, 0x4E, 0x00));
             else if (status == "request_sent") {
                 auto* b = pill(pickText("Hủy yêu cầu", "Cancel request"), "rowAction", QColor(0xEF6C00), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { cancelRequest(id); });
@@ -786,22 +797,30 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(new ProgressRing(20, QColor(0xE8C96A), this));
-    auto* line = new QLabel(pickText("Đang chờ ", "Waiting for ") + name + pickText(" chấp nhận...", " to accept..."), this);
+    auto* line = new QLabel(this);
     line->setObjectName("waitingLine");
     line->setWordWrap(true);
-    line->setStyleSheet("font-weight:600;font-size:16px");
     row->addWidget(line, 1);
     countdown_ = new QLabel(this);
     countdown_->setObjectName("waitingCountdown");
     row->addWidget(countdown_);
     column->addLayout(row);
     column->addSpacing(12);
-    cancel_ = new QPushButton(pickText("✕  Hủy lời mời", "✕  Cancel invitation"), this);
+    cancel_ = new QPushButton(this);
     cancel_->setObjectName("waitingCancel");
     cancel_->setMinimumHeight(40);
     column->addWidget(cancel_);
-    followLook(this, [this] {
+    followLook(this, [this, line, name] {
         const GroupLook look = GroupLook::of(this);
+        line->setText(pickText("Đang chờ ", "Waiting for ") + name + pickText(" chấp nhận...", " to accept..."));
+        line->setStyleSheet("font-weight:600;font-size:16px");
+        cancel_->setText(pickText("✕  Hủy lời mời", "✕  Cancel invitation"));
+        // The sheet around it says whom it waits for in the language in force too.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* sheet = qobject_cast<DragToCloseSheet*>(w)) {
+                sheet->header()->setTitle(pickText("Đang chờ ", "Waiting for ") + name + "...");
+                break;
+            }
         // The slide-up sheet is dark in both themes.
         const QColor ink(0xF5F0E8);
         QColor tint = ink;
@@ -811,8 +830,7 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
         cancel_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;font-weight:600}"
                                               "QPushButton:disabled{background:#888}")
                                    .arg(look.accent.name(), contrastingTextColor(look.accent).name()));
-        for (auto* l : findChildren<QLabel*>())
-            if (l != countdown_) l->setStyleSheet(l->styleSheet() + ";color:" + ink.name());
+        line->setStyleSheet(line->styleSheet() + ";color:" + ink.name());
     });
     timer_ = new QTimer(this);
     timer_->setInterval(1000);
@@ -958,36 +976,37 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     panel->setHeightForContent(true);
     session->dialog = panel;
     const GroupLook look = GroupLook::of(host);
-    panel->setStyleSheet(QStringLiteral("QLabel,QCheckBox{color:%1}").arg(look.text.name()));
+    // The look in force, read again whenever the theme or the language changes while the dialog is open.
+    auto lookNow = std::make_shared<GroupLook>(look);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 16, 20, 16);
     auto* head = new QHBoxLayout;
-    auto* heading = label(pickText("Mời chơi", "Invite to Play"), panel, true);
-    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(look.text.name()));
+    auto* heading = label(QString(), panel, true);
     head->addWidget(heading, 1);
     auto* x = new QPushButton("✕", panel);
     x->setFlat(true);
     x->setCursor(Qt::PointingHandCursor);
-    x->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(look.text.name()));
     head->addWidget(x);
     column->addLayout(head);
 
-    auto chipCss = [look](bool on) {
+    auto chipCss = [lookNow](bool on) {
+        const GroupLook& lk = *lookNow;
         return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:6px 14px;%4}")
-            .arg(on ? look.accent.name() : look.card.name(), on ? contrastingTextColor(look.accent).name() : look.text.name(),
-                 look.border.name(), on ? "font-weight:700" : "");
+            .arg(on ? lk.accent.name() : lk.card.name(), on ? contrastingTextColor(lk.accent).name() : lk.text.name(),
+                 lk.border.name(), on ? "font-weight:700" : "");
     };
     auto* tabs = new QHBoxLayout;
-    auto* tabX = new QPushButton(pickText("Cờ tướng", "Xiangqi"), panel);
+    auto* tabX = new QPushButton(panel);
     tabX->setObjectName("inviteTabXiangqi");
-    auto* tabU = new QPushButton(pickText("Cờ úp", "Upturned"), panel);
+    auto* tabU = new QPushButton(panel);
     tabU->setObjectName("inviteTabHidden");
     tabX->setMinimumHeight(34);
     tabU->setMinimumHeight(34);
     tabs->addWidget(tabX);
     tabs->addWidget(tabU);
     column->addLayout(tabs);
-    column->addWidget(label("⏱ " + pickText("Chọn thời gian", "Select Time"), panel, true));
+    auto* timeHeading = label(QString(), panel, true);
+    column->addWidget(timeHeading);
     auto* chips = new QGridLayout;
     chips->setSpacing(12);
     QList<QPushButton*> chipButtons;
@@ -1000,7 +1019,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         chipButtons << b;
     }
     column->addLayout(chips);
-    auto* custom = new QCheckBox(pickText("Tùy chỉnh thời gian", "Customize Time"), panel);
+    auto* custom = new QCheckBox(panel);
     custom->setObjectName("inviteCustom");
     column->addWidget(custom);
     auto* sliders = new QWidget(panel);
@@ -1018,14 +1037,17 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     auto* bonus = new QSlider(Qt::Horizontal, sliders);
     bonus->setObjectName("inviteBonusSlider");
     bonus->setRange(0, 30);
+    // Room for the round handle the dialog's style sheet draws.
+    base->setMinimumHeight(24);
+    bonus->setMinimumHeight(24);
     sl->addWidget(baseLabel);
     sl->addWidget(base);
     sl->addWidget(bonusLabel);
     sl->addWidget(bonus);
     column->addWidget(sliders);
     auto* buttons = new QHBoxLayout;
-    auto* cancel = pill(pickText("Hủy", "Cancel"), "inviteCancel", look.field, look.text, panel);
-    auto* invite = pill(pickText("Mời chơi", "Invite to Play"), "inviteSend", look.accent, contrastingTextColor(look.accent), panel);
+    auto* cancel = pill(QString(), "inviteCancel", look.field, look.text, panel);
+    auto* invite = pill(QString(), "inviteSend", look.accent, contrastingTextColor(look.accent), panel);
     buttons->addWidget(cancel);
     buttons->addWidget(invite);
     column->addSpacing(12);
@@ -1044,6 +1066,35 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         bonusLabel->setText(pickText("Thời gian bổ sung", "Bonus Time") + ": " + QString::number(bonus->value()) +
                             pickText(" giây", " seconds"));
         invite->setEnabled(!s->sending);
+    };
+    auto restyle = [=] {
+        *lookNow = GroupLook::of(panel->parentWidget() ? static_cast<QWidget*>(panel) : host);
+        const GroupLook& lk = *lookNow;
+        const bool nowVi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
+        // Sliders in the dialog's accent on a faint track; the check box keeps the app's own
+        // drawing (a size alone leaves it to the style), in the dialog's accent.
+        panel->setStyleSheet(QStringLiteral("QLabel,QCheckBox{color:%1}QCheckBox::indicator{width:18px;height:18px}"
+                                            "QSlider::groove:horizontal{height:4px;border-radius:2px;background:%2}"
+                                            "QSlider::sub-page:horizontal{height:4px;border-radius:2px;background:%3}"
+                                            "QSlider::handle:horizontal{width:18px;height:18px;margin:-7px 0;border-radius:9px;"
+                                            "background:%3;border:2px solid %4}")
+                                 .arg(lk.text.name(), withOpacity(lk.text, 0.18).name(QColor::HexArgb), lk.accent.name(),
+                                      lk.sheet.name()));
+        useSheetControlColors(panel, lk.text, lk.accent);
+        heading->setText(pickText("Mời chơi", "Invite to Play"));
+        heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(lk.text.name()));
+        x->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(lk.text.name()));
+        tabX->setText(pickText("Cờ tướng", "Xiangqi"));
+        tabU->setText(pickText("Cờ úp", "Upturned"));
+        timeHeading->setText("⏱ " + pickText("Chọn thời gian", "Select Time"));
+        const auto shown = invitePresets(nowVi);
+        for (int i = 0; i < chipButtons.size() && i < shown.size(); ++i) chipButtons[i]->setText(shown[i].label);
+        custom->setText(pickText("Tùy chỉnh thời gian", "Customize Time"));
+        cancel->setText(pickText("Hủy", "Cancel"));
+        cancel->setStyleSheet(pillCss(lk.field, lk.text));
+        invite->setText(pickText("Mời chơi", "Invite to Play"));
+        invite->setStyleSheet(pillCss(lk.accent, contrastingTextColor(lk.accent)));
+        refresh();
     };
     QObject::connect(tabX, &QPushButton::clicked, panel, [=] { s->choice.hidden = false; refresh(); });
     QObject::connect(tabU, &QPushButton::clicked, panel, [=] { s->choice.hidden = true; refresh(); });
@@ -1078,7 +1129,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     });
     // The home's hidden-piece tab opens on the hidden-piece rules.
     s->choice.hidden = container.read(homeControllerProvider).selectedGameTab == 2;
-    refresh();
+    followLook(panel, restyle);
     auto* poll = new QTimer(panel);
     poll->setInterval(100);
     QObject::connect(poll, &QTimer::timeout, panel, [=] { invite->setEnabled(!s->sending); });

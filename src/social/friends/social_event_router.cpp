@@ -7,6 +7,7 @@
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/home_state.h"
+#include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/popup_controller.h"
@@ -20,6 +21,7 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -188,6 +190,21 @@ QPushButton* button(const QString& label, const QString& name, const QColor& fil
 }
 
 // Closes the sheet that holds `content`, as its own close control would.
+// A sheet left open while the player switches language speaks the new one:
+// `apply` sets the texts again and answers the sheet's title.
+void followLanguage(ProviderContainer& container, QWidget* content, std::function<QString()> apply) {
+    QPointer<QWidget> guard(content);
+    container.listen(appLocalizationsProvider, content, [guard, apply](const auto&) {
+        if (!guard) return;
+        const QString title = apply();
+        for (QWidget* w = guard->parentWidget(); w; w = w->parentWidget())
+            if (auto* sheet = qobject_cast<DragToCloseSheet*>(w)) {
+                sheet->header()->setTitle(title);
+                return;
+            }
+    });
+}
+
 void closeSheetOf(QWidget* content) {
     if (!content) return;
     for (QWidget* w = content->parentWidget(); w; w = w->parentWidget())
@@ -269,8 +286,10 @@ void SocialEventRouter::showFriendNotice(const Json& data, const QString& kind) 
     auto* v = new QVBoxLayout(content);
     v->addWidget(personRow({t.name, text(meta, {"from_email"}), sender, std::nullopt, text(meta, {"from_country"})}, 52, false,
                            content));
+    QLabel* noticeText = nullptr;
     if (!t.text.isEmpty()) {
         auto* l = new QLabel(t.text, content);
+        noticeText = l;
         l->setObjectName("noticeText");
         l->setWordWrap(true);
         l->setStyleSheet("font-size:14px");
@@ -303,6 +322,17 @@ void SocialEventRouter::showFriendNotice(const Json& data, const QString& kind) 
         });
     }
     showPopup(t.title, content, true, {});
+    followLanguage(container_, content, [content, noticeText, data, kind] {
+        const bool nowVi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
+        const FriendNoticeTexts again = friendNoticeTexts(data, kind, nowVi);
+        if (noticeText) noticeText->setText(again.text);
+        const std::pair<const char*, QString> buttons[] = {{"noticeAccept", pickText("Đồng ý", "Accept")},
+                                                           {"noticeDecline", pickText("Từ chối", "Decline")},
+                                                           {"noticeBlock", pickText("Chặn", "Block")}};
+        for (const auto& [name, label] : buttons)
+            if (auto* b = content->findChild<QPushButton*>(QString::fromLatin1(name))) b->setText(label);
+        return again.title;
+    });
     emit friendNoticeShown(kind);
 }
 
@@ -478,6 +508,13 @@ void SocialEventRouter::showReceivedInvite(const Json& meta) {
     connect(accept, &QPushButton::clicked, content, [answer] { answer("accept"); });
     connect(decline, &QPushButton::clicked, content, [answer] { answer("decline"); });
     ProviderContainer* c = &container_;
+    followLanguage(container_, content, [k, t, accept, decline, meta] {
+        k->setText(inviteKindLine(meta));
+        t->setText(inviteTimeLine(meta));
+        accept->setText(pickText("Chấp nhận", "Accept"));
+        decline->setText(pickText("Từ chối", "Decline"));
+        return pickText("Lời mời chơi", "Game invitation");
+    });
     showPopup(pickText("Lời mời chơi", "Game invitation"), content, true, [c, api, inviteId, answered](int result) {
         auto& tr = *c->read(inviteTrackingProvider);
         const bool byNotice = inviteId && tr.closedByCancel == inviteId;

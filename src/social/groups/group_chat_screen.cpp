@@ -568,7 +568,7 @@ void GroupChatScreen::applyLook() {
     errorStrip_->setStyleSheet(QStringLiteral("color:#D32F2F;background:%1;padding:6px;font-size:13px;").arg(l.dark ? "#4A2426" : "#FDECEA"));
     input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
     input_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:20px;padding:8px 12px;font-size:14px;}")
-                              .arg(l.field.name(QColor::HexArgb), l.text.name(), l.border.name(QColor::HexArgb)));
+                              .arg(l.field.name(QColor::HexArgb), fieldInk(l).name(), l.border.name(QColor::HexArgb)));
     sendButton_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:22px;}").arg(l.accent.name()));
     jump_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:19px;margin:0 12px 12px 0;}").arg(withOpacity(l.accent, 0.9).name(QColor::HexArgb)));
     onChatStateChanged(chat_->state(), chat_->state());
@@ -710,18 +710,26 @@ void GroupChatScreen::toggleApproval() {
 void GroupChatScreen::openJoinRequests() { JoinRequestsSheet::open(container_, this, group_); }
 
 void GroupChatScreen::confirmLeave() {
-    confirmGroupAction(this, pickText(QStringLiteral("Rời nhóm?"), QStringLiteral("Leave group?")), QColor(),
-                       pickText(QStringLiteral("Bạn có chắc muốn rời khỏi \"%1\"?"), QStringLiteral("Are you sure you want to leave \"%1\"?"))
-                           .arg(group_.name),
-                       pickText(QStringLiteral("Rời nhóm"), QStringLiteral("Leave group")),
-                       QColor(0xF57C00), [this] { leaveOrDelete(false); });
+    const QString name = group_.name;
+    confirmGroupAction(
+        this, [] { return pickText(QStringLiteral("Rời nhóm?"), QStringLiteral("Leave group?")); }, QColor(),
+        [name] {
+            return pickText(QStringLiteral("Bạn có chắc muốn rời khỏi \"%1\"?"), QStringLiteral("Are you sure you want to leave \"%1\"?"))
+                .arg(name);
+        },
+        [] { return pickText(QStringLiteral("Rời nhóm"), QStringLiteral("Leave group")); }, QColor(0xF57C00),
+        [this] { leaveOrDelete(false); });
 }
 
 void GroupChatScreen::confirmDelete() {
-    confirmGroupAction(this, pickText(QStringLiteral("Xóa nhóm?"), QStringLiteral("Delete group?")), QColor(0xD32F2F),
-                       pickText(QStringLiteral("Hành động này không thể hoàn tác. Toàn bộ tin nhắn và thành viên sẽ bị xóa."),
-                                QStringLiteral("This cannot be undone. All messages and members will be removed.")),
-                       pickText(QStringLiteral("Xóa nhóm"), QStringLiteral("Delete group")), QColor(0xD32F2F), [this] { leaveOrDelete(true); });
+    confirmGroupAction(
+        this, [] { return pickText(QStringLiteral("Xóa nhóm?"), QStringLiteral("Delete group?")); }, QColor(0xD32F2F),
+        [] {
+            return pickText(QStringLiteral("Hành động này không thể hoàn tác. Toàn bộ tin nhắn và thành viên sẽ bị xóa."),
+                            QStringLiteral("This cannot be undone. All messages and members will be removed."));
+        },
+        [] { return pickText(QStringLiteral("Xóa nhóm"), QStringLiteral("Delete group")); }, QColor(0xD32F2F),
+        [this] { leaveOrDelete(true); });
 }
 
 void GroupChatScreen::leaveOrDelete(bool remove) {

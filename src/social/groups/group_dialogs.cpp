@@ -25,7 +25,7 @@ namespace {
 QString fieldStyle(const GroupLook& l) {
     return QStringLiteral("QLineEdit,QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
                           "padding:8px 10px;font-size:14px;}QLineEdit:focus,QPlainTextEdit:focus{border:2px solid %4;}")
-        .arg(withOpacity(l.accent, l.dark ? 0.22 : 0.12).name(QColor::HexArgb), l.text.name(), l.border.name(QColor::HexArgb),
+        .arg(withOpacity(l.accent, l.dark ? 0.22 : 0.12).name(QColor::HexArgb), fieldInk(l).name(), l.border.name(QColor::HexArgb),
              l.accent.name());
 }
 
@@ -169,6 +169,7 @@ QString CreateGroupDialog::name() const { return name_->text(); }
 QString CreateGroupDialog::nameCounterText() const { return nameCounter_->text(); }
 
 void CreateGroupDialog::render() {
+    if (ruleText_) error_ = ruleText_();
     nameCounter_->setText(QStringLiteral("%1/100").arg(graphemeCount(name_->text())));
     descriptionCounter_->setText(QStringLiteral("%1/500").arg(graphemeCount(description_->toPlainText())));
     errorLabel_->setVisible(error_.has_value());
@@ -184,14 +185,17 @@ void CreateGroupDialog::submit() {
     if (loading_) return;
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
-        error_ = pickText(QStringLiteral("Tên nhóm không được để trống"), QStringLiteral("Group name cannot be empty"));
+        ruleText_ = [] { return pickText(QStringLiteral("Tên nhóm không được để trống"), QStringLiteral("Group name cannot be empty")); };
         return render();
     }
     if (name.size() > 100) {
-        error_ = pickText(QStringLiteral("Tên nhóm tối đa 100 ký tự"), QStringLiteral("Group name can be at most 100 characters"));
+        ruleText_ = [] {
+            return pickText(QStringLiteral("Tên nhóm tối đa 100 ký tự"), QStringLiteral("Group name can be at most 100 characters"));
+        };
         return render();
     }
     loading_ = true;
+    ruleText_ = nullptr;
     error_.reset();
     render();
     const QString description = description_->toPlainText().trimmed();
@@ -203,6 +207,7 @@ void CreateGroupDialog::submit() {
                           if (!reply.ok()) {
                               if (alive.expired()) return;
                               loading_ = false;
+                              ruleText_ = nullptr;
                               error_ = failureText(reply.error);
                               return render();
                           }

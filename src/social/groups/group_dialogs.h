@@ -48,6 +48,8 @@ private:
     QPushButton* create_;
     bool loading_ = false;
     std::optional<QString> error_;
+    // The dialog's own rule broken, asked again when the language changes (a server's failure is kept as it came).
+    std::function<QString()> ruleText_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

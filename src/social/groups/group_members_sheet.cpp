@@ -226,7 +226,9 @@ void GroupMembersSheet::render() {
         }
         nameRow->addStretch(1);
         auto* state = new QLabel(m.isOnline ? QStringLiteral("Online") : QStringLiteral("Offline"), row);
-        state->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(m.isOnline ? "#4CAF50" : l.secondary.name()));
+        // The green deepens on the light theme's pale sheet so the word reads.
+        const QString green = l.dark ? QStringLiteral("#4CAF50") : QStringLiteral("#1E7A45");
+        state->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(m.isOnline ? green : l.secondary.name()));
         texts->addLayout(nameRow);
         texts->addWidget(state);
         h->addLayout(texts, 1);
@@ -237,12 +239,15 @@ void GroupMembersSheet::render() {
             remove->setStyleSheet(QStringLiteral("QPushButton{color:#E53935;border:none;background:transparent;}"));
             const QString username = m.username;
             connect(remove, &QPushButton::clicked, this, [this, id, username] {
-                confirmGroupAction(this, pickText(QStringLiteral("Xóa thành viên?"), QStringLiteral("Remove member?")), QColor(),
-                                   pickText(QStringLiteral("Bạn có chắc muốn xóa \"%1\" khỏi nhóm?"),
-                                            QStringLiteral("Are you sure you want to remove \"%1\" from the group?"))
-                                       .arg(username),
-                                   pickText(QStringLiteral("Xóa"), QStringLiteral("Remove")),
-                                   QColor(0xD32F2F), [this, id, username] { kick(id, username); });
+                confirmGroupAction(
+                    this, [] { return pickText(QStringLiteral("Xóa thành viên?"), QStringLiteral("Remove member?")); }, QColor(),
+                    [username] {
+                        return pickText(QStringLiteral("Bạn có chắc muốn xóa \"%1\" khỏi nhóm?"),
+                                        QStringLiteral("Are you sure you want to remove \"%1\" from the group?"))
+                            .arg(username);
+                    },
+                    [] { return pickText(QStringLiteral("Xóa"), QStringLiteral("Remove")); }, QColor(0xD32F2F),
+                    [this, id, username] { kick(id, username); });
             });
             h->addWidget(remove);
         }

@@ -81,31 +81,40 @@ ModalLayer* enclosingModal(QWidget* widget) {
     return nullptr;
 }
 
-void confirmGroupAction(QWidget* host, const QString& title, const QColor& titleColour, const QString& text,
-                        const QString& confirmLabel, const QColor& confirmColour, std::function<void()> onConfirm) {
+void confirmGroupAction(QWidget* host, GroupText title, const QColor& titleColour, GroupText text, GroupText confirmLabel,
+                        const QColor& confirmColour, std::function<void()> onConfirm) {
     auto* panel = new ModalPanel(0.86, 0.5, 420);
     panel->setHeightForContent(true);
     panel->setObjectName(QStringLiteral("groupConfirmDialog"));
-    const GroupLook look = GroupLook::of(host);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(22, 20, 22, 18);
     column->setSpacing(12);
-    auto* heading = new QLabel(title, panel);
+    auto* heading = new QLabel(panel);
     heading->setObjectName(QStringLiteral("confirmTitle"));
-    heading->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;").arg(titleColour.isValid() ? titleColour.name() : look.text.name()));
-    auto* body = new QLabel(text, panel);
+    auto* body = new QLabel(panel);
     body->setObjectName(QStringLiteral("confirmText"));
     body->setWordWrap(true);
-    body->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(look.text.name()));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), panel);
+    auto* cancel = new QPushButton(panel);
     cancel->setObjectName(QStringLiteral("confirmCancel"));
     cancel->setProperty("flat", true);
-    cancel->setStyleSheet(QStringLiteral("QPushButton{color:%1;padding:8px 16px;border:none;background:transparent;}").arg(look.secondary.name()));
-    auto* ok = new QPushButton(confirmLabel, panel);
+    auto* ok = new QPushButton(panel);
     ok->setObjectName(QStringLiteral("confirmOk"));
     ok->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border-radius:8px;padding:8px 16px;font-weight:600;}").arg(confirmColour.name()));
+    followLook(panel, [=] {
+        const GroupLook look = GroupLook::of(panel->parentWidget() ? static_cast<QWidget*>(panel) : host);
+        heading->setText(title());
+        // A title in its own colour (red) lightens where the dark sheet needs it.
+        QColor titleInk = titleColour.isValid() ? titleColour : look.text;
+        if (look.dark && titleColour.isValid()) titleInk = titleInk.lighter(150);
+        heading->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;").arg(titleInk.name()));
+        body->setText(text());
+        body->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(look.text.name()));
+        cancel->setText(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
+        cancel->setStyleSheet(QStringLiteral("QPushButton{color:%1;padding:8px 16px;border:none;background:transparent;}").arg(look.secondary.name()));
+        ok->setText(confirmLabel());
+    });
     row->addWidget(cancel);
     row->addWidget(ok);
     column->addWidget(heading);
@@ -225,7 +234,8 @@ void GroupAvatar::paintEvent(QPaintEvent*) {
     g.setColorAt(0, look.accent.lighter(125));
     g.setColorAt(1, look.accent.darker(140));
     p.fillPath(circle, g);
-    p.setPen(Qt::white);
+    // White on a deep accent, dark ink on a pale one (gold).
+    p.setPen(contrastingTextColor(look.accent));
     p.setFont(kitTextFont(size_ * 0.42, QFont::Bold));
     p.drawText(rect(), Qt::AlignCenter, groupInitial(group_.name));
 }
@@ -248,6 +258,8 @@ GroupLook GroupLook::of(const QWidget* widget) {
         l.secondary = QColor(0xA7, 0xB1, 0xBC);
         l.border = QColor(255, 255, 255, 40);
         l.field = QColor(0x39, 0x42, 0x4C);
+        // An accent as dark as the sheet (royal's walnut) reads as gold instead.
+        if (contrastRatio(l.accent, l.sheet) < 3.0) l.accent = QColor(0xD4, 0xA8, 0x43);
     } else {
         l.sheet = styleSheetBackground(style);
         l.card = styleCardColor(0.95, style);
@@ -270,6 +282,8 @@ GroupLook GroupLook::of(const QWidget* widget) {
     l.own = withOpacity(l.accent, l.dark ? 0.45 : 0.28);
     return l;
 }
+
+QColor fieldInk(const GroupLook& look) { return look.dark ? look.text : QColor(0x1A, 0x12, 0x0B); }
 
 QIcon glyphIcon(uint codePoint, const QColor& colour, int size) {
     QPixmap pm(size * 2, size * 2);

@@ -48,8 +48,10 @@ ModalLayer* openGroupModal(QWidget* host, QWidget* content, bool sheet, const QS
 ModalLayer* enclosingModal(QWidget* widget);
 
 // A confirmation over the chat: title, text and a coloured confirm button.
-void confirmGroupAction(QWidget* host, const QString& title, const QColor& titleColour, const QString& text,
-                        const QString& confirmLabel, const QColor& confirmColour, std::function<void()> onConfirm);
+// The texts are asked again when the language changes while it is open.
+using GroupText = std::function<QString()>;
+void confirmGroupAction(QWidget* host, GroupText title, const QColor& titleColour, GroupText text, GroupText confirmLabel,
+                        const QColor& confirmColour, std::function<void()> onConfirm);
 
 // The file the picture picker returns (empty: nothing picked). Tests hand in a file.
 using GroupPicturePicker = std::function<QString(QWidget* parent)>;
@@ -93,6 +95,10 @@ struct GroupLook {
     bool dark = false;
     static GroupLook of(const QWidget* widget);
 };
+
+// The ink of a text field: Qt draws its placeholder at half this colour, so on
+// the light theme's pale fields it is deeper than the sheet's text.
+QColor fieldInk(const GroupLook& look);
 
 // The style the group screens draw in (the container's visual style).
 AppVisualStyle groupStyleOf(const QWidget* widget);

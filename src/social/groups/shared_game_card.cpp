@@ -158,7 +158,6 @@ SharedGameCard::SharedGameCard(ProviderContainer& container, const QString& payl
     if (const QString& sharedBy = game_->sharedBy; !sharedBy.isEmpty()) {
         auto* by = new QLabel(this);
         by->setObjectName(QStringLiteral("sharedGameBy"));
-        by->setText(by->fontMetrics().elidedText(pickText("được chia sẻ bởi ", "shared by ") + sharedBy, Qt::ElideRight, 260));
         QFont f = by->font();
         f.setItalic(true);
         by->setFont(f);
@@ -226,7 +225,14 @@ void SharedGameCard::refresh() {
     const bool asking = status_ == Status::unknown;
     ring_->setVisible(asking);
     chip_->setText(asking ? statusText() : QStringLiteral("● ") + statusText());
-    const QColor chipColour = ended ? QColor(0x8A, 0x8F, 0x96) : QColor(0xE5, 0x39, 0x35);
+    // The style sheet's font, measured here: the label's own metrics lag behind a text change.
+    QFont chipFont = chip_->font();
+    chipFont.setPixelSize(11);
+    chipFont.setBold(true);
+    chip_->setMinimumWidth(QFontMetrics(chipFont).horizontalAdvance(chip_->text()) + (asking ? 21 : 8) + 8 + 2);
+    // Each theme's own shade, so the chip reads on the card's tint.
+    const QColor chipColour = ended ? (look.dark ? QColor(0xB0, 0xB6, 0xBD) : QColor(0x5F, 0x63, 0x68))
+                                    : (look.dark ? QColor(0xFF, 0x6B, 0x6B) : QColor(0xC6, 0x28, 0x28));
     chip_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:2px 8px 2px %3px;font-weight:700;font-size:11px")
                              .arg(css(chipColour), css(withOpacity(chipColour, 0.14)))
                              .arg(asking ? 21 : 8));
@@ -242,8 +248,10 @@ void SharedGameCard::refresh() {
     for (auto* l : findChildren<QLabel*>())
         if (l != chip_ && l != title_ && l != emoji_ && l->objectName() != QLatin1String("sharedGameBy"))
             l->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
-    if (auto* by = findChild<QLabel*>(QStringLiteral("sharedGameBy")))
+    if (auto* by = findChild<QLabel*>(QStringLiteral("sharedGameBy"))) {
+        by->setText(by->fontMetrics().elidedText(pickText("được chia sẻ bởi ", "shared by ") + game_->sharedBy, Qt::ElideRight, 260));
         by->setStyleSheet(QStringLiteral("color:%1").arg(css(look.secondary)));
+    }
     update();
 }
 

@@ -99,7 +99,20 @@ struct CardLook {
             if (relativeLuminance(l.accent) > 0.7) l.accent = styleAccentColor(l.style);
         }
         l.chip = alpha(l.text, 0.08);
+        l.secondary = l.readable(l.secondary);
         return l;
+    }
+    // The darkest (or, on a dark ground, lightest) tone of the page pattern behind the texts.
+    QColor ground() const { return lightText ? QColor(0x3A, 0x2A, 0x1E) : QColor(0xC8, 0xB8, 0x98); }
+    // `c` shifted away from the ground until it reads (4:1), keeping its hue.
+    QColor readable(QColor c) const {
+        for (int i = 0; i < 24 && contrastRatio(c, ground()) < 4.0; ++i) {
+            float h, sat, v, a;
+            c.getHsvF(&h, &sat, &v, &a);
+            if (lightText) c.setHsvF(h, std::max(0.0f, sat - 0.04f), std::min(1.0f, v + 0.05f), a);
+            else c.setHsvF(h, sat, std::max(0.0f, v - 0.05f), a);
+        }
+        return c;
     }
 };
 
@@ -136,7 +149,10 @@ enum class Paint { style, red, green };
 
 // A bar with an icon and a bold label.
 QPushButton* actionButton(const QString& text, uint code, Paint paint, const CardLook& look, QWidget* parent,
-                          const QString& name) {
+                          const QString& name, bool compact = false) {
+    // Three to a row share a narrow card: a smaller label and padding keep each whole.
+    const qreal textSize = compact ? 21 : 26;
+    const int padding = compact ? px(8) : px(18);
     auto* b = new QPushButton(kitIconGlyph(icon(code)) + QStringLiteral("  ") + text, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
@@ -156,14 +172,14 @@ QPushButton* actionButton(const QString& text, uint code, Paint paint, const Car
         ink = relativeLuminance(mid) > 0.45 ? QStringLiteral("#22150D") : QStringLiteral("#FFF8EC");
     }
     // The glyph is in the icon font; the label falls back to the text font.
-    QFont f = kitTextFont(sr(26), QFont::Bold);
-    f.setFamilies({kitTextFont(sr(26)).family(), kitIconFont(sr(26)).family()});
+    QFont f = kitTextFont(sr(textSize), QFont::Bold);
+    f.setFamilies({kitTextFont(sr(textSize)).family(), kitIconFont(sr(textSize)).family()});
     b->setFont(f);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;padding:0 %4px;}"
                                     "QPushButton:pressed{padding-top:2px;}")
                          .arg(fill, ink)
                          .arg(px(18))
-                         .arg(px(18)));
+                         .arg(padding));
     return b;
 }
 
@@ -320,7 +336,7 @@ QWidget* PlayerProfileDialog::buildHeader() {
     const QString me = state_->viewerId();
     if (!state_->isLoading() && profile && (me.isEmpty() || me != profile->userId)) {
         const QColor red = look.dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
-        const QColor ink = look.lightText ? QColor(0xFF, 0x8A, 0x80) : red;
+        const QColor ink = look.readable(look.lightText ? QColor(0xFF, 0x8A, 0x80) : red);
         auto* report = new QPushButton(kitIconGlyph(icon(0xF310)) + QStringLiteral(" ") +
                                            pickText(QStringLiteral("Báo cáo"), QStringLiteral("Report")),
                                        header);
@@ -471,7 +487,7 @@ QWidget* PlayerProfileDialog::buildContent() {
     {
         const bool online = profile.isOnline.value_or(false);
         const QColor green = look.dark ? QColor(0x19, 0x4D, 0x1C) : QColor(0x2E, 0x7D, 0x32);
-        const QColor greenInk = look.lightText ? QColor(0x81, 0xC7, 0x84) : green;
+        const QColor greenInk = look.readable(look.lightText ? QColor(0x81, 0xC7, 0x84) : green);
         auto* presence = new QWidget(content);
         presence->setObjectName(QStringLiteral("presencePill"));
         presence->setAttribute(Qt::WA_StyledBackground);
@@ -536,7 +552,7 @@ QWidget* PlayerProfileDialog::buildContent() {
     const CardGameType* type = &cardGameTypes().first();
     for (const auto& t : cardGameTypes())
         if (t.key == state_->selectedGameType()) type = &t;
-    const QColor ratingInk = type->ratingColor;
+    const QColor ratingInk = look.readable(type->ratingColor);
     if (profile.eloRatings) {
         auto* card = new QWidget(content);
         card->setObjectName(QStringLiteral("ratingCard"));
@@ -646,14 +662,15 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(px(12));
     auto banner = [&](uint icon, const QString& text, const QColor& colour, std::optional<QColor> ink = std::nullopt) {
-        col->addWidget(pill(icon, text, alpha(colour, 0.16), alpha(colour, 0.5), ink.value_or(colour.lighter(look.lightText ? 160 : 100)),
+        col->addWidget(pill(icon, text, alpha(colour, 0.16), alpha(colour, 0.5), look.readable(ink.value_or(colour.lighter(look.lightText ? 160 : 100))),
                             area, QStringLiteral("cardBanner")),
                        0, Qt::AlignHCenter);
     };
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(px(8));
+    const bool compact = kind == CardActions::friendActions || kind == CardActions::respondToRequest;
     auto add = [&](const QString& text, uint icon, Paint paint, const QString& name, auto slot) {
-        auto* b = actionButton(text, icon, paint, look, area, name);
+        auto* b = actionButton(text, icon, paint, look, area, name, compact);
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b, 1);
     };

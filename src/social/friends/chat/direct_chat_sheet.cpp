@@ -363,6 +363,10 @@ DirectChatSheet::DirectChatSheet(ProviderContainer& container, QString partnerId
         restyle();
         dropRows();
         assemble();
+        if (showTemplates_) {
+            showTemplates_ = false;
+            toggleTemplates();
+        }
     });
     QTimer::singleShot(0, this, [this] { onOpened(); });
 }
@@ -546,24 +550,31 @@ void DirectChatSheet::toggleTemplates() {
     restyle();
 }
 
+// The system's conversation is named in the app's language, whatever name it was opened with.
+QString DirectChatSheet::shownName() const {
+    return partnerIsSystem() ? pickText(QStringLiteral("Hệ thống"), QStringLiteral("System")) : partnerName_;
+}
+
 void DirectChatSheet::restyle() {
     const GroupLook look = GroupLook::of(this);
     setStyleSheet(QString());
     header_->setStyleSheet(QStringLiteral("#directChatHeader{background:transparent}QLabel{color:%1}").arg(css(look.text)));
-    title_->setText(title_->fontMetrics().elidedText(partnerName_, Qt::ElideRight, std::max(60, title_->width())));
+    title_->setText(title_->fontMetrics().elidedText(shownName(), Qt::ElideRight, std::max(60, title_->width())));
     const QString iconCss = QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:20px}"
                                            "QPushButton:hover{background:%2}")
                                 .arg(css(look.text), css(withOpacity(look.text, 0.08)));
     closeButton_->setStyleSheet(iconCss);
     // Texts here too, so a language change reaches them.
+    // A pale accent (gold) on a pale sheet reads in the sheet's ink instead.
+    const QColor accentInk = contrastRatio(look.accent, look.sheet) >= 3.5 ? look.accent : look.text;
     if (invite_) {
         invite_->setText(pickText(QStringLiteral("Mời chơi"), QStringLiteral("Invite to play")));
         invite_->setFont(kitTextFont(14, QFont::DemiBold));
-        invite_->setIcon(glyphIcon(0xea28, look.accent, 18));
+        invite_->setIcon(glyphIcon(0xea28, accentInk, 18));
         invite_->setIconSize(QSize(18, 18));
         invite_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
                                               "padding:6px 14px}QPushButton:hover{background:%4}")
-                                   .arg(css(withOpacity(look.accent, 0.14)), css(look.accent), css(withOpacity(look.accent, 0.5)),
+                                   .arg(css(withOpacity(look.accent, 0.14)), css(accentInk), css(withOpacity(look.accent, 0.5)),
                                         css(withOpacity(look.accent, 0.24))));
     }
     scroll_->setStyleSheet(scroll_->styleSheet().contains("QScrollArea{") ? scroll_->styleSheet()
@@ -574,9 +585,10 @@ void DirectChatSheet::restyle() {
     templates_->setStyleSheet(QStringLiteral("#directChatTemplatePanel{background:%1}").arg(css(look.card)));
     inputBar_->setStyleSheet(QStringLiteral("#directChatInputBar{background:transparent}"));
     input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
-    input_->setStyleSheet(input_->styleSheet() + QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;"
-                                                                "border-radius:20px;padding:4px 10px}")
-                                                     .arg(css(look.field), css(look.text), css(look.border)));
+    if (inputBaseCss_.isNull()) inputBaseCss_ = input_->styleSheet();
+    input_->setStyleSheet(inputBaseCss_ + QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;"
+                                                         "border-radius:20px;padding:4px 10px}")
+                                              .arg(css(look.field), css(fieldInk(look)), css(look.border)));
     const QString tinted = showTemplates_ ? css(withOpacity(look.accent, 0.22)) : QStringLiteral("transparent");
     for (QPushButton* b : {toggle_, image_}) {
         if (!b) continue;
@@ -609,7 +621,7 @@ bool DirectChatSheet::eventFilter(QObject* watched, QEvent* event) {
 void DirectChatSheet::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     setBubbleWidths();
-    if (title_) title_->setText(title_->fontMetrics().elidedText(partnerName_, Qt::ElideRight, std::max(60, title_->width())));
+    if (title_) title_->setText(title_->fontMetrics().elidedText(shownName(), Qt::ElideRight, std::max(60, title_->width())));
 }
 
 void DirectChatSheet::setBubbleWidths() {
@@ -910,8 +922,9 @@ QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool sys
             for (const auto& p : pieces) {
                 const QString escaped = p.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
                 if (p.link)
-                    html += QStringLiteral("<a href=\"%1\" style=\"color:#FF8C00;text-decoration:underline;font-weight:600\">%2</a>")
-                                .arg(QString(p.text).toHtmlEscaped(), escaped);
+                    // The orange deepens on the light theme's pale bubble so the link reads.
+                    html += QStringLiteral("<a href=\"%1\" style=\"color:%3;text-decoration:underline;font-weight:600\">%2</a>")
+                                .arg(QString(p.text).toHtmlEscaped(), escaped, look.dark ? QStringLiteral("#FF8C00") : QStringLiteral("#A85400"));
                 else
                     html += escaped;
             }

@@ -90,6 +90,7 @@ private:
     void buildHeader();
     void buildInputBar();
     void buildTemplatePanel();
+    QString shownName() const;
     void restyle();
     void markVisibleRead(const QList<ChatMessage>& list, const QString& me, const QString& key);
     void scrollToEnd();
@@ -111,6 +112,7 @@ private:
     QWidget* templates_ = nullptr;
     QWidget* inputBar_ = nullptr;
     QPlainTextEdit* input_ = nullptr;
+    QString inputBaseCss_;  // the field's own rules (scroll bars) before the look's
     QPushButton* send_ = nullptr;
     QPushButton* invite_ = nullptr;
     QPushButton* toggle_ = nullptr;

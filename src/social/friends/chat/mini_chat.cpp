@@ -214,6 +214,9 @@ void MiniChatHeader::elide() {
     const QFontMetrics fm(name_->font());
     const int width = std::max(80, name_->width());
     QString text = fields_.displayName;
+    // An announcement without a title of its own carries the app's default, which follows the language.
+    if (text == QLatin1String("System Announcement") || text == QStringLiteral("Thông Báo Hệ Thống"))
+        text = pickText("Thông Báo Hệ Thống", "System Announcement");
     const QStringList words = text.split(QLatin1Char(' '));
     QString first, rest;
     for (const QString& w : words) {
@@ -239,6 +242,7 @@ void MiniChatHeader::restyle() {
     if (profile_) profile_->setStyleSheet(buttonCss);
     close_->setStyleSheet(buttonCss);
     name_->setStyleSheet(QStringLiteral("color:%1").arg(css(text)));
+    elide();
     if (mark_) {
         const QColor fill = colors.textPrimary();
         mark_->setStyleSheet(QStringLiteral("background:%1;color:%2;border:%3px solid %4;border-radius:%5px;font-weight:900;"
@@ -406,7 +410,10 @@ void MiniChatPanel::restyle() {
     text_->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(text)));
     if (reply_) {
         // Here rather than at construction, so a language change reaches it.
-        reply_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+        // The table of the container it listens to, so the hint changes with the very switch that asked.
+        const AppLocalizations* table = container_.read(appLocalizationsProvider);
+        const bool vi = table ? table->isVietnamese() : pickText(QStringLiteral("vi"), QStringLiteral("en")) == u"vi";
+        reply_->setPlaceholderText(vi ? QStringLiteral("Nhập tin nhắn...") : QStringLiteral("Type a message..."));
         reply_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:20px;padding:0 14px}"
                                              "QLineEdit:focus{border-color:%4}")
                                   .arg(css(field), css(text), css(border), css(look.accent)));

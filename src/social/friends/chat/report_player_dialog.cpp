@@ -96,7 +96,8 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
     column->setContentsMargins(22, 18, 22, 20);
     column->setSpacing(14);
     auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(pickText("Báo cáo vi phạm", "Report Violation"), this);
+    auto* title = new QLabel(this);
+    title_ = title;
     title->setObjectName(QStringLiteral("reportTitle"));
     title->setFont(kitTextFont(20, QFont::Bold));
     titleRow->addWidget(title, 1);
@@ -125,7 +126,8 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
     auto* name = new QLabel(args_.reportedUsername, who);
     name->setObjectName(QStringLiteral("reportName"));
     name->setFont(kitTextFont(16, QFont::Bold));
-    auto* role = new QLabel(pickText("Đối thủ", "Opponent"), who);
+    auto* role = new QLabel(who);
+    role_ = role;
     role->setObjectName(QStringLiteral("reportRole"));
     names->addWidget(name);
     names->addWidget(role);
@@ -141,7 +143,8 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
     auto* fields = new QVBoxLayout(form);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(8);
-    auto* catLabel = new QLabel(pickText("Danh mục", "Category") + QStringLiteral(":"), form);
+    auto* catLabel = new QLabel(form);
+    categoryLabel_ = catLabel;
     catLabel->setObjectName(QStringLiteral("reportLabel"));
     catLabel->setFont(kitTextFont(14, QFont::DemiBold));
     fields->addWidget(catLabel);
@@ -168,16 +171,14 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
     description_->setFont(italic);
     fields->addWidget(description_);
     fields->addSpacing(6);
-    const QString detailsLabel =
-        pickText("Mô tả thêm (không bắt buộc, tối đa 500 ký tự)", "Additional details (optional, max 500 characters)");
-    auto* detLabel = new QLabel(detailsLabel + QStringLiteral(":"), form);
+    auto* detLabel = new QLabel(form);
+    detailsLabel_ = detLabel;
     detLabel->setObjectName(QStringLiteral("reportLabel"));
     detLabel->setWordWrap(true);
     detLabel->setFont(kitTextFont(14, QFont::DemiBold));
     fields->addWidget(detLabel);
     details_ = new QPlainTextEdit(form);
     details_->setObjectName(QStringLiteral("reportDetails"));
-    details_->setPlaceholderText(detailsLabel + QStringLiteral("..."));
     details_->setFixedHeight(details_->fontMetrics().lineSpacing() * 4 + 24);
     connect(details_, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = details_->toPlainText();
@@ -193,7 +194,7 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
     useThinScrollBars(scroll);
     column->addWidget(scroll, 1);
 
-    submit_ = new QPushButton(pickText("Gửi báo cáo", "Submit Report"), this);
+    submit_ = new QPushButton(this);
     submit_->setObjectName(QStringLiteral("reportSubmit"));
     submit_->setMinimumHeight(46);
     submit_->setCursor(Qt::PointingHandCursor);
@@ -222,7 +223,22 @@ void ReportPlayerDialog::select(ReportType type) {
     if (category_->currentIndex() != index) category_->setCurrentIndex(index);
 }
 
+void ReportPlayerDialog::retranslate() {
+    title_->setText(pickText("Báo cáo vi phạm", "Report Violation"));
+    role_->setText(pickText("Đối thủ", "Opponent"));
+    categoryLabel_->setText(pickText("Danh mục", "Category") + QStringLiteral(":"));
+    const QString detailsLabel =
+        pickText("Mô tả thêm (không bắt buộc, tối đa 500 ký tự)", "Additional details (optional, max 500 characters)");
+    detailsLabel_->setText(detailsLabel + QStringLiteral(":"));
+    details_->setPlaceholderText(detailsLabel + QStringLiteral("..."));
+    const QList<ReportType> types = reportTypes();
+    for (int i = 0; i < types.size() && i < category_->count(); ++i) category_->setItemText(i, reportTypeLabel(types[i]));
+    description_->setText(reportTypeDescription(selected_));
+    if (!submitting_) submit_->setText(pickText("Gửi báo cáo", "Submit Report"));
+}
+
 void ReportPlayerDialog::restyle() {
+    retranslate();
     const GroupLook look = GroupLook::of(this);
     const QColor danger(0xD3, 0x2F, 0x2F);
     setStyleSheet(QStringLiteral(
@@ -234,14 +250,14 @@ void ReportPlayerDialog::restyle() {
                       "QComboBox::down-arrow{image:none;width:0}"
                       "QComboBox QAbstractItemView{background:%6;color:%1;border:1px solid %4;selection-background-color:%7;"
                       "selection-color:%1;outline:none;padding:4px}"
-                      "QPlainTextEdit{background:%5;color:%1;border:1px solid %4;border-radius:10px;padding:6px 8px}"
+                      "QPlainTextEdit{background:%5;color:%10;border:1px solid %4;border-radius:10px;padding:6px 8px}"
                       "QPlainTextEdit:focus,QComboBox:focus{border-color:%8}"
                       "#reportClose{background:transparent;color:%1;border:none;border-radius:18px}"
                       "#reportArrow{color:%2;background:transparent}"
                       "#reportClose:hover{background:%9}")
                       .arg(css(look.text), css(look.secondary), css(look.card), css(look.border), css(look.field),
                            css(look.sheet), css(withOpacity(look.accent, 0.25)), css(look.accent),
-                           css(withOpacity(look.text, 0.08))));
+                           css(withOpacity(look.text, 0.08)), css(fieldInk(look))));
     submit_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:8px 16px}"
                                           "QPushButton:hover{background:%2}QPushButton:disabled{background:%3;color:#EEE}")
                                .arg(css(danger), css(danger.lighter(112)), css(withOpacity(danger, 0.55))));

@@ -55,10 +55,15 @@ protected:
 
 private:
     void restyle();
+    void retranslate();
     ProviderContainer& container_;
     ReportPlayerArgs args_;
     ReportType selected_ = ReportType::spam;
     bool submitting_ = false;
+    QLabel* title_ = nullptr;
+    QLabel* role_ = nullptr;
+    QLabel* categoryLabel_ = nullptr;
+    QLabel* detailsLabel_ = nullptr;
     QComboBox* category_ = nullptr;
     QLabel* description_ = nullptr;
     QPlainTextEdit* details_ = nullptr;
