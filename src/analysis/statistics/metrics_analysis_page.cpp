@@ -110,6 +110,14 @@ MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* 
         restyle();
         rebuild();
     });
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) {
+        for (int i = 0; i < tabs_.size(); ++i)
+            tabs_[i]->setText(i == 0 ? pickText(QStringLiteral("Cờ vua"), QStringLiteral("Chess"))
+                                     : pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")));
+        restyle();
+        // The content follows by itself; the bar is built in one language.
+        rebuildFilterBar();
+    });
     restyle();
     rebuild();
     // Once, after the first frame; a failing recorder changes nothing.

@@ -115,6 +115,22 @@ bool isTapInside(const QWidget* widget, const QMouseEvent* event) {
     return event->button() == Qt::LeftButton && widget->rect().contains(event->position().toPoint());
 }
 
+QString comboBoxSheet(const QColor& text, const QColor& field, const QColor& border, const QColor& accent) {
+    const auto css = [](const QColor& c) { return c.name(QColor::HexArgb); };
+    QColor selection = accent;
+    selection.setAlphaF(0.25);
+    return QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
+                          " padding: 6px 12px; min-height: 22px; }"
+                          "QComboBox:focus, QComboBox:hover { border-color: %4; }"
+                          "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+                          " width: 28px; border: none; background: transparent; }"
+                          "QComboBox::down-arrow { image: none; width: 0; height: 0; border-left: 5px solid transparent;"
+                          " border-right: 5px solid transparent; border-top: 6px solid %1; }"
+                          "QComboBox QAbstractItemView { color: %1; background: %2; border: 1px solid %3;"
+                          " selection-background-color: %5; selection-color: %1; outline: none; padding: 4px; }")
+        .arg(css(text), css(field), css(border), css(accent), css(selection));
+}
+
 QLinearGradient parchmentGradient(const QRectF& r) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
