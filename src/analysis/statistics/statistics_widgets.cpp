@@ -4,7 +4,6 @@
 #include "shared/widgets/widget_support.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QPainter>
 #include <QImage>
 #include <QPixmap>
@@ -29,16 +28,6 @@ QEasingCurve easeInOutCurve() {
     QEasingCurve c(QEasingCurve::BezierSpline);
     c.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1, 1));
     return c;
-}
-
-QColor legibleOn(const QColor& ink, const QColor& background, qreal ratio) {
-    QColor c = ink.toHsl();
-    const bool darken = relativeLuminance(background) > 0.18;
-    for (int i = 0; i < 40 && contrastRatio(c, background) < ratio; ++i) {
-        const float l = float(c.lightnessF()) + (darken ? -0.025f : 0.025f);
-        c.setHslF(c.hslHueF(), c.hslSaturationF(), std::clamp(l, 0.0f, 1.0f), ink.alphaF());
-    }
-    return c.toRgb();
 }
 
 StatsSpinner::StatsSpinner(QColor colour, int size, QWidget* parent) : QWidget(parent), colour_(colour) {

@@ -44,10 +44,6 @@ private:
     int angle_ = 0;
 };
 
-// `ink`, darkened on a light background or lightened on a dark one until it
-// reads at `ratio`:1 against it; the hue stays.
-QColor legibleOn(const QColor& ink, const QColor& background, qreal ratio = 3.6);
-
 // A label with a fixed pixel font and colour, plain text.
 QLabel* statsLabel(const QString& text, qreal pixelSize, int weight, const QColor& colour, QWidget* parent = nullptr);
 void setLabelColour(QLabel* label, const QColor& colour);

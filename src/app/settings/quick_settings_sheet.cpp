@@ -36,8 +36,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace pelvaro {
 
 namespace {
@@ -63,15 +61,6 @@ SheetPalette paletteFor(AppVisualStyle style) {
     }
     return {alpha(QColor(0x1A0E08), 0.95), alpha(QColor(0xD4A843), 0.3), QColor(0x2D1A10), QColor(0x1A0E08),
             QColor(0xD4A843), QColor(0xF5F0E8), alpha(QColor(0xE8D5A8), 0.7)};
-}
-
-// `ink` darkened or lightened until it reads at 4.5:1 on `ground`.
-QColor legible(const QColor& ink, const QColor& ground) {
-    QColor c = QColor(ink.rgb()).toHsl();
-    const bool darken = relativeLuminance(ground) > 0.18;
-    for (int i = 0; i < 40 && contrastRatio(c, ground) < 4.5; ++i)
-        c.setHslF(c.hslHueF(), c.hslSaturationF(), std::clamp(float(c.lightnessF()) + (darken ? -0.025f : 0.025f), 0.0f, 1.0f));
-    return c.toRgb();
 }
 
 bool darkTheme(ProviderContainer& c) { return c.read(themeControllerProvider)->brightness() == Brightness::dark; }
@@ -587,8 +576,8 @@ void LanguagePickerDialog::restyle() {
     // The colours of the quick settings sheet it is opened from.
     const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
     const QColor fill(pal.fill.rgb());
-    const QColor title = legible(pal.title, fill);
-    const QColor accent = legible(pal.icon, fill);
+    const QColor title = legibleOn(QColor(pal.title.rgb()), fill, 4.5);
+    const QColor accent = legibleOn(QColor(pal.icon.rgb()), fill, 4.5);
     title_->setText(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")));
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(title.name()));
     english_->setText(pickText(QStringLiteral("Tiếng Anh"), QStringLiteral("English")));

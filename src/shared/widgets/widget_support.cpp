@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "core/app_colors.h"
 #include "core/asset_paths.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -124,11 +125,12 @@ QString comboBoxSheet(const QColor& text, const QColor& field, const QColor& bor
                           "QComboBox:focus, QComboBox:hover { border-color: %4; }"
                           "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
                           " width: 28px; border: none; background: transparent; }"
-                          "QComboBox::down-arrow { image: none; width: 0; height: 0; border-left: 5px solid transparent;"
-                          " border-right: 5px solid transparent; border-top: 6px solid %1; }"
+                          "QComboBox::down-arrow { image: url(%6); width: 12px; height: 8px; }"
                           "QComboBox QAbstractItemView { color: %1; background: %2; border: 1px solid %3;"
                           " selection-background-color: %5; selection-color: %1; outline: none; padding: 4px; }")
-        .arg(css(text), css(field), css(border), css(accent), css(selection));
+        .arg(css(text), css(field), css(border), css(accent), css(selection),
+             assetPath(QStringLiteral("images/Icons/combo_arrow_%1.svg")
+                           .arg(relativeLuminance(text) > 0.4 ? QStringLiteral("light") : QStringLiteral("dark"))));
 }
 
 QLinearGradient parchmentGradient(const QRectF& r) {

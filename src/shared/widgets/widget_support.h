@@ -37,7 +37,7 @@ void useThinScrollBars(QWidget* scrollArea);
 void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent = QColor(0xD4, 0xA8, 0x43));
 
 // A style sheet for the drop-downs (QComboBox) in a themed screen: the field,
-// its arrow (a small triangle in the text colour) and the open list.
+// its arrow (a chevron, light or dark after the text) and the open list.
 QString comboBoxSheet(const QColor& text, const QColor& field, const QColor& border, const QColor& accent);
 
 // The parchment of the cards: light at the top of `r`, warmer at its foot.

@@ -110,9 +110,11 @@ ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
     auto* header = new QHBoxLayout();
     header->setSpacing(12);
     header->addWidget(kingBox(44, parent));
-    header->addWidget(keptText(label(QString(), 14, true), QStringLiteral("Bạn có hài lòng với Ostravel?"),
-                           QStringLiteral("Are you enjoying Ostravel?")),
-                      1);
+    QLabel* question = keptText(label(QString(), 14, true), QStringLiteral("Bạn có hài lòng với Ostravel?"),
+                                QStringLiteral("Are you enjoying Ostravel?"));
+    // Room for two lines: beside the king box the row would keep the height of one.
+    question->setMinimumHeight(question->fontMetrics().lineSpacing() * 2 + 4);
+    header->addWidget(question, 1);
     col->addLayout(header);
     col->addWidget(keptText(label(QString(), 11, false, true),
                         QStringLiteral("Mỗi đánh giá của bạn là một nước đi giúp chúng tôi hoàn thiện kỳ đài tốt hơn."),

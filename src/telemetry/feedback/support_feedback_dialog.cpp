@@ -44,6 +44,23 @@ void say(const QString& line) { consolePrint(line); }
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
+// The darkest the dialog gets behind a text: a link row's panel over the card.
+QColor supportGround(AppVisualStyle style) {
+    const QColor card = styleCardColor(1.0, style), panel = stylePanelColor(0.22, style);
+    const qreal a = panel.alphaF();
+    return QColor::fromRgbF(float(panel.redF() * a + card.redF() * (1 - a)), float(panel.greenF() * a + card.greenF() * (1 - a)),
+                            float(panel.blueF() * a + card.blueF() * (1 - a)));
+}
+// The quiet texts and the accent glyphs, kept readable on that ground.
+QColor supportMutedInk(AppVisualStyle style) { return legibleOn(styleSecondaryTextColor(style), supportGround(style), 4.0); }
+QColor supportAccentInk(AppVisualStyle style) {
+    // On its disc: a fifth of the accent over the row.
+    const QColor ground = supportGround(style), accent = styleAccentColor(style);
+    const QColor disc = QColor::fromRgbF(float(accent.redF() * 0.2 + ground.redF() * 0.8), float(accent.greenF() * 0.2 + ground.greenF() * 0.8),
+                                         float(accent.blueF() * 0.2 + ground.blueF() * 0.8));
+    return legibleOn(accent, disc, 4.0);
+}
+
 QLabel* caption(const QString& text, bool bold = true) {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
@@ -146,7 +163,7 @@ public:
         disc->setFixedSize(38, 38);
         disc->setAlignment(Qt::AlignCenter);
         disc->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 19px; font-size: 18px; border: none; }")
-                                .arg(css(visualStyleAccentColor(0.2, style)), css(styleAccentColor(style))));
+                                .arg(css(visualStyleAccentColor(0.2, style)), css(supportAccentInk(style))));
         row->addWidget(disc);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
@@ -209,7 +226,7 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
                                  "#SupportFeedbackDialog QLineEdit, #SupportFeedbackDialog QPlainTextEdit,"
                                  " #SupportFeedbackDialog QComboBox { color: %1; background: %3; border: 1px solid %4;"
                                  " border-radius: 10px; padding: 6px 8px; }")
-                      .arg(css(styleTextColor(style_)), css(styleSecondaryTextColor(style_)),
+                      .arg(css(styleTextColor(style_)), css(supportMutedInk(style_)),
                            css(stylePanelColor(0.28, style_)), css(styleBorderColor(style_))) +
                   comboBoxSheet(styleTextColor(style_), styleCardColor(1.0, style_), styleBorderColor(style_),
                                 styleAccentColor(style_)));
@@ -398,7 +415,7 @@ void SupportFeedbackDialog::showTab(int index) {
         const bool on = i == index;
         tabs_[i]->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: %2; background: transparent;"
                                                " border: none; border-bottom: %3px solid %4; padding: 8px; }")
-                                    .arg(css(on ? styleTextColor(style_) : styleSecondaryTextColor(style_)))
+                                    .arg(css(on ? styleTextColor(style_) : supportMutedInk(style_)))
                                     .arg(on ? 700 : 500)
                                     .arg(on ? 3 : 1)
                                     .arg(css(on ? styleAccentColor(style_) : styleBorderColor(style_))));
