@@ -951,7 +951,6 @@ CustomBookListPage::CustomBookListPage(ProviderContainer& container, QWidget* pa
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* header = new LibraryHeader([this] { container_.read(routerProvider)->pop(); }, [this] { books_->refresh(); }, this);
-    header->setTitle(pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records")));
     if (auto* refresh = header->findChild<QPushButton*>(QStringLiteral("librarySettings"))) refresh->setText(kitIconGlyph(0xe5d5));  // refresh
     outer->addWidget(header);
     body_ = new QVBoxLayout;
@@ -963,7 +962,8 @@ CustomBookListPage::CustomBookListPage(ProviderContainer& container, QWidget* pa
     outer->addWidget(create, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuild(); });
-    followThemeAndLanguage(this, container_, [this] {
+    followThemeAndLanguage(this, container_, [this, header] {
+        header->setTitle(pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records")));
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         rebuild();
     });
