@@ -220,6 +220,13 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     setTabOrder(password_->edit(), login_);
 
     retranslate();
+    // It opens in Vietnamese; a language chosen elsewhere while it shows is followed.
+    container_.listen(appLocalizationsProvider, this, [this](const AppLocalizations* const& table) {
+        if (!table || table->isVietnamese() == isVietnamese_) return;
+        isVietnamese_ = table->isVietnamese();
+        retranslate();
+        if (!email_->error().isEmpty() || !password_->error().isEmpty()) validate();
+    });
 
     // A notice left for this page (a session that expired), shown once in the app's language.
     if (const std::optional<QString> notice = container_.read(loginNoticeProvider)) {

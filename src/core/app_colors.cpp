@@ -4,6 +4,8 @@
 
 #include <QtMath>
 
+#include <algorithm>
+
 namespace pelvaro {
 
 namespace {
@@ -107,6 +109,16 @@ qreal contrastRatio(const QColor& a, const QColor& b) {
     const qreal la = relativeLuminance(a);
     const qreal lb = relativeLuminance(b);
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor legibleOn(const QColor& ink, const QColor& background, qreal ratio) {
+    QColor c = ink.toHsl();
+    const bool darken = relativeLuminance(background) > 0.18;
+    for (int i = 0; i < 40 && contrastRatio(c, background) < ratio; ++i) {
+        const float l = float(c.lightnessF()) + (darken ? -0.025f : 0.025f);
+        c.setHslF(c.hslHueF(), c.hslSaturationF(), std::clamp(l, 0.0f, 1.0f), ink.alphaF());
+    }
+    return c.toRgb();
 }
 
 QColor contrastingTextColor(const QColor& background) {

@@ -45,6 +45,9 @@ QColor withOpacity(const QColor& color, qreal opacity);
 // WCAG 2 relative luminance and contrast ratio.
 qreal relativeLuminance(const QColor& color);
 qreal contrastRatio(const QColor& a, const QColor& b);
+// `ink`, darkened on a light background or lightened on a dark one until it
+// reads at `ratio`:1 against it; the hue stays.
+QColor legibleOn(const QColor& ink, const QColor& background, qreal ratio = 3.6);
 // White or black text for a background: white when white reaches 4.5:1 or
 // contrasts at least as well as black.
 QColor contrastingTextColor(const QColor& background);

@@ -272,7 +272,10 @@ LeaderboardLook LeaderboardLook::of(const QWidget* w) {
     l.chipSelected = l.dark ? QColor(0xC8, 0x9B, 0x3C) : (jade(style) ? QColor(0x2E, 0x7D, 0x55) : QColor(0x45, 0x33, 0x24));
     // Over a dark chip the chosen one is gold.
     if (!l.dark && relativeLuminance(chipBase) < 0.25) l.chipSelected = QColor(0xD4, 0xA8, 0x43);
-    l.chipSelectedText = relativeLuminance(l.chipSelected) > 0.4 ? QColor(0x22, 0x15, 0x0D) : QColor(0xFF, 0xF8, 0xEC);
+    // Whichever ink reads better on the chosen chip: the gold one is too light for cream.
+    const QColor darkInk(0x22, 0x15, 0x0D), lightInk(0xFF, 0xF8, 0xEC);
+    l.chipSelectedText =
+        contrastRatio(darkInk, l.chipSelected) >= contrastRatio(lightInk, l.chipSelected) ? darkInk : lightInk;
     return l;
 }
 LeaderboardRow::LeaderboardRow(const BestMovesEntry& e, std::function<void()> onTap, QWidget* parent)

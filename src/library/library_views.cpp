@@ -3,6 +3,7 @@
 #include "board/board_thumbnail.h"
 
 #include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "core/theme_controller.h"
 #include "shared/widgets/widget_support.h"
 
@@ -200,6 +201,10 @@ void followThemeAndLanguage(QWidget* page, ProviderContainer& container, std::fu
     if (auto* theme = container.read(themeControllerProvider).get())
         QObject::connect(theme, &ThemeController::changed, page, [apply] { apply(); });
     container.listen(appLocalizationsProvider, page, [apply](const auto&) { apply(); });
+    // The texts come from the table pickText reads: when that is another
+    // container's, its change counts too.
+    if (ProviderContainer* shared = defaultContainer(); shared && shared != &container)
+        shared->listen(appLocalizationsProvider, page, [apply](const auto&) { apply(); });
     apply();
 }
 

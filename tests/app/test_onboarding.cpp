@@ -800,8 +800,8 @@ private slots:
                     card->setGeometry(size.width() / 2 - cw - 8, size.height() / 6, cw, 150);
                     Window home(page, size);
                     c.read(homeTutorialTargetsProvider)->attach(HomeTutorialTarget::ai, card);
-                    auto* o = CoachMarkOverlay::home(*clock, *c.read(homeTutorialTargetsProvider),
-                                                     HomeTutorial::steps(lang == QString("vi")), {}, home.host);
+                    auto* o = CoachMarkOverlay::home(*clock, *c.read(homeTutorialTargetsProvider), &HomeTutorial::steps, {},
+                                                     home.host);
                     clock->advance(2200);
                     QCoreApplication::processEvents();
                     testsupport::saveScreenIfAsked(home.root, home.root.grab().toImage(), "coachmark_home_" + tag + ".png");

@@ -207,7 +207,7 @@ void ResultsRingCard::paintEvent(QPaintEvent*) {
         p.drawText(textRow, Qt::AlignLeft | Qt::AlignVCenter, pickText(vi, en));
         p.setFont(kitTextFont(17, QFont::Black));
         // Light row colours get a darker shade on cream.
-        p.setPen(i == 1 ? colour : colour.darker(135));
+        p.setPen(legibleOn(colour, QColor(0xFFEBDAC0)));
         p.drawText(textRow, Qt::AlignRight | Qt::AlignVCenter, QString::number(shownCount(i)));
         const QRectF bar(left, y + rowH - 12, width, 7);
         p.setPen(Qt::NoPen);
@@ -230,6 +230,9 @@ AnalyticsOverview::AnalyticsOverview(ProviderContainer& container, int gameKindI
     box_ = new QVBoxLayout(this);
     box_->setContentsMargins(0, 0, 0, 0);
     watchKey();
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) {
+        showValue(container_.read(userAnalysisProvider(key())));
+    });
 }
 
 UserAnalysisQuery AnalyticsOverview::key() const {
@@ -269,10 +272,15 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         qDebug().noquote() << QStringLiteral("🔍 [AnalyticsOverview] Load error: ") + value.error() + u'\n';
         auto* label = statsLabel(pickText(QStringLiteral("Lỗi tải phân tích: "), QStringLiteral("Error loading analytics: ")) +
                                      failureMessageFor(value.error()),
-                                 16, QFont::DemiBold, kCream, this);
+                                 16, QFont::DemiBold, kDarkText, this);
         label->setObjectName(QStringLiteral("overviewError"));
         label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
         label->setMinimumHeight(200);
+        // On parchment of its own: the page behind is dark or light with the theme.
+        label->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:22px;"
+                                            "padding:16px;}")
+                                 .arg(kDarkText.name(), kCream.name(), withOpacity(kGold, 0.76).name(QColor::HexArgb)));
         body_ = label;
     } else {
         const UserAnalysis& a = value.value();

@@ -110,6 +110,14 @@ MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* 
         restyle();
         rebuild();
     });
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) {
+        for (int i = 0; i < tabs_.size(); ++i)
+            tabs_[i]->setText(i == 0 ? pickText(QStringLiteral("Cờ vua"), QStringLiteral("Chess"))
+                                     : pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")));
+        restyle();
+        // The content follows by itself; the bar is built in one language.
+        rebuildFilterBar();
+    });
     restyle();
     rebuild();
     // Once, after the first frame; a failing recorder changes nothing.
@@ -197,7 +205,7 @@ void MetricsAnalysisPage::restyle() {
     title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(text.name()));
     theme_->setText(kitIconGlyph(colors.isDark() ? 0xE1B0 : 0xE37A));
     for (QPushButton* b : {back_, theme_, idle_, settings_})
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:21px;}"
+        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:21px;padding:0;}"
                                         "QPushButton:hover{background:%2;}")
                              .arg(text.name(), withOpacity(text, 0.08).name(QColor::HexArgb)));
     tabTrack_->setStyleSheet(QStringLiteral("#metricsTabs{background:%1;border-radius:22px;}")
@@ -206,9 +214,9 @@ void MetricsAnalysisPage::restyle() {
     for (int i = 0; i < tabs_.size(); ++i)
         tabs_[i]->setStyleSheet(
             i == gameIndex_
-                ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:18px;font-weight:700;"
+                ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:18px;font-weight:700;"
                                  "font-size:15px;}")
-                      .arg(accent.name())
+                      .arg(accent.name(), contrastingTextColor(accent).name())
                 : QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:18px;"
                                  "font-weight:600;font-size:15px;}")
                       .arg(colors.textSecondary().name()));

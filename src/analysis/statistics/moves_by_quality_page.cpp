@@ -5,6 +5,8 @@
 #include "board/xiangqi_board_v2.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "core/theme_controller.h"
+#include "shell/keep_translated.h"
 #include "shared/move_list/move_quality.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
@@ -153,6 +155,41 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
     : QWidget(parent), container_(container), quality_(std::move(quality)) {
     setObjectName(QStringLiteral("movesByQualityPage"));
     attachContainer(this, container_);
+    build();
+    // Built in the colours and language in force: a change builds the views
+    // again around the moves already loaded.
+    keepTranslated(this, [this, first = std::make_shared<bool>(true)] {
+        if (!std::exchange(*first, false)) rebuildLook();
+    });
+    if (auto* theme = container_.read(themeControllerProvider).get())
+        connect(theme, &ThemeController::changed, this, &MovesByQualityPage::rebuildLook);
+    loadInitial();
+}
+
+void MovesByQualityPage::rebuildLook() {
+    const int shown = index_;
+    if (fade_) {
+        fade_->stop();
+        delete fade_;
+        fade_ = nullptr;
+    }
+    fadeVeils_.clear();
+    delete layout();
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete w;
+    build();
+    index_ = shown;
+    if (!loading_ && !moves_.isEmpty()) showSelectedMove();
+    // The new views take their sizes now and once they are shown: the board
+    // is sized from the scroll view's.
+    layout()->activate();
+    layoutBoard();
+    QTimer::singleShot(0, this, [this] {
+        layoutBoard();
+        if (!moves_.isEmpty()) refreshCards();
+    });
+}
+
+void MovesByQualityPage::build() {
     const AppColors colors = AppColors::of(this);
     const QColor qc = moveQualityColor(quality_).value_or(kGrey);
     auto* col = new QVBoxLayout(this);
@@ -171,7 +208,7 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
     back->setFixedSize(44, 44);
     back->setCursor(Qt::PointingHandCursor);
     back->setFlat(true);
-    back->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:22px;}"
+    back->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:22px;padding:0;}"
                                        "QPushButton:hover{background:%2;}")
                             .arg(colors.textPrimary().name(), rgba(withOpacity(colors.textPrimary(), 0.08))));
     connect(back, &QPushButton::clicked, this, [this] {
@@ -188,7 +225,7 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
     badge_ = statsLabel(QString(), 13, QFont::Bold, qc, header_);
     badge_->setObjectName(QStringLiteral("mbqTotal"));
     badge_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:2px 10px;}")
-                              .arg(qc.name(), rgba(withOpacity(qc, 0.15))));
+                              .arg(legibleOn(qc, colors.cardBackground(), 4.0).name(), rgba(withOpacity(qc, 0.15))));
     badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     badge_->hide();
     bar->addWidget(badge_, 0, Qt::AlignVCenter);
@@ -225,9 +262,10 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
     retry_->setText(kitIconGlyph(0xE514) + QStringLiteral("  ") + pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
     retry_->setFont(kitTextFont(15, QFont::DemiBold));
     retry_->setMinimumHeight(42);
-    retry_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:18px;"
+    retry_->setStyleSheet(QStringLiteral("QPushButton{color:%4;background:%1;border:none;border-radius:18px;"
                                          "padding:9px 22px;font-family:'%2','%3';}")
-                              .arg(themeAccentColor(colors).name(), kitTextFont(15).family(), kitIconFont(15).family()));
+                              .arg(themeAccentColor(colors).name(), kitTextFont(15).family(), kitIconFont(15).family(),
+                                   contrastingTextColor(themeAccentColor(colors)).name()));
     connect(retry_, &QPushButton::clicked, this, &MovesByQualityPage::loadInitial);
     ev->addWidget(retry_, 0, Qt::AlignHCenter);
     ev->addStretch(1);
@@ -266,7 +304,6 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
     });
     retranslate();
     refresh();
-    loadInitial();
 }
 
 MovesByQualityPage::~MovesByQualityPage() { *alive_ = false; }
@@ -382,8 +419,9 @@ void MovesByQualityPage::buildContent() {
     top->addLayout(texts, 1);
     auto* cp = statsLabel(QString(), 13, QFont::Bold, QColor(0xFFEF4444), move);
     cp->setObjectName(QStringLiteral("mbqCp"));
-    cp->setStyleSheet(QStringLiteral("QLabel{color:#EF4444;background:%1;border-radius:10px;padding:3px 10px;}")
-                          .arg(rgba(withOpacity(QColor(0xFFEF4444), 0.12))));
+    cp->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;}")
+                          .arg(legibleOn(QColor(0xFFEF4444), colors.cardBackground(), 4.0).name(),
+                               rgba(withOpacity(QColor(0xFFEF4444), 0.12))));
     top->addWidget(cp, 0, Qt::AlignVCenter);
     mc->addLayout(top);
     auto* rule = new QWidget(move);
@@ -411,7 +449,7 @@ void MovesByQualityPage::buildContent() {
                                  QFont::Normal, colors.textSecondary(), bestRow_);
     bestTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     bt->addWidget(bestTitle);
-    auto* bestText = statsLabel(QString(), 16, QFont::Bold, kGreen, bestRow_);
+    auto* bestText = statsLabel(QString(), 16, QFont::Bold, legibleOn(kGreen, colors.cardBackground(), 4.0), bestRow_);
     bestText->setObjectName(QStringLiteral("mbqBestText"));
     bestText->setAttribute(Qt::WA_TransparentForMouseEvents);
     bt->addWidget(bestText);
@@ -637,7 +675,8 @@ void MovesByQualityPage::refresh() {
         if (b->property("navOn").isValid() && b->property("navOn").toBool() == on) return;
         b->setProperty("navOn", on);
         b->setEnabled(on);
-        const QColor fg = withOpacity(colors.textPrimary(), on ? 1.0 : 0.4);
+        // Dimmed when it cannot go further, still legible.
+        const QColor fg = withOpacity(colors.textPrimary(), on ? 1.0 : 0.6);
         b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:22px;"
                                         "padding:0 16px;font-size:15px;font-weight:600;font-family:'%3','%4';}")
                              .arg(rgba(fg), on ? rgba(withOpacity(themeAccentColor(colors), 0.14)) : QStringLiteral("transparent"),
@@ -675,7 +714,8 @@ void MovesByQualityPage::refreshCards() {
                             .arg(kitIconFont(15).family(), kitIconGlyph(r.icon), r.text.toHtmlEscaped()));
         result->setProperty("resultText", r.text);
         result->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:12px;padding:4px 12px;font-size:14px;}")
-                                  .arg(r.colour.name(), rgba(withOpacity(r.colour, 0.15))));
+                                  .arg(legibleOn(r.colour, AppColors::of(this).cardBackground(), 4.0).name(),
+                                       rgba(withOpacity(r.colour, 0.15))));
     }
 
     moveCard_->findChild<QLabel*>(QStringLiteral("mbqPly"))
@@ -686,7 +726,7 @@ void MovesByQualityPage::refreshCards() {
     if (played->property("plainText").toString() != playedText) {
         played->setText(QStringLiteral("<span style='color:%1;font-size:13px'>%2</span><b style='color:%3;font-size:15px'>%4</b>")
                             .arg(colors.textSecondary().name(), pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")),
-                                 qc.name(), moveDisplayText(m.moveUci).toHtmlEscaped()));
+                                 legibleOn(qc, colors.cardBackground(), 4.0).name(), moveDisplayText(m.moveUci).toHtmlEscaped()));
         played->setProperty("plainText", playedText);
     }
     auto* cp = moveCard_->findChild<QLabel*>(QStringLiteral("mbqCp"));

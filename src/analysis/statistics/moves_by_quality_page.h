@@ -68,6 +68,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void build();
+    void rebuildLook();
     void buildContent();
     void showSelectedMove();
     void loadMore();

@@ -7,6 +7,7 @@
 #include "analysis/statistics/statistics_widgets.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "core/theme_controller.h"
 #include "shared/move_list/move_quality.h"
 #include "shared/widgets/small_painters.h"
 #include "shared/widgets/widget_support.h"
@@ -47,6 +48,12 @@ const QColor kEndgame(0xFF66BB6A);
 bool vietnamese() { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == QLatin1String("vi"); }
 
 QColor accentOf(const AppColors& c) { return themeAccentColor(c); }
+
+// What the cards sit on: the profile's parchment when they are given their own
+// dark text, else the theme's card.
+QColor groundOf(const AppColors& colors, const std::optional<QColor>& textColor) {
+    return textColor ? QColor(0xFFEBDAC0) : colors.cardBackground();
+}
 
 QWidget* divider(const QColor& colour, QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -375,6 +382,7 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     const QColor text = textColor.value_or(colors.textPrimary());
     const QColor secondary = textColor ? withOpacity(*textColor, 0.7) : colors.textSecondary();
     const QColor fill = background.value_or(colors.isDark() ? colors.surface() : colors.background());
+    const QColor ground = fill.alpha() == 0 ? groundOf(colors, textColor) : fill;
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
@@ -410,10 +418,12 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     cur->addLayout(ratingRow);
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    tiles->addWidget(eloStatTile(0xE838, QStringLiteral("Peak"), QString::number(stats.peakElo), QColor(0xFFF59E0B),
-                                 secondary, current), 1);
-    tiles->addWidget(eloStatTile(0xEA23, QStringLiteral("Global Rank"), QStringLiteral("#") +
-                                 QString::number(stats.globalRank), accentOf(colors), secondary, current), 1);
+    tiles->addWidget(eloStatTile(0xE838, pickText(QStringLiteral("Cao nhất"), QStringLiteral("Peak")),
+                                 QString::number(stats.peakElo), legibleOn(QColor(0xFFF59E0B), ground), secondary,
+                                 current), 1);
+    tiles->addWidget(eloStatTile(0xEA23, pickText(QStringLiteral("Hạng toàn cầu"), QStringLiteral("Global Rank")),
+                                 QStringLiteral("#") + QString::number(stats.globalRank),
+                                 legibleOn(accentOf(colors), ground), secondary, current), 1);
     cur->addLayout(tiles);
     col->addWidget(current);
 
@@ -421,7 +431,8 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     auto* pro = new QVBoxLayout(progress);
     pro->setContentsMargins(12, 12, 14, 8);
     pro->setSpacing(4);
-    pro->addWidget(statsLabel(QStringLiteral("Rating Progress"), 13, QFont::Normal, secondary, progress));
+    pro->addWidget(statsLabel(pickText(QStringLiteral("Diễn biến chỉ số"), QStringLiteral("Rating Progress")), 13,
+                              QFont::Normal, secondary, progress));
     chart_ = new RatingChart(progress);
     chart_->setFixedHeight(200);
     chart_->setPoints(stats.ratingProgress);
@@ -496,6 +507,7 @@ StatisticsOverviewCard::StatisticsOverviewCard(const UserAnalysisStats& stats, c
     const AppColors colors = AppColors::of(parent);
     const QColor text = textColor.value_or(colors.textPrimary());
     const QColor secondary = textColor ? withOpacity(*textColor, 0.7) : colors.textSecondary();
+    const QColor ground = groundOf(colors, textColor);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
@@ -508,19 +520,22 @@ StatisticsOverviewCard::StatisticsOverviewCard(const UserAnalysisStats& stats, c
         row->addWidget(donut_, 4);
         auto* values = new QVBoxLayout;
         values->setSpacing(10);
-        auto valueRow = [&](const QString& label, const QString& value, const QColor& colour) {
+        auto valueRow = [&](const QString& key, const QString& label, const QString& value, const QColor& colour) {
             auto* r = new QHBoxLayout;
             r->addWidget(statsLabel(label, 14, QFont::Normal, secondary, this));
             r->addStretch(1);
-            auto* v = statsLabel(value, 16, QFont::Bold, colour, this);
-            v->setObjectName(QStringLiteral("statValue_") + label);
+            auto* v = statsLabel(value, 16, QFont::Bold, legibleOn(colour, ground), this);
+            v->setObjectName(QStringLiteral("statValue_") + key);
             r->addWidget(v);
             values->addLayout(r);
         };
         values->addStretch(1);
-        valueRow(QStringLiteral("Games"), QString::number(stats.totalGames), text);
-        valueRow(QStringLiteral("Win Rate"), percentOneDecimal(stats.winRate), kWin);
-        valueRow(QStringLiteral("Accuracy"), percentOneDecimal(stats.accuracy), kAccuracyBlue);
+        valueRow(QStringLiteral("Games"), pickText(QStringLiteral("Số ván"), QStringLiteral("Games")),
+                 QString::number(stats.totalGames), text);
+        valueRow(QStringLiteral("Win Rate"), pickText(QStringLiteral("Tỉ lệ thắng"), QStringLiteral("Win Rate")),
+                 percentOneDecimal(stats.winRate), kWin);
+        valueRow(QStringLiteral("Accuracy"), pickText(QStringLiteral("Chính xác"), QStringLiteral("Accuracy")),
+                 percentOneDecimal(stats.accuracy), kAccuracyBlue);
         values->addStretch(1);
         row->addLayout(values, 6);
         col->addLayout(row);
@@ -546,10 +561,11 @@ StatisticsOverviewCard::StatisticsOverviewCard(const UserAnalysisStats& stats, c
         dot->setFixedSize(10, 10);
         dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(colour.name()));
         r->addWidget(dot, 0, Qt::AlignVCenter);
-        r->addWidget(statsLabel(pickText(vi, en), 14, QFont::Bold, colour, this));
+        const QColor ink = legibleOn(colour, ground);
+        r->addWidget(statsLabel(pickText(vi, en), 14, QFont::Bold, ink, this));
         r->addStretch(1);
         auto* v = statsLabel(QString::number(std::llround(std::isfinite(value) ? value : 0.0)) + u'%', 16, QFont::Black,
-                             colour, this);
+                             ink, this);
         v->setObjectName(QStringLiteral("phaseValue"));
         r->addWidget(v);
         legend->addLayout(r);
@@ -577,6 +593,7 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
     const QColor text = textColor.value_or(colors.textPrimary());
     const QColor secondary = textColor ? withOpacity(*textColor, 0.7) : colors.textSecondary();
     const bool vi = vietnamese();
+    const QColor ground = groundOf(colors, textColor);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
@@ -626,7 +643,7 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
         auto* label = statsLabel(vi ? labelVi : labelEn, 14, QFont::Medium, text, row);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         r->addWidget(label, 1);
-        auto* value = statsLabel(qualityRowText(count, totalMoves), 15, QFont::Bold, qc, row);
+        auto* value = statsLabel(qualityRowText(count, totalMoves), 15, QFont::Bold, legibleOn(qc, ground), row);
         value->setObjectName(QStringLiteral("qualityValue"));
         value->setAttribute(Qt::WA_TransparentForMouseEvents);
         r->addWidget(value);
@@ -636,7 +653,7 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
         more->setFlat(true);
         more->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;font-size:13px;"
                                            "font-weight:600;padding:4px 2px;}")
-                                .arg(accentOf(colors).name()));
+                                .arg(legibleOn(accentOf(colors), ground).name()));
         r->addWidget(more);
         auto* chevron = statsIcon(0xE5CC, 20, secondary, row);
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -728,6 +745,11 @@ StatisticsContentView::StatisticsContentView(ProviderContainer& container, const
     box_ = new QVBoxLayout(this);
     box_->setContentsMargins(0, 0, 0, 0);
     showValue(container_.watch(userAnalysisProvider(key_), this, [this](const AsyncValue<UserAnalysis>& v) { showValue(v); }));
+    // The cards are built in the language and colours in force.
+    const auto again = [this] { showValue(container_.read(userAnalysisProvider(key_))); };
+    container_.listen(appLocalizationsProvider, this, [again](const auto&) { again(); });
+    if (auto* theme = container_.read(themeControllerProvider).get())
+        connect(theme, &ThemeController::changed, this, again);
 }
 
 void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {

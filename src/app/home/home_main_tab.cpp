@@ -404,6 +404,14 @@ ModeCardText layoutModeCardTextAt(const QRectF& card, qreal unit, qreal leftInse
                      std::max<qreal>(1, card.height() - 52 * unit - 20 * unit));
     const int flags = Qt::TextWordWrap | Qt::AlignLeft;
     qreal size = std::max<qreal>(17, 39 * unit);
+    // One line when a slightly smaller title gets there: a title broken over
+    // two short lines reads worse than one a size down.
+    for (qreal tried = size; tried >= std::max<qreal>(14, size * 0.75); tried *= 0.96) {
+        if (QFontMetricsF(kitTextFont(tried, QFont::Bold)).horizontalAdvance(title) <= box.width()) {
+            size = tried;
+            break;
+        }
+    }
     for (int i = 0; i < 16; ++i) {
         t.titleFont = kitTextFont(size, QFont::Bold);
         const QFontMetricsF fm(t.titleFont);
@@ -644,7 +652,8 @@ void HomeFeatureGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const qreal gap = cu(this, 18);
     const qreal cellW = (width() - gap) / 2;
-    const qreal cellH = cellW / 1.25;
+    // The height it was given: a short window makes the cards wider than tall.
+    const qreal cellH = std::max<qreal>(1, (height() - gap) / 2);
     for (int i = 0; i < cards_.size(); ++i) {
         const int col = i % 2, row = i / 2;
         cards_[i]->setGeometry(qRound(col * (cellW + gap)), qRound(row * (cellH + gap)), qRound(cellW), qRound(cellH));
@@ -748,14 +757,23 @@ void HomeMainTab::relayout() {
     qreal barH = 400 * u, panelH = 400 * u;
     qreal gridW = content.width();
     qreal gridH = grid_->heightForWidth(qRound(gridW));
-    // Short windows: everything shrinks by one factor so nothing overlaps.
+    // Short windows: the bar and the panel shrink by one factor so nothing
+    // overlaps; the cards keep the column's width and give up height instead
+    // (down to twice as wide as tall), so their texts keep room beside the art.
     const qreal need = barH + gridH + panelH + 2 * 24 * u;
     if (need > content.height() && need > 0) {
         const qreal f = content.height() / need;
         barH *= f;
         panelH *= f;
-        gridW *= f;
-        gridH = grid_->heightForWidth(qRound(gridW));
+        const qreal room = content.height() - barH - panelH - 2 * 24 * u * f;
+        const qreal gap = cu(grid_, 18);
+        const qreal flattest = ((gridW - gap) / 2) / 2.0 * 2 + gap;
+        if (room >= flattest) {
+            gridH = std::min(gridH, room);
+        } else {
+            gridW *= f;
+            gridH = grid_->heightForWidth(qRound(gridW));
+        }
     }
     const qreal spare = qMax<qreal>(0, content.height() - barH - gridH - panelH);
     // Tall windows: the column stays together, centred, instead of spreading out.

@@ -41,11 +41,9 @@ void HomeTutorial::schedule() {
 void HomeTutorial::show() {
     QWidget* host = findOverlayHost(shell_);
     if (!host || overlay_) return;
-    const AppLocalizations* table = AppLocalizations::current();
     auto clock = container_.read(coachClockProvider);
     auto targets = container_.read(homeTutorialTargetsProvider);
-    overlay_ = CoachMarkOverlay::home(*clock, *targets, steps(table && table->isVietnamese()), [this] { finish(); },
-                                      host);
+    overlay_ = CoachMarkOverlay::home(*clock, *targets, &HomeTutorial::steps, [this] { finish(); }, host);
 }
 
 void HomeTutorial::finish() {

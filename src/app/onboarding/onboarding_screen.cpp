@@ -4,6 +4,7 @@
 #include "board/xiangqi_board_v2.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
+#include "shell/keep_translated.h"
 #include "shared/widgets/companion_chat_bubble.h"
 #include "shell/router.h"
 #include "shell/theme_icons.h"
@@ -419,6 +420,13 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, AppRouter* rout
     bar_->hide();
     skip_ = new SkipPill([this] { controller_->skip(); }, this);
     connect(controller_.get(), &OnboardingController::stateChanged, this, &OnboardingScreen::onState);
+    // The bubbles, the plate and the skip pill speak the language in force.
+    keepTranslated(this, [this] {
+        skip_->setFixedSize(skip_->sizeHint());
+        bar_->update();
+        skip_->update();
+        refresh();
+    });
     shownAt_ = clock_->now();
     ticker_ = std::make_unique<CoachTicker>(*clock_, this, 16, [this] {
         layoutViews();

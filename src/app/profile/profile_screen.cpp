@@ -16,6 +16,7 @@
 #include "core/visual_style.h"
 #include "shared/analysis/screen_title_bar.h"
 #include "shared/widgets/avatar.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/notices.h"
 #include "shared/coach_marks/coach_clock.h"
@@ -226,10 +227,11 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     col->addWidget(title_);
     col->addSpacing(10);
 
-    loading_ = new QLabel(QStringLiteral("⏳"), column_);
+    // A turning ring in the parchment's gold while the player loads.
+    loading_ = new QWidget(column_);
     loading_->setObjectName(QStringLiteral("profileLoading"));
-    loading_->setAlignment(Qt::AlignCenter);
-    loading_->setStyleSheet(QStringLiteral("color:#B78343;font-size:32px;"));
+    auto* ringBox = new QVBoxLayout(loading_);
+    ringBox->addWidget(new ProgressRing(40, QColor(0xB7, 0x83, 0x43), loading_), 0, Qt::AlignCenter);
     col->addWidget(loading_, 1);
     error_ = new QLabel(column_);
     error_->setObjectName(QStringLiteral("profileError"));

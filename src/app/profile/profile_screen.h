@@ -124,7 +124,7 @@ private:
     QVBoxLayout* historyColumn_ = nullptr;
     UserGameHistoryPage* history_ = nullptr;
     ProfileSettingsTab* settings_ = nullptr;
-    QLabel* loading_ = nullptr;
+    QWidget* loading_ = nullptr;
     QLabel* error_ = nullptr;
     std::optional<QString> loadError_;  // the failure's description, shown as its kind's message
     QWidget* body_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/profile/profile_screen.h"
 #include "core/app_localizations.h"
+#include "shell/keep_translated.h"
 #include "shell/shell_state.h"
 
 #include <QEvent>
@@ -64,6 +65,11 @@ void ProfileTutorial::start() {
         if (!host || overlay_) return;
         overlay_ = new CoachMarkOverlay(*container_.read(coachClockProvider), CoachMarkConfig::profile(), steps(),
                                         [this] { finish(); }, host, screen_->overviewScrollArea());
+        keepTranslated(overlay_.data(), [this] {
+            QStringList texts;
+            for (const ProfileTutorialStep& s : steps()) texts << s.text;
+            if (overlay_) overlay_->retranslate(texts);
+        });
     });
 }
 

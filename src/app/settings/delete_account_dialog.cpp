@@ -3,6 +3,7 @@
 #include "account/custom_auth_repo.h"
 #include "account/sign_in_forms.h"
 #include "core/app_localizations.h"
+#include "shell/keep_translated.h"
 #include "core/theme_controller.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
@@ -54,43 +55,66 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, QString e
     : QWidget(parent), container_(container), email_(std::move(email)) {
     setObjectName(QStringLiteral("DeleteAccountDialog"));
     setFixedWidth(520);  // within the 800 the dialog may take
-    const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
-    const QString text = dark ? QStringLiteral("#F6F7F8") : QStringLiteral("#22272D");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
     column->setSizeConstraint(QLayout::SetMinimumSize);
-    auto* title = new QLabel(pickText(QStringLiteral("Xác nhận xóa tài khoản"), QStringLiteral("Confirm Account Deletion")), this);
-    title->setFont(AppFonts::textFont(22, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #C62828; background: transparent;"));
-    column->addWidget(title);
-    for (const QString& line :
-         {pickText(QStringLiteral("Hành động này không thể hoàn tác. Bạn có chắc chắn muốn xóa tài khoản này không?"),
-                   QStringLiteral("This action cannot be undone. Are you sure you want to delete your account?")),
-          pickText(QStringLiteral("Bạn cần đăng nhập lại trước khi thực hiện xóa tài khoản để đảm bảo tính bảo mật."),
-                   QStringLiteral("You must re-authenticate before deleting your account for security reasons."))}) {
-        auto* l = new QLabel(line, this);
+    title_ = new QLabel(this);
+    title_->setFont(AppFonts::textFont(22, QFont::Bold));
+    column->addWidget(title_);
+    for (QLabel*& l : lines_) {
+        l = new QLabel(this);
         l->setWordWrap(true);
-        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text));
         column->addWidget(l);
     }
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("deleteAccountError"));
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: #C62828; background: #FFEBEE; border-radius: 8px; padding: 8px;"));
     error_->hide();
     column->addWidget(error_);
-    password_ = new AuthField(0xe897, pickText(QStringLiteral("Mật khẩu"), QStringLiteral("Password")),
-                              FieldLook::login, true, this);
+    password_ = new AuthField(0xe897, QString(), FieldLook::login, true, this);
     password_->setMinimumHeight(qMax(56, password_->sizeHint().height()));
     column->addWidget(password_);
     fieldError_ = new QLabel(this);
-    fieldError_->setStyleSheet(QStringLiteral("color: #C62828; background: transparent;"));
     fieldError_->hide();
     column->addWidget(fieldError_);
     auto* row = new QHBoxLayout();
-    cancel_ = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), this);
-    delete_ = new QPushButton(pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")), this);
+    cancel_ = new QPushButton(this);
+    delete_ = new QPushButton(this);
+    for (auto* b : {cancel_, delete_}) b->setCursor(Qt::PointingHandCursor);
+    column->addSpacing(16);  // the field draws its focus ring below its box
+    cancel_->setMinimumHeight(40);
+    delete_->setMinimumHeight(40);
+    row->addWidget(cancel_, 1);
+    row->addWidget(delete_, 1);
+    column->addLayout(row);
+    connect(cancel_, &QPushButton::clicked, this, [this] { emit finished(false); });
+    connect(delete_, &QPushButton::clicked, this, &DeleteAccountDialog::submit);
+    keepTranslated(this, [this] { restyle(); });
+    if (auto* theme = container_.read(themeControllerProvider).get())
+        connect(theme, &ThemeController::changed, this, &DeleteAccountDialog::restyle);
+}
+
+void DeleteAccountDialog::restyle() {
+    const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
+    const QString text = dark ? QStringLiteral("#F6F7F8") : QStringLiteral("#22272D");
+    // The red of the title and the errors, light enough to read on the dark card.
+    const QString red = dark ? QStringLiteral("#FF8A80") : QStringLiteral("#C62828");
+    title_->setText(pickText(QStringLiteral("Xác nhận xóa tài khoản"), QStringLiteral("Confirm Account Deletion")));
+    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(red));
+    lines_[0]->setText(pickText(QStringLiteral("Hành động này không thể hoàn tác. Bạn có chắc chắn muốn xóa tài khoản này không?"),
+                                QStringLiteral("This action cannot be undone. Are you sure you want to delete your account?")));
+    lines_[1]->setText(pickText(QStringLiteral("Bạn cần đăng nhập lại trước khi thực hiện xóa tài khoản để đảm bảo tính bảo mật."),
+                                QStringLiteral("You must re-authenticate before deleting your account for security reasons.")));
+    for (QLabel* l : lines_) l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text));
+    error_->setStyleSheet(dark ? QStringLiteral("color: #FFCDD2; background: #5C2B2E; border-radius: 8px; padding: 8px;")
+                               : QStringLiteral("color: #C62828; background: #FFEBEE; border-radius: 8px; padding: 8px;"));
+    if (errorText_) error_->setText(errorText_());
+    fieldError_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(red));
+    if (!fieldError_->isHidden()) fieldError_->setText(pickText(QStringLiteral("Bắt buộc"), QStringLiteral("Required")));
+    password_->setLabel(pickText(QStringLiteral("Mật khẩu"), QStringLiteral("Password")));
+    if (!loading_) delete_->setText(pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")));
+    cancel_->setText(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
     delete_->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; border: none; border-radius: 8px;"
                                           " padding: 8px 16px; font-weight: 600; }"
                                           "QPushButton:hover { background: #B71C1C; }"
@@ -101,15 +125,7 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, QString e
                                           "QPushButton:disabled { color: %2; }")
                                .arg(text, dark ? QStringLiteral("#5A636C") : QStringLiteral("#B0B7BE"),
                                     dark ? QStringLiteral("rgba(255,255,255,20)") : QStringLiteral("rgba(0,0,0,12)")));
-    for (auto* b : {cancel_, delete_}) b->setCursor(Qt::PointingHandCursor);
-    column->addSpacing(16);  // the field draws its focus ring below its box
-    cancel_->setMinimumHeight(40);
-    delete_->setMinimumHeight(40);
-    row->addWidget(cancel_, 1);
-    row->addWidget(delete_, 1);
-    column->addLayout(row);
-    connect(cancel_, &QPushButton::clicked, this, [this] { emit finished(false); });
-    connect(delete_, &QPushButton::clicked, this, &DeleteAccountDialog::submit);
+    update();
 }
 
 void DeleteAccountDialog::setLoading(bool loading) {
@@ -127,9 +143,10 @@ void DeleteAccountDialog::setLoading(bool loading) {
     }
 }
 
-void DeleteAccountDialog::showError(const QString& message) {
-    error_->setText(message);
-    error_->setVisible(!message.isEmpty());
+void DeleteAccountDialog::showError(std::function<QString()> message) {
+    errorText_ = std::move(message);
+    error_->setText(errorText_ ? errorText_() : QString());
+    error_->setVisible(!error_->text().isEmpty());
 }
 
 void DeleteAccountDialog::submit() {
@@ -141,7 +158,7 @@ void DeleteAccountDialog::submit() {
     }
     fieldError_->hide();
     setLoading(true);
-    showError({});
+    showError(nullptr);
     QPointer<DeleteAccountDialog> self(this);
     auto repo = container_.read(authRepositoryProvider);
     const auto language = [] {
@@ -152,14 +169,14 @@ void DeleteAccountDialog::submit() {
         if (!self) return;
         if (!signedIn.isOk()) {
             self->setLoading(false);
-            self->showError(signedIn.failure().localizedMessage(language()));
+            self->showError([failure = signedIn.failure(), language] { return failure.localizedMessage(language()); });
             return;
         }
         repo->deleteAccount([self, language](Result<Unit> deleted) {
             if (!self) return;
             if (!deleted.isOk()) {
                 self->setLoading(false);
-                self->showError(deleted.failure().localizedMessage(language()));
+                self->showError([failure = deleted.failure(), language] { return failure.localizedMessage(language()); });
                 return;
             }
             emit self->finished(true);

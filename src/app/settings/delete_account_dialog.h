@@ -5,6 +5,8 @@
 #include <QFuture>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -35,14 +37,19 @@ protected:
 
 private:
     void setLoading(bool loading);
-    void showError(const QString& message);
+    // The error is kept as a way to word it: it follows the language.
+    void showError(std::function<QString()> message);
+    void restyle();
 
     ProviderContainer& container_;
     QString email_;
     AuthField* password_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* lines_[2] = {nullptr, nullptr};
     QLabel* error_ = nullptr;
+    std::function<QString()> errorText_;
     QLabel* fieldError_ = nullptr;
     QWidget* spinner_ = nullptr;
     bool loading_ = false;

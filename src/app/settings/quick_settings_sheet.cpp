@@ -5,10 +5,12 @@
 #include "board/board_style_settings.h"
 #include "board/piece_sets.h"
 #include "core/app_localizations.h"
+#include "shell/keep_translated.h"
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/sound_settings.h"
 #include "core/theme_controller.h"
+#include "core/visual_style.h"
 #include "services/app_version.h"
 #include "services/network_providers.h"
 #include "shared/media/sound_service.h"
@@ -528,42 +530,28 @@ QFuture<PopupResult> showQuickSettingsSheet(ProviderContainer& container, QWidge
 LanguagePickerDialog::LanguagePickerDialog(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("LanguagePickerDialog"));
-    const bool dark = darkTheme(container_);
-    const QColor titleColor = dark ? QColor(0xF6F7F8) : QColor(0x22272D);
-    const QColor optionColor = dark ? QColor(0xEBEEF0) : QColor(0x343C44);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(8);
-    title_ = new QLabel(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")), this);
+    title_ = new QLabel(this);
     title_->setFont(AppFonts::textFont(22, QFont::DemiBold));
-    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(titleColor.name()));
     column->addWidget(title_);
-    english_ = new QRadioButton(pickText(QStringLiteral("Tiếng Anh"), QStringLiteral("English")), this);
-    vietnamese_ = new QRadioButton(pickText(QStringLiteral("Tiếng Việt"), QStringLiteral("Vietnamese")), this);
+    english_ = new QRadioButton(this);
+    vietnamese_ = new QRadioButton(this);
     english_->setObjectName(QStringLiteral("languageEnglish"));
     vietnamese_->setObjectName(QStringLiteral("languageVietnamese"));
     setMinimumWidth(320);
-    auto* rule = new QFrame(this);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(QColor(optionColor.red(), optionColor.green(), optionColor.blue(), 40).name(QColor::HexArgb)));
-    column->addWidget(rule);
-    const QColor accent = QApplication::palette().color(QPalette::Highlight);
-    const auto tint = [](QColor c, int a) {
-        c.setAlpha(a);
-        return c.name(QColor::HexArgb);
-    };
+    rule_ = new QFrame(this);
+    rule_->setFixedHeight(1);
+    column->addWidget(rule_);
     for (QRadioButton* b : {english_, vietnamese_}) {
         b->setAutoExclusive(false);  // following the system selects neither
         b->setFont(AppFonts::textFont(18));
         b->setCursor(Qt::PointingHandCursor);
-        // Each option is a whole row to tap, lit under the pointer and when chosen.
-        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; background: transparent; padding: 10px 12px;"
-                                        " border-radius: 10px; spacing: 12px; }"
-                                        "QRadioButton:hover { background: %2; }"
-                                        "QRadioButton:checked { background: %3; }")
-                             .arg(optionColor.name(), tint(optionColor, 20), tint(accent, 36)));
         column->addWidget(b);
     }
+    keepTranslated(this, [this] { restyle(); });
+    container_.listen(visualStyleProvider, this, [this](AppVisualStyle) { restyle(); });
     const QString current = container_.read(localeProvider)->locale().value_or(QString()).left(2).toLower();
     english_->setChecked(current == QLatin1String("en"));
     vietnamese_->setChecked(current == QLatin1String("vi"));
@@ -584,17 +572,42 @@ void LanguagePickerDialog::choose(const QString& code) {
     emit chosen(code);
 }
 
+void LanguagePickerDialog::restyle() {
+    // The colours of the quick settings sheet it is opened from.
+    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
+    const QColor fill(pal.fill.rgb());
+    const QColor title = legibleOn(QColor(pal.title.rgb()), fill, 4.5);
+    const QColor accent = legibleOn(QColor(pal.icon.rgb()), fill, 4.5);
+    title_->setText(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")));
+    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(title.name()));
+    english_->setText(pickText(QStringLiteral("Tiếng Anh"), QStringLiteral("English")));
+    vietnamese_->setText(pickText(QStringLiteral("Tiếng Việt"), QStringLiteral("Vietnamese")));
+    rule_->setStyleSheet(QStringLiteral("background: %1;").arg(pal.border.name(QColor::HexArgb)));
+    for (QRadioButton* b : {english_, vietnamese_}) {
+        // Each option is a whole row to tap, lit under the pointer and when chosen;
+        // the app's radio ring takes the sheet's accent from the palette.
+        QPalette ring = b->palette();
+        ring.setColor(QPalette::Highlight, accent);
+        ring.setColor(QPalette::WindowText, title);
+        b->setPalette(ring);
+        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; background: transparent; padding: 10px 12px;"
+                                        " border-radius: 10px; spacing: 12px; }"
+                                        "QRadioButton:hover { background: %2; }"
+                                        "QRadioButton:checked { background: %3; }")
+                             .arg(title.name(), alpha(title, 0.08).name(QColor::HexArgb),
+                                  alpha(accent, 0.16).name(QColor::HexArgb)));
+    }
+    update();
+}
+
 void LanguagePickerDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    const bool dark = darkTheme(container_);
-    p.fillPath(path, dark ? QColor(0x343C44) : QColor(0xEBEEF0));
-    // The theme's accent as a thin rim, as on the app's other dialogs.
-    QColor rim = QApplication::palette().color(QPalette::Highlight);
-    rim.setAlphaF(0.45);
-    p.setPen(QPen(rim, 1));
+    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
+    p.fillPath(path, QColor(pal.fill.rgb()));
+    p.setPen(QPen(pal.icon, 1.2));
     p.drawPath(path);
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QFrame;
 class QLabel;
 class QRadioButton;
 class QVBoxLayout;
@@ -128,7 +129,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void restyle();
     ProviderContainer& container_;
+    QFrame* rule_ = nullptr;
     QRadioButton* english_ = nullptr;
     QRadioButton* vietnamese_ = nullptr;
     QLabel* title_ = nullptr;

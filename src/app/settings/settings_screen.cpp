@@ -124,6 +124,8 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
         b->setCheckable(true);
         b->setProperty("outlined", true);
         b->setObjectName(QStringLiteral("themeSegment%1").arg(i));
+        // Never narrower than its text: the style sheet's padding and font are in the hint.
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         segments_->addButton(b, i);
         row->addWidget(b);
     }
@@ -189,7 +191,8 @@ void SettingsScreen::rebuild() {
     const AppColors colors = container_.read(themeControllerProvider)->colors();
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }"
                                  "QPushButton[outlined=\"true\"] { color: %1; }")
-                      .arg(colors.textPrimary().name()));
+                      .arg(colors.textPrimary().name()) +
+                  comboBoxSheet(colors.textPrimary(), colors.surface(), colors.outline(), themeAccentColor(colors)));
     title_->setText(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
     themeHeader_->setText(pickText(QStringLiteral("Giao diện"), QStringLiteral("Theme")));
     languageHeader_->setText(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")));
@@ -202,9 +205,6 @@ void SettingsScreen::rebuild() {
         QAbstractButton* b = segments_->button(i);
         b->setChecked(i == selected);
         b->setText((i == selected ? QStringLiteral("✓ ") : QString()) + modes[i]);
-        // A segment keeps the size it had for the old text and language unless told: size it to the new one.
-        b->ensurePolished();
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 2 * 18 + 2 + 8);
         b->updateGeometry();
     }
     language_->clear();

@@ -141,8 +141,8 @@ void ForceUpdateScreen::restyle() {
     message_->setFont(AppFonts::textFont(text(16, 15)));
     message_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colors.textSecondary())));
     footer_->setFont(AppFonts::textFont(text(14, 13)));
-    footer_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(css(withOpacity(colors.textSecondary(), 0.7))));
+    // Quieter by its size: faded any further it no longer reads on the light gradient.
+    footer_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colors.textSecondary())));
     button_->setFont(AppFonts::textFont(text(18, 17), QFont::Bold));
     button_->setFixedHeight(int(scale.h(112)));
     button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"

@@ -1,6 +1,7 @@
 #include "library/learn/learn_hub_screen.h"
 
 #include "core/app_localizations.h"
+#include "shell/keep_translated.h"
 #include "core/theme_controller.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
@@ -82,6 +83,11 @@ void LearnTutorial::pageShown() {
         if (!host) return;
         overlay_ = new CoachMarkOverlay(*container_.read(coachClockProvider), CoachMarkConfig::learn(), steps(),
                                         [this] { finish(); }, host, screen_->scrollArea());
+        keepTranslated(overlay_.data(), [this] {
+            QStringList texts;
+            for (const LearnTutorialStep& s : steps()) texts << s.text;
+            if (overlay_) overlay_->retranslate(texts);
+        });
     });
 }
 

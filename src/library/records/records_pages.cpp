@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "shell/keep_translated.h"
 #include "core/theme_controller.h"
 #include "library/library_views.h"
 #include "shell/popups/quick_settings_entry.h"
@@ -471,29 +472,30 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 22, 24, 20);
     col->setSpacing(8);
-    auto* title = new QLabel(book_ ? pickText(QStringLiteral("Sửa Kỳ Phổ"), QStringLiteral("Edit Record"))
-                                   : pickText(QStringLiteral("Tạo Kỳ Phổ Mới"), QStringLiteral("Create New Record")),
-                             this);
+    auto* title = new QLabel(this);
+    if (book_) keepText(title, QStringLiteral("Sửa Kỳ Phổ"), QStringLiteral("Edit Record"));
+    else keepText(title, QStringLiteral("Tạo Kỳ Phổ Mới"), QStringLiteral("Create New Record"));
     title->setObjectName(QStringLiteral("dialogTitle"));
     applyStyledTitleTextStyle(title, 24, visualStyle(container_), darkTheme(container_));
     col->addWidget(title);
-    auto label = [this, col, ink](const QString& text) {
-        auto* l = new QLabel(text, this);
+    auto label = [this, col, ink](const QString& vi, const QString& en) {
+        auto* l = new QLabel(this);
+        keepText(l, vi, en);
         l->setStyleSheet(inkText(ink.label, 14));
         col->addWidget(l);
     };
-    label(pickText(QStringLiteral("Tên kỳ phổ"), QStringLiteral("Record name")));
+    label(QStringLiteral("Tên kỳ phổ"), QStringLiteral("Record name"));
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("recordName"));
-    name_->setPlaceholderText(pickText(QStringLiteral("Ví dụ: Khai cuộc thuận pháo"), QStringLiteral("Example: Same-direction cannon opening")));
+    keepPlaceholder(name_, QStringLiteral("Ví dụ: Khai cuộc thuận pháo"), QStringLiteral("Example: Same-direction cannon opening"));
     col->addWidget(name_);
-    label(pickText(QStringLiteral("Mô tả (tùy chọn)"), QStringLiteral("Description (optional)")));
+    label(QStringLiteral("Mô tả (tùy chọn)"), QStringLiteral("Description (optional)"));
     description_ = new QPlainTextEdit(this);
     description_->setObjectName(QStringLiteral("recordDescription"));
-    description_->setPlaceholderText(pickText(QStringLiteral("Ghi chú về bộ sưu tập này..."), QStringLiteral("Notes about this collection...")));
+    keepPlaceholder(description_, QStringLiteral("Ghi chú về bộ sưu tập này..."), QStringLiteral("Notes about this collection..."));
     description_->setFixedHeight(QFontMetrics(description_->font()).lineSpacing() * 3 + 24);
     col->addWidget(description_);
-    label(pickText(QStringLiteral("Màu sắc bìa"), QStringLiteral("Cover color")));
+    label(QStringLiteral("Màu sắc bìa"), QStringLiteral("Cover color"));
     auto* swatchRow = new QHBoxLayout;
     swatchRow->setSpacing(10);
     for (const QString& color : palette()) {
@@ -509,7 +511,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     col->addLayout(swatchRow);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cancel_ = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), this);
+    cancel_ = keptText(new QPushButton(this), QStringLiteral("Hủy"), QStringLiteral("Cancel"));
     cancel_->setObjectName(QStringLiteral("dialogCancel"));
     cancel_->setFlat(true);
     cancel_->setStyleSheet(inkText(ink.label, 17));
@@ -539,7 +541,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     } else {
         selected_ = kDefaultCoverColor;
     }
-    refresh();
+    keepTranslated(this, [this] { refresh(); });
 }
 
 CustomBookEditDialog* CustomBookEditDialog::open(ProviderContainer& container, QWidget* host, std::optional<CustomBook> book) {
@@ -1002,19 +1004,19 @@ CustomBookListPage::CustomBookListPage(ProviderContainer& container, QWidget* pa
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* header = new LibraryHeader([this] { container_.read(routerProvider)->pop(); }, [this] { books_->refresh(); }, this);
-    header->setTitle(pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records")));
     if (auto* refresh = header->findChild<QPushButton*>(QStringLiteral("librarySettings"))) refresh->setText(kitIconGlyph(0xe5d5));  // refresh
     outer->addWidget(header);
     body_ = new QVBoxLayout;
     body_->setContentsMargins(16, 8, 16, 8);
     outer->addLayout(body_, 1);
-    auto* create = wideButton(QStringLiteral("＋  ") + pickText(QStringLiteral("Tạo kỳ phổ mới"), QStringLiteral("Create New Record")),
-                              this, QStringLiteral("createRecord"));
+    auto* create = wideButton(QString(), this, QStringLiteral("createRecord"));
+    keepText(create, QStringLiteral("＋  Tạo kỳ phổ mới"), QStringLiteral("＋  Create New Record"));
     connect(create, &QPushButton::clicked, this, [this] { CustomBookEditDialog::open(container_, this, std::nullopt); });
     outer->addWidget(create, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuild(); });
-    followThemeAndLanguage(this, container_, [this] {
+    followThemeAndLanguage(this, container_, [this, header] {
+        header->setTitle(pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records")));
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         rebuild();
     });

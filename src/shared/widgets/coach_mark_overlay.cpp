@@ -1,6 +1,7 @@
 #include "shared/widgets/coach_mark_overlay.h"
 
 #include "core/app_localizations.h"
+#include "shell/keep_translated.h"
 #include "board/easing.h"
 #include "shared/widgets/companion_chat_bubble.h"
 #include "shell/theme_icons.h"
@@ -111,15 +112,25 @@ CoachMarkOverlay::~CoachMarkOverlay() {
 }
 
 CoachMarkOverlay* CoachMarkOverlay::home(CoachClock& clock, const HomeTutorialTargets& targets,
-                                         const QList<HomeTutorialStep>& steps, std::function<void()> onFinish,
-                                         QWidget* host) {
+                                         const std::function<QList<HomeTutorialStep>(bool vietnamese)>& stepsFor,
+                                         std::function<void()> onFinish, QWidget* host) {
+    const auto vietnamese = [] {
+        const AppLocalizations* table = AppLocalizations::current();
+        return table && table->isVietnamese();
+    };
     QList<CoachMarkStep> marks;
     const HomeTutorialTargets* t = &targets;
-    for (const auto& s : steps) {
+    for (const auto& s : stepsFor(vietnamese())) {
         const HomeTutorialTarget target = s.target;
         marks.append({[t, target] { return t->view(target); }, s.text, BubbleTailDirection::left, false});
     }
-    return new CoachMarkOverlay(clock, CoachMarkConfig::home(), marks, std::move(onFinish), host);
+    auto* overlay = new CoachMarkOverlay(clock, CoachMarkConfig::home(), marks, std::move(onFinish), host);
+    keepTranslated(overlay, [overlay, stepsFor, vietnamese] {
+        QStringList texts;
+        for (const auto& s : stepsFor(vietnamese())) texts << s.text;
+        overlay->retranslate(texts);
+    });
+    return overlay;
 }
 
 QRectF CoachMarkOverlay::targetRect() const {
@@ -143,6 +154,18 @@ void CoachMarkOverlay::revealTarget(QWidget* target) {
         }
         if (w->isWindow()) break;
     }
+}
+
+void CoachMarkOverlay::retranslate(const QStringList& stepTexts) {
+    if (steps_.isEmpty() || !bubble_) return;
+    for (qsizetype i = 0; i < steps_.size() && i < stepTexts.size(); ++i) steps_[i].text = stepTexts[i];
+    skip_->setText(pickText(QStringLiteral("Bỏ qua"), QStringLiteral("Skip")));
+    const CoachMarkStep& step = steps_[index_];
+    const bool swipe = config_.swipeSteps && step.swipeHint;
+    hint_->setText(swipe ? pickText(QStringLiteral("Chạm để hoàn tất"), QStringLiteral("Tap to finish"))
+                         : pickText(QStringLiteral("Chạm vào màn hình để tiếp tục"), QStringLiteral("Tap the screen to continue")));
+    layoutStep();
+    update();
 }
 
 void CoachMarkOverlay::showStep() {

@@ -67,8 +67,11 @@ public:
                      std::function<void()> onFinish, QWidget* host, QAbstractScrollArea* scroll = nullptr);
     ~CoachMarkOverlay() override;
 
+    // The home tour; `stepsFor` gives the steps in Vietnamese (true) or English,
+    // asked again whenever the language changes.
     static CoachMarkOverlay* home(CoachClock& clock, const HomeTutorialTargets& targets,
-                                  const QList<HomeTutorialStep>& steps, std::function<void()> onFinish, QWidget* host);
+                                  const std::function<QList<HomeTutorialStep>(bool vietnamese)>& stepsFor,
+                                  std::function<void()> onFinish, QWidget* host);
 
     int stepIndex() const { return index_; }
     bool stepReady() const { return ready_; }
@@ -85,6 +88,9 @@ public:
     qreal swipeOpacity() const;
 
     void tap();
+    // The tour in another language: one text per step, in order; the step
+    // shown stays.
+    void retranslate(const QStringList& stepTexts);
 
 protected:
     void paintEvent(QPaintEvent*) override;

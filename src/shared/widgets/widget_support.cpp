@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "core/app_colors.h"
 #include "core/asset_paths.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -113,6 +114,23 @@ void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accen
 
 bool isTapInside(const QWidget* widget, const QMouseEvent* event) {
     return event->button() == Qt::LeftButton && widget->rect().contains(event->position().toPoint());
+}
+
+QString comboBoxSheet(const QColor& text, const QColor& field, const QColor& border, const QColor& accent) {
+    const auto css = [](const QColor& c) { return c.name(QColor::HexArgb); };
+    QColor selection = accent;
+    selection.setAlphaF(0.25);
+    return QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
+                          " padding: 6px 12px; min-height: 22px; }"
+                          "QComboBox:focus, QComboBox:hover { border-color: %4; }"
+                          "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+                          " width: 28px; border: none; background: transparent; }"
+                          "QComboBox::down-arrow { image: url(%6); width: 12px; height: 8px; }"
+                          "QComboBox QAbstractItemView { color: %1; background: %2; border: 1px solid %3;"
+                          " selection-background-color: %5; selection-color: %1; outline: none; padding: 4px; }")
+        .arg(css(text), css(field), css(border), css(accent), css(selection),
+             assetPath(QStringLiteral("images/Icons/combo_arrow_%1.svg")
+                           .arg(relativeLuminance(text) > 0.4 ? QStringLiteral("light") : QStringLiteral("dark"))));
 }
 
 QLinearGradient parchmentGradient(const QRectF& r) {

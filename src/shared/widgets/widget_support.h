@@ -36,6 +36,10 @@ void useThinScrollBars(QWidget* scrollArea);
 // of the app's dark wood sheets: accent `accent`, tracks and rings from `ink`.
 void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent = QColor(0xD4, 0xA8, 0x43));
 
+// A style sheet for the drop-downs (QComboBox) in a themed screen: the field,
+// its arrow (a chevron, light or dark after the text) and the open list.
+QString comboBoxSheet(const QColor& text, const QColor& field, const QColor& border, const QColor& accent);
+
 // The parchment of the cards: light at the top of `r`, warmer at its foot.
 QLinearGradient parchmentGradient(const QRectF& r);
 

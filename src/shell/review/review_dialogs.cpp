@@ -3,6 +3,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "shell/keep_translated.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
 #include "shared/widgets/ornate_decorations.h"
@@ -109,29 +110,30 @@ ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
     auto* header = new QHBoxLayout();
     header->setSpacing(12);
     header->addWidget(kingBox(44, parent));
-    header->addWidget(label(pickText(QStringLiteral("Bạn có hài lòng với Ostravel?"),
-                                     QStringLiteral("Are you enjoying Ostravel?")),
-                            14, true),
-                      1);
+    QLabel* question = keptText(label(QString(), 14, true), QStringLiteral("Bạn có hài lòng với Ostravel?"),
+                                QStringLiteral("Are you enjoying Ostravel?"));
+    // Room for two lines: beside the king box the row would keep the height of one.
+    question->setMinimumHeight(question->fontMetrics().lineSpacing() * 2 + 4);
+    header->addWidget(question, 1);
     col->addLayout(header);
-    col->addWidget(label(pickText(QStringLiteral("Mỗi đánh giá của bạn là một nước đi giúp chúng tôi hoàn thiện kỳ đài tốt hơn."),
-                                  QStringLiteral("Each review you leave is a move that helps us perfect the chess hall.")),
-                         11, false, true));
+    col->addWidget(keptText(label(QString(), 11, false, true),
+                        QStringLiteral("Mỗi đánh giá của bạn là một nước đi giúp chúng tôi hoàn thiện kỳ đài tốt hơn."),
+                        QStringLiteral("Each review you leave is a move that helps us perfect the chess hall.")));
     const struct {
-        QString text;
+        QString vi, en;
         const char* kind;
         QString name;
         ReviewSurveyResult result;
     } buttons[] = {
-        {pickText(QStringLiteral("♟ Đồng hành cùng app"), QStringLiteral("♟ Stay with the app")), "filled",
+        {QStringLiteral("♟ Đồng hành cùng app"), QStringLiteral("♟ Stay with the app"), "filled",
          QStringLiteral("surveyPositive"), ReviewSurveyResult::positive},
-        {pickText(QStringLiteral("Chưa hài lòng lắm"), QStringLiteral("Not quite satisfied")), "outlined",
+        {QStringLiteral("Chưa hài lòng lắm"), QStringLiteral("Not quite satisfied"), "outlined",
          QStringLiteral("surveyNegative"), ReviewSurveyResult::negative},
-        {pickText(QStringLiteral("Để sau"), QStringLiteral("Later")), "flat", QStringLiteral("surveyLater"),
+        {QStringLiteral("Để sau"), QStringLiteral("Later"), "flat", QStringLiteral("surveyLater"),
          ReviewSurveyResult::deferred},
     };
     for (const auto& b : buttons) {
-        QPushButton* w = button(b.text, b.kind, b.name);
+        QPushButton* w = keptText(button(QString(), b.kind, b.name), b.vi, b.en);
         const ReviewSurveyResult result = b.result;
         connect(w, &QPushButton::clicked, this, [this, result] { emit answered(result); });
         col->addWidget(w);
@@ -144,7 +146,8 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     const AppVisualStyle style = styleOf(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 18);
-    auto* badge = label(QStringLiteral("[MOCK] Google Play In-App Review"), 8, true, true);
+    auto* badge = keptText(label(QString(), 8, true, true), QStringLiteral("[GIẢ LẬP] Đánh giá trong ứng dụng Google Play"),
+                       QStringLiteral("[MOCK] Google Play In-App Review"));
     badge->setObjectName(QStringLiteral("ratingBadge"));
     badge->setAlignment(Qt::AlignCenter);
     outer->addWidget(badge);
@@ -159,8 +162,8 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     auto* name = label(QStringLiteral("Ostravel"), 15, true);
     name->setAlignment(Qt::AlignCenter);
     col->addWidget(name);
-    auto* sub = label(pickText(QStringLiteral("Đánh giá trải nghiệm của bạn"), QStringLiteral("Rate your experience")), 11,
-                      false, true);
+    auto* sub = keptText(label(QString(), 11, false, true), QStringLiteral("Đánh giá trải nghiệm của bạn"),
+                     QStringLiteral("Rate your experience"));
     sub->setAlignment(Qt::AlignCenter);
     col->addWidget(sub);
     auto* stars = new QHBoxLayout();
@@ -171,7 +174,10 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
         star->setFlat(true);
         star->setCursor(Qt::PointingHandCursor);
         star->setFixedSize(40, 40);
-        star->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-size: 26px; }")
+        QFont starFont = star->font();
+        starFont.setPixelSize(26);
+        star->setFont(starFont);
+        star->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 0; }")
                                 .arg(css(QColor(0xF5B301))));
         connect(star, &QPushButton::clicked, this, [this, i] { setRating(i + 1); });
         stars_.append(star);
@@ -180,9 +186,10 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     stars->addStretch();
     col->addLayout(stars);
     auto* row = new QHBoxLayout();
-    QPushButton* cancel = button(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), "outlined",
-                                 QStringLiteral("ratingCancel"));
-    submit_ = button(pickText(QStringLiteral("Gửi"), QStringLiteral("Submit")), "filled", QStringLiteral("ratingSubmit"));
+    QPushButton* cancel = keptText(button(QString(), "outlined", QStringLiteral("ratingCancel")), QStringLiteral("Hủy"),
+                               QStringLiteral("Cancel"));
+    submit_ = keptText(button(QString(), "filled", QStringLiteral("ratingSubmit")), QStringLiteral("Gửi"),
+                   QStringLiteral("Submit"));
     connect(cancel, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
     connect(submit_, &QPushButton::clicked, this, &ReviewRatingDialog::submit);
     row->addWidget(cancel);
@@ -199,21 +206,24 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     check->setAlignment(Qt::AlignCenter);
     check->setStyleSheet(QStringLiteral("color: %1;").arg(css(styleAccentColor(style))));
     tcol->addWidget(check);
-    auto* title = label(pickText(QStringLiteral("Cảm ơn bạn đã đánh giá!"), QStringLiteral("Thanks for your rating!")), 14,
-                        true);
+    auto* title = keptText(label(QString(), 14, true), QStringLiteral("Cảm ơn bạn đã đánh giá!"),
+                       QStringLiteral("Thanks for your rating!"));
     title->setAlignment(Qt::AlignCenter);
     tcol->addWidget(title);
     thanksLine_ = label(QString(), 11, false, true);
     thanksLine_->setObjectName(QStringLiteral("ratingThanksLine"));
     thanksLine_->setAlignment(Qt::AlignCenter);
     tcol->addWidget(thanksLine_);
-    QPushButton* close = button(pickText(QStringLiteral("Đóng"), QStringLiteral("Close")), "filled",
-                                QStringLiteral("ratingClose"));
+    QPushButton* close = keptText(button(QString(), "filled", QStringLiteral("ratingClose")), QStringLiteral("Đóng"),
+                              QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
     tcol->addStretch();
     tcol->addWidget(close);
     views_->addWidget(thanks);
     refreshStars();
+    keepTranslated(this, [this] {
+        if (submitted_) showThanksLine();
+    });
 }
 
 void ReviewRatingDialog::setRating(int rating) {
@@ -229,10 +239,14 @@ void ReviewRatingDialog::refreshStars() {
 void ReviewRatingDialog::submit() {
     if (rating_ == 0 || submitted_) return;
     submitted_ = true;
+    showThanksLine();
+    views_->setCurrentIndex(1);
+}
+
+void ReviewRatingDialog::showThanksLine() {
     thanksLine_->setText(QString::number(rating_) + QStringLiteral(" ★ — ") +
                          pickText(QStringLiteral("sao — đánh giá đã được ghi nhận (giả lập)"),
                                   QStringLiteral("stars — rating recorded (simulated)")));
-    views_->setCurrentIndex(1);
 }
 
 ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent) {
@@ -247,13 +261,14 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     auto* col = new QVBoxLayout(form);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    col->addWidget(label(pickText(QStringLiteral("Góp ý cho Ostravel"), QStringLiteral("Suggest to Ostravel")), 14, true));
-    col->addWidget(label(pickText(QStringLiteral("Chúng tôi có thể cải thiện điều gì để bạn có trải nghiệm tốt hơn?"),
-                                  QStringLiteral("What can we improve to give you a better experience?")),
-                         11, false, true));
+    col->addWidget(keptText(label(QString(), 14, true), QStringLiteral("Góp ý cho Ostravel"),
+                        QStringLiteral("Suggest to Ostravel")));
+    col->addWidget(keptText(label(QString(), 11, false, true),
+                        QStringLiteral("Chúng tôi có thể cải thiện điều gì để bạn có trải nghiệm tốt hơn?"),
+                        QStringLiteral("What can we improve to give you a better experience?")));
     editor_ = new QPlainTextEdit();
     editor_->setObjectName(QStringLiteral("suggestionText"));
-    editor_->setPlaceholderText(pickText(QStringLiteral("Chia sẻ cảm nhận của bạn..."), QStringLiteral("Share your thoughts...")));
+    keepPlaceholder(editor_, QStringLiteral("Chia sẻ cảm nhận của bạn..."), QStringLiteral("Share your thoughts..."));
     editor_->setFixedHeight(editor_->fontMetrics().lineSpacing() * 4 + 20);
     // The limit holds for typing and pasting alike.
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
@@ -270,10 +285,10 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     });
     col->addWidget(editor_);
     auto* row = new QHBoxLayout();
-    QPushButton* later = button(pickText(QStringLiteral("Để sau"), QStringLiteral("Later")), "outlined",
-                                QStringLiteral("suggestionLater"));
-    QPushButton* send = button(pickText(QStringLiteral("Gửi góp ý"), QStringLiteral("Send feedback")), "filled",
-                               QStringLiteral("suggestionSend"));
+    QPushButton* later = keptText(button(QString(), "outlined", QStringLiteral("suggestionLater")), QStringLiteral("Để sau"),
+                              QStringLiteral("Later"));
+    QPushButton* send = keptText(button(QString(), "filled", QStringLiteral("suggestionSend")), QStringLiteral("Gửi góp ý"),
+                             QStringLiteral("Send feedback"));
     connect(later, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
     connect(send, &QPushButton::clicked, this, &ReviewSuggestionDialog::send);
     row->addWidget(later, 1);
@@ -286,16 +301,16 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     tcol->setContentsMargins(0, 0, 0, 0);
     tcol->setSpacing(10);
     tcol->addStretch();
-    auto* title = label(pickText(QStringLiteral("Cảm ơn bạn!"), QStringLiteral("Thank you!")), 14, true);
+    auto* title = keptText(label(QString(), 14, true), QStringLiteral("Cảm ơn bạn!"), QStringLiteral("Thank you!"));
     title->setAlignment(Qt::AlignCenter);
     tcol->addWidget(title);
-    auto* body = label(pickText(QStringLiteral("Phản hồi của bạn là nguồn động lực quý giá để chúng tôi không ngừng cải thiện Ostravel."),
-                                QStringLiteral("Your feedback is precious motivation for us to keep improving Ostravel.")),
-                       11, false, true);
+    auto* body = keptText(label(QString(), 11, false, true),
+                      QStringLiteral("Phản hồi của bạn là nguồn động lực quý giá để chúng tôi không ngừng cải thiện Ostravel."),
+                      QStringLiteral("Your feedback is precious motivation for us to keep improving Ostravel."));
     body->setAlignment(Qt::AlignCenter);
     tcol->addWidget(body);
-    QPushButton* close = button(pickText(QStringLiteral("Đóng"), QStringLiteral("Close")), "filled",
-                                QStringLiteral("suggestionClose"));
+    QPushButton* close = keptText(button(QString(), "filled", QStringLiteral("suggestionClose")), QStringLiteral("Đóng"),
+                              QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
     tcol->addStretch();
     tcol->addWidget(close);

@@ -46,6 +46,7 @@ signals:
 
 private:
     void refreshStars();
+    void showThanksLine();
     int rating_ = 0;
     bool submitted_ = false;
     QList<QPushButton*> stars_;

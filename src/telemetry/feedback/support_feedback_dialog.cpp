@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "shell/keep_translated.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
@@ -42,6 +43,23 @@ namespace {
 void say(const QString& line) { consolePrint(line); }
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+// The darkest the dialog gets behind a text: a link row's panel over the card.
+QColor supportGround(AppVisualStyle style) {
+    const QColor card = styleCardColor(1.0, style), panel = stylePanelColor(0.22, style);
+    const qreal a = panel.alphaF();
+    return QColor::fromRgbF(float(panel.redF() * a + card.redF() * (1 - a)), float(panel.greenF() * a + card.greenF() * (1 - a)),
+                            float(panel.blueF() * a + card.blueF() * (1 - a)));
+}
+// The quiet texts and the accent glyphs, kept readable on that ground.
+QColor supportMutedInk(AppVisualStyle style) { return legibleOn(styleSecondaryTextColor(style), supportGround(style), 4.0); }
+QColor supportAccentInk(AppVisualStyle style) {
+    // On its disc: a fifth of the accent over the row.
+    const QColor ground = supportGround(style), accent = styleAccentColor(style);
+    const QColor disc = QColor::fromRgbF(float(accent.redF() * 0.2 + ground.redF() * 0.8), float(accent.greenF() * 0.2 + ground.greenF() * 0.8),
+                                         float(accent.blueF() * 0.2 + ground.blueF() * 0.8));
+    return legibleOn(accent, disc, 4.0);
+}
 
 QLabel* caption(const QString& text, bool bold = true) {
     auto* l = new QLabel(text);
@@ -129,8 +147,9 @@ private:
 // A whole-row button: icon disc, two lines, trailing arrow.
 class LinkRow : public QFrame {
 public:
+    // `firstVi` given: the first line is a text of the app, in the language in force.
     LinkRow(const QString& icon, const QString& first, const QString& second, AppVisualStyle style,
-            std::function<void()> tap)
+            std::function<void()> tap, const QString& firstVi = {})
         : tap_(std::move(tap)) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground, true);
@@ -144,11 +163,12 @@ public:
         disc->setFixedSize(38, 38);
         disc->setAlignment(Qt::AlignCenter);
         disc->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 19px; font-size: 18px; border: none; }")
-                                .arg(css(visualStyleAccentColor(0.2, style)), css(styleAccentColor(style))));
+                                .arg(css(visualStyleAccentColor(0.2, style)), css(supportAccentInk(style))));
         row->addWidget(disc);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         auto* a = new QLabel(first);
+        if (!firstVi.isEmpty()) keepText(a, firstVi, first);
         a->setProperty("muted", true);
         auto* b = caption(second);
         b->setObjectName(QStringLiteral("linkValue"));
@@ -206,8 +226,10 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
                                  "#SupportFeedbackDialog QLineEdit, #SupportFeedbackDialog QPlainTextEdit,"
                                  " #SupportFeedbackDialog QComboBox { color: %1; background: %3; border: 1px solid %4;"
                                  " border-radius: 10px; padding: 6px 8px; }")
-                      .arg(css(styleTextColor(style_)), css(styleSecondaryTextColor(style_)),
-                           css(stylePanelColor(0.28, style_)), css(styleBorderColor(style_))));
+                      .arg(css(styleTextColor(style_)), css(supportMutedInk(style_)),
+                           css(stylePanelColor(0.28, style_)), css(styleBorderColor(style_))) +
+                  comboBoxSheet(styleTextColor(style_), styleCardColor(1.0, style_), styleBorderColor(style_),
+                                styleAccentColor(style_)));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(22, 18, 22, 18);
     col->setSpacing(12);
@@ -215,12 +237,12 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
     auto* header = new QHBoxLayout();
     auto* heads = new QVBoxLayout();
     heads->setSpacing(2);
-    auto* title = caption(pickText(QStringLiteral("Hỗ trợ & Góp ý"), QStringLiteral("Support & Feedback")));
+    auto* title = keptText(caption(QString()), QStringLiteral("Hỗ trợ & Góp ý"), QStringLiteral("Support & Feedback"));
     QFont tf = title->font();
     tf.setPointSizeF(tf.pointSizeF() * 1.35);
     title->setFont(tf);
     heads->addWidget(title);
-    auto* sub = new QLabel(pickText(QStringLiteral("Chúng tôi luôn lắng nghe bạn"), QStringLiteral("We're always listening")));
+    auto* sub = keptText(new QLabel, QStringLiteral("Chúng tôi luôn lắng nghe bạn"), QStringLiteral("We're always listening"));
     sub->setProperty("muted", true);
     heads->addWidget(sub);
     header->addLayout(heads, 1);
@@ -236,10 +258,10 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
 
     auto* tabRow = new QHBoxLayout();
     tabRow->setSpacing(0);
-    const QString names[2] = {pickText(QStringLiteral("Báo lỗi"), QStringLiteral("Report Bug")),
-                              pickText(QStringLiteral("Liên hệ"), QStringLiteral("Contact"))};
+    const std::pair<QString, QString> names[2] = {{QStringLiteral("Báo lỗi"), QStringLiteral("Report Bug")},
+                                                  {QStringLiteral("Liên hệ"), QStringLiteral("Contact")}};
     for (int i = 0; i < 2; ++i) {
-        tabs_[i] = new QPushButton(names[i]);
+        tabs_[i] = keptText(new QPushButton, names[i].first, names[i].second);
         tabs_[i]->setObjectName(i == 0 ? QStringLiteral("tabReport") : QStringLiteral("tabContact"));
         tabs_[i]->setCheckable(true);
         tabs_[i]->setCursor(Qt::PointingHandCursor);
@@ -272,7 +294,7 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
         const AppLocalizations* t = AppLocalizations::current();
         return !t || t->isVietnamese();
     }();
-    col->addWidget(caption(pickText(QStringLiteral("Phân loại lỗi *"), QStringLiteral("Category *"))));
+    col->addWidget(keptText(caption(QString()), QStringLiteral("Phân loại lỗi *"), QStringLiteral("Category *")));
     categoryBox_ = new QComboBox();
     categoryBox_->setObjectName(QStringLiteral("bugCategory"));
     for (BugCategory c : {BugCategory::ui, BugCategory::gameplay, BugCategory::network, BugCategory::performance,
@@ -281,37 +303,45 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     connect(categoryBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) category_ = BugCategory(categoryBox_->itemData(index).toInt());
     });
+    keepTranslated(categoryBox_, [this] {
+        const AppLocalizations* t = AppLocalizations::current();
+        for (int i = 0; i < categoryBox_->count(); ++i)
+            categoryBox_->setItemText(i, bugCategoryLabel(BugCategory(categoryBox_->itemData(i).toInt()), !t || t->isVietnamese()));
+    });
     col->addWidget(categoryBox_);
 
-    col->addWidget(caption(pickText(QStringLiteral("Tiêu đề lỗi *"), QStringLiteral("Bug Title *"))));
+    col->addWidget(keptText(caption(QString()), QStringLiteral("Tiêu đề lỗi *"), QStringLiteral("Bug Title *")));
     title_ = new QLineEdit();
     title_->setObjectName(QStringLiteral("bugTitle"));
-    title_->setPlaceholderText(pickText(QStringLiteral("Nhập tiêu đề ngắn gọn..."), QStringLiteral("Enter a brief title...")));
+    keepPlaceholder(title_, QStringLiteral("Nhập tiêu đề ngắn gọn..."), QStringLiteral("Enter a brief title..."));
     col->addWidget(title_);
 
-    col->addWidget(caption(pickText(QStringLiteral("Mô tả chi tiết *"), QStringLiteral("Detailed Description *"))));
+    col->addWidget(keptText(caption(QString()), QStringLiteral("Mô tả chi tiết *"), QStringLiteral("Detailed Description *")));
     description_ = new QPlainTextEdit();
     description_->setObjectName(QStringLiteral("bugDescription"));
-    description_->setPlaceholderText(pickText(QStringLiteral("Mô tả chi tiết lỗi..."),
-                                              QStringLiteral("Detailed description of the bug...")));
+    keepPlaceholder(description_, QStringLiteral("Mô tả chi tiết lỗi..."), QStringLiteral("Detailed description of the bug..."));
     description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 4 + 22);
     description_->setTabChangesFocus(true);
     col->addWidget(description_);
 
-    col->addWidget(caption(pickText(QStringLiteral("Hình ảnh (Tối đa 3)"), QStringLiteral("Images (Max 3)"))));
+    col->addWidget(keptText(caption(QString()), QStringLiteral("Hình ảnh (Tối đa 3)"), QStringLiteral("Images (Max 3)")));
     auto* stripHost = new QWidget();
     strip_ = new QHBoxLayout(stripHost);
     strip_->setContentsMargins(0, 0, 0, 0);
     strip_->setSpacing(10);
     col->addWidget(stripHost);
-    auto* hint = new QLabel(pickText(QStringLiteral("Tối đa 3 ảnh"), QStringLiteral("Maximum 3 images")));
+    auto* hint = keptText(new QLabel, QStringLiteral("Tối đa 3 ảnh"), QStringLiteral("Maximum 3 images"));
     hint->setProperty("muted", true);
     QFont hf = hint->font();
     hf.setPointSizeF(hf.pointSizeF() * 0.85);
     hint->setFont(hf);
     col->addWidget(hint);
 
-    submit_ = new QPushButton(pickText(QStringLiteral("Gửi báo cáo"), QStringLiteral("Submit Report")));
+    submit_ = new QPushButton;
+    keepTranslated(submit_, [this] {
+        if (!submit_->text().isEmpty() || !spinner_ || spinner_->isHidden())
+            submit_->setText(pickText(QStringLiteral("Gửi báo cáo"), QStringLiteral("Submit Report")));
+    });
     submit_->setObjectName(QStringLiteral("submitReport"));
     submit_->setCursor(Qt::PointingHandCursor);
     submit_->setMinimumHeight(48);
@@ -338,11 +368,11 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
 }
 
 QWidget* SupportFeedbackDialog::linkRow(const QString& name, const QString& icon, const QString& first,
-                                        const QString& second, std::function<QString()> link) {
+                                        const QString& second, std::function<QString()> link, const QString& firstVi) {
     QPointer<SupportFeedbackDialog> self(this);
     auto* row = new LinkRow(icon, first, second, style_, [self, link] {
         if (self) self->openLink(link());
-    });
+    }, firstVi);
     // The tests and the keyboard reach each row by its own name; the frame keeps its style.
     auto* holder = new QWidget();
     holder->setObjectName(name);
@@ -357,15 +387,14 @@ QWidget* SupportFeedbackDialog::buildContactTab() {
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 4, 0, 4);
     col->setSpacing(10);
-    col->addWidget(caption(pickText(QStringLiteral("Kết nối với chúng tôi qua các kênh chính thức để được hỗ trợ nhanh nhất:"),
-                                    QStringLiteral("Connect with us through official channels for fastest support:"))));
+    col->addWidget(keptText(caption(QString()), QStringLiteral("Kết nối với chúng tôi qua các kênh chính thức để được hỗ trợ nhanh nhất:"),
+                                    QStringLiteral("Connect with us through official channels for fastest support:")));
     ProviderContainer* c = &container_;
     const QString mail = c->read(appConfigServiceProvider)->supportMail();
-    col->addWidget(linkRow(QStringLiteral("contactSupport"), QStringLiteral("✉"),
-                           pickText(QStringLiteral("Email Hỗ Trợ"), QStringLiteral("Support Email")), mail, [c] {
-                               return QStringLiteral("mailto:") + c->read(appConfigServiceProvider)->supportMail();
-                           }));
-    col->addWidget(caption(pickText(QStringLiteral("Liên hệ"), QStringLiteral("Contact"))));
+    col->addWidget(linkRow(QStringLiteral("contactSupport"), QStringLiteral("✉"), QStringLiteral("Support Email"), mail,
+                           [c] { return QStringLiteral("mailto:") + c->read(appConfigServiceProvider)->supportMail(); },
+                           QStringLiteral("Email Hỗ Trợ")));
+    col->addWidget(keptText(caption(QString()), QStringLiteral("Liên hệ"), QStringLiteral("Contact")));
     col->addWidget(linkRow(QStringLiteral("contactFanpage"), QStringLiteral("f"), QStringLiteral("Facebook Fanpage"),
                            QStringLiteral("Brovanh - Tessmark"),
                            [c] { return c->read(appConfigServiceProvider)->fanPageUrl(); }));
@@ -386,7 +415,7 @@ void SupportFeedbackDialog::showTab(int index) {
         const bool on = i == index;
         tabs_[i]->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: %2; background: transparent;"
                                                " border: none; border-bottom: %3px solid %4; padding: 8px; }")
-                                    .arg(css(on ? styleTextColor(style_) : styleSecondaryTextColor(style_)))
+                                    .arg(css(on ? styleTextColor(style_) : supportMutedInk(style_)))
                                     .arg(on ? 700 : 500)
                                     .arg(on ? 3 : 1)
                                     .arg(css(on ? styleAccentColor(style_) : styleBorderColor(style_))));
