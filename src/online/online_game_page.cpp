@@ -314,6 +314,13 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
 
     // Resizing the window changes the scale after the page has laid itself out.
     container_.listen(screenScaleProvider, this, [this](const ScreenScale&) { rescale(); });
+    // The layers keep their look until their state changes: a language switch redraws them.
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) {
+        for (OnlinePhaseLayer* layer : {reconnect_, fatal_, errorOverlay_})
+            if (layer) layer->hide();
+        wasMatchReady_ = false;
+        render();
+    });
 
     relayout();
     model_->start();

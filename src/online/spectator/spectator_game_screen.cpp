@@ -294,7 +294,16 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
             chatScroll_->verticalScrollBar()->setValue(chatScroll_->verticalScrollBar()->maximum());
         }, Qt::QueuedConnection);
     });
-    render();
+    followLookAndLanguage(this, [this] {
+        if (auto* t = connecting_->findChild<QLabel*>(QStringLiteral("spectatorConnecting")))
+            t->setText(pickText(QStringLiteral("Đang kết nối..."), QStringLiteral("Connecting...")));
+        if (auto* back = errorView_->findChild<QPushButton*>(QStringLiteral("spectatorBack")))
+            back->setText(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+        retry_->setText(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
+        input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+        render();
+        renderChat();
+    });
     state_->_joinRoom();
 }
 

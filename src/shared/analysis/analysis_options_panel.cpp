@@ -3,6 +3,7 @@
 #include "core/app_localizations.h"
 #include "core/visual_style.h"
 #include "shared/move_list/move_list_controls.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -176,7 +177,7 @@ AnalysisOptionsPanel::AnalysisOptionsPanel(Params params, QWidget* parent) : QWi
     controls->addWidget(count_);
     controls->addWidget(button_);
     column->addLayout(controls);
-    refresh();
+    followLookAndLanguage(this, [this] { refresh(); });
 }
 
 bool AnalysisOptionsPanel::vietnamese() const {
