@@ -53,6 +53,15 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
+// A level colour as the ink of a text on `background`: deepened (or, on the
+// dark card, lightened) until it reads at 3:1 at least.
+QColor readableInk(QColor color, const QColor& background) {
+    const bool lighten = relativeLuminance(background) < 0.2;
+    for (int i = 0; i < 12 && contrastRatio(color, background) < 3.5; ++i)
+        color = lighten ? color.lighter(112) : color.darker(112);
+    return color;
+}
+
 }  // namespace
 
 // ---- segment switch ----
@@ -185,7 +194,7 @@ void AiOpponentCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(diff, open ? 0.9 : 0.6));
     p.drawRoundedRect(patch, 7, 7);
-    p.setPen(Qt::white);
+    p.setPen(contrastingTextColor(diff));
     p.setFont(kitTextFont(14, QFont::Bold));
     p.drawText(patch, Qt::AlignCenter, aiDifficultyLetter(opponent_.difficulty));
 
@@ -235,7 +244,7 @@ void AiOpponentCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(QColor::fromRgba(aiLevelColor(opponent_.level)), 0.9));
     p.drawRoundedRect(badge, 11, 11);
-    p.setPen(Qt::white);
+    p.setPen(contrastingTextColor(QColor::fromRgba(aiLevelColor(opponent_.level))));
     p.setFont(badgeFont);
     p.drawText(badge, Qt::AlignCenter, level);
     if (!open && opponent_.unlockRequirement) {
@@ -287,7 +296,11 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(color, 0.15));
     p.drawRoundedRect(badge, 10, 10);
-    p.setPen(color);
+    // On the badge's own tint over the card.
+    const QColor card = cardFill(this);
+    const QColor tint = QColor::fromRgbF(card.redF() * 0.85 + color.redF() * 0.15, card.greenF() * 0.85 + color.greenF() * 0.15,
+                                         card.blueF() * 0.85 + color.blueF() * 0.15);
+    p.setPen(readableInk(color, tint));
     p.setFont(f);
     p.drawText(badge, Qt::AlignCenter, depth);
 }
@@ -651,7 +664,8 @@ void AiOpponentSelectionScreen::fillGuide(QWidget* box) {
     head->setFont(kitTextFont(19, QFont::Bold));
     head->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(ink.name()));
     col->addWidget(head);
-    auto section = [&](uint glyph, const QString& color, const QString& heading, const QStringList& lines) {
+    auto section = [&](uint glyph, const QString& colorName, const QString& heading, const QStringList& lines) {
+        const QString color = readableInk(QColor(colorName), cardFill(this)).name();
         auto* h = new QLabel(QStringLiteral("<span style='font-family:\"%1\";font-size:20px;color:%2;'>%3</span>&nbsp;&nbsp;"
                                             "<b style='color:%2;'>%4</b>")
                                  .arg(kitIconFont(20).family(), color, kitIconGlyph(glyph), heading));

@@ -87,9 +87,9 @@ private:
 
 // A generic puzzle title (not a book's or a puzzle's own name) in the language in force.
 QString puzzleTitleText(const QString& title) {
-    if (title == QLatin1String("Cờ thế") || title == QLatin1String("Puzzle"))
+    if (title == QStringLiteral("Cờ thế") || title == QLatin1String("Puzzle"))
         return pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzle"));
-    if (title == QLatin1String("Giải cờ thế") || title == QLatin1String("Solve Puzzles"))
+    if (title == QStringLiteral("Giải cờ thế") || title == QLatin1String("Solve Puzzles"))
         return pickText(QStringLiteral("Giải cờ thế"), QStringLiteral("Solve Puzzles"));
     return title;
 }

@@ -391,8 +391,13 @@ void XiangqiCreateBoard::applyLook() {
                                             "QPushButton:hover{background:rgba(128,128,128,45);}")
                                  .arg(ink.name()));
         const QVariant vi = w->property("textVi");
-        if (auto* label = qobject_cast<QLabel*>(w); label && vi.isValid())
+        if (auto* label = qobject_cast<QLabel*>(w); label && vi.isValid()) {
             label->setText(pickText(vi.toString(), w->property("textEn").toString()));
+            // The control grows with the longer text of the other language.
+            if (QWidget* control = label->parentWidget(); control && control->objectName().startsWith(QLatin1String("tool")))
+                control->setMinimumWidth(role == QLatin1String("caption") ? qMax(label->sizeHint().width(), 60) + 52
+                                                                          : qMax(64, label->sizeHint().width() + 20));
+        }
         const QVariant tipVi = w->property("tipVi");
         if (tipVi.isValid()) w->setToolTip(pickText(tipVi.toString(), w->property("tipEn").toString()));
     }

@@ -196,7 +196,7 @@ void AnalysisOptionsPanel::refresh() {
     const QColor text = styleTextColor(style);
     icon_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(accent)));
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
-    count_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(accent)));
+    count_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(moveListAccentText(style))));
     slider_->setStyleSheet(
         QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
                        "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"

@@ -166,9 +166,9 @@ protected:
 
 QString branchDisplayName(const QString& name, bool vietnamese) {
     // The names the app gives a line itself follow the language; a player's own name stays.
-    if (name == QLatin1String("Nhánh chính") || name == QLatin1String("Main branch"))
+    if (name == QStringLiteral("Nhánh chính") || name == QLatin1String("Main branch"))
         return vietnamese ? QStringLiteral("Nhánh chính") : QStringLiteral("Main branch");
-    if (name == QLatin1String("Ván đấu") || name == QLatin1String("Match"))
+    if (name == QStringLiteral("Ván đấu") || name == QLatin1String("Match"))
         return vietnamese ? QStringLiteral("Ván đấu") : QStringLiteral("Match");
     return name;
 }
@@ -305,7 +305,7 @@ void VariationBranchSheet::rebuild() {
         name->setObjectName(QStringLiteral("branchName"));
         name->setTextFormat(Qt::PlainText);
         name->setFont(AppFonts::textFont(14, row.isCurrent ? QFont::ExtraBold : QFont::Medium));
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? accent : text)));
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? moveListAccentText(style) : text)));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(name, 1);
         if (!row.isMain) {

@@ -156,6 +156,7 @@ public:
     LookFollower(QWidget* widget, std::function<void()> apply)
         : QObject(widget), widget_(widget), apply_(std::move(apply)), built_(lookOf(widget)) {
         widget->installEventFilter(this);
+        if (widget->isVisible()) hook();  // shown already: no show event to wait for
     }
 
 protected:
