@@ -486,6 +486,10 @@ void OnlineGamePageV2::placeOverlays() {
         }
     }
     if (video_) video_->setGeometry(board_->rect());
+    // A toast never lies over a layer that blocks the game (it would hide its text).
+    if (bar_->isVisible())
+        for (OnlinePhaseLayer* l : {connectionError_, reconnect_, fatal_, errorOverlay_})
+            if (l->isVisible()) l->raise();
 }
 
 void OnlineGamePageV2::render() {
