@@ -3,6 +3,7 @@
 #include "board/easing.h"
 #include "board/piece_texture_manager.h"
 #include "board/soft_shapes.h"
+#include "core/app_colors.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
 
@@ -56,7 +57,8 @@ void paintScoreLabel(QPainter& p, const QRectF& box, double score, std::optional
     p.setBrush(fill);
     p.drawPath(path);
     p.setFont(f);
-    p.setPen(Qt::white);
+    // White reads on the red badge only; the green and amber ones take a dark ink.
+    p.setPen(contrastingTextColor(fill));
     p.drawText(r, Qt::AlignCenter, text);
     p.restore();
 }

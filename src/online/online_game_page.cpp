@@ -314,6 +314,13 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
 
     // Resizing the window changes the scale after the page has laid itself out.
     container_.listen(screenScaleProvider, this, [this](const ScreenScale&) { rescale(); });
+    // The layers keep their look until their state changes: a language switch redraws them.
+    container_.listen(appLocalizationsProvider, this, [this](const auto&) {
+        for (OnlinePhaseLayer* layer : {reconnect_, fatal_, errorOverlay_})
+            if (layer) layer->hide();
+        wasMatchReady_ = false;
+        render();
+    });
 
     relayout();
     model_->start();
@@ -479,6 +486,10 @@ void OnlineGamePageV2::placeOverlays() {
         }
     }
     if (video_) video_->setGeometry(board_->rect());
+    // A toast never lies over a layer that blocks the game (it would hide its text).
+    if (bar_->isVisible())
+        for (OnlinePhaseLayer* l : {connectionError_, reconnect_, fatal_, errorOverlay_})
+            if (l->isVisible()) l->raise();
 }
 
 void OnlineGamePageV2::render() {

@@ -192,6 +192,13 @@ SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidg
     column->addWidget(body_, 1);
     // After construction, so a dialog's layer is already the parent whose container is asked.
     QTimer::singleShot(0, this, &SpectatorsPanel::load);
+    followLookAndLanguage(this, [this] {
+        title_->setText(spectatorsTitle(state_ == State::loaded ? std::optional<int>(int(rows_.size())) : std::nullopt));
+        if (!message_) return;
+        if (state_ == State::failed) message_->setText(loadErrorText());
+        else if (state_ == State::loaded && rows_.isEmpty())
+            message_->setText(pickText(QStringLiteral("Hiện không có ai đang xem."), QStringLiteral("No one is watching right now.")));
+    });
 }
 
 QString SpectatorsPanel::titleText() const { return title_->text(); }

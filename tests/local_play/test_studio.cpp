@@ -793,7 +793,8 @@ private slots:
                 QPromise<QString> never;
                 never.start();
                 LoadingOptions options;
-                options.message = pickText(QStringLiteral("Đang phân tích..."), QStringLiteral("Analyzing..."));
+                options.messageText = [] { return pickText(QStringLiteral("Đang phân tích..."), QStringLiteral("Analyzing...")); };
+                options.message = options.messageText();
                 auto f = LoadingService::run<QString>(page, [&] { return never.future(); }, options);
                 QTest::qWait(60);
                 testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "studio_loading_" + tag + ".png");

@@ -169,6 +169,7 @@ private slots:
     void hiddenPageFlow();
     void clockBarColours();
     void dialogsOnTheirOwn();
+    void openDialogsFollowLanguageAndTheme();
     void layoutBySpace();
     void routesBuildThePages();
     void screenshots_data();
@@ -528,6 +529,69 @@ void TestTwoPlayerPages::clockBarColours() {
     QVERIFY(clock->paintCount() > before);
     QCOMPARE(boardPaints, 0);
     board->removeEventFilter(&counter);
+}
+
+// A dialog left open while the player switches language or theme in the
+// quick settings shows the new texts and inks, and keeps what was entered.
+void TestTwoPlayerPages::openDialogsFollowLanguageAndTheme() {
+    World w(QStringLiteral("vi"));
+    auto* host = w.show(new QWidget);
+    const auto switchTo = [&](const char* language, Brightness b) {
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load(QString::fromLatin1(language)));
+        w.c->read(themeControllerProvider)->setBrightness(b);
+        QCoreApplication::processEvents();
+    };
+    const auto inkOf = [](QWidget* label) { return label->palette().color(QPalette::WindowText); };
+
+    LocalGameResult result;
+    result.winner = LocalGameOutcome::playerWin;
+    result.reason = GameOverReason::checkmate;
+    result.level = 3;
+    result.unlockedNextLevel = true;
+    showLocalGameResultDialog(host, result, [] {}, [] {}, [] {}, std::nullopt, 0);
+    auto* dialog = w.waitFor<LocalGameResultDialog>();
+    QVERIFY(dialog);
+    auto* title = dialog->findChild<QLabel*>(QStringLiteral("resultTitle"));
+    auto* reason = dialog->findChild<QLabel*>(QStringLiteral("resultReason"));
+    QCOMPARE(title->text(), QStringLiteral("CHIẾN THẮNG!"));
+    const QColor lightInk = inkOf(reason);
+    switchTo("en", Brightness::dark);
+    QCOMPARE(title->text(), QStringLiteral("VICTORY!"));
+    QCOMPARE(reason->text(), QStringLiteral("Checkmate"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("resultUnlocked"))->text(), QStringLiteral("Level 4 unlocked!"));
+    const QStringList labels{dialog->buttons()[0]->text(), dialog->buttons()[1]->text(), dialog->buttons()[2]->text()};
+    QCOMPARE(labels, (QStringList{"Play Again", "Back to Home", "Choose another opponent"}));
+    // The dark card takes a light ink.
+    QVERIFY(inkOf(reason) != lightInk);
+    QVERIFY(inkOf(reason).lightness() > 150);
+    w.click(dialog->buttons()[1]);
+    QVERIFY(w.gone<LocalGameResultDialog>());
+
+    switchTo("vi", Brightness::light);
+    showLocalGameSetupDialog(host, 10 * 60000, 5000, false);
+    auto* setup = w.waitFor<MatchSetupDialog>();
+    QVERIFY(setup);
+    setup->minutesField()->clear();
+    QTest::keyClicks(setup->minutesField(), QStringLiteral("25"));
+    setup->selectHidden(true);
+    switchTo("en", Brightness::dark);
+    QCOMPARE(setup->startButton()->text(), QStringLiteral("Start Match"));
+    QCOMPARE(setup->minutesField()->text(), QStringLiteral("25"));
+    QCOMPARE(setup->result(), (MatchSetupResult{true, false, 25 * 60000, 5000}));
+    w.click(setup->startButton());
+    QVERIFY(w.gone<MatchSetupDialog>());
+
+    switchTo("vi", Brightness::light);
+    showPlaySettingsDialog(host, [](bool, bool, double) {});
+    auto* play = w.waitFor<PlaySettingsDialog>();
+    QVERIFY(play);
+    w.click(play->sideButton(true, true));
+    play->setThinkSeconds(6.5);
+    switchTo("en", Brightness::light);
+    QCOMPARE(play->startButton()->text(), QStringLiteral("Start"));
+    QCOMPARE(play->sideButton(true, false)->text(), QStringLiteral("Human"));
+    QVERIFY(play->redIsAi());
+    QCOMPARE(play->thinkTimeText(), QStringLiteral("6.5s"));
 }
 
 void TestTwoPlayerPages::dialogsOnTheirOwn() {

@@ -120,6 +120,11 @@ public:
         column->addWidget(title);
         column->addWidget(field_);
         column->addLayout(buttons);
+        followLookAndLanguage(this, [this, title, cancel] {
+            title->setText(pickText(QStringLiteral("Đặt tên nhánh"), QStringLiteral("Name the branch")));
+            field_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhánh..."), QStringLiteral("Enter a branch name...")));
+            cancel->setText(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
+        });
         QTimer::singleShot(0, field_, [f = field_] { f->setFocus(); });
     }
     QSize sizeHint() const override { return {360, layout()->sizeHint().height()}; }
@@ -316,18 +321,8 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     header_->setAlignment(Qt::AlignCenter);
     header_->setTextFormat(Qt::RichText);
     const AnalyticArgs& a = session_->args();
-    if (a.redPlayerName || a.blackPlayerName) {
-        const bool vi = vietnamese();
-        const auto esc = [](const QString& t) { return t.toHtmlEscaped(); };
-        header_->setText(QStringLiteral("<span style='color:%1;font-weight:700'>%2 (%3)</span>"
-                                        "<span style='color:%4;font-weight:700'>&nbsp;&nbsp;vs&nbsp;&nbsp;</span>"
-                                        "<span style='color:%5;font-weight:700'>%6 (%7)</span>")
-                             .arg(redInk(style, dark).name(), esc(a.redPlayerName.value_or(QStringLiteral("Red"))),
-                                  vi ? QStringLiteral("Đỏ") : QStringLiteral("Red"), accent.name(),
-                                  blackInk(style, dark).name(), esc(a.blackPlayerName.value_or(QStringLiteral("Black"))),
-                                  vi ? QStringLiteral("Đen") : QStringLiteral("Black")));
-    }
     header_->setVisible(a.redPlayerName || a.blackPlayerName);
+
 
     XiangqiBoardV2::Params params;
     params.boardState = &session_->board();
@@ -366,6 +361,30 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     });
     setUpEngineAnalysis();
     session_->start();
+    followLookAndLanguage(this, [this] { applyLook(); });
+}
+
+void XiangqiAnalytic::applyLook() {
+    const bool dark = AppColors::of(this).isDark();
+    const AppVisualStyle style = moveListStyleOf(this);
+    const QColor accent = moveListAccent(style);
+    setRoundIconInk(back_, accent);
+    back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+    setRoundIconInk(settings_, accent);
+    settings_->setToolTip(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(pageInk(dark).name()));
+    const AnalyticArgs& a = session_->args();
+    if (a.redPlayerName || a.blackPlayerName) {
+        const bool vi = vietnamese();
+        const auto esc = [](const QString& t) { return t.toHtmlEscaped(); };
+        header_->setText(QStringLiteral("<span style='color:%1;font-weight:700'>%2 (%3)</span>"
+                                        "<span style='color:%4;font-weight:700'>&nbsp;&nbsp;vs&nbsp;&nbsp;</span>"
+                                        "<span style='color:%5;font-weight:700'>%6 (%7)</span>")
+                             .arg(redInk(style, dark).name(), esc(a.redPlayerName.value_or(QStringLiteral("Red"))),
+                                  vi ? QStringLiteral("Đỏ") : QStringLiteral("Red"), accent.name(),
+                                  blackInk(style, dark).name(), esc(a.blackPlayerName.value_or(QStringLiteral("Black"))),
+                                  vi ? QStringLiteral("Đen") : QStringLiteral("Black")));
+    }
     refresh();
 }
 
@@ -510,7 +529,11 @@ void XiangqiAnalytic::layoutChildren() {
         }
         board_->setGeometry(x0 + (columnW - b) / 2, y, b, b);
         y += b;
-        if (toggle_) toggle_->setGeometry(x0 + (columnW - 200) / 2, y + 8, 200, 48);
+        if (toggle_) {
+            // As wide as its text needs in either language, within the column.
+            const int tw = std::clamp(toggle_->sizeHint().width(), 200, std::max(200, columnW));
+            toggle_->setGeometry(x0 + (columnW - tw) / 2, y + 8, tw, 48);
+        }
         side_->setGeometry(x0 + columnW + 16, kTopBarHeight + std::max(8, (body.height() - b) / 2), layout_.sidePanelWidth,
                            b);
     } else {
@@ -525,7 +548,8 @@ void XiangqiAnalytic::layoutChildren() {
         board_->setGeometry((w - b) / 2, y, b, b);
         y += b;
         if (toggle_) {
-            toggle_->setGeometry((w - 200) / 2, y + 8, 200, 48);
+            const int tw = std::clamp(toggle_->sizeHint().width(), 200, std::max(200, w - 24));
+            toggle_->setGeometry((w - tw) / 2, y + 8, tw, 48);
             y += 56;
         }
         side_->setGeometry(12, y + 12, w - 24, sideH);

@@ -104,6 +104,8 @@ protected:
 
 private:
     void refresh();
+    // Colours and texts again, for the theme and language in force.
+    void applyLook();
     void layoutChildren();
     bool vietnamese() const;
     // Engine analysis: the options panel and the board's callbacks.

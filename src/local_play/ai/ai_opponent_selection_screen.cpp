@@ -53,6 +53,15 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
+// A level colour as the ink of a text on `background`: deepened (or, on the
+// dark card, lightened) until it reads at 3:1 at least.
+QColor readableInk(QColor color, const QColor& background) {
+    const bool lighten = relativeLuminance(background) < 0.2;
+    for (int i = 0; i < 12 && contrastRatio(color, background) < 3.5; ++i)
+        color = lighten ? color.lighter(112) : color.darker(112);
+    return color;
+}
+
 }  // namespace
 
 // ---- segment switch ----
@@ -77,6 +86,11 @@ void AiSegmentSwitch::setSelected(int index) {
     animation_->setStartValue(position_);
     animation_->setEndValue(double(index));
     animation_->start();
+    update();
+}
+
+void AiSegmentSwitch::setLabels(const QStringList& labels) {
+    for (int i = 0; i < segments_.size() && i < labels.size(); ++i) segments_[i].label = labels[i];
     update();
 }
 
@@ -180,7 +194,7 @@ void AiOpponentCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(diff, open ? 0.9 : 0.6));
     p.drawRoundedRect(patch, 7, 7);
-    p.setPen(Qt::white);
+    p.setPen(contrastingTextColor(diff));
     p.setFont(kitTextFont(14, QFont::Bold));
     p.drawText(patch, Qt::AlignCenter, aiDifficultyLetter(opponent_.difficulty));
 
@@ -230,7 +244,7 @@ void AiOpponentCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(QColor::fromRgba(aiLevelColor(opponent_.level)), 0.9));
     p.drawRoundedRect(badge, 11, 11);
-    p.setPen(Qt::white);
+    p.setPen(contrastingTextColor(QColor::fromRgba(aiLevelColor(opponent_.level))));
     p.setFont(badgeFont);
     p.drawText(badge, Qt::AlignCenter, level);
     if (!open && opponent_.unlockRequirement) {
@@ -282,7 +296,11 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(color, 0.15));
     p.drawRoundedRect(badge, 10, 10);
-    p.setPen(color);
+    // On the badge's own tint over the card.
+    const QColor card = cardFill(this);
+    const QColor tint = QColor::fromRgbF(card.redF() * 0.85 + color.redF() * 0.15, card.greenF() * 0.85 + color.greenF() * 0.15,
+                                         card.blueF() * 0.85 + color.blueF() * 0.15);
+    p.setPen(readableInk(color, tint));
     p.setFont(f);
     p.drawText(badge, Qt::AlignCenter, depth);
 }
@@ -302,7 +320,7 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
     back_ = iconButton(0xe5c4, QStringLiteral("aiSelectionBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
     connect(back_, &QPushButton::clicked, this, &AiOpponentSelectionScreen::leave);
     top->addWidget(back_);
-    auto* title = new QLabel(pickText(QStringLiteral("Luyện với AI"), QStringLiteral("Practice with AI")));
+    auto* title = new QLabel;
     title->setObjectName(QStringLiteral("aiSelectionTitle"));
     title->setFont(kitTextFont(22, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
@@ -396,7 +414,29 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
         connection_->setSelected(m == AiConnectionMode::online ? 0 : 1);
         rebuild();
     });
-    rebuild();
+    followLookAndLanguage(this, [this, title] {
+        const QColor ink = inkOf(this);
+        const bool dark = darkOf(this);
+        setRoundIconInk(back_, ink);
+        back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+        setRoundIconInk(guide_, ink);
+        guide_->setToolTip(pickText(QStringLiteral("Hướng dẫn"), QStringLiteral("Guide")));
+        setRoundIconInk(settings_, ink);
+        settings_->setToolTip(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
+        title->setText(pickText(QStringLiteral("Luyện với AI"), QStringLiteral("Practice with AI")));
+        title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        connection_->setLabels({pickText(QStringLiteral("Chế độ Online"), QStringLiteral("Online Mode")),
+                                pickText(QStringLiteral("Chế độ Offline"), QStringLiteral("Offline Mode"))});
+        modes_->setLabels({pickText(QStringLiteral("Thực hành"), QStringLiteral("Practice")),
+                           pickText(QStringLiteral("Thi đấu"), QStringLiteral("Challenge"))});
+        progress_->setStyleSheet(QStringLiteral("#aiProgressCard{background:%1;border:1px solid %2;border-radius:14px;}")
+                                     .arg(cardFill(this).name(), dark ? "#6B4A30" : "#D9C39E"));
+        progressTitle_->setText(pickText(QStringLiteral("Tiến độ mở khóa"), QStringLiteral("Unlock Progress")));
+        progressTitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(ink.name()));
+        progressSubtitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(dark ? "#BFA88A" : "#6B5440"));
+        progressCount_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(dark ? "#D4AF37" : "#8D2F20"));
+        rebuild();
+    });
 }
 
 AiOpponentSelectionScreen::~AiOpponentSelectionScreen() { *alive_ = false; }
@@ -597,13 +637,22 @@ void AiOpponentSelectionScreen::startGame(const std::optional<AiOpponent>& oppon
 }
 
 void AiOpponentSelectionScreen::openGuide() {
-    const bool dark = darkOf(this);
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("aiGuideDialog"));
     box->setAttribute(Qt::WA_StyledBackground);
+    box->setFixedWidth(380);
+    followLookAndLanguage(box, [this, box] { fillGuide(box); });
+    ModalLayer::Options options;
+    options.label = QStringLiteral("ai_guide");
+    auto* layer = new ModalLayer(this, box, options);
+    layer->open();
+}
+
+void AiOpponentSelectionScreen::fillGuide(QWidget* box) {
+    clearWidget(box);
+    const bool dark = darkOf(this);
     box->setStyleSheet(QStringLiteral("#aiGuideDialog{background:%1;border:1px solid %2;border-radius:18px;}")
                            .arg(cardFill(this).name(), dark ? "#6B4A30" : "#D9C39E"));
-    box->setFixedWidth(380);
     const QColor ink = inkOf(this);
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(22, 18, 22, 18);
@@ -615,7 +664,8 @@ void AiOpponentSelectionScreen::openGuide() {
     head->setFont(kitTextFont(19, QFont::Bold));
     head->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(ink.name()));
     col->addWidget(head);
-    auto section = [&](uint glyph, const QString& color, const QString& heading, const QStringList& lines) {
+    auto section = [&](uint glyph, const QString& colorName, const QString& heading, const QStringList& lines) {
+        const QString color = readableInk(QColor(colorName), cardFill(this)).name();
         auto* h = new QLabel(QStringLiteral("<span style='font-family:\"%1\";font-size:20px;color:%2;'>%3</span>&nbsp;&nbsp;"
                                             "<b style='color:%2;'>%4</b>")
                                  .arg(kitIconFont(20).family(), color, kitIconGlyph(glyph), heading));
@@ -648,13 +698,9 @@ void AiOpponentSelectionScreen::openGuide() {
     ok->setStyleSheet(QStringLiteral("QPushButton{background:#8D2F20;color:#F3E8D3;border:1px solid #5B1F18;border-radius:12px;"
                                      "padding:10px 28px;font-weight:700;}QPushButton:hover{background:#A33A28;}"));
     col->addWidget(ok, 0, Qt::AlignRight);
-    ModalLayer::Options options;
-    options.label = QStringLiteral("ai_guide");
-    auto* layer = new ModalLayer(this, box, options);
-    connect(ok, &QPushButton::clicked, layer, [layer] {
-        if (!layer->isClosing()) layer->close();
+    connect(ok, &QPushButton::clicked, box, [box] {
+        if (auto* layer = qobject_cast<ModalLayer*>(box->parentWidget()); layer && !layer->isClosing()) layer->close();
     });
-    layer->open();
 }
 
 void installAiSelectionScreen(AppRouter& router, ProviderContainer& container,

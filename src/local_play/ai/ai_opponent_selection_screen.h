@@ -34,6 +34,7 @@ public:
     int selected() const { return selected_; }
     void setSelected(int index);
     QString label(int index) const { return segments_.value(index).label; }
+    void setLabels(const QStringList& labels);
     QRect segmentRect(int index) const;
     QSize sizeHint() const override { return {320, 46}; }
 
@@ -113,6 +114,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The guide's contents, again for the theme and language in force.
+    void fillGuide(QWidget* box);
     void rebuild();
     void sizeCards();
     void startGame(const std::optional<AiOpponent>& opponent, std::optional<int> offlineLevel);

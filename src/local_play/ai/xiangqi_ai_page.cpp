@@ -85,6 +85,15 @@ private:
     int phase_ = 0;
 };
 
+// A generic puzzle title (not a book's or a puzzle's own name) in the language in force.
+QString puzzleTitleText(const QString& title) {
+    if (title == QStringLiteral("Cờ thế") || title == QLatin1String("Puzzle"))
+        return pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzle"));
+    if (title == QStringLiteral("Giải cờ thế") || title == QLatin1String("Solve Puzzles"))
+        return pickText(QStringLiteral("Giải cờ thế"), QStringLiteral("Solve Puzzles"));
+    return title;
+}
+
 QString controlStyle(bool dark) {
     const QString fill = dark ? QStringLiteral("#3A2618") : QStringLiteral("#FFF8EC");
     const QString ink = dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#5B1F18");
@@ -95,7 +104,8 @@ QString controlStyle(bool dark) {
                           "QPushButton:pressed{background:%3;color:%1;}"
                           "QPushButton:disabled{color:%5;border-color:%5;background:transparent;}")
         .arg(fill, ink, border, dark ? QStringLiteral("#4A3220") : QStringLiteral("#F6E6CC"),
-             dark ? QStringLiteral("#6B5A48") : QStringLiteral("#C9B89F"));
+             // Dimmed, yet still legible (3:1) on the page.
+             dark ? QStringLiteral("#857460") : QStringLiteral("#8A775E"));
 }
 
 }  // namespace
@@ -153,7 +163,7 @@ XiangqiAiPage::XiangqiAiPage(XiangqiAiPageArgs args, Hooks hooks, QWidget* paren
         connect(lifecycle.get(), &AppLifecycle::stateChanged, this,
                 [this](AppLifecycleState s) { state_->clock().onAppLifecycleChanged(s); });
     }
-    refresh();
+    followLookAndLanguage(this, [this] { applyLook(); });
     if (!state_->isPuzzleMode() && hooks_.openSetupOnStart) QTimer::singleShot(0, this, &XiangqiAiPage::openGameSetup);
 }
 
@@ -185,11 +195,9 @@ void XiangqiAiPage::buildHeader() {
     title_ = new QLabel(header_);
     title_->setObjectName(QStringLiteral("aiHeaderTitle"));
     title_->setFont(kitTextFont(18, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
     subtitle_ = new QLabel(header_);
     subtitle_->setObjectName(QStringLiteral("aiHeaderSubtitle"));
     subtitle_->setFont(kitTextFont(13, QFont::DemiBold));
-    subtitle_->setStyleSheet(QStringLiteral("color:%1;").arg(darkOf(this) ? "#D4AF37" : "#8D2F20"));
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
@@ -203,7 +211,22 @@ void XiangqiAiPage::buildHeader() {
     row->addWidget(settings_);
 
     const XiangqiAiPageArgs& a = state_->args();
+    if (a.isPuzzleMode || (!a.isOfflineLevel && !a.opponent)) subtitle_->hide();
+    if (!a.isPuzzleMode && !a.isOfflineLevel && !a.opponent) avatar_->hide();
+}
+
+void XiangqiAiPage::applyLook() {
+    const QColor ink = inkOf(this);
     const bool dark = darkOf(this);
+    setRoundIconInk(back_, ink);
+    back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+    setRoundIconInk(settings_, ink);
+    settings_->setToolTip(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
+    title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+    subtitle_->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? "#D4AF37" : "#8D2F20"));
+    title_->setText(headerTitle());
+    subtitle_->setText(headerSubtitle());
+    const XiangqiAiPageArgs& a = state_->args();
     auto markOf = [&](uint glyph, QColor color) {
         avatar_->setText(kitIconGlyph(glyph));
         avatar_->setFont(kitIconFont(26));
@@ -212,12 +235,8 @@ void XiangqiAiPage::buildHeader() {
     };
     if (a.isPuzzleMode) {
         markOf(0xe87b, QColor(0x8D, 0x2F, 0x20).lighter(dark ? 170 : 100));
-        title_->setText(headerTitle());
-        subtitle_->hide();
     } else if (a.isOfflineLevel) {
         markOf(0xe322, QColor::fromRgba(aiOfflineLevelColor(state_->offlineDepth())));
-        title_->setText(headerTitle());
-        subtitle_->setText(headerSubtitle());
     } else if (a.opponent) {
         const QImage img = decodedImage(assetPath(a.opponent->avatar), QSize(88, 88));
         if (!img.isNull()) {
@@ -235,20 +254,31 @@ void XiangqiAiPage::buildHeader() {
         } else {
             markOf(0xe7fd, QColor::fromRgba(aiDifficultyColor(a.opponent->difficulty)));
         }
-        title_->setText(headerTitle());
-        subtitle_->setText(headerSubtitle());
-    } else {
-        avatar_->hide();
-        title_->setText(headerTitle());
-        subtitle_->hide();
     }
+    const QString style = controlStyle(dark);
+    for (QPushButton* b : controls_) {
+        const QString text = controlLabel(b->objectName());
+        b->setProperty("label", text);
+        b->setText(kitIconGlyph(b->property("glyph").toUInt()) + QStringLiteral("  ") + text);
+        b->setStyleSheet(style);
+    }
+    const QString notice = state_->noticeText();
+    if (!snack_->isHidden() && !notice.isEmpty()) snack_->setText(notice);
+    refresh();
+}
+
+QString XiangqiAiPage::controlLabel(const QString& objectName) {
+    if (objectName == QLatin1String("aiUndo")) return pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo"));
+    if (objectName == QLatin1String("aiPlayAgain")) return pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again"));
+    if (objectName == QLatin1String("aiHint")) return pickText(QStringLiteral("Gợi ý"), QStringLiteral("Hint"));
+    return QStringLiteral("Reset");
 }
 
 QString XiangqiAiPage::headerTitle() const {
     const XiangqiAiPageArgs& a = state_->args();
     if (a.isPuzzleMode) {
-        if (a.bookTitle && !a.bookTitle->isEmpty()) return *a.bookTitle;
-        if (a.title && !a.title->isEmpty()) return *a.title;
+        if (a.bookTitle && !a.bookTitle->isEmpty()) return puzzleTitleText(*a.bookTitle);
+        if (a.title && !a.title->isEmpty()) return puzzleTitleText(*a.title);
         return pickText(QStringLiteral("Giải cờ thế"), QStringLiteral("Solve Puzzles"));
     }
     if (a.isOfflineLevel) return QStringLiteral("Bot Lv.") + QString::number(state_->offlineDepth());
@@ -278,6 +308,7 @@ void XiangqiAiPage::buildControls() {
     auto add = [&](const QString& name, uint glyph, const QString& text, std::function<void()> action, bool click) {
         auto* b = new QPushButton(kitIconGlyph(glyph) + QStringLiteral("  ") + text, controlBar_);
         b->setObjectName(name);
+        b->setProperty("glyph", glyph);
         b->setProperty("label", text);
         b->setCursor(Qt::PointingHandCursor);
         b->setFocusPolicy(Qt::NoFocus);
@@ -347,9 +378,10 @@ void XiangqiAiPage::refresh() {
     bool banner = false;
     if (a.isPuzzleMode && a.title && !a.title->isEmpty()) {
         const QString t = *a.title;
-        banner = (a.bookTitle && !a.bookTitle->isEmpty() && *a.bookTitle != t) || t == pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzle")) ||
+        banner = (a.bookTitle && !a.bookTitle->isEmpty() && *a.bookTitle != t) || puzzleTitleText(t) != t ||
+                 t == pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzle")) ||
                  t == pickText(QStringLiteral("Giải cờ thế"), QStringLiteral("Solve Puzzles"));
-        banner_->setText(t);
+        banner_->setText(puzzleTitleText(t));
     }
     banner_->setVisible(banner);
     banner_->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(inkOf(this).name()));

@@ -66,6 +66,9 @@ protected:
 private:
     void buildHeader();
     void buildControls();
+    // Texts and colours again, for the language and theme in force.
+    void applyLook();
+    static QString controlLabel(const QString& objectName);
     void refresh();
     void layoutChildren();
     void showSnack(const QString& text, int ms);

@@ -170,6 +170,14 @@ void XiangqiAiPageState::setAiThinking(bool thinking) {
     emit changed();
 }
 
+void XiangqiAiPageState::emitNotice(const QString& vietnamese, const QString& english, int ms) {
+    noticeVi_ = vietnamese;
+    noticeEn_ = english;
+    emit notice(pickText(vietnamese, english), ms);
+}
+
+QString XiangqiAiPageState::noticeText() const { return noticeVi_.isEmpty() ? QString() : pickText(noticeVi_, noticeEn_); }
+
 void XiangqiAiPageState::playSound(SoundEffect effect) {
     if (hooks_.playSound) return hooks_.playSound(effect);
     if (ProviderContainer* c = containerOf(context_ ? context_.data() : this)) c->read(soundServiceProvider)->play(effect);
@@ -275,7 +283,7 @@ bool XiangqiAiPageState::undoMove() {
         if (!isAiTurn()) break;
     }
     if (steps == 0) {
-        emit notice(pickText(QStringLiteral("Không thể Undo"), QStringLiteral("Cannot Undo")), 4000);
+        emitNotice(QStringLiteral("Không thể Undo"), QStringLiteral("Cannot Undo"), 4000);
         return false;
     }
     raiseGeneration();
@@ -332,7 +340,7 @@ void XiangqiAiPageState::showHint() {
         if (!self) return;
         self->isAiThinking_ = false;
         if (error) {
-            emit self->notice(pickText(QStringLiteral("Lỗi gợi ý"), QStringLiteral("Hint Error")), 4000);
+            self->emitNotice(QStringLiteral("Lỗi gợi ý"), QStringLiteral("Hint Error"), 4000);
         } else if (!move || move->size() < 4) {
             log(QStringLiteral("Engine failed to find a move for hint."));
         } else {
@@ -341,7 +349,7 @@ void XiangqiAiPageState::showHint() {
                 const BoardSquare to = parseAlgebraicSquare(move->mid(2, 2).toStdString());
                 self->board_->setArrows({BoardArrow{from, to, kHintColor}});
             } catch (const std::exception&) {
-                emit self->notice(pickText(QStringLiteral("Lỗi gợi ý"), QStringLiteral("Hint Error")), 4000);
+                self->emitNotice(QStringLiteral("Lỗi gợi ý"), QStringLiteral("Hint Error"), 4000);
             }
         }
         emit self->changed();
@@ -407,16 +415,14 @@ void XiangqiAiPageState::requestPuzzleBestMove() {
         if (!self) return log(QStringLiteral("_requestPuzzleBestMove: page gone"));
         self->isAiThinking_ = false;
         if (error) {
-            emit self->notice(pickText(QStringLiteral("Engine gặp lỗi. Bạn có thể tiếp tục đi hoặc thử lại!"),
-                                       QStringLiteral("Engine error. You can continue playing or try again!")),
+            self->emitNotice(QStringLiteral("Engine gặp lỗi. Bạn có thể tiếp tục đi hoặc thử lại!"), QStringLiteral("Engine error. You can continue playing or try again!"),
                               3000);
         } else if (move && applyUciMove(*self->board_, *move)) {
             self->clock_.setRedTurn(self->board_->isRedToMove());
             self->checkGameEnd();
             self->playMoveSound();
         } else {
-            emit self->notice(pickText(QStringLiteral("Bạn đã ra khỏi lời giải. Đến lượt bạn đi tiếp!"),
-                                       QStringLiteral("You've deviated from the solution. It's your turn to continue!")),
+            self->emitNotice(QStringLiteral("Bạn đã ra khỏi lời giải. Đến lượt bạn đi tiếp!"), QStringLiteral("You've deviated from the solution. It's your turn to continue!"),
                               2000);
         }
         emit self->changed();

@@ -127,6 +127,8 @@ public:
 
     void setMounted(bool mounted) { mounted_ = mounted; }
     void playSound(SoundEffect effect);
+    // The last notice in the language in force (a shown snack bar follows a language switch).
+    QString noticeText() const;
 
 signals:
     void changed();
@@ -139,6 +141,7 @@ signals:
     void resultDialogDue();
 
 private:
+    void emitNotice(const QString& vietnamese, const QString& english, int ms);
     void loadStart();
     void raiseGeneration();
     void schedulePuzzleSolutionReply();
@@ -160,6 +163,7 @@ private:
     LocalGameClock clock_;
     std::unique_ptr<AiMoveChooser> chooser_;
     bool mounted_ = true;
+    QString noticeVi_, noticeEn_;
     bool aiPlaysRed_ = false;
     bool isAiThinking_ = false;
     bool gameOver_ = false;

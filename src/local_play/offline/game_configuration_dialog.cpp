@@ -48,16 +48,13 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 0, 20, 16);
     column->setSpacing(10);
-    QLabel* title = sheetLabel(pickText(QStringLiteral("Cấu hình ván đấu"), QStringLiteral("Game Configuration")),
-                               kInk, 19, QFont::Bold);
-    title->setFixedHeight(56);
-    column->addWidget(title);
+    title_ = sheetLabel(QString(), kInk, 19, QFont::Bold);
+    title_->setFixedHeight(56);
+    column->addWidget(title_);
 
     auto* unlimitedRow = new QHBoxLayout;
-    unlimitedRow->addWidget(sheetLabel(pickText(QStringLiteral("Không giới hạn thời gian"),
-                                                QStringLiteral("Unlimited time")),
-                                       kInk, 15, QFont::DemiBold),
-                            1);
+    unlimitedLabel_ = sheetLabel(QString(), kInk, 15, QFont::DemiBold);
+    unlimitedRow->addWidget(unlimitedLabel_, 1);
     switch_ = new QCheckBox;
     switch_->setObjectName(QStringLiteral("configUnlimited"));
     switch_->setCursor(Qt::PointingHandCursor);
@@ -88,13 +85,13 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     timeColumn->addWidget(secondsSlider_);
     column->addWidget(timeBox_);
 
-    column->addWidget(sheetLabel(pickText(QStringLiteral("Chọn bên"), QStringLiteral("Choose Side")), kMuted, 14,
-                                 QFont::DemiBold));
+    sideLabel_ = sheetLabel(QString(), kMuted, 14, QFont::DemiBold);
+    column->addWidget(sideLabel_);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    whiteChip_ = new QPushButton(pickText(QStringLiteral("Trắng"), QStringLiteral("White")));
+    whiteChip_ = new QPushButton;
     whiteChip_->setObjectName(QStringLiteral("configWhite"));
-    blackChip_ = new QPushButton(pickText(QStringLiteral("Đen"), QStringLiteral("Black")));
+    blackChip_ = new QPushButton;
     blackChip_->setObjectName(QStringLiteral("configBlack"));
     for (QPushButton* chip : {whiteChip_, blackChip_}) {
         chip->setCursor(Qt::PointingHandCursor);
@@ -107,7 +104,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
 
     auto* applyRow = new QHBoxLayout;
     applyRow->addStretch(1);
-    apply_ = new QPushButton(pickText(QStringLiteral("Áp dụng"), QStringLiteral("Apply")));
+    apply_ = new QPushButton;
     apply_->setObjectName(QStringLiteral("configApply"));
     apply_->setCursor(Qt::PointingHandCursor);
     apply_->setMinimumSize(120, 42);
@@ -117,7 +114,15 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     connect(apply_, &QPushButton::clicked, this, [this] { emit applied(result()); });
     applyRow->addWidget(apply_);
     column->addLayout(applyRow);
-    refresh();
+    followLookAndLanguage(this, [this] {
+        title_->setText(pickText(QStringLiteral("Cấu hình ván đấu"), QStringLiteral("Game Configuration")));
+        unlimitedLabel_->setText(pickText(QStringLiteral("Không giới hạn thời gian"), QStringLiteral("Unlimited time")));
+        sideLabel_->setText(pickText(QStringLiteral("Chọn bên"), QStringLiteral("Choose Side")));
+        whiteChip_->setText(pickText(QStringLiteral("Trắng"), QStringLiteral("White")));
+        blackChip_->setText(pickText(QStringLiteral("Đen"), QStringLiteral("Black")));
+        apply_->setText(pickText(QStringLiteral("Áp dụng"), QStringLiteral("Apply")));
+        refresh();
+    });
 }
 
 void GameConfigurationDialog::setUnlimited(bool unlimited) {
@@ -186,6 +191,8 @@ QFuture<std::optional<GameConfigurationResult>> showGameConfigurationSheet(QWidg
                                  dialog);
     ModalLayer* layer = controller->lastLayer();
     if (!layer) return readyFuture(Answer());
+    if (auto* title = layer->findChild<QLabel*>(QStringLiteral("sheetTitle")))
+        followLookAndLanguage(title, [title] { title->setText(pickText(QStringLiteral("Cấu hình"), QStringLiteral("Configuration"))); });
     QObject::connect(dialog, &GameConfigurationDialog::applied, layer,
                      [layer, slot](const GameConfigurationResult& result) {
                          *slot = result;
@@ -211,7 +218,7 @@ LocalGameShellPage::LocalGameShellPage(BoardState* state, Accessors accessors, Q
     barRow->addWidget(clock_, 1);
     exit_ = new QPushButton(kitIconGlyph(0xe5d1));  // fullscreen_exit
     exit_->setObjectName(QStringLiteral("shellExit"));
-    exit_->setToolTip(pickText(QStringLiteral("Thoát"), QStringLiteral("Exit")));
+    followLookAndLanguage(exit_, [this] { exit_->setToolTip(pickText(QStringLiteral("Thoát"), QStringLiteral("Exit"))); });
     exit_->setCursor(Qt::PointingHandCursor);
     exit_->setFont(kitIconFont(24));
     exit_->setFixedSize(44, 44);

@@ -65,6 +65,9 @@ private:
     bool white_ = true;
     QCheckBox* switch_ = nullptr;
     QWidget* timeBox_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* unlimitedLabel_ = nullptr;
+    QLabel* sideLabel_ = nullptr;
     QLabel* minutesLabel_ = nullptr;
     QLabel* secondsLabel_ = nullptr;
     QSlider* minutesSlider_ = nullptr;

@@ -69,33 +69,25 @@ GameOverDialog::GameOverDialog(GameOverResult result, std::function<void()> onFi
     : QWidget(parent), result_(result) {
     setObjectName(QStringLiteral("gameOverDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
-    const bool dark = AppColors::of(this).isDark();
-    const Colors colors = colorsFor(dark);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* headerBox = new QWidget;
-    headerBox->setObjectName(QStringLiteral("gameOverHeader"));
-    headerBox->setAttribute(Qt::WA_StyledBackground);
-    headerBox->setStyleSheet(QStringLiteral("#gameOverHeader{background:%1;border-top-left-radius:16px;"
-                                            "border-top-right-radius:16px;border-bottom:1px solid %2;}")
-                                 .arg(css(themedBackgroundColor(this)), css(colors.border)));
-    auto* headerRow = new QHBoxLayout(headerBox);
+    headerBox_ = new QWidget;
+    headerBox_->setObjectName(QStringLiteral("gameOverHeader"));
+    headerBox_->setAttribute(Qt::WA_StyledBackground);
+    auto* headerRow = new QHBoxLayout(headerBox_);
     headerRow->setContentsMargins(16, 14, 16, 14);
     headerRow->setSpacing(10);
-    auto* icon = new QLabel(kitIconGlyph(result_.winner == GameResult::draw ? 0xe153 : 0xea23));
-    icon->setFont(kitIconFont(20));
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setFixedSize(34, 34);
-    icon->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;}")
-                            .arg(css(colors.filled), css(colors.onFilled)));
-    headerRow->addWidget(icon);
+    icon_ = new QLabel(kitIconGlyph(result_.winner == GameResult::draw ? 0xe153 : 0xea23));
+    icon_->setFont(kitIconFont(20));
+    icon_->setAlignment(Qt::AlignCenter);
+    icon_->setFixedSize(34, 34);
+    headerRow->addWidget(icon_);
     header_ = new QLabel;
     header_->setFont(kitTextFont(18, QFont::Bold));
-    header_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colors.title)));
     headerRow->addWidget(header_, 1);
-    column->addWidget(headerBox);
+    column->addWidget(headerBox_);
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(18, 16, 18, 18);
@@ -104,26 +96,20 @@ GameOverDialog::GameOverDialog(GameOverResult result, std::function<void()> onFi
     winner_->setObjectName(QStringLiteral("gameOverWinner"));
     winner_->setAlignment(Qt::AlignCenter);
     winner_->setFont(kitTextFont(22, QFont::Bold));
-    winner_->setStyleSheet(QStringLiteral("QLabel{color:%1;border:1.5px solid %2;border-radius:12px;padding:12px;}")
-                               .arg(css(colors.title), css(colors.border)));
     body->addWidget(winner_);
-    auto* info = new QWidget;
-    info->setObjectName(QStringLiteral("gameOverInfo"));
-    info->setAttribute(Qt::WA_StyledBackground);
-    info->setStyleSheet(QStringLiteral("#gameOverInfo{background:%1;border:1px solid %2;border-radius:10px;}")
-                            .arg(css(colors.infoFill), css(colors.infoBorder)));
-    auto* infoRow = new QHBoxLayout(info);
+    info_ = new QWidget;
+    info_->setObjectName(QStringLiteral("gameOverInfo"));
+    info_->setAttribute(Qt::WA_StyledBackground);
+    auto* infoRow = new QHBoxLayout(info_);
     infoRow->setContentsMargins(12, 10, 12, 10);
-    auto* infoIcon = new QLabel(kitIconGlyph(0xe88e));
-    infoIcon->setFont(kitIconFont(20));
-    infoIcon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colors.infoInk)));
-    infoRow->addWidget(infoIcon);
+    infoIcon_ = new QLabel(kitIconGlyph(0xe88e));
+    infoIcon_->setFont(kitIconFont(20));
+    infoRow->addWidget(infoIcon_);
     reason_ = new QLabel;
     reason_->setObjectName(QStringLiteral("gameOverReason"));
     reason_->setFont(kitTextFont(15, QFont::DemiBold));
-    reason_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colors.infoInk)));
     infoRow->addWidget(reason_, 1);
-    body->addWidget(info);
+    body->addWidget(info_);
 
     const auto makeButton = [&](GameOverAction action, uint glyph, bool filled, std::function<void()> handler) {
         auto* b = new QPushButton;
@@ -131,14 +117,9 @@ GameOverDialog::GameOverDialog(GameOverResult result, std::function<void()> onFi
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(44);
         b->setFont(kitTextFont(15, QFont::DemiBold));
-        b->setIcon(glyphIcon(glyph, filled ? colors.onFilled : colors.title, 18));
+        b->setProperty("glyph", glyph);
+        b->setProperty("filled", filled);
         b->setIconSize(QSize(18, 18));
-        b->setStyleSheet(filled ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                                 "padding:8px 12px;}")
-                                      .arg(css(colors.filled), css(colors.onFilled))
-                                : QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %3;"
-                                                 "border-radius:10px;padding:8px 12px;}")
-                                      .arg(css(themedSurfaceColor(this)), css(colors.title), css(colors.border)));
         connect(b, &QPushButton::clicked, this, [handler] {
             if (handler) handler();
         });
@@ -153,7 +134,36 @@ GameOverDialog::GameOverDialog(GameOverResult result, std::function<void()> onFi
     pair->addWidget(makeButton(GameOverAction::backToHome, 0xe88a, false, std::move(onBackToHome)), 1);
     body->addLayout(pair);
     column->addLayout(body);
-    retranslate();
+    followLookAndLanguage(this, [this] {
+        restyle();
+        retranslate();
+    });
+}
+
+void GameOverDialog::restyle() {
+    const Colors colors = colorsFor(AppColors::of(this).isDark());
+    headerBox_->setStyleSheet(QStringLiteral("#gameOverHeader{background:%1;border-top-left-radius:16px;"
+                                             "border-top-right-radius:16px;border-bottom:1px solid %2;}")
+                                  .arg(css(themedBackgroundColor(this)), css(colors.border)));
+    icon_->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;}")
+                             .arg(css(colors.filled), css(colors.onFilled)));
+    header_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colors.title)));
+    winner_->setStyleSheet(QStringLiteral("QLabel{color:%1;border:1.5px solid %2;border-radius:12px;padding:12px;}")
+                               .arg(css(colors.title), css(colors.border)));
+    info_->setStyleSheet(QStringLiteral("#gameOverInfo{background:%1;border:1px solid %2;border-radius:10px;}")
+                             .arg(css(colors.infoFill), css(colors.infoBorder)));
+    infoIcon_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colors.infoInk)));
+    reason_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colors.infoInk)));
+    for (QPushButton* b : buttons_) {
+        const bool filled = b->property("filled").toBool();
+        b->setIcon(glyphIcon(b->property("glyph").toUInt(), filled ? colors.onFilled : colors.title, 18));
+        b->setStyleSheet(filled ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
+                                                 "padding:8px 12px;}")
+                                      .arg(css(colors.filled), css(colors.onFilled))
+                                : QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %3;"
+                                                 "border-radius:10px;padding:8px 12px;}")
+                                      .arg(css(themedSurfaceColor(this)), css(colors.title), css(colors.border)));
+    }
 }
 
 QString GameOverDialog::headerText() const {

@@ -45,7 +45,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Colours again, for the theme in force.
+    void restyle();
+
     GameOverResult result_;
+    QWidget* headerBox_ = nullptr;
+    QWidget* info_ = nullptr;
+    QLabel* icon_ = nullptr;
+    QLabel* infoIcon_ = nullptr;
     QLabel* header_ = nullptr;
     QLabel* winner_ = nullptr;
     QLabel* reason_ = nullptr;

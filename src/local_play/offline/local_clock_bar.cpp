@@ -90,7 +90,8 @@ void LocalClockBar::paintEvent(QPaintEvent*) {
     const qreal h = params_.height;
     QPainterPath pill;
     pill.addRoundedRect(r, qMin(h, r.height()) / 2, qMin(h, r.height()) / 2);
-    p.fillPath(pill, QColor(0x3E, 0x27, 0x23, 128));
+    // Nearly opaque: the gold times must read on the cream page as well as the dark one.
+    p.fillPath(pill, QColor(0x3E, 0x27, 0x23, 230));
     const QRectF inner = r.adjusted(params_.insetX, params_.insetY, -params_.insetX, -params_.insetY);
     const qreal disc = h * 0.6;
     const PieceArt art = pieceArtOf(this);
@@ -195,7 +196,7 @@ PlaySideSettingsPanel::PlaySideSettingsPanel(Params params, QWidget* parent)
         times_[side] = time;
         row->addWidget(time);
     }
-    refresh();
+    followLookAndLanguage(this, [this] { refresh(); });
 }
 
 void PlaySideSettingsPanel::setParams(Params params) {

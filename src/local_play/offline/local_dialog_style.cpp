@@ -54,10 +54,14 @@ QLabel* localDialogLabel(const QString& text, const QColor& ink, qreal pixelSize
     auto* label = new QLabel(text);
     label->setFont(kitTextFont(pixelSize, weight));
     label->setWordWrap(true);
+    setLocalLabelInk(label, ink);
+    return label;
+}
+
+void setLocalLabelInk(QLabel* label, const QColor& ink) {
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, ink);
     label->setPalette(pal);
-    return label;
 }
 
 namespace {
@@ -72,10 +76,14 @@ QPushButton* localFilledButton(const QString& text, const LocalDialogPalette& pa
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(44);
     b->setFont(kitTextFont(16, QFont::Bold));
+    styleLocalFilledButton(b, palette);
+    return b;
+}
+
+void styleLocalFilledButton(QPushButton* b, const LocalDialogPalette& palette) {
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid #D4AF37;border-radius:12px;"
                                     "padding:8px 16px;}QPushButton:hover{background:%3;}")
                          .arg(rgba(palette.accent), rgba(palette.onAccent), rgba(palette.accent.lighter(112))));
-    return b;
 }
 
 QPushButton* localOutlinedButton(const QString& text, const LocalDialogPalette& palette, const QString& objectName) {
@@ -84,12 +92,16 @@ QPushButton* localOutlinedButton(const QString& text, const LocalDialogPalette& 
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(44);
     b->setFont(kitTextFont(15, QFont::DemiBold));
+    styleLocalOutlinedButton(b, palette);
+    return b;
+}
+
+void styleLocalOutlinedButton(QPushButton* b, const LocalDialogPalette& palette) {
     QColor hover = palette.accent;
     hover.setAlpha(40);
     b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %2;"
                                     "border-radius:12px;padding:8px 16px;}QPushButton:hover{background:%3;}")
                          .arg(rgba(palette.ink), rgba(palette.border), rgba(hover)));
-    return b;
 }
 
 QPushButton* localCloseButton(const LocalDialogPalette& palette, const QString& objectName) {

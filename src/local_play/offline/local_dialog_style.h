@@ -24,6 +24,10 @@ void paintLocalDialogCard(QPainter& p, const QRectF& rect, const LocalDialogPale
 QLabel* localDialogLabel(const QString& text, const QColor& ink, qreal pixelSize, int weight = 400);
 QPushButton* localFilledButton(const QString& text, const LocalDialogPalette& palette, const QString& objectName);
 QPushButton* localOutlinedButton(const QString& text, const LocalDialogPalette& palette, const QString& objectName);
+// The same looks applied again to a control made earlier (after a theme change).
+void setLocalLabelInk(QLabel* label, const QColor& ink);
+void styleLocalFilledButton(QPushButton* button, const LocalDialogPalette& palette);
+void styleLocalOutlinedButton(QPushButton* button, const LocalDialogPalette& palette);
 // A small round close button with the Material close glyph.
 QPushButton* localCloseButton(const LocalDialogPalette& palette, const QString& objectName);
 

@@ -24,18 +24,20 @@ QString localOutcomeTitle(LocalGameOutcome outcome) {
     return pickText(QStringLiteral("HÒA CỜ"), QStringLiteral("DRAW"));
 }
 
-QColor localOutcomeColor(LocalGameOutcome outcome, AppVisualStyle style) {
+QColor localOutcomeColor(LocalGameOutcome outcome, AppVisualStyle style, bool dark) {
     const int column = style == AppVisualStyle::jade ? 0 : style == AppVisualStyle::classic ? 1 : 2;
-    static const QRgb win[3] = {0xFF2D6A4F, 0xFF9B6A35, 0xFFE8C96A};
-    static const QRgb loss[3] = {0xFFC62828, 0xFFB71C1C, 0xFFFF5252};
-    static const QRgb draw[3] = {0xFF455A64, 0xFF37474F, 0xFFB0BEC5};
+    // Light inks for the dark card, deep ones for the cream card: each at least 3:1 on its card.
+    static const QRgb win[2][3] = {{0xFF2D6A4F, 0xFF9B6A35, 0xFF8A6414}, {0xFF6FCF97, 0xFFE0B36A, 0xFFE8C96A}};
+    static const QRgb loss[2][3] = {{0xFFC62828, 0xFFB71C1C, 0xFFB71C1C}, {0xFFFF6B6B, 0xFFFF6B6B, 0xFFFF5252}};
+    static const QRgb draw[2][3] = {{0xFF455A64, 0xFF37474F, 0xFF37474F}, {0xFFB0BEC5, 0xFFB0BEC5, 0xFFB0BEC5}};
+    const int row = dark ? 1 : 0;
     switch (outcome) {
-    case LocalGameOutcome::playerWin: return QColor::fromRgba(win[column]);
+    case LocalGameOutcome::playerWin: return QColor::fromRgba(win[row][column]);
     case LocalGameOutcome::aiWin:
-    case LocalGameOutcome::opponentWin: return QColor::fromRgba(loss[column]);
+    case LocalGameOutcome::opponentWin: return QColor::fromRgba(loss[row][column]);
     case LocalGameOutcome::draw: break;
     }
-    return QColor::fromRgba(draw[column]);
+    return QColor::fromRgba(draw[row][column]);
 }
 
 namespace {
@@ -54,58 +56,81 @@ LocalGameResultDialog::LocalGameResultDialog(Params params, QWidget* parent)
     : QWidget(parent), params_(std::move(params)) {
     setObjectName(QStringLiteral("localGameResultDialog"));
     const LocalDialogPalette palette = localDialogPalette(this);
-    const QColor titleColor = localOutcomeColor(params_.result.winner, visualStyleOf(this));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(10);
-    auto* badge = new QLabel(kitIconGlyph(outcomeIcon(params_.result.winner)));
-    badge->setObjectName(QStringLiteral("resultBadge"));
-    badge->setFont(kitIconFont(40));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(76, 76);
-    badge->setStyleSheet(QStringLiteral("QLabel{background:rgba(%1,%2,%3,40);color:%4;border:2px solid %4;"
-                                        "border-radius:38px;}")
-                             .arg(titleColor.red())
-                             .arg(titleColor.green())
-                             .arg(titleColor.blue())
-                             .arg(titleColor.name()));
-    column->addWidget(badge, 0, Qt::AlignHCenter);
-    QLabel* title = localDialogLabel(titleText(), titleColor, 28, QFont::Black);
-    title->setObjectName(QStringLiteral("resultTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    if (!unlockedText().isEmpty()) {
-        QLabel* unlocked = localDialogLabel(unlockedText(), palette.onAccent, 13, QFont::Bold);
-        unlocked->setObjectName(QStringLiteral("resultUnlocked"));
-        unlocked->setWordWrap(false);
-        unlocked->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:10px;padding:3px 10px;}")
-                                    .arg(palette.accent.name()));
-        column->addWidget(unlocked, 0, Qt::AlignHCenter);
+    badge_ = new QLabel(kitIconGlyph(outcomeIcon(params_.result.winner)));
+    badge_->setObjectName(QStringLiteral("resultBadge"));
+    badge_->setFont(kitIconFont(40));
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setFixedSize(76, 76);
+    column->addWidget(badge_, 0, Qt::AlignHCenter);
+    title_ = localDialogLabel(QString(), palette.ink, 28, QFont::Black);
+    title_->setObjectName(QStringLiteral("resultTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    column->addWidget(title_);
+    if (params_.result.unlockedNextLevel) {
+        unlocked_ = localDialogLabel(QString(), palette.onAccent, 13, QFont::Bold);
+        unlocked_->setObjectName(QStringLiteral("resultUnlocked"));
+        unlocked_->setWordWrap(false);
+        column->addWidget(unlocked_, 0, Qt::AlignHCenter);
     }
-    QLabel* reason = localDialogLabel(reasonText(), palette.ink, 16, QFont::DemiBold);
-    reason->setObjectName(QStringLiteral("resultReason"));
-    reason->setAlignment(Qt::AlignCenter);
-    column->addWidget(reason);
-    if (!levelText().isEmpty()) {
-        QLabel* level = localDialogLabel(levelText(), palette.mutedInk, 14);
-        level->setObjectName(QStringLiteral("resultLevel"));
-        level->setAlignment(Qt::AlignCenter);
-        column->addWidget(level);
+    reason_ = localDialogLabel(QString(), palette.ink, 16, QFont::DemiBold);
+    reason_->setObjectName(QStringLiteral("resultReason"));
+    reason_->setAlignment(Qt::AlignCenter);
+    column->addWidget(reason_);
+    if (params_.result.level) {
+        level_ = localDialogLabel(QString(), palette.mutedInk, 14);
+        level_->setObjectName(QStringLiteral("resultLevel"));
+        level_->setAlignment(Qt::AlignCenter);
+        column->addWidget(level_);
     }
     column->addSpacing(8);
-    QPushButton* replay = localFilledButton(pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again")), palette, QStringLiteral("resultReplay"));
+    QPushButton* replay = localFilledButton(QString(), palette, QStringLiteral("resultReplay"));
     buttons_ << replay;
     column->addWidget(replay);
-    QPushButton* close = localOutlinedButton(params_.closeLabel.value_or(pickText(QStringLiteral("Về Home"), QStringLiteral("Back to Home"))), palette,
-                                             QStringLiteral("resultClose"));
+    QPushButton* close = localOutlinedButton(QString(), palette, QStringLiteral("resultClose"));
     buttons_ << close;
     column->addWidget(close);
     if (params_.onList) {
-        QPushButton* list =
-            localOutlinedButton(pickText(QStringLiteral("Chọn đối thủ khác"), QStringLiteral("Choose another opponent")), palette, QStringLiteral("resultList"));
+        QPushButton* list = localOutlinedButton(QString(), palette, QStringLiteral("resultList"));
         buttons_ << list;
         column->addWidget(list);
     }
+    followLookAndLanguage(this, [this] { applyLook(); });
+}
+
+void LocalGameResultDialog::applyLook() {
+    const LocalDialogPalette palette = localDialogPalette(this);
+    const QColor titleColor = localOutcomeColor(params_.result.winner, visualStyleOf(this), palette.dark);
+    badge_->setStyleSheet(QStringLiteral("QLabel{background:rgba(%1,%2,%3,40);color:%4;border:2px solid %4;"
+                                         "border-radius:38px;}")
+                              .arg(titleColor.red())
+                              .arg(titleColor.green())
+                              .arg(titleColor.blue())
+                              .arg(titleColor.name()));
+    title_->setText(titleText());
+    setLocalLabelInk(title_, titleColor);
+    if (unlocked_) {
+        unlocked_->setText(unlockedText());
+        unlocked_->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;padding:3px 10px;}")
+                                     .arg(palette.accent.name(), palette.onAccent.name()));
+    }
+    reason_->setText(reasonText());
+    setLocalLabelInk(reason_, palette.ink);
+    if (level_) {
+        level_->setText(levelText());
+        setLocalLabelInk(level_, palette.mutedInk);
+    }
+    buttons_[0]->setText(pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again")));
+    styleLocalFilledButton(buttons_[0], palette);
+    buttons_[1]->setText(params_.closeLabel.value_or(pickText(QStringLiteral("Về Home"), QStringLiteral("Back to Home"))));
+    styleLocalOutlinedButton(buttons_[1], palette);
+    if (buttons_.size() > 2) {
+        buttons_[2]->setText(pickText(QStringLiteral("Chọn đối thủ khác"), QStringLiteral("Choose another opponent")));
+        styleLocalOutlinedButton(buttons_[2], palette);
+    }
+    if (layout()) updateGeometry();
 }
 
 QString LocalGameResultDialog::titleText() const { return localOutcomeTitle(params_.result.winner); }

@@ -13,13 +13,15 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 
 namespace pelvaro {
 
 // The outcome headline, in capitals: "CHIẾN THẮNG!" / "VICTORY!" and the like.
 QString localOutcomeTitle(LocalGameOutcome outcome);
-QColor localOutcomeColor(LocalGameOutcome outcome, AppVisualStyle style);
+// The headline's colour for the card of the light or the dark theme.
+QColor localOutcomeColor(LocalGameOutcome outcome, AppVisualStyle style, bool dark = false);
 
 class LocalGameResultDialog : public QWidget {
     Q_OBJECT
@@ -46,8 +48,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Texts and colours again, for the language and theme in force.
+    void applyLook();
+
     Params params_;
     QList<QPushButton*> buttons_;
+    QLabel* badge_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* unlocked_ = nullptr;
+    QLabel* reason_ = nullptr;
+    QLabel* level_ = nullptr;
 };
 
 // A black barrier at 60 % that a tap does not close; completes when the dialog is gone.

@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace pelvaro {
 
 namespace {
@@ -77,8 +79,19 @@ MatchSetupResult matchSetupResultFrom(bool isHidden, const QString& minutesText,
 
 MatchSetupDialog::MatchSetupDialog(qint64 startTimeMs, qint64 incrementMs, bool isHidden, bool showGameType,
                                    QWidget* parent)
-    : QWidget(parent), hidden_(isHidden) {
+    : QWidget(parent), hidden_(isHidden), showGameType_(showGameType) {
     setObjectName(QStringLiteral("matchSetupDialog"));
+    const QString minutes = QString::number(startTimeMs / 60000);
+    const QString seconds = QString::number(incrementMs / 1000);
+    followLookAndLanguage(this, [this, minutes, seconds] {
+        build(minutes_ ? minutes_->text() : minutes, seconds_ ? seconds_->text() : seconds);
+    });
+}
+
+void MatchSetupDialog::build(const QString& minutesText, const QString& secondsText) {
+    clearWidget(this);
+    standard_ = hiddenCard_ = nullptr;
+    const bool showGameType = showGameType_;
     const LocalDialogPalette palette = localDialogPalette(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 22, 22);
@@ -122,8 +135,8 @@ MatchSetupDialog::MatchSetupDialog(qint64 startTimeMs, qint64 incrementMs, bool 
         row->addWidget(unitLabel);
         column->addLayout(row);
     };
-    minutes_ = numberField(QString::number(startTimeMs / 60000), palette, QStringLiteral("matchSetupMinutes"));
-    seconds_ = numberField(QString::number(incrementMs / 1000), palette, QStringLiteral("matchSetupSeconds"));
+    minutes_ = numberField(minutesText, palette, QStringLiteral("matchSetupMinutes"));
+    seconds_ = numberField(secondsText, palette, QStringLiteral("matchSetupSeconds"));
     timeRow(pickText(QStringLiteral("Thời gian chính"), QStringLiteral("Time")), minutes_,
             pickText(QStringLiteral("phút"), QStringLiteral("minutes")));
     timeRow(pickText(QStringLiteral("Thời gian cộng thêm"), QStringLiteral("Increment")), seconds_,
@@ -192,6 +205,11 @@ QFuture<std::optional<MatchSetupResult>> showLocalGameSetupDialog(QWidget* conte
 PlaySettingsDialog::PlaySettingsDialog(StartAction onStart, QWidget* parent)
     : QWidget(parent), onStart_(std::move(onStart)) {
     setObjectName(QStringLiteral("playSettingsDialog"));
+    followLookAndLanguage(this, [this] { build(); });
+}
+
+void PlaySettingsDialog::build() {
+    clearWidget(this);
     const LocalDialogPalette palette = localDialogPalette(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 22, 22);
@@ -206,7 +224,8 @@ PlaySettingsDialog::PlaySettingsDialog(StartAction onStart, QWidget* parent)
         row->setSpacing(8);
         QLabel* label = localDialogLabel(red ? pickText(QStringLiteral("Bên Đỏ"), QStringLiteral("Red Side"))
                                              : pickText(QStringLiteral("Bên Đen"), QStringLiteral("Black Side")),
-                                         red ? QColor(0xD3, 0x2F, 0x2F) : palette.ink, 15, QFont::Bold);
+                                         red ? (palette.dark ? QColor(0xFF, 0x6B, 0x6B) : QColor(0xD3, 0x2F, 0x2F)) : palette.ink,
+                                         15, QFont::Bold);
         row->addWidget(label, 1);
         for (int ai = 0; ai < 2; ++ai) {
             auto* b = new QPushButton(ai ? pickText(QStringLiteral("Máy"), QStringLiteral("AI"))
@@ -232,7 +251,7 @@ PlaySettingsDialog::PlaySettingsDialog(StartAction onStart, QWidget* parent)
     slider_ = new QSlider(Qt::Horizontal);
     slider_->setObjectName(QStringLiteral("playSettingsSlider"));
     slider_->setRange(100, 1000);
-    slider_->setValue(200);
+    slider_->setValue(int(std::lround(seconds_ * 100)));
     connect(slider_, &QSlider::valueChanged, this, [this](int v) {
         seconds_ = v / 100.0;
         refresh();

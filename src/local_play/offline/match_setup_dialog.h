@@ -53,8 +53,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Every control again, in the theme and language in force; the fields keep their text.
+    void build(const QString& minutes, const QString& seconds);
     void refreshCards();
     bool hidden_;
+    bool showGameType_ = true;
     QLineEdit* minutes_ = nullptr;
     QLineEdit* seconds_ = nullptr;
     QPushButton* start_ = nullptr;
@@ -101,6 +104,8 @@ public:
     void start();
 
 private:
+    // Every control again, in the theme and language in force.
+    void build();
     void refresh();
     StartAction onStart_;
     bool redAi_ = false;

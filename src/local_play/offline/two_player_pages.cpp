@@ -214,6 +214,15 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     });
     row->addWidget(settings_);
     build(header);
+    followLookAndLanguage(this, [this] {
+        const QColor ink = pageInk(this);
+        setRoundIconInk(back_, ink);
+        back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+        setRoundIconInk(reset_, ink);
+        reset_->setToolTip(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
+        setRoundIconInk(settings_, ink);
+        settings_->setToolTip(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
+    });
     connect(offline_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
     QTimer::singleShot(0, this, &OfflineXiangqi::openGameSetup);
 }
@@ -281,7 +290,15 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
     build(header);
     connect(hidden_, &TwoPlayerGameState::changed, this, &HiddenOffline::refreshTitle);
     connect(hidden_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
-    refreshTitle();
+    followLookAndLanguage(this, [this] {
+        const QColor ink = pageInk(this);
+        title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        setRoundIconInk(reset_, ink);
+        reset_->setToolTip(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
+        setRoundIconInk(fullScreen_, ink);
+        fullScreen_->setToolTip(pickText(QStringLiteral("Toàn màn hình"), QStringLiteral("Full screen")));
+        refreshTitle();
+    });
     QTimer::singleShot(0, this, &HiddenOffline::openConfiguration);
 }
 

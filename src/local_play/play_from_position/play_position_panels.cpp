@@ -204,6 +204,13 @@ PlayControlsPanel::PlayControlsPanel(Params params, QWidget* parent) : QWidget(p
         });
     }
     setParams(params_);
+    followLookAndLanguage(this, [this, texts] {
+        const bool dark = AppColors::of(this).isDark();
+        for (int i = 0; i < 4; ++i) {
+            buttons_[i]->setText(pickText(texts[i][0], texts[i][1]));
+            styleStudioActionButton(buttons_[i], dark);
+        }
+    });
 }
 
 void PlayControlsPanel::setParams(Params params) {

@@ -111,7 +111,18 @@ XiangqiCreatePlayPage::XiangqiCreatePlayPage(ProviderContainer& container, Creat
         if (navigation_.leave) navigation_.leave();
     });
     state_->start();
-    refresh();
+    followLookAndLanguage(this, [this] {
+        const QColor ink = inkOf(this);
+        setRoundIconInk(back_, ink);
+        back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+        setRoundIconInk(reset_, ink);
+        reset_->setToolTip(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
+        title_->setText(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")));
+        title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+        analyze_->setText(pickText(QStringLiteral("Phân tích"), QStringLiteral("Analyze")));
+        styleStudioActionButton(analyze_, AppColors::of(this).isDark());
+        refresh();
+    });
 }
 
 XiangqiCreatePlayPage::~XiangqiCreatePlayPage() = default;

@@ -43,8 +43,13 @@ QPushButton* studioActionButton(const QString& text, const QString& name, bool p
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(42);
     b->setFont(AppFonts::textFont(14, QFont::Bold));
-    const bool dark = parent && AppColors::of(parent).isDark();
-    if (primary)
+    b->setProperty("primary", primary);
+    styleStudioActionButton(b, parent && AppColors::of(parent).isDark());
+    return b;
+}
+
+void styleStudioActionButton(QPushButton* b, bool dark) {
+    if (b->property("primary").toBool())
         b->setStyleSheet(QStringLiteral("QPushButton{color:#3A2008;border:none;border-radius:12px;padding:6px 14px;"
                                         "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #F0C46A,stop:1 #D4A54A);}"
                                         "QPushButton:pressed{background:#C69434;}"
@@ -56,7 +61,6 @@ QPushButton* studioActionButton(const QString& text, const QString& name, bool p
                                         "QPushButton:disabled{color:rgba(128,128,128,150);}")
                              .arg(dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#3A2214"),
                                   dark ? QStringLiteral("rgba(255,255,255,18)") : QStringLiteral("rgba(255,255,255,160)")));
-    return b;
 }
 
 // ---- analysis ----
@@ -174,6 +178,13 @@ StudioPlayPanel::StudioPlayPanel(XiangqiCreate* state, QWidget* parent) : QWidge
         if (s && s->play()) s->play()->restart();
     });
     setWide(true);
+    followLookAndLanguage(this, [this] {
+        const bool dark = AppColors::of(this).isDark();
+        undo_->setText(pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo")));
+        again_->setText(pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again")));
+        styleStudioActionButton(undo_, dark);
+        styleStudioActionButton(again_, dark);
+    });
 }
 
 void StudioPlayPanel::setWide(bool wide) {

@@ -88,5 +88,7 @@ private:
 
 // The rounded action buttons of the Studio's panels.
 QPushButton* studioActionButton(const QString& text, const QString& name, bool primary, QWidget* parent);
+// The same look again for the light or dark theme (after a theme change).
+void styleStudioActionButton(QPushButton* button, bool dark);
 
 }  // namespace pelvaro

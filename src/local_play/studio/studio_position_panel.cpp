@@ -185,6 +185,10 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
         hint->setWordWrap(true);
         hint->setFont(AppFonts::textFont(14));
         hint->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(sub));
+        followLookAndLanguage(hint, [hint] {
+            hint->setText(pickText(QStringLiteral("Nhập mã FEN của thế cờ để tải nhanh:"),
+                                   QStringLiteral("Enter FEN code to load quickly:")));
+        });
         inner->addWidget(hint);
     }
     d->field_ = new QPlainTextEdit(d);
@@ -222,6 +226,11 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
                                            "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}"
                                            "QPushButton:hover{border-color:#FFE3A0;}")
                                 .arg(accentFrom, accentTo));
+    followLookAndLanguage(d, [d, titleText, kind] {
+        titleText->setText(pickText(QStringLiteral("Dán FEN"), QStringLiteral("Paste FEN")));
+        d->cancel_->setText(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
+        if (kind == Kind::panel) d->load_->setText(pickText(QStringLiteral("Tải bàn cờ"), QStringLiteral("Load Board")));
+    });
     row->addWidget(d->cancel_, 1);
     row->addWidget(d->load_, 2);
     inner->addLayout(row);
@@ -341,7 +350,17 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
     connect(analyze_, &QPushButton::clicked, this, [this] {
         if (params_.onAnalyze) params_.onAnalyze();
     });
-    refresh();
+    followLookAndLanguage(this, [this] {
+        const auto setLabel = [](QPushButton* b, const QString& text) {
+            b->setAccessibleName(text);
+            if (auto* label = b->findChild<QLabel*>(b->objectName() + QStringLiteral("Label"))) label->setText(text);
+        };
+        setLabel(play_, pickText(QStringLiteral("Chơi"), QStringLiteral("Play")));
+        setLabel(analyze_, pickText(QStringLiteral("Phân tích"), QStringLiteral("Analyze")));
+        copy_->setToolTip(pickText(QStringLiteral("Sao chép"), QStringLiteral("Copy")));
+        paste_->setToolTip(pickText(QStringLiteral("Dán FEN"), QStringLiteral("Paste FEN")));
+        refresh();
+    });
 }
 
 void StudioPositionPanel::setParams(Params params) {

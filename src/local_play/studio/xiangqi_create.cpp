@@ -581,7 +581,8 @@ void XiangqiCreate::recognizeBoard(StudioImageSource source) {
         emit changed();
         const QString baseUrl = container_.read(deploymentSettingsProvider)->imageHostUrl;
         LoadingOptions options;
-        options.message = pickText(QStringLiteral("Đang phân tích..."), QStringLiteral("Analyzing..."));
+        options.messageText = [] { return pickText(QStringLiteral("Đang phân tích..."), QStringLiteral("Analyzing...")); };
+        options.message = options.messageText();
         options.onTimeout = [guard](QWidget*) {
             if (guard) guard->recognizer_->abort();
         };

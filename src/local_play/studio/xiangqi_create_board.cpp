@@ -56,6 +56,7 @@ QLabel* glyphLabel(uint glyph, qreal size, const QColor& ink, QWidget* parent) {
     l->setAlignment(Qt::AlignCenter);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    l->setProperty("inkRole", QStringLiteral("text"));
     return l;
 }
 
@@ -80,6 +81,7 @@ QPushButton* toolButton(uint glyph, const QString& text, const QString& name, co
     label->setFont(AppFonts::textFont(12, QFont::DemiBold));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    label->setProperty("inkRole", QStringLiteral("text"));
     col->addWidget(label);
     b->setMinimumWidth(qMax(64, label->sizeHint().width() + 20));
     return b;
@@ -90,6 +92,7 @@ QWidget* separator(const QColor& ink) {
     s->setFixedSize(1, 36);
     s->setAttribute(Qt::WA_StyledBackground);
     s->setStyleSheet(QStringLiteral("background:%1;").arg(withOpacity(ink, 0.25).name(QColor::HexArgb)));
+    s->setProperty("inkRole", QStringLiteral("separator"));
     return s;
 }
 
@@ -358,7 +361,7 @@ XiangqiCreateBoard::XiangqiCreateBoard(ProviderContainer& container, QString ini
         if (router->canPop()) router->pop();
         else router->go(QStringLiteral("/"));
     });
-    refresh();
+    followLookAndLanguage(this, [this] { applyLook(); });
     // The start routine runs after the first frame.
     QPointer<XiangqiCreate> guard(state_);
     QTimer::singleShot(0, state_, [guard] {
@@ -369,6 +372,36 @@ XiangqiCreateBoard::XiangqiCreateBoard(ProviderContainer& container, QString ini
 XiangqiCreateBoard::~XiangqiCreateBoard() {
     // Leaving the page keeps what it shows.
     state_->saveState();
+}
+
+void XiangqiCreateBoard::applyLook() {
+    const QColor ink = inkOf(this);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QString role = w->property("inkRole").toString();
+        if (role == QLatin1String("text"))
+            w->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+        else if (role == QLatin1String("caption"))
+            w->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(withOpacity(ink, 0.7).name(QColor::HexArgb)));
+        else if (role == QLatin1String("separator"))
+            w->setStyleSheet(QStringLiteral("background:%1;").arg(withOpacity(ink, 0.25).name(QColor::HexArgb)));
+        else if (role == QLatin1String("title"))
+            w->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        else if (role == QLatin1String("headerButton"))
+            w->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
+                                            "QPushButton:hover{background:rgba(128,128,128,45);}")
+                                 .arg(ink.name()));
+        const QVariant vi = w->property("textVi");
+        if (auto* label = qobject_cast<QLabel*>(w); label && vi.isValid()) {
+            label->setText(pickText(vi.toString(), w->property("textEn").toString()));
+            // The control grows with the longer text of the other language.
+            if (QWidget* control = label->parentWidget(); control && control->objectName().startsWith(QLatin1String("tool")))
+                control->setMinimumWidth(role == QLatin1String("caption") ? qMax(label->sizeHint().width(), 60) + 52
+                                                                          : qMax(64, label->sizeHint().width() + 20));
+        }
+        const QVariant tipVi = w->property("tipVi");
+        if (tipVi.isValid()) w->setToolTip(pickText(tipVi.toString(), w->property("tipEn").toString()));
+    }
+    refresh();
 }
 
 void XiangqiCreateBoard::buildHeader() {
@@ -389,13 +422,17 @@ void XiangqiCreateBoard::buildHeader() {
         b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
                                         "QPushButton:hover{background:rgba(128,128,128,45);}")
                              .arg(ink.name()));
+        b->setProperty("inkRole", QStringLiteral("headerButton"));
         return b;
     };
     auto* back = headerButton(kIconBack, QStringLiteral("studioBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+    back->setProperty("tipVi", QStringLiteral("Quay lại"));
+    back->setProperty("tipEn", QStringLiteral("Back"));
     auto* title = new QLabel(QStringLiteral("Studio"), header_);
     title->setObjectName(QStringLiteral("studioTitle"));
     title->setFont(AppFonts::textFont(22, QFont::Black));
     title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+    title->setProperty("inkRole", QStringLiteral("title"));
     badge_ = new QLabel(header_);
     badge_->setObjectName(QStringLiteral("studioModeBadge"));
     badge_->setFont(AppFonts::textFont(11, QFont::Bold));
@@ -403,6 +440,8 @@ void XiangqiCreateBoard::buildHeader() {
                                          "stop:0 #F0C46A,stop:1 #D4A54A);border-radius:9px;padding:2px 10px;}"));
     auto* settings = headerButton(kIconSettings, QStringLiteral("studioSettings"),
                                   pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
+    settings->setProperty("tipVi", QStringLiteral("Cài đặt"));
+    settings->setProperty("tipEn", QStringLiteral("Settings"));
     row->addWidget(back);
     row->addWidget(title);
     row->addWidget(badge_, 0, Qt::AlignVCenter);
@@ -432,6 +471,12 @@ void XiangqiCreateBoard::buildToolbar() {
     row->setSpacing(4);
     auto add = [&](uint glyph, const QString& vi, const QString& en, const QString& name, auto slot) {
         QPushButton* b = toolButton(glyph, pickText(vi, en), name, ink);
+        b->setProperty("tipVi", vi);
+        b->setProperty("tipEn", en);
+        if (QLabel* label = b->findChild<QLabel*>(name + QStringLiteral("Label"))) {
+            label->setProperty("textVi", vi);
+            label->setProperty("textEn", en);
+        }
         connect(b, &QPushButton::clicked, this, slot);
         row->addWidget(b);
     };
@@ -466,11 +511,15 @@ void XiangqiCreateBoard::buildToolbar() {
     caption->setFont(AppFonts::textFont(11));
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     caption->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(withOpacity(ink, 0.7).name(QColor::HexArgb)));
+    caption->setProperty("inkRole", QStringLiteral("caption"));
+    caption->setProperty("textVi", QStringLiteral("Bên đi"));
+    caption->setProperty("textEn", QStringLiteral("Side to move"));
     sideName_ = new QLabel(side);
     sideName_->setObjectName(QStringLiteral("toolSideName"));
     sideName_->setFont(AppFonts::textFont(14, QFont::Bold));
     sideName_->setAttribute(Qt::WA_TransparentForMouseEvents);
     sideName_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    sideName_->setProperty("inkRole", QStringLiteral("text"));
     texts->addWidget(caption);
     texts->addWidget(sideName_);
     sideRow->addWidget(swatch);

@@ -99,6 +99,8 @@ protected:
 private:
     void buildHeader();
     void buildToolbar();
+    // Inks and texts again, for the theme and language in force.
+    void applyLook();
     void refresh();
     void syncOverlay();
 

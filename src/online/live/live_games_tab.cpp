@@ -360,6 +360,8 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
                 b->setIconSize(QSize(int(u(16)), int(u(16))));
             }
         }
+        b->setProperty("textVi", QString::fromUtf8(chip.labelVi));
+        b->setProperty("textEn", QString::fromUtf8(chip.labelEn));
         const std::optional<int> type = chip.type;
         connect(b, &QPushButton::clicked, this, [this, type] { controller_->setGameTypeFilter(type); });
         row->addWidget(b, 1);
@@ -394,6 +396,7 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
         l->addWidget(i);
         auto* t = new QLabel(title, page);
         t->setObjectName(QStringLiteral("liveStateTitle"));
+
         t->setFont(AppFonts::textFont(u(13), QFont::DemiBold));
         t->setAlignment(Qt::AlignCenter);
         t->setWordWrap(true);
@@ -461,7 +464,30 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     stack_->addWidget(scroll_);
 
     connect(controller_.get(), &ActiveGamesController::changed, this, &LiveGamesTab::render);
-    render();
+    const auto texts = [](QWidget* page, const char* titleVi, const char* titleEn) {
+        if (auto* t = page->findChild<QLabel*>(QStringLiteral("liveStateTitle"))) {
+            t->setProperty("textVi", QString::fromUtf8(titleVi));
+            t->setProperty("textEn", QString::fromUtf8(titleEn));
+        }
+    };
+    texts(error_, "Không thể tải danh sách ván", "Could not load the games");
+    texts(empty_, "Không có ván nào đang chơi", "No games are being played");
+    if (auto* hint = empty_->findChild<QLabel*>(QStringLiteral("liveStateHint"))) {
+        hint->setProperty("textVi", QStringLiteral("Kéo xuống để làm mới"));
+        hint->setProperty("textEn", QStringLiteral("Pull down to refresh"));
+    }
+    retry_->setProperty("textVi", QStringLiteral("Thử lại"));
+    retry_->setProperty("textEn", QStringLiteral("Retry"));
+    followLookAndLanguage(this, [this] {
+        for (QWidget* w : findChildren<QWidget*>()) {
+            const QVariant vi = w->property("textVi");
+            if (!vi.isValid()) continue;
+            const QString text = pickText(vi.toString(), w->property("textEn").toString());
+            if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
+            else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(text);
+        }
+        render();
+    });
 }
 
 void LiveGamesTab::openRoom(const QString& roomId) {

@@ -39,6 +39,13 @@ TimeSettingsDialog::TimeSettingsDialog(QList<TimeControlPreset> presets, TimeCon
       limit_(initialMoveTimeLimitMs),
       onApply_(std::move(onApply)) {
     setObjectName(QStringLiteral("timeSettingsDialog"));
+    followLookAndLanguage(this, [this] { build(); });
+}
+
+void TimeSettingsDialog::build() {
+    clearWidget(this);
+    presetChips_.clear();
+    limitChips_.clear();
     const bool dark = AppColors::of(this).isDark();
     const QColor ink = dark ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14);
     auto* column = new QVBoxLayout(this);

@@ -44,6 +44,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Every control again, in the theme and language in force.
+    void build();
     void refreshSelection();
 
     QList<TimeControlPreset> presets_;

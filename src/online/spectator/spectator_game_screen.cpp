@@ -294,7 +294,16 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
             chatScroll_->verticalScrollBar()->setValue(chatScroll_->verticalScrollBar()->maximum());
         }, Qt::QueuedConnection);
     });
-    render();
+    followLookAndLanguage(this, [this] {
+        if (auto* t = connecting_->findChild<QLabel*>(QStringLiteral("spectatorConnecting")))
+            t->setText(pickText(QStringLiteral("Đang kết nối..."), QStringLiteral("Connecting...")));
+        if (auto* back = errorView_->findChild<QPushButton*>(QStringLiteral("spectatorBack")))
+            back->setText(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+        retry_->setText(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
+        input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+        render();
+        renderChat();
+    });
     state_->_joinRoom();
 }
 
@@ -593,9 +602,11 @@ void SpectatorGameScreen::render() {
     game_->setStyleSheet(QStringLiteral("#spectatorHeader,#spectatorReplayBar,#spectatorMovesArea{background:%1;"
                                         "border-radius:10px;}QLabel{color:%2;}")
                              .arg(panel, text));
+    // The mark's colour deepened on the light panel, lightened on the dark one.
+    const bool dark = colors.isDark();
     title_->setText(pickText(QStringLiteral("Ostravel"), QStringLiteral("Pelvaro")) +
-                    (s._isReplay() ? QStringLiteral("<span style='color:#FB8C00'> Replay</span>")
-                                   : QStringLiteral("<span style='color:#E53935'> Live</span>")));
+                    (s._isReplay() ? QStringLiteral("<span style='color:%1'> Replay</span>").arg(dark ? "#FFB74D" : "#B45309")
+                                   : QStringLiteral("<span style='color:%1'> Live</span>").arg(dark ? "#FF7A7A" : "#C62828")));
     subtitle_->setText((s._redPlayer() ? s._redPlayer()->username : pickText(QStringLiteral("Đỏ"), QStringLiteral("Red"))) +
                        QStringLiteral(" vs ") +
                        (s._blackPlayer() ? s._blackPlayer()->username
@@ -618,9 +629,16 @@ void SpectatorGameScreen::render() {
         const QColor c = r->result == QLatin1String("1-0")   ? kRedSide
                          : r->result == QLatin1String("0-1") ? styleAccent(&container_)
                                                              : kOrange;
-        bannerLabel_->setText(QStringLiteral("<span style='color:%1'>🏆 %2</span> <span style='color:#9E9E9E'>(%3)</span>")
-                                  .arg(c.name(), spectatorResultTitle(*r, s._redPlayer(), s._blackPlayer()).toHtmlEscaped(),
-                                       spectatorReasonText(r->reason).toHtmlEscaped()));
+        // On the banner's pale (or, in dark, deep) tint of the result colour.
+        const QColor card = colors.cardBackground();
+        const QColor tint = QColor::fromRgbF(card.redF() * 0.85 + c.redF() * 0.15, card.greenF() * 0.85 + c.greenF() * 0.15,
+                                             card.blueF() * 0.85 + c.blueF() * 0.15);
+        QColor ink = c;
+        for (int i = 0; i < 8 && contrastRatio(ink, tint) < 4.0; ++i)
+            ink = dark ? ink.lighter(115) : ink.darker(115);
+        bannerLabel_->setText(QStringLiteral("<span style='color:%1'>🏆 %2</span> <span style='color:%4'>(%3)</span>")
+                                  .arg(ink.name(), spectatorResultTitle(*r, s._redPlayer(), s._blackPlayer()).toHtmlEscaped(),
+                                       spectatorReasonText(r->reason).toHtmlEscaped(), colors.textSecondary().name()));
         banner_->setStyleSheet(QStringLiteral("#spectatorBanner{background:%1;border-radius:10px;}").arg(css(withOpacity(c, 0.15))));
         banner_->show();
     } else {

@@ -3,6 +3,7 @@
 #include "core/app_localizations.h"
 #include "core/visual_style.h"
 #include "shared/move_list/move_list_controls.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -176,7 +177,7 @@ AnalysisOptionsPanel::AnalysisOptionsPanel(Params params, QWidget* parent) : QWi
     controls->addWidget(count_);
     controls->addWidget(button_);
     column->addLayout(controls);
-    refresh();
+    followLookAndLanguage(this, [this] { refresh(); });
 }
 
 bool AnalysisOptionsPanel::vietnamese() const {
@@ -195,7 +196,7 @@ void AnalysisOptionsPanel::refresh() {
     const QColor text = styleTextColor(style);
     icon_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(accent)));
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
-    count_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(accent)));
+    count_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(moveListAccentText(style))));
     slider_->setStyleSheet(
         QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
                        "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"

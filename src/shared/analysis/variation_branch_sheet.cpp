@@ -138,6 +138,13 @@ public:
         column->addWidget(title);
         column->addWidget(message);
         column->addLayout(buttons);
+        followLookAndLanguage(this, [title, message, cancel, confirm, name] {
+            const bool now = isVietnameseTable();
+            title->setText(deleteBranchTitle(now));
+            message->setText(deleteBranchMessage(name, now));
+            cancel->setText(now ? QStringLiteral("Hủy") : QStringLiteral("Cancel"));
+            confirm->setText(deleteBranchTitle(now));
+        });
     }
     QSize sizeHint() const override {
         const int w = 360;
@@ -157,9 +164,18 @@ protected:
 
 }  // namespace
 
+QString branchDisplayName(const QString& name, bool vietnamese) {
+    // The names the app gives a line itself follow the language; a player's own name stays.
+    if (name == QStringLiteral("Nhánh chính") || name == QLatin1String("Main branch"))
+        return vietnamese ? QStringLiteral("Nhánh chính") : QStringLiteral("Main branch");
+    if (name == QStringLiteral("Ván đấu") || name == QLatin1String("Match"))
+        return vietnamese ? QStringLiteral("Ván đấu") : QStringLiteral("Match");
+    return name;
+}
+
 QString branchPickerLabel(const VariationMap& variations, const QString& currentId, bool vietnamese) {
     const AnalysisVariation* v = findVariation(variations, currentId);
-    if (v && !v->name.isEmpty()) return v->name;
+    if (v && !v->name.isEmpty()) return branchDisplayName(v->name, vietnamese);
     return vietnamese ? QStringLiteral("Nhánh chính") : QStringLiteral("Main branch");
 }
 
@@ -225,7 +241,10 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     listLayout_->setSpacing(6);
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
-    rebuild();
+    followLookAndLanguage(this, [this, title] {
+        title->setText(branchSheetTitle(vietnamese()));
+        rebuild();
+    });
 }
 
 VariationBranchSheet* VariationBranchSheet::open(QWidget* host, BranchActions actions) {
@@ -282,11 +301,11 @@ void VariationBranchSheet::rebuild() {
         icon->setFont(AppFonts::iconFont(18));
         icon->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? accent : withOpacity(text, 0.75))));
         line->addWidget(icon);
-        auto* name = new QLabel(row.name, w);
+        auto* name = new QLabel(branchDisplayName(row.name, vietnamese()), w);
         name->setObjectName(QStringLiteral("branchName"));
         name->setTextFormat(Qt::PlainText);
         name->setFont(AppFonts::textFont(14, row.isCurrent ? QFont::ExtraBold : QFont::Medium));
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? accent : text)));
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? moveListAccentText(style) : text)));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(name, 1);
         if (!row.isMain) {

@@ -30,6 +30,8 @@ struct BranchActions {
 };
 
 // The picker's label: the current line's name, else the main-branch text.
+// A line's name as shown: the app's own default names in the language in force.
+QString branchDisplayName(const QString& name, bool vietnamese);
 QString branchPickerLabel(const VariationMap& variations, const QString& currentId, bool vietnamese);
 QString branchSheetTitle(bool vietnamese);
 QString deleteBranchTitle(bool vietnamese);

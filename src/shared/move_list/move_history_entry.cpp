@@ -118,7 +118,8 @@ QString moveListTitle(bool vietnamese) {
 }
 
 QString moveCountBadgeText(int plies, bool vietnamese) {
-    return QString::number(plies) + (vietnamese ? QStringLiteral(" nước") : QStringLiteral(" moves"));
+    if (vietnamese) return QString::number(plies) + QStringLiteral(" nước");
+    return QString::number(plies) + (plies == 1 ? QStringLiteral(" move") : QStringLiteral(" moves"));
 }
 
 }  // namespace pelvaro

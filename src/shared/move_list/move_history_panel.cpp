@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace pelvaro {
 
@@ -321,6 +322,12 @@ MoveHistoryPanel::MoveHistoryPanel(Params params, QWidget* parent) : QWidget(par
     rebuildHeader();
     setParams(params_);
     lastMoveCount_ = int(params_.moves.size());
+    bool built = false;
+    followLookAndLanguage(this, [this, built]() mutable {
+        if (!std::exchange(built, true)) return;  // just built with these
+        rebuildHeader();
+        setParams(params_);
+    });
     // First scroll-follow after the first frame.
     QTimer::singleShot(0, this, [this] {
         if (params_.moves.isEmpty()) return;

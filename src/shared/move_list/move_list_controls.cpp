@@ -27,6 +27,11 @@ QColor onAccent(AppVisualStyle style) { return moveListOnAccent(style); }
 }  // namespace
 
 QColor moveListAccent(AppVisualStyle style) { return moveListColors(style).accent; }
+QColor moveListAccentText(AppVisualStyle style) {
+    // The classic bronze is too pale for a text on the tan panel.
+    const QColor accent = moveListAccent(style);
+    return style == AppVisualStyle::classic ? accent.darker(160) : accent;
+}
 QColor moveListOnAccent(AppVisualStyle style) {
     return style == AppVisualStyle::royal ? QColor(0x1A1206) : QColor(0xFFFBF2);
 }

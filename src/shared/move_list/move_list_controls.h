@@ -34,6 +34,8 @@ int scaledPeriodMs(const QObject* context, int logicalMs);
 AppVisualStyle moveListStyleOf(const QObject* view);
 // The accent of the move list and its controls (selection, borders, tint).
 QColor moveListAccent(AppVisualStyle style);
+// The accent as the ink of a text on the list's light panel (3:1 at least).
+QColor moveListAccentText(AppVisualStyle style);
 // Text and glyphs drawn on a fill of that accent.
 QColor moveListOnAccent(AppVisualStyle style);
 

@@ -104,7 +104,7 @@ void VariationPanel::paintEvent(QPaintEvent*) {
     p.setPen(QPen(withOpacity(accent, 0.5), 1));
     p.setBrush(withOpacity(accent, isDown() || overlay_ ? 0.3 : 0.14));
     p.drawRoundedRect(r, 5, 5);
-    p.setPen(accent);
+    p.setPen(moveListAccentText(moveListStyleOf(this)));
     p.setFont(AppFonts::iconFont(11));
     p.drawText(QRectF(r.left() + 2, r.top(), 12, r.height()), Qt::AlignCenter, iconGlyph(MaterialIcon::callSplitRounded));
     p.setFont(AppFonts::textFont(10, QFont::Bold));

@@ -13,10 +13,14 @@ QPushButton* roundIconButton(uint glyph, const QString& name, const QString& too
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(44, 44);
     b->setFont(kitIconFont(24));
+    setRoundIconInk(b, ink);
+    return b;
+}
+
+void setRoundIconInk(QPushButton* b, const QColor& ink) {
     b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
                                     "QPushButton:hover{background:rgba(128,128,128,45);}")
                          .arg(ink.name()));
-    return b;
 }
 
 }  // namespace pelvaro

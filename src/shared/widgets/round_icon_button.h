@@ -11,5 +11,7 @@ class QPushButton;
 namespace pelvaro {
 
 QPushButton* roundIconButton(uint glyph, const QString& name, const QString& tooltip, const QColor& ink);
+// The same button in another ink (after a theme change).
+void setRoundIconInk(QPushButton* button, const QColor& ink);
 
 }  // namespace pelvaro

@@ -3,16 +3,21 @@
 #include <QMouseEvent>
 
 #include "core/app_colors.h"
+#include "core/app_localizations.h"
 #include "core/asset_paths.h"
+#include "core/container_scope.h"
+#include "core/theme_controller.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
 #include <QCache>
+#include <QEvent>
 #include <QHash>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLayout>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
@@ -138,6 +143,77 @@ QLinearGradient parchmentGradient(const QRectF& r) {
     g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
     g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
     return g;
+}
+
+namespace {
+
+// What a widget's texts and colours depend on: the text table, the theme and the visual style.
+struct Look {
+    const void* table = nullptr;
+    int brightness = -1;
+    int color = -1;
+    int style = -1;
+    bool operator==(const Look&) const = default;
+};
+
+Look lookOf(const QWidget* widget) {
+    Look look;
+    if (ProviderContainer* c = containerOf(widget)) {
+        look.table = c->read(appLocalizationsProvider);
+        look.style = int(c->read(visualStyleProvider));
+    }
+    if (const ThemeController* theme = themeControllerOf(widget)) {
+        look.brightness = int(theme->brightness());
+        look.color = int(theme->themeColor());
+    }
+    return look;
+}
+
+class LookFollower : public QObject {
+public:
+    LookFollower(QWidget* widget, std::function<void()> apply)
+        : QObject(widget), widget_(widget), apply_(std::move(apply)), built_(lookOf(widget)) {
+        widget->installEventFilter(this);
+        if (widget->isVisible()) hook();  // shown already: no show event to wait for
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::Show && !hooked_) hook();
+        return false;
+    }
+
+private:
+    void hook() {
+        hooked_ = true;
+        ProviderContainer* c = containerOf(widget_);
+        if (!c) return;
+        auto apply = apply_;
+        if (ThemeController* theme = themeControllerOf(widget_))
+            connect(theme, &ThemeController::changed, widget_, [apply] { apply(); });
+        c->listen(appLocalizationsProvider, widget_, [apply](const auto&) { apply(); });
+        c->listen(visualStyleProvider, widget_, [apply](const auto&) { apply(); });
+        // The window's theme and table may differ from the ones in force when it was built.
+        if (lookOf(widget_) != built_) apply_();
+    }
+
+    QWidget* widget_;
+    std::function<void()> apply_;
+    Look built_;
+    bool hooked_ = false;
+};
+
+}  // namespace
+
+void clearWidget(QWidget* widget) {
+    delete widget->layout();
+    for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+}
+
+void followLookAndLanguage(QWidget* widget, std::function<void()> apply) {
+    if (!widget || !apply) return;
+    apply();
+    new LookFollower(widget, std::move(apply));
 }
 
 }  // namespace pelvaro

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -55,5 +56,14 @@ inline constexpr qreal kLabelMediumSize = 12;
 qreal devicePixelRatioOf(const QWidget* widget);
 // The width of the screen the widget is on (or the primary screen).
 qreal screenWidthOf(const QWidget* widget);
+
+// Runs `apply` now and again whenever the theme (brightness, colour, visual
+// style) or the app's text table changes, for as long as `widget` lives. The
+// container is looked up when the widget is first shown, so a widget built
+// before it has a parent (a dialog handed to a modal layer) follows the
+// window it ends up in.
+void followLookAndLanguage(QWidget* widget, std::function<void()> apply);
+// Removes a widget's layout and every child widget, so it can be built again.
+void clearWidget(QWidget* widget);
 
 }  // namespace pelvaro

@@ -3,6 +3,7 @@
 #include "core/scaling.h"
 #include "core/structured_logger.h"
 #include "core/visual_style.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/box_painter.h"
 #include "shell/popups/popup_texts.h"
 #include "shell/theme.h"
@@ -175,6 +176,16 @@ AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), confi
         if (single) row->addStretch(1);
         column->addWidget(buttonRow_);
     }
+    // An open popup follows a language switch.
+    followLookAndLanguage(this, [this] {
+        title_->setText(displayedTitle(config_));
+        message_->setText(QStringLiteral("<div style=\"line-height:160%\">%1</div>")
+                              .arg(resolvePopupMessage(config_.messageKey).toHtmlEscaped().replace('\n', "<br>")));
+        for (PopupButtonView* view : std::as_const(buttons_)) {
+            const QString label = resolvePopupButtonLabel(view->button().labelKey);
+            view->setText(view->button().isPrimary ? label : label.toUpper());
+        }
+    });
 }
 
 QColor AppPopup::typeColor(PopupType type) {

@@ -3,6 +3,7 @@
 #include "core/app_colors.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 
@@ -43,7 +44,8 @@ private:
 
 class LoadingPanel : public QWidget {
 public:
-    LoadingPanel(const QString& message, const AppColors& colors) : surface_(colors.colorScheme().surface) {
+    LoadingPanel(const QString& message, const AppColors& colors, std::function<QString()> messageText)
+        : surface_(colors.colorScheme().surface) {
         setObjectName(QStringLiteral("loadingDialog"));
         setAttribute(Qt::WA_TranslucentBackground);
         auto* row = new QHBoxLayout(this);
@@ -58,6 +60,8 @@ public:
         row->addWidget(label, 1);
         setMinimumWidth(280);
         setMaximumWidth(560);
+        if (messageText)
+            followLookAndLanguage(label, [label, messageText] { label->setText(messageText()); });
     }
 
 protected:
@@ -79,7 +83,7 @@ namespace loading_detail {
 
 void print(const QString& line) { consolePrint(line); }
 
-ModalLayer* openDialog(QWidget* context, const QString& message) {
+ModalLayer* openDialog(QWidget* context, const QString& message, std::function<QString()> messageText) {
     if (!context) return nullptr;
     ModalLayer::Options options;
     options.barrier = QColor(0, 0, 0, 0x8A);
@@ -87,7 +91,7 @@ ModalLayer* openDialog(QWidget* context, const QString& message) {
     options.durationMs = 150;
     options.transition = ModalLayer::Transition::fade;
     options.label = QStringLiteral("loading");
-    auto* layer = new ModalLayer(context, new LoadingPanel(message, AppColors::of(context)), options);
+    auto* layer = new ModalLayer(context, new LoadingPanel(message, AppColors::of(context), std::move(messageText)), options);
     layer->open();
     return layer;
 }

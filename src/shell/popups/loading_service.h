@@ -30,13 +30,15 @@ private:
 
 struct LoadingOptions {
     QString message = QStringLiteral("Loading...");
+    // When set, the message in the language in force, asked again on a switch.
+    std::function<QString()> messageText;
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     std::function<void(QWidget* context)> onTimeout;
 };
 
 namespace loading_detail {
 // The blocking dialog: a barrier that ignores taps and Escape, a spinner, a gap of 16 and the message.
-ModalLayer* openDialog(QWidget* context, const QString& message);
+ModalLayer* openDialog(QWidget* context, const QString& message, std::function<QString()> messageText = {});
 void closeDialog(QPointer<ModalLayer> dialog, const char* when);
 void print(const QString& line);
 }  // namespace loading_detail
@@ -50,7 +52,7 @@ template <class T>
 QFuture<T> run(QWidget* context, std::function<QFuture<T>()> operation, LoadingOptions options = {}) {
     using namespace loading_detail;
     print("🔄 LoadingService: Starting with message: \"" + options.message + "\"");
-    QPointer<ModalLayer> dialog = openDialog(context, options.message);
+    QPointer<ModalLayer> dialog = openDialog(context, options.message, options.messageText);
     print("📱 LoadingService: Loading dialog shown");
     print("⏱️ LoadingService: Starting future with timeout: " +
           QString::number(std::chrono::duration_cast<std::chrono::seconds>(options.timeout).count()) + "s");

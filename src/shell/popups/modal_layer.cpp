@@ -25,6 +25,7 @@ ModalLayer::ModalLayer(QWidget* host, QWidget* content, Options options)
     setFocusPolicy(Qt::StrongFocus);
     content_->setParent(this);
     content_->hide();
+    content_->installEventFilter(this);
     if (host_) {
         host_->installEventFilter(this);
         setGeometry(host_->rect());
@@ -53,6 +54,9 @@ bool ModalLayer::eventFilter(QObject* watched, QEvent* event) {
         layoutContent();
         update();
     }
+    // Content that grew or shrank (new texts after a language switch, a part
+    // shown or hidden) is placed again for its new size.
+    if (watched == content_ && event->type() == QEvent::LayoutRequest && host_) layoutContent();
     return QWidget::eventFilter(watched, event);
 }
 
