@@ -197,17 +197,6 @@ void showLibrarySnack(QWidget* page, const QString& text, const QColor& fill, in
     QTimer::singleShot(durationMs, snack, &QObject::deleteLater);
 }
 
-void followThemeAndLanguage(QWidget* page, ProviderContainer& container, std::function<void()> apply) {
-    if (auto* theme = container.read(themeControllerProvider).get())
-        QObject::connect(theme, &ThemeController::changed, page, [apply] { apply(); });
-    container.listen(appLocalizationsProvider, page, [apply](const auto&) { apply(); });
-    // The texts come from the table pickText reads: when that is another
-    // container's, its change counts too.
-    if (ProviderContainer* shared = defaultContainer(); shared && shared != &container)
-        shared->listen(appLocalizationsProvider, page, [apply](const auto&) { apply(); });
-    apply();
-}
-
 }  // namespace pelvaro
 
 #include "moc_library_views.cpp"

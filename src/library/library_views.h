@@ -73,7 +73,4 @@ void retireWidget(QWidget* widget);
 void showLibrarySnack(QWidget* page, const QString& text, const QColor& fill, int durationMs = 4000);
 QColor librarySnackRed(bool dark);
 
-// A page's theme and language hooks: calls `apply` now and on every change.
-void followThemeAndLanguage(QWidget* page, ProviderContainer& container, std::function<void()> apply);
-
 }  // namespace pelvaro

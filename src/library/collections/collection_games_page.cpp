@@ -8,6 +8,7 @@
 #include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
@@ -132,7 +133,7 @@ XiangqiCollectionGamesPage::XiangqiCollectionGamesPage(ProviderContainer& contai
     body_ = new QVBoxLayout;
     body_->setContentsMargins(12, 0, 12, 12);
     outer->addLayout(body_, 1);
-    followThemeAndLanguage(this, container_, [this] {
+    followLookAndLanguage(this, container_, [this] {
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         header_->setTitle(args_.title.value_or(pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzles"))));
         show_();

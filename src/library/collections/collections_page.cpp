@@ -7,6 +7,7 @@
 #include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "services/network_providers.h"
 #include "shell/router.h"
@@ -91,7 +92,7 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
         page_ = 1;
         show_();
     });
-    followThemeAndLanguage(this, container_, [this] {
+    followLookAndLanguage(this, container_, [this] {
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         header_->setTitle(categoryTitle(category_));
         search_->setPlaceholderText(pickText(QStringLiteral("🔍 Tìm kiếm theo tên..."), QStringLiteral("🔍 Search by name...")));

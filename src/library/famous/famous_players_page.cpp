@@ -229,7 +229,7 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     body_ = new QVBoxLayout;
     body_->setContentsMargins(16, 8, 16, 16);
     outer->addLayout(body_, 1);
-    followThemeAndLanguage(this, container_, [this, go] {
+    followLookAndLanguage(this, container_, [this, go] {
         search_->setPlaceholderText(pickText(QStringLiteral("🔍 Tìm kiếm kỳ thủ..."), QStringLiteral("🔍 Search players...")));
         go->setToolTip(pickText(QStringLiteral("Tìm kiếm"), QStringLiteral("Search")));
         const bool dark = isDark(container_);

@@ -141,7 +141,7 @@ LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : 
     tutorial_ = new LearnTutorial(container_, this);
     container_.listen(libraryCategoriesProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(userLibraryProvider, this, [this](const auto&) { rebuild(); });
-    followThemeAndLanguage(this, container_, [this] {
+    followLookAndLanguage(this, container_, [this] {
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         header_->update();
         rebuild();

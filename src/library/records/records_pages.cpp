@@ -642,7 +642,7 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuild(); });
     books_->watch();
     // The sheet may stay open while the player switches theme or language.
-    followThemeAndLanguage(this, container_, [this] {
+    followLookAndLanguage(this, container_, [this] {
         applyLook();
         rebuild();
     });
@@ -1015,7 +1015,7 @@ CustomBookListPage::CustomBookListPage(ProviderContainer& container, QWidget* pa
     outer->addWidget(create, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuild(); });
-    followThemeAndLanguage(this, container_, [this, header] {
+    followLookAndLanguage(this, container_, [this, header] {
         header->setTitle(pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records")));
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         rebuild();
@@ -1163,7 +1163,7 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     outer->addSpacing(14);
     connect(entries_.get(), &CustomBookEntriesNotifier::changed, this, [this] { rebuild(); });
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuildCover(); });
-    followThemeAndLanguage(this, container_, [this] {
+    followLookAndLanguage(this, container_, [this] {
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         rebuildCover();
         rebuild();

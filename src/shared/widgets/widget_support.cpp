@@ -169,6 +169,17 @@ Look lookOf(const QWidget* widget) {
     return look;
 }
 
+// Theme, visual style and text table of `c`; the texts come from the table
+// pickText reads, so when that is another container's, its change counts too.
+void listenToLook(QWidget* widget, ProviderContainer& c, const std::function<void()>& apply) {
+    if (auto* theme = c.read(themeControllerProvider).get())
+        QObject::connect(theme, &ThemeController::changed, widget, [apply] { apply(); });
+    c.listen(appLocalizationsProvider, widget, [apply](const auto&) { apply(); });
+    c.listen(visualStyleProvider, widget, [apply](const auto&) { apply(); });
+    if (ProviderContainer* shared = defaultContainer(); shared && shared != &c)
+        shared->listen(appLocalizationsProvider, widget, [apply](const auto&) { apply(); });
+}
+
 class LookFollower : public QObject {
 public:
     LookFollower(QWidget* widget, std::function<void()> apply)
@@ -188,11 +199,7 @@ private:
         hooked_ = true;
         ProviderContainer* c = containerOf(widget_);
         if (!c) return;
-        auto apply = apply_;
-        if (ThemeController* theme = themeControllerOf(widget_))
-            connect(theme, &ThemeController::changed, widget_, [apply] { apply(); });
-        c->listen(appLocalizationsProvider, widget_, [apply](const auto&) { apply(); });
-        c->listen(visualStyleProvider, widget_, [apply](const auto&) { apply(); });
+        listenToLook(widget_, *c, apply_);
         // The window's theme and table may differ from the ones in force when it was built.
         if (lookOf(widget_) != built_) apply_();
     }
@@ -214,6 +221,12 @@ void followLookAndLanguage(QWidget* widget, std::function<void()> apply) {
     if (!widget || !apply) return;
     apply();
     new LookFollower(widget, std::move(apply));
+}
+
+void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::function<void()> apply) {
+    if (!widget || !apply) return;
+    listenToLook(widget, container, apply);
+    apply();
 }
 
 }  // namespace pelvaro

@@ -18,6 +18,8 @@ class QMouseEvent;
 
 namespace pelvaro {
 
+class ProviderContainer;
+
 // Decodes an image (path relative to the assets directory, or absolute) so it
 // covers `box` (a height of 0 means "by width only"), never above the file's own
 // size; cached by path and size. A null image when it cannot be read.
@@ -63,6 +65,8 @@ qreal screenWidthOf(const QWidget* widget);
 // before it has a parent (a dialog handed to a modal layer) follows the
 // window it ends up in.
 void followLookAndLanguage(QWidget* widget, std::function<void()> apply);
+// The same for a page that knows its container from the start.
+void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::function<void()> apply);
 // Removes a widget's layout and every child widget, so it can be built again.
 void clearWidget(QWidget* widget);
 
