@@ -24,10 +24,9 @@ if ((checked == 0)); then
   exit 1
 fi
 echo "layout: $(basename "$program"): $checked screens checked, $findings findings not listed"
-# Some screens still reload after a language switch, so what the grab shows
-# varies between runs: until they settle, a finding fails the run only when
-# asked (PELVARO_LAYOUT_STRICT=1); a crash or an empty run always does.
-if [ "${PELVARO_LAYOUT_STRICT:-0}" != 1 ]; then
+# A finding not listed fails the run; PELVARO_LAYOUT_STRICT=0 only prints
+# them (while mending many at once).
+if [ "${PELVARO_LAYOUT_STRICT:-1}" = 0 ]; then
   exit 0
 fi
 ((findings == 0))

@@ -88,9 +88,28 @@ void drawRadio(QPainter* p, const QRectF& r, const QPalette& pal, bool enabled, 
     p->drawEllipse(ring.adjusted(4, 4, -4, -4));
 }
 
+// The colours a sheet of its own gave its controls (useSheetControlColors):
+// under a style sheet a parent's palette does not reach its children.
+QPalette controlPalette(const QPalette& given, const QWidget* w) {
+    for (const QWidget* x = w; x; x = x->parentWidget()) {
+        const QVariant ink = x->property(ControlStyle::kInkProperty);
+        if (!ink.isValid()) continue;
+        QPalette pal = given;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(group, QPalette::WindowText, ink.value<QColor>());
+            pal.setColor(group, QPalette::Highlight, x->property(ControlStyle::kAccentProperty).value<QColor>());
+            pal.setColor(group, QPalette::HighlightedText, x->property(ControlStyle::kOnAccentProperty).value<QColor>());
+        }
+        return pal;
+    }
+    return given;
+}
+
 }  // namespace
 
-ControlStyle::ControlStyle(QStyle* base) : QProxyStyle(base ? base : QStyleFactory::create(QStringLiteral("Fusion"))) {}
+ControlStyle::ControlStyle(QStyle* base) : QProxyStyle(base ? base : QStyleFactory::create(QStringLiteral("Fusion"))) {
+    setProperty(kThemedControlsProperty, true);
+}
 
 void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
@@ -107,16 +126,17 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     painter->setRenderHint(QPainter::Antialiasing);
     const bool enabled = option->state & State_Enabled;
     const bool on = option->state & State_On;
+    const QPalette palette = controlPalette(option->palette, widget);
     if (element == PE_IndicatorRadioButton) {
-        drawRadio(painter, option->rect, option->palette, enabled, on);
+        drawRadio(painter, option->rect, palette, enabled, on);
     } else if (isSwitch(widget)) {
-        drawSwitch(painter, option->rect, option->palette, enabled, on);
+        drawSwitch(painter, option->rect, palette, enabled, on);
     } else {
-        drawCheck(painter, option->rect, option->palette, enabled,
+        drawCheck(painter, option->rect, palette, enabled,
                   on ? Qt::Checked : option->state & State_NoChange ? Qt::PartiallyChecked : Qt::Unchecked);
     }
     if (option->state & State_HasFocus && option->state & State_KeyboardFocusChange) {
-        QColor focus = option->palette.color(QPalette::Highlight);
+        QColor focus = palette.color(QPalette::Highlight);
         focus.setAlphaF(0.35);
         painter->setPen(QPen(focus, 2));
         painter->setBrush(Qt::NoBrush);
@@ -125,8 +145,40 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     painter->restore();
 }
 
+// A drop-down as the line edits look: the page's field colour, a thin outline
+// (the accent when focused) and a chevron in the text colour.
+static void drawComboBox(QPainter* p, const QStyleOptionComboBox* box, const QRect& arrowRect, const QWidget* widget) {
+    const bool enabled = box->state & QStyle::State_Enabled;
+    const QPalette& pal = box->palette;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (box->frame) {
+        const QRectF frame = QRectF(box->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool focus = box->state & QStyle::State_HasFocus;
+        p->setPen(QPen(focus && enabled ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid), focus ? 1.5 : 1.0));
+        p->setBrush(pal.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Base));
+        const QVariant radius = widget ? widget->property(ControlStyle::kCornerRadiusProperty) : QVariant();
+        const qreal r = radius.isValid() ? radius.toReal() : 4.0;
+        p->drawRoundedRect(frame, r, r);
+    }
+    const QPointF c = QRectF(arrowRect).center();
+    QColor ink = pal.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    p->setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->setBrush(Qt::NoBrush);
+    const qreal w = 4.5;
+    const qreal h = 2.5;
+    const QPointF chevron[] = {{c.x() - w, c.y() - h}, {c.x(), c.y() + h}, {c.x() + w, c.y() - h}};
+    p->drawPolyline(chevron, 3);
+    p->restore();
+}
+
 void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                       const QWidget* widget) const {
+    if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        control == CC_ComboBox && box && !box->editable) {
+        drawComboBox(painter, box, subControlRect(CC_ComboBox, box, SC_ComboBoxArrow, widget), widget);
+        return;
+    }
     const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_Slider || !slider) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -135,6 +187,7 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool enabled = option->state & State_Enabled;
+    const QPalette palette = controlPalette(option->palette, widget);
     const bool horizontal = slider->orientation == Qt::Horizontal;
     const QRectF groove = subControlRect(control, slider, SC_SliderGroove, widget);
     const QRectF handle = subControlRect(control, slider, SC_SliderHandle, widget);
@@ -142,7 +195,7 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
     const QRectF line = horizontal ? QRectF(groove.left() + 2, groove.center().y() - thick / 2, groove.width() - 4, thick)
                                    : QRectF(groove.center().x() - thick / 2, groove.top() + 2, thick, groove.height() - 4);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(trackColor(option->palette, enabled));
+    painter->setBrush(trackColor(palette, enabled));
     painter->drawRoundedRect(line, thick / 2, thick / 2);
     // The part from the minimum up to the handle in the accent.
     const bool upsideDown = slider->upsideDown != (!horizontal);
@@ -154,7 +207,7 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
         if (upsideDown) filled.setTop(handle.center().y());
         else filled.setBottom(handle.center().y());
     }
-    painter->setBrush(onColor(option->palette, enabled));
+    painter->setBrush(onColor(palette, enabled));
     painter->drawRoundedRect(filled, thick / 2, thick / 2);
     if (slider->subControls & SC_SliderTickmarks && slider->tickPosition != QSlider::NoTicks) {
         QStyleOptionSlider ticks = *slider;
@@ -165,13 +218,28 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
     const QRectF knob(handle.center().x() - d / 2, handle.center().y() - d / 2, d, d);
     painter->setBrush(QColor(0, 0, 0, 45));
     painter->drawEllipse(knob.translated(0, 1));
-    painter->setBrush(onColor(option->palette, enabled));
+    painter->setBrush(onColor(palette, enabled));
     painter->drawEllipse(knob);
     const bool active = slider->activeSubControls & SC_SliderHandle && option->state & (State_MouseOver | State_Sunken);
-    painter->setBrush(mix(option->palette.color(QPalette::HighlightedText), option->palette.color(QPalette::Highlight),
+    painter->setBrush(mix(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight),
                           active ? 0.15 : 0.0));
     painter->drawEllipse(knob.adjusted(d * 0.3, d * 0.3, -d * 0.3, -d * 0.3));
     painter->restore();
+}
+
+// Drop-downs as tall as the line edits beside them, their text off the outline.
+QSize ControlStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                     const QWidget* widget) const {
+    QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_ComboBox) s += QSize(12, 10);
+    return s;
+}
+
+QRect ControlStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                                   const QWidget* widget) const {
+    QRect r = QProxyStyle::subControlRect(control, option, sub, widget);
+    if (control == CC_ComboBox && sub == SC_ComboBoxEditField) r.adjust(6, 0, 0, 0);
+    return r;
 }
 
 int ControlStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {

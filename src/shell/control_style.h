@@ -1,7 +1,7 @@
 #pragma once
 
 // The application style: Fusion with the app's own check boxes, radio
-// buttons, switches and sliders, drawn from the widget's palette (Highlight
+// buttons, switches, sliders and drop-downs, drawn from the widget's palette (Highlight
 // is the theme's accent), so no control shows the platform's grey look.
 
 #include <QProxyStyle>
@@ -15,6 +15,15 @@ public:
 
     // A check box with this property set true is drawn as an on/off switch.
     static constexpr const char* kSwitchProperty = "switch";
+    // Set on the style, so a reader of a widget tree can tell these controls are the app's own.
+    static constexpr const char* kThemedControlsProperty = "themedControls";
+    // Set on an area with colours of its own (useSheetControlColors): its
+    // controls' tracks and rings (QColor), accent and the colour on the accent.
+    static constexpr const char* kInkProperty = "controlInk";
+    static constexpr const char* kAccentProperty = "controlAccent";
+    static constexpr const char* kOnAccentProperty = "controlOnAccent";
+    // A drop-down's corner radius in px (4 when unset), to match the fields beside it.
+    static constexpr const char* kCornerRadiusProperty = "cornerRadius";
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
@@ -22,6 +31,10 @@ public:
                             const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget = nullptr) const override;
 };
 
 }  // namespace pelvaro

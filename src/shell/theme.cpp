@@ -67,10 +67,11 @@ QString styleSheet(const AppColors& c) {
                  .arg(css(c.textPrimary()), css(c.outline()));
     sheet += QStringLiteral("QPushButton[flat=\"true\"] { background: transparent; color: %1; border: none; padding: 6px 12px; }\n")
                  .arg(css(c.textPrimary()));
-    sheet += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox { background: %1; color: %2;"
+    // Drop-downs are left to the control style: a border here would hand their arrow to Qt's grey button.
+    sheet += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox { background: %1; color: %2;"
                             " border: 1px solid %3; border-radius: 4px; padding: 4px 6px; }\n")
                  .arg(css(c.surface()), css(c.textPrimary()), css(c.outline()));
-    sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus"
+    sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus"
                             " { border: 1.5px solid %1; }\n")
                  .arg(css(focus));
     sheet += QStringLiteral("QLineEdit[error=\"true\"] { border: 1px solid %1; }\n").arg(css(errorBorder));

@@ -44,7 +44,7 @@ PlayerPanelParams seat(bool opponent, qint64 timeMs, bool active) {
 // Every look when pictures are asked for; two opposite looks otherwise, so the
 // suite stays quick and still lays out and paints each state.
 void addRows() {
-    if (!qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) {
+    if (testsupport::screenshotsAsked()) {
         uitest::addLookRows();
         return;
     }

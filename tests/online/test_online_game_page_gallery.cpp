@@ -62,7 +62,7 @@ private slots:
         QTest::addColumn<int>("style");
         QTest::addColumn<int>("brightness");
         QTest::addColumn<QString>("language");
-        const bool all = qEnvironmentVariableIsSet("PELVARO_SCREENSHOT_DIR");
+        const bool all = testsupport::screenshotsAsked();
         for (int s : {int(AppVisualStyle::royal), int(AppVisualStyle::jade), int(AppVisualStyle::classic)})
             for (int b : {int(Brightness::light), int(Brightness::dark)})
                 for (const char* l : {"vi", "en"}) {

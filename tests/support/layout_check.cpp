@@ -1,5 +1,6 @@
 #include "layout_check.h"
 
+#include "devserver/dev_server.h"
 #include "screenshots.h"
 #include "test_paths.h"
 
@@ -8,14 +9,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPaintEngine>
+#include <QPointer>
 #include <QPainter>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -23,6 +28,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QStyleOptionButton>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -111,7 +117,23 @@ bool hasWord(const QString& text, const QString& word) {
     return false;
 }
 
-QString otherLanguageWord(const QString& text, const QString& language) {
+// A person's name reads the same in both languages: a common family name and
+// the capitalised given names after it ("Trần Minh Bình").
+QString withoutPersonalNames(QString text) {
+    static const QRegularExpression name(QStringLiteral(
+        "(?<![\\p{L}\\p{N}])(Nguyễn|Trần|Lê|Phạm|Hoàng|Huỳnh|Phan|Vũ|Võ|Đặng|Bùi|Đỗ|Hồ|Ngô|Dương|Lý|Đinh|Trịnh|Lâm)"
+        "(\\s+\\p{Lu}[\\p{Ll}\\p{Mn}]*){1,3}(?![\\p{L}\\p{N}])"));
+    return text.replace(name, QStringLiteral(" "));
+}
+
+// Widgets that show who someone is ("…Name", PlayerNameText): names are data.
+bool showsName(const QWidget* w) {
+    return w->objectName().endsWith(QLatin1String("Name")) || w->objectName() == QLatin1String("name") ||
+           QByteArray(w->metaObject()->className()).contains("NameText");
+}
+
+QString otherLanguageWord(const QString& shown, const QString& language) {
+    const QString text = language == QLatin1String("en") ? withoutPersonalNames(shown) : shown;
     const QStringList& words = language == QLatin1String("en") ? vietnameseWords() : englishWords();
     for (const QString& w : words)
         if (hasWord(text, w)) return w;
@@ -206,6 +228,42 @@ QString fitProblem(const QWidget* w, const QString& text) {
     return {};
 }
 
+bool isThemedControls(const QStyle* style, int depth = 0) {
+    if (!style || depth > 4) return false;
+    if (style->property("themedControls").toBool()) return true;
+    if (auto* proxy = qobject_cast<const QProxyStyle*>(style); proxy && isThemedControls(proxy->baseStyle(), depth + 1))
+        return true;
+    // A style sheet wraps the style it was set over and owns it.
+    for (const QStyle* inner : style->findChildren<QStyle*>(Qt::FindDirectChildrenOnly))
+        if (isThemedControls(inner, depth + 1)) return true;
+    return false;
+}
+
+// True when the style that paints w draws check boxes, radio buttons,
+// switches and sliders in the app's own look.
+bool themedControlsStyle(const QWidget* w) { return isThemedControls(w->style()) || isThemedControls(qApp->style()); }
+
+// True when a rule of `sheet` gives the widget itself (one of `names`, no
+// sub-control) a border or a background.
+bool sheetBoxes(const QString& sheet, const QStringList& names) {
+    static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{([^}]*)\\}"));
+    for (auto it = rule.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString body = m.captured(2);
+        if (!body.contains(QLatin1String("border")) && !body.contains(QLatin1String("background"))) continue;
+        for (QString selector : m.captured(1).split(QLatin1Char(','))) {
+            selector = selector.trimmed();
+            const QString last = selector.mid(selector.lastIndexOf(QLatin1Char(' ')) + 1);
+            if (last.contains(QLatin1String("::"))) continue;
+            for (const QString& n : names)
+                if (last == n || last.startsWith(n + QLatin1Char(':')) || last.startsWith(n + QLatin1Char('#')) ||
+                    last.endsWith(n))
+                    return true;
+        }
+    }
+    return false;
+}
+
 // Controls Qt would draw in its own grey unless a sheet rule reaches the part
 // that shows: each with the sub-controls that must be styled.
 QString defaultStyleProblem(const QWidget* w) {
@@ -226,6 +284,11 @@ QString defaultStyleProblem(const QWidget* w) {
     const QString all = sheets.join(QLatin1Char('\n'));
     QStringList names{QString::fromLatin1(base), cls.mid(cls.lastIndexOf(QLatin1Char(':')) + 1)};
     if (!w->objectName().isEmpty()) names << QLatin1Char('#') + w->objectName();
+    // The app's own style draws these from the palette (the theme's accent), sheet or not.
+    if ((qobject_cast<const QSlider*>(w) || qobject_cast<const QAbstractButton*>(w)) && themedControlsStyle(w))
+        return {};
+    // It draws drop-downs too, unless a sheet boxes one in: then its arrow is Qt's grey button.
+    if (qobject_cast<const QComboBox*>(w) && themedControlsStyle(w) && !sheetBoxes(all, names)) return {};
     for (const QString& n : names) {
         const QRegularExpression rule(QRegularExpression::escape(n) + QStringLiteral("[^{}]*::(") +
                                       QString::fromLatin1(parts) + QLatin1Char(')'));
@@ -355,6 +418,8 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
 
     QList<QWidget*> widgets = scope->findChildren<QWidget*>();
     if (scope != root) widgets.prepend(scope);
+    // Judged once the painted runs are known: a widget that paints its text elided means to.
+    QList<std::pair<QWidget*, LayoutFinding>> unfit;
     for (QWidget* w : widgets) {
         if (!w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0 || fadedOut(w, root)) continue;
         if (shownRect(w, root).isEmpty()) continue;
@@ -362,7 +427,7 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         const QString text = shownText(w).trimmed();
         if (text.isEmpty()) continue;
         if (const QString problem = fitProblem(w, text); !problem.isEmpty())
-            add("fit", describe(w), QStringLiteral("\"%1\" %2").arg(text.left(60), problem));
+            unfit.append({w, {QStringLiteral("fit"), describe(w), QStringLiteral("\"%1\" %2").arg(text.left(60), problem)}});
     }
 
     RecordingImage recording(root->size());
@@ -385,6 +450,11 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
             if (box.topLeft() == t.origin && box.contains(t.box.center()) && (!t.widget || t.widget->isAncestorOf(x)))
                 t.widget = x;
     }
+    QSet<const QWidget*> elides;
+    for (const DrawnText& t : recording.recorder.texts)
+        if (t.widget && t.text.contains(QChar(0x2026))) elides.insert(t.widget);
+    for (const auto& [w, f] : unfit)
+        if (!elides.contains(w)) add(f.kind, f.widget, f.detail);
     for (DrawnText& t : recording.recorder.texts) {
         if (!t.widget || !inScope(t.widget) || fadedOut(t.widget, root)) continue;
         // Icon glyphs, stars and arrows are pictures, not words.
@@ -396,7 +466,7 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         const QRect shown = t.box & own & shownRect(t.widget, root);
         if (shown.width() < 3 || shown.height() < 3) continue;
         const QString who = describe(t.widget);
-        if (const QString word = otherLanguageWord(t.text, language); !word.isEmpty())
+        if (const QString word = showsName(t.widget) ? QString() : otherLanguageWord(t.text, language); !word.isEmpty())
             add("language", who,
                 QStringLiteral("\"%1\" on a %2 screen: \"%3\"")
                     .arg(word, language == QLatin1String("en") ? "English" : "Vietnamese", t.text.left(60)));
@@ -490,7 +560,7 @@ bool excepted(const QString& screen, const QString& variant, const LayoutFinding
 
 // Runs the animations that end (fades, slides) to their end at once, so no
 // picture shows a transition and no test waits for one.
-void settle(QWidget* window) {
+void finishAnimations(QWidget* window) {
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
@@ -498,6 +568,85 @@ void settle(QWidget* window) {
             if (a->state() == QAbstractAnimation::Running && a->loopCount() > 0) a->setCurrentTime(a->totalDuration());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// What a person would see change: which widgets show, where, and their texts.
+QByteArray treeSignature(QWidget* window) {
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (const QWidget* w : all) {
+        if (w != window && !w->isVisibleTo(window)) continue;
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        hash.addData(QByteArray(w->metaObject()->className()));
+        hash.addData(w->objectName().toUtf8());
+        hash.addData(QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toUtf8());
+        hash.addData(shownText(w).toUtf8());
+    }
+    return hash.result();
+}
+
+// The longest single-shot timer of the screen that will fire soon (a
+// debounced reload, a delayed reveal), in ms; 0 when none. Repeating timers
+// (clocks, pulses) never end and are left running.
+int pendingShortTimer(QWidget* window, int within) {
+    int longest = 0;
+    for (const QTimer* t : window->findChildren<QTimer*>())
+        if (t->isActive() && t->isSingleShot() && t->remainingTime() >= 0 && t->remainingTime() <= within)
+            longest = std::max(longest, t->remainingTime() + 1);
+    return longest;
+}
+
+// Single-shot timers set to fire later than a settle waits (a toast's hiding,
+// a slow retry), stopped while a screen is checked so every variant shows the
+// same moment, and started again with what they had left afterwards.
+using HeldTimers = QList<std::pair<QPointer<QTimer>, int>>;
+
+void holdLongTimers(QWidget* window, int beyond, HeldTimers& held) {
+    for (QTimer* t : window->findChildren<QTimer*>())
+        if (t->isActive() && t->isSingleShot() && t->remainingTime() > beyond) {
+            held.append({t, t->remainingTime()});
+            t->stop();
+        }
+}
+
+void releaseTimers(HeldTimers& held) {
+    for (const auto& [t, left] : held)
+        if (t && !t->isActive()) t->start(left);
+    held.clear();
+}
+
+// Brings the screen to what a person sees once it has stopped changing: a
+// screen that reloads after a language or theme switch (answers from the
+// server, debounced timers, texts typed out) is grabbed only when its widgets
+// and texts have stayed the same for a few rounds, within a bound so a screen
+// that never rests still gets its picture.
+void settle(QWidget* window, HeldTimers& held) {
+    constexpr int kBoundMs = 2500;
+    constexpr int kRoundMs = 15;
+    constexpr int kQuietRounds = 3;
+    // Debounces and reveals; a toast's few seconds on screen are part of the picture.
+    constexpr int kTimerMs = 600;
+    QElapsedTimer clock;
+    clock.start();
+    finishAnimations(window);
+    holdLongTimers(window, kTimerMs, held);
+    QByteArray last = treeSignature(window);
+    int quiet = 0;
+    while (quiet < kQuietRounds && clock.elapsed() < kBoundMs) {
+        const int timer = pendingShortTimer(window, std::min<int>(kTimerMs, int(kBoundMs - clock.elapsed())));
+        // A reply the server holds back on purpose ends the loading it shows.
+        const bool owed = devserver::DevServer::delayedRepliesOwed() > 0;
+        QTest::qWait(std::max(kRoundMs, owed ? 4 * kRoundMs : timer));
+        finishAnimations(window);
+        holdLongTimers(window, kTimerMs, held);
+        const QByteArray now = treeSignature(window);
+        quiet = now == last && timer == 0 && !owed ? quiet + 1 : 0;
+        last = now;
+    }
+    if (qEnvironmentVariableIsSet("PELVARO_LAYOUT_VERBOSE"))
+        std::fprintf(stdout, "layout settled in %lld ms%s\n", qint64(clock.elapsed()),
+                     quiet < kQuietRounds ? " (still changing)" : "");
 }
 
 }  // namespace
@@ -515,12 +664,13 @@ bool checkScreenVariants(QWidget* screen, const QString& pictureName, const Appl
     const QSize screenSize = screen->size();
     int unlisted = 0;
     bool written = true;
+    HeldTimers held;
     for (const LayoutVariant& v : layoutVariants()) {
         apply(&v);
         window->resize(v.size);
         // A screen the window does not lay out takes the size itself.
         if (screen != window && !screen->parentWidget()->layout() && screen->parentWidget() == window) screen->resize(v.size);
-        settle(window);
+        settle(window, held);
         const QImage image = screen->grab().toImage();
         written = saveScreenshotIfAsked(image, QStringLiteral("%1__%2.png").arg(name, v.name())) && written;
         for (const LayoutFinding& f : inspectLayout(screen, image, v.language)) {
@@ -534,7 +684,8 @@ bool checkScreenVariants(QWidget* screen, const QString& pictureName, const Appl
     apply(nullptr);
     window->resize(windowSize);
     if (screen != window) screen->resize(screenSize);
-    settle(window);
+    settle(window, held);
+    releaseTimers(held);
     std::fflush(stdout);
     // Failed here, not by the caller: some callers ignore the answer.
     if (unlisted > 0)

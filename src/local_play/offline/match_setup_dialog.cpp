@@ -211,6 +211,7 @@ PlaySettingsDialog::PlaySettingsDialog(StartAction onStart, QWidget* parent)
 void PlaySettingsDialog::build() {
     clearWidget(this);
     const LocalDialogPalette palette = localDialogPalette(this);
+    useSheetControlColors(this, palette.ink, palette.accent, palette.onAccent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 22, 22);
     column->setSpacing(12);

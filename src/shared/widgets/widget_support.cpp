@@ -7,6 +7,7 @@
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "shell/control_style.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -107,14 +108,18 @@ void useThinScrollBars(QWidget* scrollArea) {
                                              "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
 }
 
-void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent) {
+void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent, const QColor& onAccent) {
     QPalette pal = root->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::Highlight, accent);
-        pal.setColor(group, QPalette::HighlightedText, QColor(0x2A, 0x1A, 0x0E));
+        pal.setColor(group, QPalette::HighlightedText, onAccent);
         pal.setColor(group, QPalette::WindowText, ink);
     }
     root->setPalette(pal);
+    // Under the app's style sheet the palette stops at root; the control style reads these.
+    root->setProperty(ControlStyle::kInkProperty, ink);
+    root->setProperty(ControlStyle::kAccentProperty, accent);
+    root->setProperty(ControlStyle::kOnAccentProperty, onAccent);
 }
 
 bool isTapInside(const QWidget* widget, const QMouseEvent* event) {

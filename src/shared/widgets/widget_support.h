@@ -37,7 +37,8 @@ void useThinScrollBars(QWidget* scrollArea);
 
 // Check boxes, switches, radio buttons and sliders under `root` in the gold
 // of the app's dark wood sheets: accent `accent`, tracks and rings from `ink`.
-void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent = QColor(0xD4, 0xA8, 0x43));
+void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent = QColor(0xD4, 0xA8, 0x43),
+                           const QColor& onAccent = QColor(0x2A, 0x1A, 0x0E));
 
 // A style sheet for the drop-downs (QComboBox) in a themed screen: the field,
 // its arrow (a chevron, light or dark after the text) and the open list.

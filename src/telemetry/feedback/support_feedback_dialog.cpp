@@ -12,6 +12,7 @@
 #include "shared/media/image_file_picker.h"
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/control_style.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/theme_icons.h"
@@ -223,8 +224,8 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
     setStyleSheet(QStringLiteral("#SupportFeedbackDialog { background: transparent; }"
                                  "#SupportFeedbackDialog QLabel { color: %1; background: transparent; }"
                                  "#SupportFeedbackDialog QLabel[muted=\"true\"] { color: %2; }"
-                                 "#SupportFeedbackDialog QLineEdit, #SupportFeedbackDialog QPlainTextEdit,"
-                                 " #SupportFeedbackDialog QComboBox { color: %1; background: %3; border: 1px solid %4;"
+                                 "#SupportFeedbackDialog QLineEdit, #SupportFeedbackDialog QPlainTextEdit"
+                                 " { color: %1; background: %3; border: 1px solid %4;"
                                  " border-radius: 10px; padding: 6px 8px; }")
                       .arg(css(styleTextColor(style_)), css(supportMutedInk(style_)),
                            css(stylePanelColor(0.28, style_)), css(styleBorderColor(style_))) +
@@ -297,6 +298,15 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     col->addWidget(keptText(caption(QString()), QStringLiteral("Phân loại lỗi *"), QStringLiteral("Category *")));
     categoryBox_ = new QComboBox();
     categoryBox_->setObjectName(QStringLiteral("bugCategory"));
+    // The app's control style draws it like the fields below; a sheet border would bring Qt's grey arrow button.
+    QPalette fieldColours = categoryBox_->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        fieldColours.setColor(role, styleTextColor(style_));
+    fieldColours.setColor(QPalette::Base, stylePanelColor(0.28, style_));
+    fieldColours.setColor(QPalette::Mid, styleBorderColor(style_));
+    categoryBox_->setPalette(fieldColours);
+    categoryBox_->setProperty(ControlStyle::kCornerRadiusProperty, 10);
+    categoryBox_->setMinimumHeight(38);
     for (BugCategory c : {BugCategory::ui, BugCategory::gameplay, BugCategory::network, BugCategory::performance,
                           BugCategory::account, BugCategory::other})
         categoryBox_->addItem(bugCategoryLabel(c, vi), int(c));

@@ -28,6 +28,8 @@ namespace devserver {
 
 namespace {
 
+int owedDelayedReplies = 0;
+
 QString methodName(QHttpServerRequest::Method method) {
     using M = QHttpServerRequest::Method;
     switch (method) {
@@ -367,7 +369,11 @@ void DevServer::handle(const RecordedRequest& request, QTcpSocket* socket) {
         if (fault->delayMs > 0) {
             QPointer<QTcpSocket> guard(socket);
             const bool drop = fault->drop;
-            QTimer::singleShot(fault->delayMs, this, [guard, reply, drop] {
+            // Owed until the timer's callable goes: fired, or dropped with the server.
+            ++owedDelayedReplies;
+            std::shared_ptr<void> owed(nullptr, [](void*) { --owedDelayedReplies; });
+            QTimer::singleShot(fault->delayMs, this, [guard, reply, drop, owed] {
+                (void)owed;
                 if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
                 if (drop)
                     guard->abort();
@@ -379,6 +385,8 @@ void DevServer::handle(const RecordedRequest& request, QTcpSocket* socket) {
     }
     writeReply(socket, reply);
 }
+
+int DevServer::delayedRepliesOwed() { return owedDelayedReplies; }
 
 void DevServer::writeReply(QTcpSocket* socket, const HttpReply& reply) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";

@@ -134,6 +134,9 @@ public:
     ShareModule& share() { return *share_; }
 
     static qint64 nowMs();
+    // Delayed replies (Fault::delayed) of every server in the process not yet
+    // written: a screen waiting on one is still loading.
+    static int delayedRepliesOwed();
 
 signals:
     void requestReceived(const devserver::RecordedRequest& request);
