@@ -72,6 +72,31 @@ QImage shadowMask(const QSizeF& size, qreal radius, qreal sigma, qreal dpr) {
     return mask;
 }
 
+// The mask in one colour, cached too: a box repainted every frame (a fade, a
+// scroll) would otherwise fill and compose a shadow-sized image per frame.
+QImage tintedShadow(const QSizeF& size, qreal radius, qreal sigma, qreal dpr, const QColor& color) {
+    const QString key = QStringLiteral("%1x%2r%3s%4d%5c%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(sigma)
+                            .arg(dpr)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'));
+    static QCache<QString, QImage> cache(8 * 1024);
+    if (QImage* hit = cache.object(key)) return *hit;
+    const QImage mask = shadowMask(size, radius, sigma, dpr);
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.setDevicePixelRatio(dpr);
+    tinted.fill(color);
+    {
+        QPainter tp(&tinted);
+        tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        tp.drawImage(0, 0, mask);
+    }
+    cache.insert(key, new QImage(tinted), std::max<qsizetype>(1, tinted.sizeInBytes() / 1024));
+    return tinted;
+}
+
 }  // namespace
 
 BoxDecoration ornateFrameDecoration(std::optional<AppVisualStyle> style, qreal height) {
@@ -160,17 +185,8 @@ void paintBoxDecoration(QPainter& painter, const QRectF& rect, const BoxDecorati
             painter.drawRoundedRect(box, shadowRadius, shadowRadius);
             continue;
         }
-        QImage mask = shadowMask(box.size(), shadowRadius, sigma, dpr);
-        QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.setDevicePixelRatio(dpr);
-        tinted.fill(s.color);
-        {
-            QPainter tp(&tinted);
-            tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            tp.drawImage(0, 0, mask);
-        }
         const qreal margin = std::ceil(3 * sigma);
-        painter.drawImage(box.topLeft() - QPointF(margin, margin), tinted);
+        painter.drawImage(box.topLeft() - QPointF(margin, margin), tintedShadow(box.size(), shadowRadius, sigma, dpr, s.color));
     }
     QPainterPath shape;
     shape.addRoundedRect(rect, radius, radius);
