@@ -24,28 +24,47 @@ void blurAlpha(QImage& image, qreal sigma) {
     if (sigma <= 0.5) return;
     const int w = image.width(), h = image.height();
     const int radius = std::max(1, int(std::round(sigma * 0.94)));  // box width ≈ sigma·√(12/3)
-    std::vector<int> line(std::max(w, h));
+    const int span = 2 * radius + 1;
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    // The alpha plane alone, and every pass in row order: a column walk over
+    // the image's pixels cost a blurred panel tens of milliseconds.
+    std::vector<uchar> alpha(size_t(w) * h), next(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(bits + y * bpl);
+        for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = uchar(qAlpha(row[x]));
+    }
+    std::vector<int> sums(w);
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const uchar* in = &alpha[size_t(y) * w];
+            uchar* out = &next[size_t(y) * w];
             int sum = 0;
-            for (int x = -radius; x <= radius; ++x) sum += qAlpha(row[std::clamp(x, 0, w - 1)]);
+            for (int x = -radius; x <= radius; ++x) sum += in[std::clamp(x, 0, w - 1)];
             for (int x = 0; x < w; ++x) {
-                line[x] = sum / (2 * radius + 1);
-                sum += qAlpha(row[std::min(x + radius + 1, w - 1)]) - qAlpha(row[std::max(x - radius, 0)]);
+                out[x] = uchar(sum / span);
+                sum += in[std::min(x + radius + 1, w - 1)] - in[std::max(x - radius, 0)];
             }
-            for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, line[x]);
         }
-        for (int x = 0; x < w; ++x) {
-            int sum = 0;
-            for (int y = -radius; y <= radius; ++y) sum += qAlpha(reinterpret_cast<QRgb*>(image.scanLine(std::clamp(y, 0, h - 1)))[x]);
-            for (int y = 0; y < h; ++y) {
-                line[y] = sum / (2 * radius + 1);
-                sum += qAlpha(reinterpret_cast<QRgb*>(image.scanLine(std::min(y + radius + 1, h - 1)))[x]) -
-                       qAlpha(reinterpret_cast<QRgb*>(image.scanLine(std::max(y - radius, 0)))[x]);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = -radius; y <= radius; ++y) {
+            const uchar* in = &next[size_t(std::clamp(y, 0, h - 1)) * w];
+            for (int x = 0; x < w; ++x) sums[x] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            uchar* out = &alpha[size_t(y) * w];
+            const uchar* add = &next[size_t(std::min(y + radius + 1, h - 1)) * w];
+            const uchar* drop = &next[size_t(std::max(y - radius, 0)) * w];
+            for (int x = 0; x < w; ++x) {
+                out[x] = uchar(sums[x] / span);
+                sums[x] += add[x] - drop[x];
             }
-            for (int y = 0; y < h; ++y) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, line[y]);
         }
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bits + y * bpl);
+        const uchar* in = &alpha[size_t(y) * w];
+        for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, in[x]);
     }
 }
 
