@@ -86,6 +86,9 @@ QImage shadowMask(const QSizeF& size, qreal radius, qreal sigma, qreal dpr) {
         p.drawRoundedRect(QRectF(QPointF(margin, margin), size), radius, radius);
     }
     blurAlpha(mask, sigma * dpr);
+    // Kept as alpha only: a quarter of the bytes, so a tour of the screens'
+    // panels stays in the cache instead of being blurred again.
+    mask = mask.convertToFormat(QImage::Format_Alpha8);
     mask.setDevicePixelRatio(dpr);
     cache.insert(key, new QImage(mask), std::max<qsizetype>(1, mask.sizeInBytes() / 1024));
     return mask;
