@@ -104,7 +104,7 @@ QImage tintedShadow(const QSizeF& size, qreal radius, qreal sigma, qreal dpr, co
                             .arg(sigma)
                             .arg(dpr)
                             .arg(color.rgba(), 8, 16, QLatin1Char('0'));
-    static QCache<QString, QImage> cache(8 * 1024);
+    static QCache<QString, QImage> cache(4 * 1024);  // a few panels' shadows
     if (QImage* hit = cache.object(key)) return *hit;
     const QImage mask = shadowMask(size, radius, sigma, dpr);
     QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
