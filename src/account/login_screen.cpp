@@ -25,6 +25,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace pelvaro {
 
@@ -393,19 +394,27 @@ void LoginScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void LoginScreen::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!background_.isNull()) {
-        // Scaled to cover, centred.
-        const QSizeF img = background_.size();
-        const qreal k = std::max(width() / img.width(), height() / img.height());
-        const QSizeF shown(width() / k, height() / k);
-        const QRectF source(QPointF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2), shown);
-        p.drawImage(QRectF(rect()), background_, source);
-    } else {
-        p.fillRect(rect(), QColor(0x3A, 0x25, 0x18));
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != dpr) {
+        backdrop_ = QPixmap(pixels);
+        backdrop_.setDevicePixelRatio(dpr);
+        QPainter b(&backdrop_);
+        b.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!background_.isNull()) {
+            // Scaled to cover, centred.
+            const QSizeF img = background_.size();
+            const qreal k = std::max(width() / img.width(), height() / img.height());
+            const QSizeF shown(width() / k, height() / k);
+            const QRectF source(QPointF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2), shown);
+            b.drawImage(QRectF(rect()), background_, source);
+        } else {
+            b.fillRect(rect(), QColor(0x3A, 0x25, 0x18));
+        }
+        b.fillRect(rect(), withOpacity(kVeil, 0.3));
     }
-    p.fillRect(rect(), withOpacity(kVeil, 0.3));
+    QPainter p(this);
+    p.drawPixmap(0, 0, backdrop_);
 }
 
 }  // namespace pelvaro

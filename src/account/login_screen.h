@@ -6,6 +6,7 @@
 #include "core/provider_container.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -72,6 +73,9 @@ private:
     std::optional<QString> noticeKey_;
 
     QImage background_;
+    // The background scaled to cover and veiled, at the page's size: the form's
+    // fade repaints behind it every frame.
+    QPixmap backdrop_;
     QPushButton* chip_;
     QLabel* chipText_;
     QScrollArea* scroll_;

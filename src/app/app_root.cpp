@@ -223,6 +223,10 @@ void AppRoot::applyTitle() {
 void AppRoot::applyTheme() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
+    // The stored theme read at start is usually the one already shown: no
+    // snapshot, no cross-fade, no repolish of every widget.
+    const AppColors colors = container_.read(themeControllerProvider)->colors();
+    if (AppTheme::isApplied(*app, colors)) return;
     // Cross-fade from the old look for 200 ms, linearly.
     QPointer<QLabel> snapshot;
     if (isVisible() && width() > 0 && height() > 0) {
@@ -233,7 +237,7 @@ void AppRoot::applyTheme() {
         snapshot->show();
         snapshot->raise();
     }
-    AppTheme::apply(*app, container_.read(themeControllerProvider)->colors());
+    AppTheme::apply(*app, colors);
     if (snapshot) {
         auto* effect = new QGraphicsOpacityEffect(snapshot);
         snapshot->setGraphicsEffect(effect);

@@ -43,7 +43,10 @@ bool ThemeStorage::saveTheme(Brightness brightness, AppThemeColor themeColor) co
 
 bool ThemeStorage::saveVisualStyle(AppVisualStyle style) const {
     if (!settings_) return false;
-    return settings_->setString(QStringLiteral("visual_style"), visualStyleStorageKey(style));
+    // Saved at every start: a stored file is rewritten (and synced) only when it differs.
+    const QString key = QStringLiteral("visual_style"), value = visualStyleStorageKey(style);
+    if (settings_->getString(key) == value) return true;
+    return settings_->setString(key, value);
 }
 
 }  // namespace pelvaro

@@ -104,15 +104,27 @@ QString styleSheet(const AppColors& c) {
     return sheet;
 }
 
-void apply(QApplication& app, const AppColors& colors) {
-    // With a style sheet set the application reports a wrapper style: remember our own instead.
+namespace {
+// With a style sheet set the application reports a wrapper style: remember our own instead.
+QPointer<QStyle>& controlStyle() {
     static QPointer<QStyle> controls;
-    if (!controls) {
-        controls = new ControlStyle;
-        app.setStyle(controls);
+    return controls;
+}
+}  // namespace
+
+void apply(QApplication& app, const AppColors& colors) {
+    // Setting the same sheet again still repolishes every widget.
+    if (isApplied(app, colors)) return;
+    if (!controlStyle()) {
+        controlStyle() = new ControlStyle;
+        app.setStyle(controlStyle());
     }
     app.setPalette(palette(colors));
     app.setStyleSheet(styleSheet(colors));
+}
+
+bool isApplied(const QApplication& app, const AppColors& colors) {
+    return controlStyle() && app.styleSheet() == styleSheet(colors) && app.palette() == palette(colors);
 }
 
 }  // namespace AppTheme

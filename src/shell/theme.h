@@ -18,6 +18,8 @@ QPalette palette(const AppColors& colors);
 QString styleSheet(const AppColors& colors);
 // Applies the theme of a colour set (ThemeController::colors()) to the application.
 void apply(QApplication& app, const AppColors& colors);
+// Whether the application already shows exactly that theme.
+bool isApplied(const QApplication& app, const AppColors& colors);
 
 }  // namespace AppTheme
 

@@ -580,6 +580,23 @@ private slots:
         QVERIFY(!w.c->read(currentUserProvider).user());
     }
 
+    // The page keeps its scaled background between frames: after a resize it
+    // still covers the new size the way a page built at that size does.
+    void backgroundFollowsAResize() {
+        ScreenWorld::Options o;
+        o.size = QSize(700, 500);
+        ScreenWorld w(o);
+        LoginScreen* page = w.login();
+        (void)page->grab();
+        w.window->resize(1280, 900);
+        QTRY_COMPARE(page->size(), QSize(1280, 900));
+        LoginScreen fresh(*w.c);
+        fresh.resize(page->size());
+        const QImage resized = page->grab().toImage(), built = fresh.grab().toImage();
+        for (const QPoint at : {QPoint(4, 895), QPoint(1275, 895), QPoint(640, 895)})
+            QCOMPARE(resized.pixel(at), built.pixel(at));
+    }
+
     void screenshots_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("dark");

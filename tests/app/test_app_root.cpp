@@ -13,10 +13,25 @@
 #include "social/friends/friend_holders.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTemporaryDir>
 
 using namespace pelvaro;
+
+namespace {
+
+// Counts the style changes a widget hears (each repolish of the application sheet sends one).
+class StyleChanges : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange) ++count;
+        return false;
+    }
+};
+
+}  // namespace
 
 class AppRootTest : public QObject {
     Q_OBJECT
@@ -119,6 +134,30 @@ private slots:
         QFETCH(QSizeF, size);
         const auto got = windowSizeFromArguments(arguments);
         QCOMPARE(got.value_or(QSizeF()), size);
+    }
+
+    // The stored theme the start reads is usually the one already shown: no
+    // repolish of every widget and no cross-fade between identical looks.
+    void startKeepsTheLookItAlreadyShows() {
+        settings_->values.insert("theme_brightness", "light");
+        settings_->values.insert("theme_color", "green");
+        auto c = container(ThemeMode::light, QString("en"));
+        AppRootSetup setup;
+        setup.themeSettings = settings_;
+        AppRoot root(*c, setup);
+        root.resize(800, 600);
+        StyleChanges changes;
+        root.installEventFilter(&changes);
+        QSignalSpy started(&root, &AppRoot::started);
+        root.show();
+        QVERIFY(started.wait(2000));
+        QCOMPARE(changes.count, 0);
+        QVERIFY(root.findChildren<QGraphicsOpacityEffect*>().isEmpty());
+        // A real change still restyles and cross-fades.
+        root.themeMode()->setThemeMode(ThemeMode::dark);
+        QVERIFY(changes.count > 0);
+        QCOMPARE(root.findChildren<QGraphicsOpacityEffect*>().size(), 1);
+        root.themeMode()->setThemeMode(ThemeMode::light);
     }
 
     void storedDarkModeWinsAtStart() {

@@ -129,6 +129,27 @@ private slots:
         }
     }
 
+    // The decision (key store, server) starts once the first frame is out; a
+    // splash nobody paints still decides.
+    void decisionStartsAfterTheFirstFrame() {
+        {
+            ScreenWorld w(60000);
+            SplashScreen splash(*w.c, nullptr);
+            std::optional<bool> startedAtPaint;
+            connect(&splash, &SplashScreen::firstFramePainted, this,
+                    [&] { startedAtPaint = w.c->exists(initializerProvider); });
+            splash.resize(640, 480);
+            splash.show();
+            QTRY_VERIFY(startedAtPaint.has_value());
+            QVERIFY(!*startedAtPaint);
+            QTRY_VERIFY(w.c->exists(initializerProvider));
+        }
+        ScreenWorld hidden(60000);
+        SplashScreen unpainted(*hidden.c, nullptr);
+        QVERIFY(!hidden.c->exists(initializerProvider));
+        QTRY_VERIFY_WITH_TIMEOUT(hidden.c->exists(initializerProvider), 2000);
+    }
+
     void quickDecisionStillShowsTheSplashForItsMinimum() {
         ScreenWorld w(100, "/login");
         QElapsedTimer clock;

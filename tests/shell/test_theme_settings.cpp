@@ -93,6 +93,25 @@ private slots:
         QVERIFY(theme.themeColor() != AppThemeColor::red);
     }
 
+    // The visual style is saved at every start; a store that has it already is not rewritten.
+    void visualStyleRewrittenOnlyWhenItDiffers_data() {
+        QTest::addColumn<QString>("stored");  // empty: absent
+        QTest::addColumn<int>("writes");
+        QTest::newRow("absent") << "" << 1;
+        QTest::newRow("another style") << "royal" << 1;
+        QTest::newRow("the same") << "classic" << 0;
+    }
+    void visualStyleRewrittenOnlyWhenItDiffers() {
+        QFETCH(QString, stored);
+        auto store = std::make_shared<CountingSettings>();
+        if (!stored.isEmpty()) store->values.insert("visual_style", stored);
+        ThemeController theme;
+        theme.setStorage(std::make_shared<ThemeStorage>(store));
+        theme.load();
+        QTEST(store->writes.value("visual_style"), "writes");
+        QCOMPARE(store->values.value("visual_style"), QString("classic"));
+    }
+
     void storedThemeModeText() {
         QCOMPARE(themeModeFromStored(QString("dark")), ThemeMode::dark);
         QCOMPARE(themeModeFromStored(QString("light")), ThemeMode::light);

@@ -90,6 +90,15 @@ SplashScreen::SplashScreen(ProviderContainer& container, AppRouter* router, QWid
             Qt::QueuedConnection);
     });
     startController();
+    // The decision reads the key store and asks the server: work the first
+    // frame does not need, so it starts once that frame is out. A splash that
+    // is not painted (a hidden or minimised window) decides all the same.
+    QTimer::singleShot(kUnpaintedDecisionMs, this, &SplashScreen::startDecisionOnce);
+}
+
+void SplashScreen::startDecisionOnce() {
+    if (decisionStarted_) return;
+    decisionStarted_ = true;
     awaitStartupDecision();
 }
 
@@ -147,7 +156,9 @@ void SplashScreen::awaitStartupDecision() {
                 if (self && next.hasValue()) self->goTo(next.value().route);
             }));
     };
-    QTimer::singleShot(container_.read(startupTimingProvider).splashMinimumMs, this, bothDone);
+    // The minimum counts from the splash's creation, not from the decision's start.
+    const qint64 minimum = container_.read(startupTimingProvider).splashMinimumMs;
+    QTimer::singleShot(int(std::max<qint64>(0, minimum - stopwatch_.elapsed())), this, bothDone);
     container_.read(userStorageProvider)->hasLocalData([self, hasLocal, bothDone](bool has) {
         *hasLocal = has;
         bothDone();
@@ -235,6 +246,7 @@ void SplashScreen::paintEvent(QPaintEvent*) {
 void SplashScreen::notePainted() {
     if (painted_) return;
     painted_ = true;
+    QTimer::singleShot(0, this, &SplashScreen::startDecisionOnce);
     emit firstFramePainted();
 }
 

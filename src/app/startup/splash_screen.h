@@ -42,6 +42,8 @@ public:
     // The logo is decoded on a worker; loaded once it has arrived.
     bool logoLoaded() const { return !logo_.isNull(); }
     qint64 shownMs() const { return stopwatch_.elapsed(); }
+    // The decision starts at the first frame, or this long after creation without one.
+    static constexpr int kUnpaintedDecisionMs = 100;
 
 signals:
     void firstFramePainted();
@@ -52,6 +54,7 @@ protected:
 private:
     void startController();
     void awaitStartupDecision();
+    void startDecisionOnce();
     void goTo(const QString& route);
     bool stillShown() const;
     void notePainted();
@@ -66,6 +69,7 @@ private:
     bool logoDecoded_ = false;  // the worker answered (a null logo then failed)
     std::unique_ptr<ProviderSubscription> decision_;
     bool painted_ = false;
+    bool decisionStarted_ = false;
     bool navigated_ = false;
 };
 

@@ -24,28 +24,47 @@ void blurAlpha(QImage& image, qreal sigma) {
     if (sigma <= 0.5) return;
     const int w = image.width(), h = image.height();
     const int radius = std::max(1, int(std::round(sigma * 0.94)));  // box width ≈ sigma·√(12/3)
-    std::vector<int> line(std::max(w, h));
+    const int span = 2 * radius + 1;
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    // The alpha plane alone, and every pass in row order: a column walk over
+    // the image's pixels cost a blurred panel tens of milliseconds.
+    std::vector<uchar> alpha(size_t(w) * h), next(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(bits + y * bpl);
+        for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = uchar(qAlpha(row[x]));
+    }
+    std::vector<int> sums(w);
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const uchar* in = &alpha[size_t(y) * w];
+            uchar* out = &next[size_t(y) * w];
             int sum = 0;
-            for (int x = -radius; x <= radius; ++x) sum += qAlpha(row[std::clamp(x, 0, w - 1)]);
+            for (int x = -radius; x <= radius; ++x) sum += in[std::clamp(x, 0, w - 1)];
             for (int x = 0; x < w; ++x) {
-                line[x] = sum / (2 * radius + 1);
-                sum += qAlpha(row[std::min(x + radius + 1, w - 1)]) - qAlpha(row[std::max(x - radius, 0)]);
+                out[x] = uchar(sum / span);
+                sum += in[std::min(x + radius + 1, w - 1)] - in[std::max(x - radius, 0)];
             }
-            for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, line[x]);
         }
-        for (int x = 0; x < w; ++x) {
-            int sum = 0;
-            for (int y = -radius; y <= radius; ++y) sum += qAlpha(reinterpret_cast<QRgb*>(image.scanLine(std::clamp(y, 0, h - 1)))[x]);
-            for (int y = 0; y < h; ++y) {
-                line[y] = sum / (2 * radius + 1);
-                sum += qAlpha(reinterpret_cast<QRgb*>(image.scanLine(std::min(y + radius + 1, h - 1)))[x]) -
-                       qAlpha(reinterpret_cast<QRgb*>(image.scanLine(std::max(y - radius, 0)))[x]);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = -radius; y <= radius; ++y) {
+            const uchar* in = &next[size_t(std::clamp(y, 0, h - 1)) * w];
+            for (int x = 0; x < w; ++x) sums[x] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            uchar* out = &alpha[size_t(y) * w];
+            const uchar* add = &next[size_t(std::min(y + radius + 1, h - 1)) * w];
+            const uchar* drop = &next[size_t(std::max(y - radius, 0)) * w];
+            for (int x = 0; x < w; ++x) {
+                out[x] = uchar(sums[x] / span);
+                sums[x] += add[x] - drop[x];
             }
-            for (int y = 0; y < h; ++y) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, line[y]);
         }
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bits + y * bpl);
+        const uchar* in = &alpha[size_t(y) * w];
+        for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, in[x]);
     }
 }
 
@@ -67,9 +86,37 @@ QImage shadowMask(const QSizeF& size, qreal radius, qreal sigma, qreal dpr) {
         p.drawRoundedRect(QRectF(QPointF(margin, margin), size), radius, radius);
     }
     blurAlpha(mask, sigma * dpr);
+    // Kept as alpha only: a quarter of the bytes, so a tour of the screens'
+    // panels stays in the cache instead of being blurred again.
+    mask = mask.convertToFormat(QImage::Format_Alpha8);
     mask.setDevicePixelRatio(dpr);
     cache.insert(key, new QImage(mask), std::max<qsizetype>(1, mask.sizeInBytes() / 1024));
     return mask;
+}
+
+// The mask in one colour, cached too: a box repainted every frame (a fade, a
+// scroll) would otherwise fill and compose a shadow-sized image per frame.
+QImage tintedShadow(const QSizeF& size, qreal radius, qreal sigma, qreal dpr, const QColor& color) {
+    const QString key = QStringLiteral("%1x%2r%3s%4d%5c%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(sigma)
+                            .arg(dpr)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'));
+    static QCache<QString, QImage> cache(4 * 1024);  // a few panels' shadows
+    if (QImage* hit = cache.object(key)) return *hit;
+    const QImage mask = shadowMask(size, radius, sigma, dpr);
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.setDevicePixelRatio(dpr);
+    tinted.fill(color);
+    {
+        QPainter tp(&tinted);
+        tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        tp.drawImage(0, 0, mask);
+    }
+    cache.insert(key, new QImage(tinted), std::max<qsizetype>(1, tinted.sizeInBytes() / 1024));
+    return tinted;
 }
 
 }  // namespace
@@ -160,17 +207,8 @@ void paintBoxDecoration(QPainter& painter, const QRectF& rect, const BoxDecorati
             painter.drawRoundedRect(box, shadowRadius, shadowRadius);
             continue;
         }
-        QImage mask = shadowMask(box.size(), shadowRadius, sigma, dpr);
-        QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.setDevicePixelRatio(dpr);
-        tinted.fill(s.color);
-        {
-            QPainter tp(&tinted);
-            tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            tp.drawImage(0, 0, mask);
-        }
         const qreal margin = std::ceil(3 * sigma);
-        painter.drawImage(box.topLeft() - QPointF(margin, margin), tinted);
+        painter.drawImage(box.topLeft() - QPointF(margin, margin), tintedShadow(box.size(), shadowRadius, sigma, dpr, s.color));
     }
     QPainterPath shape;
     shape.addRoundedRect(rect, radius, radius);

@@ -63,6 +63,25 @@ private slots:
         QCOMPARE(QColor(image.pixel(2, 2)), QColor(Qt::white));                // nothing far away
     }
 
+    // Shadows of one geometry in two colours: each paint shows its own colour,
+    // whatever was painted before it.
+    void shadowsOfOneGeometryKeepTheirColours() {
+        auto shadowAt = [](QColor color) {
+            BoxDecoration d;
+            d.shadows = {{color, QPointF(0, 0), 20, 0}};
+            QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            paintBoxDecoration(p, QRectF(60, 40, 80, 40), d);
+            p.end();
+            return QColor(image.pixel(100, 36));  // just above the box, inside the blur
+        };
+        const QColor red = shadowAt(Qt::red), blue = shadowAt(Qt::blue);
+        QVERIFY(red.red() > red.blue());
+        QVERIFY(blue.blue() > blue.red());
+        QCOMPARE(shadowAt(Qt::red), red);
+    }
+
     void styleSheet() {
         QWidget sheet;
         sheet.setStyleSheet("background: #CDBFA6;");
