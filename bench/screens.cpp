@@ -312,6 +312,12 @@ int main(int argc, char** argv) {
             malloc_trim(0);
             std::fprintf(out, ", %.1f MB once the allocator gave back its free pages", rssMb());
         }
+        {
+            // Live blocks against what the allocator holds: tells a leak from fragmentation.
+            const struct mallinfo2 mi = mallinfo2();
+            std::fprintf(out, ", malloc: %.1f MB in use, %.1f MB free", (mi.uordblks + mi.hblkhd) / 1048576.0,
+                         mi.fordblks / 1048576.0);
+        }
         std::fprintf(out, "\n");
         if (countObjects) {
             const auto now = liveByClass();
