@@ -43,7 +43,7 @@ void tuneAllocator() {
     // heap they leave holes it cannot give back, so the process keeps growing
     // as screens are revisited. Mapped on their own, they are returned when
     // freed. A fixed threshold also stops glibc raising it after each free.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     // glibc's default of eight arenas per core keeps free memory per thread
     // (media, engine, network workers) that nothing else can reuse.
     mallopt(M_ARENA_MAX, 4);
