@@ -9,7 +9,8 @@
 //     700 ms of the navigation);
 //   - RSS after the visit.
 // Each route is followed by a return to home, measured the same way. The
-// first tour's RSS and what a second tour adds are printed as a leak check.
+// first tour's RSS and what a second tour adds are printed as a leak check,
+// with malloc's live and free bytes per tour (a leak or fragmentation).
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
 #include "app/startup/bootstrap.h"
 #include "app/startup/pelvaro_application.h"
