@@ -9,7 +9,8 @@
 //     700 ms of the navigation);
 //   - RSS after the visit.
 // Each route is followed by a return to home, measured the same way. The
-// first tour's RSS and what a second tour adds are printed as a leak check.
+// first tour's RSS and what a second tour adds are printed as a leak check,
+// with malloc's live and free bytes per tour (a leak or fragmentation).
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
 #include "app/startup/bootstrap.h"
 #include "app/startup/pelvaro_application.h"
@@ -311,6 +312,12 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsSet("SCREENS_TRIM")) {
             malloc_trim(0);
             std::fprintf(out, ", %.1f MB once the allocator gave back its free pages", rssMb());
+        }
+        {
+            // Live blocks against what the allocator holds: tells a leak from fragmentation.
+            const struct mallinfo2 mi = mallinfo2();
+            std::fprintf(out, ", malloc: %.1f MB in use, %.1f MB free", (mi.uordblks + mi.hblkhd) / 1048576.0,
+                         mi.fordblks / 1048576.0);
         }
         std::fprintf(out, "\n");
         if (countObjects) {

@@ -4,6 +4,7 @@
 #include "board/soft_shapes.h"
 #include "core/asset_paths.h"
 
+#include <QCache>
 #include <QHash>
 #include <QMutex>
 #include <QPaintEvent>
@@ -58,7 +59,9 @@ struct Shadow {
 
 Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
     const QMutexLocker lock(&artMutex());
-    static QHash<QString, Shadow> cache;
+    // Most recently drawn first within a budget (KiB): every board size seen
+    // (pages since closed, a resize) would otherwise stay.
+    static QCache<QString, Shadow> cache(6 * 1024);
     const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
                             .arg(box.width())
                             .arg(box.height())
@@ -66,8 +69,7 @@ Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
                             .arg(s.blur)
                             .arg(s.spread)
                             .arg(radius);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
+    if (const Shadow* hit = cache.object(key)) return *hit;
     const double sigma = blurSigma(s.blur);
     const double k = sigma >= 6 ? 0.25 : sigma >= 3 ? 0.5 : 1.0;
     const int pad = int(std::ceil(3 * sigma + s.spread)) + 1;
@@ -88,8 +90,7 @@ Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
                           radius + s.spread, radius + s.spread);
     }
     blurImage(out.image, sigma * k);
-    if (cache.size() > 64) cache.clear();
-    cache.insert(key, out);
+    cache.insert(key, new Shadow(out), imageCostKiB(out.image, cache.maxCost()));
     return out;
 }
 
@@ -154,15 +155,16 @@ QString sizeKey(const QString& path, QSize size) {
 // needs no size, so the start-up does it on a worker while the splash shows.
 QImage skinOriginal(const QString& path) {
     static QMutex m;
-    static QHash<QString, QImage> originals;
+    // Full-size pictures: the skins shown lately stay, not every skin looked at in the chooser.
+    static QCache<QString, QImage> originals(16 * 1024);
     {
         const QMutexLocker lock(&m);
-        auto it = originals.constFind(path);
-        if (it != originals.constEnd()) return *it;
+        if (const QImage* hit = originals.object(path)) return *hit;
     }
     const QImage img(assetPath(path));
     const QMutexLocker lock(&m);
-    return *originals.insert(path, img);
+    originals.insert(path, new QImage(img), imageCostKiB(img, originals.maxCost()));
+    return img;
 }
 
 QImage roundedSkin(const QString& path, QSize size) {

@@ -3,6 +3,7 @@
 #include "board/soft_shapes.h"
 #include "core/asset_paths.h"
 
+#include <algorithm>
 #include <QConicalGradient>
 #include <QDebug>
 #include <QDir>
@@ -288,7 +289,7 @@ QImage PieceTextureManager::pieceImage(const BoardStyleSettings& settings, const
     const Glyph* glyph = glyphFor(key, &ok);
     if (!ok || px <= 0) return {};
     const SizedKey sized{key, px};
-    if (auto it = sized_.constFind(sized); it != sized_.constEnd()) return *it;
+    if (const QImage* hit = sized_.object(sized)) return *hit;
     // Drawn straight at the size shown: a fraction of the pixels of a
     // 300 x 300 texture, and no resampling afterwards.
     QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
@@ -298,8 +299,7 @@ QImage PieceTextureManager::pieceImage(const BoardStyleSettings& settings, const
         p.scale(px / 60.0, px / 60.0);
         draw(p, key, glyph);
     }
-    if (sized_.size() > 1000) sized_.clear();  // a long run of window sizes
-    sized_.insert(sized, image);
+    sized_.insert(sized, new QImage(image), std::clamp<qsizetype>(image.sizeInBytes() / 1024, 1, sized_.maxCost()));
     return image;
 }
 

@@ -2,6 +2,7 @@
 
 #include "board/board_style_settings.h"
 
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -87,7 +88,9 @@ private:
     QString assetRoot_;
     QHash<QString, Glyph> glyphs_;
     QHash<PieceTextureKey, std::shared_ptr<const QImage>> textures_;
-    QHash<SizedKey, QImage> sized_;
+    // Pieces drawn at the sizes boards show them, the least recently drawn
+    // dropped first once over this budget (KiB).
+    QCache<SizedKey, QImage> sized_{4 * 1024};
 };
 
 size_t qHash(const PieceTextureManager::SizedKey& key, size_t seed = 0);

@@ -119,11 +119,10 @@ bool PieceImageCache::loadable(const QString& path) { return !original(path).isN
 QImage PieceImageCache::scaled(const QString& path, QSize px) {
     if (px.isEmpty()) return {};
     const QString key = path + QLatin1Char('@') + QString::number(px.width()) + 'x' + QString::number(px.height());
-    auto it = scaled_.constFind(key);
-    if (it != scaled_.constEnd()) return *it;
+    if (const QImage* hit = scaled_.object(key)) return *hit;
     const QImage src = original(path);
     QImage out = src.isNull() ? QImage() : src.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    scaled_.insert(key, out);
+    scaled_.insert(key, new QImage(out), imageCostKiB(out, scaled_.maxCost()));
     return out;
 }
 
@@ -131,8 +130,7 @@ QImage PieceImageCache::shadow(const QString& path, QSize px, double sigma) {
     if (px.isEmpty()) return {};
     const QString key = path + QLatin1Char('#') + QString::number(px.width()) + 'x' + QString::number(px.height()) +
                         'b' + QString::number(sigma, 'f', 2);
-    auto it = shadows_.constFind(key);
-    if (it != shadows_.constEnd()) return *it;
+    if (const QImage* hit = shadows_.object(key)) return *hit;
     const QImage src = original(path);
     QImage out;
     if (!src.isNull()) {
@@ -146,7 +144,7 @@ QImage PieceImageCache::shadow(const QString& path, QSize px, double sigma) {
         p.end();
         blurImage(out, sigma);
     }
-    shadows_.insert(key, out);
+    shadows_.insert(key, new QImage(out), imageCostKiB(out, shadows_.maxCost()));
     return out;
 }
 
@@ -162,7 +160,7 @@ constexpr double kShadowDepth = 1.5;
 // same glyph assets, so a shadow is the same whichever container asked.
 QImage codeShadow(PieceTextureManager& textures, const BoardStyleSettings& s, const QString& letter, bool red,
                   bool faceDown, int px, double sigma) {
-    static QHash<QString, QImage> cache;
+    static QCache<QString, QImage> cache(PieceImageCache::kShadowBudgetKiB);
     const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
                             .arg(int(s.pieceStyle))
                             .arg(int(s.pieceFont))
@@ -171,8 +169,7 @@ QImage codeShadow(PieceTextureManager& textures, const BoardStyleSettings& s, co
                             .arg(faceDown)
                             .arg(px)
                             .arg(sigma, 0, 'f', 2);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
+    if (const QImage* hit = cache.object(key)) return *hit;
     if (textures.pieceImage(s, letter, red, faceDown || letter == QLatin1String("u"), false, px).isNull())
         return {};  // not cached: the glyphs may arrive later
     const int pad = int(std::ceil(3 * sigma));
@@ -185,7 +182,7 @@ QImage codeShadow(PieceTextureManager& textures, const BoardStyleSettings& s, co
     p.end();
     blurImage(out, sigma);
     out.setDevicePixelRatio(1);
-    cache.insert(key, out);
+    cache.insert(key, new QImage(out), imageCostKiB(out, cache.maxCost()));
     return out;
 }
 

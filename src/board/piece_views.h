@@ -4,6 +4,7 @@
 #include "board/piece_sets.h"
 #include "board/piece_texture_manager.h"
 
+#include <QCache>
 #include <QColor>
 #include <QImage>
 #include <QMutex>
@@ -13,6 +14,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 namespace pelvaro {
@@ -63,13 +65,28 @@ public:
     // Decodes the assets ahead of their first paint; safe on any thread.
     void decode(const QStringList& assetPathTexts);
 
+    // The sized images are kept within these budgets, the least recently
+    // drawn dropped first: a board's pieces stay, while the sizes passed
+    // during a resize or shown on screens since left do not pile up.
+    static constexpr qsizetype kScaledBudgetKiB = 4 * 1024;
+    static constexpr qsizetype kShadowBudgetKiB = 6 * 1024;
+    qsizetype scaledKiB() const { return scaled_.totalCost(); }
+    qsizetype shadowKiB() const { return shadows_.totalCost(); }
+
 private:
     QImage original(const QString& assetPathText);
     QMutex decodedMutex_;  // originals_ only: the rest is painted on the UI thread
     QHash<QString, QImage> originals_;
-    QHash<QString, QImage> scaled_;
-    QHash<QString, QImage> shadows_;
+    QCache<QString, QImage> scaled_{kScaledBudgetKiB};
+    QCache<QString, QImage> shadows_{kShadowBudgetKiB};
 };
+
+// What an image costs in a QCache counted in KiB. Capped at the budget: an
+// image larger than the whole budget is still kept, alone, rather than redrawn
+// on every paint.
+inline qsizetype imageCostKiB(const QImage& image, qsizetype budgetKiB) {
+    return std::clamp<qsizetype>(image.sizeInBytes() / 1024, 1, budgetKiB);
+}
 
 // The one image cache of the process. It stays process-wide: it holds only
 // pixels decoded from the read-only assets, the same for every container.

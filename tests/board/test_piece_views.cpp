@@ -112,6 +112,35 @@ private slots:
         QVERIFY(one.popping());
         QCOMPARE(one.sizeHint(), two.sizeHint());
     }
+
+    // A board dragged through every size from small to large, then back to one
+    // size: what is held for sizes stays within the budgets, and the size shown
+    // last is still drawn right.
+    void sizedPieceImagesStayWithinBudget() {
+        PieceImageCache cache;
+        const QString path = QStringLiteral("images/pieces/piece1/a.webp");
+        for (int px = 40; px < 400; ++px) {
+            QVERIFY(!cache.scaled(path, QSize(px, px)).isNull());
+            QVERIFY(!cache.shadow(path, QSize(px, px), 4).isNull());
+            QVERIFY(cache.scaledKiB() <= PieceImageCache::kScaledBudgetKiB);
+            QVERIFY(cache.shadowKiB() <= PieceImageCache::kShadowBudgetKiB);
+        }
+        QCOMPARE(cache.scaled(path, QSize(120, 120)).size(), QSize(120, 120));
+        QCOMPARE(cache.shadow(path, QSize(120, 120), 4).size(), QSize(120 + 2 * 12, 120 + 2 * 12));
+
+        // A size past the whole budget is kept, not redrawn at every paint.
+        const QImage huge = cache.scaled(path, QSize(1400, 1400));
+        QCOMPARE(cache.scaled(path, QSize(1400, 1400)).constBits(), huge.constBits());
+
+        PieceTextureManager textures;
+        textures.loadGlyphs();
+        BoardStyleSettings s;
+        const qsizetype start = textures.pieceImage(s, "k", true, false, false, 40).sizeInBytes();
+        QVERIFY(start > 0);
+        for (int px = 40; px < 400; ++px) QVERIFY(!textures.pieceImage(s, "k", true, false, false, px).isNull());
+        const QImage last = textures.pieceImage(s, "k", true, false, false, 399);
+        QCOMPARE(textures.pieceImage(s, "k", true, false, false, 399).constBits(), last.constBits());
+    }
 };
 
 QTEST_MAIN(PieceViewsTest)

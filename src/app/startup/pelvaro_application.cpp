@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace pelvaro {
 
 namespace {
@@ -33,7 +37,21 @@ bool prepareVideoLibraryLocale() {
     return false;
 }
 
+void tuneAllocator() {
+#if defined(__GLIBC__)
+    // Decoded and scaled images come and go with the screens; from glibc's
+    // heap they leave holes it cannot give back, so the process keeps growing
+    // as screens are revisited. Mapped on their own, they are returned when
+    // freed. A fixed threshold also stops glibc raising it after each free.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    // glibc's default of eight arenas per core keeps free memory per thread
+    // (media, engine, network workers) that nothing else can reuse.
+    mallopt(M_ARENA_MAX, 4);
+#endif
+}
+
 PelvaroApplication::PelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    tuneAllocator();
     setApplicationName(QStringLiteral("Pelvaro"));
     setOrganizationName(QStringLiteral("Pelvaro"));
     videoLibraryReady_ = prepareVideoLibraryLocale();

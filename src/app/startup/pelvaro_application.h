@@ -48,4 +48,8 @@ private:
 // Sets LC_NUMERIC to "C"; false (and one console line) when that fails.
 bool prepareVideoLibraryLocale();
 
+// Sets the C allocator up for a long-running program whose large blocks
+// (images) are short-lived; the application does it when it is made.
+void tuneAllocator();
+
 }  // namespace pelvaro

@@ -52,6 +52,11 @@ MpvPlayer::MpvPlayer(Kind kind, QString name, QObject* parent) : QObject(parent)
     setOption("load-scripts", QStringLiteral("no"));
     setOption("ytdl", QStringLiteral("no"));
     setOption("osc", QStringLiteral("no"));
+    // The built-in scripts answer keys and profiles this player never has;
+    // each costs a Lua state, a subtitle renderer and its fonts per player.
+    setOption("load-stats-overlay", QStringLiteral("no"));
+    setOption("load-osd-console", QStringLiteral("no"));
+    setOption("load-auto-profiles", QStringLiteral("no"));
     setOption("input-default-bindings", QStringLiteral("no"));
     setOption("input-vo-keyboard", QStringLiteral("no"));
     setOption("idle", QStringLiteral("yes"));

@@ -3,6 +3,7 @@
 #include "core/app_colors.h"
 #include "core/scaling.h"
 
+#include <algorithm>
 #include <QCache>
 #include <QLinearGradient>
 #include <QPainter>
@@ -71,7 +72,7 @@ void blurAlpha(QImage& image, qreal sigma) {
 // A blurred rounded-rectangle mask, cached by its geometry.
 QImage shadowMask(const QSizeF& size, qreal radius, qreal sigma, qreal dpr) {
     const QString key = QStringLiteral("%1x%2r%3s%4d%5").arg(size.width()).arg(size.height()).arg(radius).arg(sigma).arg(dpr);
-    static QCache<QString, QImage> cache(32 * 1024);
+    static QCache<QString, QImage> cache(8 * 1024);  // KiB
     if (QImage* hit = cache.object(key)) return *hit;
     const qreal margin = std::ceil(3 * sigma);
     QImage mask(QSize(std::max(1, qCeil((size.width() + 2 * margin) * dpr)), std::max(1, qCeil((size.height() + 2 * margin) * dpr))),
@@ -90,7 +91,7 @@ QImage shadowMask(const QSizeF& size, qreal radius, qreal sigma, qreal dpr) {
     // panels stays in the cache instead of being blurred again.
     mask = mask.convertToFormat(QImage::Format_Alpha8);
     mask.setDevicePixelRatio(dpr);
-    cache.insert(key, new QImage(mask), std::max<qsizetype>(1, mask.sizeInBytes() / 1024));
+    cache.insert(key, new QImage(mask), std::clamp<qsizetype>(mask.sizeInBytes() / 1024, 1, cache.maxCost()));
     return mask;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QCache>
 #include <QEvent>
+#include <algorithm>
 #include <QHash>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -44,7 +45,9 @@ QString resolvePath(const QString& path) {
 QImage decodedImage(const QString& path, const QSize& box) {
     if (path.isEmpty()) return {};
     const QString file = resolvePath(path);
-    const QString key = file + u'@' + QString::number(box.width()) + u'x' + QString::number(box.height());
+    // Without a width the picture is not scaled, whatever the height: one entry.
+    const QSize keyed = box.width() > 0 ? box : QSize();
+    const QString key = file + u'@' + QString::number(keyed.width()) + u'x' + QString::number(keyed.height());
     if (QImage* hit = imageCache().object(key)) return *hit;
     QImageReader reader(file);
     reader.setAutoTransform(true);
@@ -58,7 +61,8 @@ QImage decodedImage(const QString& path, const QSize& box) {
     QImage image = reader.read();
     if (image.isNull()) return {};
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    imageCache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    imageCache().insert(key, new QImage(image),
+                        std::clamp<qsizetype>(image.sizeInBytes() / 1024, 1, imageCache().maxCost()));
     return image;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/popups/box_painter.h"
 
+#include <algorithm>
 #include <QCache>
 #include <QPainterPath>
 #include <QWidget>
@@ -79,7 +80,9 @@ size_t qHash(const SpriteKey& k, size_t seed = 0) {
 }
 
 QCache<SpriteKey, QImage>& cache() {
-    static QCache<SpriteKey, QImage> sprites(64 * 1024 * 1024 / 4);  // cost in pixels
+    // Cost in pixels: 16 MB, the shadows of the screens shown lately. A
+    // modal's window-wide shadow takes a few MB and outlives its popup here.
+    static QCache<SpriteKey, QImage> sprites(16 * 1024 * 1024 / 4);
     return sprites;
 }
 
@@ -184,7 +187,8 @@ void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const B
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             p.drawImage(0, 0, alpha);
         }
-        cache().insert(key, sprite, sprite->width() * sprite->height());
+        // Capped: QCache deletes at once what costs more than its budget.
+        cache().insert(key, sprite, std::min<qsizetype>(qsizetype(sprite->width()) * sprite->height(), cache().maxCost()));
     }
     painter.drawImage(shape.topLeft() + shadow.offset - QPointF(pad, pad), *sprite);
 }
