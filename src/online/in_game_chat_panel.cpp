@@ -15,6 +15,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/popup_controller.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -160,10 +161,17 @@ public:
     explicit ReportPill(QWidget* parent) : Tappable(parent) {
         setObjectName(QStringLiteral("reportPill"));
         setCursor(Qt::PointingHandCursor);
-        const AppLocalizations* table = AppLocalizations::current();
-        label_ = table && table->isVietnamese() ? QStringLiteral("Báo cáo") : QStringLiteral("Report");
-        setAccessibleName(label_);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // The row may outlive a change of language or of the screen's scale:
+        // its layout must ask for the new size.
+        keepTranslated(this, [this] {
+            label_ = pickText(QStringLiteral("Báo cáo"), QStringLiteral("Report"));
+            setAccessibleName(label_);
+            updateGeometry();
+            update();
+        });
+        if (ProviderContainer* c = defaultContainer())
+            c->listen(screenScaleProvider, this, [this](const auto&) { updateGeometry(); });
     }
     QString label() const { return label_; }
     // Measured when asked: the screen's scale may change while the row lives.
