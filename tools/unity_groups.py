@@ -56,12 +56,15 @@ def program_names(path, seen=None):
         inner, inner_macros, inner_usings = program_names(header_path, seen)
         names |= {name.split("=", 1)[0] + "=" + header_path + ":" + name for name in inner}
         usings |= inner_usings
-        macros = macros or inner_macros
+        # A fixture's macros are the same in every program that includes it;
+        # its global aliases may still shadow another program's names.
+        macros = macros or inner_macros == "alias"
     return names, macros, frozenset(usings)
 
 
 def local_names(path, programs=False):
-    """Returns (names, has_macros, using_directives)."""
+    """Returns (names, has_macros, using_directives); has_macros is "alias"
+    where a program's global alias or metatype declaration keeps it alone."""
     names, macros, usings = set(), False, set()
     stack = []  # "anon", "ns" or "other", one per open brace
     in_comment = False
@@ -82,7 +85,7 @@ def local_names(path, programs=False):
             stripped = line.strip()
             if stripped.startswith("#"):
                 if re.match(r"#\s*define\s", stripped):
-                    macros = True
+                    macros = macros or True
                 continue
             at_namespace_scope = all(kind in ("ns", "anon") for kind in stack)
             using = re.match(r"using\s+namespace\s+([\w:]+)\s*;", stripped)
@@ -106,7 +109,7 @@ def local_names(path, programs=False):
             # header declares too: such a program compiles alone.
             if programs and not stack and (re.match(r"using\s+\w+\s*=", stripped)
                                            or stripped.startswith("Q_DECLARE_METATYPE(")):
-                macros = True
+                macros = macros or "alias"
                 continue
             if at_namespace_scope and stripped:
                 file_local = ("anon" in stack or stripped.startswith(("static ", "const ", "constexpr "))
