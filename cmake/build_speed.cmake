@@ -1,6 +1,7 @@
 # What keeps a cold build cheap (tools/build-cost.sh measures it):
-# precompiled headers shared by tier, unity batches for the library layers,
-# optimisation where a benchmark shows it pays, and a fast linker.
+# precompiled headers shared by tier, unity batches for the library layers
+# and for the test programs (tests/CMakeLists.txt), optimisation where a
+# benchmark shows it pays, and a fast linker.
 
 option(PELVARO_PCH "Precompiled headers for the Qt, JSON and standard headers" ON)
 option(PELVARO_UNITY "Compile the library layers in unity batches" ON)

@@ -61,9 +61,11 @@ def parse_log(path):
     return rows
 
 rows = parse_log(os.path.join(build, ".ninja_log"))
-compiles = sorted(((s, o) for o, s in rows.items() if o.endswith((".o", ".gch"))), reverse=True)
+# GCC's precompiled headers end in .gch, clang's in .pch.
+compiles = sorted(((s, o) for o, s in rows.items() if o.endswith((".o", ".gch", ".pch"))), reverse=True)
 links = sorted(((s, o) for o, s in rows.items()
-                if not o.endswith((".o", ".gch", ".h", ".hxx", ".cpp", ".cxx", ".moc", ".stamp")) and "autogen" not in o
+                if not o.endswith((".o", ".gch", ".pch", ".h", ".hxx", ".cpp", ".cxx", ".moc", ".stamp"))
+                and "autogen" not in o
                 and not o.startswith(("/", "engines/"))),
                reverse=True)
 
