@@ -167,14 +167,7 @@ struct Seated {
         return QString::fromStdString(w.server.rooms().snapshotOf(roomId)["game"]["gameId"].get<std::string>());
     }
     [[nodiscard]] bool oppMove(const QString& move) {
-        const std::string id = "move_opp_" + std::to_string(++oppMoves);
-        opp->send(Json{{"event", "room:move:request"},
-                       {"roomId", roomId.toStdString()},
-                       {"gameId", gameId().toStdString()},
-                       {"move", move.toStdString()},
-                       {"moveId", id}});
-        const auto ack = opp->waitFor("room:move:response", 5000,
-                                      [&](const Json& r) { return r.value("moveId", std::string()) == id; });
+        const auto ack = opp->requestMove(roomId, gameId(), move, "move_opp_" + std::to_string(++oppMoves));
         return ack && (*ack)["ok"] == true;
     }
     bool inStepWithServer() {

@@ -74,14 +74,7 @@ struct SeatedGame {
     }
     [[nodiscard]] bool oppMove() {
         const QString move = legalMoveAfter(serverHistory(w, roomId));
-        const std::string id = "move_opp_" + std::to_string(++oppMoves);
-        opp->send(Json{{"event", "room:move:request"},
-                       {"roomId", roomId.toStdString()},
-                       {"gameId", gameId().toStdString()},
-                       {"move", move.toStdString()},
-                       {"moveId", id}});
-        const auto ack = opp->waitFor("room:move:response", 5000,
-                                      [&](const Json& m) { return m.value("moveId", std::string()) == id; });
+        const auto ack = opp->requestMove(roomId, gameId(), move, "move_opp_" + std::to_string(++oppMoves));
         if (ack && (*ack)["ok"] != true)
             qWarning("opponent's move %s after %s refused: %s", qPrintable(move),
                      qPrintable(serverHistory(w, roomId).join(',')), ack->dump().c_str());

@@ -111,6 +111,17 @@ bool RoomTestClient::waitForCount(const QString& event, int n, int timeoutMs) {
 
 qint64 RoomTestClient::lastFrameAtNs(const QString& event) const { return lastAtNs_.value(event, -1); }
 
+std::optional<Json> RoomTestClient::requestMove(const QString& roomId, const QString& gameId, const QString& uci,
+                                                const std::string& moveId, int timeoutMs) {
+    send(Json{{"event", "room:move:request"},
+              {"roomId", roomId.toStdString()},
+              {"gameId", gameId.toStdString()},
+              {"move", uci.toStdString()},
+              {"moveId", moveId}});
+    return waitFor("room:move:response", timeoutMs,
+                   [&](const Json& r) { return r.value("moveId", std::string()) == moveId; });
+}
+
 }  // namespace devserver
 
 #include "moc_room_test_client.cpp"

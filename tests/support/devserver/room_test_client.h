@@ -36,6 +36,10 @@ public:
     std::optional<Json> waitFor(const QString& event, int timeoutMs = 5000,
                                 const std::function<bool(const Json&)>& match = {});
     bool waitForCount(const QString& event, int n, int timeoutMs = 5000);
+    // Plays `uci` as this player in the room's game and waits for the
+    // server's answer to that move (nothing when none came).
+    std::optional<Json> requestMove(const QString& roomId, const QString& gameId, const QString& uci,
+                                    const std::string& moveId, int timeoutMs = 5000);
     static bool waitUntil(const std::function<bool()>& done, int timeoutMs);
     qint64 lastFrameAtNs(const QString& event) const;
 
