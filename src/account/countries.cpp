@@ -265,8 +265,7 @@ public:
 // window high.
 class CountryPickerSheet : public QWidget {
 public:
-    CountryPickerSheet(const QString& title, CountryPicker* picker, std::function<void()> onClose,
-                       QWidget* parent = nullptr)
+    CountryPickerSheet(CountryPicker* picker, std::function<void()> onClose, QWidget* parent = nullptr)
         : QWidget(parent) {
         setObjectName(QStringLiteral("countryPickerSheet"));
         setAttribute(Qt::WA_TranslucentBackground);
@@ -278,7 +277,8 @@ public:
         handle->setStyleSheet(QStringLiteral("background: rgba(212,168,67,0.6); border-radius: 2px;"));
         column->addWidget(handle, 0, Qt::AlignHCenter);
         auto* row = new QHBoxLayout();
-        auto* titleLabel = new QLabel(title, this);
+        auto* titleLabel = new QLabel(picker->title(), this);
+        connect(picker, &CountryPicker::retranslated, titleLabel, [titleLabel, picker] { titleLabel->setText(picker->title()); });
         titleLabel->setObjectName(QStringLiteral("countryPickerTitle"));
         titleLabel->setFont(kitTextFont(19, QFont::Bold));
         titleLabel->setStyleSheet(QStringLiteral("color: #E8C96A;"));
@@ -320,17 +320,16 @@ protected:
 
 }  // namespace
 
-CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent, std::optional<bool> vietnamese)
+    : QWidget(parent), container_(container), table_(container.read(appLocalizationsProvider)),
+      vi_(vietnamese.value_or(speaksVietnamese(container))) {
     setObjectName(QStringLiteral("countryPicker"));
-    const bool vi = speaksVietnamese(container_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("countrySearch"));
-    search_->setPlaceholderText(vi ? QStringLiteral("Tìm kiếm quốc gia…") : QStringLiteral("Search countries…"));
     search_->setClearButtonEnabled(true);
     search_->setMinimumHeight(46);
     search_->setFont(kitTextFont(15));
@@ -372,21 +371,37 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent)
     empty_->setObjectName(QStringLiteral("countryEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setTextFormat(Qt::RichText);
-    empty_->setText(QStringLiteral("<div style='font-family:\"Material Icons\"; font-size:44px; color:rgba(245,230,"
-                                   "200,0.55)'>%1</div><div style='font-size:15px; color:#F5E6C8'>%2</div>")
-                        .arg(kitIconGlyph(0xe8b6),
-                             vi ? QStringLiteral("Không tìm thấy quốc gia nào") : QStringLiteral("No countries found")));
     empty_->hide();
     column->addWidget(empty_, 1);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { refilter(); });
     container_.listen(countriesProvider, this,
                       [this](const AsyncValue<QList<Country>>& value) { setCountries(value); });
+    container_.listen(appLocalizationsProvider, this, [this](const AppLocalizations* const& table) {
+        if (table == table_) return;
+        table_ = table;
+        if (table) vi_ = table->isVietnamese();
+        retranslate();
+    });
+    retranslate();
+}
+
+QString CountryPicker::title() const {
+    return vi_ ? QStringLiteral("Quốc Gia / Khu Vực") : QStringLiteral("Country / Area");
+}
+
+void CountryPicker::retranslate() {
+    search_->setPlaceholderText(vi_ ? QStringLiteral("Tìm kiếm quốc gia…") : QStringLiteral("Search countries…"));
+    empty_->setText(QStringLiteral("<div style='font-family:\"Material Icons\"; font-size:44px; color:rgba(245,230,"
+                                   "200,0.55)'>%1</div><div style='font-size:15px; color:#F5E6C8'>%2</div>")
+                        .arg(kitIconGlyph(0xe8b6),
+                             vi_ ? QStringLiteral("Không tìm thấy quốc gia nào") : QStringLiteral("No countries found")));
     setCountries(container_.read(countriesProvider));
+    emit retranslated();
 }
 
 void CountryPicker::setCountries(const AsyncValue<QList<Country>>& value) {
-    const bool vi = speaksVietnamese(container_);
+    const bool vi = vi_;
     if (value.isLoading()) {
         status_->setText(vi ? QStringLiteral("Đang tải…") : QStringLiteral("Loading…"));
         status_->show();
@@ -430,16 +445,15 @@ void CountryPicker::choose(int row) {
 QSize CountryPicker::sizeHint() const { return QSize(560, 420); }
 
 CountryPicker* openCountryPicker(ProviderContainer& container, QWidget* context,
-                                 std::function<void(std::optional<SimpleCountry>)> done) {
+                                 std::function<void(std::optional<SimpleCountry>)> done,
+                                 std::optional<bool> vietnamese) {
     if (!context) {
         if (done) done(std::nullopt);
         return nullptr;
     }
-    const bool vi = speaksVietnamese(container);
-    auto* picker = new CountryPicker(container);
+    auto* picker = new CountryPicker(container, nullptr, vietnamese);
     auto guardHolder = std::make_shared<QPointer<ModalLayer>>();
-    auto* frame = new CountryPickerSheet(vi ? QStringLiteral("Quốc Gia / Khu Vực") : QStringLiteral("Country / Area"),
-                                         picker, [guardHolder] {
+    auto* frame = new CountryPickerSheet(picker, [guardHolder] {
                                              if (*guardHolder) (*guardHolder)->close();
                                          });
     ModalLayer::Options options;

@@ -84,7 +84,12 @@ QList<Country> filterCountries(const QList<Country>& countries, const QString& q
 class CountryPicker : public QWidget {
     Q_OBJECT
 public:
-    explicit CountryPicker(ProviderContainer& container, QWidget* parent = nullptr);
+    // Its texts in `vietnamese`, or the app's language when none is given;
+    // either way it follows a language switch while it shows.
+    explicit CountryPicker(ProviderContainer& container, QWidget* parent = nullptr,
+                           std::optional<bool> vietnamese = std::nullopt);
+    bool vietnamese() const { return vi_; }
+    QString title() const;
 
     QLineEdit* searchField() const { return search_; }
     const QList<Country>& shownCountries() const { return shown_; }
@@ -97,10 +102,12 @@ public:
 
 signals:
     void picked(const pelvaro::SimpleCountry& country);
+    void retranslated();
 
 private:
     void setCountries(const AsyncValue<QList<Country>>& value);
     void refilter();
+    void retranslate();
 
     ProviderContainer& container_;
     QLineEdit* search_;
@@ -110,12 +117,15 @@ private:
     QLabel* status_;
     QList<Country> all_;
     QList<Country> shown_;
+    const void* table_ = nullptr;
+    bool vi_ = true;
 };
 
 // Shows the picker as a bottom sheet three quarters of the window high over
 // `context`; `done` gets the choice, or none when the sheet was closed. The
 // returned picker lives until the sheet closes.
 CountryPicker* openCountryPicker(ProviderContainer& container, QWidget* context,
-                                 std::function<void(std::optional<SimpleCountry>)> done);
+                                 std::function<void(std::optional<SimpleCountry>)> done,
+                                 std::optional<bool> vietnamese = std::nullopt);
 
 }  // namespace pelvaro

@@ -35,13 +35,16 @@ public:
     void resetPassword();
     void resend();
 
+protected:
+    void retranslate() override;
+
 private:
     void setStep(int step);
+    void showStepTexts();
     void setLoading(bool loading);
     bool validateEmail();
     bool validateReset();
 
-    bool vi_;
     int step_ = 0;
     bool isLoading_ = false;
     QLabel* subtitle_ = nullptr;
@@ -50,7 +53,10 @@ private:
     AuthField* code_;
     AuthField* newPassword_;
     AuthField* confirm_;
+    QLabel* codeInfo_;
     QLabel* sentInfo_;
+    QLabel* doneTitle_;
+    QLabel* doneText_;
     BusyButton* send_;
     BusyButton* reset_;
     BusyButton* close_;

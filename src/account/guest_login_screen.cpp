@@ -50,15 +50,11 @@ void logNavigateHome(const StructuredLogger& log) {
 GuestLoginScreen::GuestLoginScreen(ProviderContainer& container, QWidget* parent)
     : AuthDialog(container, 420, 0.85, 0, parent) {
     setObjectName(QStringLiteral("guestLoginScreen"));
-    const bool vi = speaksVietnamese(container_);
-    column()->addWidget(makeHeader(0xea28, vi ? QStringLiteral("Chơi với tư cách Khách") : QStringLiteral("Play as Guest"),
-                                   vi ? QStringLiteral("Vào chơi ngay không cần đăng ký!")
-                                      : QStringLiteral("Start playing immediately without registration!")));
+    column()->addWidget(makeHeader(0xea28, QString(), QString()));
     errorBox_ = new ErrorBox(false, this);
-    name_ = new AuthField(0xe7fd, vi ? QStringLiteral("Tên hiển thị") : QStringLiteral("Display Name"),
-                          FieldLook::themed, false, this);
-    country_ = new CountryRow(vi ? QStringLiteral("Quốc gia") : QStringLiteral("Country"), this);
-    submit_ = new BusyButton(vi ? QStringLiteral("Bắt đầu chơi") : QStringLiteral("Start Playing"), 50, this);
+    name_ = new AuthField(0xe7fd, QString(), FieldLook::themed, false, this);
+    country_ = new CountryRow(QString(), this);
+    submit_ = new BusyButton(QString(), 50, this);
     submit_->setObjectName(QStringLiteral("guestButton"));
     for (QWidget* w : std::initializer_list<QWidget*>{errorBox_, name_, country_, submit_}) column()->addWidget(w);
     connect(name_, &AuthField::submitted, this, &GuestLoginScreen::submit);
@@ -66,7 +62,24 @@ GuestLoginScreen::GuestLoginScreen(ProviderContainer& container, QWidget* parent
     connect(country_, &CountryRow::tapped, this, &GuestLoginScreen::pickCountry);
     setTabOrder(name_->edit(), country_);
     setTabOrder(country_, submit_);
+    followLanguage();
     QTimer::singleShot(0, this, &GuestLoginScreen::loadDefaultCountry);
+}
+
+void GuestLoginScreen::retranslate() {
+    const bool vi = vietnamese();
+    setHeaderTitle(vi ? QStringLiteral("Chơi với tư cách Khách") : QStringLiteral("Play as Guest"));
+    subtitle()->setText(vi ? QStringLiteral("Vào chơi ngay không cần đăng ký!")
+                           : QStringLiteral("Start playing immediately without registration!"));
+    name_->setLabel(vi ? QStringLiteral("Tên hiển thị") : QStringLiteral("Display Name"));
+    country_->setPlaceholder(vi ? QStringLiteral("Quốc gia") : QStringLiteral("Country"));
+    submit_->setText(vi ? QStringLiteral("Bắt đầu chơi") : QStringLiteral("Start Playing"));
+    if (error_) errorBox_->setMessage(error_(vi));
+}
+
+void GuestLoginScreen::showError(std::function<QString(bool)> text) {
+    error_ = std::move(text);
+    errorBox_->setMessage(error_ ? error_(vietnamese()) : QString());
 }
 
 void GuestLoginScreen::loadDefaultCountry() {
@@ -80,9 +93,12 @@ void GuestLoginScreen::loadDefaultCountry() {
 void GuestLoginScreen::pickCountry() {
     if (isLoading_) return;
     QPointer<GuestLoginScreen> self(this);
-    openCountryPicker(container_, this, [self](std::optional<SimpleCountry> country) {
-        if (self && country) self->setCountry(*country);
-    });
+    openCountryPicker(
+        container_, this,
+        [self](std::optional<SimpleCountry> country) {
+            if (self && country) self->setCountry(*country);
+        },
+        vietnamese());
 }
 
 void GuestLoginScreen::setCountry(const SimpleCountry& country) { country_->setCountry(country); }
@@ -95,14 +111,13 @@ void GuestLoginScreen::setLoading(bool loading) {
 
 void GuestLoginScreen::submit() {
     if (isLoading_) return;
-    const bool vi = speaksVietnamese(container_);
     if (!country_->country()) {
-        errorBox_->setMessage(vi ? QStringLiteral("Bắt buộc") : QStringLiteral("Required"));
+        showError([](bool vi) { return vi ? QStringLiteral("Bắt buộc") : QStringLiteral("Required"); });
         return;
     }
     traceId_ = QStringLiteral("trace_") + QString::number(QDateTime::currentMSecsSinceEpoch());
     setLoading(true);
-    errorBox_->setMessage({});
+    showError({});
     container_.set(traceIdProvider, traceId_);
     const auto log = container_.read(loggerProvider(QStringLiteral("Auth")));
     const QString trimmed = name_->text().trimmed();
@@ -122,10 +137,12 @@ void GuestLoginScreen::submit() {
             if (!self || !self->isOpen()) return;
             self->setLoading(false);
             if (!result.isOk()) {
-                const QString text = failureText(self->container_, result.failure());
-                LogFields f = fields("auth", Json{{"reason", failureKindName(result.failure().kind).toStdString()}});
+                const Failure failure = result.failure();
+                LogFields f = fields("auth", Json{{"reason", failureKindName(failure.kind).toStdString()}});
                 log->error(QStringLiteral("auth_guest_failed"), f);
-                self->errorBox_->setMessage(text);
+                self->showError([failure](bool vi) {
+                    return failure.localizedMessage(vi ? QStringLiteral("vi") : QStringLiteral("en"));
+                });
                 return;
             }
             self->onGuestLoginSuccess(result.value());
@@ -174,7 +191,10 @@ void GuestLoginScreen::signInOffline(const std::optional<QString>& name, const Q
         logNavigateHome(*container_.read(loggerProvider(QStringLiteral("Auth"))));
         goHomeAfterSignIn(container_, this, false);
     } catch (const std::exception& e) {
-        if (self) errorBox_->setMessage(QString::fromUtf8(e.what()));
+        if (self) {
+            const QString what = QString::fromUtf8(e.what());
+            showError([what](bool) { return what; });
+        }
     }
     if (self && isOpen()) setLoading(false);
 }

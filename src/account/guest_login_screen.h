@@ -24,6 +24,11 @@ public:
     void submit();
     void pickCountry();
     void setCountry(const SimpleCountry& country);
+    // An error that follows the dialog's language; none hides the box.
+    void showError(std::function<QString(bool vietnamese)> text);
+
+protected:
+    void retranslate() override;
 
 private:
     void loadDefaultCountry();
@@ -36,6 +41,7 @@ private:
     ErrorBox* errorBox_;
     BusyButton* submit_;
     QString traceId_;
+    std::function<QString(bool)> error_;
     bool isLoading_ = false;
 };
 

@@ -360,9 +360,14 @@ void LoginScreen::onLoginSuccess(const LoginResult& result) {
     goHomeAfterSignIn(container_, this);
 }
 
-void LoginScreen::openForgotPassword() { (new ForgotPasswordScreen(container_))->openOver(this); }
-void LoginScreen::openRegister() { (new RegisterScreen(container_))->openOver(this); }
-void LoginScreen::openGuest() { (new GuestLoginScreen(container_))->openOver(this); }
+// The forms speak the login screen's own language, not the app's.
+void LoginScreen::openDialog(AuthDialog* dialog) {
+    dialog->setVietnamese(isVietnamese_);
+    dialog->openOver(this);
+}
+void LoginScreen::openForgotPassword() { openDialog(new ForgotPasswordScreen(container_)); }
+void LoginScreen::openRegister() { openDialog(new RegisterScreen(container_)); }
+void LoginScreen::openGuest() { openDialog(new GuestLoginScreen(container_)); }
 
 void LoginScreen::relayout() {
     const bool small = compact();

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace pelvaro {
 
+class AuthDialog;
 class AuthField;
 class BusyButton;
 class DecoratedBox;
@@ -60,6 +61,7 @@ protected:
 private:
     // Field messages; true when every field passes.
     bool validate();
+    void openDialog(AuthDialog* dialog);
     void onLoginSuccess(const LoginResult& result);
     void setError(std::optional<QString> message);
     void retranslate();

@@ -13,16 +13,13 @@ namespace pelvaro {
 RegisterScreen::RegisterScreen(ProviderContainer& container, QWidget* parent)
     : AuthDialog(container, 420, 0.88, 0, parent) {
     setObjectName(QStringLiteral("registerScreen"));
-    const bool vi = speaksVietnamese(container_);
-    column()->addWidget(makeHeader(0xe7fe, vi ? QStringLiteral("Tạo tài khoản") : QStringLiteral("Create Account"),
-                                   vi ? QStringLiteral("Tham gia và bắt đầu hành trình\ntrở thành ostravel của bạn!")
-                                      : QStringLiteral("Join and begin your journey\nas a Pelvaro player!")));
-    name_ = new AuthField(0xe7fd, vi ? QStringLiteral("Tên hiển thị") : QStringLiteral("Display Name"), FieldLook::themed, false, this);
+    column()->addWidget(makeHeader(0xe7fe, QString(), QString()));
+    name_ = new AuthField(0xe7fd, QString(), FieldLook::themed, false, this);
     email_ = new AuthField(0xe0be, QStringLiteral("Email"), FieldLook::themed, false, this);
-    password_ = new AuthField(0xe897, vi ? QStringLiteral("Mật khẩu") : QStringLiteral("Password"), FieldLook::themed, true, this);
-    country_ = new CountryRow(vi ? QStringLiteral("Chọn quốc gia") : QStringLiteral("Select country"), this);
+    password_ = new AuthField(0xe897, QString(), FieldLook::themed, true, this);
+    country_ = new CountryRow(QString(), this);
     errorBox_ = new ErrorBox(false, this);
-    submit_ = new BusyButton(vi ? QStringLiteral("Đăng ký") : QStringLiteral("Register"), 50, this);
+    submit_ = new BusyButton(QString(), 50, this);
     submit_->setObjectName(QStringLiteral("registerButton"));
     for (QWidget* w : std::initializer_list<QWidget*>{name_, email_, password_, country_, errorBox_, submit_})
         column()->addWidget(w);
@@ -33,8 +30,21 @@ RegisterScreen::RegisterScreen(ProviderContainer& container, QWidget* parent)
     setTabOrder(email_->edit(), password_->edit());
     setTabOrder(password_->edit(), country_);
     setTabOrder(country_, submit_);
+    followLanguage();
     // After the first frame.
     QTimer::singleShot(0, this, &RegisterScreen::loadDefaultCountry);
+}
+
+void RegisterScreen::retranslate() {
+    const bool vi = vietnamese();
+    setHeaderTitle(vi ? QStringLiteral("Tạo tài khoản") : QStringLiteral("Create Account"));
+    subtitle()->setText(vi ? QStringLiteral("Tham gia và bắt đầu hành trình\ntrở thành ostravel của bạn!")
+                           : QStringLiteral("Join and begin your journey\nas a Pelvaro player!"));
+    name_->setLabel(vi ? QStringLiteral("Tên hiển thị") : QStringLiteral("Display Name"));
+    password_->setLabel(vi ? QStringLiteral("Mật khẩu") : QStringLiteral("Password"));
+    country_->setPlaceholder(vi ? QStringLiteral("Chọn quốc gia") : QStringLiteral("Select country"));
+    submit_->setText(vi ? QStringLiteral("Đăng ký") : QStringLiteral("Register"));
+    if (!name_->error().isEmpty() || !email_->error().isEmpty() || !password_->error().isEmpty()) validate();
 }
 
 void RegisterScreen::loadDefaultCountry() {
@@ -49,15 +59,18 @@ void RegisterScreen::loadDefaultCountry() {
 void RegisterScreen::pickCountry() {
     if (isLoading_) return;
     QPointer<RegisterScreen> self(this);
-    openCountryPicker(container_, this, [self](std::optional<SimpleCountry> country) {
-        if (self && country) self->setCountry(*country);
-    });
+    openCountryPicker(
+        container_, this,
+        [self](std::optional<SimpleCountry> country) {
+            if (self && country) self->setCountry(*country);
+        },
+        vietnamese());
 }
 
 void RegisterScreen::setCountry(const SimpleCountry& country) { country_->setCountry(country); }
 
 bool RegisterScreen::validate() {
-    const bool vi = speaksVietnamese(container_);
+    const bool vi = vietnamese();
     const QString empty = vi ? QStringLiteral("Vui lòng điền thông tin") : QStringLiteral("Please fill in this field");
     bool ok = true;
     auto check = [&ok](AuthField* field, const QString& message) {
@@ -83,7 +96,7 @@ void RegisterScreen::submit() {
     if (isLoading_) return;
     if (!validate()) return;
     if (!country_->country()) {
-        showErrorSnack(container_, speaksVietnamese(container_) ? QStringLiteral("Vui lòng chọn quốc gia")
+        showErrorSnack(container_, vietnamese() ? QStringLiteral("Vui lòng chọn quốc gia")
                                                                 : QStringLiteral("Please select a country"));
         return;
     }
@@ -97,7 +110,8 @@ void RegisterScreen::submit() {
                               self->setLoading(false);
                               if (!result.isOk()) {
                                   const QString text =
-                                      withoutFirstException(failureText(self->container_, result.failure()));
+                                      withoutFirstException(result.failure().localizedMessage(
+                                          self->vietnamese() ? QStringLiteral("vi") : QStringLiteral("en")));
                                   self->errorBox_->setMessage(text);
                                   showErrorSnack(self->container_, text);
                                   return;

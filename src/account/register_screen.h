@@ -26,6 +26,9 @@ public:
     // The chosen country (the picker's answer).
     void setCountry(const SimpleCountry& country);
 
+protected:
+    void retranslate() override;
+
 private:
     bool validate();
     void loadDefaultCountry();

@@ -293,11 +293,20 @@ ErrorBox::ErrorBox(bool centred, QWidget* parent) : QWidget(parent), centred_(ce
 
 void ErrorBox::setMessage(const QString& message) {
     text_->setText(message);
+    restyle();
+    setVisible(!message.isEmpty());
+}
+
+void ErrorBox::restyle() {
     const QColor tone = errorTone(AppColors::of(this));
     const QString css = QStringLiteral("color: %1; background: transparent;").arg(rgba(centred_ ? QColor(0xB7, 0x1C, 0x1C) : tone));
     text_->setStyleSheet(css);
     icon_->setStyleSheet(css);
-    setVisible(!message.isEmpty());
+}
+
+void ErrorBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) restyle();
+    QWidget::changeEvent(event);
 }
 
 QString ErrorBox::message() const { return isHidden() ? QString() : text_->text(); }
@@ -325,6 +334,11 @@ CountryRow::CountryRow(const QString& placeholder, QWidget* parent) : QAbstractB
 
 void CountryRow::setCountry(std::optional<SimpleCountry> country) {
     country_ = std::move(country);
+    update();
+}
+
+void CountryRow::setPlaceholder(const QString& placeholder) {
+    placeholder_ = placeholder;
     update();
 }
 
@@ -375,7 +389,7 @@ void CountryRow::paintEvent(QPaintEvent*) {
 
 AuthDialog::AuthDialog(ProviderContainer& container, int maxWidth, qreal maxHeightShare, int maxHeight, QWidget* parent)
     : QWidget(parent), container_(container), maxWidth_(maxWidth), maxHeightShare_(maxHeightShare),
-      maxHeight_(maxHeight) {
+      maxHeight_(maxHeight), table_(container.read(appLocalizationsProvider)), vi_(speaksVietnamese(container)) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
@@ -435,6 +449,33 @@ bool AuthDialog::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void AuthDialog::setVietnamese(bool vi) {
+    if (vi_ == vi) return;
+    vi_ = vi;
+    retranslate();
+}
+
+void AuthDialog::followLanguage() {
+    followLookAndLanguage(this, container_, [this] {
+        // Only a switch of the table changes the language: a theme switch keeps the opener's.
+        const AppLocalizations* table = container_.read(appLocalizationsProvider);
+        if (table != table_) {
+            table_ = table;
+            if (table) vi_ = table->isVietnamese();
+        }
+        const AppColors colors = AppColors::of(this);
+        if (title_)
+            title_->setStyleSheet(
+                QStringLiteral("color: %1;").arg(rgba(colors.isDark() ? kGold : QColor(0x6B, 0x3F, 0x1D))));
+        if (subtitle_) subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(colors.textSecondary())));
+        retranslate();
+    });
+}
+
+void AuthDialog::setHeaderTitle(const QString& title) {
+    if (title_) title_->setText(title);
+}
+
 ModalLayer* AuthDialog::layer() const { return qobject_cast<ModalLayer*>(parentWidget()); }
 
 bool AuthDialog::isOpen() const {
@@ -469,6 +510,7 @@ QWidget* AuthDialog::makeHeader(uint icon, const QString& title, const QString& 
     titleLabel->setFont(kitTextFont(compact() ? 19 : 22, QFont::Bold));
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(colors.isDark() ? kGold : QColor(0x6B, 0x3F, 0x1D))));
     column->addWidget(titleLabel);
+    title_ = titleLabel;
     auto* sub = new QLabel(subtitle, header);
     sub->setObjectName(QStringLiteral("dialogSubtitle"));
     sub->setAlignment(Qt::AlignCenter);
@@ -476,6 +518,7 @@ QWidget* AuthDialog::makeHeader(uint icon, const QString& title, const QString& 
     sub->setFont(kitTextFont(13));
     sub->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(colors.textSecondary())));
     column->addWidget(sub);
+    subtitle_ = sub;
     if (subtitleOut) *subtitleOut = sub;
     return header;
 }

@@ -128,8 +128,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The tone follows the theme.
+    void changeEvent(QEvent* event) override;
 
 private:
+    void restyle();
     QLabel* icon_;
     QLabel* text_;
     bool centred_;
@@ -142,6 +145,7 @@ public:
     CountryRow(const QString& placeholder, QWidget* parent = nullptr);
     const std::optional<SimpleCountry>& country() const { return country_; }
     void setCountry(std::optional<SimpleCountry> country);
+    void setPlaceholder(const QString& placeholder);
     // While locked taps do nothing.
     void setLocked(bool locked) { locked_ = locked; }
     QSize sizeHint() const override;
@@ -174,6 +178,10 @@ public:
     bool isOpen() const;
     void closeDialog();
     bool compact() const;
+    // The language of its texts: the opener's (the login screen's own flag)
+    // at first, then every language the app switches to while it shows.
+    bool vietnamese() const { return vi_; }
+    void setVietnamese(bool vi);
 
     QSize sizeHint() const override;
     // sizeHint() already fits the content to the width.
@@ -187,6 +195,12 @@ protected:
     QVBoxLayout* column() const { return column_; }
     // A header: icon disc, title and subtitle.
     QWidget* makeHeader(uint icon, const QString& title, const QString& subtitle, QLabel** subtitleOut = nullptr);
+    void setHeaderTitle(const QString& title);
+    QLabel* subtitle() const { return subtitle_; }
+    // Sets every text in vietnamese(); the derived constructor calls
+    // followLanguage() once its widgets exist.
+    virtual void retranslate() {}
+    void followLanguage();
     ProviderContainer& container_;
 
 private:
@@ -196,6 +210,10 @@ private:
     QScrollArea* scroll_;
     QWidget* body_;
     QVBoxLayout* column_;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    const void* table_ = nullptr;
+    bool vi_ = true;
 };
 
 }  // namespace pelvaro

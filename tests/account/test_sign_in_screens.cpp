@@ -396,25 +396,31 @@ private slots:
         QCOMPARE(dialog->countryRow()->country()->code, QString("JP"));
     }
 
+    // The dialog speaks the login screen's language, which opens in Vietnamese
+    // whatever the app's.
     void guestOnline_data() {
+        QTest::addColumn<QString>("appLanguage");
         QTest::addColumn<QString>("language");
-        QTest::newRow("vi") << "vi";
-        QTest::newRow("en") << "en";
+        QTest::newRow("vi") << "vi" << "vi";
+        QTest::newRow("en") << "en" << "en";
+        QTest::newRow("en app, vi login") << "en" << "vi";
     }
     void guestOnline() {
+        QFETCH(QString, appLanguage);
         QFETCH(QString, language);
         ScreenWorld::Options o;
-        o.language = language;
+        o.language = appLanguage;
         o.delayedCountry = true;
         ScreenWorld w(o);
         LogLines logs;
+        if (language == "en") w.login()->toggleLanguage();
         w.login()->openGuest();
         auto* dialog = w.dialog<GuestLoginScreen>();
         QVERIFY(dialog);
         click(dialog->submitButton());
         QCOMPARE(dialog->errorBox()->message(), language == "vi" ? QString("Bắt buộc") : QString("Required"));
         QCOMPARE(w.requestCount("/api/auth/login"), 0);
-        w.shot(QString("guest_error_light_%1_1280x720.png").arg(language));
+        if (appLanguage == language) w.shot(QString("guest_error_light_%1_1280x720.png").arg(language));
 
         w.pendingCountry->addResult(std::optional<SimpleCountry>());  // no default: Vietnam
         w.pendingCountry->finish();
@@ -638,7 +644,9 @@ private slots:
         page->openGuest();
         auto* guest = w.dialog<GuestLoginScreen>();
         QTRY_VERIFY(guest->countryRow()->country());
-        guest->errorBox()->setMessage(language == "vi" ? "Không thể kết nối máy chủ" : "Cannot reach the server");
+        guest->showError([](bool vi) {
+            return vi ? QStringLiteral("Không thể kết nối máy chủ") : QStringLiteral("Cannot reach the server");
+        });
         w.shot("guest_" + tag + ".png");
         guest->pickCountry();
         auto* picker = w.window->findChild<CountryPicker*>();

@@ -151,8 +151,10 @@ FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const 
     if (player.rating) {
         rating_ = new QLabel(QString::number(*player.rating), this);
         rating_->setObjectName(QStringLiteral("famousRating"));
+        // The accent itself is too deep on its own tint over the dark card.
+        const QColor ink = dark ? accent.lighter(140) : accent;
         rating_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:1px 7px;font-size:12px;font-weight:700;")
-                                   .arg(accent.name(), rgba(accent, 0.2)));
+                                   .arg(ink.name(), rgba(accent, 0.2)));
         nameRow->addWidget(rating_);
     }
     nameRow->addStretch(1);
@@ -537,7 +539,6 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     : QWidget(parent) {
     setObjectName(QStringLiteral("libraryPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(libraryStyleSheet(container.read(themeControllerProvider)->colors()));
     const QVariantMap extra = state.extra.toMap();
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -547,7 +548,6 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
         else router->go(QStringLiteral("/famous-players"));
     }, {}, this);
     const QString name = extra.value(QStringLiteral("openingName")).toString();
-    header->setTitle(name.isEmpty() ? pickText(QStringLiteral("Ván đấu"), QStringLiteral("Game")) : name);
     col->addWidget(header);
     // The score sheet: a cream card of numbered rows, White and Black in
     // their own columns, as on a paper sheet.
@@ -560,18 +560,12 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     auto* cardCol = new QVBoxLayout(card);
     cardCol->setContentsMargins(16, 12, 16, 12);
     const QStringList san = extra.value(QStringLiteral("movesSan")).toStringList();
-    // The card's own ink: cream on the walnut card of the dark theme, brown on the cream one.
-    const bool dark = container.read(themeControllerProvider)->colors().isDark();
-    const QString sheetInk = dark ? QStringLiteral("#F3E8D3") : QStringLiteral("#3A2414");
-    const QString sheetMuted = dark ? QStringLiteral("#CDB999") : QStringLiteral("#6B5240");
-    const QString sheetNumber = dark ? QStringLiteral("#CDB999") : QStringLiteral("#8B6A4E");
-    const QString sheetShade = dark ? QStringLiteral("#45352A") : QStringLiteral("#EFE2CC");
+    QLabel* fenLine = nullptr;
     if (const auto fen = state.queryValue(QStringLiteral("fen"))) {
-        auto* fenLine = new QLabel(QStringLiteral("FEN: ") + *fen, card);
+        fenLine = new QLabel(QStringLiteral("FEN: ") + *fen, card);
         fenLine->setObjectName(QStringLiteral("chessScoreFen"));
         fenLine->setWordWrap(true);
         fenLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        fenLine->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(sheetMuted));
         cardCol->addWidget(fenLine);
     }
     auto* body = new QLabel(card);
@@ -579,9 +573,30 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     body->setTextFormat(Qt::RichText);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (san.isEmpty()) {
-        body->setText(pickText(QStringLiteral("Không có nước đi nào"), QStringLiteral("No moves")).toHtmlEscaped());
-    } else {
+    cardCol->addWidget(body);
+    holderCol->addWidget(card, 0, Qt::AlignHCenter);
+    holderCol->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(holder);
+    col->addWidget(scroll, 1);
+
+    followLookAndLanguage(this, container, [this, &container, header, name, fenLine, body, san] {
+        const AppColors colors = container.read(themeControllerProvider)->colors();
+        setStyleSheet(libraryStyleSheet(colors));
+        header->setTitle(name.isEmpty() ? pickText(QStringLiteral("Ván đấu"), QStringLiteral("Game")) : name);
+        // The card's own ink: cream on the walnut card of the dark theme, brown on the cream one.
+        const bool dark = colors.isDark();
+        const QString sheetInk = dark ? QStringLiteral("#F3E8D3") : QStringLiteral("#3A2414");
+        const QString sheetMuted = dark ? QStringLiteral("#CDB999") : QStringLiteral("#6B5240");
+        const QString sheetNumber = dark ? QStringLiteral("#CDB999") : QStringLiteral("#8B6A4E");
+        const QString sheetShade = dark ? QStringLiteral("#45352A") : QStringLiteral("#EFE2CC");
+        if (fenLine) fenLine->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(sheetMuted));
+        if (san.isEmpty()) {
+            body->setText(pickText(QStringLiteral("Không có nước đi nào"), QStringLiteral("No moves")).toHtmlEscaped());
+            return;
+        }
         QString rows;
         for (int i = 0; i < san.size(); i += 2) {
             const QString shade = (i / 2) % 2 ? QStringLiteral(" style=\"background:%1;\"").arg(sheetShade) : QString();
@@ -595,15 +610,7 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
                                      "<tr><th></th><th align=left>%1</th><th align=left>%2</th></tr>%3</table>")
                           .arg(pickText(QStringLiteral("Trắng"), QStringLiteral("White")),
                                pickText(QStringLiteral("Đen"), QStringLiteral("Black")), rows, sheetInk));
-    }
-    cardCol->addWidget(body);
-    holderCol->addWidget(card, 0, Qt::AlignHCenter);
-    holderCol->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(holder);
-    col->addWidget(scroll, 1);
+    });
 }
 
 }  // namespace pelvaro

@@ -825,10 +825,19 @@ void SaveToCustomBookSheet::openCreateDialog() { CustomBookEditDialog::open(cont
 AddGameSheet::AddGameSheet(ProviderContainer& container, qint64 bookId, QWidget* parent)
     : QFrame(parent), container_(container), bookId_(bookId) {
     setObjectName(QStringLiteral("addGameSheet"));
-    auto* frame = new SheetFrame(this);
+    frame_ = new SheetFrame(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
+    outer->addWidget(frame_);
+    // Built again, on the tab it shows, for every theme and language.
+    followLookAndLanguage(this, container_, [this] { build(); });
+}
+
+void AddGameSheet::build() {
+    const int shown = pages_ ? pages_->currentIndex() : 0;
+    clearWidget(frame_);
+    tabs_.clear();
+    QWidget* frame = frame_;
     auto* col = new QVBoxLayout(frame);
     col->setContentsMargins(16, 10, 16, 12);
     col->addWidget(handleBar(frame), 0, Qt::AlignHCenter);
@@ -875,7 +884,7 @@ AddGameSheet::AddGameSheet(ProviderContainer& container, qint64 bookId, QWidget*
     scol->addStretch();
     pages_->addWidget(studio);
     col->addWidget(pages_, 1);
-    selectTab(0);
+    selectTab(std::max(shown, 0));
 }
 
 AddGameSheet* AddGameSheet::open(ProviderContainer& container, QWidget* host, qint64 bookId) {
@@ -891,7 +900,7 @@ void AddGameSheet::selectTab(int index) {
         tabs_[i]->setStyleSheet(i == index ? QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;border-bottom:2px solid %1;padding:8px;}")
                                                  .arg(recordsInk(this).title.name())
                                            : QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:8px;}")
-                                                 .arg(recordsInk(this).faint.name(QColor::HexArgb)));
+                                                 .arg(recordsInk(this).label.name()));
 }
 
 QWidget* AddGameSheet::sampleList(CustomBookSourceType type) {

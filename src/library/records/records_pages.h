@@ -124,10 +124,12 @@ public:
     void createBlankGame();
 
 private:
+    void build();
     QWidget* sampleList(CustomBookSourceType type);
     ProviderContainer& container_;
     qint64 bookId_;
-    QStackedWidget* pages_;
+    QWidget* frame_;
+    QStackedWidget* pages_ = nullptr;
     QList<QPushButton*> tabs_;
 };
 

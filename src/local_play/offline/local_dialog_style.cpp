@@ -62,6 +62,9 @@ void setLocalLabelInk(QLabel* label, const QColor& ink) {
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, ink);
     label->setPalette(pal);
+    // A palette alone is put back to the one saved at polish when the app's
+    // style sheet changes with the theme; the widget's own sheet is not.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
 }
 
 namespace {

@@ -155,6 +155,11 @@ QSize LocalGameResultDialog::sizeHint() const {
     return {width, qMax(layout()->heightForWidth(width), layout()->sizeHint().height())};
 }
 
+void LocalGameResultDialog::showEvent(QShowEvent* event) {
+    applyLook();
+    QWidget::showEvent(event);
+}
+
 void LocalGameResultDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintLocalDialogCard(p, rect(), localDialogPalette(this), 20);

@@ -46,6 +46,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Built before it has a window: the inks are chosen again for the theme it is shown in.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Texts and colours again, for the language and theme in force.
