@@ -164,6 +164,12 @@ EndDialogNavButton::EndDialogNavButton(std::function<void()> onTap, uint icon, Q
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void EndDialogNavButton::setLabel(const QString& label) {
+    if (label == label_) return;
+    label_ = label;
+    update();
+}
+
 void EndDialogNavButton::tap() {
     if (onTap_) onTap_();
 }

@@ -82,6 +82,7 @@ class EndDialogNavButton : public QWidget {
 public:
     EndDialogNavButton(std::function<void()> onTap, uint icon, QString label, QWidget* parent = nullptr);
     QString label() const { return label_; }
+    void setLabel(const QString& label);
     // The label as drawn at the current width.
     QString shownLabel() const;
     void tap();

@@ -677,7 +677,9 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
     const AppColors colors = AppColors::of(this);
     game_->setVisible(!plan.connectionErrorScreen);
 
-    if (plan.connectionErrorScreen) {
+    // The fatal screen, when both are due, is the one that says what happened:
+    // two layers of buttons on top of each other would be a puzzle.
+    if (plan.connectionErrorScreen && !plan.fatalScreen) {
         OnlinePhaseLayer::Look look;
         look.veil = 0.55;
         look.icon = kIconCloudOff;
