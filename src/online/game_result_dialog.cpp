@@ -182,6 +182,8 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
     : QWidget(parent), params_(std::move(params)), grow_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("gameResultDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // Its veil puts the board out of play: what is behind is not to be read.
+    setProperty("dimsBehind", true);
     if (parent) {
         setGeometry(parent->rect());
         parent->installEventFilter(this);
@@ -379,7 +381,7 @@ QStringList GameResultDialog::shownTexts() const {
 }
 
 namespace {
-QColor over(const QColor& base, const QColor& top) {
+QColor underTint(const QColor& base, const QColor& top) {
     const qreal a = top.alphaF();
     return QColor::fromRgbF(base.redF() * (1 - a) + top.redF() * a, base.greenF() * (1 - a) + top.greenF() * a,
                             base.blueF() * (1 - a) + top.blueF() * a);
@@ -390,7 +392,7 @@ QWidget* GameResultDialog::playerCard(bool mine) {
     const GameResultSummary& s = params_.summary;
     const AppVisualStyle style = styleOf(this);
     // What the card's texts stand on: the dialog's surface under the card's tint.
-    const QColor ground = over(over(styleSurfaceColor(style), styleCardColor(0.96, style)),
+    const QColor ground = underTint(underTint(styleSurfaceColor(style), styleCardColor(0.96, style)),
                                alpha(styleAccentColor(style), 0.12));
     auto* card = cardBox(bodyHost_, [this] { return alpha(styleAccentColor(styleOf(this)), 0.12); },
                          [this] { return stylePanelColor(0.4, styleOf(this)); });

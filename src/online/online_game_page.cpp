@@ -90,6 +90,8 @@ OnlinePhaseLayer::OnlinePhaseLayer(QWidget* parent) : QWidget(parent), ringTimer
 
 void OnlinePhaseLayer::setLook(Look look) {
     look_ = std::move(look);
+    // A heavy veil puts the game out of play: what is behind is not to be read.
+    setProperty("dimsBehind", look_.veil >= 0.5);
     qDeleteAll(buttons_);
     buttons_.clear();
     for (const Button& b : look_.buttons) {
