@@ -321,6 +321,8 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
         for (OnlinePhaseLayer* layer : {reconnect_, fatal_, errorOverlay_})
             if (layer) layer->hide();
         wasMatchReady_ = false;
+        // A message still up is said again in the new language.
+        if (bar_->isVisible()) bar_->setText(model_->barTextIn(gameview::vietnamese(this), bar_->text()));
         render();
     });
 
