@@ -151,7 +151,7 @@ void EndDialogActionButton::paintEvent(QPaintEvent*) {
     const QColor ground = QColor::fromRgbF(surface.redF() * (1 - a) + fill.redF() * a,
                                            surface.greenF() * (1 - a) + fill.greenF() * a,
                                            surface.blueF() * (1 - a) + fill.blueF() * a);
-    const QColor fg = legibleOn(surface, ground);
+    const QColor fg = legibleOn(surface, ground, 4.5);
     QFont font = textFont(u(30), QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, u(0.2) * 2);
     const qreal textW = QFontMetricsF(font).horizontalAdvance(label_);

@@ -229,6 +229,8 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
     header->addWidget(titleIcon_);
     titleLabel_ = label({}, textFont(u(36), QFont::Bold), styleTextColor(styleOf(this)), content_);
     titleLabel_->setObjectName(QStringLiteral("resultTitle"));
+    // A long title in a narrow window takes a second line rather than losing its end.
+    titleLabel_->setWordWrap(true);
     header->addWidget(titleLabel_, 1);
     close_ = new PaintedBox(
         [this](QPainter& p, const QRectF& r) {

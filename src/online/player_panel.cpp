@@ -255,7 +255,8 @@ protected:
     void layoutName() {
         if (!name_) return;
         const bool chip = panel_->params_.player.has_value();
-        const qreal nameH = u(42);
+        // The name's own line height wins where the design height is smaller.
+        const qreal nameH = std::max<qreal>(u(42), name_->sizeHint().height());
         const qreal total = nameH + (chip ? u(8) + u(36) : 0);
         const qreal top = (height() - total) / 2;
         const qreal gap = panel_->params_.isDisconnected ? u(10) : 0;
