@@ -1,5 +1,6 @@
 #include "online/game_buttons.h"
 
+#include "core/app_colors.h"
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
 #include "shared/widgets/widget_support.h"
@@ -141,8 +142,16 @@ void EndDialogActionButton::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(box, u(12), u(12));
     drawSoftShadow(p, path, alpha(base, 0.3 * level_), u(10), QPointF(0, u(4)));
-    p.fillPath(path, alpha(base, 0.5 + 0.5 * level_));
-    const QColor fg = styleSurfaceColor(style);
+    const QColor fill = alpha(base, 0.5 + 0.5 * level_);
+    p.fillPath(path, fill);
+    // The half-faded fill of a waiting button lets the dialog through: the
+    // label keeps its contrast on what it ends up on.
+    const QColor surface = styleSurfaceColor(style);
+    const qreal a = fill.alphaF();
+    const QColor ground = QColor::fromRgbF(surface.redF() * (1 - a) + fill.redF() * a,
+                                           surface.greenF() * (1 - a) + fill.greenF() * a,
+                                           surface.blueF() * (1 - a) + fill.blueF() * a);
+    const QColor fg = legibleOn(surface, ground, 4.5);
     QFont font = textFont(u(30), QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, u(0.2) * 2);
     const qreal textW = QFontMetricsF(font).horizontalAdvance(label_);
@@ -162,6 +171,12 @@ EndDialogNavButton::EndDialogNavButton(std::function<void()> onTap, uint icon, Q
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void EndDialogNavButton::setLabel(const QString& label) {
+    if (label == label_) return;
+    label_ = label;
+    update();
 }
 
 void EndDialogNavButton::tap() {

@@ -32,6 +32,11 @@ public:
     MenuActionTile(uint icon, QString label, std::function<void()> onTap, bool isDestructive = false,
                    bool isPrimary = false, QWidget* parent = nullptr);
     QString label() const { return label_; }
+    void setLabel(const QString& label) {
+        label_ = label;
+        updateGeometry();
+        update();
+    }
     MenuTileLook look() const;
     void tap();
     QSize sizeHint() const override;
@@ -82,6 +87,7 @@ class EndDialogNavButton : public QWidget {
 public:
     EndDialogNavButton(std::function<void()> onTap, uint icon, QString label, QWidget* parent = nullptr);
     QString label() const { return label_; }
+    void setLabel(const QString& label);
     // The label as drawn at the current width.
     QString shownLabel() const;
     void tap();

@@ -1,5 +1,6 @@
 #include "online/game_result_dialog.h"
 
+#include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "online/game_buttons.h"
 #include "online/game_view_support.h"
@@ -181,6 +182,8 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
     : QWidget(parent), params_(std::move(params)), grow_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("gameResultDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // Its veil puts the board out of play: what is behind is not to be read.
+    setProperty("dimsBehind", true);
     if (parent) {
         setGeometry(parent->rect());
         parent->installEventFilter(this);
@@ -224,8 +227,10 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
         {}, content_);
     titleIcon_->setFixedSize(int(u(64)), int(u(64)));
     header->addWidget(titleIcon_);
-    titleLabel_ = label({}, textFont(u(36), QFont::Bold), styleTextColor(styleOf(parent)), content_);
+    titleLabel_ = label({}, textFont(u(36), QFont::Bold), styleTextColor(styleOf(this)), content_);
     titleLabel_->setObjectName(QStringLiteral("resultTitle"));
+    // A long title in a narrow window takes a second line rather than losing its end.
+    titleLabel_->setWordWrap(true);
     header->addWidget(titleLabel_, 1);
     close_ = new PaintedBox(
         [this](QPainter& p, const QRectF& r) {
@@ -268,15 +273,29 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
         nav->addWidget(b, 1);
         nav_.append(b);
     };
-    navButton(MaterialIcon::addCircle, pick(parent, "Ván mới", "New Game"), &Params::onNewGame);
-    navButton(MaterialIcon::analyticsOutlined, pick(parent, "Phân tích", "Analyze"), &Params::onAnalyze);
-    navButton(MaterialIcon::home, pick(parent, "Trang chủ", "Home"), &Params::onGoHome);
+    navButton(MaterialIcon::addCircle, {}, &Params::onNewGame);
+    navButton(MaterialIcon::analyticsOutlined, {}, &Params::onAnalyze);
+    navButton(MaterialIcon::home, {}, &Params::onGoHome);
     column->addLayout(nav);
     panel_->setWidget(content_);
 
-    rebuildBody();
-    rebuildRematch();
-    placePanel();
+    // The app can switch theme or language while the dialog is up: every text
+    // and colour is made again in the new ones.
+    followLookAndLanguage(this, [this] {
+        const QString labels[] = {pick(this, "Ván mới", "New Game"), pick(this, "Phân tích", "Analyze"),
+                                  pick(this, "Trang chủ", "Home")};
+        for (int i = 0; i < nav_.size() && i < 3; ++i) static_cast<EndDialogNavButton*>(nav_[i])->setLabel(labels[i]);
+        rebuildBody();
+        if (declined_) {
+            rematchHost_->layout()->removeWidget(declined_);
+            declined_->hide();
+            declined_->deleteLater();
+            declined_ = nullptr;
+        }
+        rebuildRematch();
+        placePanel();
+        update();
+    });
 
     grow_->setEasingCurve([] {
         QEasingCurve c(QEasingCurve::BezierSpline);
@@ -363,9 +382,20 @@ QStringList GameResultDialog::shownTexts() const {
     return texts;
 }
 
+namespace {
+QColor underTint(const QColor& base, const QColor& top) {
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(base.redF() * (1 - a) + top.redF() * a, base.greenF() * (1 - a) + top.greenF() * a,
+                            base.blueF() * (1 - a) + top.blueF() * a);
+}
+}  // namespace
+
 QWidget* GameResultDialog::playerCard(bool mine) {
     const GameResultSummary& s = params_.summary;
     const AppVisualStyle style = styleOf(this);
+    // What the card's texts stand on: the dialog's surface under the card's tint.
+    const QColor ground = underTint(underTint(styleSurfaceColor(style), styleCardColor(0.96, style)),
+                               alpha(styleAccentColor(style), 0.12));
     auto* card = cardBox(bodyHost_, [this] { return alpha(styleAccentColor(styleOf(this)), 0.12); },
                          [this] { return stylePanelColor(0.4, styleOf(this)); });
     card->setObjectName(mine ? QStringLiteral("myResultCard") : QStringLiteral("opponentResultCard"));
@@ -390,11 +420,12 @@ QWidget* GameResultDialog::playerCard(bool mine) {
         eloRow->setSpacing(int(u(6)));
         if (!compact_) eloRow->addStretch(1);
         eloRow->addWidget(label(QStringLiteral("ELO: %1").arg(*elo), textFont(u(22), QFont::DemiBold),
-                                styleSecondaryTextColor(style), card));
+                                legibleOn(styleSecondaryTextColor(style), ground), card));
         if (change) {
             const EloChangeLook look = eloChangeLook(*change);
-            eloRow->addWidget(iconBox(look.icon, look.color, u(28), card));
-            QLabel* changeLabel = label(look.text, textFont(u(22), QFont::Bold), look.color, card);
+            const QColor ink = legibleOn(look.color, ground);
+            eloRow->addWidget(iconBox(look.icon, ink, u(28), card));
+            QLabel* changeLabel = label(look.text, textFont(u(22), QFont::Bold), ink, card);
             changeLabel->setObjectName(QStringLiteral("eloChange"));
             eloRow->addWidget(changeLabel);
         }
@@ -543,7 +574,7 @@ void GameResultDialog::rebuildBody() {
         row->addStretch(1);
         if (s.isAnalysisUnavailable) {
             row->addWidget(iconBox(MaterialIcon::errorOutline, QColor(0xFF, 0x98, 0x00), u(36), box));
-            row->addWidget(label(pickText(QStringLiteral("Máy chủ đang bảo trì, vui lòng thử lại sau"), QStringLiteral("The server is under maintenance, please try again later")), textFont(u(24)),
+            row->addWidget(label(pick(this, "Máy chủ đang bảo trì, vui lòng thử lại sau", "The server is under maintenance, please try again later"), textFont(u(24)),
                                  styleTextColor(style), box));
         } else {
             row->addWidget(new Spinner(box));

@@ -141,12 +141,16 @@ void InGameMenu::openMenu() {
             if (run) run();
         };
     };
-    column->addWidget(new MenuActionTile(MaterialIcon::handshakeOutlined, pick(this, "Đề nghị hòa", "Draw Offer"),
-                                         item(&Params::onOfferDraw), false, true, panel));
-    column->addWidget(new MenuActionTile(MaterialIcon::flag, pick(this, "Đầu hàng", "Resign"),
-                                         item(&Params::onResign), true, false, panel));
-    column->addWidget(new MenuActionTile(MaterialIcon::share, pick(this, "Chia sẻ ván đấu", "Share Game"),
-                                         item(&Params::onShareGame), false, false, panel));
+    auto* draw = new MenuActionTile(MaterialIcon::handshakeOutlined, {}, item(&Params::onOfferDraw), false, true, panel);
+    auto* resign = new MenuActionTile(MaterialIcon::flag, {}, item(&Params::onResign), true, false, panel);
+    auto* share = new MenuActionTile(MaterialIcon::share, {}, item(&Params::onShareGame), false, false, panel);
+    for (MenuActionTile* tile : {draw, resign, share}) column->addWidget(tile);
+    // The menu may stay open across a language switch.
+    followLookAndLanguage(panel, [panel, draw, resign, share] {
+        draw->setLabel(pick(panel, "Đề nghị hòa", "Draw Offer"));
+        resign->setLabel(pick(panel, "Đầu hàng", "Resign"));
+        share->setLabel(pick(panel, "Chia sẻ ván đấu", "Share Game"));
+    });
     const int h = column->sizeHint().height();
     panel->setGeometry(int(m.panelLeft), int(m.panelBottom - h), int(m.panelWidth), h);
     overlay_ = layer;

@@ -1,6 +1,7 @@
 #include "online/matchmaking_search_panel.h"
 
 #include "core/loading_tips.h"
+#include "core/app_colors.h"
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
 #include "shell/theme.h"
@@ -169,9 +170,11 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
         const QFont f = textFont(u(22));
         const qreal tw = std::min(inner - u(40), QFontMetricsF(f).horizontalAdvance(*params_.statusText));
         const qreal sx = card.center().x() - (tw + u(34)) / 2;
-        drawIcon(p, QRectF(sx, y + u(4), u(28), u(28)), MaterialIcon::infoOutline, secondary);
+        // The card lets the page through: the status line keeps its contrast on it.
+        const QColor ink = legibleOn(secondary, styleCardColor(1, style));
+        drawIcon(p, QRectF(sx, y + u(4), u(28), u(28)), MaterialIcon::infoOutline, ink);
         p.setFont(f);
-        p.setPen(secondary);
+        p.setPen(ink);
         p.drawText(QRectF(sx + u(34), y, tw + 2, u(36)), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetricsF(f).elidedText(*params_.statusText, Qt::ElideRight, tw + 2));
         y += u(42);

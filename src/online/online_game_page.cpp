@@ -90,6 +90,8 @@ OnlinePhaseLayer::OnlinePhaseLayer(QWidget* parent) : QWidget(parent), ringTimer
 
 void OnlinePhaseLayer::setLook(Look look) {
     look_ = std::move(look);
+    // A heavy veil puts the game out of play: what is behind is not to be read.
+    setProperty("dimsBehind", look_.veil >= 0.5);
     qDeleteAll(buttons_);
     buttons_.clear();
     for (const Button& b : look_.buttons) {
@@ -319,6 +321,8 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
         for (OnlinePhaseLayer* layer : {reconnect_, fatal_, errorOverlay_})
             if (layer) layer->hide();
         wasMatchReady_ = false;
+        // A message still up is said again in the new language.
+        if (bar_->isVisible()) bar_->setText(model_->barTextIn(gameview::vietnamese(this), bar_->text()));
         render();
     });
 
@@ -677,7 +681,9 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
     const AppColors colors = AppColors::of(this);
     game_->setVisible(!plan.connectionErrorScreen);
 
-    if (plan.connectionErrorScreen) {
+    // The fatal screen, when both are due, is the one that says what happened:
+    // two layers of buttons on top of each other would be a puzzle.
+    if (plan.connectionErrorScreen && !plan.fatalScreen) {
         OnlinePhaseLayer::Look look;
         look.veil = 0.55;
         look.icon = kIconCloudOff;

@@ -1069,10 +1069,12 @@ GameResultSummary OnlineGamePageModel::resultSummary() const {
 
 void OnlineGamePageModel::bar(const QString& vi, const QString& en, MessageBarRole role, int ms) {
     barText(vietnamese() ? vi : en, role, ms);
+    barPair_ = {vi, en};
 }
 
 void OnlineGamePageModel::barText(const QString& text, MessageBarRole role, int ms) {
     if (disposed_) return;
+    barPair_ = {};
     emit messageBar(text, role, ms);
 }
 

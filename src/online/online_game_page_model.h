@@ -102,6 +102,11 @@ QString placementOf(const QString& fen);
 class OnlineGamePageModel : public QObject {
     Q_OBJECT
 public:
+    // The last message bar text in the current language, when it came in both.
+    QString barTextIn(bool vietnamese, const QString& shown) const {
+        if (shown != barPair_.first && shown != barPair_.second) return shown;
+        return vietnamese ? barPair_.first : barPair_.second;
+    }
     static constexpr qint64 kPendingMoveMs = 12000;
     static constexpr qint64 kBreakdownWaitMs = 10000;
     static constexpr int kBarAnswerMs = 2000;
@@ -240,6 +245,7 @@ private:
     void breakdownSteps(const OnlineGameState& s);
     void bar(const QString& vi, const QString& en, MessageBarRole role, int ms);
     void barText(const QString& text, MessageBarRole role, int ms);
+    std::pair<QString, QString> barPair_;
     void play(SoundEffect effect);
     void navigate(const QString& location, const QVariant& extra = {}, bool push = false);
     QFuture<PopupResult> confirm(const PopupConfig& config);

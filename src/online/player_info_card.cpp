@@ -2,6 +2,7 @@
 
 #include "shell/popups/box_painter.h"
 
+#include "core/app_colors.h"
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
 #include "shared/widgets/avatar.h"
@@ -299,7 +300,13 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     }
     const QFont nameFont = textFont(u(32), QFont::Bold);
     p.setFont(nameFont);
-    p.setPen(styleSurfaceColor(style));
+    // The opponent's card is tinted with the accent: the name keeps its contrast on the tint.
+    const QColor sheetColor = styleCardColor(1.0, style), tint = alpha(styleAccentColor(style), 0.6);
+    const qreal ta = tint.alphaF();
+    const QColor cardGround = QColor::fromRgbF(sheetColor.redF() * (1 - ta) + tint.redF() * ta,
+                                               sheetColor.greenF() * (1 - ta) + tint.greenF() * ta,
+                                               sheetColor.blueF() * (1 - ta) + tint.blueF() * ta);
+    p.setPen(legibleOn(styleSurfaceColor(style), cardGround));
     p.drawText(QRectF(x, nameRow.top(), cx + cw - x, nameRow.height()), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(nameFont).elidedText(name(), Qt::ElideRight, cx + cw - x));
     // Rating chip.
@@ -312,9 +319,12 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     chipPath.addRoundedRect(chip, u(12), u(12));
     drawSoftShadow(p, chipPath, alpha(c1, 0.4), u(6), QPointF(0, u(2)));
     p.fillPath(chipPath, gradientOver(chip, QGradientStops{{0, c1}, {1, c2}}, true));
-    drawIcon(p, QRectF(chip.left() + u(12), chip.center().y() - u(12), u(24), u(24)), MaterialIcon::starBadge, Qt::white);
+    // Light bands (gold, orange) take dark ink.
+    const QColor chipInk = contrastingTextColor(QColor::fromRgbF((c1.redF() + c2.redF()) / 2, (c1.greenF() + c2.greenF()) / 2,
+                                                                 (c1.blueF() + c2.blueF()) / 2));
+    drawIcon(p, QRectF(chip.left() + u(12), chip.center().y() - u(12), u(24), u(24)), MaterialIcon::starBadge, chipInk);
     p.setFont(chipFont);
-    p.setPen(Qt::white);
+    p.setPen(chipInk);
     p.drawText(chip.adjusted(u(12 + 24 + 6), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, number);
 }
 

@@ -203,6 +203,13 @@ private:
     QImage flag_;
 };
 
+// `top` laid over `base` (which is opaque).
+static QColor laidOver(const QColor& base, const QColor& top) {
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(base.redF() * (1 - a) + top.redF() * a, base.greenF() * (1 - a) + top.greenF() * a,
+                            base.blueF() * (1 - a) + top.blueF() * a);
+}
+
 // The name, the disconnection badge and the rating chip.
 class PanelNameView : public QWidget {
 public:
@@ -213,10 +220,15 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setMinimumWidth(int(u(120)));
     }
+    // What the texts stand on: the card as painted, else its opaque colour.
+    QColor ground() const {
+        return panel_->cardGround_.isValid() ? panel_->cardGround_ : styleCardColor(1, styleOf(this));
+    }
     void rebuild() {
         const AppVisualStyle style = styleOf(this);
         const QString text = panel_->displayName();
-        const QString key = text + QLatin1Char('|') + QString::number(int(style));
+        const QColor ink = legibleOn(styleTextColor(style), ground());
+        const QString key = text + QLatin1Char('|') + QString::number(int(style)) + ink.name();
         if (name_ && key == nameKey_) {
             layoutName();
             update();
@@ -224,7 +236,7 @@ public:
         }
         nameKey_ = key;
         delete name_;
-        name_ = new PlayerNameText(text, textFont(u(30), QFont::Bold), styleTextColor(style), this);
+        name_ = new PlayerNameText(text, textFont(u(30), QFont::Bold), ink, this);
         name_->setObjectName(QStringLiteral("panelPlayerName"));
         name_->show();
         layoutName();
@@ -243,7 +255,8 @@ protected:
     void layoutName() {
         if (!name_) return;
         const bool chip = panel_->params_.player.has_value();
-        const qreal nameH = u(42);
+        // The name's own line height wins where the design height is smaller.
+        const qreal nameH = std::max<qreal>(u(42), name_->sizeHint().height());
         const qreal total = nameH + (chip ? u(8) + u(36) : 0);
         const qreal top = (height() - total) / 2;
         const qreal gap = panel_->params_.isDisconnected ? u(10) : 0;
@@ -285,10 +298,11 @@ protected:
             const QRectF chip(0, nameRect.bottom() + u(8), std::min<qreal>(w, width()), u(36));
             QPainterPath path;
             path.addRoundedRect(chip, u(10), u(10));
-            p.fillPath(path, alpha(styleAccentColor(style), 0.15));
+            const QColor fill = alpha(styleAccentColor(style), 0.15);
+            p.fillPath(path, fill);
             p.setPen(QPen(alpha(styleAccentColor(style), 0.35), 1));
             p.drawPath(path);
-            p.setPen(styleAccentColor(style));
+            p.setPen(legibleOn(styleAccentColor(style), laidOver(ground(), fill)));
             p.setFont(font);
             p.drawText(chip, Qt::AlignCenter, text);
         }
@@ -850,6 +864,26 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
             p.setPen(QPen(stylePanelColor(0.2, style), std::max<qreal>(1, u(1))));
         }
         p.drawPath(path);
+        p.end();
+        const QRect inner = QRectF(card.adjusted(u(22), u(22), -u(22), -u(22)).topLeft() * dpr,
+                                   card.adjusted(u(22), u(22), -u(22), -u(22)).size() * dpr)
+                                .toRect();
+        const QColor ground =
+            inner.isEmpty() ? QColor()
+                            : card_.toImage().copy(inner).scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+        if (ground.isValid() && ground.rgb() != cardGround_.rgb()) {
+            cardGround_ = QColor(ground.rgb());
+            // Not from inside this paint: the name is a child widget made anew.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (nameArea_) {
+                        static_cast<PanelNameView*>(nameArea_)->rebuild();
+                        nameArea_->update();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
     }
     QPainter p(this);
     p.drawPixmap(0, 0, card_);

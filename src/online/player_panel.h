@@ -163,6 +163,9 @@ private:
     BubbleHolder* bubble_ = nullptr;
     QString cardKey_;
     QPixmap card_;
+    // The card's mean colour where its texts stand (it lets the page show
+    // through), so the texts can keep their contrast on it.
+    QColor cardGround_;
     QString lookKey_;
     friend class PanelAvatarView;
     friend class PanelClockView;

@@ -745,6 +745,30 @@ private slots:
         QCOMPARE(dialog.navButtons().size(), 3);
     }
 
+    // A language switch while the dialog is up: every text it shows follows.
+    void resultDialogFollowsLanguage() {
+        ClockWorld w(lookIn("vi"));
+        GameResultDialog::Params p = resultParams("1-0", TerminationReason::checkmate, QString("w"));
+        p.summary.myAccuracy = 87.5;
+        p.summary.opponentAccuracy = 61.0;
+        p.summary.moveClassCounts = {{"Brilliant", 1, 0}, {"Blunder", 0, 2}};
+        GameResultDialog dialog(p, w.page());
+        dialog.show();
+        dialog.setRematch({true, false});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(dialog.title(), QString("Kết quả phân tích"));
+        w.world->c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QStringList texts = dialog.shownTexts();
+        for (const char* en : {"Analysis Results", "Game Ended", "New Game", "Analyze", "Home", "Opponent declined rematch"})
+            QVERIFY2(texts.contains(en), en);
+        QVERIFY(dialog.bannerText().startsWith("Win"));
+        for (const char* vi : {"Kết quả phân tích", "Ván đấu kết thúc", "Ván mới", "Trang chủ", "Đối thủ đã từ chối tái đấu"})
+            QVERIFY2(!texts.contains(vi), vi);
+        QVERIFY(dialog.declinedBanner());
+    }
+
     // The whole result, buttons included, is on screen without scrolling.
     void resultDialogFits_data() {
         QTest::addColumn<QString>("language");

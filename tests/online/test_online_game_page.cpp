@@ -429,11 +429,12 @@ private slots:
         s.open(s.argsFor("r1"));  // a resume that cannot connect
         for (int i = 0; i < 30; ++i) s.clock->advance(200);
         QTRY_COMPARE(s.state().errorCode, std::optional<QString>("timeout"));
-        QTRY_VERIFY(s.page->connectionErrorLayer());
+        QTRY_VERIFY(s.page->fatalLayer());
         QVERIFY(!s.page->showsGameLayout());
-        QVERIFY(s.page->connectionErrorLayer()->texts().contains("Retry"));
-        QVERIFY(s.page->fatalLayer());
         QVERIFY(s.page->fatalLayer()->texts().contains("Connecting to the server failed"));
+        // Both are due: the fatal screen alone, not over the connection error's buttons.
+        QVERIFY(s.model().plan().connectionErrorScreen);
+        QVERIFY(!s.page->connectionErrorLayer());
     }
 };
 

@@ -192,14 +192,14 @@ private slots:
         QVERIFY(p.window->findChild<InGameChatPanel*>());
         shot(p, "chat_sheet");
 
-        // A resume that cannot connect: the connection error and the fatal screen.
+        // A resume that cannot connect: the fatal screen alone, not over the connection error's buttons.
         Player lost(server, look);
         lost.userId = "lost";
         lost.name = "lost";
         lost.open(lost.argsFor("room_gone"));
         for (int i = 0; i < 30; ++i) lost.clock->advance(200);
         QTRY_VERIFY(lost.page->fatalLayer());
-        QVERIFY(lost.page->connectionErrorLayer());
+        QVERIFY(!lost.page->connectionErrorLayer());
         shot(lost, "fatal");
     }
 };

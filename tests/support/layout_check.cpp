@@ -410,10 +410,12 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         seen.insert(kind + widget + detail);
     };
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    // Under an open modal layer only its content is read: the rest is dimmed.
+    // Under an open modal layer, or any layer that says it dims what is behind
+    // it, only its content is read: the rest is not meant to be read.
     QWidget* scope = root;
     for (QWidget* w : root->findChildren<QWidget*>())
-        if (w->inherits("pelvaro::ModalLayer") && w->isVisibleTo(root)) scope = w;
+        if ((w->inherits("pelvaro::ModalLayer") || w->property("dimsBehind").toBool()) && w->isVisibleTo(root))
+            scope = w;
     auto inScope = [&](const QWidget* w) { return w && (w == scope || scope->isAncestorOf(w)); };
 
     QList<QWidget*> widgets = scope->findChildren<QWidget*>();

@@ -66,6 +66,31 @@ private slots:
         QCOMPARE(findingsOf(&root, "language").isEmpty(), !found);
     }
 
+    // Text under a dimming layer is not meant to be read; the layer's own is.
+    void dimmedBehindIsNotRead() {
+        for (const bool dims : {false, true}) {
+            QWidget root;
+            root.resize(400, 200);
+            root.setStyleSheet(QStringLiteral("background:#808080;"));
+            auto* behind = new QLabel(QStringLiteral("Behind"), &root);
+            behind->setObjectName(QStringLiteral("behind"));
+            behind->setStyleSheet(QStringLiteral("color:#707070;"));
+            behind->setGeometry(10, 10, 200, 30);
+            auto* veil = new QWidget(&root);
+            veil->setObjectName(QStringLiteral("veil"));
+            veil->setGeometry(root.rect());
+            veil->setStyleSheet(QStringLiteral("background:transparent;"));
+            if (dims) veil->setProperty("dimsBehind", true);
+            auto* own = new QLabel(QStringLiteral("Dim text"), veil);
+            own->setObjectName(QStringLiteral("own"));
+            own->setStyleSheet(QStringLiteral("color:#7a7a7a;"));
+            own->setGeometry(10, 100, 200, 30);
+            const QStringList found = findingsOf(&root, "contrast");
+            QCOMPARE(found.join(' ').contains("behind"), !dims);
+            QVERIFY2(found.join(' ').contains("own"), qPrintable(found.join(' ')));
+        }
+    }
+
     void elidingOnPurposeFits() {
         const QString text = QStringLiteral("A rather long player name that cannot fit");
         for (const bool elides : {false, true}) {
