@@ -182,12 +182,24 @@ QImage blurredBackdrop(QWidget* widget, qreal sigma, const QRect& area) {
     return small.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const BoxShadowSpec& shadow) {
-    if (shadow.color.alpha() == 0) return;
+namespace {
+
+struct ShadowPlace {
+    qreal sigma;
+    int pad;
+    QRectF shape;
+};
+
+ShadowPlace shadowPlace(const QRectF& rect, const BoxShadowSpec& shadow) {
     const qreal sigma = sigmaFor(shadow.blur);
-    const int pad = int(std::ceil(sigma * 3)) + 1;
-    const QRectF shape = rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
-    if (shape.width() <= 0 || shape.height() <= 0) return;
+    return {sigma, int(std::ceil(sigma * 3)) + 1,
+            rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread)};
+}
+
+const QImage* shadowSprite(const ShadowPlace& place, qreal radius, const BoxShadowSpec& shadow) {
+    const qreal sigma = place.sigma;
+    const int pad = place.pad;
+    const QRectF& shape = place.shape;
     const SpriteKey key{int(std::ceil(shape.width())), int(std::ceil(shape.height())), qRound(radius * 4),
                         qRound(shadow.blur * 4), qRound(shadow.spread * 4), shadow.color.rgba()};
     QImage* sprite = cache().object(key);
@@ -222,7 +234,24 @@ void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const B
         // Capped: QCache deletes at once what costs more than its budget.
         cache().insert(key, sprite, std::min<qsizetype>(qsizetype(sprite->width()) * sprite->height(), cache().maxCost()));
     }
-    painter.drawImage(shape.topLeft() + shadow.offset - QPointF(pad, pad), *sprite);
+    return sprite;
+}
+
+}  // namespace
+
+void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const BoxShadowSpec& shadow) {
+    if (shadow.color.alpha() == 0) return;
+    const ShadowPlace place = shadowPlace(rect, shadow);
+    if (place.shape.width() <= 0 || place.shape.height() <= 0) return;
+    if (const QImage* sprite = shadowSprite(place, radius, shadow))
+        painter.drawImage(place.shape.topLeft() + shadow.offset - QPointF(place.pad, place.pad), *sprite);
+}
+
+void prepareBoxShadow(const QSizeF& size, qreal radius, const BoxShadowSpec& shadow) {
+    if (shadow.color.alpha() == 0) return;
+    const ShadowPlace place = shadowPlace(QRectF(QPointF(), size), shadow);
+    if (place.shape.width() <= 0 || place.shape.height() <= 0) return;
+    shadowSprite(place, radius, shadow);
 }
 
 }  // namespace pelvaro
