@@ -40,22 +40,18 @@ void boxBlurAlpha(QImage& img, int radius) {
     }
 }
 
-// `image` with its line `at` (a column, or a row when vertical) repeated
-// `extra` more times.
-QImage stretchedAt(const QImage& image, int at, int extra, bool vertical) {
-    const int w = image.width() + (vertical ? 0 : extra), h = image.height() + (vertical ? extra : 0);
+// `image` with its column `at` repeated `extraW` more times and its row `at`
+// `extraH` more times.
+QImage stretchedAt(const QImage& image, int at, int extraW, int extraH) {
+    const int w = image.width() + extraW, h = image.height() + extraH;
     QImage out(w, h, image.format());
     for (int y = 0; y < h; ++y) {
-        const int sy = !vertical || y <= at ? y : (y > at + extra ? y - extra : at);
+        const int sy = y <= at ? y : (y > at + extraH ? y - extraH : at);
         const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        if (vertical) {
-            std::copy(src, src + w, dst);
-            continue;
-        }
         std::copy(src, src + at + 1, dst);
-        std::fill(dst + at + 1, dst + at + 1 + extra, src[at]);
-        std::copy(src + at + 1, src + image.width(), dst + at + 1 + extra);
+        std::fill(dst + at + 1, dst + at + 1 + extraW, src[at]);
+        std::copy(src + at + 1, src + image.width(), dst + at + 1 + extraW);
     }
     return out;
 }
@@ -228,8 +224,7 @@ const QImage* shadowSprite(const ShadowPlace& place, qreal radius, const BoxShad
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             p.drawImage(0, 0, alpha);
         }
-        if (key.w > w) small = stretchedAt(small, pad + reach, key.w - w, false);
-        if (key.h > h) small = stretchedAt(small, pad + reach, key.h - h, true);
+        if (key.w > w || key.h > h) small = stretchedAt(small, pad + reach, key.w - w, key.h - h);
         sprite = new QImage(std::move(small));
         // Capped: QCache deletes at once what costs more than its budget.
         cache().insert(key, sprite, std::min<qsizetype>(qsizetype(sprite->width()) * sprite->height(), cache().maxCost()));
