@@ -11,6 +11,8 @@
 // Each route is followed by a return to home, measured the same way. The
 // first tour's RSS and what a second tour adds are printed as a leak check,
 // with malloc's live and free bytes per tour (a leak or fragmentation).
+// SCREENS_ROUTES=<regex> visits only the matching routes; SCREENS_FRAMES=1
+// prints every entrance frame of each visit.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
 #include "app/startup/bootstrap.h"
 #include "app/startup/pelvaro_application.h"
@@ -90,6 +92,8 @@ double rssMb() {
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+FILE* figures = stdout;
 
 struct Frame {
     double start, end;
@@ -173,6 +177,12 @@ Visit visit(BenchApplication& app, AppRouter& router, const QString& location, c
         }
         if (f.end - t0 <= kEntranceMs) v.worstMs = std::max(v.worstMs, f.end - f.start);
     }
+    if (qEnvironmentVariableIsSet("SCREENS_FRAMES")) {
+        std::fprintf(figures, "%s frames (start+duration ms):", qPrintable(location));
+        for (const Frame& f : app.frames)
+            if (f.end - t0 <= kEntranceMs) std::fprintf(figures, " %.0f+%.1f", f.start - t0, f.end - f.start);
+        std::fprintf(figures, "\n");
+    }
     if (v.openMs < 0) v.openMs = (app.frames.empty() ? nowMs() : app.frames.back().end) - t0;
     v.rss = rssMb();
     return v;
@@ -209,6 +219,7 @@ struct RouteCase {
 int main(int argc, char** argv) {
     // The figures go to stdout; the app's console lines to stderr.
     FILE* out = fdopen(dup(STDOUT_FILENO), "w");
+    figures = out;
     dup2(STDERR_FILENO, STDOUT_FILENO);
     const bool countObjects = qEnvironmentVariableIsSet("SCREENS_OBJECTS");
     if (countObjects) {
@@ -279,6 +290,7 @@ int main(int argc, char** argv) {
     if (!live.isEmpty()) roomId = live.first().toObject().value("roomId").toString(roomId);
     QVariantMap puzzle{{"title", "Cờ thế"}, {"fen", "3k5/9/9/9/9/9/9/9/4R4/4K4 w - - 0 1"}, {"moves", QStringList{"e1e9"}}};
     std::vector<RouteCase> cases;
+    const QRegularExpression only(qEnvironmentVariable("SCREENS_ROUTES"));
     for (const RouteDef& r : appRoutes()) {
         QString location = r.pattern;
         QVariant extra;
@@ -287,6 +299,7 @@ int main(int argc, char** argv) {
         else if (r.pattern == "/book/xiangqi/collections/:collectionId") location = "/book/xiangqi/collections/1";
         else if (r.pattern == "/xiangqi/puzzle-play") extra = puzzle;
         else if (r.pattern == "/") continue;  // every visit returns there
+        if (!only.pattern().isEmpty() && !only.match(r.pattern).hasMatch()) continue;
         cases.push_back({r.pattern, location, extra});
     }
 

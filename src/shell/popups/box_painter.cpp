@@ -16,25 +16,44 @@ qreal sigmaFor(qreal blur) { return blur > 0 ? blur * 0.57735 + 0.5 : 0; }
 void boxBlurAlpha(QImage& img, int radius) {
     if (radius < 1) return;
     const int w = img.width(), h = img.height();
-    QVector<int> line(qMax(w, h));
+    // Raw pointers: scanLine() per pixel cost more than the blur itself.
+    uchar* bits = img.bits();
+    const qsizetype bpl = img.bytesPerLine();
+    QVector<int> buffer(qMax(w, h));
+    int* line = buffer.data();
+    const int span = 2 * radius + 1;
     for (int pass = 0; pass < 2; ++pass) {
         const bool horizontal = pass == 0;
         const int outer = horizontal ? h : w;
         const int inner = horizontal ? w : h;
+        const qsizetype step = horizontal ? 1 : bpl;
         for (int o = 0; o < outer; ++o) {
-            auto at = [&](int i) -> uchar& {
-                return horizontal ? img.scanLine(o)[i] : img.scanLine(i)[o];
-            };
-            for (int i = 0; i < inner; ++i) line[i] = at(i);
+            uchar* first = horizontal ? bits + o * bpl : bits + o;
+            for (int i = 0; i < inner; ++i) line[i] = first[i * step];
             int sum = 0;
-            const int span = 2 * radius + 1;
             for (int i = -radius; i <= radius; ++i) sum += line[qBound(0, i, inner - 1)];
             for (int i = 0; i < inner; ++i) {
-                at(i) = uchar(sum / span);
+                first[i * step] = uchar(sum / span);
                 sum += line[qBound(0, i + radius + 1, inner - 1)] - line[qBound(0, i - radius, inner - 1)];
             }
         }
     }
+}
+
+// `image` with its column `at` repeated `extraW` more times and its row `at`
+// `extraH` more times.
+QImage stretchedAt(const QImage& image, int at, int extraW, int extraH) {
+    const int w = image.width() + extraW, h = image.height() + extraH;
+    QImage out(w, h, image.format());
+    for (int y = 0; y < h; ++y) {
+        const int sy = y <= at ? y : (y > at + extraH ? y - extraH : at);
+        const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        std::copy(src, src + at + 1, dst);
+        std::fill(dst + at + 1, dst + at + 1 + extraW, src[at]);
+        std::copy(src + at + 1, src + image.width(), dst + at + 1 + extraW);
+    }
+    return out;
 }
 
 // One horizontal and one vertical box pass over every channel of a
@@ -159,17 +178,35 @@ QImage blurredBackdrop(QWidget* widget, qreal sigma, const QRect& area) {
     return small.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const BoxShadowSpec& shadow) {
-    if (shadow.color.alpha() == 0) return;
+namespace {
+
+struct ShadowPlace {
+    qreal sigma;
+    int pad;
+    QRectF shape;
+};
+
+ShadowPlace shadowPlace(const QRectF& rect, const BoxShadowSpec& shadow) {
     const qreal sigma = sigmaFor(shadow.blur);
-    const int pad = int(std::ceil(sigma * 3)) + 1;
-    const QRectF shape = rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
-    if (shape.width() <= 0 || shape.height() <= 0) return;
+    return {sigma, int(std::ceil(sigma * 3)) + 1,
+            rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread)};
+}
+
+const QImage* shadowSprite(const ShadowPlace& place, qreal radius, const BoxShadowSpec& shadow) {
+    const qreal sigma = place.sigma;
+    const int pad = place.pad;
+    const QRectF& shape = place.shape;
     const SpriteKey key{int(std::ceil(shape.width())), int(std::ceil(shape.height())), qRound(radius * 4),
                         qRound(shadow.blur * 4), qRound(shadow.spread * 4), shadow.color.rgba()};
     QImage* sprite = cache().object(key);
     if (!sprite) {
-        QImage mask(key.w + 2 * pad, key.h + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        // Far enough from the corners every line across the straight sides
+        // blurs alike: blur a shape no longer than the corners and the blur
+        // reach need, then repeat its middle line (same pixels, a fraction of
+        // the work for a window-wide sheet).
+        const int reach = pad + int(std::ceil(qMax<qreal>(0, radius + shadow.spread))) + 1;
+        const int w = qMin(key.w, 2 * reach + 1), h = qMin(key.h, 2 * reach + 1);
+        QImage mask(w + 2 * pad, h + 2 * pad, QImage::Format_ARGB32_Premultiplied);
         mask.fill(Qt::transparent);
         {
             QPainter p(&mask);
@@ -177,20 +214,39 @@ void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const B
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
             const qreal r = qMax<qreal>(0, radius + shadow.spread);
-            p.drawRoundedRect(QRectF(pad, pad, key.w, key.h), r, r);
+            p.drawRoundedRect(QRectF(pad, pad, w, h), r, r);
         }
         const QImage alpha = blurredImage(mask, sigma);
-        sprite = new QImage(alpha.size(), QImage::Format_ARGB32_Premultiplied);
-        sprite->fill(shadow.color);
+        QImage small(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+        small.fill(shadow.color);
         {
-            QPainter p(sprite);
+            QPainter p(&small);
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             p.drawImage(0, 0, alpha);
         }
+        if (key.w > w || key.h > h) small = stretchedAt(small, pad + reach, key.w - w, key.h - h);
+        sprite = new QImage(std::move(small));
         // Capped: QCache deletes at once what costs more than its budget.
         cache().insert(key, sprite, std::min<qsizetype>(qsizetype(sprite->width()) * sprite->height(), cache().maxCost()));
     }
-    painter.drawImage(shape.topLeft() + shadow.offset - QPointF(pad, pad), *sprite);
+    return sprite;
+}
+
+}  // namespace
+
+void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const BoxShadowSpec& shadow) {
+    if (shadow.color.alpha() == 0) return;
+    const ShadowPlace place = shadowPlace(rect, shadow);
+    if (place.shape.width() <= 0 || place.shape.height() <= 0) return;
+    if (const QImage* sprite = shadowSprite(place, radius, shadow))
+        painter.drawImage(place.shape.topLeft() + shadow.offset - QPointF(place.pad, place.pad), *sprite);
+}
+
+void prepareBoxShadow(const QSizeF& size, qreal radius, const BoxShadowSpec& shadow) {
+    if (shadow.color.alpha() == 0) return;
+    const ShadowPlace place = shadowPlace(QRectF(QPointF(), size), shadow);
+    if (place.shape.width() <= 0 || place.shape.height() <= 0) return;
+    shadowSprite(place, radius, shadow);
 }
 
 }  // namespace pelvaro

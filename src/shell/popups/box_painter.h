@@ -17,6 +17,9 @@ namespace pelvaro {
 
 // One soft shadow of a rounded rectangle.
 void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const BoxShadowSpec& shadow);
+// Makes the sprite paintBoxShadow needs for a box of this size ahead of its
+// first paint (an overlay before its entrance).
+void prepareBoxShadow(const QSizeF& size, qreal radius, const BoxShadowSpec& shadow);
 // A copy of an image blurred with the given sigma (three box passes).
 QImage blurredImage(const QImage& image, qreal sigma);
 // What lies behind `widget` in its window (everything below it in the

@@ -73,6 +73,9 @@ void ModalLayer::open() {
     setFocus();
     content_->ensurePolished();
     snapshot_ = content_->grab();
+    // Blurred now rather than in the frame that first shows them.
+    const QSizeF size = contentRect().size();
+    for (const BoxShadowSpec& s : options_.shadows) prepareBoxShadow(size, options_.shadowRadius, s);
     animateTo(1, [this] {
         snapshot_ = QPixmap();
         content_->show();
