@@ -15,6 +15,7 @@
 #include "account/login_screen.h"
 #include "app/profile/history/user_game_history_page.h"
 #include "app/settings/settings_screen.h"
+#include "app/startup/pelvaro_application.h"
 #include "board/wood_board_demo_page.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -112,6 +113,13 @@ AppRoot::AppRoot(ProviderContainer& container, AppRootSetup setup, QWidget* pare
     themeMode_ = themeModeHold_.get();
     locale_ = localeHold_.get();
     router_ = routerHold_.get();
+    // A closed screen's pictures and lists leave free pages in the heap that
+    // glibc keeps; once the next screen has made its entrance they go back.
+    heapRelease_ = new QTimer(this);
+    heapRelease_->setSingleShot(true);
+    heapRelease_->setInterval(800);
+    connect(heapRelease_, &QTimer::timeout, this, &releaseFreeHeap);
+    connect(router_, &AppRouter::locationChanged, heapRelease_, qOverload<>(&QTimer::start));
     binding_ = new ThemeModeBinding(themeMode_, &theme, setup_.systemBrightness, this);
     router_->setPlaceholderBuilder([this](const NavigationState& state) -> QWidget* {
         return new PlaceholderPage(state, router_, container_, themeMode_, locale_);

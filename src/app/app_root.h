@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+QT_FORWARD_DECLARE_CLASS(QTimer)
+
 namespace pelvaro {
 
 class AppRouter;
@@ -98,6 +100,7 @@ private:
     NoticePresenter* notices_ = nullptr;
     std::unique_ptr<SessionDialogPresenter> sessionPresenter_;
     SessionEventListener* sessionListener_ = nullptr;
+    QTimer* heapRelease_ = nullptr;
     bool startScheduled_ = false;
     bool signInNotKeptTold_ = false;
 };

@@ -50,6 +50,12 @@ void tuneAllocator() {
 #endif
 }
 
+void releaseFreeHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 PelvaroApplication::PelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) {
     tuneAllocator();
     setApplicationName(QStringLiteral("Pelvaro"));

@@ -52,4 +52,8 @@ bool prepareVideoLibraryLocale();
 // (images) are short-lived; the application does it when it is made.
 void tuneAllocator();
 
+// Hands the allocator's free pages back to the system; a few milliseconds,
+// for a moment when nothing is drawn.
+void releaseFreeHeap();
+
 }  // namespace pelvaro

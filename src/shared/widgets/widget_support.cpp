@@ -30,8 +30,10 @@ namespace {
 
 // Process-wide on purpose: it holds only pixels decoded from files, the same
 // for every container, so sharing it costs no isolation and saves decoding.
+// A screen's pictures stay held by its widgets while it shows; the budget is
+// what closed screens leave for a revisit, a few backgrounds' worth.
 QCache<QString, QImage>& imageCache() {
-    static QCache<QString, QImage> cache(64 * 1024);  // cost in KiB
+    static QCache<QString, QImage> cache(24 * 1024);  // cost in KiB
     return cache;
 }
 
