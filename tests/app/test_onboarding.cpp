@@ -551,7 +551,6 @@ private slots:
     void homeTour() {
         TourWorld t;
         auto& c = t.c;
-        auto store = t.store;
         auto clock = t.clock;
         auto* shell = new QWidget;
         Window win(shell);
@@ -663,7 +662,6 @@ private slots:
     void learnTour() {
         TourWorld t("en");
         auto& c = t.c;
-        auto store = t.store;
         auto clock = t.clock;
         // Another tab in front when the wait ends: skipped for this page, the flag stays false.
         c.set(homeTabIndexProvider, 0);

@@ -225,7 +225,6 @@ private slots:
         for (int i = 0; i < 20; ++i) moves << legalMoveAfter(moves, i % 3);
         RoomSnapshot s = snapshotOf("me", RoomStatus::playing, moves);
         s.game->currentFen = fenAfter(moves);
-        LogLines logs;
         f.openJoined(s);
         QVERIFY(f.m().boardInitialized());
         QCOMPARE(Seated::placementOf(f.m().board().fen()), Seated::placementOf(s.game->currentFen));
