@@ -22,6 +22,7 @@
 #include "social/groups/group_dialogs.h"
 #include "social/groups/group_members_sheet.h"
 #include "social/groups/group_ui_support.h"
+#include "shared/widgets/progress_ring.h"
 #include "social/groups/groups_tab.h"
 #include "social/groups/shared_game_card.h"
 
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -312,11 +314,24 @@ void GroupScreensTest::groupsTabSectionsAndOpening() {
     QCOMPARE(opened->group().id, "country_VN");
     QTRY_COMPARE(opened->chat().state().messages.size(), 50);
     // Failure view and retry.
-    s.w.server.script("/api/groups", Fault::withStatus(500, Json{{"error", "x"}}));
+    s.w.server.script("/api/groups", Fault::withStatus(500, Json{{"error", "db down"}}));
     s.c->notifier(groupsListProvider).refresh();
     QTRY_COMPARE(tab->viewState(), "error");
+    auto* message = tab->findChild<QLabel*>("groupsTabMessage");
+    QTextDocument shown;
+    shown.setHtml(message->text());
+    const QString plain = shown.toPlainText().remove(QChar(0x26A0)).trimmed();
+    // The heading alone: the failure's own words are not for the player.
+    QVERIFY2(plain == "Error loading data" || plain == "Lỗi khi tải dữ liệu", qPrintable(plain));
+    // The retry turns a ring while it waits, not an hourglass glyph.
+    s.w.server.script("/api/groups", Fault::delayed(300));
     tab->findChild<QPushButton*>("groupsTabRetry")->click();
+    QTRY_COMPARE(tab->viewState(), "spinner");
+    auto* ring = message->findChild<ProgressRing*>();
+    QVERIFY(ring && ring->isVisible());
+    QVERIFY(message->text().isEmpty());
     QTRY_COMPARE(tab->viewState(), "list");
+    QVERIFY(!ring->isVisible());
 }
 
 void GroupScreensTest::createGroup() {

@@ -1,5 +1,6 @@
 #include "shared/widgets/progress_ring.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -17,7 +18,37 @@ ProgressRing::ProgressRing(qreal size, const QColor& colour, QWidget* parent)
         angle_ = v.toReal();
         update();
     });
-    spin_->start();
+}
+
+void ProgressRing::setColour(const QColor& colour) {
+    if (colour_ == colour) return;
+    colour_ = colour;
+    update();
+}
+
+void ProgressRing::showEvent(QShowEvent*) { spin_->start(); }
+
+void ProgressRing::hideEvent(QHideEvent*) { spin_->stop(); }
+
+void showBusyIn(QWidget* host, bool busy, const QColor& colour, qreal size) {
+    auto* ring = host->findChild<ProgressRing*>(QStringLiteral("progressRing"), Qt::FindDirectChildrenOnly);
+    if (!busy) {
+        if (ring) {
+            ring->hide();
+            host->setMinimumHeight(host->property("minimumHeightBeforeBusy").toInt());
+        }
+        return;
+    }
+    if (!ring) {
+        ring = new ProgressRing(size, colour, host);
+        auto* centre = new QHBoxLayout(host);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addWidget(ring, 0, Qt::AlignCenter);
+        host->setProperty("minimumHeightBeforeBusy", host->minimumHeight());
+    }
+    ring->setColour(colour);
+    host->setMinimumHeight(qMax(host->property("minimumHeightBeforeBusy").toInt(), int(size) + 8));
+    ring->show();
 }
 
 void ProgressRing::paintEvent(QPaintEvent*) {

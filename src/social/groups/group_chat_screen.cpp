@@ -3,6 +3,7 @@
 
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
@@ -581,12 +582,13 @@ void GroupChatScreen::onChatStateChanged(const GroupChatState& previous, const G
     list_->setVisible(!none);
     if (none) {
         const GroupLook l = GroupLook::of(this);
-        empty_->setText(next.isLoading ? QStringLiteral("⏳")
+        empty_->setText(next.isLoading ? QString()
                                        : QStringLiteral("<div style='font-size:40px'>💬</div><b>%1</b><br><span style='color:%3'>%2</span>")
                                              .arg(pickText(QStringLiteral("Chưa có tin nhắn"), QStringLiteral("No messages yet")),
                                                   pickText(QStringLiteral("Hãy bắt đầu cuộc trò chuyện!"), QStringLiteral("Start a conversation!")),
                                                   l.secondary.name()));
     }
+    showBusyIn(empty_, none && next.isLoading, GroupLook::of(this).accent, 36);
     list_->setMessages(next.messages, next.isLoading, currentUserIdOf(container_));
     errorStrip_->setVisible(next.error.has_value());
     errorStrip_->setText(next.error.value_or(QString()));

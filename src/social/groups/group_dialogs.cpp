@@ -1,6 +1,7 @@
 #include "social/groups/group_dialogs.h"
 
 #include "core/app_localizations.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "social/groups/group_chat_state.h"
@@ -393,7 +394,6 @@ void FindGroupsDialog::renderResults() {
         QString text;
         QString colour = l.secondary.name();
         if (state == QLatin1String("spinner")) {
-            text = QStringLiteral("⏳");
             colour = l.accent.name();
         } else if (state == QLatin1String("error")) {
             text = *error_;
@@ -408,6 +408,7 @@ void FindGroupsDialog::renderResults() {
         }
         message_->setText(text);
         message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(colour));
+        showBusyIn(message_, state == QLatin1String("spinner"), l.accent);
         return;
     }
     area_->setCurrentIndex(1);
@@ -445,8 +446,8 @@ QWidget* FindGroupsDialog::resultRow(const GroupSummary& group) {
     button->setObjectName(QStringLiteral("findRowButton"));
     const QString caption = buttonLabel(group.id);
     if (joining_.contains(group.id)) {
-        button->setText(QStringLiteral("⏳"));
         button->setEnabled(false);
+        showBusyIn(button, true, l.accent, 16);
     } else if (pending_.contains(group.id)) {
         button->setText(caption);
         button->setEnabled(false);

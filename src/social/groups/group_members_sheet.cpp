@@ -1,6 +1,7 @@
 #include "social/groups/group_members_sheet.h"
 
 #include "core/app_localizations.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
@@ -175,17 +176,16 @@ void GroupMembersSheet::render() {
     const GroupLook l = GroupLook::of(this);
     clearRows(rows_);
     QString text;
-    if (loading_)
-        text = QStringLiteral("⏳");
-    else if (error_)
+    if (!loading_ && error_)
         text = pickText(QStringLiteral("Lỗi khi tải dữ liệu"), QStringLiteral("Error loading data")) + QStringLiteral(": ") + *error_;
-    else if (members_.isEmpty())
+    else if (!loading_ && members_.isEmpty())
         text = pickText(QStringLiteral("Không tìm thấy thành viên nào"), QStringLiteral("No member found"));
     message_->setText(text);
     message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(l.secondary.name()));
-    message_->setVisible(!text.isEmpty());
-    list_->parentWidget()->parentWidget()->setVisible(text.isEmpty());
-    if (!text.isEmpty()) return;
+    message_->setVisible(loading_ || !text.isEmpty());
+    showBusyIn(message_, loading_, l.accent);
+    list_->parentWidget()->parentWidget()->setVisible(text.isEmpty() && !loading_);
+    if (!text.isEmpty() || loading_) return;
     for (const auto& m : members_) {
         auto* row = new TapRow(list_);
         row->setObjectName(QStringLiteral("memberRow"));
@@ -340,16 +340,16 @@ void JoinRequestsSheet::render() {
     const QString secondary = dark ? QStringLiteral("#A7B1BC") : QStringLiteral("#5F6B76");
     QString text;
     QString colour = secondary;
-    if (loading_) text = QStringLiteral("⏳");
-    else if (error_) {
+    if (!loading_ && error_) {
         text = *error_;
         colour = dark ? QStringLiteral("#FF8A80") : QStringLiteral("#D32F2F");
-    } else if (requests_.isEmpty())
+    } else if (!loading_ && requests_.isEmpty())
         text = pickText(QStringLiteral("Không có yêu cầu nào."), QStringLiteral("No requests."));
     message_->setText(text);
     message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;padding:18px;").arg(colour));
-    message_->setVisible(!text.isEmpty());
-    list_->parentWidget()->parentWidget()->setVisible(text.isEmpty());
+    message_->setVisible(loading_ || !text.isEmpty());
+    showBusyIn(message_, loading_, GroupLook::of(this).accent);
+    list_->parentWidget()->parentWidget()->setVisible(text.isEmpty() && !loading_);
     for (const auto& r : requests_) {
         const QString id = jsonText(r, "user_id", QString());
         auto* row = new QWidget(list_);

@@ -3,6 +3,7 @@
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
 #include "services/ws_providers.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "social/groups/group_chat_screen.h"
 #include "social/groups/group_ui_support.h"
@@ -93,7 +94,8 @@ GroupsTab::GroupsTab(ProviderContainer& container, QWidget* parent) : QWidget(pa
     list_ = new QWidget;
     list_->setAttribute(Qt::WA_TranslucentBackground);
     column_ = new QVBoxLayout(list_);
-    column_->setContentsMargins(16, 4, 16, 24);
+    // Room below the last row for the hub's two floating buttons, so it can scroll clear of them.
+    column_->setContentsMargins(16, 4, 16, 132);
     column_->setSpacing(8);
     scroll_->setWidget(list_);
     stack_->addWidget(messagePage);
@@ -119,16 +121,15 @@ void GroupsTab::render(const GroupsListState& state) {
     retry_->hide();
     if (!state.groups) {
         stack_->setCurrentIndex(0);
+        showBusyIn(message_, state.loading, pal.accent, 36);
         if (state.loading) {
             viewState_ = QStringLiteral("spinner");
-            message_->setText(QStringLiteral("⏳"));
-            message_->setStyleSheet(QStringLiteral("color:%1;font-size:28px;").arg(pal.accent.name()));
+            message_->clear();
         } else {
+            // The failure's own text is the server's, not a player's: the view says only that loading failed.
             viewState_ = QStringLiteral("error");
             message_->setText(QStringLiteral("<div style='color:#EF4444;font-size:40px'>⚠</div>") +
-                              pickText(QStringLiteral("Lỗi khi tải dữ liệu"), QStringLiteral("Error loading data")) +
-                              (state.error ? QStringLiteral("<div style='font-size:13px'>%1</div>").arg(state.error->toHtmlEscaped())
-                                           : QString()));
+                              pickText(QStringLiteral("Lỗi khi tải dữ liệu"), QStringLiteral("Error loading data")));
             message_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(pal.title.name()));
             retry_->setText(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
             retry_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;padding:6px 18px;background:transparent;font-weight:600;}").arg(pal.accent.name()));
