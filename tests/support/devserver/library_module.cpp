@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace devserver {
 
@@ -52,19 +53,56 @@ QByteArray chunk(const char* type, const QByteArray& payload) {
     return out + crc;
 }
 
-// A small RGB cover: a vertical gradient with a band, written as PNG.
+// A small RGB cover, written as PNG without a GUI: a cloth-coloured book with a
+// gold frame, a board diagram with a few pieces and a title band, so covers look
+// like books and differ by seed.
 QByteArray coverPng(int seed) {
     const int w = 120, h = 160;
+    struct Rgb { int r, g, b; };
+    const Rgb cloths[] = {{122, 30, 36}, {24, 82, 70}, {28, 52, 98}, {94, 58, 24}, {70, 34, 86}};
+    const Rgb cloth = cloths[qAbs(seed) % 5];
+    std::vector<Rgb> px(w * h);
+    auto put = [&](int x, int y, Rgb c) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[y * w + x] = c;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int f = 255 - y / 3 - qAbs(x - w / 2) / 4;  // light from the top centre
+            put(x, y, {cloth.r * f / 255, cloth.g * f / 255, cloth.b * f / 255});
+        }
+    const Rgb gold{214, 178, 102}, paper{236, 222, 190}, ink{92, 64, 40}, red{196, 48, 36}, black{40, 36, 34};
+    for (int x = 5; x < w - 5; ++x) put(x, 5, gold), put(x, h - 6, gold);
+    for (int y = 5; y < h - 5; ++y) put(5, y, gold), put(w - 6, y, gold);
+    // The board: 9 files by 10 ranks on a paper panel.
+    const int bx = 22, by = 16, step = 9, bw = 8 * step, bh = 9 * step;
+    for (int y = by - 6; y <= by + bh + 6; ++y)
+        for (int x = bx - 6; x <= bx + bw + 6; ++x) put(x, y, paper);
+    for (int i = 0; i < 10; ++i)
+        for (int x = bx; x <= bx + bw; ++x) put(x, by + i * step, ink);
+    for (int i = 0; i < 9; ++i)
+        for (int y = by; y <= by + bh; ++y)
+            if (i == 0 || i == 8 || y <= by + 4 * step || y >= by + 5 * step) put(bx + i * step, y, ink);
+    auto piece = [&](int file, int rank, Rgb c) {
+        const int cx = bx + file * step, cy = by + rank * step;
+        for (int y = -4; y <= 4; ++y)
+            for (int x = -4; x <= 4; ++x)
+                if (x * x + y * y <= 16) put(cx + x, cy + y, x * x + y * y >= 10 ? c : paper);
+    };
+    const int placements[][3] = {{4, 0, 0}, {1, 2, 0}, {7, 2, 0}, {4, 9, 1}, {1, 7, 1}, {4, 6, 1}, {6, 3, 0}};
+    for (int i = 0; i < 7; ++i) {
+        const auto& q = placements[(i + seed) % 7];
+        piece(q[0], q[1], q[2] ? red : black);
+    }
+    // The title band.
+    for (int y = 118; y < 138; ++y)
+        for (int x = 12; x < w - 12; ++x) put(x, y, y == 118 || y == 137 ? gold : Rgb{240, 210, 150});
     QByteArray raw;
-    const int r0 = 120 + (seed * 53) % 135, g0 = 80 + (seed * 31) % 150, b0 = 60 + (seed * 71) % 160;
+    raw.reserve(h * (w * 3 + 1));
     for (int y = 0; y < h; ++y) {
         raw.append('\0');
         for (int x = 0; x < w; ++x) {
-            const bool band = y > 96 && y < 112;
-            const int f = 255 - y / 2;
-            raw.append(char(band ? 240 : qMin(255, r0 * f / 255 + x / 8)));
-            raw.append(char(band ? 210 : qMin(255, g0 * f / 255)));
-            raw.append(char(band ? 150 : qMin(255, b0 * f / 255 + 20)));
+            const Rgb c = px[y * w + x];
+            raw.append(char(c.r)), raw.append(char(c.g)), raw.append(char(c.b));
         }
     }
     QByteArray ihdr(13, '\0');
@@ -429,7 +467,7 @@ HttpReply LibraryModule::famous(const RecordedRequest& r, const QStringList& seg
 HttpReply LibraryModule::cover(const QString& file) {
     if (!file.startsWith("cover-")) return HttpReply::json(404, Json{{"success", false}, {"error", "NOT_FOUND"}});
     HttpReply reply;
-    reply.body = coverPng(file.mid(6).toInt());
+    reply.body = coverPng(file.mid(6).section(QLatin1Char('.'), 0, 0).toInt());
     reply.contentType = "image/png";
     return reply;
 }
