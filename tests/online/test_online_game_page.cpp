@@ -120,6 +120,13 @@ QList<QWidget*> textsInSight(OnlineGamePageV2& page) {
     return out;
 }
 
+// A page as user "me" in room "r1", fed states instead of a server's game.
+void openFed(Player& s) {
+    s.userId = "me";
+    s.name = "me";
+    s.open(s.argsFor("r1"));
+}
+
 RoomChatMessage said(const QString& user, const QString& text, qint64 ts) {
     RoomChatMessage m;
     m.userId = user;
@@ -328,10 +335,7 @@ private slots:
         devserver::DevServer server;
         QVERIFY(server.listen(0));
         Player s(server, lookIn("vi"));
-        s.userId = "me";
-        s.name = "me";
-        OnlineGameArgs args = s.argsFor("r1");
-        s.open(args);
+        openFed(s);
         V2Controller& c = s.controller();
         RoomSnapshot snap = snapshotOf("me", RoomStatus::matchReady, {}, "g1", "b");
         c._processSnapshot(snap);
@@ -450,9 +454,7 @@ private slots:
         devserver::DevServer server;
         QVERIFY(server.listen(0));
         Player s(server, lookIn("vi", size));
-        s.userId = "me";
-        s.name = "me";
-        s.open(s.argsFor("r1"));
+        openFed(s);
         V2Controller& c = s.controller();
         RoomSnapshot snap = snapshotOf("me", RoomStatus::playing,
                                        {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "b2c2", "c6c5"});
@@ -505,9 +507,7 @@ private slots:
         devserver::DevServer server;
         QVERIFY(server.listen(0));
         Player s(server, lookIn("en", QSize(1280, 720)));
-        s.userId = "me";
-        s.name = "me";
-        s.open(s.argsFor("r1"));
+        openFed(s);
         s.controller()._processSnapshot(snapshotOf("me", RoomStatus::playing));
         QTRY_VERIFY(s.page->ownPanel()->menu()->params().enabled);
         s.page->ownPanel()->menu()->openMenu();
