@@ -122,12 +122,7 @@ void InGameMenu::openMenu() {
     if (!params_.enabled || isOpen()) return;
     QWidget* top = window();
     if (!top || top == this || !isVisible()) return;
-    const QPointF at = mapTo(top, QPoint(0, 0));
-    const qreal k = u(1);
-    const InGameMenuPlacement m = inGameMenuPlacement(at, width(), top->size(), k);
-
     auto* layer = new MenuLayer(top, [this] { closeMenu(); });
-    layer->pointer = m.pointer;
     layer->pointerColor = styleCardColor(0.98, styleOf(this));
     auto* panel = new MenuPanel(layer);
     auto* column = new QVBoxLayout(panel);
@@ -151,16 +146,51 @@ void InGameMenu::openMenu() {
         resign->setLabel(pick(panel, "Đầu hàng", "Resign"));
         share->setLabel(pick(panel, "Chia sẻ ván đấu", "Share Game"));
     });
-    const int h = column->sizeHint().height();
-    panel->setGeometry(int(m.panelLeft), int(m.panelBottom - h), int(m.panelWidth), h);
     overlay_ = layer;
     panel_ = panel;
+    placeMenu();
+    // The button moves with the page's layout (a resized window, a prompt at
+    // the foot): the menu follows it instead of closing.
+    for (QWidget* x = parentWidget(); x; x = x->parentWidget()) {
+        x->installEventFilter(this);
+        watched_ << x;
+    }
     layer->show();
     layer->raise();
     update();
 }
 
+void InGameMenu::placeMenu() {
+    QWidget* top = overlay_ ? overlay_->parentWidget() : nullptr;
+    if (!top || !panel_) return;
+    const InGameMenuPlacement m = inGameMenuPlacement(mapTo(top, QPoint(0, 0)), width(), top->size(), u(1));
+    auto* layer = static_cast<MenuLayer*>(overlay_.data());
+    layer->setGeometry(top->rect());
+    layer->pointer = m.pointer;
+    const int h = panel_->layout()->sizeHint().height();
+    panel_->setGeometry(int(m.panelLeft), int(m.panelBottom - h), int(m.panelWidth), h);
+    layer->update();
+}
+
+bool InGameMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (isOpen() && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && !placePending_) {
+        // Once the layouts have settled, not at each step of them.
+        placePending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                placePending_ = false;
+                placeMenu();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void InGameMenu::closeMenu() {
+    for (QWidget* x : std::as_const(watched_))
+        if (x) x->removeEventFilter(this);
+    watched_.clear();
     if (overlay_) {
         QWidget* layer = overlay_;
         overlay_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/visual_style.h"
 
+#include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
@@ -53,15 +54,20 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     qreal side() const;
+    // Puts the open menu over the button where it is now.
+    void placeMenu();
     void paintButton(QPainter& painter, AppVisualStyle style);
     QString cacheKey_;
     QPixmap cache_;
     Params params_;
     QPointer<QWidget> overlay_;
     QPointer<QWidget> panel_;
+    QList<QPointer<QWidget>> watched_;
+    bool placePending_ = false;
 };
 
 }  // namespace pelvaro

@@ -1,6 +1,7 @@
 #include "online/online_game_page.h"
 
 #include "core/app_localizations.h"
+#include "board/board_geometry.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
 #include "core/scaling.h"
@@ -9,6 +10,7 @@
 #include "online/game_action_bar.h"
 #include "online/game_result_dialog.h"
 #include "online/game_view_support.h"
+#include "online/in_game_menu.h"
 #include "online/in_game_chat_panel.h"
 #include "online/matchmaking_search_panel.h"
 #include "online/player_info_card.h"
@@ -378,24 +380,54 @@ void OnlineGamePageV2::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), pageColor(gameview::styleOf(this)));
 }
 
+QRect OnlineGamePageV2::gameArea() const {
+    // The prompt takes the foot of the page and the game stands above it: it
+    // hides no name or clock while the player decides.
+    if (!actionBar_) return rect();
+    return rect().adjusted(0, 0, 0, -actionBar_->sizeHint().height());
+}
+
 int OnlineGamePageV2::sideColumnWidth() const {
     const int wanted = int(std::clamp<qreal>(width() * 0.38, u(700), u(900)));
     // The own panel's clock and buttons have fixed sizes: below their sum they
     // overlap and squeeze the name out, so the column is never narrower.
     const QLayout* own = ownPanel_ ? ownPanel_->layout() : nullptr;
-    const int need = own ? own->minimumSize().width() : 0;
-    return std::max(wanted, need);
+    const int least = own ? own->minimumSize().width() : 0;
+    // Wider, up to the whole name, where the board, as high as the page lets
+    // it be, leaves the room.
+    const int whole = own ? own->sizeHint().width() : 0;
+    const int gap = int(u(16));
+    const QRect area = gameArea();
+    const qreal boardHeight = std::max<qreal>(0, area.height() - 2 * gap - board_->reservedHeight());
+    const int spare = area.width() - 3 * gap - int(std::ceil(boardHeight * kBoardAspect));
+    return std::max({least, wanted, std::min(whole, spare)});
+}
+
+int OnlineGamePageV2::uprightBoardHeight() const {
+    // As high as the board drawn across the width needs: the rest goes to the
+    // move list, so no empty band opens between the board and the list.
+    const int gap = int(u(16));
+    const QRect area = gameArea();
+    const int need = int(std::ceil((area.width() - 2 * gap) / kBoardAspect + board_->reservedHeight()));
+    const int others = topRow_->minimumSizeHint().height() + ownPanel_->minimumHeight() + int(u(200)) + 5 * gap;
+    return std::clamp(need, 0, std::max(0, area.height() - others));
+}
+
+void OnlineGamePageV2::fitParts() {
+    if (!root_) return;
+    if (landscape_) {
+        sideColumn_->setFixedWidth(sideColumnWidth());
+    } else {
+        moveList_->setMinimumHeight(int(u(200)));
+        board_->setFixedHeight(uprightBoardHeight());
+    }
 }
 
 void OnlineGamePageV2::relayout() {
     const bool landscape = width() > height();
     if (root_ && landscape == landscape_) {
-        if (landscape_) {
-            sideColumn_->setFixedWidth(sideColumnWidth());
-        } else {
-            moveList_->setFixedHeight(int(u(200)));
-        }
-        game_->setGeometry(rect());
+        fitParts();
+        game_->setGeometry(gameArea());
         return;
     }
     landscape_ = landscape;
@@ -411,14 +443,14 @@ void OnlineGamePageV2::relayout() {
         // board gets the whole height beside it.
         side->addWidget(moveList_, 1);
         side->addWidget(ownPanel_);
-        // The panels are drawn for a wide card; the column gives them a third of the page.
-        sideColumn_->setFixedWidth(sideColumnWidth());
         sideColumn_->show();
         auto* row = new QHBoxLayout(game_);
         row->setContentsMargins(gap, gap, gap, gap);
         row->setSpacing(gap);
         row->addWidget(sideColumn_);
         row->addWidget(board_, 1);
+        board_->setMinimumHeight(0);
+        board_->setMaximumHeight(QWIDGETSIZE_MAX);
         moveList_->setMinimumWidth(0);
         moveList_->setMaximumWidth(QWIDGETSIZE_MAX);
         moveList_->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -430,15 +462,16 @@ void OnlineGamePageV2::relayout() {
         col->setContentsMargins(gap, gap, gap, gap);
         col->setSpacing(gap);
         col->addWidget(topRow_);
-        col->addWidget(board_, 1);
-        col->addWidget(moveList_);
+        col->addWidget(board_);
+        col->addWidget(moveList_, 1);
         col->addWidget(ownPanel_);
         moveList_->setMinimumWidth(0);
         moveList_->setMaximumWidth(QWIDGETSIZE_MAX);
-        moveList_->setFixedHeight(int(u(200)));
+        moveList_->setMaximumHeight(QWIDGETSIZE_MAX);
         root_ = col;
     }
-    game_->setGeometry(rect());
+    fitParts();
+    game_->setGeometry(gameArea());
     listShown_ = false;
     if (model_->isDisposed()) return;
     render();
@@ -464,6 +497,12 @@ QRect OnlineGamePageV2::freeLane() const {
     const int top = boardAt.y() + int(board_->boardRect().bottom()) + int(u(8));
     const int bottom = ownPanel_->mapTo(this, QPoint(0, 0)).y() - int(u(6));
     return QRect(moves.left(), std::min(top, moves.top()), moves.width(), std::max(0, bottom - std::min(top, moves.top())));
+}
+
+QRect OnlineGamePageV2::bubbleLane() const {
+    if (QLayout* l = game_->layout()) l->activate();
+    if (!board_->isVisible()) return {};
+    return board_->boardRect().toAlignedRect().translated(board_->mapTo(this, QPoint(0, 0)));
 }
 
 void OnlineGamePageV2::placeOverlays() {
@@ -508,6 +547,7 @@ void OnlineGamePageV2::render() {
     try {
         renderPanels(s);
         renderBoard(s);
+        fitParts();  // the name and the board's strip may have changed their needs
         renderList(s);
         renderLayers(s);
         renderResult(s);
@@ -538,7 +578,9 @@ void OnlineGamePageV2::freshPanels() {
 }
 
 void OnlineGamePageV2::rescale() {
-    // The parts take their fixed sizes from the scale when they are made: made again.
+    // The parts take their fixed sizes from the scale when they are made: made
+    // again. An open menu is opened again on the new panel, over its button.
+    const bool menuOpen = ownPanel_->menu() && ownPanel_->menu()->isOpen();
     freshPanels();
     delete moveList_;
     moveList_ = new MoveHistoryPanel({}, game_);
@@ -550,22 +592,26 @@ void OnlineGamePageV2::rescale() {
     static_cast<QBoxLayout*>(topRow_->layout())->setSpacing(int(u(12)));
     relayout();
     if (!model_->isDisposed()) render();
+    if (menuOpen && ownPanel_->menu()) {
+        if (QLayout* l = game_->layout()) l->activate();
+        ownPanel_->menu()->openMenu();
+    }
 }
 
 void OnlineGamePageV2::allowBubbles() {
     // The chat bubbles stand on the window's top layer: they wait while a
-    // card or veil covers the page, and the own one while the prompt covers its panel.
+    // card or veil covers the page.
     const OnlineScreenPlan plan = model_->plan();
     const bool covered = plan.resultDialog || plan.rematchCard || plan.matchReady || plan.reconnectOverlay ||
                          plan.fatalScreen || plan.errorOverlay || plan.connectionErrorScreen || plan.searchPanel;
-    // Beside their panels they would cover names, clocks and the board: they
-    // stand in the moves part of the move list instead, under its buttons.
+    // Beside their panels they would cover names and clocks, and on the move
+    // list its moves: they stand on the board, which shows through around them.
     const auto lane = [this]() -> QRect {
-        const QRect r = freeLane();
+        const QRect r = bubbleLane();
         return r.isEmpty() ? r : r.translated(mapTo(window(), QPoint(0, 0)));
     };
     for (BubbleHolder* b : {ownPanel_->bubble(), opponentPanel_->bubble(), chip_->bubble()}) b->setLane(lane);
-    ownPanel_->bubble()->setAllowed(!covered && !plan.actionBar);
+    ownPanel_->bubble()->setAllowed(!covered);
     opponentPanel_->bubble()->setAllowed(!covered);
     chip_->bubble()->setAllowed(!covered && chip_->isDrawn());
 }
@@ -715,6 +761,7 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
             actionBar_ = new GameActionBar(p, this);
             actionBar_->setObjectName(QStringLiteral("onlineActionBar"));
             actionBar_->show();
+            relayout();
             placeOverlays();
             // Slides up from below its place.
             const QRect end = actionBar_->geometry();
@@ -733,6 +780,7 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
     } else if (actionBar_) {
         actionBar_->deleteLater();
         actionBar_ = nullptr;
+        relayout();
     }
 
     // The search.

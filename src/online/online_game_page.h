@@ -131,9 +131,15 @@ private:
     void renderList(const OnlineGameState& s);
     void renderLayers(const OnlineGameState& s);
     void renderResult(const OnlineGameState& s);
+    // The page less the prompt at its foot: where the game stands.
+    QRect gameArea() const;
     int sideColumnWidth() const;
-    // The free space for chat bubbles and the message bar, in page coordinates.
+    int uprightBoardHeight() const;
+    void fitParts();
+    // The free space for the message bar, in page coordinates.
     QRect freeLane() const;
+    // The board's drawn area, where the chat bubbles stand, in page coordinates.
+    QRect bubbleLane() const;
     void relayout();
     void freshPanels();
     void allowBubbles();

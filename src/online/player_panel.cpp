@@ -231,6 +231,7 @@ public:
         const QString key = text + QLatin1Char('|') + QString::number(int(style)) + ink.name();
         if (name_ && key == nameKey_) {
             layoutName();
+            updateGeometry();  // the badge comes and goes
             update();
             return;
         }
@@ -240,9 +241,16 @@ public:
         name_->setObjectName(QStringLiteral("panelPlayerName"));
         name_->show();
         layoutName();
+        updateGeometry();
         update();
     }
     PlayerNameText* name() const { return name_; }
+    // The width that shows the whole name with its badge: the page sizes the column from it.
+    QSize sizeHint() const override {
+        const qreal gap = panel_->params_.isDisconnected ? u(10) : 0;
+        const int nameW = name_ ? name_->sizeHint().width() : 0;
+        return QSize(std::max(minimumWidth(), int(std::ceil(nameW + gap + badgeWidth()))), int(u(42) + u(8) + u(36)));
+    }
 
 protected:
     QString badgeText() const { return pick(this, "Mất kết nối", "Disconnection"); }

@@ -12,12 +12,14 @@
 #include "online/game_action_bar.h"
 #include "online/game_result_dialog.h"
 #include "online/game_view_support.h"
+#include "online/in_game_menu.h"
 #include "online/matchmaking_search_panel.h"
 #include "online/player_info_card.h"
 #include "online/player_panel.h"
 #include "online/v2_controller.h"
 #include "shared/media/game_result_video_overlay.h"
 #include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/player_name_text.h"
 #include "shell/neighbour_dialogs.h"
 // The account layer after the online one: it defines what online play reaches.
 #include "account/current_user.h"
@@ -98,6 +100,40 @@ Look lookIn(const QString& language, QSize size = QSize(1280, 760)) {
     l.language = language;
     l.size = size;
     return l;
+}
+
+QRect inWindowOf(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+// The bubble's drawn box in window coordinates, without the glow around it.
+QRect bubbleBox(BubbleHolder* b) {
+    const int glow = int(gameview::u(18));
+    return b->card()->geometry().translated(b->overlay()->pos()).adjusted(glow, glow, -glow, -glow);
+}
+
+// What a player reads during a game: names, clocks, the list's buttons and its moves.
+QList<QWidget*> textsInSight(OnlineGamePageV2& page) {
+    QList<QWidget*> out;
+    for (QWidget* panel : {static_cast<QWidget*>(page.ownPanel()), static_cast<QWidget*>(page.opponentPanel())})
+        out << panel->findChild<QWidget*>("panelName") << panel->findChild<QWidget*>("panelClock");
+    for (const char* part : {"moveListHeader", "moveListCanvas"})
+        if (auto* w = page.moveList()->findChild<QWidget*>(part); w && w->isVisible()) out << w;
+    return out;
+}
+
+// A page as user "me" in room "r1", fed states instead of a server's game.
+void openFed(Player& s) {
+    s.userId = "me";
+    s.name = "me";
+    s.open(s.argsFor("r1"));
+}
+
+RoomChatMessage said(const QString& user, const QString& text, qint64 ts) {
+    RoomChatMessage m;
+    m.userId = user;
+    m.username = user;
+    m.message = text;
+    m.timestamp = ts;
+    return m;
 }
 
 }  // namespace
@@ -299,10 +335,7 @@ private slots:
         devserver::DevServer server;
         QVERIFY(server.listen(0));
         Player s(server, lookIn("vi"));
-        s.userId = "me";
-        s.name = "me";
-        OnlineGameArgs args = s.argsFor("r1");
-        s.open(args);
+        openFed(s);
         V2Controller& c = s.controller();
         RoomSnapshot snap = snapshotOf("me", RoomStatus::matchReady, {}, "g1", "b");
         c._processSnapshot(snap);
@@ -329,24 +362,12 @@ private slots:
         c._onChatMessage(fan);
         QCOMPARE(s.page->opponentPanel()->params().lastMessage, std::nullopt);
         QCOMPARE(s.page->spectatorChip()->params().lastMessage->message, QString("hi"));
-        // The bubbles keep off the names, ratings, clocks, the list's buttons and the board.
+        // The bubbles keep off the names, ratings, clocks and the move list: they stand on the board.
         const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(s.window.get(), QPoint(0, 0)), w->size()); };
         const auto keepsClear = [&](BubbleHolder* b, const char* who) {
             QTRY_VERIFY(b->isShowing() && b->overlay()->isVisible());
-            // The drawn box, without the glow around it.
-            const int glow = int(gameview::u(18));
-            const QRect bubble =
-                b->card()->geometry().translated(b->overlay()->pos()).adjusted(glow, glow, -glow, -glow);
-            QList<QWidget*> needed{s.page->board()};
-            for (QWidget* panel : {static_cast<QWidget*>(s.page->ownPanel()), static_cast<QWidget*>(s.page->opponentPanel())})
-                needed << panel->findChild<QWidget*>("panelName") << panel->findChild<QWidget*>("panelClock");
-            if (auto* header = s.page->moveList()->findChild<QWidget*>("moveListHeader"); header && header->isVisible())
-                needed << header;
-            for (QWidget* w : needed) {
-                QRect r = inWindow(w);
-                if (w == s.page->board()) r = s.page->board()->boardRect().toRect().translated(r.topLeft());
-                QVERIFY2(!bubble.intersects(r), qPrintable(QString("%1 bubble over %2").arg(who, w->objectName())));
-            }
+            for (QWidget* w : textsInSight(*s.page))
+                QVERIFY2(!bubbleBox(b).intersects(inWindow(w)), qPrintable(QString("%1 bubble over %2").arg(who, w->objectName())));
         };
         if (s.page->spectatorChip()->isDrawn()) keepsClear(s.page->spectatorChip()->bubble(), "spectator");
         RoomChatMessage theirs;
@@ -364,7 +385,7 @@ private slots:
         QCOMPARE(s.page->ownPanel()->maximumHeight(), int(gameview::u(142)));
         QCOMPARE(s.page->menuButton()->width(), int(gameview::u(92)));
 
-        // The prompt; it covers the own panel, and the panel's bubble waits behind it.
+        // The prompt stands below the game: the own panel and its bubble stay in sight.
         RoomChatMessage mine;
         mine.userId = "me";
         mine.username = "me";
@@ -378,7 +399,8 @@ private slots:
         c._onDrawUpdate(offer);
         QTRY_VERIFY(s.page->actionBar());
         QVERIFY(s.page->actionBar()->showsDrawOffer());
-        QVERIFY(ownBubble->isShowing() && !ownBubble->overlay()->isVisible());
+        QVERIFY(ownBubble->isShowing() && ownBubble->overlay()->isVisible());
+        QTRY_VERIFY(!inWindow(s.page->actionBar()).intersects(inWindow(s.page->ownPanel())));
         s.page->actionBar()->tapRefuse();
         QTRY_VERIFY(!s.page->actionBar());
         QVERIFY(ownBubble->overlay()->isVisible());
@@ -418,6 +440,94 @@ private slots:
         s.c->read(playerProfileDialogProvider)->openOnGameKind = [&](QWidget*, const QString&, GameKind k) { cardKind = k; };
         s.page->showPlayerProfile(s.state().opponent->odId);
         QCOMPARE(cardKind, std::optional<GameKind>(GameKind::xiangqi_hidden));
+    }
+
+    // ---- The game's parts in both window sizes (fed states) ----
+
+    void thePartsKeepClearOfEachOther_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("landscape") << QSize(1280, 720);
+        QTest::newRow("portrait") << QSize(900, 1600);
+    }
+    void thePartsKeepClearOfEachOther() {
+        QFETCH(QSize, size);
+        devserver::DevServer server;
+        QVERIFY(server.listen(0));
+        Player s(server, lookIn("vi", size));
+        openFed(s);
+        V2Controller& c = s.controller();
+        RoomSnapshot snap = snapshotOf("me", RoomStatus::playing,
+                                       {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "b2c2", "c6c5"});
+        snap.players[0].username = "Minh Anh";
+        snap.players[1].username = "Hoàng Long";
+        snap.game->currentFen = fenAfter(snap.game->moveHistoryUCI);
+        c._processSnapshot(snap);
+        QTRY_COMPARE(s.page->moveList()->params().moves.size(), 8);
+        QCOMPARE(s.page->isLandscape(), size.width() > size.height());
+        const auto ownName = [&] { return s.page->ownPanel()->findChild<PlayerNameText*>("panelPlayerName"); };
+        QTRY_VERIFY(ownName());
+        QCOMPARE(ownName()->shownText(), QString("Minh Anh"));
+
+        // No empty band: the board's foot meets the part below it.
+        QWidget* board = s.page->board();
+        const int foot = board->mapTo(s.window.get(), QPoint(0, 0)).y() + int(s.page->board()->boardRect().bottom());
+        const int below = s.page->isLandscape() ? s.window->height() : inWindowOf(s.page->moveList()).top();
+        QVERIFY2(below - foot <= int(gameview::u(16)) + 2, qPrintable(QString("%1 px between the board and what is below").arg(below - foot)));
+
+        c._onChatMessage(said("opp", "xin chào, chơi vui nhé", 4));
+        c._onChatMessage(said("me", "Chúc bạn chơi vui!", 5));
+        for (BubbleHolder* b : {s.page->opponentPanel()->bubble(), s.page->ownPanel()->bubble()}) {
+            QTRY_VERIFY(b->isShowing() && b->overlay()->isVisible());
+            for (QWidget* w : textsInSight(*s.page))
+                QVERIFY2(!bubbleBox(b).intersects(inWindowOf(w)), qPrintable("a bubble over " + w->objectName()));
+        }
+
+        // The prompt leaves the own name and clock in sight, the name whole.
+        RoomRequestEvent offer;
+        offer.fromUserId = "opp";
+        c._onDrawUpdate(offer);
+        QTRY_VERIFY(s.page->actionBar());
+        QTest::qWait(300);  // its slide
+        for (const char* part : {"panelName", "panelClock"}) {
+            QWidget* w = s.page->ownPanel()->findChild<QWidget*>(part);
+            QVERIFY2(!inWindowOf(s.page->actionBar()).intersects(inWindowOf(w)), part);
+        }
+        QTRY_COMPARE(ownName()->shownText(), QString("Minh Anh"));
+        QVERIFY(s.page->ownPanel()->bubble()->overlay()->isVisible());
+        QVERIFY(!bubbleBox(s.page->ownPanel()->bubble()).intersects(inWindowOf(s.page->actionBar())));
+    }
+
+    void theMenuStaysOpenAcrossAResize_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrower") << QSize(1100, 700);
+        QTest::newRow("portrait") << QSize(900, 1600);
+    }
+    void theMenuStaysOpenAcrossAResize() {
+        QFETCH(QSize, size);
+        devserver::DevServer server;
+        QVERIFY(server.listen(0));
+        Player s(server, lookIn("en", QSize(1280, 720)));
+        openFed(s);
+        s.controller()._processSnapshot(snapshotOf("me", RoomStatus::playing));
+        QTRY_VERIFY(s.page->ownPanel()->menu()->params().enabled);
+        s.page->ownPanel()->menu()->openMenu();
+        QVERIFY(s.page->ownPanel()->menu()->isOpen());
+
+        // As the app does: the window's new size, then its scale.
+        s.window->resize(size);
+        s.c->set(screenScaleProvider, ScreenScale::forWindow(size));
+        QTRY_COMPARE(s.window->size(), size);
+        InGameMenu* menu = s.page->ownPanel()->menu();
+        QVERIFY(menu->isOpen());
+        // Over the button where it is now.
+        const auto placed = [&] {
+            const InGameMenuPlacement m =
+                inGameMenuPlacement(menu->mapTo(s.window.get(), QPoint(0, 0)), menu->width(), QSizeF(s.window->size()), gameview::u(1));
+            const QRect panel = menu->panel()->geometry();
+            return std::abs(panel.left() - int(m.panelLeft)) <= 1 && std::abs(panel.bottom() + 1 - int(m.panelBottom)) <= 1 &&
+                   menu->overlay()->geometry() == s.window->rect();
+        };
+        QTRY_VERIFY(placed());
     }
 
     void theConnectionErrorAndTheFatalScreen() {
