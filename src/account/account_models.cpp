@@ -336,16 +336,28 @@ QString errorText(const std::exception_ptr& error) {
     return QStringLiteral("unknown error");
 }
 
-QString mapAuthErrorText(const std::exception_ptr& error) {
-    const QString text = errorText(error);
-    if (isProgramFault(error)) return pickText(QStringLiteral("Lỗi không xác định: "), QStringLiteral("Unexpected error: ")) + text;
+namespace {
+
+QString authErrorWords(const QString& text, bool programFault, bool vi) {
+    const auto pick = [vi](const char* v, const char* e) { return QString::fromUtf8(vi ? v : e); };
+    if (programFault) return pick("Lỗi không xác định: ", "Unexpected error: ") + text;
     if (text.contains(QLatin1String("401")) || text.contains(QLatin1String("INVALID_CREDENTIALS")))
-        return pickText(QStringLiteral("Email hoặc mật khẩu không đúng"), QStringLiteral("Incorrect email or password"));
+        return pick("Email hoặc mật khẩu không đúng", "Incorrect email or password");
     if (text.contains(QLatin1String("409")) || text.contains(QLatin1String("EMAIL_ALREADY_EXISTS")))
-        return pickText(QStringLiteral("Email đã được sử dụng"), QStringLiteral("This email is already in use"));
+        return pick("Email đã được sử dụng", "This email is already in use");
     if (text.contains(QLatin1String("403")) || text.contains(QLatin1String("ACCOUNT_DISABLED")))
-        return pickText(QStringLiteral("Tài khoản đã bị vô hiệu hóa"), QStringLiteral("This account has been disabled"));
+        return pick("Tài khoản đã bị vô hiệu hóa", "This account has been disabled");
     return text;
+}
+
+}  // namespace
+
+QString mapAuthErrorText(const std::exception_ptr& error) { return authFailure(error).message; }
+
+Failure authFailure(const std::exception_ptr& error) {
+    return Failure::worded(FailureKind::Auth, [text = errorText(error), fault = isProgramFault(error)](bool vi) {
+        return authErrorWords(text, fault, vi);
+    });
 }
 
 }  // namespace pelvaro

@@ -7,6 +7,7 @@
 
 #include "core/enums.h"
 #include "core/value_support.h"
+#include "services/result.h"
 
 #include <QList>
 #include <QString>
@@ -211,5 +212,7 @@ QString errorText(const std::exception_ptr& error);
 // the text form decides, in this order: "401"/"INVALID_CREDENTIALS",
 // "409"/"EMAIL_ALREADY_EXISTS", "403"/"ACCOUNT_DISABLED", else the text itself.
 QString mapAuthErrorText(const std::exception_ptr& error);
+// The same as an auth failure that can be worded again in either language.
+Failure authFailure(const std::exception_ptr& error);
 
 }  // namespace pelvaro

@@ -188,7 +188,7 @@ void CustomAuthRepo::storeReply(const AuthReply& reply, SignInDone done) {
 
 void CustomAuthRepo::processAuthResponse(const AuthReply& reply, Done<LoginResult> done) {
     storeReply(reply, [done](std::optional<LoginResult> result, std::exception_ptr error) {
-        done(error ? Result<LoginResult>::err(Failure::auth(mapAuthErrorText(error)))
+        done(error ? Result<LoginResult>::err(authFailure(error))
                    : Result<LoginResult>::ok(*result));
     });
 }
@@ -204,7 +204,7 @@ void CustomAuthRepo::login(const QString& email, const QString& password, const 
         auto fail = [done, finish](std::exception_ptr error) {
             log(QStringLiteral("login"), QStringLiteral("Login failed"),
                 Json{{"error", errorText(error).toStdString()}});
-            done(Result<LoginResult>::err(Failure::auth(mapAuthErrorText(error))));
+            done(Result<LoginResult>::err(authFailure(error)));
             finish();
         };
         auto storage = self->storage_;
@@ -294,7 +294,7 @@ void CustomAuthRepo::registerAccount(const QString& email, const QString& passwo
         auto fail = [done, finish](std::exception_ptr error) {
             log(QStringLiteral("register"), QStringLiteral("Registration failed"),
                 Json{{"error", errorText(error).toStdString()}});
-            done(Result<LoginResult>::err(Failure::auth(mapAuthErrorText(error))));
+            done(Result<LoginResult>::err(authFailure(error)));
             finish();
         };
         auto storage = self->storage_;
@@ -327,7 +327,7 @@ void CustomAuthRepo::forgotPassword(const QString& email, Done<Unit> done) {
     log(QStringLiteral("forgotPassword"), QStringLiteral("Starting forgot password"),
         Json{{"email", email.toStdString()}});
     remote_->forgotPassword(email, [done](std::exception_ptr error) {
-        done(error ? Result<Unit>::err(Failure::auth(mapAuthErrorText(error))) : Result<Unit>::ok({}));
+        done(error ? Result<Unit>::err(authFailure(error)) : Result<Unit>::ok({}));
     });
 }
 
@@ -336,7 +336,7 @@ void CustomAuthRepo::resetPassword(const QString& email, const QString& newPassw
     log(QStringLiteral("resetPassword"), QStringLiteral("Starting reset password"),
         Json{{"email", email.toStdString()}});
     remote_->resetPassword(email, otp, newPassword, [done](std::exception_ptr error) {
-        done(error ? Result<Unit>::err(Failure::auth(mapAuthErrorText(error))) : Result<Unit>::ok({}));
+        done(error ? Result<Unit>::err(authFailure(error)) : Result<Unit>::ok({}));
     });
 }
 
@@ -345,7 +345,7 @@ void CustomAuthRepo::changePassword(const QString& currentPassword, const QStrin
     auto storage = storage_;
     remote_->changePassword(currentPassword, newPassword, [storage, newPassword, done](std::exception_ptr error) {
         if (error) {
-            done(Result<Unit>::err(Failure::auth(mapAuthErrorText(error))));
+            done(Result<Unit>::err(authFailure(error)));
             return;
         }
         // The next automatic sign-in uses the saved credentials: they must hold the new password.
@@ -383,7 +383,7 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
              {"avatarUrl", textOrNull(avatarUrl)}});
     auto fail = [event, done](std::exception_ptr error) {
         log(event, QStringLiteral("Profile update failed"), Json{{"error", errorText(error).toStdString()}});
-        done(Result<UserSession>::err(Failure::auth(mapAuthErrorText(error))));
+        done(Result<UserSession>::err(authFailure(error)));
     };
     std::optional<UserProfile> stored;
     try {
@@ -394,7 +394,9 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
     }
     if (!stored) {
         log(event, QStringLiteral("Profile update failed"), Json{{"error", "no stored profile"}});
-        done(Result<UserSession>::err(Failure::auth(pickText(QStringLiteral("Không tìm thấy profile để cập nhật"), QStringLiteral("No profile found to update")))));
+        done(Result<UserSession>::err(Failure::worded(FailureKind::Auth, [](bool vi) {
+            return vi ? QStringLiteral("Không tìm thấy profile để cập nhật") : QStringLiteral("No profile found to update");
+        })));
         return;
     }
     auto storage = storage_;
@@ -457,15 +459,19 @@ void CustomAuthRepo::syncProfile(Done<UserSession> done) {
     } catch (...) {
     }
     if (!stored) {
-        done(Result<UserSession>::err(Failure::server(pickText(QStringLiteral("Không tìm thấy profile trong cache"), QStringLiteral("No cached profile found")))));
+        done(Result<UserSession>::err(Failure::worded(FailureKind::Server, [](bool vi) {
+            return vi ? QStringLiteral("Không tìm thấy profile trong cache") : QStringLiteral("No cached profile found");
+        })));
         return;
     }
     done(Result<UserSession>::ok(UserSession::fromProfile(*stored)));
 }
 
 void CustomAuthRepo::deleteAccount(Done<Unit> done) {
-    done(Result<Unit>::err(Failure::auth(pickText(QStringLiteral("Xóa tài khoản chưa được hỗ trợ trong phiên bản này"),
-                                                       QStringLiteral("Deleting an account is not supported in this version yet")))));
+    done(Result<Unit>::err(Failure::worded(FailureKind::Auth, [](bool vi) {
+        return vi ? QStringLiteral("Xóa tài khoản chưa được hỗ trợ trong phiên bản này")
+                  : QStringLiteral("Deleting an account is not supported in this version yet");
+    })));
 }
 
 // ------------------------------------------------------------- silent sign-in

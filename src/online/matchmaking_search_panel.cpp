@@ -4,6 +4,7 @@
 #include "core/app_colors.h"
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
+#include "shell/keep_translated.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -78,6 +79,8 @@ MatchmakingSearchPanel::MatchmakingSearchPanel(Params params, QWidget* parent)
     cancel_->setObjectName(QStringLiteral("searchCancel"));
     clock_->after(1000, this, [this] { secondStep(); });
     clock_->after(10000, this, [this] { tipStep(); });
+    // Everything is worded at paint time: a language switch only repaints.
+    keepTranslated(this, [this] { update(); });
 }
 
 void MatchmakingSearchPanel::setParams(Params params) {
@@ -110,6 +113,10 @@ void MatchmakingSearchPanel::tipStep() {
 }
 
 QString MatchmakingSearchPanel::tipText() const { return loadingTip(tip_, this); }
+
+QString MatchmakingSearchPanel::statusLine() const {
+    return params_.statusText ? params_.statusText->text(vietnamese(this)) : QString();
+}
 
 QString MatchmakingSearchPanel::summary() const { return searchSummaryText(params_.roomConfig, vietnamese(this)); }
 
@@ -167,8 +174,9 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, y, inner, u(40)), Qt::AlignCenter, summary());
     y += u(46);
     if (params_.statusText) {
+        const QString status = statusLine();
         const QFont f = textFont(u(22));
-        const qreal tw = std::min(inner - u(40), QFontMetricsF(f).horizontalAdvance(*params_.statusText));
+        const qreal tw = std::min(inner - u(40), QFontMetricsF(f).horizontalAdvance(status));
         const qreal sx = card.center().x() - (tw + u(34)) / 2;
         // The card lets the page through: the status line keeps its contrast on it.
         const QColor ink = legibleOn(secondary, styleCardColor(1, style));
@@ -176,7 +184,7 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
         p.setFont(f);
         p.setPen(ink);
         p.drawText(QRectF(sx + u(34), y, tw + 2, u(36)), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(f).elidedText(*params_.statusText, Qt::ElideRight, tw + 2));
+                   QFontMetricsF(f).elidedText(status, Qt::ElideRight, tw + 2));
         y += u(42);
     }
     p.setFont(AppFonts::monoFont(u(44), QFont::Bold));

@@ -5,6 +5,7 @@
 // tip and Cancel. It sends nothing itself.
 
 #include "online/room_models.h"
+#include "online/status_text.h"
 
 #include <QWidget>
 
@@ -29,7 +30,7 @@ class MatchmakingSearchPanel : public QWidget {
 public:
     struct Params {
         RoomConfig roomConfig;
-        std::optional<QString> statusText;
+        std::optional<StatusText> statusText;  // worded at each paint
         std::function<void()> onCancel;
     };
     explicit MatchmakingSearchPanel(Params params, QWidget* parent = nullptr);
@@ -43,6 +44,8 @@ public:
     qreal tipFade() const { return fade_; }
     qreal sweep() const { return sweep_; }
     QString summary() const;
+    // The status line in the panel's language; empty without one.
+    QString statusLine() const;
     QString elapsedText() const { return searchElapsedText(elapsed_); }
     QWidget* cancelButton() const { return cancel_; }
 

@@ -8,6 +8,7 @@
 #include "core/enums.h"
 #include "core/value_support.h"
 #include "online/room_models.h"
+#include "online/status_text.h"
 
 #include <QList>
 #include <QMap>
@@ -85,7 +86,7 @@ struct OnlineGameChanges {
     Change<bool> opponentDisconnected;
     Change<TransportType> transportType;
     Change<TransportConnectionState> connectionState;
-    NullableChange<QString> statusMessage;
+    NullableChange<StatusText> statusMessage;
     NullableChange<qint64> matchReadyAt;
     NullableChange<AnalysisBreakdown> analysisBreakdown;
     Change<QList<RoomChatMessage>> chatMessages;
@@ -138,7 +139,7 @@ struct OnlineGameState {
     bool opponentDisconnected = false;
     TransportType transportType = TransportType::webSocket;
     TransportConnectionState connectionState = TransportConnectionState::disconnected;
-    std::optional<QString> statusMessage;  // kept on reset
+    std::optional<StatusText> statusMessage;  // kept on reset
     std::optional<qint64> matchReadyAt;
     std::optional<AnalysisBreakdown> analysisBreakdown;
     QList<RoomChatMessage> chatMessages;

@@ -151,27 +151,12 @@ void finishWith(const std::shared_ptr<QPromise<T>>& promise, T value) {
 
 // ---- Status lines ------------------------------------------------------------------
 
-QString V2Controller::reconnectingText() {
-    return pickText(QStringLiteral("Đang kết nối lại..."), QStringLiteral("Reconnecting..."));
-}
-
-QString V2Controller::resumeTimeoutText() {
-    return pickText(QStringLiteral("Thời gian kết nối máy chủ quá lâu, ván đấu có thể đã kết thúc."),
-                    QStringLiteral("The server took too long to answer; the game may have ended."));
-}
-
-QString V2Controller::roomNotFoundText() {
-    return pickText(QStringLiteral("Ván đấu đã kết thúc do server khởi động lại."),
-                    QStringLiteral("The game ended because the server restarted."));
-}
-
-QString V2Controller::socketDownText() {
-    return pickText(QStringLiteral("Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau."),
-                    QStringLiteral("Cannot reach the server (WebSocket connection lost) - please try again later."));
-}
-
-QString V2Controller::reconnectFailedText(const QString& why) {
-    return pickText(QStringLiteral("Lỗi kết nối lại: "), QStringLiteral("Reconnect error: ")) + why;
+StatusText V2Controller::reconnectingText() { return StatusText::of(StatusText::Kind::reconnecting); }
+StatusText V2Controller::resumeTimeoutText() { return StatusText::of(StatusText::Kind::resumeTimeout); }
+StatusText V2Controller::roomNotFoundText() { return StatusText::of(StatusText::Kind::roomNotFound); }
+StatusText V2Controller::socketDownText() { return StatusText::of(StatusText::Kind::socketDown); }
+StatusText V2Controller::reconnectFailedText(const QString& why) {
+    return StatusText::of(StatusText::Kind::reconnectFailed, why);
 }
 
 // ---- Creation and disposal -----------------------------------------------------
@@ -271,7 +256,7 @@ bool V2Controller::sessionEndedByServer() const { return repo_->wasKicked() || r
 
 void V2Controller::clearMoveFailureMessage(OnlineGameState::Changes& changes) const {
     if (!moveFailureStatus_) return;
-    if (state().statusMessage == moveFailureStatus_) changes.statusMessage = cleared<QString>();
+    if (state().statusMessage == moveFailureStatus_) changes.statusMessage = cleared<StatusText>();
 }
 
 void V2Controller::stopCountdown() { cancelTimer(countdownTimer_); }

@@ -45,13 +45,12 @@ public:
     static constexpr qint64 kConnectRetryPauseMs = 1000;
     static constexpr int kExtensionsPerGame = 3;
 
-    // Status lines in the app language, read when shown; callers compare by
-    // calling these again, never against a stored copy.
-    static QString reconnectingText();
-    static QString resumeTimeoutText();
-    static QString roomNotFoundText();
-    static QString socketDownText();
-    static QString reconnectFailedText(const QString& why);
+    // Status lines as what they mean; worded when shown.
+    static StatusText reconnectingText();
+    static StatusText resumeTimeoutText();
+    static StatusText roomNotFoundText();
+    static StatusText socketDownText();
+    static StatusText reconnectFailedText(const QString& why);
 
     // The container gives, when they are first needed, the token store, the
     // health check, the auto-connector, the server tuning, the router, the
@@ -184,7 +183,7 @@ private:
     int clockTimer_ = 0;
     std::optional<qint64> lastTickAt_;
     std::optional<MoveInFlight> moveInFlight_;
-    std::optional<QString> moveFailureStatus_;  // the statusMessage a failed move set
+    std::optional<StatusText> moveFailureStatus_;  // the statusMessage a failed move set
     std::optional<int> lastWarnedMoveCount_;
     std::optional<QString> startedGameId_;  // the game whose start was last counted
     std::optional<qint64> matchmakingStartedAt_;

@@ -23,8 +23,15 @@ QString Failure::defaultText(FailureKind kind, bool vietnamese) {
 
 QString Failure::localizedMessage(const std::optional<QString>& language) const {
     if (!language) return message;
+    if (wording) return wording(*language == QLatin1String("vi"));
     if (!message.isEmpty()) return message;
     return defaultText(kind, *language == QLatin1String("vi"));
+}
+
+Failure Failure::worded(FailureKind kind, std::function<QString(bool vietnamese)> words) {
+    const AppLocalizations* table = AppLocalizations::current();
+    Failure f{kind, words ? words(table && table->isVietnamese()) : QString(), std::move(words)};
+    return f;
 }
 
 QString failureMessage(FailureKind kind) { return appText(failureTextKey(kind)); }

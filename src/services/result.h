@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -16,12 +17,17 @@ enum class FailureKind { Network, Server, Cache, Auth, NotFound, Unexpected };
 struct Failure {
     FailureKind kind = FailureKind::Unexpected;
     QString message;
+    // The same message in either language, when it has words of its own: a
+    // screen that stays up words it again after a language switch.
+    std::function<QString(bool vietnamese)> wording;
 
     // `language` is the active text table's language ("vi", "en", ...); none when
     // there are no text tables, in which case the stored message is returned as it is.
     QString localizedMessage(const std::optional<QString>& language) const;
     static QString defaultText(FailureKind kind, bool vietnamese);
 
+    // `message` is `words` in the language in force.
+    static Failure worded(FailureKind kind, std::function<QString(bool vietnamese)> words);
     static Failure network(QString message = {}) { return {FailureKind::Network, std::move(message)}; }
     static Failure server(QString message = {}) { return {FailureKind::Server, std::move(message)}; }
     static Failure cache(QString message = {}) { return {FailureKind::Cache, std::move(message)}; }

@@ -81,10 +81,16 @@ struct UploadWorld : AuthWorld {
             QVERIFY(r && r->isOk());
             c->notifier(currentUserProvider).setUser(CurrentUser::fromSession(r->value().session));
         }
+        // Texts read the default scope: the finish check's language switch must reach the picker.
+        setDefaultContainer(c.get());
         window = std::make_unique<QWidget>();
         attachContainer(window.get(), *c);
         window->resize(900, 1000);
         window->show();
+    }
+    ~UploadWorld() {
+        window.reset();
+        setDefaultContainer(nullptr);
     }
     std::optional<Result<AvatarUrl>> upload(const QByteArray& bytes, std::optional<QString> id) {
         auto f = c->read(avatarUploaderRepoProvider)->upload(bytes, id);

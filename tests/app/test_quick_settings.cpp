@@ -499,11 +499,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!d->isLoading(), 10000);
         QCOMPARE(d->errorLabel()->text(), QString("Email hoặc mật khẩu không đúng"));
         QVERIFY(d->deleteButton()->isEnabled() && d->cancelButton()->isEnabled());
+        // A language switch while the failure shows words it anew, both ways.
+        w.c->read(localeProvider)->setLocale(QString("en"));
+        QCOMPARE(d->errorLabel()->text(), QString("Incorrect email or password"));
+        w.c->read(localeProvider)->setLocale(QString("vi"));
+        QCOMPARE(d->errorLabel()->text(), QString("Email hoặc mật khẩu không đúng"));
 
         d->password()->setText(kPassword);
         d->deleteButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!d->isLoading(), 10000);
         QCOMPARE(d->errorLabel()->text(), QString("Xóa tài khoản chưa được hỗ trợ trong phiên bản này"));
+        w.c->read(localeProvider)->setLocale(QString("en"));
+        QCOMPARE(d->errorLabel()->text(), QString("Deleting an account is not supported in this version yet"));
+        w.c->read(localeProvider)->setLocale(QString("vi"));
         QVERIFY(w.window->findChild<DeleteAccountDialog*>());
         QVERIFY(w.secure(AuthTokenStore::kAccessKey).has_value());
         QCOMPARE(w.router()->currentLocation(), QString("/"));

@@ -505,6 +505,20 @@ private slots:
         QCOMPARE(page->findChild<QWidget*>("recordCover")->property("coverColor").toString(), QString("#ffef4444"));
         w.shoot("records_detail_vi_light_1280.png");
         {
+            // A language switch while the page shows reaches the cover and the Add button, both ways.
+            const auto coverTexts = [&] {
+                QStringList texts;
+                for (QLabel* l : page->findChild<QWidget*>("recordCover")->findChildren<QLabel*>()) texts << l->text();
+                return texts << page->findChild<QPushButton*>("addGame")->text();
+            };
+            w.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+            QTRY_VERIFY(coverTexts().contains("Personal Game Records"));
+            QVERIFY2(coverTexts().contains("＋  Add") && coverTexts().contains("25 lessons"), qPrintable(coverTexts().join('|')));
+            w.c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+            QTRY_VERIFY(coverTexts().contains("Kỳ phổ cá nhân"));
+            QVERIFY2(coverTexts().contains("＋  Thêm") && coverTexts().contains("25 bài học"), qPrintable(coverTexts().join('|')));
+        }
+        {
             // The card's board is drawn with its pieces: red and dark discs, not bare wood and lines.
             QWidget* board = page->findChild<QWidget*>("customBookEntryCard")->findChild<QWidget*>("entryBoard");
             const QImage shot = board->grab().toImage();

@@ -341,6 +341,19 @@ void TestCreatePlayPage::panels() {
     sides.engineSwitch(true)->setChecked(false);  // one of two off
     QCoreApplication::processEvents();
     QCOMPARE(none, 1);
+
+    // The switches' label follows a language switch while the panel shows.
+    ProviderContainer texts;
+    texts.set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+    setDefaultContainer(&texts);
+    {
+        EngineSidesPanel worded(e);
+        QCOMPARE(worded.engineSwitch(true)->text(), QStringLiteral("Máy"));
+        texts.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        QCOMPARE(worded.engineSwitch(true)->text(), QStringLiteral("Engine"));
+        QCOMPARE(worded.engineSwitch(false)->text(), QStringLiteral("Engine"));
+    }
+    setDefaultContainer(nullptr);
 }
 
 void TestCreatePlayPage::quickSettingsButtonOpensTheSheet() {

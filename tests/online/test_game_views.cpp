@@ -12,6 +12,7 @@
 #include "online/matchmaking_search_panel.h"
 #include "online/player_info_card.h"
 #include "online/player_panel.h"
+#include "online/v2_controller.h"
 #include "shared/widgets/animated_text.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/section_card.h"
@@ -28,6 +29,8 @@
 #include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+
+Q_DECLARE_METATYPE(pelvaro::StatusText)
 
 using namespace pelvaro;
 using namespace gameviewtest;
@@ -878,6 +881,37 @@ private slots:
         QCOMPARE(panel.tipIndex(), 0);  // seven steps of 10 s after 70 s
         static_cast<gameview::PaintedBox*>(panel.cancelButton())->tap();
         QCOMPARE(cancelled, 1);
+    }
+
+    // The status line is kept as what it means: a switch while the panel
+    // shows words it in the new language; a server's own reason stays as sent.
+    void searchStatusFollowsLanguage_data() {
+        QTest::addColumn<StatusText>("status");
+        QTest::addColumn<QString>("vi");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("reconnecting") << V2Controller::reconnectingText() << QString("Đang kết nối lại...")
+                                      << QString("Reconnecting...");
+        QTest::newRow("reason") << V2Controller::reconnectFailedText("timeout") << QString("Lỗi kết nối lại: timeout")
+                                << QString("Reconnect error: timeout");
+        QTest::newRow("server's words") << StatusText("Room full") << QString("Room full") << QString("Room full");
+    }
+    void searchStatusFollowsLanguage() {
+        QFETCH(StatusText, status);
+        QFETCH(QString, vi);
+        QFETCH(QString, en);
+        ClockWorld w(lookIn("vi"));
+        MatchmakingSearchPanel panel({RoomConfig(), status, {}}, w.page());
+        panel.show();
+        QCOMPARE(panel.statusLine(), vi);
+        w.world->c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        QCoreApplication::processEvents();
+        QCOMPARE(panel.statusLine(), en);
+        QCOMPARE(panel.summary(), QString("Xiangqi • 5 minute + 2 second"));
+        w.world->c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        QCOMPARE(panel.statusLine(), vi);
+        // The meaning, not the words of the moment, decides equality.
+        QVERIFY(status == StatusText(status));
+        QVERIFY(V2Controller::reconnectingText() != V2Controller::socketDownText());
     }
 
     void tipCrossFade() {

@@ -255,8 +255,7 @@ private slots:
         RoomConfig c;
         c.baseTimeMs = 300000;
         c.bonusTimeMs = 5000;
-        auto* panel = new MatchmakingSearchPanel({c, QString(look.language == "vi" ? "Đang kết nối lại máy chủ..." : "Reconnecting to the server..."), {}},
-                                                 scene.w.page());
+        auto* panel = new MatchmakingSearchPanel({c, StatusText::of(StatusText::Kind::reconnecting), {}}, scene.w.page());
         panel->setFixedSize(760, 840);
         scene.column->addWidget(panel, 0, Qt::AlignCenter);
         scene.w.advance(75000);

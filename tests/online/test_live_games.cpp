@@ -238,6 +238,50 @@ private slots:
         QCOMPARE(tile.sizeHint(), QSize(0, 0));
     }
 
+    // The chips sit in a band of their own: none covers a piece's square, none
+    // another chip, at a tile of each window size and at the smallest, with
+    // long counts in both languages.
+    void chipsLeaveThePiecesFree_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        for (int width : {150, 200, 300})
+            for (const char* language : {"vi", "en"})
+                QTest::newRow(qPrintable(QString("%1_%2").arg(width).arg(language))) << width << QString(language);
+    }
+    void chipsLeaveThePiecesFree() {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        Look look;
+        look.language = language;
+        LiveWorld w(look, false);
+        const QString fen = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+        const LiveRoom room = LiveRoom::fromJson(Json::parse(
+            QString(R"({"roomId":"r1","spectatorCount":12345,"roomConfig":{"timeMode":4,"baseTimeMs":1800000,"bonusTimeMs":30000},)"
+                    R"("players":[{"name":"A"},{"name":"B"}],"gameInfo":{"moveCount":188,"currentFen":"%1"}})")
+                .arg(fen)
+                .toStdString()));
+        auto* tile = new LiveGameTile(room, {}, w.page);
+        tile->resize(width, tile->heightForWidth(width));
+        tile->show();
+        QCoreApplication::processEvents();
+        const QRectF board = tile->boardRect();
+        const QList<QRectF> chips = tile->chipRects();
+        QCOMPARE(chips.size(), 3);
+        const QList<PlacedDisc> discs = thumbnailDiscs(fen, board.width(), board.height());
+        QCOMPARE(discs.size(), 32);
+        const QSizeF cell(board.width() / 9, board.height() / 10);
+        for (int i = 0; i < chips.size(); ++i) {
+            const QRectF chip = chips[i];
+            QVERIFY2(chip.width() > 0 && QRectF(tile->rect()).contains(chip), qPrintable(QString::number(i)));
+            for (int j = i + 1; j < chips.size(); ++j) QVERIFY(!chip.intersects(chips[j]));
+            for (const PlacedDisc& d : discs) {
+                const QPointF centre = board.topLeft() + d.topLeft + QPointF(d.disc.pieceSize, d.disc.pieceSize) / 2;
+                const QRectF square(centre - QPointF(cell.width(), cell.height()) / 2, cell);
+                QVERIFY2(!chip.intersects(square), qPrintable(QString("chip %1 over %2").arg(i).arg(d.disc.symbol())));
+            }
+        }
+    }
+
     void screenshots_data() { addLookRows(); }
     void screenshots() {
         if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");

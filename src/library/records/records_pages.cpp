@@ -1135,7 +1135,7 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     auto* coverRow = new QHBoxLayout(cover_);
     auto* icon = new QLabel(QStringLiteral("📖"), cover_);
     icon->setStyleSheet(QStringLiteral("font-size:40px;background:transparent;"));
-    auto* heading = new QLabel(pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records")), cover_);
+    auto* heading = keptText(new QLabel(cover_), QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records"));
     heading->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:700;background:transparent;"));
     heading->setWordWrap(true);
     chip_ = new QLabel(cover_);
@@ -1166,7 +1166,8 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= scroll_->verticalScrollBar()->maximum() - 4) entries_->loadMore();
     });
-    auto* add = wideButton(QStringLiteral("＋  ") + pickText(QStringLiteral("Thêm"), QStringLiteral("Add")), this, QStringLiteral("addGame"));
+    auto* add = wideButton(QString(), this, QStringLiteral("addGame"));
+    keepText(add, QStringLiteral("＋  Thêm"), QStringLiteral("＋  Add"));
     connect(add, &QPushButton::clicked, this, [this] { openAddSheet(); });
     outer->addWidget(add, 0, Qt::AlignHCenter);
     outer->addSpacing(14);

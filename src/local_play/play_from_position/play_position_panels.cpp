@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "local_play/studio/studio_mode_panels.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/keep_translated.h"
 #include "shell/theme.h"
 
 #include <QAbstractButton>
@@ -108,7 +109,8 @@ EngineSidesPanel::EngineSidesPanel(Params params, QWidget* parent) : QWidget(par
         h->setContentsMargins(10, 6, 10, 6);
         h->setSpacing(10);
         h->addWidget(new SideMark(red, row));
-        switches_[i] = new EngineSwitch(pickText(QStringLiteral("Máy"), QStringLiteral("Engine")), ink, row);
+        switches_[i] = new EngineSwitch(QString(), ink, row);
+        keepText(switches_[i], QStringLiteral("Máy"), QStringLiteral("Engine"));
         switches_[i]->setObjectName(red ? QStringLiteral("engineSwitchRed") : QStringLiteral("engineSwitchBlack"));
         h->addWidget(switches_[i]);
         sliders_[i] = new QSlider(Qt::Horizontal, row);

@@ -192,6 +192,55 @@ QRectF LiveGameTile::previewRect() const {
     return QRectF(pad, pad, w, qMin(w / 0.9, height() * 0.66));
 }
 
+qreal LiveGameTile::chipBandHeight() const {
+    const qreal k = unit();
+    const QFont f = AppFonts::textFont(qMax<qreal>(8, 7.5 * k), QFont::DemiBold);
+    return QFontMetricsF(f).height() + 3 * k + 2 * 3 * k;
+}
+
+QRectF LiveGameTile::boardRect() const {
+    const QRectF preview = previewRect();
+    const QRectF area = preview.adjusted(0, chipBandHeight(), 0, -2 * unit());
+    QSizeF size(9, 10);
+    size.scale(area.size(), Qt::KeepAspectRatio);
+    return QRectF(area.left() + (area.width() - size.width()) / 2, area.top(), size.width(), size.height());
+}
+
+QList<LiveGameTile::Chip> LiveGameTile::chips() const {
+    const qreal k = unit();
+    const QFont f = AppFonts::textFont(qMax<qreal>(8, 7.5 * k), QFont::DemiBold);
+    const QFont iconF = AppFonts::iconFont(qMax<qreal>(8, 8 * k));
+    const QFontMetricsF fm(f);
+    const QRectF preview = previewRect();
+    const qreal m = 4 * k, gap = 3 * k;
+    const qreal h = fm.height() + 3 * k;
+    const qreal y = preview.top() + (chipBandHeight() - h) / 2;
+    const auto widthOf = [&](const QString& text, std::optional<uint> icon) {
+        const qreal iconW = icon ? QFontMetricsF(iconF).horizontalAdvance(iconGlyph(*icon)) + 2 * k : 0;
+        return fm.horizontalAdvance(text) + iconW + 10 * k;
+    };
+    Chip time{liveTimeControlLabel(room_.roomConfig), std::nullopt, {}};
+    Chip moves{QString::number(room_.gameInfo.moveCount) + pickText(QStringLiteral(" nước"), QStringLiteral(" moves")),
+               std::nullopt, {}};
+    Chip viewers{QString::number(room_.spectatorCount), MaterialIcon::visibility, {}};
+    // Right to left: viewers, moves; the time control takes what is left, cut if it must.
+    qreal right = preview.right() - m;
+    for (Chip* c : {&viewers, &moves}) {
+        const qreal w = widthOf(c->text, c->icon);
+        c->box = QRectF(right - w, y, w, h);
+        right -= w + gap;
+    }
+    const qreal left = preview.left() + m;
+    time.box = QRectF(left, y, qMax<qreal>(0, qMin(widthOf(time.text, std::nullopt), right - left)), h);
+    return {time, moves, viewers};
+}
+
+QList<QRectF> LiveGameTile::chipRects() const {
+    QList<QRectF> rects;
+    for (const Chip& c : chips()) rects << c.box;
+    return rects;
+}
+
 void LiveGameTile::resizeEvent(QResizeEvent*) {
     const QRectF preview = previewRect();
     const qreal s = 30 * unit();
@@ -229,7 +278,8 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
     p.save();
     p.setClipPath(clip);
     if (hasLivePreview(room_.gameInfo)) {
-        paintBoardThumbnail(p, preview, room_.gameInfo.currentFen);
+        p.fillRect(preview, BoardThumbnail::kBackground);
+        paintBoardThumbnail(p, boardRect(), room_.gameInfo.currentFen);
     } else {
         p.fillRect(preview, BoardThumbnail::kBackground);
         p.setPen(QColor(120, 84, 44));
@@ -239,32 +289,24 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
     p.restore();
 
     const qreal k = unit();
-    auto pill = [&](const QString& text, Qt::Alignment corner, std::optional<uint> icon = std::nullopt) {
-        QFont f = AppFonts::textFont(qMax<qreal>(8, 7.5 * k), QFont::DemiBold);
-        QFont iconF = AppFonts::iconFont(qMax<qreal>(8, 8 * k));
-        const qreal iconW = icon ? QFontMetricsF(iconF).horizontalAdvance(iconGlyph(*icon)) + 2 * k : 0;
-        const qreal w = QFontMetricsF(f).horizontalAdvance(text) + iconW + 10 * k;
-        const qreal h = QFontMetricsF(f).height() + 3 * k;
-        const qreal m = 4 * k;
-        const qreal x = corner & Qt::AlignRight ? preview.right() - m - w : preview.left() + m;
-        const qreal y = corner & Qt::AlignBottom ? preview.bottom() - m - h : preview.top() + m;
-        const QRectF box(x, y, w, h);
+    const QFont chipFont = AppFonts::textFont(qMax<qreal>(8, 7.5 * k), QFont::DemiBold);
+    const QFont iconFont = AppFonts::iconFont(qMax<qreal>(8, 8 * k));
+    for (const Chip& chip : chips()) {
+        const QRectF box = chip.box;
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 150));
-        p.drawRoundedRect(box, h / 2, h / 2);
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         p.setPen(Qt::white);
         QRectF inner = box.adjusted(5 * k, 0, -5 * k, 0);
-        if (icon) {
-            p.setFont(iconF);
-            p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, iconGlyph(*icon));
-            inner.setLeft(inner.left() + iconW);
+        if (chip.icon) {
+            p.setFont(iconFont);
+            p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, iconGlyph(*chip.icon));
+            inner.setLeft(inner.left() + QFontMetricsF(iconFont).horizontalAdvance(iconGlyph(*chip.icon)) + 2 * k);
         }
-        p.setFont(f);
-        p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, text);
-    };
-    pill(QString::number(room_.spectatorCount), Qt::AlignTop | Qt::AlignRight, MaterialIcon::visibility);
-    pill(QString::number(room_.gameInfo.moveCount) + pickText(QStringLiteral(" nước"), QStringLiteral(" moves")), Qt::AlignBottom | Qt::AlignRight);
-    pill(liveTimeControlLabel(room_.roomConfig), Qt::AlignBottom | Qt::AlignLeft);
+        p.setFont(chipFont);
+        p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(chipFont).elidedText(chip.text, Qt::ElideRight, inner.width() + 1));
+    }
 
     // Players.
     const qreal ringTop = preview.bottom() + 8 * k;

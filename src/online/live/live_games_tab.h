@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QGridLayout;
 class QLabel;
@@ -38,13 +39,25 @@ public:
     bool hasHeightForWidth() const override { return !isEmptyTile(); }
     int heightForWidth(int width) const override;
 
+    // The board picture inside the wood frame, and the chips (time control,
+    // moves, viewers) in the band above it: the chips never cover a piece.
+    QRectF boardRect() const;
+    QList<QRectF> chipRects() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct Chip {
+        QString text;
+        std::optional<uint> icon;
+        QRectF box;
+    };
     QRectF previewRect() const;
+    qreal chipBandHeight() const;
+    QList<Chip> chips() const;
     qreal unit() const;
     LiveRoom room_;
     std::function<void()> onTap_;
