@@ -188,7 +188,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(kRed, qMax<qreal>(1, u(1.2))));
+        // On the parchment the red is deepened until it reads on its own tint.
+        const QColor paper = sheetLook(false).fill;
+        const QColor tint = QColor::fromRgbF(paper.redF() * 0.88 + kRed.redF() * 0.12, paper.greenF() * 0.88 + kRed.greenF() * 0.12,
+                                             paper.blueF() * 0.88 + kRed.blueF() * 0.12);
+        const QColor ink = AppColors::of(this).isDark() ? kRed : legibleOn(kRed, tint, 4.5);
+        p.setPen(QPen(ink, qMax<qreal>(1, u(1.2))));
         p.setBrush(withOpacity(kRed, 0.12));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         p.setFont(AppFonts::iconFont(u(16)));
