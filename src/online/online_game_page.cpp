@@ -345,16 +345,14 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     relayout();
     model_->start();
     render();
-    // The page, its cards and the parts drawn for a brightness are drawn
-    // again on a theme switch; the layers are made again (their marks are
-    // picked for the card's brightness).
+    // The page, its cards and the parts that keep pictures of their look
+    // (keyed by brightness) are drawn again on a theme switch.
     followLookAndLanguage(this, container_, [this] {
         const bool dark = containerIsDark(container_);
         if (shownDark_ == dark) return;
         const bool first = !shownDark_;
         shownDark_ = dark;
         if (first) return;
-        wasMatchReady_ = false;
         for (QWidget* w : findChildren<QWidget*>()) w->update();
         update();
         render();
@@ -801,7 +799,7 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
             look.ring = true;
             look.title = vi ? QStringLiteral("Trận đấu sắp bắt đầu!") : QStringLiteral("Match about to start!");
             if (s.opponent) look.accentLine = QStringLiteral("vs ") + s.opponent->username;
-            // The theme's primary on the dark card; on the parchment it reads as it is.
+            // The theme's primary; the card deepens it where its parchment needs it.
             look.accentColor = colors.colorScheme().primary;
             matchReady_->setLook(look);
             matchReady_->startRing(onlinepage::matchReadyStartSeconds(s.matchReadyAt, model_->nowMs()));
