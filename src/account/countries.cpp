@@ -6,9 +6,11 @@
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
+#include "core/theme_controller.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/sheet_look.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +38,8 @@ namespace pelvaro {
 namespace {
 
 const QColor kGold(0xD4, 0xA8, 0x43);
-const QColor kCream(0xF5, 0xE6, 0xC8);
+
+QString rgba(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QString textField(const Json& json, const char* key) {
     const auto it = json.find(key);
@@ -215,16 +218,20 @@ namespace {
 // One row: flag, name over code, chevron, a thin divider below.
 class CountryRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CountryRowDelegate(const CountryPicker* picker, QObject* parent) : QStyledItemDelegate(parent), picker_(picker) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(200, 60); }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
+        const bool dark = picker_->isDarkLook();
+        const SheetLook look = sheetLook(dark);
+        // The code and the missing-flag mark: faded cream on the wood, the muted ink on parchment.
+        const QColor faint = dark ? withOpacity(look.ink, 0.6) : look.mutedInk;
         const QRect r = option.rect;
         if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
-            p->fillRect(r, withOpacity(kGold, 0.12));
+            p->fillRect(r, withOpacity(kGold, dark ? 0.12 : 0.18));
         const QString code = index.data(Qt::UserRole).toString();
         const QRect flagBox(r.left() + 12, r.center().y() - 12, 34, 24);
         const auto path = flagAssetPath(code);
@@ -235,32 +242,35 @@ public:
             p->setClipPath(clip);
             p->drawImage(flagBox, flag);
             p->setClipping(false);
-            p->setPen(QPen(withOpacity(kCream, 0.25), 1));
+            p->setPen(QPen(withOpacity(look.ink, 0.25), 1));
             p->drawRoundedRect(flagBox, 3, 3);
         } else {
             p->setFont(kitIconFont(22));
-            p->setPen(withOpacity(kCream, 0.6));
+            p->setPen(faint);
             p->drawText(flagBox, Qt::AlignCenter, kitIconGlyph(0xe153));
         }
         const QRect textBox(flagBox.right() + 14, r.top() + 8, r.width() - flagBox.width() - 80, r.height() - 16);
-        p->setPen(kCream);
+        p->setPen(look.ink);
         p->setFont(kitTextFont(15, QFont::DemiBold));
         p->drawText(textBox.adjusted(0, 0, 0, -textBox.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
                     p->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                 textBox.width()));
-        p->setPen(withOpacity(kCream, 0.6));
+        p->setPen(faint);
         p->setFont(kitTextFont(12));
         p->drawText(textBox.adjusted(0, textBox.height() / 2 + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, code);
         p->setFont(kitIconFont(22));
-        p->setPen(withOpacity(kGold, 0.8));
+        p->setPen(dark ? withOpacity(kGold, 0.8) : look.accentInk);
         p->drawText(QRect(r.right() - 40, r.top(), 32, r.height()), Qt::AlignCenter, kitIconGlyph(0xe5cc));
-        p->setPen(QPen(withOpacity(kGold, 0.18), 1));
+        p->setPen(QPen(withOpacity(dark ? kGold : look.edge, dark ? 0.18 : 0.3), 1));
         p->drawLine(QPointF(r.left() + 12, r.bottom() + 0.5), QPointF(r.right() - 12, r.bottom() + 0.5));
         p->restore();
     }
+
+private:
+    const CountryPicker* picker_;
 };
 
-// The sheet around the picker: a dark, gold-edged panel with rounded top
+// The sheet around the picker: a dark (in the light theme a parchment), gold-edged panel with rounded top
 // corners (24), a handle, the title and a close button; three quarters of the
 // window high.
 class CountryPickerSheet : public QWidget {
@@ -274,27 +284,37 @@ public:
         column->setSpacing(10);
         auto* handle = new QWidget(this);
         handle->setFixedSize(48, 5);
-        handle->setStyleSheet(QStringLiteral("background: rgba(212,168,67,0.6); border-radius: 2px;"));
         column->addWidget(handle, 0, Qt::AlignHCenter);
         auto* row = new QHBoxLayout();
         auto* titleLabel = new QLabel(picker->title(), this);
         connect(picker, &CountryPicker::retranslated, titleLabel, [titleLabel, picker] { titleLabel->setText(picker->title()); });
         titleLabel->setObjectName(QStringLiteral("countryPickerTitle"));
         titleLabel->setFont(kitTextFont(19, QFont::Bold));
-        titleLabel->setStyleSheet(QStringLiteral("color: #E8C96A;"));
         row->addWidget(titleLabel, 1);
         auto* close = new QPushButton(kitIconGlyph(0xe5cd), this);
         close->setObjectName(QStringLiteral("countryPickerClose"));
         close->setFont(kitIconFont(22));
         close->setCursor(Qt::PointingHandCursor);
         close->setFixedSize(36, 36);
-        close->setStyleSheet(QStringLiteral("QPushButton { color: #F5E6C8; background: rgba(255,255,255,0.06); border: "
-                                            "none; border-radius: 18px; } QPushButton:hover { background: "
-                                            "rgba(255,255,255,0.14); }"));
         connect(close, &QPushButton::clicked, this, [onClose] { onClose(); });
         row->addWidget(close);
         column->addLayout(row);
         column->addWidget(picker, 1);
+        const auto restyle = [this, picker, handle, titleLabel, close] {
+            dark_ = picker->isDarkLook();
+            const SheetLook look = sheetLook(dark_);
+            handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
+                                      .arg(rgba(withOpacity(dark_ ? kGold : look.handle, 0.6))));
+            titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(look.accentInk.name()));
+            const QColor veil = dark_ ? QColor(255, 255, 255) : look.handle;
+            close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: "
+                                                "18px; } QPushButton:hover { background: %3; }")
+                                     .arg(look.ink.name(), rgba(withOpacity(veil, dark_ ? 0.06 : 0.12)),
+                                          rgba(withOpacity(veil, dark_ ? 0.14 : 0.22))));
+            update();
+        };
+        connect(picker, &CountryPicker::restyled, this, restyle);
+        restyle();
     }
     QSize sizeHint() const override {
         const QWidget* w = window();
@@ -309,13 +329,17 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, 24);
+        const SheetLook look = sheetLook(dark_);
         QLinearGradient fill(r.topLeft(), r.bottomLeft());
-        fill.setColorAt(0, QColor(0x3A, 0x25, 0x18));
-        fill.setColorAt(1, QColor(0x22, 0x15, 0x0D));
+        fill.setColorAt(0, look.fill);
+        fill.setColorAt(1, look.fillEnd);
         p.setBrush(fill);
-        p.setPen(QPen(withOpacity(kGold, 0.6), 1.5));
+        p.setPen(QPen(withOpacity(dark_ ? kGold : look.edge, 0.6), 1.5));
         p.drawRoundedRect(r, 24, 24);
     }
+
+private:
+    bool dark_ = true;
 };
 
 }  // namespace
@@ -334,19 +358,14 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent, std:
     search_->setMinimumHeight(46);
     search_->setFont(kitTextFont(15));
     search_->setTextMargins(34, 0, 8, 0);
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(0,0,0,0.28); color: #F5E6C8; border: 1.5px "
-                                          "solid rgba(212,168,67,0.55); border-radius: 12px; padding: 0 10px; }"
-                                          "QLineEdit:focus { border-color: #D4A843; }"));
-    auto* icon = new QLabel(kitIconGlyph(0xe8b6), search_);
-    icon->setFont(kitIconFont(20));
-    icon->setStyleSheet(QStringLiteral("color: rgba(245,230,200,0.7); background: transparent;"));
-    icon->setGeometry(14, 12, 22, 22);
+    searchIcon_ = new QLabel(kitIconGlyph(0xe8b6), search_);
+    searchIcon_->setFont(kitIconFont(20));
+    searchIcon_->setGeometry(14, 12, 22, 22);
     column->addWidget(search_);
 
     status_ = new QLabel(this);
     status_->setAlignment(Qt::AlignCenter);
     status_->setWordWrap(true);
-    status_->setStyleSheet(QStringLiteral("color: #F5E6C8;"));
     status_->hide();
     column->addWidget(status_);
 
@@ -354,7 +373,7 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent, std:
     list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("countryList"));
     list_->setModel(model_);
-    list_->setItemDelegate(new CountryRowDelegate(list_));
+    list_->setItemDelegate(new CountryRowDelegate(this, list_));
     list_->setMouseTracking(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -384,6 +403,33 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent, std:
         retranslate();
     });
     retranslate();
+    // The picker is made before its sheet has a window: the theme is the container's.
+    followLookAndLanguage(this, container_, [this] {
+        const ThemeController* theme = container_.read(themeControllerProvider).get();
+        const bool dark = theme ? theme->colors().isDark() : true;
+        if (dark == dark_ && !search_->styleSheet().isEmpty()) return;
+        dark_ = dark;
+        restyle();
+    });
+}
+
+void CountryPicker::restyle() {
+    const SheetLook look = sheetLook(dark_);
+    const QColor border = dark_ ? withOpacity(kGold, 0.55) : look.fieldBorder;
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3; border-radius: "
+                                          "12px; padding: 0 10px; } QLineEdit:focus { border-color: %4; }")
+                               .arg(rgba(look.field), look.fieldInk.name(), rgba(border),
+                                    dark_ ? kGold.name() : look.accentInk.name()));
+    // The app's placeholder grey is for its own fields; on the parchment the sheet's ink.
+    QPalette palette;
+    if (!dark_) palette.setColor(QPalette::PlaceholderText, look.placeholder);
+    search_->setPalette(palette);
+    searchIcon_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                   .arg(rgba(dark_ ? withOpacity(look.ink, 0.7) : look.mutedInk)));
+    status_->setStyleSheet(QStringLiteral("color: %1;").arg(look.ink.name()));
+    retranslate();
+    list_->viewport()->update();
+    emit restyled();
 }
 
 QString CountryPicker::title() const {
@@ -392,10 +438,14 @@ QString CountryPicker::title() const {
 
 void CountryPicker::retranslate() {
     search_->setPlaceholderText(vi_ ? QStringLiteral("Tìm kiếm quốc gia…") : QStringLiteral("Search countries…"));
-    empty_->setText(QStringLiteral("<div style='font-family:\"Material Icons\"; font-size:44px; color:rgba(245,230,"
-                                   "200,0.55)'>%1</div><div style='font-size:15px; color:#F5E6C8'>%2</div>")
+    const SheetLook look = sheetLook(dark_);
+    const QColor mark = dark_ ? withOpacity(look.ink, 0.55) : look.mutedInk;
+    const QString markCss = QStringLiteral("rgba(%1,%2,%3,%4)").arg(mark.red()).arg(mark.green()).arg(mark.blue()).arg(mark.alphaF());
+    empty_->setText(QStringLiteral("<div style='font-family:\"Material Icons\"; font-size:44px; color:%3'>%1</div>"
+                                   "<div style='font-size:15px; color:%4'>%2</div>")
                         .arg(kitIconGlyph(0xe8b6),
-                             vi_ ? QStringLiteral("Không tìm thấy quốc gia nào") : QStringLiteral("No countries found")));
+                             vi_ ? QStringLiteral("Không tìm thấy quốc gia nào") : QStringLiteral("No countries found"),
+                             markCss, look.ink.name()));
     setCountries(container_.read(countriesProvider));
     emit retranslated();
 }

@@ -97,17 +97,21 @@ public:
     QLabel* emptyLabel() const { return empty_; }
     QListView* list() const { return list_; }
     void choose(int row);
+    // Dark wood or light parchment, after the container's theme (followed live).
+    bool isDarkLook() const { return dark_; }
 
     QSize sizeHint() const override;
 
 signals:
     void picked(const pelvaro::SimpleCountry& country);
     void retranslated();
+    void restyled();
 
 private:
     void setCountries(const AsyncValue<QList<Country>>& value);
     void refilter();
     void retranslate();
+    void restyle();
 
     ProviderContainer& container_;
     QLineEdit* search_;
@@ -115,10 +119,12 @@ private:
     QStandardItemModel* model_;
     QLabel* empty_;
     QLabel* status_;
+    QLabel* searchIcon_ = nullptr;
     QList<Country> all_;
     QList<Country> shown_;
     const void* table_ = nullptr;
     bool vi_ = true;
+    bool dark_ = true;
 };
 
 // Shows the picker as a bottom sheet three quarters of the window high over

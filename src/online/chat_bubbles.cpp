@@ -1,5 +1,7 @@
 #include "online/chat_bubbles.h"
 
+#include "shell/popups/sheet_look.h"
+
 #include "online/chat_template.h"
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
@@ -497,8 +499,10 @@ void AnimatedStatChip::paintEvent(QPaintEvent*) {
     p.fillPath(path, alpha(kGold, 0.1));
     p.setPen(QPen(alpha(kGold, 0.3), std::max<qreal>(1, u(1.5))));
     p.drawPath(path);
-    drawIcon(p, QRectF(box.left() + u(14), box.center().y() - u(16), u(32), u(32)), MaterialIcon::visibility, kGold);
-    p.setPen(kGold);
+    // The gold reads on the dark page; on the light one its deep shade.
+    const QColor ink = AppColors::of(this).isDark() ? kGold : sheetLook(false).accentInk;
+    drawIcon(p, QRectF(box.left() + u(14), box.center().y() - u(16), u(32), u(32)), MaterialIcon::visibility, ink);
+    p.setPen(ink);
     p.setFont(textFont(u(26), QFont::Bold));
     p.drawText(box.adjusted(u(14 + 32 + 8), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::number(params_.count));
 }

@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
+#include "core/theme_controller.h"
 #include "online/chat_template.h"
 #include "online/online_game_state.h"
 #include "online/spectators_panel.h"
@@ -17,6 +18,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/keep_translated.h"
 #include "shell/popups/popup_controller.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -186,7 +188,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(kRed, qMax<qreal>(1, u(1.2))));
+        // On the parchment the red is deepened until it reads on its own tint.
+        const QColor paper = sheetLook(false).fill;
+        const QColor tint = QColor::fromRgbF(paper.redF() * 0.88 + kRed.redF() * 0.12, paper.greenF() * 0.88 + kRed.greenF() * 0.12,
+                                             paper.blueF() * 0.88 + kRed.blueF() * 0.12);
+        const QColor ink = AppColors::of(this).isDark() ? kRed : legibleOn(kRed, tint, 4.5);
+        p.setPen(QPen(ink, qMax<qreal>(1, u(1.2))));
         p.setBrush(withOpacity(kRed, 0.12));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         p.setFont(AppFonts::iconFont(u(16)));
@@ -202,14 +209,20 @@ private:
     QString label_;
 };
 
+void styleBadge(QLabel* label, bool dark) {
+    // The gold reads on the wood, not on the parchment: there its deep shade.
+    const QColor ink = dark ? kGold : sheetLook(false).accentInk;
+    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
+                             .arg(css(ink), css(withOpacity(kGold, dark ? 0.18 : 0.22)))
+                             .arg(label->width() / 2));
+}
+
 QLabel* iconBadge(uint codePoint, qreal box, qreal glyph, QWidget* parent) {
     auto* label = new QLabel(iconGlyph(codePoint), parent);
     label->setFont(AppFonts::iconFont(glyph));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(int(box), int(box));
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
-                             .arg(css(kGold), css(withOpacity(kGold, 0.18)))
-                             .arg(int(box / 2)));
+    styleBadge(label, true);
     return label;
 }
 
@@ -247,18 +260,24 @@ QSize ViewerChip::sizeHint() const {
     return QSize(int(u(10) + u(16) + u(4) + m.horizontalAdvance(QString::number(count_)) + u(10)), int(u(26)));
 }
 
+void ViewerChip::setDarkLook(bool dark) {
+    dark_ = dark;
+    update();
+}
+
 void ViewerChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(withOpacity(kGold, 0.5), qMax<qreal>(1, u(1))));
+    const SheetLook look = sheetLook(dark_);
+    p.setPen(QPen(withOpacity(kGold, dark_ ? 0.5 : 0.7), qMax<qreal>(1, u(1))));
     p.setBrush(withOpacity(kGold, 0.16));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.setPen(kSand);
+    p.setPen(dark_ ? kSand : look.mutedInk);
     p.setFont(AppFonts::iconFont(u(16)));
     const QRectF icon(r.left() + u(9), r.top(), u(16), r.height());
     p.drawText(icon, Qt::AlignCenter, iconGlyph(MaterialIcon::visibility));
-    p.setPen(kIvory);
+    p.setPen(dark_ ? kIvory : look.ink);
     p.setFont(AppFonts::textFont(u(13), QFont::Bold));
     p.drawText(QRectF(icon.right() + u(4), r.top(), r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QString::number(count_));
@@ -391,16 +410,12 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
         auto* title = new QLabel(this);
         title_ = title;
         title->setFont(AppFonts::textFont(u(18), QFont::Bold));
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
         auto* close = new QToolButton(this);
         close->setObjectName(QStringLiteral("chatClose"));
         close->setText(iconGlyph(MaterialIcon::closeRounded));
         close->setFont(AppFonts::iconFont(u(22)));
         close->setAutoRaise(true);
         close->setAccessibleName(QStringLiteral("Close chat"));
-        close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: %2; border-radius: %3px; }")
-                                 .arg(css(kSand), css(withOpacity(kGold, 0.12)))
-                                 .arg(int(u(16))));
         close->setFixedSize(int(u(32)), int(u(32)));
         connect(close, &QToolButton::clicked, this, [this] {
             if (params_.onClose) params_.onClose();
@@ -420,18 +435,16 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     {
         auto* e = new QVBoxLayout(empty_);
         e->addStretch(1);
-        auto* circle = iconBadge(MaterialIcon::chatBubbleOutlineRounded, u(64), u(30), empty_);
-        e->addWidget(circle, 0, Qt::AlignHCenter);
+        emptyBadge_ = iconBadge(MaterialIcon::chatBubbleOutlineRounded, u(64), u(30), empty_);
+        e->addWidget(emptyBadge_, 0, Qt::AlignHCenter);
         auto* first = new QLabel(empty_);
         emptyTitle_ = first;
         first->setObjectName(QStringLiteral("emptyTitle"));
         first->setFont(AppFonts::textFont(u(16), QFont::Bold));
-        first->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
         auto* second = new QLabel(empty_);
         emptyHint_ = second;
         second->setObjectName(QStringLiteral("emptyHint"));
         second->setFont(AppFonts::textFont(u(13)));
-        second->setStyleSheet(QStringLiteral("color: %1;").arg(css(kSand)));
         e->addSpacing(int(u(6)));
         e->addWidget(first, 0, Qt::AlignHCenter);
         e->addWidget(second, 0, Qt::AlignHCenter);
@@ -488,6 +501,24 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     empty_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     retranslate();
+    followLookAndLanguage(this, [this] { setDarkLook(AppColors::of(this).isDark()); });
+}
+
+void InGameChatPanel::setDarkLook(bool dark) {
+    dark_ = dark;
+    const SheetLook look = sheetLook(dark);
+    const QColor ink = dark ? kIvory : look.ink;
+    const QColor muted = dark ? kSand : look.mutedInk;
+    if (title_) title_->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+    if (close_)
+        close_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: %2; border-radius: %3px; }")
+                                  .arg(css(muted), css(withOpacity(kGold, dark ? 0.12 : 0.18)))
+                                  .arg(int(u(16))));
+    emptyTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+    emptyHint_->setStyleSheet(QStringLiteral("color: %1;").arg(css(muted)));
+    if (auto* badge = qobject_cast<QLabel*>(icon_)) styleBadge(badge, dark);
+    styleBadge(emptyBadge_, dark);
+    chip_->setDarkLook(dark);
 }
 
 static QString inGameChatTitle() { return pickText(QStringLiteral("Trò chuyện"), QStringLiteral("Chat")); }
@@ -606,6 +637,8 @@ InGameChatPanel* showInGameChatSheet(ProviderContainer& container, QWidget* cont
     };
     params.ownHeader = false;
     auto* panel = new InGameChatPanel(params);
+    // In the window's theme from its entrance on (it has no parent yet).
+    panel->setDarkLook(container.read(themeControllerProvider)->colors().isDark());
     auto apply = [panel](const OnlineGameState& s) {
         panel->setRoomInfo({s.spectatorCount, s.roomId, s.gameId});
         panel->setMessages(s.chatMessages);
@@ -615,8 +648,9 @@ InGameChatPanel* showInGameChatSheet(ProviderContainer& container, QWidget* cont
     auto controller = container.read(popupControllerProvider);
     auto onClose = params.onClose;
     QFuture<PopupResult> closed = controller->showSlideUpPopup(
-        context, inGameChatTitle(), panel, true, [panel](DragToCloseSheet* sheet) {
+        context, inGameChatTitle(), panel, true, [panel, c](DragToCloseSheet* sheet) {
             sheet->setMaxHeightFraction(0.6);
+            sheet->followTheme(*c);
             sheet->header()->addLeadingWidget(panel->leadingIcon());
             sheet->header()->addTrailingWidget(panel->viewerChip());
             sheet->header()->closeButton()->setAccessibleName(QStringLiteral("Close chat"));

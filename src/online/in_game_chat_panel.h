@@ -42,6 +42,7 @@ public:
     void setCount(int count);
     int count() const { return count_; }
     void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+    void setDarkLook(bool dark);
     QSize sizeHint() const override;
 
 protected:
@@ -50,6 +51,7 @@ protected:
 
 private:
     int count_ = 0;
+    bool dark_ = true;
     std::function<void()> onTap_;
 };
 
@@ -125,6 +127,10 @@ public:
     QSize sizeHint() const override;
     // Texts in the language in force; the rows are built again.
     void retranslate();
+    // The sheet's dark wood or its light parchment; it follows the theme of
+    // the window it is shown in by itself.
+    void setDarkLook(bool dark);
+    bool isDarkLook() const { return dark_; }
 
 private:
     void appendRow(const RoomChatMessage& message);
@@ -151,6 +157,8 @@ private:
     QLineEdit* input_ = nullptr;
     QWidget* sendButton_ = nullptr;
     QVariantAnimation* scroll_animation_ = nullptr;
+    QLabel* emptyBadge_ = nullptr;
+    bool dark_ = true;
 };
 
 // Opens the room chat as a slide-up sheet (at most 60 % of the window high)

@@ -6,6 +6,7 @@
 #include "core/app_colors.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
+#include "core/theme_controller.h"
 #include "online/chat_bubbles.h"
 #include "online/game_action_bar.h"
 #include "online/game_result_dialog.h"
@@ -23,6 +24,8 @@
 #include "shared/player/player_dialogs.h"
 #include "shell/neighbour_dialogs.h"
 #include "shell/popups/quick_settings_entry.h"
+#include "shell/popups/sheet_look.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/theme_icons.h"
 
 #include <QBoxLayout>
@@ -63,6 +66,11 @@ QColor pageColor(AppVisualStyle style) {
 }
 
 QColor orange() { return QColor(0xFB8C00); }
+
+bool containerIsDark(ProviderContainer& c) {
+    const ThemeController* theme = c.read(themeControllerProvider).get();
+    return theme ? theme->colors().isDark() : AppColors().isDark();
+}
 
 QColor roleColor(const QObject* view, MessageBarRole role) {
     const ColorScheme scheme = AppColors::of(view).colorScheme();
@@ -179,9 +187,17 @@ void OnlinePhaseLayer::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(card, u(28), u(28));
     gameview::drawSoftShadow(p, path, QColor(0, 0, 0, 120), u(18), QPointF(0, u(6)));
+    // Dark wood in the dark theme, the sheets' parchment in the light one.
+    const bool dark = AppColors::of(this).isDark();
+    const SheetLook paper = sheetLook(false);
+    const QColor top = dark ? QColor(0x3A2A1E) : paper.fill;
+    const QColor foot = dark ? QColor(0x22170F) : paper.fillEnd;
+    const QColor ink = dark ? QColor(Qt::white) : paper.ink;
+    // Marks keep their hue; on the parchment they are deepened until they read.
+    const auto onCard = [&](const QColor& c) { return dark ? c : legibleOn(c, foot, 3.2); };
     QLinearGradient g(card.topLeft(), card.bottomLeft());
-    g.setColorAt(0, QColor(0x3A2A1E));
-    g.setColorAt(1, QColor(0x22170F));
+    g.setColorAt(0, top);
+    g.setColorAt(1, foot);
     p.fillPath(path, g);
     p.setPen(QPen(QColor(0xC9A45C), u(2)));
     p.drawPath(path);
@@ -189,16 +205,16 @@ void OnlinePhaseLayer::paintEvent(QPaintEvent*) {
     qreal y = card.top() + u(36);
     if (!look_.ring && look_.icon) {
         gameview::drawIcon(p, QRectF(card.center().x() - u(48), y, u(96), u(96)), look_.icon,
-                           look_.iconColor.isValid() ? look_.iconColor : QColor(0xE53935), u(88));
+                           onCard(look_.iconColor.isValid() ? look_.iconColor : QColor(0xE53935)), u(88));
         y += u(112);
     }
-    p.setPen(look_.titleColor);
+    p.setPen(look_.titleColor.isValid() ? onCard(look_.titleColor) : ink);
     p.setFont(textFont(u(40), QFont::Bold));
     p.drawText(QRectF(card.left() + u(32), y, card.width() - u(64), u(64)), Qt::AlignCenter | Qt::TextWordWrap,
                look_.title);
     y += u(64);
     if (!look_.accentLine.isEmpty()) {
-        p.setPen(look_.accentColor);
+        p.setPen(onCard(look_.accentColor));
         p.setFont(textFont(u(32), QFont::DemiBold));
         p.drawText(QRectF(card.left() + u(32), y, card.width() - u(64), u(48)), Qt::AlignCenter, look_.accentLine);
         y += u(56);
@@ -207,18 +223,18 @@ void OnlinePhaseLayer::paintEvent(QPaintEvent*) {
         const qreal d = u(190);
         const QRectF ring(card.center().x() - d / 2, y + u(10), d, d);
         const double value = ringValue();
-        p.setPen(QPen(alpha(Qt::white, 0.15), u(12), Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(alpha(ink, 0.15), u(12), Qt::SolidLine, Qt::RoundCap));
         p.drawEllipse(ring);
-        p.setPen(QPen(look_.accentColor.isValid() ? look_.accentColor : QColor(0xE8C26A), u(12), Qt::SolidLine,
+        p.setPen(QPen(onCard(look_.accentColor.isValid() ? look_.accentColor : QColor(0xE8C26A)), u(12), Qt::SolidLine,
                       Qt::RoundCap));
         p.drawArc(ring, 90 * 16, int(-360 * 16 * (value / 5.0)));
-        p.setPen(Qt::white);
+        p.setPen(ink);
         p.setFont(textFont(u(84), QFont::Bold));
         p.drawText(ring, Qt::AlignCenter, QString::number(onlinepage::matchReadyShownNumber(value)));
         y += u(230);
     }
     p.setFont(textFont(u(26)));
-    p.setPen(alpha(Qt::white, 0.82));
+    p.setPen(dark ? alpha(Qt::white, 0.82) : paper.mutedInk);
     for (const QString& line : look_.lines) {
         const QRectF box = QFontMetricsF(p.font()).boundingRect(QRectF(0, 0, card.width() - u(80), 1e6),
                                                                   Qt::AlignCenter | Qt::TextWordWrap, line);
@@ -331,6 +347,18 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     relayout();
     model_->start();
     render();
+    // The page, its cards and the parts that keep pictures of their look
+    // (keyed by brightness) are drawn again on a theme switch.
+    followLookAndLanguage(this, container_, [this] {
+        const bool dark = containerIsDark(container_);
+        if (shownDark_ == dark) return;
+        const bool first = !shownDark_;
+        shownDark_ = dark;
+        if (first) return;
+        for (QWidget* w : findChildren<QWidget*>()) w->update();
+        update();
+        render();
+    });
 }
 
 OnlineGamePageV2::~OnlineGamePageV2() {
@@ -377,7 +405,16 @@ void OnlineGamePageV2::resizeEvent(QResizeEvent* event) {
 
 void OnlineGamePageV2::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), pageColor(gameview::styleOf(this)));
+    const AppVisualStyle style = gameview::styleOf(this);
+    if (AppColors::of(this).isDark() || style == AppVisualStyle::jade) {
+        p.fillRect(rect(), pageColor(style));
+        return;
+    }
+    // The warm paper of the other game pages in the light theme.
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0xF6, 0xEC, 0xDA));
+    g.setColorAt(1, QColor(0xE9, 0xD7, 0xBA));
+    p.fillRect(rect(), g);
 }
 
 QRect OnlineGamePageV2::gameArea() const {
@@ -810,7 +847,8 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
             look.ring = true;
             look.title = vi ? QStringLiteral("Trận đấu sắp bắt đầu!") : QStringLiteral("Match about to start!");
             if (s.opponent) look.accentLine = QStringLiteral("vs ") + s.opponent->username;
-            look.accentColor = colors.colorScheme().primary.lighter(colors.isDark() ? 100 : 150);
+            // The theme's primary; the card deepens it where its parchment needs it.
+            look.accentColor = colors.colorScheme().primary;
             matchReady_->setLook(look);
             matchReady_->startRing(onlinepage::matchReadyStartSeconds(s.matchReadyAt, model_->nowMs()));
         }

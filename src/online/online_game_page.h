@@ -45,7 +45,7 @@ public:
         uint icon = 0;
         QColor iconColor;
         QString title;
-        QColor titleColor = Qt::white;
+        QColor titleColor;  // the card's own ink when not set
         QStringList lines;
         QString accentLine;  // drawn in the accent colour under the title
         QColor accentColor;
@@ -184,6 +184,7 @@ private:
     int listBuilds_ = 0;
     bool rendering_ = false;
     bool renderAgain_ = false;
+    std::optional<bool> shownDark_;
 };
 
 }  // namespace pelvaro

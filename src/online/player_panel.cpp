@@ -40,6 +40,24 @@ constexpr qreal kAvatar = 114;
 
 QString two(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
+// `top` laid over `base` (which is opaque).
+QColor laidOver(const QColor& base, const QColor& top) {
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(base.redF() * (1 - a) + top.redF() * a, base.greenF() * (1 - a) + top.greenF() * a,
+                            base.blueF() * (1 - a) + top.blueF() * a);
+}
+
+// A clock's ink (its hue tells the time left) made to read at 3:1 on what it
+// stands on: paler on the dark theme's panels, deeper on the light theme's.
+QColor clockInk(const QColor& ink, const QColor& ground, bool dark) {
+    const QColor flat = laidOver(ground, ink);
+    if (!dark) return legibleOn(flat, ground, 3.2);
+    QColor c = flat.toHsl();
+    for (int i = 0; i < 40 && contrastRatio(c, ground) < 3.2; ++i)
+        c.setHslF(c.hslHueF(), c.hslSaturationF(), std::min(1.0f, float(c.lightnessF()) + 0.025f));
+    return c.toRgb();
+}
+
 // A disc of the panel that reports taps; the chat button can carry a badge.
 class RoundButton : public PaintedBox {
 public:
@@ -203,12 +221,6 @@ private:
     QImage flag_;
 };
 
-// `top` laid over `base` (which is opaque).
-static QColor laidOver(const QColor& base, const QColor& top) {
-    const qreal a = top.alphaF();
-    return QColor::fromRgbF(base.redF() * (1 - a) + top.redF() * a, base.greenF() * (1 - a) + top.greenF() * a,
-                            base.blueF() * (1 - a) + top.blueF() * a);
-}
 
 // The name, the disconnection badge and the rating chip.
 class PanelNameView : public QWidget {
@@ -346,6 +358,13 @@ protected:
         const qint64 limit = params.moveTimeLimitMs;
         const qint64 value = moveLine ? std::clamp<qint64>(*params.moveTimeRemainingMs, 0, limit) : 0;
         const QColor moveColor = PlayerPanel::moveTimeColor(ticking, value, style);
+        // The texts on the box as painted over the card.
+        const QColor ground = laidOver(panel_->cardGround_.isValid() ? panel_->cardGround_ : styleCardColor(1, style),
+                                       look.fill);
+        const bool dark = AppColors::of(this).isDark();
+        ClockLook inked = look;
+        inked.text = clockInk(look.text, ground, dark);
+        const QColor moveInk = clockInk(moveColor, ground, dark);
         const QString moveText = moveLine ? PlayerPanel::formatMoveTime(value) : QString();
         const QRectF second(box.left() + u(14), first.bottom(), box.width() - u(28), box.bottom() - first.bottom() - u(6));
 
@@ -354,7 +373,7 @@ protected:
         // ticks shape no text and draw one picture and the bar.
         const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
                                 .arg(text, moveText, look.fill.name(QColor::HexArgb), look.border.name(QColor::HexArgb),
-                                     look.text.name(QColor::HexArgb), moveColor.name(QColor::HexArgb))
+                                     inked.text.name(QColor::HexArgb), moveInk.name(QColor::HexArgb))
                                 .arg(look.lowTimeIcon ? qRound(panel_->lowIconOpacity_ * 100) : -1)
                                 .arg(int(ticking));
         const QSize pixels = (QSizeF(size()) * dpr).toSize();
@@ -365,7 +384,7 @@ protected:
             layer_.fill(Qt::transparent);
             QPainter b(&layer_);
             b.setRenderHint(QPainter::Antialiasing);
-            paintLayer(b, look, ticking, box, first, second, text, moveText, moveColor);
+            paintLayer(b, inked, ticking, box, first, second, text, moveText, moveInk);
         }
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -889,6 +908,7 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
                         static_cast<PanelNameView*>(nameArea_)->rebuild();
                         nameArea_->update();
                     }
+                    if (clockBox_) clockBox_->update();
                 },
                 Qt::QueuedConnection);
         }

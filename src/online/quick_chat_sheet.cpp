@@ -9,6 +9,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/popup_controller.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -157,13 +158,20 @@ QuickChatSheet* showQuickChatSheet(ProviderContainer& container, QWidget* contex
         if (*holder) (*holder)->close();
     });
     auto controller = container.read(popupControllerProvider);
-    controller->showSlideUpPopup(context, quickChatTitle(), sheet, true, [](DragToCloseSheet* drag) {
+    ProviderContainer* c = &container;
+    controller->showSlideUpPopup(context, quickChatTitle(), sheet, true, [c](DragToCloseSheet* drag) {
         drag->setMaxHeightFraction(0.6);
         auto* badge = iconLabel(MaterialIcon::emojiEmotionsOutlined, sr(44), kGold, nullptr);
         badge->setFixedSize(int(sr(76)), int(sr(76)));
-        badge->setStyleSheet(badge->styleSheet() + QStringLiteral("background: %1; border-radius: %2px;")
-                                                       .arg(withOpacity(kGold, 0.18).name(QColor::HexArgb))
-                                                       .arg(int(sr(38))));
+        drag->followTheme(*c);
+        // The gold reads on the wood, not on the parchment: there its deep shade.
+        followLookAndLanguage(drag, *c, [badge, drag] {
+            const bool dark = drag->isDarkLook();
+            badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
+                                     .arg((dark ? kGold : sheetLook(false).accentInk).name(QColor::HexArgb),
+                                          withOpacity(kGold, dark ? 0.18 : 0.22).name(QColor::HexArgb))
+                                     .arg(int(sr(38))));
+        });
         drag->header()->addLeadingWidget(badge);
         drag->header()->closeButton()->setAccessibleName(QStringLiteral("Close templates"));
     });

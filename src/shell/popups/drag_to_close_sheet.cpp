@@ -2,8 +2,10 @@
 
 #include "core/app_colors.h"
 #include "core/scaling.h"
-#include "core/visual_style.h"
+#include "core/theme_controller.h"
 #include "shell/popups/box_painter.h"
+#include "shell/popups/sheet_look.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -19,8 +21,6 @@
 namespace pelvaro {
 
 namespace {
-const QColor kGold(0xD4, 0xA8, 0x43);
-
 QPainterPath topRounded(const QRectF& r, qreal radius) {
     QPainterPath path;
     path.moveTo(r.bottomLeft());
@@ -38,12 +38,9 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(int(sr(24)), int(sr(16)), int(sr(24)), int(sr(16)));
     column->setSpacing(int(sr(16)));
-    auto* handle = new QWidget(this);
-    handle->setFixedSize(int(sr(160)), int(sr(12)));
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                              .arg(withOpacity(kGold, 0.3).name(QColor::HexArgb))
-                              .arg(int(sr(6))));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
+    handle_ = new QWidget(this);
+    handle_->setFixedSize(int(sr(160)), int(sr(12)));
+    column->addWidget(handle_, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout();
     row_ = row;
     title_ = new QLabel(title, this);
@@ -54,7 +51,6 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     title_->setFont(font);
     title_->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(stylePrimaryTextColor(AppVisualStyle::royal).name()));
     auto* close = new QToolButton(this);
     close_ = close;
     close->setObjectName(QStringLiteral("sheetClose"));
@@ -62,12 +58,23 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
     close->setFont(AppFonts::iconFont(sr(52)));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
-                             .arg(withOpacity(QColor(0xF5, 0xF0, 0xE8), 0.8).name(QColor::HexArgb)));
     connect(close, &QToolButton::clicked, this, &DragSheetHeader::closeRequested);
     row->addWidget(title_, 1);
     row->addWidget(close);
     column->addLayout(row);
+    setLook(true);
+}
+
+void DragSheetHeader::setLook(bool dark) {
+    dark_ = dark;
+    const SheetLook look = sheetLook(dark);
+    handle_->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                               .arg(withOpacity(look.handle, dark ? 0.3 : 0.45).name(QColor::HexArgb))
+                               .arg(int(sr(6))));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(look.title.name()));
+    close_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+                              .arg(look.closeInk.name(QColor::HexArgb)));
+    update();
 }
 
 QString DragSheetHeader::title() const { return title_->text(); }
@@ -86,8 +93,9 @@ void DragSheetHeader::addTrailingWidget(QWidget* widget) {
 void DragSheetHeader::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(topRounded(QRectF(rect()), sr(48)), withOpacity(QColor(0x1A, 0x0E, 0x08), 0.95));
-    p.fillRect(QRectF(0, height() - sr(2), width(), sr(2)), withOpacity(kGold, 0.2));
+    const SheetLook look = sheetLook(dark_);
+    p.fillPath(topRounded(QRectF(rect()), sr(48)), look.header);
+    p.fillRect(QRectF(0, height() - sr(2), width(), sr(2)), withOpacity(look.edge, dark_ ? 0.2 : 0.35));
 }
 
 void DragSheetHeader::mousePressEvent(QMouseEvent* event) {
@@ -181,9 +189,28 @@ void DragToCloseSheet::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(sr(1), sr(1), -sr(1), 0);
     const QPainterPath path = topRounded(r, sr(48));
-    p.fillPath(path, QColor(0x3A, 0x25, 0x18));
-    p.setPen(QPen(withOpacity(kGold, 0.3), sr(2)));
+    const SheetLook look = sheetLook(dark_);
+    if (dark_) {
+        p.fillPath(path, look.fill);
+    } else {
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, look.fill);
+        g.setColorAt(1, look.fillEnd);
+        p.fillPath(path, g);
+    }
+    p.setPen(QPen(withOpacity(look.edge, dark_ ? 0.3 : 0.5), sr(2)));
     p.drawPath(path);
+}
+
+void DragToCloseSheet::followTheme(ProviderContainer& container) {
+    // The container's theme, not the parent's: the sheet is drawn for the
+    // entrance before it has one.
+    followLookAndLanguage(this, container, [this, &container] {
+        const ThemeController* theme = container.read(themeControllerProvider).get();
+        dark_ = theme ? theme->colors().isDark() : AppColors().isDark();
+        header_->setLook(dark_);
+        update();
+    });
 }
 
 }  // namespace pelvaro

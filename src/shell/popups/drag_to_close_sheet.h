@@ -11,6 +11,8 @@ class QHBoxLayout;
 
 namespace pelvaro {
 
+class ProviderContainer;
+
 // The header of a DragToCloseSheet: handle bar, title, close button; vertical
 // drags on it move the sheet.
 class DragSheetHeader : public QWidget {
@@ -24,6 +26,8 @@ public:
     void addLeadingWidget(QWidget* widget);
     void addTrailingWidget(QWidget* widget);
     QToolButton* closeButton() const { return close_; }
+    // Dark wood unless the sheet follows the theme (DragToCloseSheet::followTheme).
+    void setLook(bool dark);
 
 signals:
     void closeRequested();
@@ -37,9 +41,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QWidget* handle_;
     QLabel* title_;
     QToolButton* close_;
     QHBoxLayout* row_;
+    bool dark_ = true;
     bool dragging_ = false;
     qreal lastY_ = 0;
     qint64 lastMs_ = 0;
@@ -63,6 +69,10 @@ public:
     // At most this share of the parent's height (1 = the whole layer); the
     // content scrolls, or fills the rest when it manages its own scrolling.
     void setMaxHeightFraction(qreal fraction) { maxHeightFraction_ = fraction; }
+    // Light or dark with the theme from now on, a live switch included; the
+    // content has to follow it too, so the sheet stays dark unless asked.
+    void followTheme(ProviderContainer& container);
+    bool isDarkLook() const { return dark_; }
     // The drag steps, as the header reports them.
     void dragUpdate(qreal dy);
     void dragEnd(qreal velocity);
@@ -82,6 +92,7 @@ private:
     std::function<void()> onClose_;
     qreal offset_ = 0;
     qreal maxHeightFraction_ = 1;
+    bool dark_ = true;
 };
 
 }  // namespace pelvaro
