@@ -10,6 +10,7 @@
 #include "shared/widgets/lottie_emote.h"
 #include "shared/widgets/speech_bubble_border.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/modal_layer.h"
 #include "shell/theme_icons.h"
 
 #include <QEasingCurve>
@@ -358,6 +359,23 @@ ChatBubbleCard* BubbleHolder::card() const {
     return overlay_ ? static_cast<BubbleLayer*>(overlay_.data())->card : nullptr;
 }
 
+namespace {
+
+// Bubbles belong to the page: a sheet or popup opened over it (the room chat
+// itself, a menu) stays above them and its veil dims them.
+void raiseUnderModals(QWidget* bubble) {
+    bubble->raise();
+    QWidget* parent = bubble->parentWidget();
+    if (!parent) return;
+    for (QObject* o : parent->children())
+        if (auto* layer = qobject_cast<ModalLayer*>(o); layer && layer->isVisible()) {
+            bubble->stackUnder(layer);
+            return;
+        }
+}
+
+}  // namespace
+
 void BubbleHolder::present(const RoomChatMessage& message) {
     shown_ = message;
     const quint64 generation = ++generation_;
@@ -380,7 +398,6 @@ void BubbleHolder::present(const RoomChatMessage& message) {
         value_ = 0;
         layer->setValue(0);
         reposition();
-        layer->raise();
         animateTo(1);
     });
     clock_->after(10000, this, [this, stamp] {
@@ -435,7 +452,7 @@ void BubbleHolder::reposition() {
     const QRectF r = lane.isEmpty() ? bubbleGeometry(kind_, anchorRect, box, u(1)) : bubbleInLane(kind_, lane, box, u(1));
     overlay_->move(int(r.left() - m), int(r.top() - m));
     overlay_->show();
-    overlay_->raise();
+    raiseUnderModals(overlay_);
 }
 
 bool BubbleHolder::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 // spectator chip, the prompt, the in-game menu, the rematch card, the result
 // dialog and the search panel.
 #include "online/chat_bubbles.h"
+#include "shell/popups/modal_layer.h"
 #include "online/chat_template.h"
 #include "online/game_action_bar.h"
 #include "online/game_buttons.h"
@@ -337,6 +338,35 @@ private slots:
         QCOMPARE(bubbleGeometry(BubbleAnchor::ownPanel, anchor, size, 1).bottomLeft(), QPointF(205, 595));
         QCOMPARE(bubbleGeometry(BubbleAnchor::opponentPanel, anchor, size, 1).topLeft(), QPointF(205, 545));
         QCOMPARE(bubbleGeometry(BubbleAnchor::spectatorChip, anchor, size, 1).topRight(), QPointF(700, 650));
+    }
+
+    // A message that arrives while a sheet is open over the page shows under
+    // the sheet, not over its text field.
+    void bubbleStaysUnderAnOpenSheet() {
+        ClockWorld w(lookIn("en"));
+        PlayerPanelParams p = ticking(60000);
+        PlayerPanel panel(p, w.page());
+        panel.move(10, 10);
+        panel.resize(900, 100);
+        panel.show();
+        w.advance(0);
+        QWidget* top = panel.window();
+        auto* sheet = new QWidget;
+        sheet->resize(400, 300);
+        auto* layer = new ModalLayer(&panel, sheet, ModalLayer::Options{});
+        layer->open();
+        QVERIFY(layer->isVisible());
+        p.lastMessage = chat("u-b", "Bình", "while the sheet is open", 2);
+        panel.setParams(p);
+        w.advance(0);
+        QVERIFY(panel.bubble()->isShowing());
+        QWidget* bubble = panel.bubble()->overlay();
+        QCOMPARE(bubble->parentWidget(), top);
+        QVERIFY(top->children().indexOf(bubble) < top->children().indexOf(layer));
+        // Moved again (a resize), it stays under.
+        top->resize(top->size() + QSize(10, 10));
+        w.advance(0);
+        QVERIFY(top->children().indexOf(bubble) < top->children().indexOf(layer));
     }
 
     // Two messages 3 s apart: the second replaces the first and closes 10 s after it.
