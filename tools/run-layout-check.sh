@@ -27,7 +27,16 @@ checked=$(grep -a '^layout checked ' <<<"$out" | cut -d' ' -f3- | LC_ALL=C sort 
 count=$(grep -c . <<<"$checked")
 findings=$(grep -ac '^layout FINDING' <<<"$out")
 unsettled=$(grep -ac '^layout UNSETTLED' <<<"$out")
-why() { grep -a '^FAIL!\|^   Loc\|^SKIP\|^layout UNSETTLED' <<<"$out" | head -40; }
+# Why screens were missed: the first failed step matters most, since once a
+# function has failed every later QTRY_ in it gives up at once.
+why() {
+  grep -a '^SKIP\|^layout UNSETTLED' <<<"$out" | head -20
+  if grep -aq '^FAIL!' <<<"$out"; then
+    echo "layout: $name's first failed step (the function's later waits gave up after it):"
+    grep -a -m1 -A1 '^FAIL!' <<<"$out"
+    grep -a '^FAIL!\|^   Loc' <<<"$out" | sed 1,2d | head -20
+  fi
+}
 if ((status > 127)); then
   echo "$out" | tail -40
   echo "layout: $name crashed (status $status)"

@@ -716,19 +716,10 @@ ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureN
 }
 
 bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply) {
-    const ScreenCheckReport report = inspectScreenVariants(screen, pictureName, apply);
-    const QString name = layoutScreenName(pictureName);
-    // Failed here, not by the caller: some callers ignore the answer.
-    if (report.unlisted > 0)
-        QTest::qFail(qPrintable(QStringLiteral("%1: %2 layout findings not in tests/layout_exceptions.txt (above)")
-                                    .arg(name)
-                                    .arg(report.unlisted)),
-                     __FILE__, __LINE__);
-    if (!report.unsettled.isEmpty())
-        QTest::qFail(qPrintable(QStringLiteral("%1 did not settle, so its pictures depend on timing: %2")
-                                    .arg(name, report.unsettled.join(QStringLiteral("; ")))),
-                     __FILE__, __LINE__);
-    return report.written;
+    // Judged from the printed lines by tools/run-layout-check.sh, not failed
+    // here: once a function has failed, every later QTRY_ in it gives up at
+    // once, so one finding would cut off the screens after it.
+    return inspectScreenVariants(screen, pictureName, apply).written;
 }
 
 }  // namespace testsupport

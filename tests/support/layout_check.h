@@ -67,9 +67,10 @@ struct ScreenCheckReport {
 ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
                                         const LayoutSettleBounds& bounds = {});
 
-// inspectScreenVariants, failing the running test function on a finding not
-// listed or a screen that would not settle. False only when a picture could
-// not be written.
+// inspectScreenVariants for a screenshot suite: findings and screens that
+// would not settle are printed for tools/run-layout-check.sh to judge, and
+// do not fail the running function, whose later screens must still be
+// checked. False only when a picture could not be written.
 bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply);
 
 }  // namespace testsupport

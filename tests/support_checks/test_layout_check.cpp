@@ -231,6 +231,21 @@ private slots:
             }
         }
     }
+    // A finding is printed for the runner, not failed here: a failed function
+    // gives up every later QTRY_ at once, which would drop the screens after it.
+    void findingsLeaveLaterStepsWaiting() {
+        QWidget screen;
+        screen.resize(200, 60);
+        auto* label = new QLabel(QStringLiteral("A text far too long for its box"), &screen);
+        label->setObjectName(QStringLiteral("cramped"));
+        label->setGeometry(10, 10, 40, 20);
+        QVERIFY(!findingsOf(&screen, "fit").isEmpty());
+        QVERIFY(testsupport::checkScreenVariants(&screen, QStringLiteral("cramped.png"), [](const LayoutVariant*) {}));
+        QVERIFY(!QTest::currentTestFailed());
+        bool later = false;
+        QTimer::singleShot(50, [&] { later = true; });
+        QTRY_VERIFY(later);
+    }
 };
 
 QTEST_MAIN(TestLayoutCheck)
