@@ -5,13 +5,17 @@
 # other language, and for controls in Qt's own look
 # (tests/support/layout_check.h; known findings: tests/layout_exceptions.txt).
 # One CTest entry per suite, so a parallel run spreads them; a data row
-# ("function:row") is enough where each row only changes the variant.
+# ("function:row") is enough where each row only changes the variant. Each
+# suite must check the screens tests/layout_screens.txt lists for it, no fewer
+# and no more, so a slow machine cannot pass by checking less
+# (tools/update-layout-screens.sh writes that list).
 function(pelvaro_layout_check program)
   if(NOT TARGET ${program})
     message(FATAL_ERROR "layout check: no test program ${program}")
   endif()
   add_test(NAME layout_${program}
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/run-layout-check.sh $<TARGET_FILE:${program}> ${ARGN})
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/run-layout-check.sh --screens ${PROJECT_SOURCE_DIR}/tests/layout_screens.txt
+            $<TARGET_FILE:${program}> ${ARGN})
   set_tests_properties(layout_${program} PROPERTIES
     LABELS layout
     TIMEOUT 300

@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QTimer>
 #include <QStyleOptionButton>
 #include <QTextDocumentFragment>
@@ -620,11 +621,13 @@ void releaseTimers(HeldTimers& held) {
 
 // Brings the screen to what a person sees once it has stopped changing: a
 // screen that reloads after a language or theme switch (answers from the
-// server, debounced timers, texts typed out) is grabbed only when its widgets
-// and texts have stayed the same for a few rounds, within a bound so a screen
-// that never rests still gets its picture.
-void settle(QWidget* window, HeldTimers& held) {
-    constexpr int kBoundMs = 2500;
+// server, debounced timers, pictures decoded off the UI thread, texts typed
+// out) is grabbed only when its widgets and texts have stayed the same for a
+// few rounds with nothing owed. The bound counts the rounds' asked waits, not
+// the clock, so a loaded machine gets the same chance as a quiet one; the
+// answer is why the screen was still busy when the bound ran out, empty once
+// it has settled.
+QString settle(QWidget* window, HeldTimers& held, const LayoutSettleBounds& bounds) {
     constexpr int kRoundMs = 15;
     constexpr int kQuietRounds = 3;
     // Debounces and reveals; a toast's few seconds on screen are part of the picture.
@@ -635,49 +638,68 @@ void settle(QWidget* window, HeldTimers& held) {
     holdLongTimers(window, kTimerMs, held);
     QByteArray last = treeSignature(window);
     int quiet = 0;
-    while (quiet < kQuietRounds && clock.elapsed() < kBoundMs) {
-        const int timer = pendingShortTimer(window, std::min<int>(kTimerMs, int(kBoundMs - clock.elapsed())));
+    int waited = 0;
+    QString busy = QStringLiteral("still changing");
+    while (quiet < kQuietRounds) {
+        if (waited >= bounds.budgetMs || clock.elapsed() >= bounds.capMs) {
+            if (qEnvironmentVariableIsSet("PELVARO_LAYOUT_VERBOSE"))
+                std::fprintf(stdout, "layout settled in %lld ms (%s)\n", qint64(clock.elapsed()), qPrintable(busy));
+            return QStringLiteral("%1 after %2 ms").arg(busy).arg(clock.elapsed());
+        }
+        const int timer = pendingShortTimer(window, std::min(kTimerMs, bounds.budgetMs - waited));
         // A reply the server holds back on purpose ends the loading it shows.
-        const bool owed = devserver::DevServer::delayedRepliesOwed() > 0;
-        QTest::qWait(std::max(kRoundMs, owed ? 4 * kRoundMs : timer));
+        const int owed = devserver::DevServer::delayedRepliesOwed();
+        const int background = QThreadPool::globalInstance()->activeThreadCount();
+        const int wait = std::max(kRoundMs, owed > 0 || background > 0 ? 4 * kRoundMs : timer);
+        QTest::qWait(wait);
+        waited += wait;
         finishAnimations(window);
         holdLongTimers(window, kTimerMs, held);
         const QByteArray now = treeSignature(window);
-        quiet = now == last && timer == 0 && !owed ? quiet + 1 : 0;
+        if (now != last) busy = QStringLiteral("still changing");
+        else if (timer > 0) busy = QStringLiteral("a timer due in %1 ms").arg(timer);
+        else if (owed > 0) busy = QStringLiteral("%1 delayed server replies owed").arg(owed);
+        else if (background > 0) busy = QStringLiteral("%1 background tasks running").arg(background);
+        else busy.clear();
+        quiet = busy.isEmpty() ? quiet + 1 : 0;
         last = now;
     }
     if (qEnvironmentVariableIsSet("PELVARO_LAYOUT_VERBOSE"))
-        std::fprintf(stdout, "layout settled in %lld ms%s\n", qint64(clock.elapsed()),
-                     quiet < kQuietRounds ? " (still changing)" : "");
+        std::fprintf(stdout, "layout settled in %lld ms\n", qint64(clock.elapsed()));
+    return {};
 }
 
 }  // namespace
 
-bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply) {
+ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
+                                        const LayoutSettleBounds& bounds) {
     static QSet<QString> checked;
+    ScreenCheckReport report;
     // The app shows only the classic look; the others stay in the galleries.
     static const QRegularExpression otherLooks(QStringLiteral("(^|[_/-])(royal|jade)(?=[_.-]|$)"));
-    if (otherLooks.match(pictureName).hasMatch()) return true;
+    if (otherLooks.match(pictureName).hasMatch()) return report;
     const QString name = layoutScreenName(pictureName);
-    if (checked.contains(name)) return true;
+    if (checked.contains(name)) return report;
     checked.insert(name);
+    report.checked = true;
     QWidget* window = screen->window();
     const QSize windowSize = window->size();
     const QSize screenSize = screen->size();
-    int unlisted = 0;
-    bool written = true;
     HeldTimers held;
     for (const LayoutVariant& v : layoutVariants()) {
         apply(&v);
         window->resize(v.size);
         // A screen the window does not lay out takes the size itself.
         if (screen != window && !screen->parentWidget()->layout() && screen->parentWidget() == window) screen->resize(v.size);
-        settle(window, held);
+        if (const QString busy = settle(window, held, bounds); !busy.isEmpty()) {
+            report.unsettled << QStringLiteral("%1: %2").arg(v.name(), busy);
+            std::fprintf(stdout, "layout UNSETTLED %s [%s]: %s\n", qPrintable(name), qPrintable(v.name()), qPrintable(busy));
+        }
         const QImage image = screen->grab().toImage();
-        written = saveScreenshotIfAsked(image, QStringLiteral("%1__%2.png").arg(name, v.name())) && written;
+        report.written = saveScreenshotIfAsked(image, QStringLiteral("%1__%2.png").arg(name, v.name())) && report.written;
         for (const LayoutFinding& f : inspectLayout(screen, image, v.language)) {
             const bool listed = excepted(name, v.name(), f);
-            if (!listed) ++unlisted;
+            if (!listed) ++report.unlisted;
             std::fprintf(stdout, "layout %s: %s [%s] %s %s: %s\n", listed ? "listed" : "FINDING", qPrintable(name),
                          qPrintable(v.name()), qPrintable(f.kind), qPrintable(f.widget), qPrintable(f.detail));
         }
@@ -686,16 +708,18 @@ bool checkScreenVariants(QWidget* screen, const QString& pictureName, const Appl
     apply(nullptr);
     window->resize(windowSize);
     if (screen != window) screen->resize(screenSize);
-    settle(window, held);
+    // The test goes on from here; a screen still busy with its own reload is its business.
+    settle(window, held, bounds);
     releaseTimers(held);
     std::fflush(stdout);
-    // Failed here, not by the caller: some callers ignore the answer.
-    if (unlisted > 0)
-        QTest::qFail(qPrintable(QStringLiteral("%1: %2 layout findings not in tests/layout_exceptions.txt (above)")
-                                    .arg(name)
-                                    .arg(unlisted)),
-                     __FILE__, __LINE__);
-    return written;
+    return report;
+}
+
+bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply) {
+    // Judged from the printed lines by tools/run-layout-check.sh, not failed
+    // here: once a function has failed, every later QTRY_ in it gives up at
+    // once, so one finding would cut off the screens after it.
+    return inspectScreenVariants(screen, pictureName, apply).written;
 }
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -42,13 +43,34 @@ QString layoutScreenName(const QString& pictureName);
 // Puts the screen into a variant; nullptr puts back what it had before.
 using ApplyLayoutVariant = std::function<void(const LayoutVariant*)>;
 
+// How long a screen may take to stop changing before its check fails:
+// `budgetMs` of the check's own waiting, so rounds a loaded machine makes late
+// do not use it up, and at most `capMs` on the clock.
+struct LayoutSettleBounds {
+    int budgetMs = 2500;
+    int capMs = 30000;
+};
+
+struct ScreenCheckReport {
+    bool checked = false;  // false: another look, or a screen this process checked before
+    bool written = true;   // false: a picture could not be written
+    int unlisted = 0;      // findings not in tests/layout_exceptions.txt
+    QStringList unsettled;  // "<variant>: <why>", one per variant grabbed while still changing
+};
+
 // Shows the screen in every variant through `apply`, grabs it once in each
-// (written as <screen>__<variant>.png when PELVARO_SCREENSHOT_DIR is set),
-// prints each finding with the screen, variant and widget, and fails the
-// running test function when one is not listed in tests/layout_exceptions.txt.
-// False only when a picture could not be written. A screen already checked in
-// this process is not checked again; pictures of the looks the app does not
-// show (royal, jade) are not checked.
+// when it has stopped changing (written as <screen>__<variant>.png when
+// PELVARO_SCREENSHOT_DIR is set) and prints each finding with the screen,
+// variant and widget, and each variant that would not settle within `bounds`.
+// A screen already checked in this process is not checked again; pictures of
+// the looks the app does not show (royal, jade) are not checked.
+ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
+                                        const LayoutSettleBounds& bounds = {});
+
+// inspectScreenVariants for a screenshot suite: findings and screens that
+// would not settle are printed for tools/run-layout-check.sh to judge, and
+// do not fail the running function, whose later screens must still be
+// checked. False only when a picture could not be written.
 bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply);
 
 }  // namespace testsupport

@@ -22,7 +22,8 @@ namespace testsupport {
 // With PELVARO_LAYOUT_CHECK set: switches the screen through every
 // variant the way the app root does (theme controller and application theme,
 // text table, window size and screen scale), checks each picture and puts
-// the screen back as it was; false when the check found a fault.
+// the screen back as it was; what it finds is printed for
+// tools/run-layout-check.sh. False when a picture could not be written.
 inline bool checkScreenIfAsked(QWidget* screen, const QString& name) {
     using namespace pelvaro;
     if (!layoutCheckAsked()) return true;

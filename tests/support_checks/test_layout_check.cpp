@@ -11,10 +11,13 @@
 #include <QPainter>
 #include <QSlider>
 #include <QStyleFactory>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
 using testsupport::LayoutFinding;
+using testsupport::LayoutVariant;
 
 namespace {
 
@@ -28,6 +31,55 @@ protected:
         QPainter p(this);
         p.drawText(rect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, width()));
     }
+};
+
+// A screen that reloads on every variant switch: `steps` steps, each holding
+// the UI thread `stallMs` as a loaded machine does, then "Ready"; with
+// steps < 0 it never rests. Remembers what it painted in which variant.
+class ReloadingScreen : public QWidget {
+public:
+    ReloadingScreen(int steps, int stallMs) : steps_(steps) {
+        resize(400, 120);
+        label_ = new RecordingLabel(this);
+        label_->setGeometry(10, 10, 380, 40);
+        label_->painted = &painted;
+        label_->variant = &variant_;
+        step_ = new QTimer(this);
+        step_->setSingleShot(true);
+        step_->setInterval(0);
+        connect(step_, &QTimer::timeout, this, [this, stallMs] {
+            QThread::msleep(stallMs);
+            if (++done_ == steps_) {
+                label_->setText(QStringLiteral("Ready"));
+                return;
+            }
+            label_->setText(QStringLiteral("Step %1").arg(done_));
+            step_->start();
+        });
+    }
+    void reload(const QString& variant) {
+        variant_ = variant;
+        done_ = 0;
+        label_->setText(QStringLiteral("Step 0"));
+        step_->start();
+    }
+    QStringList painted;
+
+private:
+    struct RecordingLabel : QLabel {
+        QStringList* painted = nullptr;
+        const QString* variant = nullptr;
+        using QLabel::QLabel;
+        void paintEvent(QPaintEvent* e) override {
+            painted->append(*variant + ": " + text());
+            QLabel::paintEvent(e);
+        }
+    };
+    RecordingLabel* label_;
+    QTimer* step_;
+    int steps_;
+    int done_ = 0;
+    QString variant_;
 };
 
 QStringList findingsOf(QWidget* root, const QString& kind, const QString& language = QStringLiteral("en")) {
@@ -138,6 +190,61 @@ private slots:
         column->addWidget(choice);
         QCOMPARE(findingsOf(&root, "default-style"), found);
         qApp->setStyleSheet(QString());
+    }
+    // A screen slow to settle because the machine is loaded is still grabbed
+    // once it rests; one that never rests is reported, variant by variant.
+    // The budget is far below the stalled steps' wall time, as 2.5 s is below
+    // a reload on a starved two-core machine.
+    void slowScreensAreCheckedOrReported_data() {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<bool>("settles");
+        QTest::newRow("slow on a loaded machine") << 6 << true;
+        QTest::newRow("never rests") << -1 << false;
+    }
+    void slowScreensAreCheckedOrReported() {
+        QFETCH(int, steps);
+        QFETCH(bool, settles);
+        // Not shown: it paints only for the check's grabs.
+        ReloadingScreen screen(steps, settles ? 60 : 2);
+        const testsupport::LayoutSettleBounds bounds{150, 10000};
+        const testsupport::ScreenCheckReport report = testsupport::inspectScreenVariants(
+            &screen, QStringLiteral("reloading_%1.png").arg(QTest::currentDataTag()).replace(' ', '_'),
+            [&](const LayoutVariant* v) {
+                const QString name = v ? v->name() : QStringLiteral("before");
+                screen.painted << "@" + name;
+                screen.reload(name);
+            },
+            bounds);
+        QVERIFY(report.checked);
+        if (settles) {
+            QVERIFY2(report.unsettled.isEmpty(), qPrintable(report.unsettled.join('\n')));
+            QStringList expected;
+            for (const LayoutVariant& v : testsupport::layoutVariants())
+                expected << "@" + v.name() << v.name() + ": Ready" << v.name() + ": Ready";  // grab, then reading
+            expected << "@before";
+            QCOMPARE(screen.painted, expected);
+        } else {
+            QCOMPARE(report.unsettled.size(), testsupport::layoutVariants().size());
+            for (int i = 0; i < report.unsettled.size(); ++i) {
+                QVERIFY2(report.unsettled[i].startsWith(testsupport::layoutVariants()[i].name() + ": still changing"),
+                         qPrintable(report.unsettled[i]));
+            }
+        }
+    }
+    // A finding is printed for the runner, not failed here: a failed function
+    // gives up every later QTRY_ at once, which would drop the screens after it.
+    void findingsLeaveLaterStepsWaiting() {
+        QWidget screen;
+        screen.resize(200, 60);
+        auto* label = new QLabel(QStringLiteral("A text far too long for its box"), &screen);
+        label->setObjectName(QStringLiteral("cramped"));
+        label->setGeometry(10, 10, 40, 20);
+        QVERIFY(!findingsOf(&screen, "fit").isEmpty());
+        QVERIFY(testsupport::checkScreenVariants(&screen, QStringLiteral("cramped.png"), [](const LayoutVariant*) {}));
+        QVERIFY(!QTest::currentTestFailed());
+        bool later = false;
+        QTimer::singleShot(50, [&] { later = true; });
+        QTRY_VERIFY(later);
     }
 };
 
