@@ -23,6 +23,9 @@ int codePoints(const QString& text) { return static_cast<int>(text.toUcs4().size
 
 TypewriterText::TypewriterText(QString text, Options options, std::function<void()> onComplete, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), options_(std::move(options)), onComplete_(std::move(onComplete)) {
+    // Children, so whoever waits for a screen's pending timers sees the typing.
+    delay_.setParent(this);
+    typing_.setParent(this);
     delay_.setSingleShot(true);
     delay_.setTimerType(Qt::PreciseTimer);
     typing_.setTimerType(Qt::PreciseTimer);
