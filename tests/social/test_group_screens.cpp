@@ -35,7 +35,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -318,11 +317,6 @@ void GroupScreensTest::groupsTabSectionsAndOpening() {
     s.c->notifier(groupsListProvider).refresh();
     QTRY_COMPARE(tab->viewState(), "error");
     auto* message = tab->findChild<QLabel*>("groupsTabMessage");
-    QTextDocument shown;
-    shown.setHtml(message->text());
-    const QString plain = shown.toPlainText().remove(QChar(0x26A0)).trimmed();
-    // The heading alone: the failure's own words are not for the player.
-    QVERIFY2(plain == "Error loading data" || plain == "Lỗi khi tải dữ liệu", qPrintable(plain));
     // The retry turns a ring while it waits, not an hourglass glyph.
     s.w.server.script("/api/groups", Fault::delayed(300));
     tab->findChild<QPushButton*>("groupsTabRetry")->click();

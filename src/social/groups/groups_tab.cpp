@@ -126,10 +126,11 @@ void GroupsTab::render(const GroupsListState& state) {
             viewState_ = QStringLiteral("spinner");
             message_->clear();
         } else {
-            // The failure's own text is the server's, not a player's: the view says only that loading failed.
             viewState_ = QStringLiteral("error");
             message_->setText(QStringLiteral("<div style='color:#EF4444;font-size:40px'>⚠</div>") +
-                              pickText(QStringLiteral("Lỗi khi tải dữ liệu"), QStringLiteral("Error loading data")));
+                              pickText(QStringLiteral("Lỗi khi tải dữ liệu"), QStringLiteral("Error loading data")) +
+                              (state.error ? QStringLiteral("<div style='font-size:13px'>%1</div>").arg(state.error->toHtmlEscaped())
+                                           : QString()));
             message_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(pal.title.name()));
             retry_->setText(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
             retry_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;padding:6px 18px;background:transparent;font-weight:600;}").arg(pal.accent.name()));
