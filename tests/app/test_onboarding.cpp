@@ -25,6 +25,7 @@
 #include "shell/theme_icons.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -86,18 +87,20 @@ struct TourWorld {
     ~TourWorld() { setDefaultContainer(nullptr); }
 };
 
-// A whole app-like window: the page under test and the overlay layer above it.
+// A whole app-like window: the page under test and the overlay layer above
+// it, both filling the window in one grid cell as the app root holds them.
 struct Window {
     QWidget root;
     QWidget* host = nullptr;
     explicit Window(QWidget* page, QSize size = {1280, 720}) {
         root.resize(size);
-        page->setParent(&root);
-        page->setGeometry(root.rect());
+        auto* grid = new QGridLayout(&root);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->addWidget(page, 0, 0);
         host = new QWidget(&root);
         host->setObjectName("overlayHost");
         host->setAttribute(Qt::WA_TransparentForMouseEvents);
-        host->setGeometry(root.rect());
+        grid->addWidget(host, 0, 0);
         root.show();
         QCoreApplication::processEvents();
     }
@@ -472,6 +475,33 @@ private slots:
         delete empty;
     }
 
+    // A window changing shape moves the target with its page: the bubble is
+    // placed again beside where the target now is, not over it.
+    void overlayFollowsItsTargetThroughAResize() {
+        ManualCoachClock clock;
+        auto* page = new QWidget;
+        auto* target = new QWidget;
+        target->setFixedSize(300, 150);
+        auto* grid = new QGridLayout(page);
+        grid->addWidget(target, 1, 0);
+        grid->setRowStretch(0, 1);
+        grid->setRowStretch(2, 4);
+        grid->setColumnStretch(1, 1);
+        Window win(page);
+        auto* o = new CoachMarkOverlay(clock, CoachMarkConfig::home(),
+                                       {{[target] { return target; }, "A tip long enough to need room", BubbleTailDirection::left, false}},
+                                       {}, win.host);
+        for (const QSize size : {QSize(900, 1600), QSize(1280, 720), QSize(900, 1600)}) {
+            win.root.resize(size);
+            QCoreApplication::processEvents();
+            const QRect at(target->mapTo(&win.root, QPoint(0, 0)), target->size());
+            QCOMPARE(o->targetRect(), QRectF(at));
+            QVERIFY2(!o->bubble()->geometry().intersects(at), qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())));
+            QVERIFY(o->bubble()->geometry().top() > at.bottom());
+        }
+        delete o;
+    }
+
     // Frames repaint only what moved or grew; what the screen then holds must
     // be what painting everything at once gives (no lost letters, no trails).
     void framesLeaveTheScreenAsAFullPaint_data() {
@@ -796,8 +826,16 @@ private slots:
                     auto* card = new QLabel(QString::fromUtf8(lang == QString("vi") ? "Luyện với AI" : "AI Training"), page);
                     card->setAlignment(Qt::AlignCenter);
                     card->setStyleSheet("background:#8A5A30;color:white;border-radius:16px;font-size:18px");
-                    const int cw = std::min(420, size.width() / 2 - 40);
-                    card->setGeometry(size.width() / 2 - cw - 8, size.height() / 6, cw, 150);
+                    // In the left half, a sixth of the way down, at any window size.
+                    card->setFixedHeight(150);
+                    card->setMaximumWidth(420);
+                    auto* cards = new QGridLayout(page);
+                    cards->setContentsMargins(32, 0, 8, 0);
+                    cards->addWidget(card, 1, 0);
+                    cards->setColumnStretch(0, 1);
+                    cards->setColumnStretch(1, 1);
+                    cards->setRowStretch(0, 1);
+                    cards->setRowStretch(2, 4);
                     Window home(page, size);
                     c.read(homeTutorialTargetsProvider)->attach(HomeTutorialTarget::ai, card);
                     auto* o = CoachMarkOverlay::home(*clock, *c.read(homeTutorialTargetsProvider), &HomeTutorial::steps, {},
