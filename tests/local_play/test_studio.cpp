@@ -742,6 +742,12 @@ private slots:
         w.window->show();
         QCoreApplication::processEvents();
         QVERIFY(card->height() > 200);
+        // A window turned tall gives the card the height it would have been shown with there.
+        const int wide = card->height();
+        w.window->resize(900, 1600);
+        QCoreApplication::processEvents();
+        QCOMPARE(card->height(), card->heightForWidth(card->width()));
+        QVERIFY(card->height() > wide);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() - 40, card->height() / 2));
         QTRY_COMPARE(router.currentLocation(), QStringLiteral("/create-board/xiangqi"));
     }
