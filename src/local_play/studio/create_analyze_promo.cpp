@@ -81,7 +81,9 @@ QColor CreateAnalyzePromo::middleColor(bool compact, AppVisualStyle style, doubl
 
 int CreateAnalyzePromo::heightForWidth(int) const {
     const ScreenScale s = ScreenScale::forWindow(window() ? window()->size() : QSize(1280, 720));
-    return int(std::round(s.h(compact() ? 390 : 450)));
+    // The wide card keeps its landscape proportions in a tall window, where
+    // the height's scale alone would make a square of it under its art.
+    return int(std::round(compact() ? s.h(390) : std::min(s.h(450), s.w(450))));
 }
 
 QSize CreateAnalyzePromo::sizeHint() const { return {600, heightForWidth(600)}; }
