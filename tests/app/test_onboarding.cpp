@@ -408,6 +408,22 @@ private slots:
         QCOMPARE(bubble->entranceOpacity(), 0.0);
         QCOMPARE(bubble->visibleText(), QString("Again"));
         QCOMPARE(completes, 2);
+        // Read whole, then the language changes: its words in the other one
+        // show at once, reported once; new words in the same language type out.
+        {
+            TourWorld world("vi");
+            bubble->setParams({"k3", "Xin chào", false, true, 0.25, BubbleTailDirection::left, false});
+            clock.advance(2000);
+            QCOMPARE(completes, 3);
+            world.c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+            bubble->setParams({"k3", "Hello there", false, true, 0.25, BubbleTailDirection::left, false});
+            QCOMPARE(bubble->visibleText(), QString("Hello there"));
+            bubble->setParams({"k3", "Something new", false, true, 0.25, BubbleTailDirection::left, false});
+            QCOMPARE(bubble->shownCharacters(), 0);
+            clock.advance(2000);
+            QCOMPARE(bubble->visibleText(), QString("Something new"));
+            QCOMPARE(completes, 4);
+        }
         // Typing dots light up one after the other.
         QCOMPARE(TypingIndicator::dotOpacity(0, 0.5), 1.0);
         QCOMPARE(TypingIndicator::dotOpacity(1, 0.0), 0.2);
@@ -840,7 +856,7 @@ private slots:
                     c.read(homeTutorialTargetsProvider)->attach(HomeTutorialTarget::ai, card);
                     auto* o = CoachMarkOverlay::home(*clock, *c.read(homeTutorialTargetsProvider), &HomeTutorial::steps, {},
                                                      home.host);
-                    clock->advance(2200);
+                    clock->advance(6000);  // the whole tip typed
                     QCoreApplication::processEvents();
                     testsupport::saveScreenIfAsked(home.root, home.root.grab().toImage(), "coachmark_home_" + tag + ".png");
                     delete o;
@@ -851,14 +867,14 @@ private slots:
                     Window prof(profile, size);
                     clock->advance(700);
                     if (auto* po = prof.host->findChild<CoachMarkOverlay*>()) {
-                        clock->advance(2500);
+                        clock->advance(6000);
                         QCoreApplication::processEvents();
                         testsupport::saveScreenIfAsked(prof.root, prof.root.grab().toImage(), "coachmark_profile_1_" + tag + ".png");
                         po->tap();
                         po->tap();
                         po->tap();
                         po->tap();
-                        clock->advance(1300);
+                        clock->advance(6000);
                         QCoreApplication::processEvents();
                         testsupport::saveScreenIfAsked(prof.root, prof.root.grab().toImage(), "coachmark_profile_swipe_" + tag + ".png");
                     }
