@@ -352,20 +352,25 @@ private slots:
 
     // While she talks, neither her figure nor her bubble lies over the board.
     void companionKeepsOffTheBoard_data() {
+        QTest::addColumn<QSize>("built");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("language");
-        QTest::newRow("1280x720 vi") << QSize(1280, 720) << "vi";
-        QTest::newRow("1280x720 en") << QSize(1280, 720) << "en";
-        QTest::newRow("900x1600 vi") << QSize(900, 1600) << "vi";
+        QTest::newRow("1280x720 vi") << QSize(1280, 720) << QSize(1280, 720) << "vi";
+        QTest::newRow("1280x720 en") << QSize(1280, 720) << QSize(1280, 720) << "en";
+        QTest::newRow("900x1600 vi") << QSize(900, 1600) << QSize(900, 1600) << "vi";
+        QTest::newRow("turned tall") << QSize(1280, 720) << QSize(900, 1600) << "en";
+        QTest::newRow("turned wide") << QSize(900, 1600) << QSize(1280, 720) << "vi";
     }
     void companionKeepsOffTheBoard() {
+        QFETCH(QSize, built);
         QFETCH(QSize, size);
         QFETCH(QString, language);
         TourWorld t(language);
         auto& c = t.c;
         auto* clock = static_cast<ManualCoachClock*>(c.read(coachClockProvider).get());
         auto* screen = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
-        Window win(screen, size);
+        Window win(screen, built);
+        win.root.resize(size);
         XiangqiBoardV2* board = screen->guidedGame()->board();
         const auto check = [&] {
             QCoreApplication::processEvents();
