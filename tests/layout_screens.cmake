@@ -2,7 +2,8 @@
 # that show whole screens run again with PELVARO_LAYOUT_CHECK set, so each
 # screen is drawn once in every theme, language and window size and read for
 # texts that do not fit, overlap, fade into their background or speak the
-# other language, and for controls in Qt's own look
+# other language, for controls in Qt's own look, and for pages that keep
+# their old size when the window changes shape
 # (tests/support/layout_check.h; known findings: tests/layout_exceptions.txt).
 # One CTest entry per suite, so a parallel run spreads them; a data row
 # ("function:row") is enough where each row only changes the variant. Each

@@ -25,6 +25,7 @@
 #include "shell/theme_icons.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -86,18 +87,20 @@ struct TourWorld {
     ~TourWorld() { setDefaultContainer(nullptr); }
 };
 
-// A whole app-like window: the page under test and the overlay layer above it.
+// A whole app-like window: the page under test and the overlay layer above
+// it, both filling the window in one grid cell as the app root holds them.
 struct Window {
     QWidget root;
     QWidget* host = nullptr;
     explicit Window(QWidget* page, QSize size = {1280, 720}) {
         root.resize(size);
-        page->setParent(&root);
-        page->setGeometry(root.rect());
+        auto* grid = new QGridLayout(&root);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->addWidget(page, 0, 0);
         host = new QWidget(&root);
         host->setObjectName("overlayHost");
         host->setAttribute(Qt::WA_TransparentForMouseEvents);
-        host->setGeometry(root.rect());
+        grid->addWidget(host, 0, 0);
         root.show();
         QCoreApplication::processEvents();
     }
@@ -349,20 +352,25 @@ private slots:
 
     // While she talks, neither her figure nor her bubble lies over the board.
     void companionKeepsOffTheBoard_data() {
+        QTest::addColumn<QSize>("built");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("language");
-        QTest::newRow("1280x720 vi") << QSize(1280, 720) << "vi";
-        QTest::newRow("1280x720 en") << QSize(1280, 720) << "en";
-        QTest::newRow("900x1600 vi") << QSize(900, 1600) << "vi";
+        QTest::newRow("1280x720 vi") << QSize(1280, 720) << QSize(1280, 720) << "vi";
+        QTest::newRow("1280x720 en") << QSize(1280, 720) << QSize(1280, 720) << "en";
+        QTest::newRow("900x1600 vi") << QSize(900, 1600) << QSize(900, 1600) << "vi";
+        QTest::newRow("turned tall") << QSize(1280, 720) << QSize(900, 1600) << "en";
+        QTest::newRow("turned wide") << QSize(900, 1600) << QSize(1280, 720) << "vi";
     }
     void companionKeepsOffTheBoard() {
+        QFETCH(QSize, built);
         QFETCH(QSize, size);
         QFETCH(QString, language);
         TourWorld t(language);
         auto& c = t.c;
         auto* clock = static_cast<ManualCoachClock*>(c.read(coachClockProvider).get());
         auto* screen = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
-        Window win(screen, size);
+        Window win(screen, built);
+        win.root.resize(size);
         XiangqiBoardV2* board = screen->guidedGame()->board();
         const auto check = [&] {
             QCoreApplication::processEvents();
@@ -405,6 +413,22 @@ private slots:
         QCOMPARE(bubble->entranceOpacity(), 0.0);
         QCOMPARE(bubble->visibleText(), QString("Again"));
         QCOMPARE(completes, 2);
+        // Read whole, then the language changes: its words in the other one
+        // show at once, reported once; new words in the same language type out.
+        {
+            TourWorld world("vi");
+            bubble->setParams({"k3", "Xin chào", false, true, 0.25, BubbleTailDirection::left, false});
+            clock.advance(2000);
+            QCOMPARE(completes, 3);
+            world.c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+            bubble->setParams({"k3", "Hello there", false, true, 0.25, BubbleTailDirection::left, false});
+            QCOMPARE(bubble->visibleText(), QString("Hello there"));
+            bubble->setParams({"k3", "Something new", false, true, 0.25, BubbleTailDirection::left, false});
+            QCOMPARE(bubble->shownCharacters(), 0);
+            clock.advance(2000);
+            QCOMPARE(bubble->visibleText(), QString("Something new"));
+            QCOMPARE(completes, 4);
+        }
         // Typing dots light up one after the other.
         QCOMPARE(TypingIndicator::dotOpacity(0, 0.5), 1.0);
         QCOMPARE(TypingIndicator::dotOpacity(1, 0.0), 0.2);
@@ -470,6 +494,33 @@ private slots:
         QCOMPARE(none, 0);
         QVERIFY(empty->testAttribute(Qt::WA_TransparentForMouseEvents));
         delete empty;
+    }
+
+    // A window changing shape moves the target with its page: the bubble is
+    // placed again beside where the target now is, not over it.
+    void overlayFollowsItsTargetThroughAResize() {
+        ManualCoachClock clock;
+        auto* page = new QWidget;
+        auto* target = new QWidget;
+        target->setFixedSize(300, 150);
+        auto* grid = new QGridLayout(page);
+        grid->addWidget(target, 1, 0);
+        grid->setRowStretch(0, 1);
+        grid->setRowStretch(2, 4);
+        grid->setColumnStretch(1, 1);
+        Window win(page);
+        auto* o = new CoachMarkOverlay(clock, CoachMarkConfig::home(),
+                                       {{[target] { return target; }, "A tip long enough to need room", BubbleTailDirection::left, false}},
+                                       {}, win.host);
+        for (const QSize size : {QSize(900, 1600), QSize(1280, 720), QSize(900, 1600)}) {
+            win.root.resize(size);
+            QCoreApplication::processEvents();
+            const QRect at(target->mapTo(&win.root, QPoint(0, 0)), target->size());
+            QCOMPARE(o->targetRect(), QRectF(at));
+            QVERIFY2(!o->bubble()->geometry().intersects(at), qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())));
+            QVERIFY(o->bubble()->geometry().top() > at.bottom());
+        }
+        delete o;
     }
 
     // Frames repaint only what moved or grew; what the screen then holds must
@@ -794,13 +845,21 @@ private slots:
                     auto* card = new QLabel(QString::fromUtf8(lang == QString("vi") ? "Luyện với AI" : "AI Training"), page);
                     card->setAlignment(Qt::AlignCenter);
                     card->setStyleSheet("background:#8A5A30;color:white;border-radius:16px;font-size:18px");
-                    const int cw = std::min(420, size.width() / 2 - 40);
-                    card->setGeometry(size.width() / 2 - cw - 8, size.height() / 6, cw, 150);
+                    // In the left half, a sixth of the way down, at any window size.
+                    card->setFixedHeight(150);
+                    card->setMaximumWidth(420);
+                    auto* cards = new QGridLayout(page);
+                    cards->setContentsMargins(32, 0, 8, 0);
+                    cards->addWidget(card, 1, 0);
+                    cards->setColumnStretch(0, 1);
+                    cards->setColumnStretch(1, 1);
+                    cards->setRowStretch(0, 1);
+                    cards->setRowStretch(2, 4);
                     Window home(page, size);
                     c.read(homeTutorialTargetsProvider)->attach(HomeTutorialTarget::ai, card);
                     auto* o = CoachMarkOverlay::home(*clock, *c.read(homeTutorialTargetsProvider), &HomeTutorial::steps, {},
                                                      home.host);
-                    clock->advance(2200);
+                    clock->advance(6000);  // the whole tip typed
                     QCoreApplication::processEvents();
                     testsupport::saveScreenIfAsked(home.root, home.root.grab().toImage(), "coachmark_home_" + tag + ".png");
                     delete o;
@@ -811,14 +870,14 @@ private slots:
                     Window prof(profile, size);
                     clock->advance(700);
                     if (auto* po = prof.host->findChild<CoachMarkOverlay*>()) {
-                        clock->advance(2500);
+                        clock->advance(6000);
                         QCoreApplication::processEvents();
                         testsupport::saveScreenIfAsked(prof.root, prof.root.grab().toImage(), "coachmark_profile_1_" + tag + ".png");
                         po->tap();
                         po->tap();
                         po->tap();
                         po->tap();
-                        clock->advance(1300);
+                        clock->advance(6000);
                         QCoreApplication::processEvents();
                         testsupport::saveScreenIfAsked(prof.root, prof.root.grab().toImage(), "coachmark_profile_swipe_" + tag + ".png");
                     }

@@ -45,6 +45,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 using namespace pelvaro;
@@ -134,18 +135,22 @@ struct ProfileWorld : AuthWorld {
     }
     // The screen inside the window, as the home page shows it.
     ProfileScreen* openScreen() {
-        // The home's picture behind it, as the Profile tab shows over it.
+        // The home's picture behind it, as the Profile tab shows over it; both
+        // fill the window at any size.
+        auto* tab = new QWidget;
+        auto* stack = new QGridLayout(tab);
+        stack->setContentsMargins(0, 0, 0, 0);
         auto* background = new AppBackgroundImage(c->read(themeControllerProvider)->colors().isDark()
                                                       ? AppBackgroundImage::Overlay::dim
                                                       : AppBackgroundImage::Overlay::standard,
-                                                  window.get());
-        background->setGeometry(window->rect());
-        background->lower();
-        background->show();
+                                                  tab);
+        stack->addWidget(background, 0, 0);
         auto* screen = new ProfileScreen(*c);
         screenHost = screen;
+        stack->addWidget(screen, 0, 0);
+        background->lower();
         router()->navigator()->hide();
-        window->layout()->addWidget(screen);
+        window->layout()->addWidget(tab);
         QTest::qWait(10);
         return screen;
     }

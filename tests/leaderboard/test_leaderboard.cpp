@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace pelvaro;
@@ -62,6 +63,8 @@ struct Board {
         setDefaultContainer(c.get());
         window = std::make_unique<QWidget>();
         attachContainer(window.get(), *c);
+        // The page fills the window and follows its size, as in the router's stack.
+        (new QVBoxLayout(window.get()))->setContentsMargins(0, 0, 0, 0);
         window->resize(size);
         c->set(screenScaleProvider, ScreenScale::forWindow(window->size()));
         ThemeController& theme = *c->read(themeControllerProvider);
@@ -89,7 +92,7 @@ struct Board {
     LeaderboardPage* open() {
         page = new LeaderboardPage(*c, window.get());
         page->setClock([] { return kNow; });
-        page->resize(window->size());
+        window->layout()->addWidget(page);
         page->show();
         return page;
     }
@@ -266,6 +269,21 @@ private slots:
                                                "combined?limit=100&offset=0&game_type_id=3", "my-rank?game_type_id=3"}));
         QCOMPARE(b.page->state()->selectedTab(), LeaderboardTab::weeklyBestMoves);
         QCOMPARE(b.page->state()->selectedPeriod(), BestMovesPeriod::month);
+    }
+
+    // A window turned tall changes the scale after the rows were built: their
+    // medals and numbers must still be drawn as built, not grown past their discs.
+    void ranksDrawTheSameAfterTheScaleChanges() {
+        Board b;
+        b.players(4);
+        b.open();
+        QVERIFY(b.idle());
+        const QList<QWidget*> badges = b.page->findChildren<QWidget*>("rankBadge");
+        QVERIFY(badges.size() >= 4);
+        QList<QImage> before;
+        for (QWidget* badge : badges) before << badge->grab().toImage();
+        b.c->set(screenScaleProvider, ScreenScale::forWindow({900, 1600}));
+        for (qsizetype i = 0; i < badges.size(); ++i) QCOMPARE(badges[i]->grab().toImage(), before[i]);
     }
 
     void soundsOnlyForRealChanges() {

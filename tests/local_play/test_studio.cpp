@@ -742,6 +742,13 @@ private slots:
         w.window->show();
         QCoreApplication::processEvents();
         QVERIFY(card->height() > 200);
+        // A window turned tall gives the card the height it would have been
+        // shown with there: as wide a card, in proportion, not the height's scale.
+        const int wide = card->height();
+        w.window->resize(900, 1600);
+        QCoreApplication::processEvents();
+        QCOMPARE(card->height(), card->heightForWidth(card->width()));
+        QCOMPARE(card->height(), qRound(wide * 900 / 1280.0));
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() - 40, card->height() / 2));
         QTRY_COMPARE(router.currentLocation(), QStringLiteral("/create-board/xiangqi"));
     }

@@ -439,6 +439,12 @@ void TestTwoPlayerPages::hiddenPageFlow() {
     w.click(page->fullScreenButton());
     QVERIFY(page->fullScreenView());
     QVERIFY(page->fullScreenView()->isRefreshing());
+    // It covers the window through a change of shape.
+    const QSize before = w.window->size();
+    w.window->resize(900, 1600);
+    QCOMPARE(page->fullScreenView()->geometry(), w.window->rect());
+    w.window->resize(before);
+    QCOMPARE(page->fullScreenView()->geometry(), w.window->rect());
     QTest::qWait(50);
     QCOMPARE(page->fullScreenView()->clockBar()->redText(), QStringLiteral("04:00"));
     testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("hidden_full_screen_en_light.png"));

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QPaintEngine>
 #include <QPointer>
 #include <QPainter>
@@ -521,6 +522,48 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
 
 namespace {
 
+// Most of the window in both directions, so a page laid out with margins or a
+// capped width still counts.
+bool fillsWindow(const QWidget* page, const QWidget* window) {
+    const QRect shown = page->geometry() & window->rect();
+    return shown.width() * 10 >= window->width() * 9 && shown.height() * 10 >= window->height() * 9;
+}
+
+QString sizeText(const QSize& size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
+
+// A laid-out child has the place its layout gives it (a column capped and
+// centred, say), which is not this rule's business.
+bool laidOut(const QLayout* layout, const QWidget* w) {
+    if (!layout) return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w || laidOut(item->layout(), w)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QList<QPointer<QWidget>> windowPages(QWidget* window) {
+    QList<QPointer<QWidget>> pages;
+    for (QWidget* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && w->isVisibleTo(window) && fillsWindow(w, window) && !laidOut(window->layout(), w))
+            pages.append(w);
+    return pages;
+}
+
+QList<LayoutFinding> pagesLeftBehind(QWidget* window, const QList<QPointer<QWidget>>& pages) {
+    QList<LayoutFinding> found;
+    for (const QPointer<QWidget>& page : pages)
+        if (page && page->parentWidget() == window && page->isVisibleTo(window) && !fillsWindow(page, window))
+            found.append({QStringLiteral("not-resized"), describe(page),
+                          QStringLiteral("filled the window and keeps %1 in a %2 window: it is not laid out to it")
+                              .arg(sizeText(page->size()), sizeText(window->size()))});
+    return found;
+}
+
+namespace {
+
 struct Exception {
     QRegularExpression screen, variant, kind, widget;
 };
@@ -688,6 +731,7 @@ ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureN
     HeldTimers held;
     for (const LayoutVariant& v : layoutVariants()) {
         apply(&v);
+        const QList<QPointer<QWidget>> pages = windowPages(window);
         window->resize(v.size);
         // A screen the window does not lay out takes the size itself.
         if (screen != window && !screen->parentWidget()->layout() && screen->parentWidget() == window) screen->resize(v.size);
@@ -697,7 +741,9 @@ ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureN
         }
         const QImage image = screen->grab().toImage();
         report.written = saveScreenshotIfAsked(image, QStringLiteral("%1__%2.png").arg(name, v.name())) && report.written;
-        for (const LayoutFinding& f : inspectLayout(screen, image, v.language)) {
+        QList<LayoutFinding> findings = inspectLayout(screen, image, v.language);
+        findings += pagesLeftBehind(window, pages);
+        for (const LayoutFinding& f : findings) {
             const bool listed = excepted(name, v.name(), f);
             if (!listed) ++report.unlisted;
             std::fprintf(stdout, "layout %s: %s [%s] %s %s: %s\n", listed ? "listed" : "FINDING", qPrintable(name),

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,7 @@ struct LayoutVariant {
 const QList<LayoutVariant>& layoutVariants();
 
 struct LayoutFinding {
-    QString kind;    // "fit", "overlap", "contrast", "language", "default-style"
+    QString kind;    // "fit", "overlap", "contrast", "language", "default-style", "not-resized"
     QString widget;  // "parentName>QLabel#name"
     QString detail;
 };
@@ -33,6 +34,16 @@ struct LayoutFinding {
 // What a picture of `root` (its own grab) shows wrong for a person reading
 // it in `language`.
 QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& image, const QString& language);
+
+// The window's direct children that fill it now (its pages), to be judged by
+// pagesLeftBehind once the window has another size.
+QList<QPointer<QWidget>> windowPages(QWidget* window);
+
+// Each of `pages` that no longer fills `window` ("not-resized"): sized once
+// instead of laid out, it keeps its old shape beside a blank rest, and the
+// screen is judged in a shape the app never shows. Dialogs and cards smaller
+// than the window on purpose were never pages.
+QList<LayoutFinding> pagesLeftBehind(QWidget* window, const QList<QPointer<QWidget>>& pages);
 
 // True when PELVARO_LAYOUT_CHECK is set: screens are then checked in every variant.
 bool layoutCheckAsked();

@@ -155,6 +155,55 @@ private slots:
         }
     }
 
+    // A page sized once to the window keeps that size when the window changes
+    // shape; one in a layout follows (or takes the capped width its layout
+    // gives it), and a card smaller on purpose was never a page.
+    void pageThatDoesNotFollowTheWindow_data() {
+        QTest::addColumn<QString>("hosting");
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("sized once, turned tall") << "sized" << QSize(1280, 720) << QSize(900, 1600) << QStringList{"QWidget#page"};
+        QTest::newRow("sized once, turned wide") << "sized" << QSize(900, 1600) << QSize(1280, 720) << QStringList{"QWidget#page"};
+        QTest::newRow("in a layout") << "layout" << QSize(1280, 720) << QSize(900, 1600) << QStringList{};
+        QTest::newRow("a card over a laid-out page") << "card" << QSize(1280, 720) << QSize(900, 1600) << QStringList{};
+        QTest::newRow("a laid-out column of capped width") << "column" << QSize(640, 1000) << QSize(1280, 720) << QStringList{};
+    }
+    void pageThatDoesNotFollowTheWindow() {
+        QFETCH(QString, hosting);
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(QStringList, found);
+        QWidget window;
+        window.resize(from);
+        auto* page = new QWidget(&window);
+        page->setObjectName(QStringLiteral("page"));
+        if (hosting == "sized") {
+            page->setGeometry(window.rect());
+        } else {
+            auto* fill = new QVBoxLayout(&window);
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->addWidget(page);
+            if (hosting == "column") page->setMaximumWidth(600);
+        }
+        if (hosting == "card") {
+            auto* card = new QWidget(&window);
+            card->setObjectName(QStringLiteral("card"));
+            card->setGeometry(440, 160, 400, 400);
+        }
+        window.show();
+        QCoreApplication::processEvents();
+        const auto pages = testsupport::windowPages(&window);
+        window.resize(to);
+        QCoreApplication::processEvents();
+        QStringList out;
+        for (const LayoutFinding& f : testsupport::pagesLeftBehind(&window, pages)) {
+            QCOMPARE(f.kind, QStringLiteral("not-resized"));
+            out << f.widget;
+        }
+        QCOMPARE(out, found);
+    }
+
     // Controls the app's style draws are themed; Qt's own Fusion ones are
     // not, nor a drop-down whose sheet boxes it in (its arrow is Qt's button).
     void defaultStyleFollowsTheAppStyle_data() {

@@ -344,7 +344,7 @@ void HiddenOffline::openFullScreen() {
         if (guard) guard->hidden_->onBoardMove(from, to);
     };
     shell_ = new LocalGameShellPage(&hidden_->board(), accessors, host);
-    shell_->setGeometry(host->rect());
+    fillParent(shell_);
     connect(shell_, &LocalGameShellPage::exitRequested, this, [this] {
         if (shell_) shell_->deleteLater();
         shell_ = nullptr;

@@ -81,14 +81,31 @@ QColor CreateAnalyzePromo::middleColor(bool compact, AppVisualStyle style, doubl
 
 int CreateAnalyzePromo::heightForWidth(int) const {
     const ScreenScale s = ScreenScale::forWindow(window() ? window()->size() : QSize(1280, 720));
-    return int(std::round(s.h(compact() ? 390 : 450)));
+    // The wide card keeps its landscape proportions in a tall window, where
+    // the height's scale alone would make a square of it under its art.
+    return int(std::round(compact() ? s.h(390) : std::min(s.h(450), s.w(450))));
 }
 
 QSize CreateAnalyzePromo::sizeHint() const { return {600, heightForWidth(600)}; }
 
 void CreateAnalyzePromo::showEvent(QShowEvent*) {
-    setFixedHeight(heightForWidth(width()));
+    if (watched_ != window()) {
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = window();
+        if (watched_ != this) watched_->installEventFilter(this);
+    }
+    fitHeight();
     if (anim_->state() != QAbstractAnimation::Running) anim_->start();
+}
+
+void CreateAnalyzePromo::fitHeight() {
+    const int h = heightForWidth(width());
+    if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
+}
+
+bool CreateAnalyzePromo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watched_ && event->type() == QEvent::Resize) fitHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CreateAnalyzePromo::hideEvent(QHideEvent*) { anim_->pause(); }
@@ -194,7 +211,7 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     const double pillH = cm.height() + s.h(28);
     const double total = 2 * lineH + rowGap * 1.5 + featureHeight(f1) + rowGap + featureHeight(f2) + rowGap * 1.5 + pillH;
     double factor = 1.0;
-    if (small && total > card.height() - 24) factor = (card.height() - 24) / total;  // scaled down, never up
+    if (total > card.height() - 24) factor = (card.height() - 24) / total;  // scaled down, never up
     p.save();
     const double top = card.top() + std::max(12.0, (card.height() - total * factor) / 2);
     p.translate(card.left() + pad, top);

@@ -8,6 +8,7 @@
 #include "core/visual_style.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -38,11 +39,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The height follows the window's shape, which its own width may not show.
+    void fitHeight();
+
     ProviderContainer& container_;
     QImage art_;
     QVariantAnimation* anim_ = nullptr;
+    QPointer<QWidget> watched_;
     double t_ = 0;
 };
 

@@ -295,6 +295,10 @@ bool CoachMarkOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == host_ && event->type() == QEvent::Resize) {
         setGeometry(host_->rect());
         layoutStep();
+        // The pages below may be laid out after the host (a sibling in the
+        // root's grid): placed again once they have, or the bubble stays where
+        // the target was before the resize, over it.
+        QMetaObject::invokeMethod(this, [this] { layoutStep(); }, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

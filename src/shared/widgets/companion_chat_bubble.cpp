@@ -1,6 +1,7 @@
 #include "shared/widgets/companion_chat_bubble.h"
 
 #include "board/easing.h"
+#include "core/app_localizations.h"
 #include "core/asset_paths.h"
 
 #include <QFontMetricsF>
@@ -144,6 +145,10 @@ void CompanionChatBubble::setParams(const Params& params) {
     const bool newText = newKey || params.text != params_.text || (params_.isTyping && !params.isTyping);
     const bool geometryChanged = newText || params.showAvatar != params_.showAvatar ||
                                  params.isTyping != params_.isTyping || params.tailDirection != params_.tailDirection;
+    // The same words in the language just chosen, once read whole, are not
+    // typed out again.
+    const AppLocalizations* language = AppLocalizations::current();
+    const bool translated = !newKey && completed_ && params.isTyping == params_.isTyping && language != textLanguage_;
     params_ = params;
     if (newKey) {
         entranceStart_ = clock_.now();
@@ -151,7 +156,9 @@ void CompanionChatBubble::setParams(const Params& params) {
     }
     if (newText) {
         typeStart_ = clock_.now();
-        completed_ = false;
+        completed_ = translated;
+        shownWhole_ = translated;
+        textLanguage_ = language;
     }
     if (geometryChanged) updateGeometry();
     ticker_->start();
@@ -183,7 +190,7 @@ qreal CompanionChatBubble::entranceSlide() const {
 
 int CompanionChatBubble::shownCharacters() const {
     const int total = countCodePoints(params_.text);
-    if (params_.showFullText) return total;
+    if (params_.showFullText || shownWhole_) return total;
     const qreal t = elapsed(typeStart_) - typeDelayMs;
     if (t < 0) return 0;
     return std::min(total, int(t / charMs) + 1);

@@ -16,6 +16,8 @@
 
 namespace pelvaro {
 
+class AppLocalizations;
+
 // Three dots lighting up one after the other on a 960 ms cycle.
 struct TypingIndicator {
     static constexpr int cycleMs = 960;
@@ -97,6 +99,8 @@ private:
     qint64 entranceStart_ = 0;
     qint64 typeStart_ = 0;
     bool completed_ = false;
+    bool shownWhole_ = false;
+    const AppLocalizations* textLanguage_ = nullptr;
     qreal maxBubbleWidth_ = -1;
     std::unique_ptr<CoachTicker> ticker_;
     QImage avatar_;

@@ -350,7 +350,7 @@ void CollectionCoverCard::mouseReleaseEvent(QMouseEvent* event) {
 // ---- RankBadge
 
 RankBadge::RankBadge(int rank, std::optional<qreal> size, QWidget* parent)
-    : QWidget(parent), rank_(rank), size_(size.value_or(sh(140))) {}
+    : QWidget(parent), rank_(rank), size_(size.value_or(sh(140))), unit_(sh(1)) {}
 
 RankBadge::Look RankBadge::lookFor(int rank) {
     switch (rank) {
@@ -373,7 +373,10 @@ void RankBadge::paintEvent(QPaintEvent*) {
     const Look look = lookFor(rank_);
     QColor text(0xF5, 0xF0, 0xE8);
     int weight = QFont::Bold;
-    qreal size = sh(48);
+    // In the units the badge was sized in: the window's scale may have changed
+    // since, and a number grown past its disc is cut.
+    const auto units = [&](qreal v) { return v * unit_ * s / size_; };
+    qreal size = units(48);
     if (look == Look::gold || look == Look::silver || look == Look::bronze) {
         const QColor medal = look == Look::gold ? QColor(0xFF, 0xD7, 0x00)
                              : look == Look::silver ? QColor(0xC0, 0xC0, 0xC0)
@@ -391,7 +394,7 @@ void RankBadge::paintEvent(QPaintEvent*) {
         text.setAlphaF(0.7);
     } else {
         text.setAlphaF(0.5);
-        size = sh(44);
+        size = units(44);
     }
     p.setPen(text);
     p.setFont(kitTextFont(size, weight));

@@ -165,6 +165,7 @@ protected:
 private:
     int rank_;
     qreal size_;
+    qreal unit_;
 };
 
 // A country's flag from flagAssetPath; nothing drawn when there is none.

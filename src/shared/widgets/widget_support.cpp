@@ -223,6 +223,33 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Owned by the covering widget, so the filter goes with it.
+class ParentFiller : public QObject {
+public:
+    explicit ParentFiller(QWidget* widget) : QObject(widget), widget_(widget) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_->parentWidget() && event->type() == QEvent::Resize)
+            widget_->setGeometry(widget_->parentWidget()->rect());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* widget_;
+};
+
+}  // namespace
+
+void fillParent(QWidget* widget) {
+    QWidget* parent = widget ? widget->parentWidget() : nullptr;
+    if (!parent) return;
+    widget->setGeometry(parent->rect());
+    parent->installEventFilter(new ParentFiller(widget));
+}
+
 void clearWidget(QWidget* widget) {
     delete widget->layout();
     for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;

@@ -68,6 +68,9 @@ qreal screenWidthOf(const QWidget* widget);
 void followLookAndLanguage(QWidget* widget, std::function<void()> apply);
 // The same for a page that knows its container from the start.
 void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::function<void()> apply);
+// Keeps a widget laid over its whole parent (a view over the window, outside
+// its layout) as the parent changes size.
+void fillParent(QWidget* widget);
 // Removes a widget's layout and every child widget, so it can be built again.
 void clearWidget(QWidget* widget);
 

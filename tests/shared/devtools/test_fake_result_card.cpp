@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QRawFont>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace pelvaro;
@@ -123,8 +124,9 @@ private slots:
                 QWidget host;
                 host.setAutoFillBackground(true);
                 host.resize(420, 320);
-                auto* card = new FakeResultCard(effect, &host);
-                card->setGeometry(host.rect());
+                auto* fill = new QVBoxLayout(&host);
+                fill->setContentsMargins(0, 0, 0, 0);
+                fill->addWidget(new FakeResultCard(effect, &host));
                 host.show();
                 QVERIFY(testsupport::saveScreenIfAsked(host, host.grab().toImage(),
                     QString("fake_result_card_%1_%2.png").arg(enumName(effect), dark ? "dark" : "light")));
