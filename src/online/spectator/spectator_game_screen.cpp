@@ -366,6 +366,9 @@ void SpectatorGameScreen::buildGameView() {
     bp.scale = 0.67;
     bp.moveAnimationMs = 200;
     bp.showPiecePalette = false;
+    // The board's size is only known once the game is in: its skin and
+    // shadows at that size come from a worker rather than stall that frame.
+    bp.warmArtAhead = true;
     board_ = new XiangqiBoardV2(bp, game_);
     board_->setObjectName(QStringLiteral("spectatorBoard"));
     main_->addWidget(board_, 5);
