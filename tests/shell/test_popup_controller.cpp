@@ -132,52 +132,6 @@ private slots:
         QVERIFY(elsewhere.pixelColor(25, 25).red() > 200);
     }
 
-    // A shadow blurred from a shorter shape and stretched is the one blurred
-    // whole, pixel for pixel.
-    void shadowMatchesTheWholeShapeBlurred_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<qreal>("radius");
-        QTest::addColumn<qreal>("blur");
-        QTest::addColumn<qreal>("spread");
-        QTest::newRow("window-wide sheet") << QSize(1280, 420) << 48.0 << 80.0 << 0.0;
-        QTest::newRow("tall, spread") << QSize(70, 900) << 8.0 << 30.0 << 4.0;
-        QTest::newRow("small card") << QSize(90, 60) << 12.0 << 20.0 << 0.0;
-    }
-    void shadowMatchesTheWholeShapeBlurred() {
-        QFETCH(QSize, size);
-        QFETCH(qreal, radius);
-        QFETCH(qreal, blur);
-        QFETCH(qreal, spread);
-        const QColor color(212, 168, 67, 128);
-        const qreal sigma = blur * 0.57735 + 0.5;
-        const int pad = int(std::ceil(sigma * 3)) + 1;
-        const QSize shape = size + QSize(2 * int(spread), 2 * int(spread));
-        QImage mask(shape + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            p.drawRoundedRect(QRectF(QPointF(pad, pad), shape), radius + spread, radius + spread);
-        }
-        const QImage alpha = blurredImage(mask, sigma);
-        QImage expected(alpha.size(), QImage::Format_ARGB32_Premultiplied);
-        expected.fill(color);
-        {
-            QPainter p(&expected);
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.drawImage(0, 0, alpha);
-        }
-        QImage painted(expected.size(), QImage::Format_ARGB32_Premultiplied);
-        painted.fill(Qt::transparent);
-        {
-            QPainter p(&painted);
-            paintBoxShadow(p, QRectF(QPointF(pad + spread, pad + spread), size), radius, {color, {}, blur, spread});
-        }
-        QCOMPARE(painted, expected);
-    }
-
     void buttonRowLayout() {
         QFuture<PopupResult> one = controller_.show(&window_, config(PopupStyle::center, true, {kOk}));
         QTest::qWait(40);

@@ -40,6 +40,12 @@ namespace pelvaro {
 
 namespace {
 
+// Setting a style sheet re-polishes the widget and everything in it, even an
+// unchanged one: the screen renders on every clock tick, so only changes apply.
+void restyle(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 qreal u(qreal v) { return sr(v * 2.2); }
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
@@ -366,6 +372,9 @@ void SpectatorGameScreen::buildGameView() {
     bp.scale = 0.67;
     bp.moveAnimationMs = 200;
     bp.showPiecePalette = false;
+    // The board's size is only known once the game is in: its skin and
+    // shadows at that size come from a worker rather than stall that frame.
+    bp.warmArtAhead = true;
     board_ = new XiangqiBoardV2(bp, game_);
     board_->setObjectName(QStringLiteral("spectatorBoard"));
     main_->addWidget(board_, 5);
@@ -585,8 +594,8 @@ void SpectatorGameScreen::render() {
     const SpectatorGameScreenState& s = *state_;
     const AppColors colors = AppColors::of(this);
     const QString text = css(colors.textPrimary());
-    connecting_->setStyleSheet("color:" + text + ";");
-    errorView_->setStyleSheet(QStringLiteral("#spectatorErrorPanel{background:%1;border-radius:12px;}QLabel{color:%2;}")
+    restyle(connecting_, "color:" + text + ";");
+    restyle(errorView_, QStringLiteral("#spectatorErrorPanel{background:%1;border-radius:12px;}QLabel{color:%2;}")
                                   .arg(css(colors.cardBackground()), text));
     if (s._isLoading()) {
         body_->setCurrentWidget(connecting_);
@@ -599,7 +608,7 @@ void SpectatorGameScreen::render() {
     }
     body_->setCurrentWidget(game_);
     const QString panel = css(withOpacity(colors.cardBackground(), 0.9));
-    game_->setStyleSheet(QStringLiteral("#spectatorHeader,#spectatorReplayBar,#spectatorMovesArea{background:%1;"
+    restyle(game_, QStringLiteral("#spectatorHeader,#spectatorReplayBar,#spectatorMovesArea{background:%1;"
                                         "border-radius:10px;}QLabel{color:%2;}")
                              .arg(panel, text));
     // The mark's colour deepened on the light panel, lightened on the dark one.
@@ -639,7 +648,7 @@ void SpectatorGameScreen::render() {
         bannerLabel_->setText(QStringLiteral("<span style='color:%1'>🏆 %2</span> <span style='color:%4'>(%3)</span>")
                                   .arg(ink.name(), spectatorResultTitle(*r, s._redPlayer(), s._blackPlayer()).toHtmlEscaped(),
                                        spectatorReasonText(r->reason).toHtmlEscaped(), colors.textSecondary().name()));
-        banner_->setStyleSheet(QStringLiteral("#spectatorBanner{background:%1;border-radius:10px;}").arg(css(withOpacity(c, 0.15))));
+        restyle(banner_, QStringLiteral("#spectatorBanner{background:%1;border-radius:10px;}").arg(css(withOpacity(c, 0.15))));
         banner_->show();
     } else {
         banner_->hide();
@@ -656,7 +665,7 @@ void SpectatorGameScreen::render() {
     const QString enabledBtn = QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
                                               "QPushButton:disabled{background:%3;color:%4;}");
     for (auto* b : {prev_, play_, next_})
-        b->setStyleSheet(enabledBtn.arg(css(styleAccent(&container_))).arg(b->width() / 2)
+        restyle(b, enabledBtn.arg(css(styleAccent(&container_))).arg(b->width() / 2)
                              .arg(css(withOpacity(colors.textHint(), 0.25)), css(colors.textHint())));
 
     tabBar_->setVisible(!s._isReplay());
@@ -665,8 +674,8 @@ void SpectatorGameScreen::render() {
     chatTab_->setText(pickText(QStringLiteral("Trò chuyện"), QStringLiteral("Chat")) +
                       (s._unreadCount() > 0 ? QStringLiteral("  (%1)").arg(s._unreadCount()) : QString()));
     const QString tabCss = QStringLiteral("QPushButton{border:none;border-bottom:2px solid %1;color:%2;padding:4px;}");
-    movesTab_->setStyleSheet(tabCss.arg(s._currentTab() == 0 ? css(kGold) : "transparent", text));
-    chatTab_->setStyleSheet(tabCss.arg(s._currentTab() == 1 ? css(kGold) : "transparent",
+    restyle(movesTab_, tabCss.arg(s._currentTab() == 0 ? css(kGold) : "transparent", text));
+    restyle(chatTab_, tabCss.arg(s._currentTab() == 1 ? css(kGold) : "transparent",
                                        s._unreadCount() > 0 ? QStringLiteral("#E53935") : text));
     if (s._isReplay()) pages_->setCurrentIndex(0);
 

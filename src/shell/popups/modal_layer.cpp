@@ -75,7 +75,7 @@ void ModalLayer::open() {
     snapshot_ = content_->grab();
     // Blurred now rather than in the frame that first shows them.
     const QSizeF size = contentRect().size();
-    for (const BoxShadowSpec& s : options_.shadows) prepareBoxShadow(size, options_.shadowRadius, s);
+    for (const BoxShadowSpec& s : options_.shadows) prepareBoxShadow(size, options_.shadowRadius, s, devicePixelRatioF());
     animateTo(1, [this] {
         snapshot_ = QPixmap();
         content_->show();

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "screenshots.h"
+#include "shared/widgets/box_shadow.h"
 #include "shared/widgets/ornate_decorations.h"
 
 using namespace pelvaro;
@@ -52,15 +53,17 @@ private slots:
     }
 
     void paintsShadowFillAndBorder() {
-        QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+        QImage image(280, 200, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
+        const BoxDecoration d = themedPanelDecoration(1, 10, 0.35, AppVisualStyle::classic, 2, 1);
         {
             QPainter p(&image);
-            paintBoxDecoration(p, QRectF(40, 30, 120, 60), themedPanelDecoration(1, 10, 0.35, AppVisualStyle::classic, 2, 1));
+            paintBoxDecoration(p, QRectF(80, 70, 120, 60), d);
         }
-        QCOMPARE(QColor(image.pixel(100, 60)), QColor::fromRgba(0xFFE7D9C1));  // fill
-        QVERIFY(QColor(image.pixel(100, 100)).lightness() < 250);              // drop shadow below
-        QCOMPARE(QColor(image.pixel(2, 2)), QColor(Qt::white));                // nothing far away
+        QCOMPARE(QColor(image.pixel(140, 100)), QColor::fromRgba(0xFFE7D9C1));  // fill
+        QVERIFY(QColor(image.pixel(140, 140)).lightness() < 250);               // drop shadow below
+        QVERIFY(80 - boxDecorationOverhang(d) > 2);
+        QCOMPARE(QColor(image.pixel(2, 2)), QColor(Qt::white));                 // nothing beyond the reach
     }
 
     // Shadows of one geometry in two colours: each paint shows its own colour,
@@ -80,6 +83,74 @@ private slots:
         QVERIFY(red.red() > red.blue());
         QVERIFY(blue.blue() > blue.red());
         QCOMPARE(shadowAt(Qt::red), red);
+    }
+
+    // A shadow blurred from a shorter shape and stretched is the one blurred
+    // whole, pixel for pixel, at any pixel ratio.
+    void shadowMatchesTheWholeShapeBlurred_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("blur");
+        QTest::addColumn<qreal>("spread");
+        QTest::addColumn<qreal>("dpr");
+        QTest::newRow("window-wide sheet") << QSize(1280, 420) << 48.0 << 80.0 << 0.0 << 1.0;
+        QTest::newRow("tall, spread") << QSize(70, 900) << 8.0 << 30.0 << 4.0 << 1.0;
+        QTest::newRow("small card") << QSize(90, 60) << 12.0 << 20.0 << 0.0 << 1.0;
+        QTest::newRow("panel at 2x") << QSize(600, 400) << 20.0 << 40.0 << 4.0 << 2.0;
+        // Narrower than its rounding: the stretch runs along one side only.
+        QTest::newRow("thin bar, round ends") << QSize(6, 700) << 24.0 << 16.0 << 0.0 << 1.0;
+        QTest::newRow("negative spread") << QSize(300, 44) << 22.0 << 4.0 << -2.0 << 1.0;
+    }
+    void shadowMatchesTheWholeShapeBlurred() {
+        QFETCH(QSize, size);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, blur);
+        QFETCH(qreal, spread);
+        QFETCH(qreal, dpr);
+        const QColor color(212, 168, 67, 128);
+        const qreal sigma = (blur * 0.57735 + 0.5) * dpr;
+        const int pad = int(std::ceil(sigma * 3)) + 1;
+        const QSize shape = (size + QSize(2 * int(spread), 2 * int(spread))) * dpr;
+        QImage mask(shape + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            const qreal r = qMax<qreal>(0, radius + spread) * dpr;
+            p.drawRoundedRect(QRectF(QPointF(pad, pad), shape), r, r);
+        }
+        const QImage alpha = blurredImage(mask, sigma);
+        QImage expected(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(color);
+        {
+            QPainter p(&expected);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            p.drawImage(0, 0, alpha);
+        }
+        QImage painted(expected.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.setDevicePixelRatio(dpr);
+        painted.fill(Qt::transparent);
+        {
+            QPainter p(&painted);
+            const qreal at = pad / dpr + spread;
+            paintBoxShadow(p, QRectF(QPointF(at, at), size), radius, {color, {}, blur, spread});
+        }
+        painted.setDevicePixelRatio(1);
+        QCOMPARE(painted, expected);
+    }
+
+    // Panels of every size with the same corners blur once: the next screen's
+    // panel costs a copy, not a blur, and other screens cannot evict much.
+    void panelsOfAnySizeShareOneBlur() {
+        const BoxShadowSpec shadow{QColor(10, 20, 30, 90), QPointF(0, 12), 37, 3};
+        QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        paintBoxShadow(p, QRectF(100, 100, 900, 500), 20, shadow);
+        const int blurred = cachedShadowSprites();
+        for (int i = 0; i < 30; ++i) paintBoxShadow(p, QRectF(40, 40, 1000 + 13 * i, 700 - 9 * i), 20, shadow);
+        QCOMPARE(cachedShadowSprites(), blurred);
     }
 
     void styleSheet() {
