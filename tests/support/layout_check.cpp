@@ -667,7 +667,8 @@ void releaseTimers(HeldTimers& held) {
 // server, debounced timers, pictures decoded off the UI thread, texts typed
 // out) is grabbed only when its widgets and texts have stayed the same for a
 // few rounds with nothing owed. The bound counts the rounds' asked waits, not
-// the clock, so a loaded machine gets the same chance as a quiet one; the
+// the clock (and not the waits for work on the thread pool, which a loaded
+// machine slows), so a loaded machine gets the same chance as a quiet one; the
 // answer is why the screen was still busy when the bound ran out, empty once
 // it has settled.
 QString settle(QWidget* window, HeldTimers& held, const LayoutSettleBounds& bounds) {
@@ -695,7 +696,8 @@ QString settle(QWidget* window, HeldTimers& held, const LayoutSettleBounds& boun
         const int background = QThreadPool::globalInstance()->activeThreadCount();
         const int wait = std::max(kRoundMs, owed > 0 || background > 0 ? 4 * kRoundMs : timer);
         QTest::qWait(wait);
-        waited += wait;
+        // Work on the pool goes as fast as the machine lets it: only the clock's cap bounds it.
+        if (background == 0) waited += wait;
         finishAnimations(window);
         holdLongTimers(window, kTimerMs, held);
         const QByteArray now = treeSignature(window);

@@ -9,9 +9,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QSlider>
 #include <QStyleFactory>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -279,6 +281,34 @@ private slots:
                          qPrintable(report.unsettled[i]));
             }
         }
+    }
+    // Work a variant hands to the thread pool takes what the machine gives it:
+    // waiting for it spends none of the budget, which a starved machine would
+    // otherwise use up before the work lands.
+    void poolWorkOutlastingTheBudgetIsWaitedFor() {
+        QWidget screen;
+        screen.resize(300, 80);
+        auto* label = new QLabel(QStringLiteral("Loading"), &screen);
+        label->setGeometry(10, 10, 280, 40);
+        const testsupport::LayoutSettleBounds bounds{100, 10000};
+        QStringList grabbedAfter;
+        const testsupport::ScreenCheckReport report = testsupport::inspectScreenVariants(
+            &screen, QStringLiteral("pool_work.png"),
+            [&](const LayoutVariant* v) {
+                if (!v) return;
+                label->setText(QStringLiteral("Loading"));
+                QPointer<QLabel> target(label);
+                QThreadPool::globalInstance()->start([target] {
+                    QThread::msleep(300);
+                    QMetaObject::invokeMethod(qApp, [target] {
+                        if (target) target->setText(QStringLiteral("Ready"));
+                    }, Qt::QueuedConnection);
+                });
+            },
+            bounds);
+        QVERIFY(report.checked);
+        QVERIFY2(report.unsettled.isEmpty(), qPrintable(report.unsettled.join('\n')));
+        QCOMPARE(label->text(), QStringLiteral("Ready"));
     }
     // A finding is printed for the runner, not failed here: a failed function
     // gives up every later QTRY_ at once, which would drop the screens after it.
