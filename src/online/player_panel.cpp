@@ -733,7 +733,13 @@ void PlayerPanel::rebuildParts(const PlayerPanelParams* previous) {
                      previous->isActive != params_.isActive;
     auto* avatar = static_cast<PanelAvatarView*>(avatar_);
     if (avatar->load() || who) avatar->update();
-    if (who) static_cast<PanelNameView*>(nameArea_)->rebuild();
+    if (who) {
+        // A card drawn before for this turn state tells what the texts will
+        // stand on, so they take their inks in the frame that swaps the card.
+        const QColor& ground = cards_[params_.isActive ? 1 : 0].ground;
+        if (ground.isValid()) cardGround_ = QColor(ground.rgb());
+        static_cast<PanelNameView*>(nameArea_)->rebuild();
+    }
     // Forfeit ring over the whole circle while disconnected with a deadline.
     if (params_.isDisconnected && params_.forfeitAt) {
         if (!forfeit_) {
