@@ -12,7 +12,9 @@
 // first tour's RSS and what a second tour adds are printed as a leak check,
 // with malloc's live and free bytes per tour (a leak or fragmentation).
 // SCREENS_ROUTES=<regex> visits only the matching routes; SCREENS_FRAMES=1
-// prints every entrance frame of each visit.
+// prints every entrance frame of each visit; SCREENS_VISITS=1 prints what
+// each visit (with its return home) changed in the RSS and in malloc's live
+// bytes, to find the screen that keeps something.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
 #include "app/startup/bootstrap.h"
 #include "app/startup/pelvaro_application.h"
@@ -82,6 +84,11 @@ double nowMs() {
         return t;
     }();
     return clock.nsecsElapsed() / 1e6;
+}
+
+double mallocLiveMb() {
+    const struct mallinfo2 mi = mallinfo2();
+    return (mi.uordblks + mi.hblkhd) / 1048576.0;
 }
 
 double rssMb() {
@@ -307,8 +314,10 @@ int main(int argc, char** argv) {
     std::map<QString, QString> landed;
     std::vector<double> homeOpen, homeWorst, tourRss;
     std::map<QString, int> objectsBefore;
+    const bool perVisit = qEnvironmentVariableIsSet("SCREENS_VISITS");
     for (int tour = 0; tour < tours; ++tour) {
         for (const RouteCase& rc : cases) {
+            const double rssBefore = rssMb(), liveBefore = mallocLiveMb();
             const Visit v = visit(app, router, rc.location, rc.extra);
             open[rc.label].push_back(v.openMs);
             worst[rc.label].push_back(v.worstMs);
@@ -318,6 +327,9 @@ int main(int argc, char** argv) {
             const Visit home = visit(app, router, QStringLiteral("/"));
             homeOpen.push_back(home.openMs);
             homeWorst.push_back(home.worstMs);
+            if (perVisit)
+                std::fprintf(out, "  tour %d %-40s RSS %+6.1f MB, malloc live %+6.1f MB\n", tour + 1,
+                             qPrintable(rc.label), home.rss - rssBefore, mallocLiveMb() - liveBefore);
         }
         tourRss.push_back(rssMb());
         std::fprintf(out, "tour %d done: RSS %.1f MB, %d widgets alive", tour + 1, tourRss.back(),
@@ -329,8 +341,7 @@ int main(int argc, char** argv) {
         {
             // Live blocks against what the allocator holds: tells a leak from fragmentation.
             const struct mallinfo2 mi = mallinfo2();
-            std::fprintf(out, ", malloc: %.1f MB in use, %.1f MB free", (mi.uordblks + mi.hblkhd) / 1048576.0,
-                         mi.fordblks / 1048576.0);
+            std::fprintf(out, ", malloc: %.1f MB in use, %.1f MB free", mallocLiveMb(), mi.fordblks / 1048576.0);
         }
         std::fprintf(out, "\n");
         if (countObjects) {

@@ -1,5 +1,8 @@
-// Process start to the splash's first painted frame, median of 10 runs, next
-// to a plain Qt window painting one label measured in the same run.
+// Process start to the end of the splash's first frame (painted and handed to
+// the window system), next to a plain Qt window painting one label, both
+// children of this same program, so both load the same libraries. The pairs
+// alternate their order and one pair warms the caches before the counted
+// ones; prints the medians and the ratio of the medians (goal: <= 1.10).
 // Run under Xvfb: xvfb-run -a build/bench/startup [runs]
 #include "app/startup/bootstrap.h"
 #include "app/startup/pelvaro_application.h"
@@ -19,29 +22,41 @@
 
 namespace {
 
-// Prints "painted" once the first paint of a widget of `className` is out, then quits.
-class FirstPaint : public QObject {
+// Prints "painted" when the event delivery that first painted a widget of
+// `className` returns: the frame is flushed by then. Work the program queued
+// after its frame (a zero timer) is not counted.
+template <class Base>
+class FrameWatch : public Base {
 public:
-    explicit FirstPaint(const char* className) : className_(className) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!done_ && event->type() == QEvent::Paint && watched->inherits(className_)) {
-            done_ = true;
-            QTimer::singleShot(0, [] {
-                std::printf("painted\n");
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
+    FrameWatch(int& argc, char** argv, const char* className) : Base(argc, argv), className_(className) {}
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!painted_ && event->type() == QEvent::Paint && receiver->inherits(className_)) painted_ = true;
+        ++depth_;
+        const bool result = Base::notify(receiver, event);
+        if (--depth_ == 0 && painted_ && !reported_) {
+            reported_ = true;
+            std::printf("painted\n");
+            std::fflush(stdout);
+            // The frame may come from a loop nested in exec()'s start (the
+            // accessibility bridge's D-Bus call), where an exit() would leave
+            // the main loop still to run: ask again until it has quit.
+            auto* quit = new QTimer(this);
+            QObject::connect(quit, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+            quit->start(10);
         }
-        return false;
+        return result;
     }
 
 private:
     const char* className_;
-    bool done_ = false;
+    int depth_ = 0;
+    bool painted_ = false;
+    bool reported_ = false;
 };
 
 int runApp(int argc, char** argv) {
-    pelvaro::PelvaroApplication application(argc, argv);
+    FrameWatch<pelvaro::PelvaroApplication> application(argc, argv, "pelvaro::SplashScreen");
     QTemporaryDir dir;
     pelvaro::LocalStore::setDefaultDirectory(dir.path());
     QTcpServer closed;  // a server address nobody answers on
@@ -50,8 +65,6 @@ int runApp(int argc, char** argv) {
     settings->apiBaseUrl = QString("http://127.0.0.1:%1").arg(closed.serverPort());
     settings->wsUrl = QString("ws://127.0.0.1:%1/ws").arg(closed.serverPort());
     closed.close();
-    FirstPaint watcher("pelvaro::SplashScreen");
-    application.installEventFilter(&watcher);
     pelvaro::StartAppOptions options;
     options.handleLinks = false;
     options.overrides = {pelvaro::deploymentSettingsProvider.overrideWithValue(settings)};
@@ -60,9 +73,7 @@ int runApp(int argc, char** argv) {
 }
 
 int runPlain(int argc, char** argv) {
-    QApplication application(argc, argv);
-    FirstPaint watcher("QLabel");
-    application.installEventFilter(&watcher);
+    FrameWatch<QApplication> application(argc, argv, "QLabel");
     QLabel label("Pelvaro");
     label.resize(1280, 720);
     label.show();
@@ -103,14 +114,20 @@ int main(int argc, char** argv) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<double> app, plain;
-    for (int i = 0; i < runs; ++i) {
-        // Interleaved, so both see the same machine load.
-        plain.push_back(timeChild(self, "--child-plain"));
-        app.push_back(timeChild(self, "--child-app"));
-        if (app.back() < 0 || plain.back() < 0) {
+    // One pair warms the page cache and the X server; the counted pairs
+    // alternate which child goes first, so neither always starts on a
+    // machine its sibling just left busy.
+    for (int i = -1; i < runs; ++i) {
+        const bool appFirst = i % 2 != 0;
+        const double first = timeChild(self, appFirst ? "--child-app" : "--child-plain");
+        const double second = timeChild(self, appFirst ? "--child-plain" : "--child-app");
+        if (first < 0 || second < 0) {
             std::fprintf(stderr, "a child did not paint\n");
             return 1;
         }
+        if (i < 0) continue;
+        app.push_back(appFirst ? first : second);
+        plain.push_back(appFirst ? second : first);
     }
     const double a = median(app), p = median(plain);
     std::printf("startup to splash first frame: median %.1f ms over %d runs (target < 500 ms)\n", a, runs);

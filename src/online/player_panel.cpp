@@ -240,8 +240,10 @@ public:
         const AppVisualStyle style = styleOf(this);
         const QString text = panel_->displayName();
         const QColor ink = legibleOn(styleTextColor(style), ground());
-        const QString key = text + QLatin1Char('|') + QString::number(int(style)) + ink.name();
+        const QString key = nameKey(text, style);
         if (name_ && key == nameKey_) {
+            // A new ground may only change the ink: the same widget takes it.
+            name_->setColor(ink);
             layoutName();
             updateGeometry();  // the badge comes and goes
             update();
@@ -264,7 +266,24 @@ public:
         return QSize(std::max(minimumWidth(), int(std::ceil(nameW + gap + badgeWidth()))), int(u(42) + u(8) + u(36)));
     }
 
+    // The card under the texts changed colour (a move swaps the cards): the
+    // name and the chip are repainted only where an ink changes.
+    void groundChanged() {
+        const AppVisualStyle style = styleOf(this);
+        if (name_ && nameKey(panel_->displayName(), style) == nameKey_ &&
+            name_->color() == legibleOn(styleTextColor(style), ground()) && chipInk(style) == paintedChipInk_)
+            return;
+        rebuild();
+    }
+
 protected:
+    static QString nameKey(const QString& text, AppVisualStyle style) {
+        return text + QLatin1Char('|') + QString::number(int(style));
+    }
+    static QColor chipFill(AppVisualStyle style) { return alpha(styleAccentColor(style), 0.15); }
+    QColor chipInk(AppVisualStyle style) const {
+        return legibleOn(styleAccentColor(style), laidOver(ground(), chipFill(style)));
+    }
     QString badgeText() const { return pick(this, "Mất kết nối", "Disconnection"); }
     QFont badgeFont() const { return textFont(u(20), QFont::Medium); }
     qreal badgeWidth() const {
@@ -290,6 +309,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         if (!name_) return;
+        paintedChipInk_ = chipInk(styleOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const PlayerPanelParams& params = panel_->params_;
@@ -318,11 +338,10 @@ protected:
             const QRectF chip(0, nameRect.bottom() + u(8), std::min<qreal>(w, width()), u(36));
             QPainterPath path;
             path.addRoundedRect(chip, u(10), u(10));
-            const QColor fill = alpha(styleAccentColor(style), 0.15);
-            p.fillPath(path, fill);
+            p.fillPath(path, chipFill(style));
             p.setPen(QPen(alpha(styleAccentColor(style), 0.35), 1));
             p.drawPath(path);
-            p.setPen(legibleOn(styleAccentColor(style), laidOver(ground(), fill)));
+            p.setPen(paintedChipInk_);
             p.setFont(font);
             p.drawText(chip, Qt::AlignCenter, text);
         }
@@ -332,6 +351,7 @@ private:
     PlayerPanel* panel_;
     PlayerNameText* name_ = nullptr;
     QString nameKey_;
+    QColor paintedChipInk_;
 };
 
 // The clock box: the remaining time, the low-time mark and the per-move timer.
@@ -741,7 +761,13 @@ void PlayerPanel::rebuildParts(const PlayerPanelParams* previous) {
                      previous->isActive != params_.isActive;
     auto* avatar = static_cast<PanelAvatarView*>(avatar_);
     if (avatar->load() || who) avatar->update();
-    if (who) static_cast<PanelNameView*>(nameArea_)->rebuild();
+    if (who) {
+        // A card drawn before for this turn state tells what the texts will
+        // stand on, so they take their inks in the frame that swaps the card.
+        const QColor& ground = cards_[params_.isActive ? 1 : 0].ground;
+        if (ground.isValid()) cardGround_ = QColor(ground.rgb());
+        static_cast<PanelNameView*>(nameArea_)->rebuild();
+    }
     // Forfeit ring over the whole circle while disconnected with a deadline.
     if (params_.isDisconnected && params_.forfeitAt) {
         if (!forfeit_) {
@@ -848,22 +874,22 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = styleOf(this);
     const qreal dpr = devicePixelRatioF();
     // The card changes only with its size, turn and look: drawn once, then copied.
-    const QString key = QStringLiteral("%1x%2:%3:%4:%5:%6")
+    const QString key = QStringLiteral("%1x%2:%3:%4:%5")
                             .arg(width())
                             .arg(height())
-                            .arg(params_.isActive)
                             .arg(int(style))
                             .arg(AppColors::of(this).isDark())
                             .arg(dpr) +
                         backdropKey(this);
-    if (key != cardKey_) {
-        cardKey_ = key;
+    Card& shown = cards_[params_.isActive ? 1 : 0];
+    if (key != shown.key) {
+        shown.key = key;
         // Taken before the card's painter starts: it renders the page behind.
         const QImage behind = blurredBackdrop(this, 12);
-        card_ = QPixmap((QSizeF(size()) * dpr).toSize());
-        card_.setDevicePixelRatio(dpr);
-        card_.fill(Qt::transparent);
-        QPainter p(&card_);
+        shown.pixmap = QPixmap((QSizeF(size()) * dpr).toSize());
+        shown.pixmap.setDevicePixelRatio(dpr);
+        shown.pixmap.fill(Qt::transparent);
+        QPainter p(&shown.pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(rect()).adjusted(u(6), u(6), -u(6), -u(6));
         QPainterPath path;
@@ -895,26 +921,25 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
         const QRect inner = QRectF(card.adjusted(u(22), u(22), -u(22), -u(22)).topLeft() * dpr,
                                    card.adjusted(u(22), u(22), -u(22), -u(22)).size() * dpr)
                                 .toRect();
-        const QColor ground =
-            inner.isEmpty() ? QColor()
-                            : card_.toImage().copy(inner).scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
-        if (ground.isValid() && ground.rgb() != cardGround_.rgb()) {
-            cardGround_ = QColor(ground.rgb());
-            // Not from inside this paint: the name is a child widget made anew.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (nameArea_) {
-                        static_cast<PanelNameView*>(nameArea_)->rebuild();
-                        nameArea_->update();
-                    }
-                    if (clockBox_) clockBox_->update();
-                },
-                Qt::QueuedConnection);
-        }
+        shown.ground = inner.isEmpty() ? QColor()
+                                       : shown.pixmap.toImage()
+                                             .copy(inner)
+                                             .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                             .pixelColor(0, 0);
+    }
+    if (shown.ground.isValid() && shown.ground.rgb() != cardGround_.rgb()) {
+        cardGround_ = QColor(shown.ground.rgb());
+        // Not from inside this paint: the name is a child widget, maybe made anew.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (nameArea_) static_cast<PanelNameView*>(nameArea_)->groundChanged();
+                if (clockBox_) clockBox_->update();
+            },
+            Qt::QueuedConnection);
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, card_);
+    p.drawPixmap(0, 0, shown.pixmap);
 }
 
 }  // namespace pelvaro

@@ -161,8 +161,14 @@ private:
     QPointer<ForfeitCountdown> forfeit_;
     QPointer<NetworkQualityIndicator> network_;
     BubbleHolder* bubble_ = nullptr;
-    QString cardKey_;
-    QPixmap card_;
+    // The card of each turn state (waiting, to move), so that a move only
+    // swaps them: building one renders and blurs the page behind.
+    struct Card {
+        QString key;
+        QPixmap pixmap;
+        QColor ground;
+    };
+    Card cards_[2];
     // The card's mean colour where its texts stand (it lets the page show
     // through), so the texts can keep their contrast on it.
     QColor cardGround_;

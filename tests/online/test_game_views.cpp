@@ -16,6 +16,7 @@
 #include "online/v2_controller.h"
 #include "shared/widgets/animated_text.h"
 #include "shared/widgets/avatar.h"
+#include "shared/widgets/player_name_text.h"
 #include "shared/widgets/section_card.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -225,6 +226,50 @@ private slots:
         } else {
             QVERIFY(painted.region.intersects(panel.nameArea()->geometry()));
         }
+    }
+
+    // Each turn state keeps its card: a move only swaps them. Back on the
+    // first state the panel shows what it showed before, and the name keeps
+    // its widget, taking the ink of the card it now stands on.
+    void theTurnSwapsTheCards_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<int>("style");
+        for (Brightness b : {Brightness::light, Brightness::dark})
+            for (AppVisualStyle v : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic})
+                QTest::addRow("%s-%d", b == Brightness::light ? "light" : "dark", int(v)) << int(b) << int(v);
+    }
+    void theTurnSwapsTheCards() {
+        QFETCH(int, brightness);
+        QFETCH(int, style);
+        uitest::Look look = lookIn("en");
+        look.brightness = Brightness(brightness);
+        look.style = AppVisualStyle(style);
+        ClockWorld w(look);
+        PlayerPanelParams p = ticking(60000);
+        p.isOpponent = false;
+        PlayerPanel panel(p, w.page());
+        panel.resize(1100, panel.height());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
+        QTest::qWait(30);
+        auto* name = panel.nameArea()->findChild<PlayerNameText*>("panelPlayerName");
+        QVERIFY(name);
+        const QImage active = panel.grab().toImage();
+        const QColor activeInk = name->color();
+        for (bool on : {false, true, false}) {
+            p.isActive = on;
+            panel.setParams(p);
+            panel.repaint();
+            QCoreApplication::processEvents();
+            QCOMPARE(panel.nameArea()->findChild<PlayerNameText*>("panelPlayerName"), name);
+        }
+        QVERIFY(panel.grab().toImage() != active);
+        p.isActive = true;
+        panel.setParams(p);
+        panel.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(name->color(), activeInk);
+        QCOMPARE(panel.grab().toImage(), active);
     }
 
     void panelParts() {

@@ -12,6 +12,12 @@ PlayerNameText::PlayerNameText(const QString& name, const QFont& font, const QCo
     setAccessibleName(name);
 }
 
+void PlayerNameText::setColor(const QColor& color) {
+    if (color == color_) return;
+    color_ = color;
+    update();
+}
+
 QString PlayerNameText::shownText() const {
     return QFontMetricsF(font()).elidedText(QString(name_).replace(u'\n', u' '), Qt::ElideRight, width());
 }

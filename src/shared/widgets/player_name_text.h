@@ -12,6 +12,8 @@ public:
     PlayerNameText(const QString& name, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 
     QString name() const { return name_; }
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
     // What is drawn at the current width.
     QString shownText() const;
     QSize sizeHint() const override;
