@@ -6,6 +6,7 @@
 #include "online/live/live_games_tab.h"
 #include "online/live/spectator_api_service.h"
 #include "online/online_clock.h"
+#include "layout_check.h"
 #include "screen_check.h"
 #include "shell/shell_state.h"
 #include "ui_fixture.h"
@@ -200,6 +201,37 @@ private slots:
         QTest::qWait(80);
         QCOMPARE(w.tab->view(), LiveGamesTab::View::tiles);
         QVERIFY(w.tab->controller().state().error.has_value());
+    }
+
+    // The tab stands on the hub's dark wood in both themes: what it writes
+    // outside the tiles (the count line, the empty view) must read there.
+    void textsReadOnTheHubsWood_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<bool>("games");
+        for (const Brightness b : {Brightness::light, Brightness::dark}) {
+            const char* name = b == Brightness::light ? "light" : "dark";
+            QTest::newRow(qPrintable(QStringLiteral("%1, games").arg(name))) << int(b) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, none").arg(name))) << int(b) << false;
+        }
+    }
+    void textsReadOnTheHubsWood() {
+        QFETCH(int, brightness);
+        QFETCH(bool, games);
+        Look look;
+        look.language = QStringLiteral("en");
+        look.brightness = Brightness(brightness);
+        look.style = AppVisualStyle::classic;
+        LiveWorld w(look);
+        if (games) w.room(2);
+        w.page->setObjectName(QStringLiteral("hubWood"));
+        w.page->setAttribute(Qt::WA_StyledBackground);
+        w.page->setStyleSheet(QStringLiteral("#hubWood{background:#2B1B12;}"));
+        w.open();
+        QCOMPARE(w.tab->view(), games ? LiveGamesTab::View::tiles : LiveGamesTab::View::empty);
+        QStringList low;
+        for (const testsupport::LayoutFinding& f : testsupport::inspectLayout(w.page, w.page->grab().toImage(), "en"))
+            if (f.kind == QLatin1String("contrast")) low << f.widget + ": " + f.detail;
+        QVERIFY2(low.isEmpty(), qPrintable(low.join('\n')));
     }
 
     void emptyAndStalledLists() {

@@ -427,30 +427,41 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     }
     stack_->addWidget(loading_);
 
+    // The tab sits on the hub's wood in both themes: what it says stands on a
+    // card of the filter bar's colours, so it reads whatever lies behind.
     auto centred = [](QWidget* page, uint icon, const QColor& iconColor, const QString& title, const QString& sub,
                       QPushButton* button) {
         auto* l = new QVBoxLayout(page);
         l->addStretch();
-        auto* i = new QLabel(iconGlyph(icon), page);
+        auto* card = new QWidget(page);
+        card->setObjectName(QStringLiteral("liveStateCard"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        auto* cl = new QVBoxLayout(card);
+        cl->setContentsMargins(int(u(24)), int(u(14)), int(u(24)), int(u(14)));
+        auto* i = new QLabel(iconGlyph(icon), card);
         i->setFont(AppFonts::iconFont(u(40)));
         i->setAlignment(Qt::AlignCenter);
         i->setStyleSheet(QStringLiteral("color:%1;").arg(css(iconColor)));
-        l->addWidget(i);
-        auto* t = new QLabel(title, page);
+        cl->addWidget(i);
+        auto* t = new QLabel(title, card);
         t->setObjectName(QStringLiteral("liveStateTitle"));
 
         t->setFont(AppFonts::textFont(u(13), QFont::DemiBold));
         t->setAlignment(Qt::AlignCenter);
         t->setWordWrap(true);
-        l->addWidget(t);
+        cl->addWidget(t);
         if (!sub.isEmpty()) {
-            auto* s = new QLabel(sub, page);
+            auto* s = new QLabel(sub, card);
             s->setFont(AppFonts::textFont(u(10)));
             s->setAlignment(Qt::AlignCenter);
             s->setObjectName(QStringLiteral("liveStateHint"));
-            l->addWidget(s);
+            cl->addWidget(s);
         }
-        if (button) l->addWidget(button, 0, Qt::AlignHCenter);
+        if (button) {
+            button->setParent(card);
+            cl->addWidget(button, 0, Qt::AlignHCenter);
+        }
+        l->addWidget(card, 0, Qt::AlignHCenter);
         l->addStretch();
     };
     error_ = new QWidget;
@@ -480,23 +491,27 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     auto* cl = new QVBoxLayout(content_);
     cl->setContentsMargins(0, 0, 0, int(u(80)));  // clear of the home's bottom bar
     cl->setSpacing(int(u(8)));
-    auto* headerRow = new QHBoxLayout;
-    auto* dot = new QLabel(QStringLiteral("●"), content_);
+    auto* headerBar = new QWidget(content_);
+    headerBar->setObjectName(QStringLiteral("liveHeaderBar"));
+    headerBar->setAttribute(Qt::WA_StyledBackground);
+    auto* headerRow = new QHBoxLayout(headerBar);
+    headerRow->setContentsMargins(int(u(10)), int(u(4)), int(u(10)), int(u(4)));
+    auto* dot = new QLabel(QStringLiteral("●"), headerBar);
     dot->setStyleSheet(QStringLiteral("color:#E53935;"));
-    auto* live = new QLabel(QStringLiteral("LIVE"), content_);
+    auto* live = new QLabel(QStringLiteral("LIVE"), headerBar);
+    live->setObjectName(QStringLiteral("liveBadge"));
     live->setFont(AppFonts::textFont(u(11), QFont::Black));
-    live->setStyleSheet(QStringLiteral("color:#E53935;"));
-    header_ = new QLabel(content_);
+    header_ = new QLabel(headerBar);
     header_->setObjectName(QStringLiteral("liveHeader"));
     header_->setFont(AppFonts::textFont(u(11), QFont::DemiBold));
-    viewers_ = new QLabel(content_);
+    viewers_ = new QLabel(headerBar);
     viewers_->setObjectName(QStringLiteral("liveViewers"));
     viewers_->setFont(AppFonts::textFont(u(11)));
     headerRow->addWidget(dot);
     headerRow->addWidget(live);
     headerRow->addWidget(header_, 1);
     headerRow->addWidget(viewers_);
-    cl->addLayout(headerRow);
+    cl->addWidget(headerBar);
     auto* grid = new TileGrid(content_);
     grid->setObjectName(QStringLiteral("liveTileGrid"));
     cl->addWidget(grid);
@@ -567,12 +582,21 @@ void LiveGamesTab::styleChips() {
 void LiveGamesTab::render() {
     styleChips();
     const AppColors colors = AppColors::of(this);
-    const QString text = css(colors.textPrimary());
+    const ChipPalette pal = chipPalette(styleOf(container_), colors.isDark());
+    const QString card = QStringLiteral("background:%1;border:1px solid %2;border-radius:%3px;")
+                             .arg(css(pal.bar), css(pal.barBorder))
+                             .arg(int(u(12)));
+    for (const char* name : {"liveStateCard", "liveHeaderBar"})
+        for (auto* w : findChildren<QWidget*>(QLatin1String(name)))
+            w->setStyleSheet(QStringLiteral("#%1{%2}").arg(QLatin1String(name), card));
+    const QString text = css(legibleOn(colors.textPrimary(), pal.bar, 4.5));
+    const QString secondary = css(legibleOn(colors.textSecondary(), pal.bar, 4.5));
     for (auto* l : findChildren<QLabel*>(QStringLiteral("liveStateTitle"))) l->setStyleSheet("color:" + text + ";");
-    for (auto* l : findChildren<QLabel*>(QStringLiteral("liveStateHint")))
-        l->setStyleSheet("color:" + css(colors.textSecondary()) + ";");
+    for (auto* l : findChildren<QLabel*>(QStringLiteral("liveStateHint"))) l->setStyleSheet("color:" + secondary + ";");
     header_->setStyleSheet("color:" + text + ";");
-    viewers_->setStyleSheet("color:" + css(colors.textSecondary()) + ";");
+    viewers_->setStyleSheet("color:" + secondary + ";");
+    if (auto* live = findChild<QLabel*>(QStringLiteral("liveBadge")))
+        live->setStyleSheet("color:" + css(legibleOn(QColor(0xE5, 0x39, 0x35), pal.bar, 3.0)) + ";");
     retry_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;"
                                          "padding:4px 16px;}")
                               .arg(css(colors.palette().primary))
@@ -595,7 +619,9 @@ void LiveGamesTab::render() {
         return;
     }
     view_ = View::tiles;
-    header_->setText(QString::number(s.page->total) + pickText(QStringLiteral(" ván đang chơi"), QStringLiteral(" games in play")));
+    header_->setText(QString::number(s.page->total) +
+                     pickText(QStringLiteral(" ván đang chơi"),
+                              s.page->total == 1 ? QStringLiteral(" game in play") : QStringLiteral(" games in play")));
     viewers_->setText(QStringLiteral("👁 ") + QString::number(s.page->totalSpectators));
     auto* grid = content_->findChild<TileGrid*>(QStringLiteral("liveTileGrid"));
     QList<QWidget*> tiles;
