@@ -403,24 +403,36 @@ void XiangqiWoodBoardFrame::resizeEvent(QResizeEvent*) {
     layer_ = w;
 }
 
+// Shadow, skin and grid cost several milliseconds a paint and change only with
+// the size or the side: painted once and copied after.
 void XiangqiWoodBoardFrame::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = boardRect();
-    const QImage bg = roundedSkin(QStringLiteral("assets/images/xiangqi/boardBG.webp"), box.size().toSize());
-    drawShadow(p, box, {0.3, {-6, 8}, 16, 0});
-    if (!bg.isNull()) {
-        p.drawImage(box.topLeft(), bg);
-    } else {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(0xFFD2B48C));
-        p.drawRoundedRect(box, 12, 12);
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (art_.size() != pixels || art_.devicePixelRatio() != dpr || artFlipped_ != flipped_) {
+        art_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        art_.setDevicePixelRatio(dpr);
+        art_.fill(Qt::transparent);
+        QPainter p(&art_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = boardRect();
+        const QImage bg = roundedSkin(QStringLiteral("assets/images/xiangqi/boardBG.webp"), box.size().toSize());
+        drawShadow(p, box, {0.3, {-6, 8}, 16, 0});
+        if (!bg.isNull()) {
+            p.drawImage(box.topLeft(), bg);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(0xFFD2B48C));
+            p.drawRoundedRect(box, 12, 12);
+        }
+        const GridRect g = grid();
+        XiangqiGridPainter painter;
+        painter.flipped = flipped_;
+        p.translate(g.left, g.top);
+        painter.paint(p, QSizeF(g.width, g.height));
+        artFlipped_ = flipped_;
     }
-    const GridRect g = grid();
-    XiangqiGridPainter painter;
-    painter.flipped = flipped_;
-    p.translate(g.left, g.top);
-    painter.paint(p, QSizeF(g.width, g.height));
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), art_);
 }
 
 // ---- scene ----

@@ -87,6 +87,9 @@ protected:
 private:
     QRectF boardRect() const;
     bool flipped_ = false;
+    // The board, its shadow and grid as last painted, for the size and side.
+    QImage art_;
+    bool artFlipped_ = false;
     GridLayerBuilder builder_;
     QPointer<QWidget> layer_;
 };

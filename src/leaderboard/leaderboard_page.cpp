@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -155,22 +156,39 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
 
 void LeaderboardPage::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
-void LeaderboardPage::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+// The pattern's smooth scale to the whole window is the dearest part of a frame
+// and the entrance paints the page behind every row: the finished backdrop is
+// kept for the size and look and copied after.
+void LeaderboardPage::paintEvent(QPaintEvent* event) {
     const AppVisualStyle style = container_.read(visualStyleProvider);
     const qreal dpr = devicePixelRatioF();
-    const QImage pattern = decodedImage(themedBackgroundAsset(style), QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
-    p.fillRect(rect(), styleSheetBackground(style));
-    if (!pattern.isNull()) {
-        const qreal s = std::max(width() / qreal(pattern.width()), height() / qreal(pattern.height()));
-        const QSizeF size(pattern.width() * s, pattern.height() * s);
-        p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), pattern);
-    }
-    p.fillRect(rect(), themedBackgroundTint(style));
-    // The dark theme dims the pattern.
     const auto theme = container_.read(themeControllerProvider);
-    if (theme && theme->colors().isDark()) p.fillRect(rect(), QColor(0, 0, 0, 110));
+    const bool dark = theme && theme->colors().isDark();
+    const QString asset = themedBackgroundAsset(style);
+    const QString key = asset + u'|' + QString::number(int(style)) + u'|' + QString::number(dark) + u'|' +
+                        QString::number(dpr);
+    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (backdrop_.size() != pixels || backdropKey_ != key) {
+        backdrop_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        backdrop_.setDevicePixelRatio(dpr);
+        backdrop_.fill(Qt::transparent);
+        QPainter p(&backdrop_);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage pattern = decodedImage(asset, pixels);
+        p.fillRect(rect(), styleSheetBackground(style));
+        if (!pattern.isNull()) {
+            const qreal s = std::max(width() / qreal(pattern.width()), height() / qreal(pattern.height()));
+            const QSizeF size(pattern.width() * s, pattern.height() * s);
+            p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), pattern);
+        }
+        p.fillRect(rect(), themedBackgroundTint(style));
+        // The dark theme dims the pattern.
+        if (dark) p.fillRect(rect(), QColor(0, 0, 0, 110));
+        backdropKey_ = key;
+    }
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    p.drawImage(dirty, backdrop_, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
 }
 
 QPushButton* LeaderboardPage::chip(const QString& text, const QString& image, uint glyph, bool selected,

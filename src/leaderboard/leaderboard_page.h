@@ -7,6 +7,7 @@
 #include "leaderboard/leaderboard_state.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -50,6 +51,8 @@ private:
     QVBoxLayout* bodyHolder_ = nullptr;
     QWidget* body_ = nullptr;
     QWidget* title_ = nullptr;
+    QImage backdrop_;
+    QString backdropKey_;
 };
 
 void installLeaderboardPage(AppRouter& router, ProviderContainer& container);

@@ -63,6 +63,21 @@ private slots:
         QVERIFY(page.selected());
     }
 
+    // The board is kept as painted: a resize must not show the old picture.
+    void boardFollowsSize() {
+        auto fresh = [](QSize size) {
+            XiangqiWoodBoardFrame f;
+            f.resize(size);
+            return f.grab().toImage();
+        };
+        XiangqiWoodBoardFrame frame;
+        frame.resize(420, 480);
+        const QImage first = frame.grab().toImage();
+        QCOMPARE(first, fresh({420, 480}));
+        frame.resize(360, 520);
+        QCOMPARE(frame.grab().toImage(), fresh({360, 520}));
+    }
+
     void refusedMoveOnlyClears() {
         WoodBoardDemoPage page;
         page.selectCell({0, 9});

@@ -130,6 +130,28 @@ private slots:
         QCOMPARE(s.page->headerSubtitle(), QString("Depth %1").arg(cards[6]->level()));
     }
 
+    // A card is kept as painted: a new theme or size shows at once.
+    void cardFollowsThemeAndSize() {
+        World w;
+        Screen s(w);
+        QVERIFY(s.loaded());
+        AiOpponentCard card(s.card(1)->opponent());
+        card.resize(160, 210);
+        const QImage light = card.grab().toImage();
+        auto brightness = [&](Brightness b) {
+            w.c->read(themeControllerProvider)->setBrightness(b);
+            AppTheme::apply(*qApp, w.c->read(themeControllerProvider)->colors());
+        };
+        brightness(Brightness::dark);
+        QVERIFY(card.grab().toImage() != light);
+        brightness(Brightness::light);
+        QCOMPARE(card.grab().toImage(), light);
+        card.resize(180, 230);
+        AiOpponentCard fresh(card.opponent());
+        fresh.resize(180, 230);
+        QCOMPARE(card.grab().toImage(), fresh.grab().toImage());
+    }
+
     void guide() {
         World w("en");
         Screen s(w);

@@ -156,8 +156,28 @@ AiOpponentCard::AiOpponentCard(AiOpponent opponent, QWidget* parent)
     portrait_ = decodedImage(assetPath(opponent_.avatar), QSize(320, 416));
 }
 
+// The portrait's smooth scale under a rounded clip costs about half a millisecond
+// a card and an entrance repaints every card more than once: the card is painted
+// once per look and copied after.
 void AiOpponentCard::paintEvent(QPaintEvent*) {
+    const qreal dpr = devicePixelRatioF();
+    const int state = (darkOf(this) ? 1 : 0) | (isDown() ? 2 : 0) | (underMouse() ? 4 : 0);
+    const QString look = opponent_.displayName() + u'|' + kitTextFont(15, QFont::Bold).key();
+    if (art_.isNull() || art_.size() != (QSizeF(size()) * dpr).toSize() || art_.devicePixelRatio() != dpr ||
+        artState_ != state || artLook_ != look) {
+        art_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        art_.setDevicePixelRatio(dpr);
+        art_.fill(Qt::transparent);
+        QPainter ap(&art_);
+        paintCard(ap);
+        artState_ = state;
+        artLook_ = look;
+    }
     QPainter p(this);
+    p.drawImage(QPointF(0, 0), art_);
+}
+
+void AiOpponentCard::paintCard(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);

@@ -7,12 +7,14 @@
 #include "local_play/ai/xiangqi_ai_page.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -66,8 +68,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintCard(QPainter& p);
+
     AiOpponent opponent_;
     QImage portrait_;
+    QImage art_;
+    int artState_ = -1;
+    QString artLook_;
 };
 
 class AiOfflineLevelCard : public QAbstractButton {
