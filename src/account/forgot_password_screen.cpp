@@ -17,8 +17,6 @@ namespace pelvaro {
 
 namespace {
 
-QString t(bool vi, const char* vietnamese, const char* english) { return QString::fromUtf8(vi ? vietnamese : english); }
-
 QLabel* infoBox(QWidget* parent) {
     auto* box = new QLabel(parent);
     box->setWordWrap(true);
@@ -39,10 +37,10 @@ void styleInfoBox(QLabel* box, const AppColors& colors) {
 QString resetFailureMessage(const QString& text, bool vi) {
     if (text.contains(QLatin1String("INVALID_OTP")) || text.contains(QStringLiteral("không đúng")) ||
         text.contains(QStringLiteral("hết hạn")))
-        return t(vi, "Mã xác nhận không đúng hoặc đã hết hạn.", "Invalid or expired verification code.");
+        return wordIn(vi, "Mã xác nhận không đúng hoặc đã hết hạn.", "Invalid or expired verification code.");
     if (text.contains(QLatin1String("WEAK_PASSWORD")) || text.contains(QStringLiteral("ký tự")))
-        return t(vi, "Mật khẩu phải có ít nhất 6 ký tự.", "Password must be at least 6 characters.");
-    return t(vi, "Có lỗi xảy ra. Vui lòng thử lại.", "An error occurred. Please try again.");
+        return wordIn(vi, "Mật khẩu phải có ít nhất 6 ký tự.", "Password must be at least 6 characters.");
+    return wordIn(vi, "Có lỗi xảy ra. Vui lòng thử lại.", "An error occurred. Please try again.");
 }
 
 ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget* parent)
@@ -137,19 +135,19 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
 void ForgotPasswordScreen::retranslate() {
     const bool vi = vietnamese();
     const AppColors colors = AppColors::of(this);
-    setHeaderTitle(t(vi, "Quên mật khẩu", "Forgot Password"));
-    codeInfo_->setText(t(vi, "Nhập email đăng ký để nhận mã xác nhận 6 số. Mã có hiệu lực trong 10 phút.",
+    setHeaderTitle(wordIn(vi, "Quên mật khẩu", "Forgot Password"));
+    codeInfo_->setText(wordIn(vi, "Nhập email đăng ký để nhận mã xác nhận 6 số. Mã có hiệu lực trong 10 phút.",
                          "Enter your registered email to receive a 6-digit code. The code is valid for 10 minutes."));
-    send_->setText(t(vi, "Gửi mã xác nhận", "Send Code"));
-    code_->setLabel(t(vi, "Mã xác nhận (6 số)", "Verification code (6 digits)"));
-    newPassword_->setLabel(t(vi, "Mật khẩu mới", "New password"));
-    confirm_->setLabel(t(vi, "Xác nhận mật khẩu mới", "Confirm new password"));
-    reset_->setText(t(vi, "Đặt lại mật khẩu", "Reset Password"));
-    resend_->setText(t(vi, "Gửi lại mã", "Resend code"));
-    doneTitle_->setText(t(vi, "Đặt lại mật khẩu thành công!", "Password reset successfully!"));
-    doneText_->setText(t(vi, "Mật khẩu mới của bạn đã được cập nhật. Hãy đăng nhập bằng mật khẩu mới.",
+    send_->setText(wordIn(vi, "Gửi mã xác nhận", "Send Code"));
+    code_->setLabel(wordIn(vi, "Mã xác nhận (6 số)", "Verification code (6 digits)"));
+    newPassword_->setLabel(wordIn(vi, "Mật khẩu mới", "New password"));
+    confirm_->setLabel(wordIn(vi, "Xác nhận mật khẩu mới", "Confirm new password"));
+    reset_->setText(wordIn(vi, "Đặt lại mật khẩu", "Reset Password"));
+    resend_->setText(wordIn(vi, "Gửi lại mã", "Resend code"));
+    doneTitle_->setText(wordIn(vi, "Đặt lại mật khẩu thành công!", "Password reset successfully!"));
+    doneText_->setText(wordIn(vi, "Mật khẩu mới của bạn đã được cập nhật. Hãy đăng nhập bằng mật khẩu mới.",
                          "Your new password has been set. Please log in with your new password."));
-    close_->setText(t(vi, "Đóng", "Close"));
+    close_->setText(wordIn(vi, "Đóng", "Close"));
     for (QLabel* box : {codeInfo_, sentInfo_}) styleInfoBox(box, colors);
     resend_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
                                           "text-decoration: underline; }")
@@ -163,9 +161,9 @@ void ForgotPasswordScreen::retranslate() {
 
 void ForgotPasswordScreen::showStepTexts() {
     const bool vi = vietnamese();
-    const QString subtitles[3] = {t(vi, "Nhập email để nhận mã xác nhận", "Enter your email to receive a verification code"),
-                                  t(vi, "Nhập mã xác nhận và mật khẩu mới", "Enter the code and your new password"),
-                                  t(vi, "Đặt lại mật khẩu thành công", "Password reset successfully")};
+    const QString subtitles[3] = {wordIn(vi, "Nhập email để nhận mã xác nhận", "Enter your email to receive a verification code"),
+                                  wordIn(vi, "Nhập mã xác nhận và mật khẩu mới", "Enter the code and your new password"),
+                                  wordIn(vi, "Đặt lại mật khẩu thành công", "Password reset successfully")};
     subtitle_->setText(subtitles[step_]);
     if (step_ == 1) {
         const QString masked = maskEmailAddress(email_->text());
@@ -194,21 +192,21 @@ void ForgotPasswordScreen::setLoading(bool loading) {
 bool ForgotPasswordScreen::validateEmail() {
     const QString email = email_->text().trimmed();
     if (email.isEmpty())
-        email_->setError(t(vietnamese(), "Bắt buộc", "Required"));
+        email_->setError(wordIn(vietnamese(), "Bắt buộc", "Required"));
     else if (!isValidRecoveryEmail(email))
-        email_->setError(t(vietnamese(), "Email không hợp lệ", "Invalid email"));
+        email_->setError(wordIn(vietnamese(), "Email không hợp lệ", "Invalid email"));
     else
         email_->setError({});
     return email_->error().isEmpty();
 }
 
 bool ForgotPasswordScreen::validateReset() {
-    code_->setError(code_->text().trimmed().size() != 6 ? t(vietnamese(), "Nhập đúng 6 chữ số", "Enter a 6-digit code") : QString());
+    code_->setError(code_->text().trimmed().size() != 6 ? wordIn(vietnamese(), "Nhập đúng 6 chữ số", "Enter a 6-digit code") : QString());
     const QString password = newPassword_->text();
-    newPassword_->setError(password.isEmpty()      ? t(vietnamese(), "Bắt buộc", "Required")
-                           : password.size() < 6 ? t(vietnamese(), "Tối thiểu 6 ký tự", "Min 6 characters")
+    newPassword_->setError(password.isEmpty()      ? wordIn(vietnamese(), "Bắt buộc", "Required")
+                           : password.size() < 6 ? wordIn(vietnamese(), "Tối thiểu 6 ký tự", "Min 6 characters")
                                                    : QString());
-    confirm_->setError(confirm_->text() != password ? t(vietnamese(), "Mật khẩu không khớp", "Passwords do not match") : QString());
+    confirm_->setError(confirm_->text() != password ? wordIn(vietnamese(), "Mật khẩu không khớp", "Passwords do not match") : QString());
     return code_->error().isEmpty() && newPassword_->error().isEmpty() && confirm_->error().isEmpty();
 }
 
@@ -223,7 +221,7 @@ void ForgotPasswordScreen::sendCode() {
             self->setStep(1);
         else
             showErrorSnack(self->container_,
-                           t(self->vietnamese(), "Có lỗi xảy ra. Vui lòng thử lại.", "An error occurred. Please try again."));
+                           wordIn(self->vietnamese(), "Có lỗi xảy ra. Vui lòng thử lại.", "An error occurred. Please try again."));
         self->setLoading(false);
     });
 }

@@ -35,10 +35,6 @@ const QColor kGold(0xD4, 0xA8, 0x43);
 const QColor kCream(0xF5, 0xE6, 0xC8);
 const QColor kVeil(0x2B, 0x18, 0x0C);
 
-QString tr2(bool vi, const char* vietnamese, const char* english) {
-    return QString::fromUtf8(vi ? vietnamese : english);
-}
-
 QPushButton* linkButton(QWidget* parent, const QString& name, const QString& css) {
     auto* b = new QPushButton(parent);
     b->setObjectName(name);
@@ -259,14 +255,14 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
 void LoginScreen::retranslate() {
     const bool vi = isVietnamese_;
     chipText_->setText(vi ? QStringLiteral("VI") : QStringLiteral("EN"));
-    title_->setText(tr2(vi, "Đăng nhập", "Sign In"));
-    password_->setLabel(tr2(vi, "Mật khẩu", "Password"));
-    forgot_->setText(tr2(vi, "Quên mật khẩu?", "Forgot Password?"));
-    login_->setText(tr2(vi, "Đăng nhập", "Login"));
-    divider_->setText(tr2(vi, "Hoặc tiếp tục với", "Or continue with"));
-    prompt_->setText(tr2(vi, "Bạn chưa có tài khoản? ", "Don't have an account? "));
-    register_->setText(tr2(vi, "Đăng ký ngay", "Register Now"));
-    guest_->setText(tr2(vi, "Chơi với tư cách khách", "Play as Guest"));
+    title_->setText(wordIn(vi, "Đăng nhập", "Sign In"));
+    password_->setLabel(wordIn(vi, "Mật khẩu", "Password"));
+    forgot_->setText(wordIn(vi, "Quên mật khẩu?", "Forgot Password?"));
+    login_->setText(wordIn(vi, "Đăng nhập", "Login"));
+    divider_->setText(wordIn(vi, "Hoặc tiếp tục với", "Or continue with"));
+    prompt_->setText(wordIn(vi, "Bạn chưa có tài khoản? ", "Don't have an account? "));
+    register_->setText(wordIn(vi, "Đăng ký ngay", "Register Now"));
+    guest_->setText(wordIn(vi, "Chơi với tư cách khách", "Play as Guest"));
     if (noticeKey_) {
         const QString key = *noticeKey_;
         setError((vi ? AppLocalizations::vietnamese() : AppLocalizations::english()).text(key));
@@ -286,14 +282,14 @@ void LoginScreen::toggleLanguage() {
 
 bool LoginScreen::validate() {
     const bool vi = isVietnamese_;
-    const QString empty = tr2(vi, "Vui lòng điền thông tin", "Please fill in this field");
+    const QString empty = wordIn(vi, "Vui lòng điền thông tin", "Please fill in this field");
     bool ok = true;
     const QString email = email_->text();
     if (email.isEmpty()) {
         email_->setError(empty);
         ok = false;
     } else if (!isValidSignInEmail(email)) {
-        email_->setError(tr2(vi, "Email không hợp lệ", "Invalid email"));
+        email_->setError(wordIn(vi, "Email không hợp lệ", "Invalid email"));
         ok = false;
     } else {
         email_->setError({});
