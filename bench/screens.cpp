@@ -11,10 +11,12 @@
 // Each route is followed by a return to home, measured the same way. The
 // first tour's RSS and what a second tour adds are printed as a leak check,
 // with malloc's live and free bytes per tour (a leak or fragmentation).
+// A visit that leaves the window another size is printed and counted (the
+// window keeps its size whatever the screen).
 // SCREENS_ROUTES=<regex> visits only the matching routes; SCREENS_FRAMES=1
-// prints every entrance frame of each visit; SCREENS_VISITS=1 prints what
-// each visit (with its return home) changed in the RSS and in malloc's live
-// bytes, to find the screen that keeps something.
+// prints every entrance frame of each visit; SCREENS_VISITS=1 prints each
+// visit's own figures and what it (with its return home) changed in the RSS
+// and in malloc's live bytes, to find the screen that keeps something.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
 #include "app/startup/bootstrap.h"
 #include "app/startup/pelvaro_application.h"
@@ -49,6 +51,8 @@
 #include <map>
 #include <set>
 #include <malloc.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -246,6 +250,9 @@ int main(int argc, char** argv) {
     const QString email = QStringLiteral("bench@example.com"), password = QStringLiteral("bench1234");
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its live games keep engines busy: it goes when the bench goes, however
+    // the bench ends, so no later figure is taken on a loaded machine.
+    server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     server.start(QStringLiteral(PELVARO_DEVSERVER_PROGRAM),
                  {"--port", QString::number(port), "--user", email + ":" + password, "--seed-community",
                   "--live-rooms", "3", "--bot-after-ms", "0", "--friends",
@@ -315,8 +322,13 @@ int main(int argc, char** argv) {
     std::vector<double> homeOpen, homeWorst, tourRss;
     std::map<QString, int> objectsBefore;
     const bool perVisit = qEnvironmentVariableIsSet("SCREENS_VISITS");
+    // A screen that resizes the window makes every later screen draw at other
+    // sizes, which the memory figures would count as growth: it is named.
+    QWidget* window = running->root()->window();
+    std::vector<QString> resized;
     for (int tour = 0; tour < tours; ++tour) {
         for (const RouteCase& rc : cases) {
+            const QSize sizeBefore = window->size();
             const double rssBefore = rssMb(), liveBefore = mallocLiveMb();
             const Visit v = visit(app, router, rc.location, rc.extra);
             open[rc.label].push_back(v.openMs);
@@ -327,9 +339,19 @@ int main(int argc, char** argv) {
             const Visit home = visit(app, router, QStringLiteral("/"));
             homeOpen.push_back(home.openMs);
             homeWorst.push_back(home.worstMs);
+            if (window->size() != sizeBefore) {
+                resized.push_back(QStringLiteral("%1 resized the window from %2x%3 to %4x%5")
+                                      .arg(rc.label)
+                                      .arg(sizeBefore.width())
+                                      .arg(sizeBefore.height())
+                                      .arg(window->width())
+                                      .arg(window->height()));
+                std::fprintf(out, "  tour %d: %s\n", tour + 1, qPrintable(resized.back()));
+            }
             if (perVisit)
-                std::fprintf(out, "  tour %d %-40s RSS %+6.1f MB, malloc live %+6.1f MB\n", tour + 1,
-                             qPrintable(rc.label), home.rss - rssBefore, mallocLiveMb() - liveBefore);
+                std::fprintf(out, "  tour %d %-40s open %6.1f ms, worst %5.1f ms, RSS %+6.1f MB, malloc live %+6.1f MB\n",
+                             tour + 1, qPrintable(rc.label), v.openMs, v.worstMs, home.rss - rssBefore,
+                             mallocLiveMb() - liveBefore);
         }
         tourRss.push_back(rssMb());
         std::fprintf(out, "tour %d done: RSS %.1f MB, %d widgets alive", tour + 1, tourRss.back(),
@@ -382,6 +404,7 @@ int main(int argc, char** argv) {
     std::fprintf(out, "RSS after the first tour: %.1f MB (goal <= 250); the second tour added %.1f MB (goal <= 10)\n",
                 tourRss[0], tourRss[1] - tourRss[0]);
     std::fprintf(out, "RSS after tour %d: %.1f MB\n", tours, tourRss.back());
+    std::fprintf(out, "window resized by a screen: %zu times (goal 0)\n", resized.size());
     std::fflush(out);
     running.reset();
     server.terminate();

@@ -396,6 +396,12 @@ private slots:
             return out;
         };
         QTRY_COMPARE(shownCards().size(), 10);
+        // Ten rows are taller than a 720 window: they scroll in their card,
+        // and the window keeps its size.
+        QCOMPARE(page->window()->size(), QSize(1280, 720));
+        auto* scroll = page->findChild<QScrollArea*>("famousPlayerScroll");
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         // A row as drawn: avatar with flag, rating badge, games count and coloured counters.
         const auto first = w.server.library().players().first();
         auto* row = dynamic_cast<FamousPlayerCard*>(page->findChild<QPushButton*>("player-" + first.name));

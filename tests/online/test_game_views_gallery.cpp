@@ -256,8 +256,8 @@ private slots:
         c.baseTimeMs = 300000;
         c.bonusTimeMs = 5000;
         auto* panel = new MatchmakingSearchPanel({c, StatusText::of(StatusText::Kind::reconnecting), {}}, scene.w.page());
-        panel->setFixedSize(760, 840);
-        scene.column->addWidget(panel, 0, Qt::AlignCenter);
+        // It fills the page, as on the game page.
+        scene.column->addWidget(panel, 1);
         scene.w.advance(75000);
         scene.save("search", look);
     }

@@ -2,6 +2,7 @@
 // the controller's requests, filters and 15 s refresh, its failures, and the
 // tab's views and tiles.
 #include "board/board_thumbnail.h"
+#include "core/asset_paths.h"
 #include "online/live/active_games_controller.h"
 #include "online/live/live_games_tab.h"
 #include "online/live/spectator_api_service.h"
@@ -12,6 +13,7 @@
 #include "ui_fixture.h"
 
 #include <QPushButton>
+#include <QRawFont>
 
 #include <nlohmann/json.hpp>
 
@@ -118,6 +120,15 @@ private slots:
         QCOMPARE(hidden.size(), 18);
         QCOMPARE(hidden.first().disc.symbol(), QString());
         QVERIFY(hidden.last().disc.isRed);
+        // Every name is in the bundled CJK face: a missing one is drawn in
+        // another system font, and maps that whole file while it shows.
+        const QRawFont cjk(assetPath(QStringLiteral("fonts/NotoSansSC-Subset.otf")), 12);
+        QVERIFY(cjk.isValid());
+        for (const QChar letter : QStringLiteral("kabnrcp"))
+            for (const bool red : {true, false}) {
+                const QString name = ThumbnailPieceDisc{letter, red, 10}.symbol();
+                QVERIFY2(cjk.supportsCharacter(name.at(0)), qPrintable(name));
+            }
     }
 
     void tilesFiltersAndRefresh() {

@@ -562,6 +562,13 @@ QList<LayoutFinding> pagesLeftBehind(QWidget* window, const QList<QPointer<QWidg
     return found;
 }
 
+QList<LayoutFinding> windowGrown(QWidget* window, const QSize& asked) {
+    if (window->size() == asked) return {};
+    return {{QStringLiteral("window-grown"), describe(window),
+             QStringLiteral("asked %1, the window became %2: what it shows needs more than the window")
+                 .arg(sizeText(asked), sizeText(window->size()))}};
+}
+
 namespace {
 
 struct Exception {
@@ -734,6 +741,11 @@ ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureN
     for (const LayoutVariant& v : layoutVariants()) {
         apply(&v);
         const QList<QPointer<QWidget>> pages = windowPages(window);
+        // The variant's sizes take effect before the window is sized: a
+        // window's minimum is the one its layout last set, and the last
+        // variant's would hold the window larger than asked.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (window->layout()) window->layout()->activate();
         window->resize(v.size);
         // A screen the window does not lay out takes the size itself.
         if (screen != window && !screen->parentWidget()->layout() && screen->parentWidget() == window) screen->resize(v.size);
@@ -745,6 +757,7 @@ ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureN
         report.written = saveScreenshotIfAsked(image, QStringLiteral("%1__%2.png").arg(name, v.name())) && report.written;
         QList<LayoutFinding> findings = inspectLayout(screen, image, v.language);
         findings += pagesLeftBehind(window, pages);
+        findings += windowGrown(window, v.size);
         for (const LayoutFinding& f : findings) {
             const bool listed = excepted(name, v.name(), f);
             if (!listed) ++report.unlisted;

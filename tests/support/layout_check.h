@@ -26,7 +26,7 @@ struct LayoutVariant {
 const QList<LayoutVariant>& layoutVariants();
 
 struct LayoutFinding {
-    QString kind;    // "fit", "overlap", "contrast", "language", "default-style", "not-resized"
+    QString kind;    // "fit", "overlap", "contrast", "language", "default-style", "not-resized", "window-grown"
     QString widget;  // "parentName>QLabel#name"
     QString detail;
 };
@@ -44,6 +44,11 @@ QList<QPointer<QWidget>> windowPages(QWidget* window);
 // screen is judged in a shape the app never shows. Dialogs and cards smaller
 // than the window on purpose were never pages.
 QList<LayoutFinding> pagesLeftBehind(QWidget* window, const QList<QPointer<QWidget>>& pages);
+
+// "window-grown" when `window` is not the size it was given: a screen whose
+// minimum size is larger makes the window grow past it (and past a screen
+// of that size), and shows the player another layout than the one checked.
+QList<LayoutFinding> windowGrown(QWidget* window, const QSize& asked);
 
 // True when PELVARO_LAYOUT_CHECK is set: screens are then checked in every variant.
 bool layoutCheckAsked();

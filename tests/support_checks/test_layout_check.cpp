@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -204,6 +205,43 @@ private slots:
             out << f.widget;
         }
         QCOMPARE(out, found);
+    }
+
+    // A laid-out column taller than the window makes the window grow; the
+    // same column in a scroll area does not.
+    void windowGrownByItsContent_data() {
+        QTest::addColumn<bool>("scrolls");
+        QTest::addColumn<int>("found");
+        QTest::newRow("a column taller than the window") << false << 1;
+        QTest::newRow("the same column scrolling") << true << 0;
+    }
+    void windowGrownByItsContent() {
+        QFETCH(bool, scrolls);
+        QFETCH(int, found);
+        QWidget window;
+        auto* fill = new QVBoxLayout(&window);
+        auto* column = new QWidget;
+        auto* rows = new QVBoxLayout(column);
+        for (int i = 0; i < 10; ++i) {
+            auto* row = new QWidget;
+            row->setFixedHeight(90);
+            rows->addWidget(row);
+        }
+        if (scrolls) {
+            auto* scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(column);
+            fill->addWidget(scroll);
+        } else {
+            fill->addWidget(column);
+        }
+        const QSize asked(1280, 720);
+        window.resize(asked);
+        window.show();
+        QCoreApplication::processEvents();
+        const QList<LayoutFinding> out = testsupport::windowGrown(&window, asked);
+        QCOMPARE(out.size(), found);
+        if (found) QCOMPARE(out.first().kind, QStringLiteral("window-grown"));
     }
 
     // Controls the app's style draws are themed; Qt's own Fusion ones are

@@ -3,8 +3,9 @@
 
 Noto Sans (Vietnamese text), Material Icons, Noto Color Emoji are copied
 as they are; the Simplified Chinese face of Noto Sans CJK is cut down to the
-characters of GB2312 and Big5 (plus CJK punctuation and full-width forms) so
-the repository stays small. Needs fonts-noto-core, fonts-noto-cjk,
+characters of GB2312 and Big5 (plus CJK punctuation, full-width forms and
+every form of the piece names, some of which neither set has) so the
+repository stays small. Needs fonts-noto-core, fonts-noto-cjk,
 fonts-noto-color-emoji, fonts-material-design-icons-iconfont and
 python3-fonttools. Run with the system python: /usr/bin/python3.
 """
@@ -28,6 +29,10 @@ COPIES = {
 }
 CJK_SOURCE = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 CJK_OUT = "NotoSansSC-Subset.otf"
+# The pieces' names in traditional and simplified forms: "俥" is in neither
+# codec, and a glyph the subset lacks is drawn from whatever system font
+# fontconfig offers, in another face and with its whole file mapped.
+PIECE_NAMES = "帥帅將将仕士相象傌馬马俥車车炮砲包兵卒"
 
 
 def codec_characters(codec):
@@ -49,6 +54,7 @@ def main():
     index = next(i for i, font in enumerate(collection.fonts)
                  if "SC" in font["name"].getDebugName(1))
     unicodes = codec_characters("gb2312") | codec_characters("big5")
+    unicodes |= {ord(c) for c in PIECE_NAMES}
     unicodes |= set(range(0x20, 0x7F)) | set(range(0x3000, 0x3040)) | set(range(0xFF00, 0xFFF0))
     options = subset.Options()
     options.font_number = index

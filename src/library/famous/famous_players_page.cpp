@@ -360,11 +360,21 @@ void FamousPlayersPage::showPlayers() {
     auto* list = new QFrame(content_);
     list->setObjectName(QStringLiteral("famousPlayerList"));
     list->setProperty("famousCard", true);
-    auto* listCol = new QVBoxLayout(list);
+    auto* frameCol = new QVBoxLayout(list);
+    frameCol->setContentsMargins(0, 0, 0, 0);
+    // The rows scroll inside the card: ten rows of at least 72 are taller than
+    // a short window, and an unscrolled list would make the window grow.
+    auto* scroll = new QScrollArea(list);
+    scroll->setObjectName(QStringLiteral("famousPlayerScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frameCol->addWidget(scroll);
+    auto* rows = new QWidget(scroll);
+    auto* listCol = new QVBoxLayout(rows);
     listCol->setSpacing(6);
     const bool dark = isDark(container_);
     if (shown->players.isEmpty()) {
-        auto* empty = new QLabel(pickText(QStringLiteral("Không có kỳ thủ nào"), QStringLiteral("No players")), list);
+        auto* empty = new QLabel(pickText(QStringLiteral("Không có kỳ thủ nào"), QStringLiteral("No players")), rows);
         empty->setObjectName(QStringLiteral("famousEmpty"));
         empty->setStyleSheet(QStringLiteral("color:%1;").arg(famousMutedColor(dark).name()));
         listCol->addWidget(empty, 1, Qt::AlignCenter);
@@ -375,13 +385,14 @@ void FamousPlayersPage::showPlayers() {
     const int rowHeight = qMax(72, int((bodyHeight * 0.84 - 48) / kFamousPlayersPageSize)) + (value.hasValue() ? 4 : 0);
     const QColor accent = accentOf(container_);
     for (const FamousPlayer& p : shown->players) {
-        auto* card = new FamousPlayerCard(p, dark, accent, list);
+        auto* card = new FamousPlayerCard(p, dark, accent, rows);
         card->setFixedHeight(rowHeight);
         const QString name = p.name;
         connect(card, &QPushButton::clicked, this, [this, name] { choosePlayer(name); });
         listCol->addWidget(card);
     }
     listCol->addStretch(1);
+    scroll->setWidget(rows);
     col->addWidget(list, 1);
     if (value.isLoading()) {
         // The veil over the kept rows: it takes their taps and turns while the next page loads.

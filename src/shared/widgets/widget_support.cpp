@@ -37,6 +37,15 @@ QCache<QString, QImage>& imageCache() {
     return cache;
 }
 
+// Icons, flags and thumbnails keep a budget of their own: backgrounds of
+// megabytes each would push hundreds of them out, and a walk through the
+// screens decoded every small picture again.
+constexpr qsizetype kSmallImageKiB = 256;
+QCache<QString, QImage>& smallImageCache() {
+    static QCache<QString, QImage> cache(4 * 1024);  // cost in KiB
+    return cache;
+}
+
 QString resolvePath(const QString& path) {
     if (path.startsWith(u':') || QFileInfo(path).isAbsolute()) return path;
     return assetPath(path);
@@ -50,6 +59,7 @@ QImage decodedImage(const QString& path, const QSize& box) {
     // Without a width the picture is not scaled, whatever the height: one entry.
     const QSize keyed = box.width() > 0 ? box : QSize();
     const QString key = file + u'@' + QString::number(keyed.width()) + u'x' + QString::number(keyed.height());
+    if (QImage* hit = smallImageCache().object(key)) return *hit;
     if (QImage* hit = imageCache().object(key)) return *hit;
     QImageReader reader(file);
     reader.setAutoTransform(true);
@@ -63,8 +73,9 @@ QImage decodedImage(const QString& path, const QSize& box) {
     QImage image = reader.read();
     if (image.isNull()) return {};
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    imageCache().insert(key, new QImage(image),
-                        std::clamp<qsizetype>(image.sizeInBytes() / 1024, 1, imageCache().maxCost()));
+    const qsizetype kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    QCache<QString, QImage>& cache = kib <= kSmallImageKiB ? smallImageCache() : imageCache();
+    cache.insert(key, new QImage(image), std::min(kib, cache.maxCost()));
     return image;
 }
 

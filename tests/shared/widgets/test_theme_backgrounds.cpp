@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -7,6 +8,7 @@
 #include "screen_check.h"
 #include "shared/widgets/theme_backgrounds.h"
 #include "shared/widgets/ui_kit_pages.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/router.h"
 
 using namespace pelvaro;
@@ -23,6 +25,26 @@ private slots:
         QCOMPARE(dim[0].second.alpha(), 51);
         QCOMPARE(dim[1].second.alpha(), 13);
         QCOMPARE(dim[2].second.alpha(), 77);
+    }
+
+    // Screens' backgrounds, megabytes each, leave the small pictures decoded:
+    // the same pixels come back, not a new decode.
+    void smallPicturesOutlastBackgrounds() {
+        QTemporaryDir dir;
+        QImage flag(48, 32, QImage::Format_ARGB32);
+        flag.fill(Qt::red);
+        const QString small = dir.filePath(QStringLiteral("flag.png"));
+        QVERIFY(flag.save(small));
+        const qint64 first = decodedImage(small, {}).cacheKey();
+        QVERIFY(first != 0);
+        for (int i = 0; i < 6; ++i) {  // 6 MB each, more than the budget together
+            QImage backdrop(1600, 1000, QImage::Format_ARGB32);
+            backdrop.fill(QColor(i * 40, 0, 0));
+            const QString path = dir.filePath(QStringLiteral("bg%1.png").arg(i));
+            QVERIFY(backdrop.save(path));
+            QVERIFY(!decodedImage(path, {}).isNull());
+        }
+        QCOMPARE(decodedImage(small, {}).cacheKey(), first);
     }
 
     void missingBackgroundShowsThePlainBox() {
