@@ -104,6 +104,19 @@ double rssMb() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The RSS in its parts (kB lines of /proc/self/status): anonymous memory is
+// what a leak grows; file pages (libraries, fonts) come and go as the kernel
+// reclaims them, which is most of the RSS's swing from run to run.
+double statusMb(const char* field) {
+    double kb = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name)) kb = line.mid(name.size()).trimmed().split(' ').value(0).toDouble();
+    return kb / 1024.0;
+}
+
 FILE* figures = stdout;
 
 struct Frame {
@@ -354,7 +367,8 @@ int main(int argc, char** argv) {
                              mallocLiveMb() - liveBefore);
         }
         tourRss.push_back(rssMb());
-        std::fprintf(out, "tour %d done: RSS %.1f MB, %d widgets alive", tour + 1, tourRss.back(),
+        std::fprintf(out, "tour %d done: RSS %.1f MB (anonymous %.1f, files %.1f), %d widgets alive", tour + 1,
+                     tourRss.back(), statusMb("RssAnon"), statusMb("RssFile") + statusMb("RssShmem"),
                      int(QApplication::allWidgets().size()));
         if (qEnvironmentVariableIsSet("SCREENS_TRIM")) {
             malloc_trim(0);
