@@ -8,6 +8,8 @@
 #include "services/session_events.h"
 #include "services/session_renewal.h"
 
+#include <QPointer>
+
 namespace pelvaro {
 
 void StructuredNetworkLogger::log(const NetworkLogRecord& record) {
@@ -53,25 +55,40 @@ const Provider<AuthTokenStore> authTokenStoreProvider{"authTokenStoreProvider", 
 }};
 
 const Provider<ApiClient> apiClientProvider{"apiClientProvider", [](Ref& ref) {
-    ProviderContainer* container = &ref.container();
+    // Whoever holds the client past its container (a reply that ends while the
+    // container goes) reads nothing from it any more.
+    const QPointer<ProviderContainer> owner(&ref.container());
+    const auto live = [owner]() -> ProviderContainer* {
+        return owner && !owner->isDisposing() ? owner.data() : nullptr;
+    };
     const auto settings = ref.read(deploymentSettingsProvider);
     const auto tokens = ref.read(authTokenStoreProvider);
     auto client = std::make_shared<ApiClient>(ApiClientOptions{settings->apiBaseUrl});
-    auto logger = std::make_shared<StructuredNetworkLogger>(
-        [container] { return container->read(loggerProvider(QStringLiteral("Network"))); });
+    auto logger = std::make_shared<StructuredNetworkLogger>([live]() -> std::shared_ptr<StructuredLogger> {
+        ProviderContainer* c = live();
+        return c ? c->read(loggerProvider(QStringLiteral("Network"))) : nullptr;
+    });
+    const auto traceId = [live] {
+        ProviderContainer* c = live();
+        return c ? c->read(traceIdProvider) : QString();
+    };
     auto telemetry = std::make_shared<ApiTelemetry>(
-        logger, [container] { return container->read(analyticsProvider).get(); },
-        [container] { return container->read(traceIdProvider); });
+        logger,
+        [live]() -> AppAnalytics* {
+            ProviderContainer* c = live();
+            return c ? c->read(analyticsProvider).get() : nullptr;
+        },
+        traceId);
     ApiClientWiring wiring;
     wiring.tokens = [tokens] { return tokens.get(); };
     wiring.serverKey = [settings] { return settings->serverKey; };
-    wiring.traceId = [container] { return container->read(traceIdProvider); };
+    wiring.traceId = traceId;
     wiring.telemetry = telemetry;
     wiring.sessionEvents = ref.read(sessionEventServiceProvider);
     // Read when a 401 comes: the renewal's sign-in goes through this client.
-    wiring.renewal = [container]() -> SessionRenewal* {
-        if (container->isDisposing()) return nullptr;
-        return container->read(sessionRenewalProvider).get();
+    wiring.renewal = [live]() -> SessionRenewal* {
+        ProviderContainer* c = live();
+        return c ? c->read(sessionRenewalProvider).get() : nullptr;
     };
     installApiInterceptors(*client, wiring);
     return client;

@@ -390,6 +390,28 @@ private slots:
         QVERIFY2(!all.contains(key), qPrintable(all));
         QVERIFY(!all.contains("tok-9"));
     }
+
+    // A client kept past its container (a reply ending while the container
+    // goes) finishes the request and logs nothing through the gone container.
+    void containerClientOutlivesItsContainer() {
+        DevServer server;
+        QVERIFY(server.listen(0));
+        Fault late = Fault::withStatus(500, {{"message", "boom"}});
+        late.delayMs = 200;
+        server.script("/health", late, -1);
+        auto settings = std::make_shared<DeploymentSettings>();
+        settings->apiBaseUrl = server.httpUrl();
+        std::shared_ptr<ApiClient> client;
+        std::optional<ApiOutcome> outcome;
+        {
+            ProviderContainer container({deploymentSettingsProvider.overrideWithValue(settings),
+                                         secureStoreBackendProvider.overrideWithValue(std::make_shared<MemorySecureBackend>())});
+            client = container.read(apiClientProvider);
+            client->send(ApiClient::makeRequest("GET", "/health"), [&](const ApiOutcome& o) { outcome = o; });
+        }
+        QTRY_VERIFY(outcome.has_value());
+        QVERIFY(!outcome->ok());
+    }
 };
 
 QTEST_GUILESS_MAIN(ApiClientTest)
