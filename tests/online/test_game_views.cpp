@@ -251,7 +251,10 @@ private slots:
         panel.resize(1100, panel.height());
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
-        QTest::qWait(30);
+        // The first paint finds what the card's texts stand on, and the name
+        // takes its ink just after: both done here, not left to a slow machine.
+        panel.repaint();
+        QCoreApplication::processEvents();
         auto* name = panel.nameArea()->findChild<PlayerNameText*>("panelPlayerName");
         QVERIFY(name);
         const QImage active = panel.grab().toImage();

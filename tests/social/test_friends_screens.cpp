@@ -200,7 +200,7 @@ private slots:
             s.window->resize(k.width, 640);
             auto* tab = s.tab();
             QTRY_VERIFY(s.find<QWidget>("friendsEmpty"));
-            QVERIFY(s.find<QWidget>("friendsEmpty")->isVisible());
+            QTRY_VERIFY(s.find<QWidget>("friendsEmpty")->isVisible());
             QCOMPARE(s.find<QLabel>("friendsEmptyTitle")->text(), k.title);
             QApplication::processEvents();
             QPushButton* button = tab->findFriendsButton();
