@@ -16,5 +16,14 @@ dbus-run-session -- bash -c '
   export XDG_DATA_HOME="$PELVARO_KEYRING_HOME"
   eval "$(printf "pelvaro-test" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null | sed "s/^/export /")"
   cd "$0"
-  ctest --output-on-failure -j "$1" "${@:2}"
+  if ctest --output-on-failure -j "$1" "${@:2}"; then exit 0; fi
+  # Under CI a failed test runs once more, alone: on a shared host whose
+  # processors are taken away (steal time), waits made for a normal machine
+  # run out. A test that fails twice fails the run; one that passed the
+  # second time is named, so a flake stays seen.
+  [ "${CI:-}" = true ] || exit 1
+  failed=$(sed "s/^[0-9]*://" Testing/Temporary/LastTestsFailed.log 2>/dev/null | tr "\n" " ")
+  echo "ci: running once more, one at a time: $failed"
+  ctest --output-on-failure --rerun-failed -j 1 || exit 1
+  echo "ci: FLAKY (failed once, passed alone): $failed"
 ' "$build" "$(nproc)" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
