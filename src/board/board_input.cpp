@@ -10,7 +10,7 @@ namespace pelvaro {
 namespace {
 
 constexpr double kDragSlop = 3.0;  // pixels before a press on a piece becomes a pan
-// A dragged piece is held this many cells above the pointer, so the finger does not hide it.
+// A piece dragged by touch is aimed this many cells above the finger, so the finger does not hide it.
 constexpr double kDragLift = 0.7;
 
 }  // namespace
@@ -119,15 +119,22 @@ void BoardInput::startDrag(BoardSquare square) {
     emitAction({BoardAction::Kind::dragStarted, square, {}, false, {}});
 }
 
-void BoardInput::updateDrag(QPointF offset, const GridRect& grid) {
+QPointF BoardInput::dropPoint(const GridRect& grid) const {
+    const double ch = grid.cellHeight();
+    const double lift = pointer_ == Pointer::touch ? kDragLift * ch : 0.0;
+    const int c = displayCol(dragSource_->col, settings_.flipped);
+    const int r = displayRow(dragSource_->row, settings_.flipped);
+    return {c * grid.cellWidth() + dragOffset_.x(), r * ch + dragOffset_.y() - lift};
+}
+
+void BoardInput::updateDrag(QPointF pos, const GridRect& grid) {
     if (!dragSource_) return;
-    dragOffset_ = offset;
     const bool flipped = settings_.flipped;
-    const double cw = grid.cellWidth(), ch = grid.cellHeight();
-    const int c = displayCol(dragSource_->col, flipped);
-    const int r = displayRow(dragSource_->row, flipped);
-    const int dc = std::clamp(int(std::round((c * cw + offset.x()) / cw)), 0, 8);
-    const int dr = std::clamp(int(std::round((r * ch + offset.y() - kDragLift * ch) / ch)), 0, 9);
+    // Touch: the piece follows the finger's movement. Mouse: its centre is the pointer.
+    dragOffset_ = pos - (pointer_ == Pointer::touch ? pressPos_ : grid.pointOf(*dragSource_, flipped));
+    const QPointF aim = dropPoint(grid);
+    const int dc = std::clamp(int(std::round(aim.x() / grid.cellWidth())), 0, 8);
+    const int dr = std::clamp(int(std::round(aim.y() / grid.cellHeight())), 0, 9);
     const BoardSquare next{displayRow(dr, flipped), displayCol(dc, flipped)};
     const std::optional<BoardSquare> previous = hover_;
     hover_ = next;
@@ -158,9 +165,8 @@ void BoardInput::endPan(const GridRect& grid) {
         } else if (settings_.editMode) {
             // Dropped more than a cell beyond the outer lines: taken off the board.
             const double cw = grid.cellWidth(), ch = grid.cellHeight();
-            const double x = displayCol(source.col, settings_.flipped) * cw + dragOffset_.x();
-            const double y = displayRow(source.row, settings_.flipped) * ch + dragOffset_.y() - kDragLift * ch;
-            if (x < -cw || x > grid.width + cw || y < -ch || y > grid.height + ch) {
+            const QPointF at = dropPoint(grid);
+            if (at.x() < -cw || at.x() > grid.width + cw || at.y() < -ch || at.y() > grid.height + ch) {
                 settings_.state->setPieceAt(source, std::nullopt, false);
                 edited();
             }
@@ -192,9 +198,10 @@ std::optional<BoardSquare> BoardInput::deleteButtonHit(QPointF pos, const GridRe
     return std::nullopt;
 }
 
-void BoardInput::press(QPointF pos, const GridRect& grid) {
+void BoardInput::press(QPointF pos, const GridRect& grid, Pointer pointer) {
     mouseDown_ = true;
     panning_ = false;
+    pointer_ = pointer;
     pressPos_ = pos;
     pressPiece_.reset();
     if (deleteButtonHit(pos, grid)) return;
@@ -214,7 +221,7 @@ void BoardInput::move(QPointF pos, const GridRect& grid) {
         pressed_.reset();
         startDrag(*pressPiece_);
     }
-    updateDrag(delta, grid);
+    updateDrag(pos, grid);
 }
 
 void BoardInput::release(QPointF pos, const GridRect& grid) {
@@ -224,6 +231,7 @@ void BoardInput::release(QPointF pos, const GridRect& grid) {
         // Any pan ends the drag and the selection, also one that never picked a piece.
         panning_ = false;
         pressPiece_.reset();
+        updateDrag(pos, grid);  // the drop is where the button came up
         endPan(grid);
         return;
     }
@@ -237,6 +245,18 @@ void BoardInput::release(QPointF pos, const GridRect& grid) {
     const std::optional<BoardSquare> sq = hitTest(grid, pos, settings_.flipped);
     pressPiece_.reset();
     if (sq) tapSquare(*sq);
+}
+
+void BoardInput::cancel(const GridRect& grid) {
+    if (!mouseDown_) return;
+    mouseDown_ = false;
+    pressPiece_.reset();
+    pressed_.reset();
+    if (!panning_) return;
+    panning_ = false;
+    hover_.reset();  // nothing is dropped
+    if (settings_.editMode) dragOffset_ = {};  // nor taken off the board
+    endPan(grid);
 }
 
 bool BoardInput::dropPiece(const BoardPiece& piece, QPointF pos, const GridRect& grid) {

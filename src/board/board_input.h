@@ -54,10 +54,17 @@ public:
     void setSettings(Settings settings) { settings_ = std::move(settings); }
     const Settings& settings() const { return settings_; }
 
-    // The left button.
-    void press(QPointF pos, const GridRect& grid);
+    // What a gesture is made with. A finger would hide the piece it drags, so
+    // a touch drag holds the piece above the finger and aims there; a mouse or
+    // a pen carries the piece under the pointer and drops it where it points.
+    enum class Pointer { mouse, touch };
+
+    // The left button, or the first finger.
+    void press(QPointF pos, const GridRect& grid, Pointer pointer = Pointer::mouse);
     void move(QPointF pos, const GridRect& grid);
     void release(QPointF pos, const GridRect& grid);
+    // The system took the gesture back: a drag springs back, a tap is dropped.
+    void cancel(const GridRect& grid);
 
     // Selects without reporting it (a move hint).
     void select(BoardSquare square);
@@ -74,6 +81,8 @@ public:
     std::optional<BoardSquare> dragSource() const { return dragSource_; }
     QPointF dragOffset() const { return dragOffset_; }
     std::optional<BoardSquare> hover() const { return hover_; }
+    // The dragged piece is drawn raised above the aim (a touch drag).
+    bool dragLifted() const { return dragSource_ && pointer_ == Pointer::touch; }
 
 private:
     std::optional<BoardPiece> pieceAt(BoardSquare square) const;
@@ -83,7 +92,9 @@ private:
     void tapSquare(BoardSquare square);
     void tapEdit(BoardSquare square);
     void startDrag(BoardSquare square);
-    void updateDrag(QPointF offset, const GridRect& grid);
+    void updateDrag(QPointF pos, const GridRect& grid);
+    // Where the dragged piece would land, in grid coordinates from the top-left intersection.
+    QPointF dropPoint(const GridRect& grid) const;
     void endPan(const GridRect& grid);
     std::optional<BoardSquare> deleteButtonHit(QPointF pos, const GridRect& grid) const;
 
@@ -100,6 +111,7 @@ private:
     QPointF pressPos_;
     std::optional<BoardSquare> pressPiece_;  // the press landed on this piece's box
     bool panning_ = false;
+    Pointer pointer_ = Pointer::mouse;
 };
 
 }  // namespace pelvaro

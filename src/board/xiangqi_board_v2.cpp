@@ -23,6 +23,9 @@ namespace {
 
 int cellIndex(BoardSquare s) { return s.row * 9 + s.col; }
 
+// Cells a piece dragged by touch is drawn above its place, clear of the finger.
+constexpr double kDragRaise = 0.42;
+
 void pingPong(QVariantAnimation& a, int halfMs) {
     a.setDuration(2 * halfMs);
     a.setStartValue(0.0);
@@ -59,6 +62,7 @@ XiangqiBoardV2::XiangqiBoardV2(Params params, QWidget* parent)
     input_.setSettings(inputSettings());
     setAcceptDrops(true);
     setMouseTracking(false);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     clock_.start();
     pingPong(checkPulse_, 950);
     pingPong(selectionPulse_, 950);
@@ -191,6 +195,14 @@ GridRect XiangqiBoardV2::grid() const {
 }
 
 QPointF XiangqiBoardV2::squareCentre(BoardSquare square) const { return grid().pointOf(square, params_.flipped); }
+
+std::optional<QPointF> XiangqiBoardV2::draggedPieceCentre() const {
+    const std::optional<BoardSquare> source = input_.dragSource();
+    if (!source) return std::nullopt;
+    const GridRect g = grid();
+    const double raise = input_.dragLifted() ? kDragRaise * g.cellHeight() : 0.0;
+    return g.pointOf(*source, params_.flipped) + input_.dragOffset() - QPointF(0, raise);
+}
 
 std::optional<BoardSquare> XiangqiBoardV2::squareAt(QPointF pos) const { return hitTest(grid(), pos, params_.flipped); }
 
@@ -361,9 +373,45 @@ void XiangqiBoardV2::playLanding(BoardSquare square) {
     update();
 }
 
+namespace {
+
+// A mouse event the system made from a finger still follows the touch rules.
+BoardInput::Pointer pointerOf(const QPointerEvent* e) {
+    const bool finger = e->pointerType() == QPointingDevice::PointerType::Finger ||
+                        e->deviceType() == QInputDevice::DeviceType::TouchScreen;
+    return finger ? BoardInput::Pointer::touch : BoardInput::Pointer::mouse;
+}
+
+}  // namespace
+
+bool XiangqiBoardV2::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        // The first finger drives the board; accepting the touch keeps Qt from
+        // sending the same gesture again as mouse events.
+        auto* touch = static_cast<QTouchEvent*>(e);
+        e->accept();
+        if (touch->points().isEmpty()) return true;
+        const QEventPoint& point = touch->points().first();
+        if (e->type() == QEvent::TouchBegin) input_.press(point.position(), grid(), BoardInput::Pointer::touch);
+        else if (e->type() == QEvent::TouchUpdate) input_.move(point.position(), grid());
+        else input_.release(point.position(), grid());
+        update();
+        return true;
+    }
+    case QEvent::TouchCancel:
+        input_.cancel(grid());
+        update();
+        return true;
+    default: return QWidget::event(e);
+    }
+}
+
 void XiangqiBoardV2::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    input_.press(e->position(), grid());
+    input_.press(e->position(), grid(), pointerOf(e));
     update();
 }
 
@@ -504,7 +552,8 @@ BoardScene XiangqiBoardV2::buildScene() {
         Q_UNUSED(last);
         // Lift and scale tween towards the state's targets.
         const int idx = cellIndex(square);
-        retarget(lift_, idx, dragged ? 0.42 : pressedHere ? 0.08 : 0.0, 0.0);
+        // A touch drag holds the piece above the finger; a mouse carries it under the pointer.
+        retarget(lift_, idx, dragged ? (input_.dragLifted() ? kDragRaise : 0.0) : pressedHere ? 0.08 : 0.0, 0.0);
         retarget(scaleT_, idx, dragged ? 1.1 : pressedHere ? 1.035 : selectedHere ? 1.055 : 1.0, 1.0);
         const double lift = lift_.contains(idx) ? tweenValue(lift_[idx], true) : 0.0;
         sp.scale = scaleT_.contains(idx) ? tweenValue(scaleT_[idx], false) : 1.0;

@@ -93,6 +93,8 @@ public:
     std::optional<BoardSquare> hoverSquare() const { return input_.hover(); }
     std::optional<BoardSquare> dragSource() const { return input_.dragSource(); }
     std::optional<BoardSquare> pressedSquare() const { return input_.pressed(); }
+    // Where the dragged piece's centre is drawn once its raise has settled.
+    std::optional<QPointF> draggedPieceCentre() const;
     std::optional<BoardSquare> landingSquare() const { return landing_; }
     std::optional<BoardSquare> revealingSquare() const { return revealSquare_; }
     double stripHeight() const;
@@ -128,6 +130,7 @@ signals:
     void dragEnded();
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;

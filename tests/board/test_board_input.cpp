@@ -44,12 +44,14 @@ struct Fixture {
     BoardInput input{[this](const BoardAction& a) { actions << actionText(a); }};
     QPointF pointer;
     QPointF pressedAt;
+    BoardInput::Pointer kind = BoardInput::Pointer::mouse;
 
     explicit Fixture(const QString& settings) {
         BoardInput::Settings s;
         s.state = &state;
         for (const QString& word : settings.split(' ', Qt::SkipEmptyParts)) {
-            if (word == "edit") s.editMode = true;
+            if (word == "touch") kind = BoardInput::Pointer::touch;
+            else if (word == "edit") s.editMode = true;
             else if (word == "static") s.interactive = false;
             else if (word == "flipped") s.flipped = true;
             else if (word == "player=black") s.playerSide = Side::black;
@@ -65,7 +67,7 @@ struct Fixture {
     QPointF at(const QString& square) const {
         return kGrid.pointOf(*cellFromSquareText(square), input.settings().flipped);
     }
-    void press(QPointF p) { input.press(pointer = pressedAt = p, kGrid); }
+    void press(QPointF p) { input.press(pointer = pressedAt = p, kGrid, kind); }
     void moveTo(QPointF p) { input.move(pointer = p, kGrid); }
     void release() { input.release(pointer, kGrid); }
 
@@ -149,35 +151,35 @@ private slots:
         QTest::newRow("player Black, Red to move: no targets")
             << "player=black" << L{"tap b9"} << L{"sel b9"} << L{"selected b9", "targets 0"};
         QTest::newRow("player Black: a red drag is only a pan")
-            << "player=black" << L{"drag h2 0 -1"} << L{"ended", "sel none"} << L{"at h2 C"};
+            << "touch player=black" << L{"drag h2 0 -1"} << L{"ended", "sel none"} << L{"at h2 C"};
 
-        // Drags. A drag is shown 0.7 cell above the pointer, so a small pull down still aims a row up.
+        // Touch drags. The piece is aimed 0.7 cell above the finger, so a small pull down still aims a row up.
         QTest::newRow("drag onto a target")
-            << "" << L{"drag e3 0 -0.3"}
+            << "touch" << L{"drag e3 0 -0.3"}
             << L{"sel e3", "drag e3", "hover e3e4", "move e3e4 drag", "sel none", "ended", "sel none"}
             << L{"dragging none", "selected none", "hover none", "targets 0"};
         QTest::newRow("4 pixels is a pan and aims at the row above")
-            << "" << L{"press h2", "move 0 0.08", "release"}
+            << "touch" << L{"press h2", "move 0 0.08", "release"}
             << L{"sel h2", "drag h2", "hover h2h3", "move h2h3 drag", "sel none", "ended", "sel none"} << L{};
-        QTest::newRow("2 pixels is still a tap") << "" << L{"press h2", "move 0 0.04", "release"} << L{"sel h2"}
+        QTest::newRow("2 pixels is still a tap") << "touch" << L{"press h2", "move 0 0.04", "release"} << L{"sel h2"}
                                                  << L{"dragging none"};
         QTest::newRow("drag off target springs back from where it was let go")
-            << "" << L{"drag e3 2 0.7"} << L{"sel e3", "drag e3", "spring e3 2,0.7", "ended", "sel none"} << L{};
+            << "touch" << L{"drag e3 2 0.7"} << L{"sel e3", "drag e3", "spring e3 2,0.7", "ended", "sel none"} << L{};
         QTest::newRow("leaving a target and coming back")
-            << "" << L{"press e3", "move 0 -0.3", "move 1 -0.3", "move 1 -0.3", "move 0 -0.3", "release"}
+            << "touch" << L{"press e3", "move 0 -0.3", "move 1 -0.3", "move 1 -0.3", "move 0 -0.3", "release"}
             << L{"sel e3", "drag e3", "hover e3e4", "left", "hover e3e4", "move e3e4 drag", "sel none", "ended",
                  "sel none"}
             << L{};
         QTest::newRow("held drag: source, selection and hover")
-            << "" << L{"press h2", "move -3 0.7"} << L{"sel h2", "drag h2", "hover h2e2"}
+            << "touch" << L{"press h2", "move -3 0.7"} << L{"sel h2", "drag h2", "hover h2e2"}
             << L{"dragging h2", "selected h2", "hover e2", "pressed none"};
         QTest::newRow("a drag replaces the selection")
-            << "" << L{"tap b2", "press h2", "move 1 2.7", "release"}
+            << "touch" << L{"tap b2", "press h2", "move 1 2.7", "release"}
             << L{"sel b2", "sel h2", "drag h2", "spring h2 1,2.7", "ended", "sel none"} << L{};
-        QTest::newRow("an opponent piece only pans") << "" << L{"drag h7 0 1"} << L{"ended", "sel none"}
+        QTest::newRow("an opponent piece only pans") << "touch" << L{"drag h7 0 1"} << L{"ended", "sel none"}
                                                      << L{"at h7 c"};
         QTest::newRow("a press off any piece never pans: the release is the tap")
-            << "" << L{"tap h2", "drag e5 0 3"} << L{"sel h2", "move h2e2", "sel none"} << L{};
+            << "touch" << L{"tap h2", "drag e5 0 3"} << L{"sel h2", "move h2e2", "sel none"} << L{};
 
         // A board that only shows: taps do nothing, a pan only ends the drag and clears the selection.
         QTest::newRow("static: tap") << "static" << L{"tap h2"} << L{} << L{"selected none"};
@@ -185,7 +187,7 @@ private slots:
             << "static" << L{"hint h2", "tap e2"} << L{} << L{"selected h2", "targets 0"};
         QTest::newRow("play: a shown hint is a selection") << "" << L{"hint h2", "tap e2"}
                                                           << L{"move h2e2", "sel none"} << L{};
-        QTest::newRow("static: pan") << "static" << L{"tap h2", "drag h2 0 -2"} << L{"ended", "sel none"}
+        QTest::newRow("static: pan") << "touch static" << L{"tap h2", "drag h2 0 -2"} << L{"ended", "sel none"}
                                      << L{"at h2 C"};
 
         // Edit mode: the input changes the board itself, before reporting it.
@@ -206,41 +208,41 @@ private slots:
         QTest::newRow("edit: delete button") << "edit" << L{"tap a0", "tapDelete"} << L{"sel a0", "edited", "sel none"}
                                              << L{"at a0 -"};
         QTest::newRow("edit: delete needs press and release on the button")
-            << "edit" << L{"tap a0", "press a5", "move 0 4.55", "release"} << L{"sel a0", "sel none"}
+            << "touch edit" << L{"tap a0", "press a5", "move 0 4.55", "release"} << L{"sel a0", "sel none"}
             << L{"at a0 R"};
         QTest::newRow("edit: drag onto a square")
-            << "edit" << L{"press a0", "move 0 -4.3", "release"}
+            << "touch edit" << L{"press a0", "move 0 -4.3", "release"}
             << L{"sel a0", "drag a0", "hover a0a5", "edited", "landed a5", "ended", "sel none"}
             << L{"at a0 -", "at a5 R"};
         QTest::newRow("edit: drag onto the same square changes nothing")
-            << "edit" << L{"press a0", "move 0 0.5", "release"} << L{"sel a0", "drag a0", "ended", "sel none"}
+            << "touch edit" << L{"press a0", "move 0 0.5", "release"} << L{"sel a0", "drag a0", "ended", "sel none"}
             << L{"at a0 R"};
-        // Dropped more than a cell beyond the outer lines (the 0.7 lift counted) takes the piece off.
-        QTest::newRow("edit: 1.1 cells left of column a") << "edit" << L{"press a0", "move -1.1 0.7", "release"}
+        // Dropped more than a cell beyond the outer lines (a touch drag's 0.7 lift counted) takes the piece off.
+        QTest::newRow("edit: 1.1 cells left of column a") << "touch edit" << L{"press a0", "move -1.1 0.7", "release"}
                                                           << L{"sel a0", "drag a0", "edited", "ended", "sel none"}
                                                           << L{"at a0 -"};
-        QTest::newRow("edit: 0.9 cell left of column a") << "edit" << L{"press a0", "move -0.9 0.7", "release"}
+        QTest::newRow("edit: 0.9 cell left of column a") << "touch edit" << L{"press a0", "move -0.9 0.7", "release"}
                                                          << L{"sel a0", "drag a0", "ended", "sel none"}
                                                          << L{"at a0 R"};
         QTest::newRow("edit: 1.1 cells right of column i")
-            << "edit" << L{"press i0", "move 1.1 0.7", "release"} << L{"sel i0", "drag i0", "edited", "ended", "sel none"}
+            << "touch edit" << L{"press i0", "move 1.1 0.7", "release"} << L{"sel i0", "drag i0", "edited", "ended", "sel none"}
             << L{"at i0 -"};
-        QTest::newRow("edit: 0.9 cell right of column i") << "edit" << L{"press i0", "move 0.9 0.7", "release"}
+        QTest::newRow("edit: 0.9 cell right of column i") << "touch edit" << L{"press i0", "move 0.9 0.7", "release"}
                                                           << L{"sel i0", "drag i0", "ended", "sel none"}
                                                           << L{"at i0 R"};
-        QTest::newRow("edit: 1.1 cells below rank 0") << "edit" << L{"press a0", "move 0 1.8", "release"}
+        QTest::newRow("edit: 1.1 cells below rank 0") << "touch edit" << L{"press a0", "move 0 1.8", "release"}
                                                       << L{"sel a0", "drag a0", "edited", "ended", "sel none"}
                                                       << L{"at a0 -"};
-        QTest::newRow("edit: 0.9 cell below rank 0") << "edit" << L{"press a0", "move 0 1.6", "release"}
+        QTest::newRow("edit: 0.9 cell below rank 0") << "touch edit" << L{"press a0", "move 0 1.6", "release"}
                                                      << L{"sel a0", "drag a0", "ended", "sel none"} << L{"at a0 R"};
         QTest::newRow("edit: 1.1 cells above rank 9 (0.4 pulled)")
-            << "edit" << L{"press a9", "move 0 -0.4", "release"} << L{"sel a9", "drag a9", "edited", "ended", "sel none"}
+            << "touch edit" << L{"press a9", "move 0 -0.4", "release"} << L{"sel a9", "drag a9", "edited", "ended", "sel none"}
             << L{"at a9 -"};
         QTest::newRow("edit: 0.9 cell above rank 9 (0.2 pulled)")
-            << "edit" << L{"press a9", "move 0 -0.2", "release"} << L{"sel a9", "drag a9", "ended", "sel none"}
+            << "touch edit" << L{"press a9", "move 0 -0.2", "release"} << L{"sel a9", "drag a9", "ended", "sel none"}
             << L{"at a9 r"};
         QTest::newRow("edit: the same edge on a flipped board is rank 0")
-            << "edit flipped" << L{"press i0", "move 0 -0.4", "release"}
+            << "touch edit flipped" << L{"press i0", "move 0 -0.4", "release"}
             << L{"sel i0", "drag i0", "edited", "ended", "sel none"} << L{"at i0 -"};
         QTest::newRow("edit: palette drop") << "edit" << L{"drop e5 C"} << L{"edited", "landed e5"} << L{"at e5 C"};
         QTest::newRow("edit: palette drop on a flipped board")
@@ -258,7 +260,7 @@ private slots:
         for (const QString& c : checks) QCOMPARE(f.check(c), c);
     }
 
-    // Which square a held drag aims at: the piece is drawn 0.7 cell above the pointer.
+    // Which square a held touch drag aims at: the piece is aimed 0.7 cell above the finger.
     void dragAim_data() {
         QTest::addColumn<bool>("flipped");
         QTest::addColumn<QPointF>("cells");
@@ -281,11 +283,45 @@ private slots:
         QFETCH(bool, flipped);
         QFETCH(QPointF, cells);
         QFETCH(QString, hover);
-        Fixture f(flipped ? "flipped" : "");
+        Fixture f(flipped ? "touch flipped" : "touch");
         f.press(f.at("e3"));
         f.moveTo(f.at("e3") + cells * kCell);
         QCOMPARE(f.check("dragging"), QStringLiteral("dragging e3"));
         QCOMPARE(f.check("hover"), "hover " + hover);
+        QVERIFY(f.input.dragLifted());
+    }
+
+    // A mouse drag aims at the intersection nearest the pointer, wherever on the piece it was pressed,
+    // and carries the piece's centre under the pointer.
+    void mouseDragAim_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QPointF>("grab");   // cells from the piece's point
+        QTest::addColumn<QPointF>("cells");  // pointer, cells from e3's point
+        QTest::addColumn<QString>("hover");
+        QTest::newRow("0.2 up: its own row") << "" << QPointF(0, 0) << QPointF(0, -0.2) << "e3";
+        QTest::newRow("0.6 up: the row above") << "" << QPointF(0, 0) << QPointF(0, -0.6) << "e4";
+        QTest::newRow("0.4 down: its own row") << "" << QPointF(0, 0) << QPointF(0, 0.4) << "e3";
+        QTest::newRow("0.6 down: the row below") << "" << QPointF(0, 0) << QPointF(0, 0.6) << "e2";
+        QTest::newRow("grabbed low, pointer on the row above") << "" << QPointF(0.3, 0.4) << QPointF(0.1, -1.1)
+                                                               << "e4";
+        QTest::newRow("0.51 right: the next file") << "" << QPointF(-0.3, 0) << QPointF(0.51, 0) << "f3";
+        QTest::newRow("far off the top clamps") << "" << QPointF(0, 0) << QPointF(0, -20) << "e9";
+        QTest::newRow("flipped: 0.6 up is a rank lower") << "flipped" << QPointF(0, 0) << QPointF(0, -0.6) << "e2";
+        QTest::newRow("flipped: 0.6 right is towards file a") << "flipped" << QPointF(0, 0.3) << QPointF(0.6, 0)
+                                                             << "d3";
+    }
+    void mouseDragAim() {
+        QFETCH(QString, settings);
+        QFETCH(QPointF, grab);
+        QFETCH(QPointF, cells);
+        QFETCH(QString, hover);
+        Fixture f(settings);
+        f.press(f.at("e3") + grab * kCell);
+        f.moveTo(f.at("e3") + cells * kCell);
+        QCOMPARE(f.check("dragging"), QStringLiteral("dragging e3"));
+        QCOMPARE(f.check("hover"), "hover " + hover);
+        QVERIFY(!f.input.dragLifted());
+        QCOMPARE(f.input.dragOffset(), cells * kCell);
     }
 
     // Listeners may change the board and the settings while a gesture reports: the page applies

@@ -14,13 +14,21 @@ using namespace pelvaro;
 
 namespace {
 
-// Drives the real widget with mouse events and records every signal in order.
+QPointingDevice* touchScreen() {
+    static QPointingDevice* device = QTest::createTouchDevice();
+    return device;
+}
+
+// Drives the real widget with mouse (or touch) events and records every signal in order.
 struct Harness {
     BoardState state;
     QStringList events;
     std::unique_ptr<XiangqiBoardV2> board;
+    bool touch = false;  // gestures by finger instead of the mouse
 
-    explicit Harness(std::function<void(XiangqiBoardV2::Params&)> tweak = {}, bool applyMoves = false) {
+    explicit Harness(std::function<void(XiangqiBoardV2::Params&)> tweak = {}, bool applyMoves = false,
+                     bool hidden = false)
+        : state(hidden, false) {
         XiangqiBoardV2::Params p;
         p.boardState = &state;
         p.boardSkin = XiangqiBoardSkinV3::byId("board4");
@@ -51,6 +59,14 @@ struct Harness {
     double ch() const { return board->grid().cellHeight(); }
 
     void send(QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
+        if (touch) {
+            auto finger = QTest::touchEvent(board.get(), touchScreen());
+            const QPoint p = pos.toPoint();
+            if (type == QEvent::MouseButtonPress) finger.press(0, p, board.get());
+            else if (type == QEvent::MouseMove) finger.move(0, p, board.get());
+            else finger.release(0, p, board.get());
+            return;  // sent when the sequence goes out of scope
+        }
         QMouseEvent e(type, pos, board->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       buttons, Qt::NoModifier);
         QApplication::sendEvent(board.get(), &e);
@@ -139,10 +155,11 @@ private slots:
         QTest::newRow("1.2 down hovers the row below") << 1.2 << "e2";
         QTest::newRow("far off the top clamps") << -20.0 << "e9";
     }
-    void dragHover() {
+    void dragHover() {  // by touch: the aim is 0.7 cell above the finger
         QFETCH(double, cells);
         QFETCH(QString, hover);
         Harness h;
+        h.touch = true;
         h.drag("e3", QPointF(0, cells * h.ch()), false);
         QCOMPARE(h.board->dragSource(), cellFromSquareText("e3"));
         QCOMPARE(h.board->hoverSquare(), cellFromSquareText(hover));
@@ -150,7 +167,8 @@ private slots:
 
     void dragToTargetRequestsMove() {
         Harness h;
-        h.drag("e3", QPointF(0, -0.3 * h.ch()));  // the drop point is 0.7 cell higher: e4
+        h.touch = true;
+        h.drag("e3", QPointF(0, -0.3 * h.ch()));  // the finger's drop point is 0.7 cell higher: e4
         QCOMPARE(h.events, (QStringList{"sel e3", "dragStarted e3", "hover e4", "move e3e4", "sel none", "dragEnded",
                                         "sel none"}));
     }
@@ -173,7 +191,7 @@ private slots:
         QTest::addColumn<QString>("square");
         QTest::addColumn<QPointF>("cells");
         QTest::addColumn<bool>("removed");
-        // The 0.7-cell lift is undone so the drop point stays on the piece's own row.
+        // By touch; the 0.7-cell lift is undone so the drop point stays on the piece's own row.
         QTest::newRow("column 0, 1.1 cells left") << "a0" << QPointF(-1.1, 0.7) << true;
         QTest::newRow("column 0, 0.9 cell left") << "a0" << QPointF(-0.9, 0.7) << false;
         QTest::newRow("top row, 0.35 cell up") << "a9" << QPointF(0, -0.35) << true;
@@ -184,6 +202,7 @@ private slots:
         QFETCH(QPointF, cells);
         QFETCH(bool, removed);
         Harness h([](XiangqiBoardV2::Params& p) { p.editMode = true; });
+        h.touch = true;
         h.drag(square, QPointF(cells.x() * h.cw(), cells.y() * h.ch()));
         QCOMPARE(!h.state.pieceAt(*cellFromSquareText(square)).has_value(), removed);
         QCOMPARE(h.events.contains("edited"), removed);
@@ -273,6 +292,74 @@ private slots:
         QVERIFY2(heard.filter("Arrows changed").isEmpty(), qPrintable(heard.join("; ")));
     }
 
+    // Every legal move of a few positions, dragged by mouse from a point off the piece's centre to a
+    // point off the target's: the move asked for is the one under the pointer, the piece is drawn under
+    // the pointer on the way; by touch, the same finger path aims 0.7 cell higher and lifts the piece.
+    void dropsWhereThePointerIs_data() {
+        QTest::addColumn<QString>("fen");  // empty: the hidden-piece start
+        QTest::addColumn<bool>("flipped");
+        QTest::addColumn<bool>("touch");
+        const QString start = QString::fromLatin1(kStartFen);
+        const QString middle = QStringLiteral("r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/2P3P2/P3P3P/1C2C1N2/9/RNBAKAB1R b - - 3 3");
+        const QString captures = QStringLiteral("3k5/4a4/4b4/2r1p1n2/2C1R1p2/9/9/4B4/4A4/3AK4 w - - 0 1");
+        for (const bool touch : {false, true}) {
+            const char* by = touch ? "touch" : "mouse";
+            QTest::addRow("%s, start", by) << start << false << touch;
+            QTest::addRow("%s, start, flipped", by) << start << true << touch;
+            QTest::addRow("%s, black to move, flipped", by) << middle << true << touch;
+            QTest::addRow("%s, captures", by) << captures << false << touch;
+            QTest::addRow("%s, hidden pieces", by) << QString() << false << touch;
+            QTest::addRow("%s, hidden pieces, flipped", by) << QString() << true << touch;
+        }
+    }
+    void dropsWhereThePointerIs() {
+        QFETCH(QString, fen);
+        QFETCH(bool, flipped);
+        QFETCH(bool, touch);
+        Harness h([flipped](XiangqiBoardV2::Params& p) { p.flipped = flipped; }, false, fen.isEmpty());
+        if (!fen.isEmpty()) h.state.loadFromFen(fen);
+        h.touch = touch;
+        const Side side = h.state.isRedToMove() ? Side::red : Side::black;
+        const double cw = h.cw(), ch = h.ch();
+        // Offsets in cells, kept within 0.4 of the point so the nearest intersection is never in doubt.
+        const QPointF grabs[] = {{0.3, -0.25}, {-0.2, 0.3}, {0.1, 0.1}};
+        const QPointF aims[] = {{-0.35, 0.3}, {0.3, -0.35}, {0.2, 0.38}, {-0.38, -0.2}};
+        int walked = 0, captures = 0;
+        for (int row = 0; row < 10; ++row)
+            for (int col = 0; col < 9; ++col) {
+                const BoardSquare from{row, col};
+                const auto piece = h.state.pieceAt(from);
+                if (!piece || piece->side != side) continue;
+                const QList<BoardSquare> targets = h.state.legalTargetsFor(from);
+                for (const BoardSquare& to : targets) {
+                    const QPointF grab(grabs[walked % 3].x() * cw, grabs[walked % 3].y() * ch);
+                    const QPointF aim(aims[walked % 4].x() * cw, aims[walked % 4].y() * ch);
+                    // The finger carries the piece from where it took it, 0.7 cell below where it aims.
+                    const QPointF pointer =
+                        h.board->squareCentre(to) + aim + (touch ? grab + QPointF(0, 0.7 * ch) : QPointF());
+                    const QPointF pressAt = h.board->squareCentre(from) + grab;
+                    h.events.clear();
+                    h.send(QEvent::MouseButtonPress, pressAt, Qt::LeftButton);
+                    for (int i = 1; i <= 3; ++i)
+                        h.send(QEvent::MouseMove, pressAt + (pointer - pressAt) * (i / 3.0), Qt::LeftButton);
+                    const QString move = "move " + squareText(from) + squareText(to);
+                    QVERIFY2(h.board->hoverSquare() == to, qPrintable(move + " hovers elsewhere"));
+                    const std::optional<QPointF> drawn = h.board->draggedPieceCentre();
+                    QVERIFY(drawn);
+                    // By mouse the piece's centre is the pointer; by touch it follows the finger from
+                    // where it was pressed, raised clear of it.
+                    const QPointF expected = touch ? pointer - grab - QPointF(0, 0.42 * ch) : pointer;
+                    QVERIFY2(QLineF(*drawn, expected).length() < 1.5, qPrintable(move));
+                    h.send(QEvent::MouseButtonRelease, pointer, Qt::NoButton);
+                    QVERIFY2(h.events.filter("move ") == QStringList{move}, qPrintable(move + ": " + h.events.join(", ")));
+                    ++walked;
+                    if (h.state.pieceAt(to)) ++captures;
+                }
+            }
+        QVERIFY(walked >= 20);
+        if (fen.contains(QLatin1String("2C1R"))) QVERIFY(captures >= 3);
+    }
+
     void scriptedGameMatchesTheRules() {
         const QStringList moves = {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "h0h4", "b7a7", "c3c4", "g6g5",
                                    "b0c2", "c9e7", "a0b0", "a9b9", "b2b6", "h7i7", "e2e6", "d9e8", "g3g4", "g5g4"};
@@ -284,12 +371,14 @@ private slots:
             const auto f = *cellFromSquareText(from);
             const auto t = *cellFromSquareText(to);
             QVERIFY2(reference.makeMoveBySquares(squareOf(f.row, f.col), squareOf(t.row, t.col)), qPrintable(m));
-            if (i % 2 == 0) {
+            // Taps, mouse drags onto the square, touch drags with the finger 0.7 cell below it.
+            const QPointF d = h.at(to) - h.at(from);
+            h.touch = i % 3 == 2;
+            if (i % 3 == 0) {
                 h.tap(from);
                 h.tap(to);
             } else {
-                const QPointF d = h.at(to) - h.at(from);
-                h.drag(from, d + QPointF(0, 0.7 * h.ch()));
+                h.drag(from, h.touch ? d + QPointF(0, 0.7 * h.ch()) : d);
             }
             QVERIFY2(h.events.contains("move " + m), qPrintable(m + ": " + h.events.join(", ")));
             QCOMPARE(h.state.fen(), QString::fromStdString(reference.toFen()));
