@@ -491,19 +491,17 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
         const auto d = disp(*scene.impact);
         CaptureImpactPainter{d.col, d.row, scene.impactProgress}.paint(p, gridSize);
     }
-    if (scene.checkedGeneral && !scene.editMode) {
-        const auto d = disp(*scene.checkedGeneral);
-        CheckWarningPainter{d.col, d.row, scene.checkPulse}.paint(p, gridSize);
-    }
-    if (!scene.targets.isEmpty() && !scene.editMode) {
-        LegalMoveTargetsPainter targets;
+    // Marks on occupied squares (the checked general, capture targets) have
+    // the radius of a piece, so they go over the pieces, below the dragged one.
+    LegalMoveTargetsPainter quietTargets, captureTargets;
+    if (!scene.editMode)
         for (const BoardCell& t : scene.targets) {
-            targets.targets.append(disp(t));
-            if (scene.at(t)) targets.captures.insert(disp(t));
+            LegalMoveTargetsPainter& layer = scene.at(t) ? captureTargets : quietTargets;
+            layer.targets.append(disp(t));
+            if (scene.at(t)) layer.captures.insert(disp(t));
         }
-        targets.progress = scene.selectionPulse;
-        targets.paint(p, gridSize);
-    }
+    quietTargets.progress = captureTargets.progress = scene.selectionPulse;
+    quietTargets.paint(p, gridSize);
     if (scene.dropTarget) {
         const auto d = disp(*scene.dropTarget);
         DropTargetPainter{d.col, d.row, scene.selectionPulse}.paint(p, gridSize);
@@ -546,6 +544,14 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
             if (scene.dragSource && *scene.dragSource == cell) continue;
             if (const auto& piece = scene.at(cell)) drawPiece(cell, *piece);
         }
+    p.save();
+    p.translate(g.left, g.top);
+    if (scene.checkedGeneral && !scene.editMode) {
+        const auto d = disp(*scene.checkedGeneral);
+        CheckWarningPainter{d.col, d.row, scene.checkPulse}.paint(p, gridSize);
+    }
+    captureTargets.paint(p, gridSize);
+    p.restore();
     if (scene.dragSource)
         if (const auto& piece = scene.at(*scene.dragSource)) drawPiece(*scene.dragSource, *piece);
 

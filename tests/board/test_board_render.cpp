@@ -3,6 +3,7 @@
 #include "screenshots.h"
 
 #include <QImage>
+#include <cmath>
 #include <QPainter>
 #include <QtTest>
 
@@ -99,6 +100,44 @@ private slots:
         QCOMPARE(changed, 32);
         // Outside the board box the background stays untouched.
         QCOMPARE(full.pixel(2, 2), bare.pixel(2, 2));
+    }
+
+    // The check ring and the capture marks have a piece's radius: they are seen on the piece they mark,
+    // with pieces that fill their box too.
+    void marksOnOccupiedSquaresShow_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<bool>("flipped");
+        QTest::newRow("image set") << "piece4" << false;
+        QTest::newRow("image set, flipped") << "piece11" << true;
+        QTest::newRow("drawn set") << "code_classic" << false;
+    }
+    void marksOnOccupiedSquaresShow() {
+        QFETCH(QString, set);
+        QFETCH(bool, flipped);
+        BoardScene plain = BoardScene::fromFen(QStringLiteral("3k5/4a4/4b4/2r1p1n2/2C1R1p2/9/9/4B4/4A4/3AK4"));
+        plain.skin = &XiangqiBoardSkinV3::byId("board4");
+        plain.pieceSet = &XiangqiPieceSetV3::byId(set);
+        plain.flipped = flipped;
+        BoardScene marked = plain;
+        const BoardCell chariot{4, 4}, pawn{3, 4}, far{4, 6}, general{0, 3};
+        marked.selected = chariot;
+        marked.targets = {pawn, far, BoardCell{5, 4}, BoardCell{4, 5}};
+        marked.checkedGeneral = general;
+        marked.inCheck = true;
+        GridRect g;
+        const QImage before = renderScene(plain, &g);
+        const QImage after = renderScene(marked);
+        const double m = g.unit();
+        const auto redder = [&](BoardCell cell, double radius, double angle) {
+            const QPointF at = g.pointOf(cell, flipped) + radius * m * QPointF(std::cos(angle), std::sin(angle));
+            const QRgb was = pixel(before, at), now = pixel(after, at);
+            return (qRed(now) - qGreen(now)) - (qRed(was) - qGreen(was));
+        };
+        // On the check ring, and midway along the first arc of each capture mark.
+        for (const double angle : {0.0, M_PI / 2, M_PI})
+            QVERIFY2(redder(general, 0.46, angle) > 40, qPrintable(QString("check ring hidden at %1").arg(angle)));
+        for (const BoardCell c : {pawn, far})
+            QVERIFY2(redder(c, 0.44, M_PI / 16 + M_PI / 6) > 40, qPrintable("capture mark hidden on " + squareText(c)));
     }
 
     void flippedBoardPutsRedOnTop() {
