@@ -316,4 +316,15 @@ bool applyUciMove(BoardState& state, const QString& text) {
     }
 }
 
+std::optional<QString> moveNotationIn(const QString& fen, const QString& uci, bool hidden) {
+    BoardState board(hidden, false);
+    try {
+        board.loadFromFen(fen, hidden);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!applyUciMove(board, uci) || !board.lastMove() || board.lastMove()->notation.isEmpty()) return std::nullopt;
+    return board.lastMove()->notation;
+}
+
 }  // namespace pelvaro

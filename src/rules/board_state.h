@@ -106,4 +106,9 @@ private:
 // short, a square that does not parse or a move the rules refuse.
 bool applyUciMove(BoardState& state, const QString& text);
 
+// The notation the rules give a move text played in the position of a FEN
+// (a hidden-piece FEN when `hidden`); none when the FEN does not load or the
+// rules refuse the move. Every screen that prints a move prints this.
+std::optional<QString> moveNotationIn(const QString& fen, const QString& uci, bool hidden = false);
+
 }  // namespace pelvaro

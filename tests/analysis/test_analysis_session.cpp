@@ -10,8 +10,12 @@
 #include "devserver/analysis_module.h"
 #include "devserver/dev_server.h"
 #include "services/network_providers.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shared/move_list/move_list_analysis.h"
+#include "shared/move_list/variation_panel.h"
 #include "shell/router.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,6 +60,25 @@ bool ready(AnalysisSession& s) {
     for (int i = 0; i < 500 && !s.historyReady(); ++i) QTest::qWait(5);
     QTest::qWait(20);  // route lines come one per turn
     return s.historyReady();
+}
+
+// The rules' notation of every legal move of a position, and the side to move.
+struct LegalNotations {
+    QStringList texts;
+    Side side = Side::red;
+};
+LegalNotations legalNotationsOf(const QString& fen, bool hidden) {
+    BoardState b(hidden, false);
+    b.loadFromFen(fen, hidden);
+    LegalNotations out{{}, b.isRedToMove() ? Side::red : Side::black};
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 9; ++col)
+            for (const BoardSquare& to : b.legalTargetsFor({row, col})) {
+                const auto name = [](BoardSquare q) { return QChar(u'a' + q.col) + QString::number(9 - q.row); };
+                const QString uci = name({row, col}) + name(to);
+                if (const auto text = moveNotationIn(fen, uci, hidden)) out.texts << *text;
+            }
+    return out;
 }
 
 QString lastMoveUci(const BoardState& b) {
@@ -293,6 +316,83 @@ private slots:
         s->setViewCoveredPieces(false);
         QVERIFY(s->board().fen().contains('u'));
         QVERIFY(s->coveredSquareOpacity().isEmpty());
+    }
+
+    // Every line of every line switcher of the analysis move list, over games of both rule sets, Red
+    // or Black first, with lines from the route and from the board: the piece and text the menu
+    // shows read as the rules' notation of a legal move of the position it is played from.
+    void everyMenuLineIsALegalMove_data() {
+        QTest::addColumn<QString>("fen");
+        QTest::addColumn<int>("gameType");
+        QTest::addColumn<QVariantList>("routeLines");
+        QTest::addColumn<QStringList>("played");  // "row uci": a move played on the board after that row
+        const QVariantList lines{
+            QVariantMap{{"currentId", 8}, {"parentId", 0}, {"moveIndex", 5}, {"moves", QVariantList{"c3c4", "g6g5"}}},
+            QVariantMap{{"currentId", 9}, {"parentId", 8}, {"moveIndex", 6}, {"moves", QVariantList{"c6c5"}}},
+            QVariantMap{{"currentId", 4}, {"parentId", 0}, {"moveIndex", 2}, {"moves", QVariantList{"b9c7", "b0c2"}}}};
+        QTest::newRow("red first, route lines") << QString() << 1 << lines << QStringList{"3 a3a4", "0 c6c5"};
+        QTest::newRow("black first") << kLayout + " b - - 0 1" << 1 << QVariantList{}
+                                     << QStringList{"2 c6c5", "2 b9c7", "3 b2d2"};
+        QTest::newRow("hidden pieces") << kLayout + " w - - 0 1" << 3 << QVariantList{}
+                                       << QStringList{"1 i3i4", "1 c3c4", "3 a0a2"};
+    }
+    void everyMenuLineIsALegalMove() {
+        QFETCH(QString, fen);
+        QFETCH(int, gameType);
+        QFETCH(QVariantList, routeLines);
+        QFETCH(QStringList, played);
+        const QStringList moves = fen.startsWith(kLayout + " b") ? QStringList{"h7e7", "h0g2", "h9g7", "b0c2", "i9h9"}
+                                                                 : kGame;
+        QVariantMap extra{{"movesUci", QVariant(moves)}, {"gameTypeId", gameType}};
+        if (!routeLines.isEmpty()) extra.insert("variations", routeLines);
+        auto s = started(routeArgs(extra, fen));
+        QVERIFY(ready(*s));
+        for (const QString& step : played) {
+            s->selectVariation("main");
+            s->selectRow(step.section(' ', 0, 0).toInt());
+            QVERIFY2(s->playUci(step.section(' ', 1)), qPrintable(step));
+        }
+        const bool hidden = s->isBlindChess();
+        QWidget window;
+        window.resize(420, 900);
+        int walked = 0;
+        // From every line's point of view, as the page shows it.
+        for (const AnalysisVariation& line : s->variations()) {
+            s->selectVariation(line.id);
+            const QList<MoveHistoryEntry> rows = s->historyEntries();
+            MoveHistoryPanel::Params params;
+            params.moves = rows;
+            params.variations = s->rowBranches();
+            params.currentVariationId = s->currentVariationId();
+            params.vertical = true;
+            auto* panel = new MoveHistoryPanel(params, &window);
+            panel->resize(400, 880);
+            window.show();
+            for (int row = 0; row < rows.size(); ++row) {
+                VariationPanel* chip = panel->variationPanelAt(row);
+                if (!chip) continue;
+                const QString before = row == 0 ? *s->variationStartFen("main") : *rows[row - 1].fen;
+                const LegalNotations legal = legalNotationsOf(before, hidden);
+                chip->openMenu();
+                QVERIFY(chip->menu());
+                const QList<QLabel*> shown = chip->menu()->findChildren<QLabel*>("variationMoveLabel");
+                QCOMPARE(shown.size(), chip->choices().size());
+                for (int k = 0; k < chip->choices().size(); ++k) {
+                    const VariationChoice& c = chip->choices()[k];
+                    const VariationMoveLabel label = variationMoveLabel(c.moveText, c.moveIndex);
+                    QCOMPARE(shown[k]->text(), label.text);
+                    const QString read = (label.piece ? QString(QChar(pieceTypeLetter(*label.piece))).toUpper() : QString()) +
+                                         label.text;
+                    const QString where = QStringLiteral("%1, row %2, %3: \"%4\"").arg(line.id).arg(row).arg(c.id, read);
+                    QVERIFY2(legal.texts.contains(read), qPrintable(where + " is no move of " + before));
+                    QVERIFY2(label.side == legal.side, qPrintable(where + " is drawn for the side not to move"));
+                    ++walked;
+                }
+                chip->closeMenu();
+            }
+            delete panel;
+        }
+        QVERIFY(walked >= 4);
     }
 
     void serverGameQualitiesAndScores() {

@@ -305,7 +305,8 @@ void AnalysisSession::buildMainLinePiece(std::shared_ptr<MainLineBuild> build) {
         else log(QStringLiteral("[WARN][progressive] apply fail uci=%1 at %2").arg(text).arg(j));
         const QString fen = board.fen();
         build->rows << entryFor(record, j, text, fen, mover);
-        build->notations << build->rows.last().notation;
+        // The line keeps the rules' notation; the row drops a face-down "?" its icon shows.
+        build->notations << (record.notation.isEmpty() ? build->rows.last().notation : record.notation);
         loadingUci_ << text;
         if (isBlindChess()) plyFens_.insert(j + 1, fen);
     }
@@ -543,6 +544,14 @@ std::optional<QString> AnalysisSession::fenForRow(int row) {
         return std::nullopt;
     }
     return board->fen();
+}
+
+std::optional<BranchMap> AnalysisSession::rowBranches() const {
+    std::optional<BranchMap> map = branchMapFromLines(variations_);
+    // A game Black begins has an empty first row.
+    if (map)
+        for (Branch& branch : *map) branch.startFromIndex += placeholderShift();
+    return map;
 }
 
 std::optional<QString> AnalysisSession::variationStartFen(const QString& id) const {

@@ -51,6 +51,8 @@ public:
     bool isBlindChess() const { return args_.isBlindChess(); }
     bool flipped() const { return args_.flipped; }
     const VariationMap& variations() const { return variations_; }
+    // The lines as the move list's line switchers take them, by row.
+    std::optional<BranchMap> rowBranches() const;
     const AnalysisVariation* currentLine() const;
     QString currentVariationId() const { return currentVariationId_; }
     int currentMoveIndex() const { return currentMoveIndex_; }

@@ -227,7 +227,7 @@ void AnalysisSidePanel::refresh(bool wide) {
         list.moves = session_->historyEntries();
         list.qualityKeys = session_->qualityKeys();
         list.qualityByKey = session_->qualityMap();
-        list.variations = branchMapFromLines(session_->variations());
+        list.variations = session_->rowBranches();
         shownRevision_ = session_->variationsRevision();
     }
     list.currentIndex = session_->selectedMoveIndex();
