@@ -722,11 +722,12 @@ void MovesByQualityPage::refreshCards() {
         ->setText(pickText(QStringLiteral("Nước "), QStringLiteral("Move ")) + QString::number(m.ply));
     auto* played = moveCard_->findChild<QLabel*>(QStringLiteral("mbqPlayed"));
     const AppColors colors = AppColors::of(this);
-    const QString playedText = pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")) + moveDisplayText(m.moveUci);
+    const QString movedText = moveDisplayText(m.fenBefore, m.moveUci);
+    const QString playedText = pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")) + movedText;
     if (played->property("plainText").toString() != playedText) {
         played->setText(QStringLiteral("<span style='color:%1;font-size:13px'>%2</span><b style='color:%3;font-size:15px'>%4</b>")
                             .arg(colors.textSecondary().name(), pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")),
-                                 legibleOn(qc, colors.cardBackground(), 4.0).name(), moveDisplayText(m.moveUci).toHtmlEscaped()));
+                                 legibleOn(qc, colors.cardBackground(), 4.0).name(), movedText.toHtmlEscaped()));
         played->setProperty("plainText", playedText);
     }
     auto* cp = moveCard_->findChild<QLabel*>(QStringLiteral("mbqCp"));
@@ -735,7 +736,7 @@ void MovesByQualityPage::refreshCards() {
     const bool best = m.bestMove && !m.bestMove->isEmpty();
     moveCard_->findChild<QWidget*>(QStringLiteral("mbqBestRule"))->setVisible(best);
     bestRow_->setVisible(best);
-    bestRow_->findChild<QLabel*>(QStringLiteral("mbqBestText"))->setText(best ? moveDisplayText(*m.bestMove) : QString());
+    bestRow_->findChild<QLabel*>(QStringLiteral("mbqBestText"))->setText(best ? moveDisplayText(m.fenBefore, *m.bestMove) : QString());
     auto* state = bestRow_->findChild<QLabel*>(QStringLiteral("mbqBestState"));
     if (!state->property("shown").isValid() || state->property("shown").toBool() != bestShown_) {
         state->setText(kitIconGlyph(bestShown_ ? 0xE6BD : 0xF4A0));

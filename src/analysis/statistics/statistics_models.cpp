@@ -1,5 +1,7 @@
 #include "analysis/statistics/statistics_models.h"
 
+#include "rules/board_state.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -374,9 +376,11 @@ QString qualityRowText(qint64 count, qint64 totalMoves) {
 
 // ---- Moves by quality ----
 
-QString moveDisplayText(const QString& move) {
-    if (move.size() < 4) return move;
-    return move.mid(0, 2).toUpper() + QStringLiteral(" → ") + move.mid(2, 2).toUpper();
+QString moveDisplayText(const QString& fenBefore, const QString& move) {
+    // A hidden-piece position carries face-down pieces or the real layout as a seventh field.
+    const QStringList fields = fenBefore.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool hidden = fields.size() >= 7 || fields.value(0).contains(QLatin1Char('u'), Qt::CaseInsensitive);
+    return moveNotationIn(fenBefore, move, hidden).value_or(move);
 }
 
 QString scoreDiffText(qint64 cp) {

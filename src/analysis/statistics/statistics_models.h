@@ -174,8 +174,9 @@ QString qualityRowText(qint64 count, qint64 totalMoves);
 
 // ---- Moves by quality ----
 
-// "h2e2" reads "H2 → E2"; shorter texts unchanged.
-QString moveDisplayText(const QString& move);
+// The rules' notation of a move played in the position before it ("C2=5"); a
+// move the rules refuse there is shown as sent.
+QString moveDisplayText(const QString& fenBefore, const QString& move);
 // "+250 cp", "0 cp", "-15 cp".
 QString scoreDiffText(qint64 cp);
 struct QualityTexts {
