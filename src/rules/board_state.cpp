@@ -307,10 +307,16 @@ QString BoardState::perspectiveFen(Side asking) const {
 
 bool applyUciMove(BoardState& state, const QString& text) {
     if (text.size() < 4) return false;
+    // A hidden-piece move may name what the mover and the piece it takes turned up as.
+    const auto revealed = [&text](int i) -> std::optional<PieceType> {
+        if (text.size() <= i || text[i].unicode() > 127) return std::nullopt;
+        const std::optional<PieceType> type = pieceTypeFromLetter(char(text[i].unicode()));
+        return type == PieceType::unknown ? std::nullopt : type;
+    };
     try {
         const BoardSquare from = parseAlgebraicSquare(text.left(2).toStdString());
         const BoardSquare to = parseAlgebraicSquare(text.mid(2, 2).toStdString());
-        return state.tryMoveWithRules(from, to);
+        return state.tryMoveWithRules(from, to, revealed(4), revealed(5));
     } catch (const std::exception&) {
         return false;
     }

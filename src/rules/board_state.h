@@ -101,9 +101,11 @@ private:
     bool shuffle_ = false;
 };
 
-// Plays a move text such as "h2e2" (characters after the fourth are ignored)
-// through the rules check; false, with the board unchanged, for a text too
-// short, a square that does not parse or a move the rules refuse.
+// Plays a move text such as "h2e2" through the rules check; a fifth and a
+// sixth letter name what a face-down mover and a face-down piece taken turned
+// up as ("h2e2n"), other characters are ignored. False, with the board
+// unchanged, for a text too short, a square that does not parse or a move the
+// rules refuse.
 bool applyUciMove(BoardState& state, const QString& text);
 
 // The notation the rules give a move text played in the position of a FEN

@@ -395,6 +395,26 @@ private slots:
         QVERIFY(walked >= 4);
     }
 
+    // A hidden-piece game whose pieces turn up as other types than the usual layout: each row is
+    // named by the rules from the move's reveal letter, not shown as its squares.
+    void hiddenGameRowsAreNamedByTheRules() {
+        // The piece on h2 turns up as a horse and then moves as one; Black's b9 piece as a soldier.
+        const QStringList moves{"h2e2n", "b9c7p", "e2c1", "a6a5"};
+        auto s = started(routeArgs({{"gameTypeId", 3}, {"movesUci", QVariant(moves)}}));
+        QVERIFY(ready(*s));
+        const QList<MoveHistoryEntry> rows = s->historyEntries();
+        QCOMPARE(rows.size(), moves.size());
+        const QStringList expected{"N?2=5", "P?2+2", "N5-7", "P?1+1"};
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString shown = rows[i].hidden() ? rows[i].notation.left(1) + u'?' + rows[i].notation.mid(1)
+                                                   : rows[i].notation;
+            QCOMPARE(shown, expected[i]);
+            const QString before = i == 0 ? *s->variationStartFen("main") : *rows[i - 1].fen;
+            QCOMPARE(moveNotationIn(before, moves[i], true), std::optional<QString>(expected[i]));
+        }
+        QCOMPARE(findVariation(s->variations(), "main")->moves, expected);
+    }
+
     void serverGameQualitiesAndScores() {
         DevServer server;
         QVERIFY(server.listen(0));
