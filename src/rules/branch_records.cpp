@@ -82,11 +82,11 @@ std::optional<Branch> branchFromJson(const nlohmann::ordered_json& json) {
     return b;
 }
 
-std::optional<BranchMap> branchMapFromLines(const VariationMap& lines) {
+std::optional<BranchMap> branchMapFromLines(const VariationMap& lines, int firstRow) {
     if (lines.size() < 2) return std::nullopt;
     BranchMap map;
     for (const AnalysisVariation& line : lines) {
-        Branch b{line.id, line.name, {}, std::nullopt, qMax(0, line.startIndex)};
+        Branch b{line.id, line.name, {}, std::nullopt, qMax(0, line.startIndex) + firstRow};
         for (int i = 0; i < line.movesUci.size(); ++i) {
             const QString shown = i < line.moves.size() ? line.moves[i] : QString();
             b.moves << GameMove{line.movesUci[i], shown.isEmpty() ? line.movesUci[i] : shown};

@@ -54,7 +54,9 @@ std::optional<GameMove> gameMoveFromJson(const nlohmann::ordered_json& json);
 std::optional<Branch> branchFromJson(const nlohmann::ordered_json& json);
 
 // The branch map a page hands to its move list; none with fewer than two lines.
-std::optional<BranchMap> branchMapFromLines(const VariationMap& lines);
+// The list counts rows: `firstRow` empty rows come before the first move (a
+// game Black begins has one).
+std::optional<BranchMap> branchMapFromLines(const VariationMap& lines, int firstRow = 0);
 
 // The main line's ids: "main" on the analysis pages, "0" in older trees.
 inline bool isMainLineId(const QString& id) { return id == u"main" || id == u"0"; }

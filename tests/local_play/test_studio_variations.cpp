@@ -3,6 +3,7 @@
 // the rules, selection, deletion and the branch records the move list gets.
 
 #include "local_play/studio/studio_variations.h"
+#include "shared/move_list/move_list_analysis.h"
 #include "rules/board_state.h"
 #include "rules/position.h"
 
@@ -188,6 +189,17 @@ void TestStudioVariations::blackToMoveStartsWithThePlaceholder() {
     QCOMPARE(v.current()->startIndex, 0);
     QCOMPARE(v.highlightedRow(), 1);
     checkLinesAgainstReplay(v);
+    // The list's line switcher sits on that row and offers Black's two first moves.
+    const std::optional<BranchMap> branches = v.branchesForList();
+    QVERIFY(branches);
+    QVERIFY(variationChoicesAt(*branches, v.currentId(), 0).size() < 2);
+    const QList<VariationChoice> fork = variationChoicesAt(*branches, v.currentId(), 1);
+    QCOMPARE(fork.size(), 2);
+    for (const VariationChoice& c : fork) {
+        QCOMPARE(variationMoveLabel(c.moveText, c.moveIndex).side, Side::black);
+        QCOMPARE(c.moveText, v.line(c.id)->movesUci.first());  // recorded without a notation here
+        QVERIFY(moveNotationIn(kBlackFirst, c.moveText));
+    }
 }
 
 void TestStudioVariations::deleteRemovesTheSubtreeAndReturnsToTheStart() {

@@ -547,11 +547,7 @@ std::optional<QString> AnalysisSession::fenForRow(int row) {
 }
 
 std::optional<BranchMap> AnalysisSession::rowBranches() const {
-    std::optional<BranchMap> map = branchMapFromLines(variations_);
-    // A game Black begins has an empty first row.
-    if (map)
-        for (Branch& branch : *map) branch.startFromIndex += placeholderShift();
-    return map;
+    return branchMapFromLines(variations_, placeholderShift());
 }
 
 std::optional<QString> AnalysisSession::variationStartFen(const QString& id) const {

@@ -87,7 +87,7 @@ public:
     // The position after `count` whole-line moves of a line.
     std::optional<QString> fenAfter(const QString& id, int count) const;
 
-    std::optional<BranchMap> branchesForList() const { return branchMapFromLines(lines_); }
+    std::optional<BranchMap> branchesForList() const { return branchMapFromLines(lines_, rowShift()); }
 
 private:
     AnalysisVariation* find(const QString& id);
