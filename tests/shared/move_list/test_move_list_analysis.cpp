@@ -31,28 +31,42 @@ namespace {
 
 const QString kStart = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
-// main: 10 moves; v1 and v2 leave it at 4; v3 leaves v1 at 6; v4 (no moves)
-// at 7; v5 hangs from a line that does not exist.
-BranchMap tree() {
-    auto moves = [](int n, const QString& stem) {
-        QList<GameMove> out;
-        for (int i = 0; i < n; ++i) out << GameMove{"a0a1", stem + QString::number(i)};
-        return out;
-    };
-    return {{"main", "Main", moves(10, "P3+"), std::nullopt, 0},
-            {"v1", "Line 1", moves(3, "N2+"), QString("main"), 4},
-            {"v2", "Line 2", moves(2, "C8="), QString("main"), 4},
-            {"v3", "Line 3", moves(2, "R1+"), QString("v1"), 6},
-            {"v4", "Empty", {}, QString("main"), 7},
-            {"v5", "Orphan", moves(1, "K5+"), QString("ghost"), 8}};
+const QStringList kMainLine{"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "b0c2", "h7h3", "c3c4", "a9b9"};
+
+// The moves after `before` from the start, each with the rules' notation.
+QList<GameMove> realMoves(const QStringList& before, const QStringList& moves) {
+    BoardState s;
+    for (const QString& m : before) applyUciMove(s, m);
+    QList<GameMove> out;
+    for (const QString& m : moves) {
+        const QString san = applyUciMove(s, m) && s.lastMove() ? s.lastMove()->notation : QString();
+        out << GameMove{m, san};
+    }
+    return out;
 }
 
-MoveHistoryEntry entry(int ply, const QString& notation, const QString& uci = {}, const QString& fen = {}) {
+// main: 10 moves; v1 and v2 leave it at 4; v3 leaves v1 at 6; v4 (no moves)
+// at 7; v5 hangs from a line that does not exist. Every move is a real one.
+BranchMap tree() {
+    const QStringList v1{"c3c4", "c6c5", "b2c2"};
+    return {{"main", "Main", realMoves({}, kMainLine), std::nullopt, 0},
+            {"v1", "Line 1", realMoves(kMainLine.mid(0, 4), v1), QString("main"), 4},
+            {"v2", "Line 2", realMoves(kMainLine.mid(0, 4), {"g3g4", "g6g5"}), QString("main"), 4},
+            {"v3", "Line 3", realMoves(kMainLine.mid(0, 4) + v1.mid(0, 2), {"a0a1", "a9a8"}), QString("v1"), 6},
+            {"v4", "Empty", {}, QString("main"), 7},
+            {"v5", "Orphan", realMoves({}, {"e3e4"}), QString("ghost"), 8}};
+}
+
+// The notation of move k of a line of the tree.
+QString san(const QString& id, int k) { return findBranch(tree(), id)->moves[k].san; }
+
+MoveHistoryEntry entry(int ply, const QString& notation, const QString& uci = {}, const QString& fen = {},
+                       PieceType piece = PieceType::cannon) {
     MoveHistoryEntry e;
     e.notation = notation;
     e.moveNumber = moveNumberForPly(ply);
     e.isRed = ply % 2 == 0;
-    e.piece = PieceType::cannon;
+    e.piece = piece;
     e.side = e.isRed ? Side::red : Side::black;
     if (!uci.isEmpty()) e.uci = uci;
     if (!fen.isEmpty()) e.fen = fen;
@@ -69,7 +83,8 @@ QList<MoveHistoryEntry> game(int plies = 10) {
     for (int i = 0; i < plies; ++i) {
         const QString u = QString::fromLatin1(uci[i % 12]);
         applyUciMove(s, u);
-        out << entry(i, s.lastMove() ? s.lastMove()->notation : u, u, s.fen());
+        out << entry(i, s.lastMove() ? s.lastMove()->notation : u, u, s.fen(),
+                     s.lastMove() ? s.lastMove()->pieceType : PieceType::cannon);
     }
     return out;
 }
@@ -130,20 +145,21 @@ private slots:
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("currentChoice");
         QTest::addColumn<QStringList>("moves");
-        QTest::newRow("main at the fork") << "main" << 4 << QStringList{"main", "v1", "v2"} << "main"
-                                          << QStringList{"P3+4", "N2+0", "C8=0"};
-        QTest::newRow("main before the fork") << "main" << 3 << QStringList{"main"} << "main" << QStringList{"P3+3"};
+        const QStringList fork{san("main", 4), san("v1", 0), san("v2", 0)};
+        QTest::newRow("main at the fork") << "main" << 4 << QStringList{"main", "v1", "v2"} << "main" << fork;
+        QTest::newRow("main before the fork") << "main" << 3 << QStringList{"main"} << "main"
+                                              << QStringList{san("main", 3)};
         QTest::newRow("side line at its fork lists the parent first")
-            << "v1" << 4 << QStringList{"main", "v1", "v2"} << "v1" << QStringList{"P3+4", "N2+0", "C8=0"};
-        QTest::newRow("side line inside") << "v1" << 5 << QStringList{"v1"} << "v1" << QStringList{"N2+1"};
+            << "v1" << 4 << QStringList{"main", "v1", "v2"} << "v1" << fork;
+        QTest::newRow("side line inside") << "v1" << 5 << QStringList{"v1"} << "v1" << QStringList{san("v1", 1)};
         QTest::newRow("side line forks again") << "v1" << 6 << QStringList{"v1", "v3"} << "v1"
-                                               << QStringList{"N2+2", "R1+0"};
+                                               << QStringList{san("v1", 2), san("v3", 0)};
         QTest::newRow("third level climbs to its parent") << "v3" << 4 << QStringList{"main", "v1", "v2"} << "v1"
-                                                          << QStringList{"P3+4", "N2+0", "C8=0"};
+                                                          << fork;
         QTest::newRow("third level climbs to the main line") << "v3" << 2 << QStringList{"main"} << "main"
-                                                             << QStringList{"P3+2"};
+                                                             << QStringList{san("main", 2)};
         QTest::newRow("a line without moves is not offered") << "main" << 7 << QStringList{"main"} << "main"
-                                                             << QStringList{"P3+7"};
+                                                             << QStringList{san("main", 7)};
         QTest::newRow("unknown current line") << "nope" << 4 << QStringList{} << "" << QStringList{};
         QTest::newRow("missing parent") << "v5" << 2 << QStringList{} << "" << QStringList{};
         QTest::newRow("past the line's end") << "main" << 12 << QStringList{} << "" << QStringList{};
