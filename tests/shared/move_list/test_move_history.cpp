@@ -4,6 +4,7 @@
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "rules/board_state.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shared/move_list/move_quality.h"
 #include "shell/popups/modal_layer.h"
@@ -37,20 +38,23 @@ MoveHistoryEntry entry(int ply, const QString& notation, std::optional<PieceType
     return e;
 }
 
-// A hidden-piece game: face-down movers, some revealed, a few plain moves.
+// A hidden-piece game played on our rules: face-down movers turning up as
+// other types than the usual layout, plain moves, and one mover whose type the
+// viewer never learns. Rows as the game pages build them.
 QList<MoveHistoryEntry> hiddenGame() {
-    const PieceType u = PieceType::unknown;
-    return {entry(0, "C2=5", PieceType::cannon),
-            entry(1, "Uh2e2", PieceType::horse, true, u),
-            entry(2, "Ub0c2", u, true, u),
-            entry(3, "R1+1", PieceType::chariot),
-            entry(4, "Ug3g4", PieceType::soldier, true, u),
-            entry(5, "Ua9a8", PieceType::chariot, true, u),
-            entry(6, "N8+7", PieceType::horse),
-            entry(7, "P7+1", PieceType::soldier),
-            entry(8, "Ui0i1", PieceType::elephant, true, u),
-            entry(9, "K5+1", PieceType::general),
-            entry(10, "A4+5", PieceType::advisor)};
+    BoardState board(true, false);
+    const char* moves[] = {"h2e2", "h9g7r", "h0g2n", "i9h9", "i0h0", "b9c7", "e2e6", "a9a8", "h0h4", "c9a7", "g3g4"};
+    QList<MoveHistoryEntry> out;
+    for (const char* m : moves) {
+        if (!applyUciMove(board, QString::fromLatin1(m))) qFatal("refused %s", m);
+        const MoveRecord& r = *board.lastMove();
+        MoveHistoryEntry e = entry(int(out.size()), r.notation, r.revealedType.value_or(r.pieceType), r.wasHidden,
+                                   r.wasHidden ? PieceType::unknown : r.pieceType);
+        e.side = r.side;
+        out << e;
+    }
+    out[5].piece = PieceType::unknown;  // the opponent's piece, still unknown to this viewer
+    return out;
 }
 
 struct PanelWorld {
