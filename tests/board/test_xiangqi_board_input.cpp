@@ -25,6 +25,7 @@ struct Harness {
     QStringList events;
     std::unique_ptr<XiangqiBoardV2> board;
     bool touch = false;  // gestures by finger instead of the mouse
+    bool fromFinger = false;  // with touch: as the mouse events a system makes from a finger
 
     explicit Harness(std::function<void(XiangqiBoardV2::Params&)> tweak = {}, bool applyMoves = false,
                      bool hidden = false)
@@ -59,6 +60,12 @@ struct Harness {
     double ch() const { return board->grid().cellHeight(); }
 
     void send(QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
+        if (touch && fromFinger) {
+            QMouseEvent e(type, pos, board->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier, touchScreen());
+            QApplication::sendEvent(board.get(), &e);
+            return;
+        }
         if (touch) {
             auto finger = QTest::touchEvent(board.get(), touchScreen());
             const QPoint p = pos.toPoint();
@@ -299,26 +306,30 @@ private slots:
         QTest::addColumn<QString>("fen");  // empty: the hidden-piece start
         QTest::addColumn<bool>("flipped");
         QTest::addColumn<bool>("touch");
+        QTest::addColumn<bool>("fromFinger");
         const QString start = QString::fromLatin1(kStartFen);
         const QString middle = QStringLiteral("r1bakab1r/9/1cn3nc1/p1p1p1p1p/9/2P3P2/P3P3P/1C2C1N2/9/RNBAKAB1R b - - 3 3");
         const QString captures = QStringLiteral("3k5/4a4/4b4/2r1p1n2/2C1R1p2/9/9/4B4/4A4/3AK4 w - - 0 1");
         for (const bool touch : {false, true}) {
             const char* by = touch ? "touch" : "mouse";
-            QTest::addRow("%s, start", by) << start << false << touch;
-            QTest::addRow("%s, start, flipped", by) << start << true << touch;
-            QTest::addRow("%s, black to move, flipped", by) << middle << true << touch;
-            QTest::addRow("%s, captures", by) << captures << false << touch;
-            QTest::addRow("%s, hidden pieces", by) << QString() << false << touch;
-            QTest::addRow("%s, hidden pieces, flipped", by) << QString() << true << touch;
+            QTest::addRow("%s, start", by) << start << false << touch << false;
+            QTest::addRow("%s, start, flipped", by) << start << true << touch << false;
+            QTest::addRow("%s, black to move, flipped", by) << middle << true << touch << false;
+            QTest::addRow("%s, captures", by) << captures << false << touch << false;
+            QTest::addRow("%s, hidden pieces", by) << QString() << false << touch << false;
+            QTest::addRow("%s, hidden pieces, flipped", by) << QString() << true << touch << false;
         }
+        QTest::newRow("mouse events made from a finger") << middle << false << true << true;
     }
     void dropsWhereThePointerIs() {
         QFETCH(QString, fen);
         QFETCH(bool, flipped);
         QFETCH(bool, touch);
+        QFETCH(bool, fromFinger);
         Harness h([flipped](XiangqiBoardV2::Params& p) { p.flipped = flipped; }, false, fen.isEmpty());
         if (!fen.isEmpty()) h.state.loadFromFen(fen);
         h.touch = touch;
+        h.fromFinger = fromFinger;
         const Side side = h.state.isRedToMove() ? Side::red : Side::black;
         const double cw = h.cw(), ch = h.ch();
         // Offsets in cells, kept within 0.4 of the point so the nearest intersection is never in doubt.
