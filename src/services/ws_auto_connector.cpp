@@ -37,6 +37,8 @@ WsAutoConnector::WsAutoConnector(WsRepo* repo, AuthTokenStore* tokens, std::func
     if (repo_) {
         connect(repo_, &WsRepo::statusChanged, this, &WsAutoConnector::onRepoStatus);
         connect(repo_, &WsRepo::message, this, &WsAutoConnector::onRepoMessage);
+        // A message the player sends is the player wanting the server now.
+        connect(repo_, &WsRepo::sentWhileDown, this, &WsAutoConnector::tryNow, Qt::QueuedConnection);
         // A kick or "session_terminated": no automatic sign-in takes the session back.
         connect(repo_, &WsRepo::endedByServer, this, [this] {
             stopRetrying();

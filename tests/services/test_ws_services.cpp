@@ -149,12 +149,14 @@ private slots:
     // notices and gives up, then the app keeps trying and is back within one
     // interval of the server's return, or at once when the player needs it.
     void backOnlineAfterALongOutage_data() {
-        QTest::addColumn<bool>("playerActs");
-        QTest::newRow("by the periodic try") << false;
-        QTest::newRow("at once when a list fails") << true;
+        QTest::addColumn<QString>("act");
+        QTest::newRow("by the periodic try") << "";
+        QTest::newRow("at once when a list fails") << "list";
+        QTest::newRow("at once when a message is sent") << "message";
     }
     void backOnlineAfterALongOutage() {
-        QFETCH(bool, playerActs);
+        QFETCH(QString, act);
+        const bool playerActs = !act.isEmpty();
         World w;
         QVERIFY(w.setToken(QString("tok-1")));
         auto repo = w.c->read(wsRepositoryProvider);
@@ -183,7 +185,8 @@ private slots:
         QVERIFY(w.server.comeBack());
         QElapsedTimer back;
         back.start();
-        if (playerActs) w.c->read(sessionEventServiceProvider)->emitNetworkError();
+        if (act == "list") w.c->read(sessionEventServiceProvider)->emitNetworkError();
+        if (act == "message") repo->send(Json{{"event", "chat:private"}, {"text", "hi"}});
         QTRY_COMPARE_WITH_TIMEOUT(w.status(), WsStatus::connected, 5000);
         if (playerActs) QVERIFY2(back.elapsed() < 2000, qPrintable(QString::number(back.elapsed())));
         else QVERIFY2(back.elapsed() <= interval + 1000, qPrintable(QString::number(back.elapsed())));
