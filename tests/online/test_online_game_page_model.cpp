@@ -79,6 +79,31 @@ private slots:
         QCOMPARE(g.w.received("room:move:request").size(), 1);
     }
 
+    // The connection drops while the move awaits its answer and the server
+    // took it: the board keeps it, no bar calls it failed, and the room's
+    // state after the reconnect confirms it.
+    void aMoveKeptAcrossAReconnectIsNotReportedFailed() {
+        Seated g;
+        QVERIFY(g.start());
+        g.w.server.rooms().withholdBroadcasts(g.w.userId, true);
+        g.w.server.rooms().stallNextReply(RoomModule::Reply::move);
+        QVERIFY(g.m().onBoardMove(sq("h2"), sq("e2")));
+        QTRY_COMPARE(serverHistory(g.w.server, g.roomId), QStringList({"h2e2"}));
+        g.w.server.rooms().withholdBroadcasts(g.w.userId, false);
+        g.w.server.ws().dropUser(g.w.userId);
+        QTRY_VERIFY(g.w.state().isReconnecting);
+        for (int i = 0; i < 200 && (g.m().pendingMoveUci() || g.w.state().isReconnecting || !g.inStepWithServer()); ++i) {
+            g.w.clock->advance(100);
+            settle(20);
+        }
+        QVERIFY(!g.m().pendingMoveUci());
+        QVERIFY(g.inStepWithServer());
+        QCOMPARE(g.m().appliedMoves(), QStringList({"h2e2"}));
+        QCOMPARE(at(g.m(), "e2"), std::optional<BoardPiece>(BoardPiece{PieceType::cannon, Side::red}));
+        for (const auto& bar : std::as_const(g.page->bars))
+            QVERIFY2(!bar.text.startsWith("Move failed"), qPrintable(bar.text));
+    }
+
     // Unanswered: the transport gives up after 10 s ("Move timeout"); the
     // player reads it on a bar, never on the room's error overlay, and plays on
     // once the board has caught up with the server.
