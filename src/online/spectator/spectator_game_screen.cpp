@@ -528,8 +528,11 @@ void SpectatorGameScreen::buildGameView() {
     send_ = roundButton(iconGlyph(MaterialIcon::sendRounded), u(28), chatPage_);
     send_->setObjectName(QStringLiteral("spectatorSend"));
     auto submit = [this] {
-        state_->setMessageText(input_->text());
+        const QString typed = input_->text();
+        state_->setMessageText(typed);
         state_->_sendMessage();
+        // Sent: the field empties; a send that failed keeps what was typed.
+        if (state_->messageText().isEmpty() && input_->text() == typed) input_->clear();
     };
     connect(input_, &QLineEdit::returnPressed, this, submit);
     connect(send_, &QPushButton::clicked, this, submit);
@@ -689,7 +692,6 @@ void SpectatorGameScreen::render() {
         shownMoves_ = rows;
     }
     send_->setEnabled(!s._isSending());
-    if (input_->text() != s.messageText() && !s._isSending() && s.messageText().isEmpty()) input_->clear();
     renderChat();
     resizeEvent(nullptr);
 }
