@@ -32,6 +32,8 @@ const Row kRows[] = {
     {"failure_unexpected", "Lỗi không xác định", "Unexpected error"},
     {"failure_unknown", "Lỗi không xác định", "Unknown error"},
     {"failure_timeout", "Hết thời gian chờ. Vui lòng thử lại.", "The request timed out. Please try again."},
+    // The opponent refused the player's draw offer
+    {"draw_declined", "Đối thủ đã từ chối hòa", "Your opponent declined the draw"},
     // The server cannot be reached; the app is trying again on its own
     {"server_unreachable_retrying", "Không kết nối được máy chủ. Đang thử lại…", "Cannot reach the server. Trying again…"},
     // Session dialogs

@@ -278,6 +278,11 @@ void OnlineGamePageModel::start() {
                                           _onControllerChanged(next);
                                           emit stateApplied();
                                       });
+    connect(&controller(), &V2Controller::drawDeclined, this, [this] {
+        const AppLocalizations* l = container_.read(appLocalizationsProvider);
+        barText((l ? *l : AppLocalizations::vietnamese()).text(QStringLiteral("draw_declined")), MessageBarRole::tertiary,
+                kBarAnswerMs);
+    });
     // A game already under way when the page opens.
     const OnlineGameState& s = state();
     if (!boardInitialized_ && s.phase == GamePhase::playing && s.currentFen && !s.currentFen->isEmpty()) _forceSyncBoard();

@@ -394,13 +394,13 @@ private slots:
         QCOMPARE(sum.myEloChange, std::optional<int>(16));  // no colour counts as Red
     }
 
-    void aDrawOfferOnTheOpponentsTurnSendsNothing_data() {
+    void drawOffersGoOutOnTheOwnTurnAndARefusalIsTold_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
         QTest::newRow("vi") << "vi" << "Chỉ có thể đề nghị hòa trong lượt đi của bạn";
         QTest::newRow("en") << "en" << "Draw can only be offered during your turn";
     }
-    void aDrawOfferOnTheOpponentsTurnSendsNothing() {
+    void drawOffersGoOutOnTheOwnTurnAndARefusalIsTold() {
         QFETCH(QString, language);
         QFETCH(QString, text);
         Seated g;
@@ -420,6 +420,13 @@ private slots:
         g.m().offerDraw();
         QTRY_COMPARE(g.w.received("room:draw:offer").size(), 1);
         QCOMPARE(g.page->lastBar(), language == "vi" ? QString("Đã gửi đề nghị hòa") : QString("Draw offer sent"));
+        // The opponent refuses: the one who offered is told.
+        QVERIFY(g.opp->waitForCount("room:draw:offer", 1));
+        g.opp->send(Json{{"event", "room:draw:response"}, {"roomId", g.roomId.toStdString()},
+                         {"gameId", g.gameId().toStdString()}, {"accepted", false}});
+        QTRY_COMPARE(g.page->lastBar(), language == "vi" ? QString("Đối thủ đã từ chối hòa")
+                                                         : QString("Your opponent declined the draw"));
+        QCOMPARE(g.page->bars.last().role, MessageBarRole::tertiary);
         // After the end nothing at all.
         const int bars = int(g.page->bars.size());
         g.w.controller()._onGameResult(resultOf("1-0"));
