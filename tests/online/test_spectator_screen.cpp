@@ -255,11 +255,11 @@ private slots:
         ScreenWorld w;
         w.open("room_404");
         QVERIFY(w.screen->showsError());
-        QCOMPARE(w.screen->errorText(), QStringLiteral("Room not found"));
+        QCOMPARE(w.screen->errorText(), QStringLiteral("Không thể vào phòng xem: Room not found"));
         testsupport::saveScreenIfAsked(w.ui->window, w.shot(), "spectator_error_royal_dark_vi_900x800.png");
         w.screen->retryButton()->click();
         QVERIFY(QTest::qWaitFor([&] { return w.screen->showsError(); }, 5000));
-        QCOMPARE(w.screen->errorText(), QStringLiteral("Room not found"));
+        QCOMPARE(w.screen->errorText(), QStringLiteral("Không thể vào phòng xem: Room not found"));
 
         w.open("room_404", QStringLiteral("nope"));
         QCOMPARE(w.screen->errorText(), QStringLiteral("Ván đấu không tìm thấy hoặc chưa hoàn thành"));

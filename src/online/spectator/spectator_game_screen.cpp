@@ -260,8 +260,11 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         outer->addStretch();
         auto* panel = new QWidget(errorView_);
         panel->setObjectName(QStringLiteral("spectatorErrorPanel"));
-        panel->setMaximumWidth(int(u(300)));
+        panel->setMaximumWidth(int(u(360)));
+        panel->setMinimumWidth(int(u(240)));
         auto* l = new QVBoxLayout(panel);
+        l->setContentsMargins(int(u(16)), int(u(14)), int(u(16)), int(u(14)));
+        l->setSpacing(int(u(8)));
         auto* icon = new QLabel(iconGlyph(MaterialIcon::errorOutlineRounded), panel);
         icon->setFont(AppFonts::iconFont(u(36)));
         icon->setAlignment(Qt::AlignCenter);
@@ -278,8 +281,10 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         back->setObjectName(QStringLiteral("spectatorBack"));
         retry_ = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), panel);
         retry_->setObjectName(QStringLiteral("spectatorRetry"));
+        row->setSpacing(int(u(8)));
         for (auto* b : {back, retry_}) {
-            b->setMinimumHeight(int(u(28)));
+            b->setMinimumHeight(int(u(30)));
+            b->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
             b->setCursor(Qt::PointingHandCursor);
             row->addWidget(b);
         }
@@ -598,8 +603,16 @@ void SpectatorGameScreen::render() {
     const AppColors colors = AppColors::of(this);
     const QString text = css(colors.textPrimary());
     restyle(connecting_, "color:" + text + ";");
-    restyle(errorView_, QStringLiteral("#spectatorErrorPanel{background:%1;border-radius:12px;}QLabel{color:%2;}")
-                                  .arg(css(colors.cardBackground()), text));
+    // The app's own buttons: the retry filled with the accent, the way back outlined.
+    restyle(errorView_, QStringLiteral("#spectatorErrorPanel{background:%1;border-radius:12px;border:1px solid %3;}"
+                                       "QLabel{color:%2;}"
+                                       "QPushButton{border-radius:%4px;padding:0 %5px;}"
+                                       "#spectatorRetry{background:%6;color:white;border:none;}"
+                                       "#spectatorBack{background:transparent;color:%2;border:1px solid %3;}")
+                            .arg(css(colors.cardBackground()), text, css(withOpacity(colors.textHint(), 0.35)))
+                            .arg(int(u(15)))
+                            .arg(int(u(14)))
+                            .arg(css(styleAccent(&container_))));
     if (s._isLoading()) {
         body_->setCurrentWidget(connecting_);
         return;
