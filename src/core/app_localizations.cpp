@@ -32,6 +32,9 @@ const Row kRows[] = {
     {"failure_unexpected", "Lỗi không xác định", "Unexpected error"},
     {"failure_unknown", "Lỗi không xác định", "Unknown error"},
     {"failure_timeout", "Hết thời gian chờ. Vui lòng thử lại.", "The request timed out. Please try again."},
+    // A player card for someone the server does not know (a bot, a removed account)
+    {"player_card_unknown_title", "Không tìm thấy người chơi", "Player not found"},
+    {"player_card_unknown_text", "Người chơi này không có hồ sơ để xem.", "This player has no profile to show."},
     // The opponent refused the player's draw offer
     {"draw_declined", "Đối thủ đã từ chối hòa", "Your opponent declined the draw"},
     // The server cannot be reached; the app is trying again on its own

@@ -152,7 +152,12 @@ const QList<ScreenFamily>& families() {
              w.place(new GroupsTab(*w.c));
          }},
         {"player card", [](World& w) { return "/api/users/" + w.me + "/profile"; },
-         [](World& w) { w.place(new PlayerProfileDialog(*w.c, w.me, w.api)); }},
+         [](World& w) { w.place(new PlayerProfileDialog(*w.c, w.me, w.api)); },
+         // A player the server does not know has the card's own view.
+         [](Kind kind) {
+             return kind == Kind::notFound ? appText(QStringLiteral("player_card_unknown_title"))
+                                           : failureMessage(failureKindFor(kind));
+         }},
         {"live games", [](World&) { return QStringLiteral("/api/spectator/active-games"); },
          [](World& w) {
              w.c->set(homeTabIndexProvider, 1);

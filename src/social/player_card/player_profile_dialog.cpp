@@ -392,6 +392,38 @@ QWidget* PlayerProfileDialog::buildError() {
     col->setSpacing(px(16));
     col->addStretch(1);
     const QColor red = look.dark ? QColor(0xFF, 0x6B, 0x6B) : QColor(0xE5, 0x39, 0x35);
+    // A player the server does not know (a bot, a deleted account) is no
+    // failure to retry: the card says so and offers only its close.
+    const bool unknown = state_->error() && failureKindOfText(*state_->error()) == FailureKind::NotFound;
+    if (unknown) {
+        w->setObjectName(QStringLiteral("cardUnknown"));
+        auto* icon = glyph(0xE7FD, 72, look.text, w);  // person
+        icon->setAlignment(Qt::AlignCenter);
+        col->addWidget(icon);
+        auto* title = label(appText(QStringLiteral("player_card_unknown_title")), 28, QFont::Bold, look.text, w,
+                            "errorTitle");
+        title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(true);
+        col->addWidget(title);
+        auto* detail = label(appText(QStringLiteral("player_card_unknown_text")), 18, QFont::Normal, look.text, w,
+                             "errorText");
+        detail->setAlignment(Qt::AlignCenter);
+        detail->setWordWrap(true);
+        col->addWidget(detail);
+        auto* close = new QPushButton(appText(QStringLiteral("common_close")), w);
+        close->setObjectName(QStringLiteral("cardClose"));
+        close->setCursor(Qt::PointingHandCursor);
+        close->setFont(kitTextFont(sr(24), QFont::Bold));
+        close->setStyleSheet(QStringLiteral("QPushButton{background:#1E88E5;color:white;border:none;border-radius:%1px;"
+                                            "padding:%2px %3px;}")
+                                 .arg(px(14))
+                                 .arg(px(12))
+                                 .arg(px(40)));
+        connect(close, &QPushButton::clicked, this, &PlayerProfileDialog::closeRequested);
+        col->addWidget(close, 0, Qt::AlignHCenter);
+        col->addStretch(1);
+        return w;
+    }
     auto* icon = glyph(0xE238, 72, red, w);
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
