@@ -13,6 +13,7 @@
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
 #include "services/ws_repo.h"
+#include "shell/retry_when_back.h"
 #include "shared/media/sound_service.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shared/player/player_dialogs.h"
@@ -290,6 +291,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         }
         connect(back, &QPushButton::clicked, this, &SpectatorGameScreen::close);
         connect(retry_, &QPushButton::clicked, this, [this] { state_->_joinRoom(); });
+        retryWhenBack(container_, retry_);
         l->addLayout(row);
         outer->addWidget(panel, 0, Qt::AlignHCenter);
         outer->addStretch();
