@@ -32,6 +32,13 @@ const Row kRows[] = {
     {"failure_unexpected", "Lỗi không xác định", "Unexpected error"},
     {"failure_unknown", "Lỗi không xác định", "Unknown error"},
     {"failure_timeout", "Hết thời gian chờ. Vui lòng thử lại.", "The request timed out. Please try again."},
+    // A player card for someone the server does not know (a bot, a removed account)
+    {"player_card_unknown_title", "Không tìm thấy người chơi", "Player not found"},
+    {"player_card_unknown_text", "Người chơi này không có hồ sơ để xem.", "This player has no profile to show."},
+    // The opponent refused the player's draw offer
+    {"draw_declined", "Đối thủ đã từ chối hòa", "Your opponent declined the draw"},
+    // The server cannot be reached; the app is trying again on its own
+    {"server_unreachable_retrying", "Không kết nối được máy chủ. Đang thử lại…", "Cannot reach the server. Trying again…"},
     // Session dialogs
     {"session_terminated_title", "Phiên đăng nhập bị chấm dứt", "Session Terminated"},
     {"session_terminated_message", "Phiên đăng nhập của bạn đã bị chấm dứt. Vui lòng đăng nhập lại.",

@@ -1,10 +1,14 @@
 #include "core/log_masking.h"
 
+#include "core/json_reader.h"
+
 #include <QMutex>
+#include <QtGlobal>
 #include <QMutexLocker>
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
 #include <cctype>
 #include <string>
 
@@ -50,7 +54,7 @@ bool isSecretKey(std::string_view key) {
     const std::string k = lower(key);
     return k.find("password") != std::string::npos || k.find("token") != std::string::npos ||
            k.find("secret") != std::string::npos || k.find("firebaseuid") != std::string::npos ||
-           k == "storedguestuid";
+           k == "storedguestuid" || k == "deviceid" || k == "device_id";
 }
 
 bool isSecretKey(const QString& key) { return isSecretKey(std::string_view(key.toStdString())); }
@@ -144,6 +148,52 @@ QString redactSecretValues(QString line) {
     QMutexLocker lock(&secretsMutex());
     for (const QString& secret : std::as_const(secretValues())) line.replace(secret, QStringLiteral("***"));
     return line;
+}
+
+namespace {
+
+// The texts that sign someone in: under a secret key, an id or an e-mail /
+// login identifier. A display name or a country stays readable.
+bool signsIn(const std::string& key) {
+    const std::string k = lower(key);
+    return isSecretKey(key) || isIdKey(k) || k.find("email") != std::string::npos ||
+           k.find("identifier") != std::string::npos || k.find("uid") != std::string::npos;
+}
+
+void registerTexts(const Json& value) {
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it.value().is_string() && signsIn(it.key()))
+                registerSecretValue(QString::fromStdString(it.value().get<std::string>()));
+            else if (it.value().is_structured())
+                registerTexts(it.value());
+        }
+    } else if (value.is_array()) {
+        for (const auto& item : value) registerTexts(item);
+    }
+}
+
+QtMessageHandler& handlerBeforeRedaction() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void redactingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (QtMessageHandler next = handlerBeforeRedaction()) next(type, context, redactSecretValues(message));
+}
+
+}  // namespace
+
+void registerStoredSecret(const QString& value) {
+    registerSecretValue(value);
+    const QString trimmed = value.trimmed();
+    if (!trimmed.startsWith(u'{') && !trimmed.startsWith(u'[')) return;
+    if (const std::optional<Json> parsed = parseJson(value.toStdString())) registerTexts(*parsed);
+}
+
+void installQtMessageRedaction() {
+    static std::once_flag once;
+    std::call_once(once, [] { handlerBeforeRedaction() = qInstallMessageHandler(redactingHandler); });
 }
 
 }  // namespace pelvaro

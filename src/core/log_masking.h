@@ -14,7 +14,8 @@ using Json = nlohmann::ordered_json;
 
 // True when a key names a secret: its lower-case form contains "password",
 // "token" or "secret", or names a guest's id ("firebaseUid", "sentFirebaseUid",
-// "storedGuestUid"), which signs that guest in without a password.
+// "storedGuestUid") or the device id ("deviceId", "device_id"), which sign
+// that guest in without a password.
 bool isSecretKey(std::string_view key);
 bool isSecretKey(const QString& key);
 
@@ -40,5 +41,12 @@ QString maskUrl(const QUrl& url);
 void registerSecretValue(const QString& value);
 void unregisterSecretValue(const QString& value);
 QString redactSecretValues(QString line);
+// A value kept in the key store: registered, and so are the texts inside it
+// that sign someone in when it is JSON (under secret keys, ids, e-mails and
+// login identifiers: a saved password, a guest's id).
+void registerStoredSecret(const QString& value);
+// Qt's own messages (qDebug, qInfo, qWarning, …) have the registered values
+// replaced before they reach the handler that was in force; once per process.
+void installQtMessageRedaction();
 
 }  // namespace pelvaro

@@ -8,6 +8,7 @@
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
 #include "leaderboard/leaderboard_views.h"
+#include "shell/retry_when_back.h"
 #include "shared/media/sound_service.h"
 #include "shared/player/player_dialogs.h"
 #include "shared/widgets/animated_text.h"
@@ -361,6 +362,7 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
                              .arg(px(10))
                              .arg(px(36)));
     connect(again, &QPushButton::clicked, this, [retry] { retry(); });
+    retryWhenBack(container_, again);
     inner->addWidget(again, 0, Qt::AlignHCenter);
     col->addWidget(box, 0, Qt::AlignHCenter);
     col->addStretch(2);

@@ -278,6 +278,11 @@ void OnlineGamePageModel::start() {
                                           _onControllerChanged(next);
                                           emit stateApplied();
                                       });
+    connect(&controller(), &V2Controller::drawDeclined, this, [this] {
+        const AppLocalizations* l = container_.read(appLocalizationsProvider);
+        barText((l ? *l : AppLocalizations::vietnamese()).text(QStringLiteral("draw_declined")), MessageBarRole::tertiary,
+                kBarAnswerMs);
+    });
     // A game already under way when the page opens.
     const OnlineGameState& s = state();
     if (!boardInitialized_ && s.phase == GamePhase::playing && s.currentFen && !s.currentFen->isEmpty()) _forceSyncBoard();
@@ -619,6 +624,16 @@ void OnlineGamePageModel::_handleMoveError(const QString& e) {
 
 void OnlineGamePageModel::_onPendingMoveTimeout() {
     if (!pendingMoveUci_) return;
+    if (state().isReconnecting) {
+        // No answer can come while the socket is away; the room's state after it returns settles the move.
+        QPointer<OnlineGamePageModel> self(this);
+        pendingMoveTimer_ = clock_->schedule(kPendingMoveMs, [self] {
+            if (!self) return;
+            self->pendingMoveTimer_ = 0;
+            self->_onPendingMoveTimeout();
+        });
+        return;
+    }
     log(QStringLiteral("Move timeout: ") + *pendingMoveUci_);
     rollbackOptimisticMove();
     barText(state().statusMessage.value_or(pickText(QStringLiteral("Di chuyển thất bại - không nhận được phản hồi từ server"), QStringLiteral("The move failed - no answer from the server"))),
@@ -956,8 +971,10 @@ void OnlineGamePageModel::_onControllerStateChanged(const std::optional<OnlineGa
         emit redrawRequested();
     }
 
-    // 8. Move error.
-    if (next.statusMessage && (!previous || previous->statusMessage != next.statusMessage) && pendingMoveUci_)
+    // 8. Move error. While the connection is restored the message is about the
+    // connection, not the move: the move stays pending until the room answers.
+    if (next.statusMessage && (!previous || previous->statusMessage != next.statusMessage) && pendingMoveUci_ &&
+        !next.isReconnecting)
         _handleMoveError(*next.statusMessage);
     if (!next.statusMessage) moveFailureMessage_.reset();
 

@@ -744,6 +744,7 @@ void V2Controller::markChatRead() {
 
 void V2Controller::offerDraw() {
     if (state().phase != GamePhase::playing || !transport_) return;
+    drawOffered_ = true;
     whenDone(transport_->offerDraw(), [](QFuture<void> f) {
         try {
             f.waitForFinished();
@@ -1029,6 +1030,10 @@ void V2Controller::_onDrawUpdate(const RoomRequestEvent& event) {
         say(QStringLiteral("Draw %1 - clearing pending offer").arg(type));
         update({.hasPendingDrawOffer = false});
         say(QStringLiteral("notifyListeners called, hasPendingDrawOffer=") + flag(state().hasPendingDrawOffer));
+        // The one who offered is told of a refusal; an acceptance ends the game anyway.
+        const bool answersMine = drawOffered_ && event.fromUserId != myUserId_;
+        if (answersMine) drawOffered_ = false;
+        if (answersMine && type == QLatin1String("reject")) emit drawDeclined();
     } else if (!event.type || type == QLatin1String("request")) {
         if (event.fromUserId == myUserId_) {
             say(QStringLiteral("Ignoring own draw offer"));

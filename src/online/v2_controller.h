@@ -80,6 +80,8 @@ public:
     void dismissMoveTimeWarning();
     void markChatRead();
     void offerDraw();
+    // Whether my draw offer awaits the opponent's answer.
+    bool hasOfferedDraw() const { return drawOffered_; }
     void respondToDraw(bool accepted);
     void resign();
     void requestRematch();
@@ -133,6 +135,11 @@ public:
     void _onClockTick();
     void _checkMoveTimeWarning(std::optional<qint64> remainingMs);
 
+
+signals:
+    // The opponent refused my draw offer.
+    void drawDeclined();
+
 private:
     struct MoveInFlight {
         QString uci;
@@ -175,6 +182,7 @@ private:
     std::shared_ptr<BackgroundingHooks> hooks_;
 
     QString myUserId_;
+    bool drawOffered_ = false;
     QString myUsername_;
     QString myAvatar_;
     int myElo_ = 1000;

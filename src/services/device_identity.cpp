@@ -1,5 +1,7 @@
 #include "services/device_identity.h"
 
+#include "core/log_masking.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QProcess>
@@ -52,7 +54,9 @@ void DeviceIdService::getDeviceId(std::function<void(QString)> done) {
     }
     readMachineGuid([this, done](QString id) {
         cached_ = id;
-        qInfo().noquote() << "[DeviceIdService] ✅ DeviceId obtained: " + cached_.left(20) + "...";
+        // A guest signs in with it: no log line may show it, nor its first part.
+        registerSecretValue(cached_);
+        qInfo().noquote() << "[DeviceIdService] ✅ DeviceId obtained";
         done(cached_);
     });
 }

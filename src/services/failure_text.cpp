@@ -1,5 +1,6 @@
 #include "services/failure_text.h"
 
+#include "core/json_reader.h"
 #include "services/http_client.h"
 
 #include <QRegularExpression>
@@ -61,5 +62,26 @@ FailureKind failureKindOfText(const QString& detail) {
 }
 
 QString failureMessageFor(const QString& detail) { return failureMessage(failureKindOfText(detail)); }
+
+std::optional<QString> humanServerReason(const QByteArray& body) {
+    const std::optional<Json> parsed = parseJson(body);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    for (const char* key : {"message", "error", "detail", "reason"}) {
+        const auto it = parsed->find(key);
+        if (it == parsed->end() || !it->is_string()) continue;
+        const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
+        static const QRegularExpression code(QStringLiteral("^[A-Z0-9_.:\\-]+$"));
+        static const QRegularExpression letters(QStringLiteral("\\p{L}"));
+        if (text.isEmpty() || text.size() > 200 || code.match(text).hasMatch() || !letters.match(text).hasMatch() ||
+            text.contains(QLatin1String("Exception")) || text.startsWith(QLatin1String("HTTP"), Qt::CaseInsensitive))
+            continue;
+        return text;
+    }
+    return std::nullopt;
+}
+
+QString refusalText(const QString& prefix, const std::optional<QString>& reason, int status) {
+    return prefix + QStringLiteral(": ") + (reason ? *reason : QString::number(status));
+}
 
 }  // namespace pelvaro

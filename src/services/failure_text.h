@@ -2,7 +2,10 @@
 
 #include "services/result.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace pelvaro {
 
@@ -28,5 +31,12 @@ QString failureDetail(const ApiError& error);
 FailureKind failureKindOfText(const QString& detail);
 // The player's message for such a description, in the language in force.
 QString failureMessageFor(const QString& detail);
+
+// The reason a refusal's body gives ("message", "error", "detail", "reason"),
+// when it is written for people: none for a code or an enum name
+// ("INVALID_IMAGE"), an exception's text, a number or an overlong text.
+std::optional<QString> humanServerReason(const QByteArray& body);
+// "<prefix>: <reason>" when the server gave one, else "<prefix>: <status>".
+QString refusalText(const QString& prefix, const std::optional<QString>& reason, int status);
 
 }  // namespace pelvaro

@@ -1,5 +1,7 @@
 #include "services/secure_storage.h"
 
+#include "core/log_masking.h"
+
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
@@ -179,6 +181,8 @@ void SecureStorageService::read(const QString& key, ReadDone done) {
                     backend->remove(key, [finish](StorageError) { finish(std::nullopt, std::nullopt); });
                     return;
                 }
+                // What the key store keeps is a credential wherever it is logged.
+                if (value) registerStoredSecret(*value);
                 finish(std::move(value), std::move(error));
             });
         },
@@ -186,6 +190,7 @@ void SecureStorageService::read(const QString& key, ReadDone done) {
 }
 
 void SecureStorageService::write(const QString& key, const QString& value, Done done) {
+    registerStoredSecret(value);
     auto backend = backend_;
     enqueue([backend, key, value](ReadDone finish) {
                 backend->write(key, value, [finish](StorageError error) { finish(std::nullopt, error); });

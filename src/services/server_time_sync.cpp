@@ -75,6 +75,7 @@ void ServerTimeSync::checkHealth(std::function<void(bool)> done, bool force, std
         [self, done, force](std::optional<HealthCheckResult> result) {
             if (!self) return;
             const bool live = result && result->live;
+            self->container_.set(serverReachableProvider, result.has_value());
             self->onServerLiveChanged(live);
             syncLog().fine(QStringLiteral("Health check result live=%1 offset=%2 rtt=%3")
                                .arg(live ? "true" : "false")
@@ -129,6 +130,12 @@ const Provider<ServerTimeSync> serverTimeSyncProvider{"serverTimeSyncProvider", 
     auto sync = std::make_shared<ServerTimeSync>(
         *container, ServerHealthChecker(client.get()), repo.get(),
         [container] { container->read(wsAutoConnectorProvider)->ensureConnected(); });
+    // Without a confirmed sign-in the connector's tries ask for the health
+    // check, which re-syncs the profile when the server answers again.
+    QPointer<ServerTimeSync> weak(sync.get());
+    ref.read(wsAutoConnectorProvider)->setHealthProbe([weak] {
+        if (weak) weak->checkHealth();
+    });
     return sync;
 }};
 

@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace pelvaro {
 
 namespace {
@@ -29,19 +31,65 @@ bool upOrComingUp(WsStatus s) {
 WsAutoConnector::WsAutoConnector(WsRepo* repo, AuthTokenStore* tokens, std::function<bool()> loginConfirmed,
                                  QObject* parent)
     : QObject(parent), repo_(repo), tokens_(tokens), loginConfirmed_(std::move(loginConfirmed)) {
+    retry_.setInterval(retryIntervalMs_);
+    connect(&retry_, &QTimer::timeout, this, &WsAutoConnector::tryNow);
     if (tokens_) connect(tokens_, &AuthTokenStore::hasTokenChanged, this, &WsAutoConnector::onTokenPresence);
     if (repo_) {
         connect(repo_, &WsRepo::statusChanged, this, &WsAutoConnector::onRepoStatus);
         connect(repo_, &WsRepo::message, this, &WsAutoConnector::onRepoMessage);
+        // A message the player sends is the player wanting the server now.
+        connect(repo_, &WsRepo::sentWhileDown, this, &WsAutoConnector::tryNow, Qt::QueuedConnection);
         // A kick or "session_terminated": no automatic sign-in takes the session back.
         connect(repo_, &WsRepo::endedByServer, this, [this] {
+            stopRetrying();
             if (SessionRenewal* renewal = renewal_ ? renewal_() : nullptr)
                 renewal->endSession(QStringLiteral("ended by the server"));
         });
     }
 }
 
+void WsAutoConnector::setRetryIntervalMs(int ms) {
+    retryIntervalMs_ = std::max(1, ms);
+    retry_.setInterval(retryIntervalMs_);
+}
+
+void WsAutoConnector::noteLost() {
+    lost_ = true;
+    if (!retry_.isActive()) retry_.start();
+}
+
+void WsAutoConnector::stopRetrying() {
+    lost_ = false;
+    retry_.stop();
+}
+
+void WsAutoConnector::tryNow() {
+    if (!repo_ || !lost_ || trying_) return;
+    // The series' own attempt and back-off, or a session the server ended, are left alone.
+    if (repo_->isReconnecting() || repo_->wasKicked() || upOrComingUp(repo_->status()) ||
+        repo_->status() == WsStatus::authError)
+        return;
+    if (!(loginConfirmed_ && loginConfirmed_())) {
+        if (healthProbe_) healthProbe_();
+        return;
+    }
+    connectorLog().info("[WsAutoConnector] the connection was lost: trying again");
+    trying_ = true;
+    QPointer<WsAutoConnector> self(this);
+    // The handshake itself tells whether the server is back.
+    attemptConnect([self] {
+        if (self) self->trying_ = false;
+    }, true);
+}
+
 void WsAutoConnector::onRepoStatus(WsStatus status) {
+    if (status == WsStatus::connected) {
+        const bool wasLost = lost_;
+        stopRetrying();
+        if (wasLost) emit restored();
+        return;
+    }
+    if (status == WsStatus::reconnecting) noteLost();
     if (status != WsStatus::authError || !repo_) return;
     SessionRenewal* renewal = renewal_ ? renewal_() : nullptr;
     if (!renewal || !renewal->canRenew()) return;
@@ -57,7 +105,10 @@ void WsAutoConnector::onRepoStatus(WsStatus status) {
 }
 
 void WsAutoConnector::onRepoMessage(const nlohmann::ordered_json& message) {
-    if (!repo_ || !message.is_object() || message.value("event", std::string()) != "welcome") return;
+    if (!repo_ || !message.is_object()) return;
+    const std::string event = message.value("event", std::string());
+    if (event == "network_error" && message.value("type", std::string()) == "reconnect_failed") noteLost();
+    if (event != "welcome") return;
     if (SessionRenewal* renewal = renewal_ ? renewal_() : nullptr) renewal->noteAccepted(repo_->currentToken());
 }
 
@@ -66,7 +117,7 @@ void WsAutoConnector::ensureConnected(std::function<void()> done) {
     attemptConnect(std::move(done));
 }
 
-void WsAutoConnector::attemptConnect(std::function<void()> done) {
+void WsAutoConnector::attemptConnect(std::function<void()> done, bool evenIfOffline) {
     auto finish = [done] {
         if (done) done();
     };
@@ -76,7 +127,7 @@ void WsAutoConnector::attemptConnect(std::function<void()> done) {
                             .arg(serverLive_ ? "true" : "false")
                             .arg(repo_->isConnected() ? "true" : "false")
                             .arg(enumText(repo_->status())));
-    if (!serverLive_) {
+    if (!serverLive_ && !evenIfOffline) {
         connectorLog().info("[WsAutoConnector] skip connect: server offline");
         return finish();
     }
@@ -104,8 +155,11 @@ void WsAutoConnector::attemptConnect(std::function<void()> done) {
             self->tokens_->getAccessToken([self, first, finish](std::optional<QString> again) {
                 if (!self || !self->repo_) return finish();
                 const QString use = again && !again->isEmpty() ? *again : first;
-                self->repo_->connect(use, [finish](std::optional<QString> error) {
-                    if (error) connectorLog().severe("[WsAutoConnector] connect failed: " + *error);
+                self->repo_->connect(use, [self, finish](std::optional<QString> error) {
+                    if (error) {
+                        connectorLog().severe("[WsAutoConnector] connect failed: " + *error);
+                        if (self) self->noteLost();
+                    }
                     finish();
                 });
             });
@@ -121,6 +175,7 @@ void WsAutoConnector::onServerLiveChanged(bool live) {
         } else {
             connectorLog().info("WsAutoConnector: server offline -> disconnecting WS and pausing auto-connect");
             if (repo_) repo_->disconnect();
+            if (tokens_ && tokens_->hasCachedAccessToken()) noteLost();
         }
     } else if (live) {
         attemptConnect({});
@@ -140,6 +195,7 @@ void WsAutoConnector::onTokenPresence(bool present) {
         return;
     }
     connectorLog().info("WsAutoConnector: disconnect (no token)");
+    stopRetrying();
     if (repo_) repo_->disconnect();
 }
 

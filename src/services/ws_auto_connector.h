@@ -4,6 +4,7 @@
 #include "services/ws_repo.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -16,6 +17,10 @@ class SessionRenewal;
 // the sign-in is confirmed. An "auth_error" (the server no longer knows the
 // token) asks the session renewal for one silent sign-in and connects again
 // with the new token; without a renewal the socket stays down as before.
+// Once the repository's reconnect series gives up (or a connect fails, or the
+// server stops answering), a signed-in app keeps trying: every
+// retryIntervalMs, and at once on tryNow (the player wants the server). A
+// socket that comes back after such a loss is announced by restored().
 class WsAutoConnector : public QObject {
     Q_OBJECT
 public:
@@ -28,19 +33,40 @@ public:
     void setConnectDelayMs(int ms) { connectDelayMs_ = ms; }
     bool serverLive() const { return serverLive_; }
     void setRenewal(std::function<SessionRenewal*()> renewal) { renewal_ = std::move(renewal); }
+    void setRetryIntervalMs(int ms);
+    int retryIntervalMs() const { return retryIntervalMs_; }
+    // A try now when the socket is down for good (after a lost connection);
+    // nothing while it is up, coming up, or ended by the server.
+    void tryNow();
+    // Asked instead of the socket while the sign-in is not confirmed: a
+    // health check that, when the server answers, confirms it and connects.
+    void setHealthProbe(std::function<void()> probe) { healthProbe_ = std::move(probe); }
+    // Whether the periodic tries are running.
+    bool isRetrying() const { return retry_.isActive(); }
+
+signals:
+    // The socket is connected again after it was lost.
+    void restored();
 
 private:
-    void attemptConnect(std::function<void()> done);
+    void attemptConnect(std::function<void()> done, bool evenIfOffline = false);
     void onTokenPresence(bool present);
     void onRepoStatus(WsStatus status);
     void onRepoMessage(const nlohmann::ordered_json& message);
+    void noteLost();
+    void stopRetrying();
 
     QPointer<WsRepo> repo_;
     AuthTokenStore* tokens_;
     std::function<bool()> loginConfirmed_;
     std::function<SessionRenewal*()> renewal_;
+    std::function<void()> healthProbe_;
     bool serverLive_ = true;
     int connectDelayMs_ = 50;
+    int retryIntervalMs_ = 30'000;
+    QTimer retry_;
+    bool lost_ = false;
+    bool trying_ = false;
 };
 
 PELVARO_ENUM(BackendConnectionType, none, ws)

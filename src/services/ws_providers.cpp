@@ -2,6 +2,7 @@
 
 #include "services/network_providers.h"
 #include "services/server_state.h"
+#include "services/session_events.h"
 #include "services/session_renewal.h"
 #include "services/session_state.h"
 #include "services/session_tracking.h"
@@ -21,6 +22,7 @@ const Provider<WsRepo> wsRepositoryProvider{"wsRepositoryProvider", [](Ref& ref)
     auto repo = std::make_shared<WsRepo>(
         connection.get(), [tokens] { return static_cast<AccessTokenSource*>(tokens.get()); }, config.get(),
         [container] {
+            if (!container->read(serverReachableProvider)) container->set(serverReachableProvider, true);
             if (!container->read(serverLiveProvider)) container->set(serverLiveProvider, true);
         });
     // The repository uses the connection and the token store for its whole life.
@@ -48,6 +50,15 @@ const Provider<WsAutoConnector> wsAutoConnectorProvider{"wsAutoConnectorProvider
         return container->read(sessionRenewalProvider).get();
     });
     WsAutoConnector* raw = connector.get();
+    QObject::connect(raw, &WsAutoConnector::restored, raw, [container] {
+        if (!container->isDisposing())
+            container->set(connectionReturnsProvider, container->read(connectionReturnsProvider) + 1);
+    });
+    // A list that could not be fetched is the player wanting the server now.
+    QObject::connect(ref.read(sessionEventServiceProvider).get(), &SessionEventService::sessionEvent, raw,
+                     [raw](const SessionEvent& event) {
+                         if (event.type == SessionEventType::networkError) raw->tryNow();
+                     });
     ref.listen(serverLiveProvider, [raw](const bool& live) { raw->onServerLiveChanged(live); });
     ref.listen(loginConfirmedProvider, [raw](const std::optional<bool>& previous, const bool& next) {
         raw->onLoginConfirmedChanged(previous.value_or(false), next);

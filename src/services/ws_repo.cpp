@@ -146,7 +146,10 @@ void WsRepo::resetReconnectState() {
 }
 
 void WsRepo::send(const Json& message) {
-    if (status_ != WsStatus::connected) return;
+    if (status_ != WsStatus::connected) {
+        emit sentWhileDown();
+        return;
+    }
     connection_->send(QString::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace)));
 }
 

@@ -91,6 +91,8 @@ signals:
     void pingSample(const pelvaro::WsPingSample& sample);
     // A kick or "session_terminated": the server ended the session on purpose.
     void endedByServer();
+    // Something was to be sent while the socket is not connected (it is dropped).
+    void sentWhileDown();
 
 private:
     void setStatus(WsStatus status);

@@ -205,6 +205,29 @@ private slots:
         QCOMPARE(list->params().moves.size(), kGame.size());
     }
 
+    // While the game is fetched the board is empty: a ring turns over it from
+    // the page's first frame, and goes once the moves (or a failure) arrive.
+    void aRingShowsWhileTheGameIsFetched() {
+        World w;
+        w.server.script("/api/users/moves", devserver::Fault::delayed(700));
+        auto* nav = w.router->navigator();
+        nav->resize(1280, 720);
+        nav->show();
+        w.router->push("/analytic/xiangqi", QVariantMap{{"gameId", "finished-1"}, {"gameTypeId", qint64(2)}});
+        QPointer<XiangqiAnalytic> page;
+        QTRY_VERIFY((page = nav->findChild<XiangqiAnalytic*>()));
+        auto* ring = page->findChild<QWidget*>("analysisLoading");
+        QVERIFY(ring);
+        QVERIFY(ring->isVisibleTo(page));  // from the page's first frame
+        QTRY_VERIFY(ring->isVisible());
+        QVERIFY(!page->session().historyReady());
+        // Over the middle of the board.
+        QVERIFY(qAbs(ring->geometry().center().x() - page->board()->width() / 2) <= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(page->session().historyReady(), 5000);
+        QVERIFY(!ring->isVisible());
+        QCOMPARE(page->session().variations().first().movesUci, kGame);
+    }
+
     // The page's engine analysis over the app's socket: the panel, the board's
     // inputs, the arrows and a real tap on the best piece.
     void engineAnalysisOnTheBoard() {

@@ -152,7 +152,12 @@ const QList<ScreenFamily>& families() {
              w.place(new GroupsTab(*w.c));
          }},
         {"player card", [](World& w) { return "/api/users/" + w.me + "/profile"; },
-         [](World& w) { w.place(new PlayerProfileDialog(*w.c, w.me, w.api)); }},
+         [](World& w) { w.place(new PlayerProfileDialog(*w.c, w.me, w.api)); },
+         // A player the server does not know has the card's own view.
+         [](Kind kind) {
+             return kind == Kind::notFound ? appText(QStringLiteral("player_card_unknown_title"))
+                                           : failureMessage(failureKindFor(kind));
+         }},
         {"live games", [](World&) { return QStringLiteral("/api/spectator/active-games"); },
          [](World& w) {
              w.c->set(homeTabIndexProvider, 1);
@@ -244,6 +249,25 @@ private slots:
         }
         QCOMPARE(Failure::defaultText(FailureKind::Auth, true), QString("Lỗi xác thực"));
         QCOMPARE(Failure::defaultText(FailureKind::Auth, false), QString("Authentication error"));
+    }
+
+    // A refusal shows the server's reason when it is written for people, else its status.
+    void refusalsSayTheServersReason_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("error text") << QByteArray(R"({"error": "board not recognised"})") << "Upload failed: board not recognised";
+        QTest::newRow("message first") << QByteArray(R"({"message": "Ảnh quá mờ", "error": "x"})") << "Upload failed: Ảnh quá mờ";
+        QTest::newRow("a code") << QByteArray(R"({"error": "INVALID_IMAGE"})") << "Upload failed: 422";
+        QTest::newRow("an exception") << QByteArray(R"({"detail": "java.lang.IllegalStateException: boom"})") << "Upload failed: 422";
+        QTest::newRow("an HTTP line") << QByteArray(R"({"message": "HTTP 422 Unprocessable Entity"})") << "Upload failed: 422";
+        QTest::newRow("a number") << QByteArray(R"({"message": "422"})") << "Upload failed: 422";
+        QTest::newRow("no body") << QByteArray() << "Upload failed: 422";
+        QTest::newRow("not JSON") << QByteArray("<html>bad</html>") << "Upload failed: 422";
+    }
+    void refusalsSayTheServersReason() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        QCOMPARE(refusalText(QStringLiteral("Upload failed"), humanServerReason(body), 422), shown);
     }
 
     void errorViews_data() {

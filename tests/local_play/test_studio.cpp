@@ -519,7 +519,8 @@ private slots:
         server.script("/upload/xiangqi", devserver::Fault::withStatus(500));
         QCOMPARE(recognise(page), QStringLiteral("Tải lên thất bại: 500"));
         w.picker->next = StudioPickedImage{unknownPath};
-        QCOMPARE(recognise(page), QStringLiteral("Tải lên thất bại: 422"));
+        // The server's own reason, not its status.
+        QCOMPARE(recognise(page), QStringLiteral("Tải lên thất bại: board not recognised"));
         QCOMPARE(page->state().currentFen(), kMiddleBoard + " b - - 0 1");
         w.picker->next = StudioPickedImage{bigPath};
         devserver::Fault text;
@@ -575,7 +576,7 @@ private slots:
 
         // Bytes that are no image go up as picked: own name, type by extension.
         w.picker->next = StudioPickedImage{writeFile(dir.path(), "broken.PNG", QByteArray("not a picture at all"))};
-        QCOMPARE(recognise(page), QStringLiteral("Upload failed: 400"));
+        QCOMPARE(recognise(page), QStringLiteral("Upload failed: not an image"));
         const auto last = server.imageHost().recognitions().last();
         QCOMPARE(last.fileName, QStringLiteral("broken.PNG"));
         QCOMPARE(last.contentType, QByteArray("image/png"));

@@ -9,8 +9,11 @@
 #include "online/online_clock.h"
 #include "layout_check.h"
 #include "screen_check.h"
+#include "services/session_state.h"
+#include "services/ws_providers.h"
 #include "shell/shell_state.h"
 #include "ui_fixture.h"
+#include "await_answer.h"
 
 #include <QPushButton>
 #include <QRawFont>
@@ -212,6 +215,34 @@ private slots:
         QTest::qWait(80);
         QCOMPARE(w.tab->view(), LiveGamesTab::View::tiles);
         QVERIFY(w.tab->controller().state().error.has_value());
+    }
+
+    // The list failed while the server was away; once the socket is back
+    // (the connector's own try, 30 s scaled) it loads again by itself.
+    void aListThatFailedOfflineLoadsWhenTheConnectionReturns() {
+        LiveWorld w;
+        w.room(2);
+        const QString me = w.server.auth().addUser("me@x", "pw", "me");
+        const QString token = w.server.auth().issueToken(me);
+        auto tokens = w.c->read(authTokenStoreProvider);
+        QVERIFY(testsupport::awaitAnswer<StorageError>([&](auto done) { tokens->setTokens(token, token, done); }, 3000));
+        auto repo = w.c->read(wsRepositoryProvider);
+        repo->setRetryTiming({10, 30, 0});
+        auto connector = w.c->read(wsAutoConnectorProvider);
+        connector->setConnectDelayMs(1);
+        connector->setRetryIntervalMs(300);
+        w.c->set(loginConfirmedProvider, true);
+        QTRY_VERIFY(repo->isConnected());
+
+        w.server.goDown();
+        QTRY_VERIFY(!repo->isConnected());
+        w.open();
+        QCOMPARE(w.tab->view(), LiveGamesTab::View::error);
+        const int asked = w.listRequests();
+        QVERIFY(w.server.comeBack());
+        QVERIFY(QTest::qWaitFor([&] { return w.tab->view() == LiveGamesTab::View::tiles; }, 5000));
+        QCOMPARE(w.tab->tiles().size(), 1);
+        QCOMPARE(w.listRequests(), asked + 1);
     }
 
     // The tab stands on the hub's dark wood in both themes: what it writes

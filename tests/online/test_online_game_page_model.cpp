@@ -79,6 +79,31 @@ private slots:
         QCOMPARE(g.w.received("room:move:request").size(), 1);
     }
 
+    // The connection drops while the move awaits its answer and the server
+    // took it: the board keeps it, no bar calls it failed, and the room's
+    // state after the reconnect confirms it.
+    void aMoveKeptAcrossAReconnectIsNotReportedFailed() {
+        Seated g;
+        QVERIFY(g.start());
+        g.w.server.rooms().withholdBroadcasts(g.w.userId, true);
+        g.w.server.rooms().stallNextReply(RoomModule::Reply::move);
+        QVERIFY(g.m().onBoardMove(sq("h2"), sq("e2")));
+        QTRY_COMPARE(serverHistory(g.w.server, g.roomId), QStringList({"h2e2"}));
+        g.w.server.rooms().withholdBroadcasts(g.w.userId, false);
+        g.w.server.ws().dropUser(g.w.userId);
+        QTRY_VERIFY(g.w.state().isReconnecting);
+        for (int i = 0; i < 200 && (g.m().pendingMoveUci() || g.w.state().isReconnecting || !g.inStepWithServer()); ++i) {
+            g.w.clock->advance(100);
+            settle(20);
+        }
+        QVERIFY(!g.m().pendingMoveUci());
+        QVERIFY(g.inStepWithServer());
+        QCOMPARE(g.m().appliedMoves(), QStringList({"h2e2"}));
+        QCOMPARE(at(g.m(), "e2"), std::optional<BoardPiece>(BoardPiece{PieceType::cannon, Side::red}));
+        for (const auto& bar : std::as_const(g.page->bars))
+            QVERIFY2(!bar.text.startsWith("Move failed"), qPrintable(bar.text));
+    }
+
     // Unanswered: the transport gives up after 10 s ("Move timeout"); the
     // player reads it on a bar, never on the room's error overlay, and plays on
     // once the board has caught up with the server.
@@ -369,13 +394,13 @@ private slots:
         QCOMPARE(sum.myEloChange, std::optional<int>(16));  // no colour counts as Red
     }
 
-    void aDrawOfferOnTheOpponentsTurnSendsNothing_data() {
+    void drawOffersGoOutOnTheOwnTurnAndARefusalIsTold_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
         QTest::newRow("vi") << "vi" << "Chỉ có thể đề nghị hòa trong lượt đi của bạn";
         QTest::newRow("en") << "en" << "Draw can only be offered during your turn";
     }
-    void aDrawOfferOnTheOpponentsTurnSendsNothing() {
+    void drawOffersGoOutOnTheOwnTurnAndARefusalIsTold() {
         QFETCH(QString, language);
         QFETCH(QString, text);
         Seated g;
@@ -395,6 +420,13 @@ private slots:
         g.m().offerDraw();
         QTRY_COMPARE(g.w.received("room:draw:offer").size(), 1);
         QCOMPARE(g.page->lastBar(), language == "vi" ? QString("Đã gửi đề nghị hòa") : QString("Draw offer sent"));
+        // The opponent refuses: the one who offered is told.
+        QVERIFY(g.opp->waitForCount("room:draw:offer", 1));
+        g.opp->send(Json{{"event", "room:draw:response"}, {"roomId", g.roomId.toStdString()},
+                         {"gameId", g.gameId().toStdString()}, {"accepted", false}});
+        QTRY_COMPARE(g.page->lastBar(), language == "vi" ? QString("Đối thủ đã từ chối hòa")
+                                                         : QString("Your opponent declined the draw"));
+        QCOMPARE(g.page->bars.last().role, MessageBarRole::tertiary);
         // After the end nothing at all.
         const int bars = int(g.page->bars.size());
         g.w.controller()._onGameResult(resultOf("1-0"));

@@ -279,16 +279,18 @@ private slots:
                              "&baseTimeMs=300000&bonusTimeMs=5000&moveTimeLimitMs=60000&autoMatch=true"));
         QVERIFY(w.noticeTexts().isEmpty());
 
-        // The socket drops and cannot come back: refused, nothing navigates.
+        // The socket drops and cannot come back: refused, nothing navigates,
+        // and the player is told the app is trying again.
         router->go("/");
         QTRY_COMPARE(router->currentLocation(), QString("/"));
         f.server.ws().refuseHandshakes(1000);
         f.server.ws().dropAll();
         QTRY_VERIFY(!p.repo->isConnected());
+        w.language("en");
         QCOMPARE(state.playNow(), OnlinePlayState::PlayOutcome::noConnection);
         settle();
         QCOMPARE(router->currentLocation(), QString("/"));
-        QCOMPARE(w.noticeTexts(), QStringList{OnlinePlayState::noConnectionText()});
+        QCOMPARE(w.noticeTexts(), QStringList{QString("Cannot reach the server. Trying again…")});
         const AppNotice notice = w.c->read(noticeListProvider)->notices().first();
         QCOMPARE(notice.level, NoticeLevel::error);
         QCOMPARE(notice.fill, QColor(0xC62828));

@@ -163,6 +163,40 @@ private slots:
         QCOMPARE(w.screen->bannerText(), QStringLiteral("🏆 Bot Đỏ thắng (Chiếu hết)"));
     }
 
+    // The watched game moves while the spectator types: what was typed, and
+    // where the cursor is, stay; a sticker sent meanwhile leaves them too.
+    void typingSurvivesTheMovesOfTheWatchedGame() {
+        ScreenWorld w;
+        const QString room = w.room({"h2e2", "h9g7", "b0c2", "b7e7", "h0g2", "i9h9"});
+        w.open(room);
+        w.screen->showTab(1);
+        QLineEdit* input = w.screen->input();
+        input->setFocus();
+        const QString words = QStringLiteral("Good game both");
+        int moves = 0;
+        for (int i = 0; i < words.size(); ++i) {
+            QTest::keyClick(input, words.at(i).toLatin1());
+            if (i % 5 == 4) {  // a move of the game every few letters
+                w.server->rooms().stepRoom(room);
+                ++moves;
+                QTRY_COMPARE(w.screen->movesTabText(), QStringLiteral("Nước đi: %1").arg(moves));
+            }
+        }
+        QCOMPARE(input->text(), words);
+        QTest::keyClick(input, Qt::Key_Left);
+        QTest::keyClick(input, Qt::Key_Left);
+        w.screen->stickerRow()->findChildren<QPushButton*>("spectatorSticker").first()->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.screen->chatRows().size() == 1; }, 5000));
+        w.server->rooms().stepRoom(room);
+        QTRY_COMPARE(w.screen->movesTabText(), QStringLiteral("Nước đi: %1").arg(moves + 1));
+        QCOMPARE(input->text(), words);
+        QCOMPARE(input->cursorPosition(), words.size() - 2);
+        // Sent, the field empties.
+        w.screen->sendButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.screen->chatRows().size() == 2; }, 5000));
+        QCOMPARE(input->text(), QString());
+    }
+
     // The sticker and phrase rows only from a chat area 280 high; the stickers
     // are 70 squares 24 apart.
     void chatRowsNeedTheirRoom() {
@@ -221,11 +255,11 @@ private slots:
         ScreenWorld w;
         w.open("room_404");
         QVERIFY(w.screen->showsError());
-        QCOMPARE(w.screen->errorText(), QStringLiteral("Room not found"));
+        QCOMPARE(w.screen->errorText(), QStringLiteral("Không thể vào phòng xem: Room not found"));
         testsupport::saveScreenIfAsked(w.ui->window, w.shot(), "spectator_error_royal_dark_vi_900x800.png");
         w.screen->retryButton()->click();
         QVERIFY(QTest::qWaitFor([&] { return w.screen->showsError(); }, 5000));
-        QCOMPARE(w.screen->errorText(), QStringLiteral("Room not found"));
+        QCOMPARE(w.screen->errorText(), QStringLiteral("Không thể vào phòng xem: Room not found"));
 
         w.open("room_404", QStringLiteral("nope"));
         QCOMPARE(w.screen->errorText(), QStringLiteral("Ván đấu không tìm thấy hoặc chưa hoàn thành"));

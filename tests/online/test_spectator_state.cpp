@@ -196,7 +196,7 @@ private slots:
         Player& me = w.player("me@x");
         auto refused = w.watch(me, "room_404");
         QVERIFY(WatchWorld::loaded(*refused));
-        QCOMPARE(refused->_error().value_or(QString()), QStringLiteral("Room not found"));
+        QCOMPARE(refused->_error().value_or(QString()), QStringLiteral("Could not join the game as a spectator: Room not found"));
 
         auto noRecord = w.watch(me, "room_404", QStringLiteral("nope"));
         QVERIFY(WatchWorld::loaded(*noRecord));

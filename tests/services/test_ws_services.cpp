@@ -10,6 +10,7 @@
 #include "services/session_state.h"
 #include "services/ws_providers.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -142,6 +143,68 @@ private slots:
         QTRY_COMPARE(backend->state(), BackendConnectionType::none);
         QTest::qWait(150);
         QCOMPARE(w.handshakes(), 2);
+    }
+
+    // The server away longer than the reconnect series: the series keeps its
+    // notices and gives up, then the app keeps trying and is back within one
+    // interval of the server's return, or at once when the player needs it.
+    void backOnlineAfterALongOutage_data() {
+        QTest::addColumn<QString>("act");
+        QTest::newRow("by the periodic try") << "";
+        QTest::newRow("at once when a list fails") << "list";
+        QTest::newRow("at once when a message is sent") << "message";
+    }
+    void backOnlineAfterALongOutage() {
+        QFETCH(QString, act);
+        const bool playerActs = !act.isEmpty();
+        World w;
+        QVERIFY(w.setToken(QString("tok-1")));
+        auto repo = w.c->read(wsRepositoryProvider);
+        repo->setRetryTiming({10, 30, 0});  // the series lasts about 0.9 s
+        auto connector = w.c->read(wsAutoConnectorProvider);
+        connector->setConnectDelayMs(1);
+        const int interval = playerActs ? 60'000 : 400;  // 30 s, scaled
+        connector->setRetryIntervalMs(interval);
+        QStringList notices;
+        connect(repo.get(), &WsRepo::message, this, [&](const Json& m) {
+            if (m.value("event", "") == "network_error") notices << QString::fromStdString(m.value("type", ""));
+        });
+        int connects = 0;
+        connect(repo.get(), &WsRepo::statusChanged, this, [&](WsStatus s) { connects += s == WsStatus::connecting; });
+        w.c->set(loginConfirmedProvider, true);
+        QTRY_COMPARE(w.status(), WsStatus::connected);
+
+        w.server.goDown();
+        QTRY_VERIFY_WITH_TIMEOUT(notices.contains("reconnect_failed"), 10000);
+        QCOMPARE(notices, QStringList(6, "connection_lost") << "reconnect_failed");
+        if (!playerActs) {  // still down: the tries go on, and fail
+            const int before = connects;
+            QTRY_VERIFY_WITH_TIMEOUT(connects >= before + 2, 5000);
+            QCOMPARE(w.status(), WsStatus::disconnected);
+        }
+        QVERIFY(w.server.comeBack());
+        QElapsedTimer back;
+        back.start();
+        if (act == "list") w.c->read(sessionEventServiceProvider)->emitNetworkError();
+        if (act == "message") repo->send(Json{{"event", "chat:private"}, {"text", "hi"}});
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(), WsStatus::connected, 5000);
+        if (playerActs) QVERIFY2(back.elapsed() < 2000, qPrintable(QString::number(back.elapsed())));
+        else QVERIFY2(back.elapsed() <= interval + 1000, qPrintable(QString::number(back.elapsed())));
+        QCOMPARE(w.c->read(connectionReturnsProvider), 1);
+        QVERIFY(!connector->isRetrying());
+        QCOMPARE(notices.size(), 7);  // no notice of its own
+
+        // Signed out: nothing is tried any more.
+        notices.clear();
+        w.server.goDown();
+        QTRY_VERIFY_WITH_TIMEOUT(notices.contains("connection_lost"), 5000);
+        QVERIFY(w.setToken(std::nullopt));
+        QVERIFY(w.server.comeBack());
+        QTRY_VERIFY(!connector->isRetrying());
+        const int handshakes = w.handshakes();
+        connector->tryNow();
+        QTest::qWait(3 * 100);
+        QCOMPARE(w.handshakes(), handshakes);
     }
 
     void health_data() {

@@ -756,6 +756,14 @@ private slots:
         QTRY_COMPARE(a.home().unreadMessagesCount, before + 3);
         QCOMPARE(a.c->read(miniChatMessageProvider)->message_text, QString("three"));
         QTRY_VERIFY(overlay->panel() && overlay->panel()->message().message_text == "three");
+        // A reply being typed, and its cursor, survive the partner's next message.
+        QTest::keyClicks(overlay->panel()->replyField(), "see you");
+        QTest::keyClick(overlay->panel()->replyField(), Qt::Key_Left);
+        w.push(a, frame(c3.id(), a.id(), "four"));
+        QTRY_VERIFY(overlay->panel() && overlay->panel()->message().message_text == "four");
+        QCOMPARE(overlay->panel()->replyField()->text(), QString("see you"));
+        QCOMPARE(overlay->panel()->replyField()->cursorPosition(), 6);
+        overlay->panel()->replyField()->clear();
         MiniChatPanel* panel = overlay->panel();
         QVERIFY(panel->replyField() && panel->header()->profileButton());
         // The header's bottom line in its own colour, not the fill's.
@@ -785,7 +793,7 @@ private slots:
         QVERIFY(!sys->replyField());
         QVERIFY(!sys->header()->profileButton());
         QCOMPARE(qobject_cast<QLabel*>(sys->header()->systemMark())->text(), QString("QD-H"));
-        QCOMPARE(a.home().unreadMessagesCount, before + 3);
+        QCOMPARE(a.home().unreadMessagesCount, before + 4);
         for (auto& cl : w.clients) cl->c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
         w.g.server.social().announce(QString(), "Xin chào");
         QTRY_COMPARE(overlay->panel()->message().from_display_name, QString("Thông Báo Hệ Thống"));

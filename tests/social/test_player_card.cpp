@@ -400,6 +400,29 @@ private slots:
         QVERIFY(!d->state()->error());
     }
 
+    // A player the server does not know (a history row's bot): the card's own
+    // not-found view in its look, no retry, and its close.
+    void anUnknownPlayerHasItsOwnView_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("vi") << "vi" << "Không tìm thấy người chơi";
+        QTest::newRow("en") << "en" << "Player not found";
+    }
+    void anUnknownPlayerHasItsOwnView() {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        Card card(language);
+        card.server().script("/api/users/bot_12/profile", devserver::Fault::withStatus(404, Json{{"message", "Not found"}}));
+        QPointer<PlayerProfileDialog> d = card.open("bot_12");
+        QVERIFY(d->findChild<QWidget*>("cardUnknown"));
+        QCOMPARE(card.text(d, "errorTitle"), title);
+        QVERIFY(!card.text(d, "errorText").contains("Resource") && !card.text(d, "errorText").contains("tài nguyên"));
+        QVERIFY(!d->findChild<QPushButton*>("cardRetry"));
+        card.shot("player_card_unknown_" + language + ".png");
+        d->findChild<QPushButton*>("cardClose")->click();
+        QTRY_VERIFY(!d);
+    }
+
     void closingWhileLoadingChangesNothing() {
         Card card;
         devserver::Fault slow = devserver::Fault::delayed(1500);

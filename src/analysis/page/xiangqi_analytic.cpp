@@ -1,6 +1,7 @@
 #include "analysis/page/xiangqi_analytic.h"
 
 #include "analysis/page/engine_analysis.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/analysis/analysis_options_panel.h"
 #include "shared/widgets/round_icon_button.h"
 #include "board/xiangqi_board_v2.h"
@@ -347,6 +348,10 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     side_ = new AnalysisSidePanel(session_, this);
     side_->onRename = [this](const QString& id, const QString& name) { openRenameDialog(id, name); };
 
+    // While the game is fetched the board is empty: a ring over it says so from the first frame.
+    loading_ = new ProgressRing(56, moveListAccent(moveListStyleOf(this)), board_);
+    loading_->setObjectName(QStringLiteral("analysisLoading"));
+    loading_->setVisible(!session_->historyReady());
     connect(session_, &AnalysisSession::changed, this, &XiangqiAnalytic::refresh);
     connect(session_, &AnalysisSession::positionJumped, board_, &XiangqiBoardV2::clearSelection);
     connect(session_, &AnalysisSession::renameRequested, this, &XiangqiAnalytic::openRenameDialog);
@@ -394,6 +399,13 @@ XiangqiAnalytic::~XiangqiAnalytic() {
         if (auto* l = qobject_cast<ModalLayer*>(renameDialog_->parentWidget())) l->deleteLater();
 }
 
+void XiangqiAnalytic::placeLoading() {
+    if (!loading_) return;
+    loading_->resize(loading_->sizeHint());
+    loading_->move((board_->width() - loading_->width()) / 2, (board_->height() - loading_->height()) / 2);
+    loading_->raise();
+}
+
 bool XiangqiAnalytic::vietnamese() const { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == u"vi"; }
 
 void XiangqiAnalytic::showEvent(QShowEvent* event) {
@@ -416,6 +428,11 @@ void XiangqiAnalytic::refresh() {
     }
     params.squareOpacity = session_->coveredSquareOpacity();
     params.interactive = session_->historyReady();
+    if (loading_) {
+        loading_->setColour(moveListAccent(moveListStyleOf(this)));
+        loading_->setVisible(!session_->historyReady());
+        placeLoading();
+    }
     if (const auto q = session_->selectedMoveQuality()) params.lastMoveQuality = moveQualityBadge(*q);
     else params.lastMoveQuality.reset();
     board_->setParams(params);
@@ -563,6 +580,7 @@ void XiangqiAnalytic::layoutChildren() {
             f.setPixelSize(f.pixelSize() - 1);
         header_->setFont(f);
     }
+    placeLoading();
     if (wasWide != layout_.wide || title_->text().isEmpty()) refresh();
     else title_->setText(title_->fontMetrics().elidedText(session_->title(), Qt::ElideRight, std::max(40, title_->width())));
 }

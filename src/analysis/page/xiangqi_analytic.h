@@ -20,6 +20,7 @@ class AnalysisOptionsPanel;
 class AppRouter;
 class EngineAnalysis;
 class MoveHistoryPanel;
+class ProgressRing;
 class ProviderContainer;
 class VariationBranchPicker;
 class XiangqiBoardV2;
@@ -107,6 +108,7 @@ private:
     // Colours and texts again, for the theme and language in force.
     void applyLook();
     void layoutChildren();
+    void placeLoading();
     bool vietnamese() const;
     // Engine analysis: the options panel and the board's callbacks.
     void setUpEngineAnalysis();
@@ -122,6 +124,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* header_ = nullptr;
     XiangqiBoardV2* board_ = nullptr;
+    ProgressRing* loading_ = nullptr;
     QPushButton* toggle_ = nullptr;
     AnalysisSidePanel* side_ = nullptr;
     QPointer<QWidget> renameDialog_;

@@ -14,6 +14,7 @@
 #include "core/scaling.h"
 #include "online/lobby/online_play_panel.h"
 #include "services/server_state.h"
+#include "services/ws_providers.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/ornate_background_button.h"
 #include "shared/widgets/widget_support.h"
@@ -676,9 +677,12 @@ void HomeFeatureGrid::act(const QString& target) {
 }
 
 void HomeFeatureGrid::showMaintenance() {
+    // Maintenance is what a server that answers says; one that does not is tried again.
+    const bool unreachable = !container_.read(serverReachableProvider);
+    if (unreachable) container_.read(wsAutoConnectorProvider)->tryNow();
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* snack = w->findChild<QLabel*>(QStringLiteral("homeSnack"), Qt::FindDirectChildrenOnly)) {
-            snack->setText(maintenanceText());
+            snack->setText(unreachable ? appText(QStringLiteral("server_unreachable_retrying")) : maintenanceText());
             snack->adjustSize();
             if (auto* host = snack->parentWidget())
                 snack->move((host->width() - snack->width()) / 2, host->height() - snack->height() - qRound(cu(this, 280)));

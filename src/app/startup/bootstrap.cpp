@@ -17,6 +17,7 @@
 #include "core/container_scope.h"
 #include "core/local_store.h"
 #include "core/localization.h"
+#include "core/log_masking.h"
 #include "core/structured_logger.h"
 #include "core/theme_storage.h"
 #include "services/session_dialogs.h"
@@ -108,6 +109,8 @@ RunningApp::~RunningApp() {
 }
 
 void RunningApp::begin() {
+    // Before anything logs: Qt's own messages lose the credentials too.
+    installQtMessageRedaction();
     // 1. Fonts come only from the bundled assets.
     AppFonts::load();
     // 2.–3. Telemetry first; the stopwatch of the analytics start-up and the store.

@@ -7,6 +7,7 @@
 #include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shell/retry_when_back.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "services/network_providers.h"
@@ -158,6 +159,7 @@ void XiangqiCollectionsPage::show_() {
             container_.invalidate(provider);
             show_();
         });
+        retryWhenBack(container_, retry);
         col->addStretch(1);
         col->addWidget(title, 0, Qt::AlignHCenter);
         col->addWidget(detail, 0, Qt::AlignHCenter);

@@ -5,6 +5,7 @@
 #include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shell/retry_when_back.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
@@ -323,6 +324,7 @@ QWidget* FamousPlayersPage::errorView(const QString& error, std::function<void()
     again->setObjectName(QStringLiteral("famousRetry"));
     again->setProperty("accent", true);
     connect(again, &QPushButton::clicked, this, [retry] { retry(); });
+    retryWhenBack(container_, again);
     col->addStretch(1);
     col->addWidget(icon, 0, Qt::AlignHCenter);
     col->addWidget(text, 0, Qt::AlignHCenter);

@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "shell/retry_when_back.h"
 #include "shell/keep_translated.h"
 #include "core/theme_controller.h"
 #include "library/library_views.h"
@@ -1050,6 +1051,7 @@ void CustomBookListPage::rebuild() {
         auto* retry = wideButton(QStringLiteral("⟳  ") + pickText(QStringLiteral("Thử lại"), QStringLiteral("Try again")), content,
                                  QStringLiteral("recordsRetry"));
         connect(retry, &QPushButton::clicked, this, [this] { books_->refresh(); });
+        retryWhenBack(container_, retry);
         static_cast<QVBoxLayout*>(content->layout())->insertWidget(content->layout()->count() - 1, retry, 0, Qt::AlignHCenter);
     } else if (state.loaded().isEmpty()) {
         content = centredState(this, QStringLiteral("📚"), pickText(QStringLiteral("Bạn chưa có kỳ phổ nào"), QStringLiteral("You do not have any records yet")),

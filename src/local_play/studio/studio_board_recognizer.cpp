@@ -1,6 +1,7 @@
 #include "local_play/studio/studio_board_recognizer.h"
 
 #include "core/structured_logger.h"
+#include "services/failure_text.h"
 #include "shared/media/image_compress_helper.h"
 
 #include <QFile>
@@ -93,11 +94,11 @@ QFuture<QString> StudioBoardRecognizer::upload(const QByteArray& photo, const QS
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const QByteArray body = reply->readAll();
             if (status == 0) {
-                fail(failurePrefix + QStringLiteral(": ") + reply->errorString());
+                fail(failurePrefix + QStringLiteral(": ") + failureMessage(FailureKind::Network));
                 return;
             }
             if (status < 200 || status > 299) {
-                fail(failurePrefix + QStringLiteral(": ") + QString::number(status));
+                fail(refusalText(failurePrefix, humanServerReason(body), status));
                 return;
             }
             promise->addResult(QString::fromUtf8(body));

@@ -9,6 +9,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "online/live/active_games_controller.h"
+#include "shell/retry_when_back.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/route_table.h"
@@ -470,6 +471,7 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     retry_->setCursor(Qt::PointingHandCursor);
     retry_->setMinimumSize(int(u(90)), int(u(30)));
     connect(retry_, &QPushButton::clicked, this, [this] { controller_->refresh(); });
+    retryWhenBack(container_, retry_);
     centred(error_, MaterialIcon::errorOutlineRounded, QColor(0xE5, 0x39, 0x35),
             pickText(QStringLiteral("Không thể tải danh sách ván"), QStringLiteral("Could not load the games")), QStringLiteral(" "),
             retry_);

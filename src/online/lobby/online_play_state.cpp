@@ -141,7 +141,10 @@ OnlinePlayState::PlayOutcome OnlinePlayState::playNow() {
     const bool live = container_.read(serverLiveProvider);
     const auto ws = container_.read(wsRepositoryProvider);
     if (!live || !ws || ws->status() != WsStatus::connected) {
-        snack(noConnectionText());
+        // A server that answers it is down is not tried again; one that cannot be reached is.
+        const bool answeredDown = !live && container_.read(serverReachableProvider);
+        snack(answeredDown ? noConnectionText() : appText(QStringLiteral("server_unreachable_retrying")));
+        if (!answeredDown) container_.read(wsAutoConnectorProvider)->tryNow();
         outcome = PlayOutcome::noConnection;
     } else {
         try {

@@ -13,6 +13,7 @@
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
 #include "services/ws_repo.h"
+#include "shell/retry_when_back.h"
 #include "shared/media/sound_service.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shared/player/player_dialogs.h"
@@ -260,8 +261,11 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         outer->addStretch();
         auto* panel = new QWidget(errorView_);
         panel->setObjectName(QStringLiteral("spectatorErrorPanel"));
-        panel->setMaximumWidth(int(u(300)));
+        panel->setMaximumWidth(int(u(360)));
+        panel->setMinimumWidth(int(u(240)));
         auto* l = new QVBoxLayout(panel);
+        l->setContentsMargins(int(u(16)), int(u(14)), int(u(16)), int(u(14)));
+        l->setSpacing(int(u(8)));
         auto* icon = new QLabel(iconGlyph(MaterialIcon::errorOutlineRounded), panel);
         icon->setFont(AppFonts::iconFont(u(36)));
         icon->setAlignment(Qt::AlignCenter);
@@ -278,13 +282,16 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         back->setObjectName(QStringLiteral("spectatorBack"));
         retry_ = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), panel);
         retry_->setObjectName(QStringLiteral("spectatorRetry"));
+        row->setSpacing(int(u(8)));
         for (auto* b : {back, retry_}) {
-            b->setMinimumHeight(int(u(28)));
+            b->setMinimumHeight(int(u(30)));
+            b->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
             b->setCursor(Qt::PointingHandCursor);
             row->addWidget(b);
         }
         connect(back, &QPushButton::clicked, this, &SpectatorGameScreen::close);
         connect(retry_, &QPushButton::clicked, this, [this] { state_->_joinRoom(); });
+        retryWhenBack(container_, retry_);
         l->addLayout(row);
         outer->addWidget(panel, 0, Qt::AlignHCenter);
         outer->addStretch();
@@ -528,8 +535,11 @@ void SpectatorGameScreen::buildGameView() {
     send_ = roundButton(iconGlyph(MaterialIcon::sendRounded), u(28), chatPage_);
     send_->setObjectName(QStringLiteral("spectatorSend"));
     auto submit = [this] {
-        state_->setMessageText(input_->text());
+        const QString typed = input_->text();
+        state_->setMessageText(typed);
         state_->_sendMessage();
+        // Sent: the field empties; a send that failed keeps what was typed.
+        if (state_->messageText().isEmpty() && input_->text() == typed) input_->clear();
     };
     connect(input_, &QLineEdit::returnPressed, this, submit);
     connect(send_, &QPushButton::clicked, this, submit);
@@ -595,8 +605,16 @@ void SpectatorGameScreen::render() {
     const AppColors colors = AppColors::of(this);
     const QString text = css(colors.textPrimary());
     restyle(connecting_, "color:" + text + ";");
-    restyle(errorView_, QStringLiteral("#spectatorErrorPanel{background:%1;border-radius:12px;}QLabel{color:%2;}")
-                                  .arg(css(colors.cardBackground()), text));
+    // The app's own buttons: the retry filled with the accent, the way back outlined.
+    restyle(errorView_, QStringLiteral("#spectatorErrorPanel{background:%1;border-radius:12px;border:1px solid %3;}"
+                                       "QLabel{color:%2;}"
+                                       "QPushButton{border-radius:%4px;padding:0 %5px;}"
+                                       "#spectatorRetry{background:%6;color:white;border:none;}"
+                                       "#spectatorBack{background:transparent;color:%2;border:1px solid %3;}")
+                            .arg(css(colors.cardBackground()), text, css(withOpacity(colors.textHint(), 0.35)))
+                            .arg(int(u(15)))
+                            .arg(int(u(14)))
+                            .arg(css(styleAccent(&container_))));
     if (s._isLoading()) {
         body_->setCurrentWidget(connecting_);
         return;
@@ -689,7 +707,6 @@ void SpectatorGameScreen::render() {
         shownMoves_ = rows;
     }
     send_->setEnabled(!s._isSending());
-    if (input_->text() != s.messageText() && !s._isSending() && s.messageText().isEmpty()) input_->clear();
     renderChat();
     resizeEvent(nullptr);
 }

@@ -170,7 +170,9 @@ void SpectatorGameScreenState::onJoined(int, const JoinRoomResult& result) {
             // The server's refusal is written for the player; the transport's own time-out is not.
             const QString message = result.message.value_or(QString());
             if (message == QLatin1String("Request timeout")) return fail(appText(QStringLiteral("failure_timeout")));
-            return fail(message.isEmpty() ? pickText(QStringLiteral("Không thể vào phòng xem"), QStringLiteral("Could not join the game as a spectator")) : message);
+            // The prefix, then the server's reason ("Room not found" for a game that just ended).
+            const QString prefix = pickText(QStringLiteral("Không thể vào phòng xem"), QStringLiteral("Could not join the game as a spectator"));
+            return fail(message.isEmpty() ? prefix : prefix + QStringLiteral(": ") + message);
         }
         if (result.snapshot) _applySnapshot(*result.snapshot);
         _subscribe();

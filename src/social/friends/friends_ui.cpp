@@ -3,6 +3,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
+#include "shell/retry_when_back.h"
 #include "services/failure_text.h"
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
@@ -245,6 +246,7 @@ void CombinedFriendsTab::rebuild() {
         list_->addWidget(why);
         auto* retry = pill(pickText("Thử lại", "Retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), body_);
         connect(retry, &QPushButton::clicked, this, [this] { reload(); });
+        retryWhenBack(container_, retry);
         list_->addWidget(retry, 0, Qt::AlignLeft);
         list_->addStretch();
         return;

@@ -3,6 +3,7 @@
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
 #include "services/ws_providers.h"
+#include "shell/retry_when_back.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "social/groups/group_chat_screen.h"
@@ -102,6 +103,7 @@ GroupsTab::GroupsTab(ProviderContainer& container, QWidget* parent) : QWidget(pa
     stack_->addWidget(scroll_);
     column->addWidget(stack_);
     connect(retry_, &QPushButton::clicked, this, [this] { container_.notifier(groupsListProvider).refresh(); });
+    retryWhenBack(container_, retry_);
     live_ = new GroupsLiveUpdater(container_, container_.read(wsRepositoryProvider).get(), this);
     container_.listen(groupsListProvider, this, [this](const GroupsListState& s) { render(s); });
     followLook(this, [this] { render(container_.read(groupsListProvider)); });

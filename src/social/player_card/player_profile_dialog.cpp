@@ -386,37 +386,45 @@ QWidget* PlayerProfileDialog::buildLoading() {
 QWidget* PlayerProfileDialog::buildError() {
     const CardLook look = CardLook::of(this);
     auto* w = new QWidget(this);
-    w->setObjectName(QStringLiteral("cardError"));
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(px(40), px(24), px(40), px(24));
     col->setSpacing(px(16));
     col->addStretch(1);
     const QColor red = look.dark ? QColor(0xFF, 0x6B, 0x6B) : QColor(0xE5, 0x39, 0x35);
-    auto* icon = glyph(0xE238, 72, red, w);
+    // A player the server does not know (a bot, a deleted account) is no
+    // failure to retry: the card says so and offers only its close.
+    const bool unknown = state_->error() && failureKindOfText(*state_->error()) == FailureKind::NotFound;
+    w->setObjectName(unknown ? QStringLiteral("cardUnknown") : QStringLiteral("cardError"));
+    auto* icon = glyph(unknown ? 0xE7FD : 0xE238, 72, unknown ? look.text : red, w);  // person, error
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
-    auto* title = label(pickText(QStringLiteral("Lỗi tải thông tin người chơi"), QStringLiteral("Error loading player information")),
+    auto* title = label(unknown ? appText(QStringLiteral("player_card_unknown_title"))
+                                : pickText(QStringLiteral("Lỗi tải thông tin người chơi"), QStringLiteral("Error loading player information")),
                         28, QFont::Bold, look.text, w, "errorTitle");
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     col->addWidget(title);
     if (state_->error()) {
-        auto* detail = label(failureMessageFor(*state_->error()), 18, QFont::Normal, red, w, "errorText");
+        auto* detail = label(unknown ? appText(QStringLiteral("player_card_unknown_text")) : failureMessageFor(*state_->error()),
+                             18, QFont::Normal, unknown ? look.text : red, w, "errorText");
         detail->setAlignment(Qt::AlignCenter);
         detail->setWordWrap(true);
         col->addWidget(detail);
     }
-    auto* retry = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), w);
-    retry->setObjectName(QStringLiteral("cardRetry"));
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setFont(kitTextFont(sr(24), QFont::Bold));
-    retry->setStyleSheet(QStringLiteral("QPushButton{background:#1E88E5;color:white;border:none;border-radius:%1px;"
-                                        "padding:%2px %3px;}")
-                             .arg(px(14))
-                             .arg(px(12))
-                             .arg(px(40)));
-    connect(retry, &QPushButton::clicked, state_, &PlayerCardState::load);
-    col->addWidget(retry, 0, Qt::AlignHCenter);
+    auto* action = new QPushButton(unknown ? appText(QStringLiteral("common_close"))
+                                           : pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")),
+                                   w);
+    action->setObjectName(unknown ? QStringLiteral("cardClose") : QStringLiteral("cardRetry"));
+    action->setCursor(Qt::PointingHandCursor);
+    action->setFont(kitTextFont(sr(24), QFont::Bold));
+    action->setStyleSheet(QStringLiteral("QPushButton{background:#1E88E5;color:white;border:none;border-radius:%1px;"
+                                         "padding:%2px %3px;}")
+                              .arg(px(14))
+                              .arg(px(12))
+                              .arg(px(40)));
+    if (unknown) connect(action, &QPushButton::clicked, this, &PlayerProfileDialog::closeRequested);
+    else connect(action, &QPushButton::clicked, state_, &PlayerCardState::load);
+    col->addWidget(action, 0, Qt::AlignHCenter);
     col->addStretch(1);
     return w;
 }

@@ -266,7 +266,28 @@ void DevServer::close() {
     for (auto* listener : std::as_const(listeners_)) listener->close();
 }
 
-quint16 DevServer::port() const { return listeners_.isEmpty() ? 0 : listeners_.first()->serverPort(); }
+void DevServer::goDown() {
+    if (isDown()) return;
+    downPorts_ = ports();
+    close();
+    ws().dropAll();
+    // Kept-alive HTTP connections go too: nothing answers while down.
+    for (auto* listener : std::as_const(listeners_))
+        for (auto* socket : listener->findChildren<QTcpSocket*>()) socket->abort();
+}
+
+bool DevServer::comeBack() {
+    bool all = true;
+    for (int i = 0; i < listeners_.size() && i < downPorts_.size(); ++i)
+        all = listeners_[i]->listen(QHostAddress::LocalHost, downPorts_[i]) && all;
+    if (all) downPorts_.clear();
+    return all;
+}
+
+quint16 DevServer::port() const {
+    if (!downPorts_.isEmpty()) return downPorts_.first();
+    return listeners_.isEmpty() ? 0 : listeners_.first()->serverPort();
+}
 
 QList<quint16> DevServer::ports() const {
     QList<quint16> out;

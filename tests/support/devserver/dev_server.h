@@ -95,6 +95,11 @@ public:
     // May be called more than once to listen on several ports; port() is the first.
     bool listen(quint16 port = 0);
     void close();
+    // An outage: stops listening and drops every socket; comeBack listens on
+    // the same ports again (false when one of them is taken meanwhile).
+    void goDown();
+    bool comeBack();
+    bool isDown() const { return !downPorts_.isEmpty(); }
     quint16 port() const;
     QList<quint16> ports() const;
     QString httpUrl() const;  // "http://127.0.0.1:<port>"
@@ -161,6 +166,7 @@ private:
         int remaining;
     };
     QList<class Listener*> listeners_;
+    QList<quint16> downPorts_;
     class HttpFront* http_ = nullptr;
     QList<Route> routes_;
     QHash<QString, QList<Scripted>> scripts_;

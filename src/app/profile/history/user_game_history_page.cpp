@@ -7,6 +7,7 @@
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
+#include "shell/retry_when_back.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/router.h"
 #include "shell/theme.h"
@@ -401,6 +402,7 @@ QWidget* UserGameHistoryPage::buildMessage(uint icon, const QColor& iconColor, c
                                              " padding: 8px 22px; }")
                                   .arg(css(fill)));
         connect(retry_, &QPushButton::clicked, this, &UserGameHistoryPage::retry);
+        retryWhenBack(container_, retry_);
         col->addWidget(retry_, 0, Qt::AlignCenter);
     }
     col->addStretch(1);

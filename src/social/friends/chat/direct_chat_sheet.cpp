@@ -999,10 +999,12 @@ void DirectChatSheet::sendText() {
     const QString key = conversationKey(me, partnerId_);
     nearBottom_ = true;
     std::weak_ptr<bool> alive = alive_;
-    container_.notifier(chatSessionProvider(key)).send(partnerId_, text, QStringLiteral("text"), [this, alive](QString error) {
+    const QString typed = input_->toPlainText();
+    container_.notifier(chatSessionProvider(key)).send(partnerId_, text, QStringLiteral("text"), [this, alive, typed](QString error) {
         if (alive.expired() || disposed_) return;
         if (!error.isEmpty()) return snack(pickText(QStringLiteral("Gửi tin nhắn thất bại"), QStringLiteral("Failed to send message")));
-        input_->clear();
+        // What was typed while the message travelled stays.
+        if (input_->toPlainText() == typed) input_->clear();
         scrollToEnd();
     });
 }

@@ -521,6 +521,17 @@ MiniChatOverlay::MiniChatOverlay(ProviderContainer& container, QWidget* window)
 }
 
 void MiniChatOverlay::show(const std::optional<ChatMessage>& message) {
+    // A reply being typed to the same partner goes on in the next panel.
+    QString draft;
+    int cursor = 0;
+    bool focused = false;
+    QString draftPartner;
+    if (panel_ && panel_->replyField()) {
+        draft = panel_->replyField()->text();
+        cursor = panel_->replyField()->cursorPosition();
+        focused = panel_->replyField()->hasFocus();
+        draftPartner = panel_->partnerId();
+    }
     if (panel_) panel_->deleteLater();
     panel_.clear();
     if (!message) {
@@ -529,6 +540,11 @@ void MiniChatOverlay::show(const std::optional<ChatMessage>& message) {
     }
     ProviderContainer* c = &container_;
     panel_ = new MiniChatPanel(container_, *message, [c] { c->set(miniChatMessageProvider, std::optional<ChatMessage>()); }, this);
+    if (!draft.isEmpty() && panel_->replyField() && panel_->partnerId() == draftPartner) {
+        panel_->replyField()->setText(draft);
+        panel_->replyField()->setCursorPosition(cursor);
+        if (focused) panel_->replyField()->setFocus(Qt::OtherFocusReason);
+    }
     connect(panel_, &MiniChatPanel::offsetChanged, this, [this] { place(); });
     panel_->show();
     QWidget::show();
