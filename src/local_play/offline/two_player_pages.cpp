@@ -7,6 +7,7 @@
 #include "core/container_scope.h"
 #include "local_play/offline/game_configuration_dialog.h"
 #include "local_play/offline/game_over_dialog.h"
+#include "local_play/offline/leave_game_prompt.h"
 #include "local_play/offline/local_clock_bar.h"
 #include "local_play/offline/local_game_result_dialog.h"
 #include "local_play/offline/match_setup_dialog.h"
@@ -190,7 +191,10 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     back_ = roundIconButton(0xe5c4, QStringLiteral("offlineBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
-    connect(back_, &QPushButton::clicked, this, &TwoPlayerPage::leave);
+    connect(back_, &QPushButton::clicked, this, [this] {
+        if (offline_->board().moveHistory().isEmpty() || offline_->isGameOver()) return leave();
+        askBeforeLeavingGame(this, [this] { leave(); });
+    });
     row->addWidget(back_);
     auto* plaque = new QLabel(QStringLiteral("Offline"));
     plaque->setObjectName(QStringLiteral("offlineTitle"));
