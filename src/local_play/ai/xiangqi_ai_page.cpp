@@ -6,7 +6,7 @@
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
-#include "local_play/offline/leave_game_prompt.h"
+#include "local_play/offline/local_game_questions.h"
 #include "local_play/offline/local_clock_bar.h"
 #include "local_play/offline/local_game_result_dialog.h"
 #include "local_play/offline/match_setup_dialog.h"
@@ -492,21 +492,9 @@ void XiangqiAiPage::openGameSetup() {
 }
 
 void XiangqiAiPage::confirmReset() {
-    PopupConfig config;
-    config.type = PopupType::confirm;
-    config.style = PopupStyle::center;
-    config.titleKey = QStringLiteral("reset_confirm_title");
-    config.messageKey = QStringLiteral("reset_confirm_message");
-    config.buttons = {{QStringLiteral("reset_confirm_no"), PopupResult::no, false},
-                      {QStringLiteral("reset_confirm_yes"), PopupResult::yes, true}};
-    config.barrierDismissible = true;
-    ProviderContainer* c = containerOf(this);
-    std::shared_ptr<PopupController> controller = c ? c->read(popupControllerProvider) : std::make_shared<PopupController>();
-    QPointer<XiangqiAiPage> guard(this);
-    controller->show(this, config).then(this, [guard](PopupResult r) {
-        if (!guard || r != PopupResult::yes) return;
-        guard->state_->resetGame();
-        guard->openGameSetup();
+    askBeforeResettingGame(this, [this] {
+        state_->resetGame();
+        openGameSetup();
     });
 }
 
