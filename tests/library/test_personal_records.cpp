@@ -135,6 +135,16 @@ std::optional<RecordsOutcome<T>> wait(const std::function<void(RecordsDone<T>)>&
 }
 
 QPushButton* button(QWidget* root, const QString& name) { return root ? root->findChild<QPushButton*>(name) : nullptr; }
+
+// An empty record "Khai cuộc" on screen and its add-game sheet, from the record's first button.
+AddGameSheet* openAddSheet(World& w, qint64* id, CustomBookDetailPage** page) {
+    *id = w.records().addBook(w.userId, "Khai cuộc");
+    *page = new CustomBookDetailPage(*w.c, *id, "Khai cuộc");
+    w.router->pushPage(*page);
+    if (!QTest::qWaitFor([&] { return (*page)->findChild<QWidget*>("entriesEmpty") != nullptr; })) return nullptr;
+    button(*page, "addFirstGame")->click();
+    return w.open<AddGameSheet>();
+}
 QList<QPushButton*> rows(QWidget* root) { return root->findChildren<QPushButton*>("recordRow"); }
 
 }  // namespace
@@ -422,12 +432,9 @@ private slots:
         Json moves = Json::array({Json::array({20, "h2e2"}), Json::array({-10, "h9g7"})});
         w.server.history().addGame(w.userId, devserver::historyGame("g-77", 2, played, "win", "white", 8,
                                                                     Json{{"username", "Lan"}}, moves));
-        const qint64 id = w.records().addBook(w.userId, "Khai cuộc");
-        auto* page = new CustomBookDetailPage(*w.c, id, "Khai cuộc");
-        w.router->pushPage(page);
-        QTRY_VERIFY(page->findChild<QWidget*>("entriesEmpty"));
-        button(page, "addFirstGame")->click();
-        auto* sheet = w.open<AddGameSheet>();
+        qint64 id = 0;
+        CustomBookDetailPage* page = nullptr;
+        auto* sheet = openAddSheet(w, &id, &page);
         QVERIFY(sheet);
         sheet->selectTab(0);
         const auto shown = [&](const char* name) {
@@ -458,12 +465,9 @@ private slots:
 
     void addGameSheetAddsSamplesAndBlankGames() {
         World w("en");
-        const qint64 id = w.records().addBook(w.userId, "Khai cuộc");
-        auto* page = new CustomBookDetailPage(*w.c, id, "Khai cuộc");
-        w.router->pushPage(page);
-        QTRY_VERIFY(page->findChild<QWidget*>("entriesEmpty"));
-        button(page, "addFirstGame")->click();
-        auto* sheet = w.open<AddGameSheet>();
+        qint64 id = 0;
+        CustomBookDetailPage* page = nullptr;
+        auto* sheet = openAddSheet(w, &id, &page);
         QVERIFY(sheet);
         sheet->selectTab(1);
         QList<QLabel*> titles, subtitles;
