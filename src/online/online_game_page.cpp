@@ -654,7 +654,8 @@ void OnlineGamePageV2::allowBubbles() {
 }
 
 void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
-    const bool playing = s.phase == GamePhase::playing;
+    // Under the fatal screen the game is over, whatever phase was last heard.
+    const bool playing = s.phase == GamePhase::playing && !s.errorCode;
     const bool white = s.myColor == QStringLiteral("w");
     const qint64 whiteMs = s.timeRemaining ? s.timeRemaining->whiteMs : 0;
     const qint64 blackMs = s.timeRemaining ? s.timeRemaining->blackMs : 0;

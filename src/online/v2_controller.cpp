@@ -212,6 +212,8 @@ void V2Controller::dispose() {
 void V2Controller::update(const OnlineGameState::Changes& changes, const OnlineGameState::Switches& switches) {
     if (isDisposed_) return;
     setState(state().copyWith(changes, switches));
+    // A game that cannot go on charges no one's time.
+    if (changes.errorCode && *changes.errorCode) _stopClock();
 }
 
 int V2Controller::after(qint64 ms, std::function<void()> fn) {

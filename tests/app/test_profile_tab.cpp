@@ -268,7 +268,8 @@ private slots:
         w.c->set(focusDisplayNameRequest, true);
         QTRY_COMPARE(screen->sectionIndex(), 2);
         QTRY_VERIFY(screen->settingsTab()->displayNameField()->hasFocus());
-        QCOMPARE(screen->settingsTab()->displayNameField()->text(), QStringLiteral("mai"));
+        // The stored display name, not the sign-in name.
+        QCOMPARE(screen->settingsTab()->displayNameField()->text(), w.c->read(currentUserProvider).user()->displayLabel());
         QTRY_VERIFY(!w.c->read(focusDisplayNameRequest));
     }
 
@@ -331,6 +332,37 @@ private slots:
         w.clock->advance(ProfileSectionPages::kSwitchMs + 20);
         QCOMPARE(pages->page(2), settings);
         QCOMPARE(screen->settingsTab()->displayNameField()->text(), QStringLiteral("typed"));
+    }
+
+    // A rename made elsewhere (the Home's prompt) under the open tab: the
+    // field shows the stored name, so Save keeps it instead of the old one.
+    void theNameFieldFollowsARenameMadeElsewhere() {
+        ProfileWorld w;
+        w.signInRegistered();
+        auto* tab = w.openScreen()->settingsTab();
+        const QString before = tab->displayNameField()->text();
+        QVERIFY(!before.isEmpty());
+        bool renamed = false;
+        w.c->read(authRepositoryProvider)->updateProfile(QStringLiteral("Bình"), std::nullopt, std::nullopt,
+                                                         [&](Result<UserSession> r) {
+                                                             if (r.isOk())
+                                                                 w.c->notifier(currentUserProvider)
+                                                                     .setUser(CurrentUser::fromSession(r.value()));
+                                                             renamed = r.isOk();
+                                                         });
+        QTRY_VERIFY(renamed);
+        QCOMPARE(tab->displayNameField()->text(), QStringLiteral("Bình"));
+        w.server->clearRequestLog();
+        tab->saveNameButton()->click();
+        QTRY_VERIFY(w.notices().contains(QStringLiteral("Cập nhật tên hiển thị thành công!")));
+        QCOMPARE(w.lastBody("/api/users/profile")["displayName"], Json("Bình"));
+        QCOMPARE(w.c->read(currentUserProvider).user()->displayLabel(), QStringLiteral("Bình"));
+        // A name being typed is not overwritten by a later change of the profile.
+        tab->displayNameField()->setText(QStringLiteral("Chi"));
+        CurrentUser same = *w.c->read(currentUserProvider).user();
+        same.countryCode = QStringLiteral("FR");
+        w.c->notifier(currentUserProvider).setUser(same);
+        QCOMPARE(tab->displayNameField()->text(), QStringLiteral("Chi"));
     }
 
     void displayNameAndCountry() {

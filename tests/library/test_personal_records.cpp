@@ -10,6 +10,7 @@
 #include "core/theme_controller.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
+#include "devserver/history_module.h"
 #include "devserver/library_module.h"
 #include "devserver/records_module.h"
 #include "fake_key_stores.h"
@@ -134,6 +135,16 @@ std::optional<RecordsOutcome<T>> wait(const std::function<void(RecordsDone<T>)>&
 }
 
 QPushButton* button(QWidget* root, const QString& name) { return root ? root->findChild<QPushButton*>(name) : nullptr; }
+
+// An empty record "Khai cuộc" on screen and its add-game sheet, from the record's first button.
+AddGameSheet* openAddSheet(World& w, qint64* id, CustomBookDetailPage** page) {
+    *id = w.records().addBook(w.userId, "Khai cuộc");
+    *page = new CustomBookDetailPage(*w.c, *id, "Khai cuộc");
+    w.router->pushPage(*page);
+    if (!QTest::qWaitFor([&] { return (*page)->findChild<QWidget*>("entriesEmpty") != nullptr; })) return nullptr;
+    button(*page, "addFirstGame")->click();
+    return w.open<AddGameSheet>();
+}
 QList<QPushButton*> rows(QWidget* root) { return root->findChildren<QPushButton*>("recordRow"); }
 
 }  // namespace
@@ -413,14 +424,50 @@ private slots:
 
     // ---- add-game sheet and the record screen
 
+    // The History tab offers the player's own games: one added keeps its title
+    // on the record and opens on that game, with its moves.
+    void aHistoryGameKeepsItsTitleAndMoves() {
+        World w("en");
+        const QDateTime played(QDate(2026, 3, 27), QTime(9, 30), Qt::UTC);
+        Json moves = Json::array({Json::array({20, "h2e2"}), Json::array({-10, "h9g7"})});
+        w.server.history().addGame(w.userId, devserver::historyGame("g-77", 2, played, "win", "white", 8,
+                                                                    Json{{"username", "Lan"}}, moves));
+        qint64 id = 0;
+        CustomBookDetailPage* page = nullptr;
+        auto* sheet = openAddSheet(w, &id, &page);
+        QVERIFY(sheet);
+        sheet->selectTab(0);
+        const auto shown = [&](const char* name) {
+            QStringList out;
+            for (auto* l : sheet->findChildren<QLabel*>(name)) if (l->isVisibleTo(sheet)) out << l->text();
+            return out;
+        };
+        QTRY_COMPARE(shown("sampleTitle"), QStringList{"Game vs Lan"});
+        QCOMPARE(shown("sampleSubtitle"), QStringList{"Played on " + played.toLocalTime().toString("dd/MM/yyyy")});
+        QPushButton* add = nullptr;
+        for (auto* b : sheet->findChildren<QPushButton*>("sampleAdd")) if (b->isVisibleTo(sheet)) add = b;
+        QVERIFY(add);
+        add->click();
+        QTRY_VERIFY(w.snacks().contains("Added to record successfully!"));
+        const Json body = w.sent("POST", QString("/api/custom-books/%1/entries").arg(id)).first().json();
+        QCOMPARE(body["source_type"], Json("game_history"));
+        QCOMPARE(body["source_game_id"], Json("g-77"));
+        QCOMPARE(body["custom_title"], Json("Game vs Lan"));
+        QTRY_COMPARE(page->findChildren<QWidget*>("customBookEntryCard").size(), 1);
+        const CustomBookEntry entry = w.c->read(customBookEntriesProvider(id))->state().list->first();
+        QCOMPARE(entry.displayTitle, QString("Game vs Lan"));
+        // Opened, the analysis page is given the game itself, whose record holds the moves.
+        page->openEntry(entry);
+        QTRY_VERIFY(!w.analytic.isEmpty());
+        QCOMPARE(w.analytic.last().value("gameId").toString(), QString("g-77"));
+        QCOMPARE(w.analytic.last().value("openingName").toString(), QString("Game vs Lan"));
+    }
+
     void addGameSheetAddsSamplesAndBlankGames() {
         World w("en");
-        const qint64 id = w.records().addBook(w.userId, "Khai cuộc");
-        auto* page = new CustomBookDetailPage(*w.c, id, "Khai cuộc");
-        w.router->pushPage(page);
-        QTRY_VERIFY(page->findChild<QWidget*>("entriesEmpty"));
-        button(page, "addFirstGame")->click();
-        auto* sheet = w.open<AddGameSheet>();
+        qint64 id = 0;
+        CustomBookDetailPage* page = nullptr;
+        auto* sheet = openAddSheet(w, &id, &page);
         QVERIFY(sheet);
         sheet->selectTab(1);
         QList<QLabel*> titles, subtitles;

@@ -82,6 +82,13 @@ struct Studio {
             localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path()))});
         c->set(appLocalizationsProvider, &AppLocalizations::load(QStringLiteral("en")));
         if (connect && !session.connectNow()) qFatal("no WebSocket session");
+        open();
+        session.server.engine().setSearchTimeCapMs(100);
+        session.wrapper->setTiming({30000, 20, 100});  // its readiness wait runs out in task mode
+    }
+    // A new page over the same container, as when the player comes back.
+    void open() {
+        state.reset();
         state = std::make_unique<XiangqiCreate>(*c, QString(), QString());
         StudioAnalysis::Hooks a;
         a.connected = session.connectedCheck();
@@ -104,8 +111,6 @@ struct Studio {
         timing.startDelayMs = 5;
         timing.minimumThinkMs = 10;
         state->play()->engine().setTiming(timing);
-        session.server.engine().setSearchTimeCapMs(100);
-        session.wrapper->setTiming({30000, 20, 100});  // its readiness wait runs out in task mode
     }
     ~Studio() {
         state.reset();
@@ -122,6 +127,20 @@ struct Studio {
         if (!s().applyFenText(fen)) return false;
         s().enterAnalysisMode();
         return QTest::qWaitFor([&] { return !replies.isEmpty() && !analysis().analysing(); }, 15000);
+    }
+    bool move(const QString& uci) { return move(uci.left(2).toLatin1().constData(), uci.mid(2, 2).toLatin1().constData()); }
+    // A quiet move picked by `seed` from the legal moves of the shown position.
+    bool quietMove(int seed) {
+        std::vector<BoardSquare> from, to;
+        for (const BridgeMove& m : s().board().bridge().legalMoves({})) {
+            const BoardSquare t{m.to / 16, m.to % 16};
+            if (s().board().pieceAt(t)) continue;
+            from.push_back({m.from / 16, m.from % 16});
+            to.push_back(t);
+        }
+        if (from.empty()) return false;
+        const size_t i = size_t(seed) * 7 % from.size();
+        return move(squareToCoordinate(from[i]).c_str(), squareToCoordinate(to[i]).c_str());
     }
     bool move(const char* from, const char* to) {
         const BoardSquare f = parseAlgebraicSquare(from), t = parseAlgebraicSquare(to);
@@ -167,6 +186,7 @@ private slots:
     void playModeTurnsUndoAndPlayAgain();
     void bothEnginesPlayToTheEnd();
     void puzzlePlayAgainUndoesEveryMove();
+    void workComesBackWithThePage();
     void pageScreens_data();
     void pageScreens();
 };
@@ -442,6 +462,65 @@ void TestStudioModes::puzzlePlayAgainUndoesEveryMove() {
     QTest::qWait(80);
     QVERIFY(!w.play().aiThinking());  // the person is to move
     QCOMPARE(w.session.taskFrames().size(), 1);
+}
+
+// Leaving the page in analysis or play mode keeps the lines and the game for
+// the next Studio page of the same run; the back arrow to set-up drops them.
+void TestStudioModes::workComesBackWithThePage() {
+    Studio w(false);
+    w.s().setClock([] { return qint64(77); });
+    w.s().initialize();
+    QVERIFY(w.s().applyFenText(kStartPos));
+    w.s().enterAnalysisMode();
+    for (const char* m : {"h2e2", "h9g7", "h0g2", "i9h9"}) QVERIFY(w.move(QString::fromLatin1(m)));
+    w.s().selectMoveRow(0);
+    QVERIFY(w.move("b9", "c7"));
+    w.s().renameVariation("variation_77", "Horse first");
+    QVERIFY(w.move("b0", "c2"));
+    const QString shown = w.s().board().fen();
+    const auto linesOf = [&] {
+        QStringList out;
+        for (const AnalysisVariation& v : w.s().variations().lines())
+            out << v.id + '|' + v.name + '|' + v.moves.join(' ') + '|' + v.movesUci.join(' ') + '|' +
+                       QString::number(v.startIndex) + '|' + v.parentId;
+        return out;
+    };
+    const QStringList lines = linesOf();
+    QCOMPARE(lines.size(), 2);
+    w.s().onPopInvoked();  // the system back leaves the page from analysis mode
+    w.open();
+    w.s().initialize();
+    QVERIFY(w.s().analysisMode());
+    QCOMPARE(linesOf(), lines);
+    QCOMPARE(w.s().variations().current()->name, QStringLiteral("Horse first"));
+    QCOMPARE(w.s().variations().currentLineMoves(), (QStringList{"h2e2", "b9c7", "b0c2"}));
+    QCOMPARE(w.s().board().fen(), shown);
+    QCOMPARE(w.s().variationHistory().size(), 3);
+    // Back to set-up on purpose: nothing is kept.
+    w.s().goBack();
+    w.open();
+    w.s().initialize();
+    QVERIFY(w.s().setupMode());
+
+    // A game between two people, 40 plies, left in play mode.
+    QVERIFY(w.s().applyFenText(kStartPos));
+    QVERIFY(!w.s().validateSetupFen());
+    w.play().startPlay(false, false, 1.0);
+    for (int i = 0; i < 40; ++i) QVERIFY(w.quietMove(i));
+    QVERIFY(!w.s().board().bridge().isGameOver());
+    const QString played = w.s().board().fen();
+    w.open();
+    w.s().initialize();
+    QVERIFY(w.s().playMode());
+    QCOMPARE(w.play().moveEntries().size(), 40);
+    QCOMPARE(w.s().board().fen(), played);
+    QCOMPARE(w.play().gameBridge()->fen(), played);
+    QVERIFY(!w.play().aiPlaysRed() && !w.play().aiPlaysBlack());
+    QVERIFY(w.quietMove(40));
+    QCOMPARE(w.play().moveEntries().size(), 41);
+    // Play's back arrow returns to the set-up position, as before.
+    w.s().goBack();
+    QCOMPARE(w.s().currentFen(), kStartPos);
 }
 
 void TestStudioModes::pageScreens_data() {

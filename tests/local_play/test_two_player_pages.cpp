@@ -166,6 +166,7 @@ private slots:
     void sameEndsOnTheHiddenPage();
     void wholeGameByMouseToMate();
     void setupDialog();
+    void leavingAndResettingAGameInProgress();
     void hiddenPageFlow();
     void clockBarColours();
     void dialogsOnTheirOwn();
@@ -411,6 +412,51 @@ void TestTwoPlayerPages::setupDialog() {
         QCOMPARE(page->state().isRedTurn(), page->state().board().isRedToMove());
         QCOMPARE(page->gameArea()->board()->params().boardState, &page->state().board());
     }
+}
+
+// Back on a game in progress asks "Rời ván đấu?" first; after "Yes, Reset"
+// no clock runs while the match set-up is open.
+void TestTwoPlayerPages::leavingAndResettingAGameInProgress() {
+    World w(QStringLiteral("en"), Brightness::dark);
+    auto* page = w.show(new OfflineXiangqi({}, w.hooks()));
+    QSignalSpy left(page, &TwoPlayerPage::leaveRequested);
+    startMatch(w, QStringLiteral("10"));
+    play(page->gameArea()->board(), QStringLiteral("h2e2"));
+    w.click(page->backButton());
+    auto* popup = w.waitFor<AppPopup>();
+    QVERIFY(popup);
+    QCOMPARE(popup->titleText(), QStringLiteral("Leave the game?").toUpper());  // the kit writes titles in capitals
+    QStringList labels;
+    for (auto* b : popup->findChildren<PopupButtonView*>()) labels << b->text();
+    QCOMPARE(labels, (QStringList{"STAY", "Leave"}));  // the kit writes the plain button in capitals
+    testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("offline_leave_en_dark.png"));
+    const auto button = [&](const char* key) -> QAbstractButton* {
+        for (auto* b : w.waitFor<AppPopup>()->findChildren<PopupButtonView*>())
+            if (b->button().labelKey == QLatin1String(key)) return b;
+        return nullptr;
+    };
+    w.click(button("common_stay"));
+    QVERIFY(w.gone<AppPopup>());
+    QCOMPARE(left.count(), 0);
+    QCOMPARE(page->state().board().moveHistory().size(), 1);
+
+    w.click(page->resetButton());
+    w.click(button("reset_confirm_yes"));
+    QVERIFY(w.waitFor<MatchSetupDialog>());
+    QCOMPARE(page->gameArea()->clockBar()->redText(), QStringLiteral("10:00"));
+    // Nor after the app comes back from the background meanwhile.
+    page->state().clock().onAppLifecycleChanged(AppLifecycleState::paused);
+    page->state().clock().onAppLifecycleChanged(AppLifecycleState::resumed);
+    w.line.advance(11000);
+    QCOMPARE(page->state().clock().redTimeMs(), qint64(600000));
+    QCOMPARE(page->gameArea()->clockBar()->redText(), QStringLiteral("10:00"));
+    QVERIFY(!page->state().clock().isRunning());
+    startMatch(w);
+    QVERIFY(page->state().clock().isRunning());
+    play(page->gameArea()->board(), QStringLiteral("h2e2"));
+    w.click(page->backButton());
+    w.click(button("common_leave"));
+    QTRY_COMPARE(left.count(), 1);
 }
 
 void TestTwoPlayerPages::hiddenPageFlow() {

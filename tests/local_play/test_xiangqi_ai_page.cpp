@@ -75,6 +75,7 @@ private slots:
     void winsAndStoredProgress_data();
     void winsAndStoredProgress();
     void controlsByMode();
+    void leavingAGameAndGoingHome();
     void undoAndReset();
     void engineMoveAndCache();
     void staleRepliesAreDropped_data();
@@ -136,6 +137,60 @@ void TestXiangqiAiPage::winsAndStoredProgress() {
     QVERIFY(QTest::qWaitFor([&] { return !w.left.isEmpty(); }));
     QVERIFY(QTest::qWaitFor([&] { return w.reviewAsked == QList<int>{1}; }));
     QVERIFY(w.builtIn.requests.isEmpty());  // the mate cancelled the engine's turn
+}
+
+// A game in progress asks before the back arrow leaves it; its clock waits
+// for the set-up after a reset; "Về Home" of the result goes to "/".
+void TestXiangqiAiPage::leavingAGameAndGoingHome() {
+    {
+        World w;
+        w.builtIn.autoMove = [](const EngineSearchRequest&) { return QString("h9g7"); };
+        auto* page = openPage(w, offlineArgs(3));
+        play(page->board(), "h2e2");
+        QVERIFY(waitIdle(page));
+        World::click(page->backButton());
+        auto* popup = w.waitFor<AppPopup>();
+        QVERIFY(popup);
+        QCOMPARE(popup->titleText(), QString::fromUtf8("Rời ván đấu?").toUpper());  // the kit writes titles in capitals
+        World::click(popupButton(w, "common_stay"));
+        QVERIFY(w.gone<AppPopup>());
+        QVERIFY(w.left.isEmpty());
+        QCOMPARE(page->state().boardState().moveHistory().size(), 2);
+        // "Yes, Reset": no clock runs while the set-up is open.
+        World::click(page->controlButton("aiReset"));
+        World::click(popupButton(w, "reset_confirm_yes"));
+        QVERIFY(w.waitFor<MatchSetupDialog>());
+        const qint64 full = page->state().clock().redTimeMs();
+        w.line.advance(11000);
+        QCOMPARE(page->state().clock().redTimeMs(), full);
+        QVERIFY(!page->state().clock().isRunning());
+        startMatch(w);
+        QVERIFY(page->state().clock().isRunning());
+        play(page->board(), "h2e2");
+        QVERIFY(waitIdle(page));
+        World::click(page->backButton());
+        World::click(popupButton(w, "common_leave"));
+        QVERIFY(QTest::qWaitFor([&] { return w.left.size() == 1; }));
+        QCOMPARE(w.left.first(), std::optional<QString>());
+    }
+    {
+        World w;
+        XiangqiAiPageArgs args = offlineArgs(4);
+        args.initialFen = kMateInOne;
+        auto* page = openPage(w, args);
+        play(page->board(), "b7b9");
+        auto* dialog = waitResultDialog(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->buttons()[1]->text(), QString::fromUtf8("Về Home"));
+        World::click(dialog->buttons()[1]);
+        QVERIFY(QTest::qWaitFor([&] { return !w.left.isEmpty(); }));
+        QCOMPARE(w.left.first(), std::optional<QString>("/"));
+        // A finished game leaves by the back arrow without a question.
+        w.left.clear();
+        World::click(page->backButton());
+        QCOMPARE(w.left.size(), 1);
+        QVERIFY(w.window->findChildren<AppPopup*>().isEmpty());
+    }
 }
 
 void TestXiangqiAiPage::controlsByMode() {

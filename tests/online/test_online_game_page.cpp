@@ -242,6 +242,33 @@ private slots:
         QCOMPARE(k.model().moveEntries().size(), 4);
     }
 
+    // The server restarts mid-game: after the reconnect the room is unknown,
+    // "The game has ended" is shown, and neither clock runs under it.
+    void theClocksStopUnderTheGameHasEnded() {
+        Match m(lookIn("en"));
+        QVERIFY(m.seat(2));
+        QVERIFY(m.play("h2e2"));
+        Player& k = m.black();
+        QVERIFY(k.controller().isClockRunning());
+        m.server.rooms().forgetRoomNow(m.roomId);
+        m.server.rooms().dropUser(k.userId);
+        for (int s = 0; s < 30 && !k.state().errorCode; ++s) {
+            k.clock->advance(1000);
+            QTest::qWait(30);
+        }
+        QCOMPARE(k.state().errorCode, std::optional<QString>("room_not_found"));
+        QTRY_VERIFY(k.page->fatalLayer());
+        QVERIFY(k.page->fatalLayer()->texts().contains("The game has ended"));
+        const TimeRemaining left = *k.state().timeRemaining;
+        for (int i = 0; i < 20; ++i) k.clock->advance(500);
+        QCoreApplication::processEvents();
+        QVERIFY(!k.controller().isClockRunning());
+        QCOMPARE(k.state().timeRemaining->whiteMs, left.whiteMs);
+        QCOMPARE(k.state().timeRemaining->blackMs, left.blackMs);
+        QVERIFY(!k.page->ownPanel()->params().isClockRunning);
+        QVERIFY(!k.page->opponentPanel()->params().isClockRunning);
+    }
+
     void theFaultScriptsEndInStep_data() {
         QTest::addColumn<QString>("fault");
         QTest::newRow("repeated broadcast") << "duplicate";

@@ -20,6 +20,7 @@
 #include "social/friends/social_event_router.h"
 #include "social/friends/social_json.h"
 #include "social/groups/group_ui_support.h"
+#include "shared/widgets/one_line_label.h"
 #include "social/community/community_screen.h"
 #include "shell/shell_state.h"
 #include "core/structured_logger.h"
@@ -161,6 +162,47 @@ private slots:
         QVERIFY(QRegularExpression("^\\d{1,2}/\\d{1,2}$").match(convs[0]->findChild<QLabel*>("tileTime")->text()).hasMatch());
         QCOMPARE(convs[0]->findChild<QLabel*>("tileUnread")->text(), QString("3"));
         QCOMPARE(convs[2]->findChild<QLabel*>("tileLine")->text(), QString("Bắt đầu trò chuyện"));
+    }
+
+    // A 5,000-character message is one line of the friend's row: the rows keep
+    // one height and the list keeps every friend in view.
+    void aLongMessageKeepsTheRowsOfTheList() {
+        Screen s;
+        QStringList names{"Anh", "Bảo", "Cúc", "Dung"};
+        const QString longText = QString("Nước đi này rất hay, ").repeated(250).left(5000);
+        for (const QString& name : names) {
+            User& u = s.w.user(name, false);
+            s.social().makeFriends(s.me->id, u.id);
+            s.social().postChat(u.id, s.me->id, name == "Bảo" ? longText : QString("Hẹn mai"));
+        }
+        auto* tab = s.tab();
+        QTRY_COMPARE(s.window->findChildren<QWidget*>("conversationTile").size(), 4);
+        auto* scroll = tab->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        // Laid out, every row as high as a row of a short message, and all of them in view.
+        // (The tab may build its rows again meanwhile: they are looked up each time.)
+        const auto inShape = [&] {
+            const auto rows = s.window->findChildren<QWidget*>("conversationTile");
+            if (rows.size() != 4) return false;
+            for (QWidget* row : rows) {
+                const QRect inView(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+                if (row->height() < row->minimumSizeHint().height() || row->height() != rows[0]->height() ||
+                    !scroll->viewport()->rect().contains(inView))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(inShape());
+        OneLineLabel* shown = nullptr;
+        for (QWidget* row : s.window->findChildren<QWidget*>("conversationTile")) {
+            auto* line = qobject_cast<OneLineLabel*>(row->findChild<QLabel*>("tileLine"));
+            QVERIFY(line);
+            if (line->text().size() == 5000) shown = line;
+        }
+        QVERIFY(shown);
+        QVERIFY(shown->isCut());
+        QVERIFY(shown->shownText().endsWith(QChar(0x2026)));
+        QCOMPARE(shown->height(), shown->fontMetrics().height());
     }
 
     // The hub's friends tab shows the unread messages as they change, without

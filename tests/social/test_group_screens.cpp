@@ -334,6 +334,16 @@ void GroupScreensTest::createGroup() {
     dialog->setName("   ");
     dialog->submit();
     QCOMPARE(dialog->error().value_or(""), QString::fromUtf8("Tên nhóm không được để trống"));
+    // The message follows what is typed: a full 100-character name is not empty,
+    // blanks again are.
+    auto* field = s.window->findChild<QLineEdit*>("groupNameField");
+    QTest::keyClicks(field, QString(100, QLatin1Char('c')));
+    QCOMPARE(dialog->name().size(), 100);
+    QCOMPARE(dialog->error(), std::nullopt);
+    QVERIFY(!s.window->findChild<QLabel*>("createError")->isVisible());
+    dialog->setName("  ");
+    dialog->submit();
+    QCOMPARE(dialog->error().value_or(""), QString::fromUtf8("Tên nhóm không được để trống"));
     QString emoji;
     for (int i = 0; i < 101; ++i) emoji += QString::fromUtf8("🐉");
     dialog->setName(emoji);

@@ -213,6 +213,8 @@ void ProfileSettingsTab::rebuild() {
     const bool sameShape = next == view_ && (next == View::guest || next == View::registered) && displayName_;
     user_ = state.user();
     if (sameShape) {
+        if (displayName_->text() == filledName_) displayName_->setText(user_->displayLabel());
+        filledName_ = user_->displayLabel();
         countryCode_->setText(user_->countryCode.value_or(QString()));
         const auto flag = flagAssetPath(user_->countryCode.value_or(QString()));
         QPixmap pix;
@@ -257,7 +259,9 @@ void ProfileSettingsTab::rebuild() {
     displayName_->setObjectName(QStringLiteral("profileDisplayNameField"));
     displayName_->setStyleSheet(fieldSheet());
     // The home's rename request lands on the name to edit.
-    displayName_->setText(nameFilled_ ? keptName : user_->username);
+    // A name typed and not saved stays; an untouched one is the stored name.
+    displayName_->setText(nameFilled_ && keptName != filledName_ ? keptName : user_->displayLabel());
+    filledName_ = user_->displayLabel();
     nameFilled_ = true;
     hints_.append({displayName_, {QStringLiteral("Nhập tên hiển thị"), QStringLiteral("Enter display name")}});
     saveName_ = new QPushButton(nameCard);

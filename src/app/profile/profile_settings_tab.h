@@ -90,6 +90,8 @@ private:
     QList<std::pair<QPushButton*, std::pair<QString, QString>>> buttons_;
     bool focusScheduled_ = false;
     bool nameFilled_ = false;
+    // The stored name the field last showed: a field still showing it follows a rename.
+    QString filledName_;
 };
 
 }  // namespace pelvaro

@@ -76,6 +76,13 @@ struct CustomBookEntry {
     Json toJson() const;
 };
 
+// A finished game of the player's history, as the add-game sheet offers it.
+struct RecordableGame {
+    QString gameId;
+    QString opponent;
+    std::optional<QDateTime> startedAt;
+};
+
 struct CustomGame {
     QString id;
     QString title;

@@ -75,6 +75,29 @@ void CustomBookRepository::listBooks(RecordsDone<QList<CustomBook>> done) {
     }, std::move(done));
 }
 
+void CustomBookRepository::listHistoryGames(int limit, RecordsDone<QList<RecordableGame>> done) {
+    const QList<QPair<QString, QString>> query{{"limit", QString::number(limit)}, {"offset", "0"}};
+    call<QList<RecordableGame>>("GET", "/api/users/history", std::nullopt, query, [](const Json& reply) {
+        const Json& data = dataOf(reply);
+        if (!data.is_array()) throw RecordReadError("\"data\": expected a list");
+        QList<RecordableGame> out;
+        for (const Json& item : data) {
+            if (!item.is_object() || !item.value("game_id", Json()).is_string()) continue;
+            RecordableGame g;
+            g.gameId = QString::fromStdString(item["game_id"].get<std::string>());
+            const Json opponent = item.value("opponent", Json::object());
+            if (opponent.is_object() && opponent.value("username", Json()).is_string())
+                g.opponent = QString::fromStdString(opponent["username"].get<std::string>());
+            if (item.value("start_time", Json()).is_string()) {
+                const QDateTime at = QDateTime::fromString(QString::fromStdString(item["start_time"].get<std::string>()), Qt::ISODateWithMs);
+                if (at.isValid()) g.startedAt = at;
+            }
+            out << g;
+        }
+        return out;
+    }, std::move(done));
+}
+
 void CustomBookRepository::createBook(const QString& title, const QString& coverColor,
                                       const std::optional<QString>& description, RecordsDone<CustomBook> done) {
     Json body{{"title", title.toStdString()}, {"description", optJson(description)}, {"cover_color", coverColor.toStdString()}};

@@ -57,6 +57,8 @@ public:
     void getGame(const QString& id, RecordsDone<CustomGame> done);
     void updateGame(const QString& id, const Json& body, RecordsDone<CustomGame> done);
     void deleteGame(const QString& id, RecordsDone<bool> done);
+    // The player's latest finished games, newest first.
+    void listHistoryGames(int limit, RecordsDone<QList<RecordableGame>> done);
 
     static QString gamePath(const QString& id);
 

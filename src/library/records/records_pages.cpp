@@ -7,6 +7,7 @@
 #include "core/theme_controller.h"
 #include "library/library_views.h"
 #include "shell/popups/quick_settings_entry.h"
+#include "shared/widgets/one_line_label.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "library/records/custom_book_repository.h"
@@ -860,7 +861,7 @@ void AddGameSheet::build() {
     }
     col->addLayout(tabRow);
     pages_ = new QStackedWidget(frame);
-    pages_->addWidget(sampleList(CustomBookSourceType::gameHistory));
+    pages_->addWidget(historyList());
     pages_->addWidget(sampleList(CustomBookSourceType::xiangqiBook));
     auto* studio = new QWidget;
     auto* scol = new QVBoxLayout(studio);
@@ -904,56 +905,121 @@ void AddGameSheet::selectTab(int index) {
                                                  .arg(recordsInk(this).label.name()));
 }
 
-QWidget* AddGameSheet::sampleList(CustomBookSourceType type) {
+namespace {
+
+QScrollArea* tileScroll(QWidget** list, QVBoxLayout** col) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
-    auto* list = new QWidget;
-    auto* col = new QVBoxLayout(list);
-    col->setSpacing(12);
-    const bool history = type == CustomBookSourceType::gameHistory;
-    const RecordsInk ink = recordsInk(container_);
-    const QString tileFill = darkTheme(container_) ? QStringLiteral("rgba(42,24,16,0.8)") : QStringLiteral("rgba(255,250,240,0.85)");
-    for (int i = 0; i < 10; ++i) {
-        auto* tile = new QFrame(list);
-        tile->setObjectName(QStringLiteral("sampleGameTile"));
-        tile->setStyleSheet(QStringLiteral("#sampleGameTile{background:%1;border:1px solid rgba(212,168,67,0.45);border-radius:12px;}").arg(tileFill));
-        auto* row = new QHBoxLayout(tile);
-        auto* icon = new QLabel(QStringLiteral("♟"), tile);
-        icon->setStyleSheet(QStringLiteral("color:%1;font-size:22px;").arg(ink.title.name()));
-        auto* texts = new QVBoxLayout;
-        auto* title = new QLabel(pickText(QStringLiteral("Ván cờ mẫu "), QStringLiteral("Sample game ")) + QString::number(i + 1), tile);
-        title->setObjectName(QStringLiteral("sampleTitle"));
-        title->setStyleSheet(inkText(ink.text, 16, 700));
-        auto* sub = new QLabel(history ? pickText(QStringLiteral("Chơi ngày 27/03/2026"), QStringLiteral("Played on 27/03/2026"))
-                                       : pickText(QStringLiteral("Kỳ phổ chuyên sâu"), QStringLiteral("Advanced record")),
-                               tile);
-        sub->setObjectName(QStringLiteral("sampleSubtitle"));
-        sub->setStyleSheet(inkText(ink.label, 13));
-        texts->addWidget(title);
-        texts->addWidget(sub);
-        auto* add = new QPushButton(pickText(QStringLiteral("Thêm"), QStringLiteral("Add")), tile);
-        add->setObjectName(QStringLiteral("sampleAdd"));
-        add->setStyleSheet(ornateButtonStyle());
-        const QString id = QStringLiteral("game_id_") + QString::number(i);
-        connect(add, &QPushButton::clicked, this, [this, type, id] { addSampleGame(type, id); });
-        row->addWidget(icon);
-        row->addLayout(texts, 1);
-        row->addWidget(add);
-        col->addWidget(tile);
-    }
-    col->addStretch();
-    scroll->setWidget(list);
+    *list = new QWidget;
+    *col = new QVBoxLayout(*list);
+    (*col)->setSpacing(12);
+    scroll->setWidget(*list);
     return scroll;
 }
 
+}  // namespace
+
+QWidget* AddGameSheet::gameTile(QWidget* list, const QString& titleText, const QString& subtitleText,
+                                std::function<void()> onAdd) {
+    const RecordsInk ink = recordsInk(container_);
+    const QString tileFill = darkTheme(container_) ? QStringLiteral("rgba(42,24,16,0.8)") : QStringLiteral("rgba(255,250,240,0.85)");
+    auto* tile = new QFrame(list);
+    tile->setObjectName(QStringLiteral("sampleGameTile"));
+    tile->setStyleSheet(QStringLiteral("#sampleGameTile{background:%1;border:1px solid rgba(212,168,67,0.45);border-radius:12px;}").arg(tileFill));
+    auto* row = new QHBoxLayout(tile);
+    auto* icon = new QLabel(QStringLiteral("♟"), tile);
+    icon->setStyleSheet(QStringLiteral("color:%1;font-size:22px;").arg(ink.title.name()));
+    auto* texts = new QVBoxLayout;
+    auto* title = new OneLineLabel(titleText, tile);
+    title->setObjectName(QStringLiteral("sampleTitle"));
+    title->setStyleSheet(inkText(ink.text, 16, 700));
+    auto* sub = new OneLineLabel(subtitleText, tile);
+    sub->setObjectName(QStringLiteral("sampleSubtitle"));
+    sub->setStyleSheet(inkText(ink.label, 13));
+    texts->addWidget(title);
+    texts->addWidget(sub);
+    auto* add = new QPushButton(pickText(QStringLiteral("Thêm"), QStringLiteral("Add")), tile);
+    add->setObjectName(QStringLiteral("sampleAdd"));
+    add->setStyleSheet(ornateButtonStyle());
+    connect(add, &QPushButton::clicked, this, std::move(onAdd));
+    row->addWidget(icon);
+    row->addLayout(texts, 1);
+    row->addWidget(add);
+    return tile;
+}
+
+QWidget* AddGameSheet::sampleList(CustomBookSourceType type) {
+    QWidget* list = nullptr;
+    QVBoxLayout* col = nullptr;
+    QScrollArea* scroll = tileScroll(&list, &col);
+    for (int i = 0; i < 10; ++i) {
+        const QString id = QStringLiteral("game_id_") + QString::number(i);
+        col->addWidget(gameTile(list, pickText(QStringLiteral("Ván cờ mẫu "), QStringLiteral("Sample game ")) + QString::number(i + 1),
+                                pickText(QStringLiteral("Kỳ phổ chuyên sâu"), QStringLiteral("Advanced record")),
+                                [this, type, id] { addSampleGame(type, id); }));
+    }
+    col->addStretch();
+    return scroll;
+}
+
+// The player's own finished games: each is filed by its id and keeps its
+// title, and opens with its moves from the game's record.
+QWidget* AddGameSheet::historyList() {
+    QWidget* list = nullptr;
+    QVBoxLayout* col = nullptr;
+    QScrollArea* scroll = tileScroll(&list, &col);
+    auto* status = new QLabel(QStringLiteral("…"), list);
+    status->setObjectName(QStringLiteral("historyStatus"));
+    status->setAlignment(Qt::AlignCenter);
+    status->setWordWrap(true);
+    status->setStyleSheet(inkText(recordsInk(container_).label, 14));
+    col->addWidget(status);
+    col->addStretch();
+    QPointer<AddGameSheet> self(this);
+    QPointer<QWidget> into(list);
+    container_.read(customBookRepositoryProvider)->listHistoryGames(20, [self, into, status, col](RecordsOutcome<QList<RecordableGame>> games) {
+        if (!self || !into) return;
+        if (!games.ok()) {
+            status->setText(errorText(games.error));
+            return;
+        }
+        if (games.value->isEmpty()) {
+            status->setText(pickText(QStringLiteral("Chưa có ván đấu nào"), QStringLiteral("No games played yet")));
+            return;
+        }
+        status->hide();
+        int at = 0;
+        for (const RecordableGame& g : *games.value) {
+            const QString title = g.opponent.isEmpty()
+                                      ? pickText(QStringLiteral("Ván đấu"), QStringLiteral("Game"))
+                                      : pickText(QStringLiteral("Ván đấu với "), QStringLiteral("Game vs ")) + g.opponent;
+            const QString played = g.startedAt ? pickText(QStringLiteral("Chơi ngày "), QStringLiteral("Played on ")) +
+                                                     g.startedAt->toLocalTime().toString(QStringLiteral("dd/MM/yyyy"))
+                                               : QString();
+            const QString id = g.gameId;
+            col->insertWidget(at++, self->gameTile(into, title, played, [self, id, title] {
+                if (self) self->addHistoryGame(id, title);
+            }));
+        }
+    });
+    return scroll;
+}
+
+void AddGameSheet::addHistoryGame(const QString& gameId, const QString& title) {
+    addEntry(CustomBookSourceType::gameHistory, gameId, title);
+}
+
 void AddGameSheet::addSampleGame(CustomBookSourceType type, const QString& sourceGameId) {
+    addEntry(type, sourceGameId, pickText(QStringLiteral("Ván cờ tùy chỉnh"), QStringLiteral("Custom game")));
+}
+
+void AddGameSheet::addEntry(CustomBookSourceType type, const QString& sourceGameId, const QString& title) {
     QPointer<AddGameSheet> self(this);
     QPointer<QWidget> host(window());
     container_.read(customBookEntriesProvider(bookId_))
-        ->addEntry(type, sourceGameId, pickText(QStringLiteral("Ván cờ tùy chỉnh"), QStringLiteral("Custom game")), std::nullopt,
-                   std::nullopt, [self, host](RecordsOutcome<CustomBookEntry> outcome) {
+        ->addEntry(type, sourceGameId, title, std::nullopt, std::nullopt, [self, host](RecordsOutcome<CustomBookEntry> outcome) {
                        if (!self) return;
                        ModalLayer* layer = enclosingLayer(self);
                        if (!layer || layer->isClosing()) return;

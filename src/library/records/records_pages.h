@@ -121,11 +121,16 @@ public:
     static AddGameSheet* open(ProviderContainer& container, QWidget* host, qint64 bookId);
     void selectTab(int index);
     void addSampleGame(CustomBookSourceType type, const QString& sourceGameId);
+    // A game of the player's history, under the title its row shows.
+    void addHistoryGame(const QString& gameId, const QString& title);
     void createBlankGame();
 
 private:
     void build();
     QWidget* sampleList(CustomBookSourceType type);
+    QWidget* historyList();
+    QWidget* gameTile(QWidget* list, const QString& title, const QString& subtitle, std::function<void()> onAdd);
+    void addEntry(CustomBookSourceType type, const QString& sourceGameId, const QString& title);
     ProviderContainer& container_;
     qint64 bookId_;
     QWidget* frame_;

@@ -6,6 +6,7 @@
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
+#include "local_play/offline/local_game_questions.h"
 #include "local_play/offline/local_clock_bar.h"
 #include "local_play/offline/local_game_result_dialog.h"
 #include "local_play/offline/match_setup_dialog.h"
@@ -182,7 +183,8 @@ void XiangqiAiPage::buildHeader() {
     back_ = iconButton(0xe5c4, QStringLiteral("aiBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
     connect(back_, &QPushButton::clicked, this, [this] {
         state_->playSound(SoundEffect::click);
-        leavePage();
+        if (state_->boardState().moveHistory().isEmpty() || state_->isGameOver()) return leavePage();
+        askBeforeLeavingGame(this, [this] { leavePage(); });
     });
     row->addWidget(back_);
     avatar_ = new QLabel(header_);
@@ -490,21 +492,9 @@ void XiangqiAiPage::openGameSetup() {
 }
 
 void XiangqiAiPage::confirmReset() {
-    PopupConfig config;
-    config.type = PopupType::confirm;
-    config.style = PopupStyle::center;
-    config.titleKey = QStringLiteral("reset_confirm_title");
-    config.messageKey = QStringLiteral("reset_confirm_message");
-    config.buttons = {{QStringLiteral("reset_confirm_no"), PopupResult::no, false},
-                      {QStringLiteral("reset_confirm_yes"), PopupResult::yes, true}};
-    config.barrierDismissible = true;
-    ProviderContainer* c = containerOf(this);
-    std::shared_ptr<PopupController> controller = c ? c->read(popupControllerProvider) : std::make_shared<PopupController>();
-    QPointer<XiangqiAiPage> guard(this);
-    controller->show(this, config).then(this, [guard](PopupResult r) {
-        if (!guard || r != PopupResult::yes) return;
-        guard->state_->resetGame();
-        guard->openGameSetup();
+    askBeforeResettingGame(this, [this] {
+        state_->resetGame();
+        openGameSetup();
     });
 }
 
@@ -548,8 +538,12 @@ void XiangqiAiPage::showResultDialog() {
     const int plies = int(state_->boardState().moveHistory().size());
     const bool puzzle = state_->isPuzzleMode();
     QPointer<XiangqiAiPage> guard(this);
-    auto onClose = [guard] {
-        if (guard) guard->leavePage();
+    // "Về Home" of a game goes home; a puzzle's "Danh sách" goes back where it came from.
+    auto onClose = [guard, puzzle] {
+        if (!guard) return;
+        if (puzzle) return guard->leavePage();
+        if (guard->hooks_.leave) return guard->hooks_.leave(QStringLiteral("/"));
+        if (ProviderContainer* c = containerOf(guard.data())) c->read(routerProvider)->go(QStringLiteral("/"));
     };
     auto onReplay = [guard, puzzle] {
         if (!guard) return;

@@ -254,6 +254,8 @@ void XiangqiAiPageState::resetGame() {
     resultDialogShown_ = false;
     selected_.reset();
     isAiThinking_ = false;
+    // The clock waits for the set-up that follows: it starts with the game.
+    clock_.stop();
     clock_.resetGameState();
     board_->reset();
     if (args_.initialFen && !args_.isPuzzleMode) {
@@ -267,7 +269,6 @@ void XiangqiAiPageState::resetGame() {
     startFen_ = board_->fen();
     soundedPly_ = -1;
     emit selectionCleared();
-    clock_.start();
     emit changed();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace pelvaro {
 
 namespace {
@@ -102,9 +104,13 @@ void LocalGameClock::onAppLifecycleChanged(AppLifecycleState state) {
     switch (state) {
     case AppLifecycleState::inactive:
     case AppLifecycleState::paused:
-    case AppLifecycleState::hidden: stop(); break;
+    case AppLifecycleState::hidden:
+        resumeOnReturn_ = resumeOnReturn_ || isRunning();
+        stop();
+        break;
     case AppLifecycleState::resumed:
-        if (!settings_.unlimited && !gameOver_) start();
+        // Only a clock the pause stopped runs again: none before the game starts.
+        if (std::exchange(resumeOnReturn_, false) && !settings_.unlimited && !gameOver_) start();
         break;
     case AppLifecycleState::detached: break;
     }

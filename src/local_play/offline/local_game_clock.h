@@ -89,6 +89,7 @@ private:
     qint64 blackMs_ = 0;
     bool redTurn_ = true;
     bool gameOver_ = false;
+    bool resumeOnReturn_ = false;  // the app's pause stopped a running clock
 };
 
 }  // namespace pelvaro

@@ -7,6 +7,7 @@
 #include "core/container_scope.h"
 #include "local_play/offline/game_configuration_dialog.h"
 #include "local_play/offline/game_over_dialog.h"
+#include "local_play/offline/local_game_questions.h"
 #include "local_play/offline/local_clock_bar.h"
 #include "local_play/offline/local_game_result_dialog.h"
 #include "local_play/offline/match_setup_dialog.h"
@@ -153,23 +154,7 @@ void TwoPlayerPage::build(QWidget* header) {
 
 void TwoPlayerPage::leave() { emit leaveRequested(); }
 
-void TwoPlayerPage::confirmReset(std::function<void()> onYes) {
-    PopupConfig config;
-    config.type = PopupType::confirm;
-    config.style = PopupStyle::center;
-    config.titleKey = QStringLiteral("reset_confirm_title");
-    config.messageKey = QStringLiteral("reset_confirm_message");
-    config.buttons = {{QStringLiteral("reset_confirm_no"), PopupResult::no, false},
-                      {QStringLiteral("reset_confirm_yes"), PopupResult::yes, true}};
-    config.barrierDismissible = true;
-    ProviderContainer* c = containerFor(this);
-    std::shared_ptr<PopupController> controller =
-        c ? c->read(popupControllerProvider) : std::make_shared<PopupController>();
-    QPointer<TwoPlayerPage> guard(this);
-    controller->show(this, config).then(this, [guard, onYes](PopupResult r) {
-        if (guard && r == PopupResult::yes && onYes) onYes();
-    });
-}
+void TwoPlayerPage::confirmReset(std::function<void()> onYes) { askBeforeResettingGame(this, std::move(onYes)); }
 
 void TwoPlayerPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -190,7 +175,10 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     back_ = roundIconButton(0xe5c4, QStringLiteral("offlineBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
-    connect(back_, &QPushButton::clicked, this, &TwoPlayerPage::leave);
+    connect(back_, &QPushButton::clicked, this, [this] {
+        if (offline_->board().moveHistory().isEmpty() || offline_->isGameOver()) return leave();
+        askBeforeLeavingGame(this, [this] { leave(); });
+    });
     row->addWidget(back_);
     auto* plaque = new QLabel(QStringLiteral("Offline"));
     plaque->setObjectName(QStringLiteral("offlineTitle"));

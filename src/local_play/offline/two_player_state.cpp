@@ -135,10 +135,11 @@ void TwoPlayerGameState::restart() {
     gameOver_ = false;
     result_.reset();
     selected_.reset();
+    // The clock waits for the set-up that follows: it starts with the game.
+    clock_.stop();
     clock_.resetGameState();
     board_->reset();
     emit boardReset();
-    clock_.start();
     emit changed();
 }
 

@@ -61,7 +61,8 @@ public:
     bool onBoardMove(BoardSquare from, BoardSquare to);
     void selectMove(int index);
     void endGame(const GameOverResult& result);
-    // Not over, Red to move, full clocks, a fresh board of the same rule set; the clock restarts.
+    // Not over, Red to move, full clocks, a fresh board of the same rule set; the clock
+    // stands until a time control is applied.
     void restart();
     // A new time control with full clocks; the clock starts.
     void applyTimeControl(bool unlimited, qint64 startTimeMs, qint64 incrementMs);

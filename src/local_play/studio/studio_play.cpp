@@ -88,6 +88,7 @@ void StudioPlay::startPlay(bool redIsAi, bool blackIsAi, double thinkSeconds) {
         say(QStringLiteral("Error syncing board state on play: ") + QString::fromUtf8(e.what()));
     }
     page_.board().clearHistory();
+    startFen_ = fen;
     makeGame(fen, QStringLiteral("Error loading FEN: "));
     redAi_ = redIsAi;
     blackAi_ = blackIsAi;
@@ -111,6 +112,7 @@ void StudioPlay::startPuzzle(const QString& fen) {
         say(QStringLiteral("Error syncing board state on puzzle play: ") + QString::fromUtf8(e.what()));
     }
     page_.board().clearHistory();
+    startFen_ = normalized;
     makeGame(normalized, QStringLiteral("Error loading FEN for puzzle: "));
     const bool red = page_.board().isRedToMove();
     redAi_ = !red;
@@ -132,6 +134,49 @@ void StudioPlay::onLeft() {
     highlighted_.reset();
     ++generation_;
     emit changed();
+}
+
+void StudioPlay::keep(StudioKeptWork& work) const {
+    const BoardState& board = page_.board();
+    work.playStartFen = startFen_;
+    work.playedMoves.clear();
+    for (int i = 0; i <= board.historyIndex() && i < board.history().size(); ++i)
+        work.playedMoves << board.history()[i].uci;
+    work.redAi = redAi_;
+    work.blackAi = blackAi_;
+    work.redSeconds = redSeconds_;
+    work.blackSeconds = blackSeconds_;
+}
+
+bool StudioPlay::resume(const StudioKeptWork& work) {
+    page_.clearBoardMarks();
+    BoardState& board = page_.board();
+    try {
+        board.loadFromFen(work.playStartFen, true);
+    } catch (const std::exception& e) {
+        say(QStringLiteral("Error syncing board state on resume: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    board.clearHistory();
+    startFen_ = work.playStartFen;
+    for (const QString& move : work.playedMoves)
+        if (!applyUciMove(board, move)) break;
+    makeGame(board.fen(), QStringLiteral("Error loading FEN: "));
+    redAi_ = work.redAi;
+    blackAi_ = work.blackAi;
+    redSeconds_ = work.redSeconds;
+    blackSeconds_ = work.blackSeconds;
+    // A finished game comes back finished, without its notice a second time.
+    gameOverShown_ = game_->isGameOver();
+    thinking_ = false;
+    highlighted_.reset();
+    gameOverTimer_.stop();
+    ++generation_;
+    page_.setRedToMoveFlag(board.isRedToMove());
+    page_.setPlayMode(true);
+    emit changed();
+    if (!gameOverShown_) engine_->requestMove();
+    return true;
 }
 
 void StudioPlay::onBoardMove() {

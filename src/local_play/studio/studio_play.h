@@ -23,6 +23,7 @@ namespace pelvaro {
 
 class ProviderContainer;
 class XiangqiCreate;
+struct StudioKeptWork;
 
 class StudioPlay : public QObject, public CreatePlayPage {
     Q_OBJECT
@@ -46,6 +47,10 @@ public:
     void startPuzzle(const QString& fen);
     // The back action has left play mode.
     void onLeft();
+    // The game as it stands, for the page's return; and the game taken back
+    // (false when its start no longer loads).
+    void keep(StudioKeptWork& work) const;
+    bool resume(const StudioKeptWork& work);
 
     // ---- actions ----
     void onBoardMove();  // a move the board just made by the rules
@@ -93,6 +98,7 @@ private:
     std::unique_ptr<CreatePlayEngine> engine_;
     BuiltinEngine lister_;
     std::unique_ptr<EngineBridge> game_;
+    QString startFen_;
     QTimer gameOverTimer_;
     QString pendingKey_;
     bool redAi_ = false;

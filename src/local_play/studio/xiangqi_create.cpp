@@ -169,7 +169,50 @@ XiangqiCreate::XiangqiCreate(ProviderContainer& container, QString initialFen, Q
       storage_(container.read(localStoreProvider)),
       recognizer_(std::make_unique<StudioBoardRecognizer>()) {}
 
-XiangqiCreate::~XiangqiCreate() = default;
+XiangqiCreate::~XiangqiCreate() { keepWork(); }
+
+void XiangqiCreate::keepWork() {
+    if (setupMode() || container_.isDisposing()) return;
+    StudioKeptWork work;
+    work.analysis = analysisMode_;
+    work.setupFen = savedSetupFen_;
+    work.flipped = flipped_;
+    if (analysisMode_) {
+        if (!variations_.active()) return;
+        work.variations = variations_;
+    } else {
+        if (!play_) return;
+        play_->keep(work);
+    }
+    container_.read(studioWorkShelfProvider)->work = std::move(work);
+}
+
+bool XiangqiCreate::resumeKeptWork() {
+    const std::shared_ptr<StudioWorkShelf> shelf = container_.read(studioWorkShelfProvider);
+    if (!shelf->work) return false;
+    StudioKeptWork work = std::move(*shelf->work);
+    shelf->work.reset();
+    if (work.analysis ? !analysis_ : !play_) return false;
+    savedSetupFen_ = work.setupFen;
+    flipped_ = work.flipped;
+    if (!work.analysis) return play_->resume(work);
+    clearBoardMarks();
+    analysis_->clearResults();
+    variations_ = std::move(work.variations);
+    board_.clearHistory();
+    analysisMode_ = true;
+    playMode_ = false;
+    const int index = variations_.currentIndex();
+    const std::optional<QString> fen = variations_.fenAfter(variations_.currentId(), index + 1);
+    if (!fen) {
+        // A tree that no longer replays: start over from its first position.
+        variations_.clear();
+        analysisMode_ = false;
+        return false;
+    }
+    showLinePosition(StudioVariations::Shown{*fen, variations_.moveAtIndex(index)});
+    return true;
+}
 
 QString XiangqiCreate::currentFen() const {
     if (!setupMode()) return board_.fen();
@@ -202,6 +245,7 @@ void XiangqiCreate::initialize() {
     }
     say(QStringLiteral("No initial FEN, loading saved state..."));
     loadSavedState();
+    resumeKeptWork();
 }
 
 void XiangqiCreate::loadSavedState() {

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,28 @@ public:
 private:
     std::shared_ptr<LocalStore> store_;
 };
+
+// What play or analysis mode made when the page went away, kept while the app
+// runs so the player finds it again on the Studio's return.
+struct StudioKeptWork {
+    bool analysis = false;  // else play
+    std::optional<QString> setupFen;
+    bool flipped = false;
+    StudioVariations variations;  // analysis
+    QString playStartFen;         // play: the moves replay from it
+    QStringList playedMoves;
+    bool redAi = false;
+    bool blackAi = false;
+    double redSeconds = 2.0;
+    double blackSeconds = 2.0;
+};
+
+class StudioWorkShelf {
+public:
+    std::optional<StudioKeptWork> work;
+};
+inline const Provider<StudioWorkShelf> studioWorkShelfProvider{
+    "studioWorkShelfProvider", [](Ref&) { return std::make_shared<StudioWorkShelf>(); }};
 
 enum class StudioImageSource { camera, gallery };
 
@@ -140,6 +163,10 @@ public:
     void initialize();
     void saveState();
     void loadSavedState();
+    // Puts the work of play or analysis mode on the shelf (set-up has none).
+    void keepWork();
+    // Takes the shelf's work back into its mode; false with nothing kept.
+    bool resumeKeptWork();
 
     // ---- set-up actions ----
     // Reads a FEN leniently; true when a position was placed. A refused

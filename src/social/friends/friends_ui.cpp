@@ -9,6 +9,7 @@
 #include "services/ws_providers.h"
 #include "shared/player/player_dialogs.h"
 #include "shared/widgets/avatar.h"
+#include "shared/widgets/one_line_label.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/home_state.h"
@@ -91,13 +92,24 @@ QPushButton* pill(const QString& label, const QString& name, const QColor& fill,
 // The presence green, deep enough to read on the light theme's pale cards.
 QColor onlineGreen(const GroupLook& look) { return look.dark ? QColor(0x2E, 0xCC, 0x71) : QColor(0x1E, 0x7A, 0x45); }
 
-QLabel* label(const QString& t, QWidget* parent, bool bold = false, const QColor& colour = QColor()) {
-    auto* l = new QLabel(t, parent);
-    l->setWordWrap(true);
+QString labelCss(bool bold, const QColor& colour) {
     QString css;
     if (bold) css += "font-weight:600;";
     if (colour.isValid()) css += "color:" + colour.name() + ";";
-    l->setStyleSheet(css);
+    return css;
+}
+
+QLabel* label(const QString& t, QWidget* parent, bool bold = false, const QColor& colour = QColor()) {
+    auto* l = new QLabel(t, parent);
+    l->setWordWrap(true);
+    l->setStyleSheet(labelCss(bold, colour));
+    return l;
+}
+
+// A name or a preview in a list row: one line however long the text.
+QLabel* rowLabel(const QString& t, QWidget* parent, bool bold = false, const QColor& colour = QColor()) {
+    auto* l = new OneLineLabel(t, parent);
+    l->setStyleSheet(labelCss(bold, colour));
     return l;
 }
 
@@ -190,11 +202,11 @@ QWidget* CombinedFriendsTab::tile(const Person& who, const QString& line, const 
     row->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* n = label(who.name, w, true, look.text);
+    auto* n = rowLabel(who.name, w, true, look.text);
     n->setObjectName("tileName");
     if (unread > 0) n->setStyleSheet(n->styleSheet() + "font-weight:800;");
     texts->addWidget(n);
-    auto* l = label(line, w, false, unread > 0 ? look.text : look.secondary);
+    auto* l = rowLabel(line, w, false, unread > 0 ? look.text : look.secondary);
     l->setObjectName("tileLine");
     if (unread > 0) l->setStyleSheet(l->styleSheet() + "font-weight:500;");
     texts->addWidget(l);

@@ -64,6 +64,17 @@ QLabel* label(const QString& text, QWidget* parent, const char* name) {
 
 // ---- CreateGroupDialog
 
+std::function<QString()> CreateGroupDialog::nameRule(const QString& typed) {
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return [] { return pickText(QStringLiteral("Tên nhóm không được để trống"), QStringLiteral("Group name cannot be empty")); };
+    if (name.size() > 100)
+        return [] {
+            return pickText(QStringLiteral("Tên nhóm tối đa 100 ký tự"), QStringLiteral("Group name can be at most 100 characters"));
+        };
+    return nullptr;
+}
+
 CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("CreateGroupDialog"));
@@ -114,6 +125,11 @@ CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* pare
     connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) {
         const QString cut = cutGraphemes(t, 100);
         if (cut != t) name_->setText(cut);
+        // A rule message speaks of the name as it is now: gone once the name keeps the rule.
+        if (ruleText_) {
+            ruleText_ = nameRule(name_->text());
+            if (!ruleText_) error_.reset();
+        }
         render();
     });
     connect(description_, &QPlainTextEdit::textChanged, this, [this] {
@@ -185,16 +201,7 @@ QString CreateGroupDialog::failureText(const GroupError& error) { return groupFa
 void CreateGroupDialog::submit() {
     if (loading_) return;
     const QString name = name_->text().trimmed();
-    if (name.isEmpty()) {
-        ruleText_ = [] { return pickText(QStringLiteral("Tên nhóm không được để trống"), QStringLiteral("Group name cannot be empty")); };
-        return render();
-    }
-    if (name.size() > 100) {
-        ruleText_ = [] {
-            return pickText(QStringLiteral("Tên nhóm tối đa 100 ký tự"), QStringLiteral("Group name can be at most 100 characters"));
-        };
-        return render();
-    }
+    if ((ruleText_ = nameRule(name_->text()))) return render();
     loading_ = true;
     ruleText_ = nullptr;
     error_.reset();

@@ -37,6 +37,8 @@ signals:
 private:
     void render();
     static QString failureText(const GroupError& error);
+    // The message a name breaks a rule with; none for a name that may be sent.
+    static std::function<QString()> nameRule(const QString& typed);
 
     ProviderContainer& container_;
     QLineEdit* name_;

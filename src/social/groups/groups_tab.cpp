@@ -3,6 +3,7 @@
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
 #include "services/ws_providers.h"
+#include "shared/widgets/one_line_label.h"
 #include "shell/retry_when_back.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
@@ -200,13 +201,12 @@ void GroupsTab::render(const GroupsListState& state) {
             rh->addWidget(new GroupAvatar(g, 46, row));
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
-            auto* name = new QLabel(g.name, row);
+            auto* name = new OneLineLabel(g.name, row);
             name->setObjectName(QStringLiteral("groupRowName"));
             name->setStyleSheet(QStringLiteral("color:%1;font-weight:600;font-size:15px;").arg(look.text.name()));
-            auto* preview = new QLabel(groupPreview(g), row);
+            auto* preview = new OneLineLabel(groupPreview(g), row);
             preview->setObjectName(QStringLiteral("groupRowPreview"));
             preview->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(look.secondary.name()));
-            preview->setMinimumWidth(10);
             QString counts = QStringLiteral("👥 ") + groupMemberLine(g);
             if (g.onlineCount > 0)
                 counts += QStringLiteral("   <span style='color:%1;font-weight:500'>● %2 online</span>")

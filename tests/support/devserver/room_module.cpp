@@ -1342,6 +1342,10 @@ void RoomModule::closeRoomNow(const QString& roomId) {
     }
 }
 
+void RoomModule::forgetRoomNow(const QString& roomId) {
+    if (Room* room = rooms_.value(roomId)) closeRoom(room);
+}
+
 void RoomModule::recordGame(const Room& room, const QString& result, const QString& reason) {
     auto player = [&](const QString& color) {
         const int i = room.seatOfColor(color);

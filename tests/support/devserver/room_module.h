@@ -85,6 +85,8 @@ public:
     void setLiveRooms(int count, qint64 moveMs = 2000, qint64 restartMs = 5000);
     // Closes a room at once (its finished games stay in the history).
     void closeRoomNow(const QString& roomId);
+    // Loses a room without a word to anyone, as a restart of the server does.
+    void forgetRoomNow(const QString& roomId);
     // Finished games by id, as GET /api/game/<id>/history hands them out.
     Json gameRecord(const QString& gameId) const { return records_.value(gameId, Json(nullptr)); }
     // While on, no room broadcast reaches the user (replies still do).

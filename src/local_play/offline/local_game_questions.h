@@ -1,0 +1,22 @@
+#pragma once
+
+// The questions a local game asks before its moves are thrown away: leaving
+// a game in progress, and resetting it.
+
+#include <functional>
+
+class QString;
+class QWidget;
+
+namespace pelvaro {
+
+// A centred question on the app's popup kit (a tap beside it is a no);
+// `onYes` runs on the yes button only, and only while `page` is still there.
+void askLocalGameQuestion(QWidget* page, const QString& titleKey, const QString& messageKey, const QString& noKey,
+                          const QString& yesKey, std::function<void()> onYes);
+// "Rời ván đấu?" with "Ở lại" and "Rời đi".
+void askBeforeLeavingGame(QWidget* page, std::function<void()> leave);
+// "Khởi động lại ván cờ" with "Hủy" and "Có, khởi động lại".
+void askBeforeResettingGame(QWidget* page, std::function<void()> reset);
+
+}  // namespace pelvaro
