@@ -17,6 +17,7 @@
 #include "devserver/analysis_module.h"
 #include "devserver/history_module.h"
 #include "leaderboard/leaderboard_page.h"
+#include "leaderboard/leaderboard_views.h"
 #include "online/game_result_dialog.h"
 #include "online/v2_controller.h"
 #include "services/http_client.h"
@@ -201,9 +202,18 @@ private slots:
             board.state()->start();
             QTRY_VERIFY2_WITH_TIMEOUT(!board.state()->eloLoading(), ctx("leaderboard"), 5000);
             if (listed) {
+                // The row as it shows, and the server's own place.
+                auto rowTexts = [&] {
+                    QStringList texts;
+                    if (auto* own = board.findChild<OwnPlaceCard*>())
+                        for (auto* l : own->findChildren<QLabel*>()) texts << l->text();
+                    return texts;
+                };
+                const QString stats = QStringLiteral("Ván: %1 · Thắng: %2%").arg(t.games).arg(t.winRate());
+                QTRY_VERIFY2_WITH_TIMEOUT(rowTexts().contains(stats), ctx(rowTexts().join(" | ")), 5000);
+                QVERIFY2(rowTexts().contains(QString::number(t.elo)), ctx(rowTexts().join(" | ")));
                 QVERIFY2(board.state()->myEloRank(), ctx("own row"));
                 QCOMPARE(board.state()->myEloRank()->totalGames, qint64(t.games));
-                QCOMPARE(QString::number(board.state()->myEloRank()->winRate, 'f', 1), t.winRate());
                 QCOMPARE(board.state()->myEloRank()->eloRating, qint64(t.elo));
             }
 
