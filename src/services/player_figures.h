@@ -59,4 +59,12 @@ public:
 // sign-out and on a switch, loaded again for the new one).
 extern const NotifierProvider<PlayerFiguresNotifier> playerFiguresProvider;
 
+// The player and the refreshes after their games. Per-player caches watch it:
+// another player, or a finished game, asks the server again, so no entry
+// keeps what a player who has signed out saw.
+inline const DerivedProvider<QString> playerFiguresKeyProvider{"playerFiguresKeyProvider", [](Ref& ref) {
+    const PlayerFigures figures = ref.watch(playerFiguresProvider);
+    return figures.userId + QLatin1Char('/') + QString::number(figures.refreshes);
+}};
+
 }  // namespace pelvaro

@@ -158,6 +158,11 @@ private slots:
                                                          QDateTime::currentDateTimeUtc(), &error),
                  qPrintable(error));
 
+        // The profile's overview and history as a player leaves them open
+        // through the whole session (an overview is also opened at each step).
+        std::unique_ptr<AnalyticsOverview> keptOverview;
+        std::unique_ptr<UserGameHistoryPage> keptHistory;
+
         // Reads every screen and compares it with the server; `dialog`: the
         // result dialog of the game just played is up.
         auto check = [&](const char* step, bool dialog, bool listed) {
@@ -183,17 +188,15 @@ private slots:
 
             // Profile overview.
             AnalyticsOverview overview(s.c(), 0);
-            QTRY_VERIFY2_WITH_TIMEOUT(overview.findChild<QWidget*>("overviewData") &&
-                                          outlinedValue(&overview, "figureGames") == QString::number(t.games),
-                                      ctx(QStringLiteral("overview games ") + outlinedValue(&overview, "figureGames")),
-                                      5000);
-            QCOMPARE(outlinedValue(&overview, "figureWinRate"), t.winRate() + QLatin1Char('%'));
+            for (AnalyticsOverview* o : {&overview, keptOverview.get()}) {
+                QTRY_VERIFY2_WITH_TIMEOUT(o->body() && o->body()->objectName() == "overviewData" &&
+                                              outlinedValue(o->body(), "figureGames") == QString::number(t.games),
+                                          ctx(QStringLiteral("overview games ") + outlinedValue(o, "figureGames")), 5000);
+                QCOMPARE(outlinedValue(o->body(), "figureWinRate"), t.winRate() + QLatin1Char('%'));
+            }
 
-            // Profile history.
-            UserGameHistoryPage history(s.c(), {false, false, 2});
-            history.resize(600, 900);
-            history.show();
-            auto total = [&] { return history.totalLabel() ? history.totalLabel()->text() : QString(); };
+            // Profile history (one list: lists of one key share their pages).
+            auto total = [&] { return keptHistory->totalLabel() ? keptHistory->totalLabel()->text() : QString(); };
             QTRY_VERIFY2_WITH_TIMEOUT(total().contains(QString::number(t.games)), ctx(QStringLiteral("history ") + total()),
                                       5000);
 
@@ -237,6 +240,10 @@ private slots:
         };
 
         s.signInAsGuest();
+        keptOverview = std::make_unique<AnalyticsOverview>(s.c(), 0);
+        keptHistory = std::make_unique<UserGameHistoryPage>(s.c(), UserGameHistoryPage::Options{false, false, 2});
+        keptHistory->resize(600, 900);
+        keptHistory->show();
         QVERIFY(s.playAndResign());
         check("a guest after a game", true, false);
         if (QTest::currentTestFailed()) return;

@@ -179,19 +179,9 @@ const Provider<MovesByQualityService> movesByQualityServiceProvider{
     "movesByQualityServiceProvider",
     [](Ref& ref) { return std::make_shared<MovesByQualityService>(ref.read(apiClientProvider)); }};
 
-namespace {
-// The player the statistics are of and the refreshes after their games:
-// another player, or a finished game, asks the server again, so no entry
-// keeps the figures of a player who has signed out.
-const DerivedProvider<QString> statisticsPlayerProvider{"statisticsPlayerProvider", [](Ref& ref) {
-    const PlayerFigures figures = ref.watch(playerFiguresProvider);
-    return figures.userId + QLatin1Char('/') + QString::number(figures.refreshes);
-}};
-}  // namespace
-
 const Family<FutureProvider<UserAnalysis>, UserAnalysisQuery> userAnalysisProvider{
     "userAnalysisProvider", [](Ref& ref, const UserAnalysisQuery& key) {
-        ref.watch(statisticsPlayerProvider);
+        ref.watch(playerFiguresKeyProvider);
         return ref.read(analyticsServiceProvider)->loadUserAnalytics(key);
     }};
 
