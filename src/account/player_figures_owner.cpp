@@ -156,4 +156,9 @@ const NotifierProvider<PlayerFiguresNotifier> playerFiguresProvider{
     "playerFiguresProvider",
     [](Ref& ref) -> std::unique_ptr<PlayerFiguresNotifier> { return std::make_unique<AccountPlayerFigures>(ref); }};
 
+const DerivedProvider<QString> playerFiguresKeyProvider{"playerFiguresKeyProvider", [](Ref& ref) {
+    const PlayerFigures figures = ref.watch(playerFiguresProvider);
+    return figures.userId + QLatin1Char('/') + QString::number(figures.refreshes);
+}};
+
 }  // namespace pelvaro

@@ -61,10 +61,7 @@ extern const NotifierProvider<PlayerFiguresNotifier> playerFiguresProvider;
 
 // The player and the refreshes after their games. Per-player caches watch it:
 // another player, or a finished game, asks the server again, so no entry
-// keeps what a player who has signed out saw.
-inline const DerivedProvider<QString> playerFiguresKeyProvider{"playerFiguresKeyProvider", [](Ref& ref) {
-    const PlayerFigures figures = ref.watch(playerFiguresProvider);
-    return figures.userId + QLatin1Char('/') + QString::number(figures.refreshes);
-}};
+// keeps what a player who has signed out saw. Defined beside the owner.
+extern const DerivedProvider<QString> playerFiguresKeyProvider;
 
 }  // namespace pelvaro
