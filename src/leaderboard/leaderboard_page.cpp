@@ -8,6 +8,7 @@
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
 #include "leaderboard/leaderboard_views.h"
+#include "services/player_figures.h"
 #include "shell/retry_when_back.h"
 #include "shared/media/sound_service.h"
 #include "shared/player/player_dialogs.h"
@@ -151,6 +152,7 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
         connect(theme, &ThemeController::changed, this, &LeaderboardPage::rebuild);
     container_.listen(appLocalizationsProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(visualStyleProvider, this, [this](const auto&) { rebuild(); });
+    container_.listen(playerFiguresProvider, this, [this](const auto&) { rebuild(); });
     rebuild();
     state_->start();
 }
@@ -395,7 +397,8 @@ QWidget* LeaderboardPage::buildBody() {
     col->setSpacing(px(12));
     if (elo) {
         if (const auto& mine = state_->myEloRank()) {
-            col->addWidget(new OwnPlaceCard(*mine, list));
+            col->addWidget(new OwnPlaceCard(
+                ownPlaceWithFigures(*mine, container_.read(playerFiguresProvider), state_->selectedGameType()), list));
             col->addSpacing(px(8));
         }
         if (const auto& board = state_->eloBoard())

@@ -168,8 +168,9 @@ QString resultBannerText(const RoomGameResult& result, const std::optional<QStri
     return outcome + QStringLiteral(" - ") + terminationReasonText(result.reason, vi);
 }
 
-bool trophyOnMyCard(std::optional<double> myAccuracy, std::optional<double> opponentAccuracy) {
-    return myAccuracy.value_or(0) >= opponentAccuracy.value_or(0);
+TrophyCard trophyCard(GameOutcome outcome, std::optional<double> myAccuracy, std::optional<double> opponentAccuracy) {
+    if (outcome == GameOutcome::draw || myAccuracy.value_or(0) == opponentAccuracy.value_or(0)) return TrophyCard::none;
+    return outcome == GameOutcome::win ? TrophyCard::mine : TrophyCard::opponent;
 }
 
 EloChangeLook eloChangeLook(int change) {
@@ -355,8 +356,9 @@ QString GameResultDialog::title() const {
 
 QString GameResultDialog::bannerText() const { return resultBannerText(params_.result, params_.myColor, vietnamese(this)); }
 
-bool GameResultDialog::showsTrophyOnMyCard() const {
-    return trophyOnMyCard(params_.summary.myAccuracy, params_.summary.opponentAccuracy);
+TrophyCard GameResultDialog::trophy() const {
+    return trophyCard(gameOutcome(params_.result.result, params_.myColor), params_.summary.myAccuracy,
+                      params_.summary.opponentAccuracy);
 }
 
 namespace {
@@ -406,7 +408,7 @@ QWidget* GameResultDialog::playerCard(bool mine) {
     const QString name = mine ? s.myName : s.opponentName;
     auto* nameText = new PlayerNameText(name, textFont(u(28), QFont::Bold), styleTextColor(style), card);
     nameRow->addWidget(nameText, 0);
-    if (trophyOnMyCard(s.myAccuracy, s.opponentAccuracy) == mine) {
+    if (trophy() == (mine ? TrophyCard::mine : TrophyCard::opponent)) {
         auto* trophy = iconBox(MaterialIcon::emojiEvents, kAmber, u(34), card);
         trophy->setObjectName(QStringLiteral("trophy"));
         nameRow->addWidget(trophy);

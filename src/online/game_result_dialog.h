@@ -62,8 +62,11 @@ GameOutcome gameOutcome(const QString& resultText, const std::optional<QString>&
 QString terminationReasonText(TerminationReason reason, bool vietnamese);
 // Outcome, " - ", reason.
 QString resultBannerText(const RoomGameResult& result, const std::optional<QString>& myColor, bool vietnamese);
-// The trophy goes to the player's card unless the opponent's accuracy is higher (none counts as 0).
-bool trophyOnMyCard(std::optional<double> myAccuracy, std::optional<double> opponentAccuracy);
+PELVARO_ENUM(TrophyCard, none, mine, opponent)
+// The winner's card gets the trophy. A draw, or a decided game whose accuracies
+// are equal (none counts as 0, so before the analysis too), gives it to nobody:
+// a trophy for the better accuracy landed beside the loser.
+TrophyCard trophyCard(GameOutcome outcome, std::optional<double> myAccuracy, std::optional<double> opponentAccuracy);
 
 struct EloChangeLook {
     uint icon = 0;
@@ -99,7 +102,7 @@ public:
     QString bannerText() const;
     // The texts shown, for the tests and the page.
     QStringList shownTexts() const;
-    bool showsTrophyOnMyCard() const;
+    TrophyCard trophy() const;
     EndDialogActionButton* rematchButton() const { return rematchButton_; }
     QWidget* declinedBanner() const { return declined_; }
     QWidget* closeButton() const { return close_; }

@@ -545,7 +545,7 @@ void InGameChatPanel::appendRow(const RoomChatMessage& message) {
     const bool mine = message.userId == params_.myUserId;
     auto* bubble = new ChatMessageBubble(
         message, mine, language_, [this](const RoomChatMessage& m) { report(m); },
-        [this](const RoomChatMessage& m) { openPlayerProfileDialog(this, m.userId); }, rows_);
+        [this](const RoomChatMessage& m) { openPlayerProfileDialog(this, m.userId, params_.gameKind); }, rows_);
     rowLayout_->insertWidget(rowLayout_->count() - 1, bubble);
     bubbles_ << bubble;
 }
@@ -623,13 +623,15 @@ void InGameChatPanel::report(const RoomChatMessage& m) {
     openReportPlayerDialog(this, args);
 }
 
-InGameChatPanel* showInGameChatSheet(ProviderContainer& container, QWidget* context, const QString& myUserId) {
+InGameChatPanel* showInGameChatSheet(ProviderContainer& container, QWidget* context, const QString& myUserId,
+                                     std::optional<GameKind> gameKind) {
     if (!context) return nullptr;
     ProviderContainer* c = &container;
     auto holder = std::make_shared<QPointer<ModalLayer>>();
     InGameChatPanel::Params params;
     params.messages = container.read(v2ControllerProvider).chatMessages;
     params.myUserId = myUserId;
+    params.gameKind = gameKind;
     params.onSend = [c](const QString& text) { c->notifier(v2ControllerProvider).sendChatMessage(text); };
     params.onClose = [c, holder] {
         c->notifier(v2ControllerProvider).markChatRead();

@@ -98,6 +98,8 @@ public:
     struct Params {
         QList<RoomChatMessage> messages;
         QString myUserId;
+        // The player card a tapped name opens starts on this game's tab.
+        std::optional<GameKind> gameKind;
         std::function<void(const QString&)> onSend;
         std::function<void()> onClose;
         // With its own header row (icon, title, viewer chip, close); a sheet
@@ -165,6 +167,7 @@ private:
 // over the online game controller's state: it follows the state live, sends
 // through the controller and clears the unread count on opening, on the close
 // button and once it has closed.
-InGameChatPanel* showInGameChatSheet(ProviderContainer& container, QWidget* context, const QString& myUserId);
+InGameChatPanel* showInGameChatSheet(ProviderContainer& container, QWidget* context, const QString& myUserId,
+                                     std::optional<GameKind> gameKind = std::nullopt);
 
 }  // namespace pelvaro

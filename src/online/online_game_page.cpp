@@ -986,7 +986,8 @@ void OnlineGamePageV2::renderResult(const OnlineGameState& s) {
 
 void OnlineGamePageV2::openRoomChat() {
     model_->controller().markChatRead();
-    showInGameChatSheet(container_, this, model_->ownId());
+    showInGameChatSheet(container_, this, model_->ownId(),
+                        model_->state().isBlindChess ? GameKind::xiangqi_hidden : GameKind::xiangqi);
 }
 
 void OnlineGamePageV2::openQuickChat() {

@@ -4,6 +4,7 @@
 #include "core/local_store.h"
 #include "core/structured_logger.h"
 #include "services/account_access.h"
+#include "services/player_figures.h"
 #include "services/app_config_service.h"
 #include "services/auth_token_store.h"
 #include "services/network_providers.h"
@@ -1021,6 +1022,14 @@ void V2Controller::_onGameResult(const RoomGameResult& result) {
     analytics_->logGameFinish(result.result, tracker_.moveCount());
     tracker_.logGameStats();
     _updateEloFromResults(result);
+    // Every screen's figures of the player follow the server's after the game.
+    if (container_ && !container_->isDisposing()) {
+        try {
+            container_->notifier(playerFiguresProvider).refresh();
+        } catch (...) {
+            log(QStringLiteral("Failed to refresh the player's figures: ") + describe(std::current_exception()));
+        }
+    }
 }
 
 void V2Controller::_onDrawUpdate(const RoomRequestEvent& event) {

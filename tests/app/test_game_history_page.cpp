@@ -48,9 +48,17 @@ struct RecordsSheetSpy : SaveToPersonalRecordsSheet {
 };
 struct ProfileDialogSpy {
     QStringList opened;
+    QList<std::optional<GameKind>> kinds;  // the tab each card was asked to open on
     std::shared_ptr<PlayerProfileDialogLauncher> launcher() {
-        return std::make_shared<PlayerProfileDialogLauncher>(
-            PlayerProfileDialogLauncher{[this](QWidget*, const QString& userId) { opened << userId; }});
+        return std::make_shared<PlayerProfileDialogLauncher>(PlayerProfileDialogLauncher{
+            [this](QWidget*, const QString& userId) {
+                opened << userId;
+                kinds << std::nullopt;
+            },
+            [this](QWidget*, const QString& userId, GameKind kind) {
+                opened << userId;
+                kinds << kind;
+            }});
     }
 };
 
@@ -418,6 +426,8 @@ private slots:
         QVERIFY(w.server->requestsTo("/api/users/moves").isEmpty());
         QTest::mouseClick(hidden->header(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_COMPARE(w.profiles->opened, QStringList{"u"});
+        // A hidden-piece game's opponent opens on the hidden-piece tab.
+        QCOMPARE(w.profiles->kinds, (QList<std::optional<GameKind>>{GameKind::xiangqi_hidden}));
         w.shot("history_cards_vi_light_1280x720.png");
 
         // The same in English.

@@ -582,6 +582,29 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
+    // "Close" without the tick: the prompt stays closed for the rest of the run,
+    // through returns to the main tab and a home screen built again, while the
+    // stored flag stays unset (the next run asks again).
+    void brandPromptStaysClosed() {
+        ProfileWorld w;
+        const QString id = w.signInGuest();
+        w.server->history().addGame(id, devserver::historyGame("g1", 2, QDateTime::currentDateTime(), "win", "red", 8,
+                                                               Json::object(), Json::array()));
+        auto first = std::make_unique<BrandPromptCheck>(*w.c, w.window.get());
+        first->maybeShow();
+        QTRY_VERIFY(first->prompt());
+        QPointer<ModalLayer> open(first->prompt());
+        w.window->findChild<BrandPromptDialog*>()->closeButton()->click();
+        QTRY_VERIFY(!open);
+        QVERIFY(!w.storage().isGuestRenameReminderShown());
+        first->maybeShow();
+        BrandPromptCheck rebuilt(*w.c, w.window.get());
+        rebuilt.maybeShow();
+        QTest::qWait(300);
+        QVERIFY(!first->prompt());
+        QVERIFY(!rebuilt.prompt());
+    }
+
     // The prompt's avatar path: the picker over the prompt uploads, the card and
     // the home bar's avatar show the new picture, the prompt stays open.
     void avatarFromThePrompt() {

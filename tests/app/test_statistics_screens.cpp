@@ -34,6 +34,7 @@
 #include <QPieSeries>
 #include <QPointer>
 #include <QPushButton>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -282,6 +283,18 @@ private slots:
         delete rating;
         delete donut;
         for (const auto& object : owned) QVERIFY(!object);
+    }
+
+    // The profile's overview is the way in to the full statistics page.
+    void theOverviewOpensTheStatisticsPage() {
+        StatsUi ui;
+        auto* screen = ui.openProfile();
+        QPushButton* open = screen->statisticsButton();
+        QVERIFY(open);
+        QCOMPARE(open->text(), QString("Xem thống kê chi tiết"));
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTRY_VERIFY(ui.window->findChild<QWidget*>("metricsAnalysisPage"));
+        QCOMPARE(ui.router()->currentLocation(), QString("/analytics"));
     }
 
     void metricsPage() {

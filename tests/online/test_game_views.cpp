@@ -749,10 +749,24 @@ private slots:
             QVERIFY(!terminationReasonText(reason, true).isEmpty());
             QVERIFY(!terminationReasonText(reason, false).isEmpty());
         }
-        QVERIFY(trophyOnMyCard(std::nullopt, std::nullopt));
-        QVERIFY(trophyOnMyCard(80.0, 80.0));
-        QVERIFY(!trophyOnMyCard(std::nullopt, 10.0));
-        QVERIFY(!trophyOnMyCard(70.0, 70.5));
+        // The winner's card, whoever played more accurately; nobody's after a
+        // draw or when the accuracies are equal (both missing: a resignation
+        // before the analysis, or 0.0 % each).
+        struct TrophyCase {
+            GameOutcome outcome;
+            std::optional<double> mine, theirs;
+            TrophyCard card;
+        };
+        const TrophyCase trophies[] = {
+            {GameOutcome::loss, std::nullopt, std::nullopt, TrophyCard::none},
+            {GameOutcome::loss, 0.0, 0.0, TrophyCard::none},
+            {GameOutcome::win, 80.0, 80.0, TrophyCard::none},
+            {GameOutcome::draw, 90.0, 10.0, TrophyCard::none},
+            {GameOutcome::loss, 90.0, 10.0, TrophyCard::opponent},
+            {GameOutcome::win, std::nullopt, 10.0, TrophyCard::mine},
+            {GameOutcome::loss, 70.0, 70.5, TrophyCard::opponent},
+        };
+        for (const TrophyCase& c : trophies) QCOMPARE(trophyCard(c.outcome, c.mine, c.theirs), c.card);
         const EloChangeLook up = eloChangeLook(12);
         QCOMPARE(up.text, QString("+12"));
         QCOMPARE(up.color, QColor(0x4C, 0xAF, 0x50));
@@ -785,8 +799,8 @@ private slots:
         QCOMPARE(texts.count(calculating), 2);
         QVERIFY(texts.contains(vi ? "Đang đánh giá các nước đi..." : "Evaluating moves..."));
         QVERIFY(texts.contains("+12"));
-        QVERIFY(dialog.showsTrophyOnMyCard());
-        QCOMPARE(dialog.findChild<QWidget*>("myResultCard")->findChildren<QWidget*>("trophy").size(), 1);
+        QCOMPARE(dialog.trophy(), TrophyCard::none);
+        QCOMPARE(dialog.findChild<QWidget*>("myResultCard")->findChildren<QWidget*>("trophy").size(), 0);
         QCOMPARE(dialog.findChild<QWidget*>("opponentResultCard")->findChildren<QWidget*>("trophy").size(), 0);
         // Given up waiting: the maintenance line.
         p.summary.isAnalysisUnavailable = true;
@@ -807,7 +821,10 @@ private slots:
         QVERIFY(texts.contains("87.5%"));
         QVERIFY(!texts.contains(calculating));
         QVERIFY(texts.contains(vi ? "Ván đấu kết thúc" : "Game Ended"));
-        QVERIFY(!dialog.showsTrophyOnMyCard());
+        // Won with the lower accuracy: the trophy is still the winner's.
+        QCOMPARE(dialog.trophy(), TrophyCard::mine);
+        QCOMPARE(dialog.findChild<QWidget*>("myResultCard")->findChildren<QWidget*>("trophy").size(), 1);
+        QCOMPARE(dialog.findChild<QWidget*>("opponentResultCard")->findChildren<QWidget*>("trophy").size(), 0);
         QVERIFY(dialog.bannerText().startsWith(vi ? "Thắng" : "Win"));
         // Rematch: request, waiting (ignores taps), declined.
         dialog.rematchButton()->tap();

@@ -209,6 +209,21 @@ private slots:
         QCOMPARE(rec->profiles.size(), 1);
     }
 
+    // A name tapped in a hidden-piece game's chat opens the card on that game's tab.
+    void aTappedNameOpensTheCardOnTheGamesTab() {
+        std::optional<GameKind> opened;
+        UiWorld w(Look(), {playerProfileDialogProvider.overrideWithValue(std::make_shared<PlayerProfileDialogLauncher>(
+                              PlayerProfileDialogLauncher{[&](QWidget*, const QString&) { opened = GameKind::chess; },
+                                                          [&](QWidget*, const QString&, GameKind k) { opened = k; }}))});
+        InGameChatPanel::Params p;
+        p.messages = conversation();
+        p.myUserId = kMe;
+        p.gameKind = GameKind::xiangqi_hidden;
+        auto* panel = new InGameChatPanel(p, w.page);
+        panel->bubbles()[0]->tapAvatar();
+        QCOMPARE(opened, std::optional<GameKind>(GameKind::xiangqi_hidden));
+    }
+
     void thePlaceholderReportDialogShowsItsArguments() {
         PanelWorld w(conversation());
         w.panel->setRoomInfo({0, QString("room-7"), QString("game-42")});

@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/json_reader.h"
 #include "services/network_providers.h"
+#include "services/player_figures.h"
 
 #include <QPromise>
 
@@ -217,6 +218,7 @@ const Provider<UserHistoryApi> userHistoryApiProvider{"userHistoryApiProvider", 
 
 const Family<FutureProvider<HistoryPage>, HistoryPageKey> userHistoryPageProvider{
     "userHistoryPageProvider", [](Ref& ref, const HistoryPageKey& key) {
+        ref.watch(playerFiguresKeyProvider);
         return ref.read(userHistoryApiProvider)->fetchHistory(kHistoryPageSize, key.gameTypeId, key.offset);
     }};
 

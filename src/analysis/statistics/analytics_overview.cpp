@@ -7,6 +7,7 @@
 #include "analysis/statistics/statistics_widgets.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "services/player_figures.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QDebug>
@@ -233,6 +234,21 @@ AnalyticsOverview::AnalyticsOverview(ProviderContainer& container, int gameKindI
     container_.listen(appLocalizationsProvider, this, [this](const auto&) {
         showValue(container_.read(userAnalysisProvider(key())));
     });
+    container_.listen(playerFiguresProvider, this, [this](const PlayerFigures&) {
+        showValue(container_.read(userAnalysisProvider(key())));
+    });
+}
+
+UserAnalysisStats withPlayerFigures(UserAnalysisStats stats, const PlayerFigures& figures, GameKind kind) {
+    if (figures.userId.isEmpty() || !figures.loaded) return stats;
+    const PlayerRecord r = figures.record(kind);
+    stats.totalGames = r.games;
+    stats.wins = r.wins;
+    stats.draws = r.draws;
+    stats.losses = r.losses;
+    stats.winRate = r.winRate;
+    if (const auto elo = figures.rating(kind)) stats.currentElo = *elo;
+    return stats;
 }
 
 UserAnalysisQuery AnalyticsOverview::key() const {
@@ -284,7 +300,8 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         body_ = label;
     } else {
         const UserAnalysis& a = value.value();
-        const UserAnalysisStats& s = a.stats;
+        const UserAnalysisStats s = withPlayerFigures(a.stats, container_.read(playerFiguresProvider),
+                                                      index_ == 0 ? GameKind::xiangqi : GameKind::xiangqi_hidden);
         body_ = new QWidget(this);
         body_->setObjectName(QStringLiteral("overviewData"));
         auto* col = new QVBoxLayout(body_);

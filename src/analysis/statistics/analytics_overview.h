@@ -37,6 +37,12 @@ private:
     QVariantAnimation* animation_ = nullptr;
 };
 
+struct PlayerFigures;
+// The player's games, results, win rate and rating of the kind as the account
+// holds them (the screens agree on them); the rest stays the analysis'.
+// Unchanged while the account's figures have not come.
+UserAnalysisStats withPlayerFigures(UserAnalysisStats stats, const PlayerFigures& figures, GameKind kind);
+
 class AnalyticsOverview : public QWidget {
 public:
     AnalyticsOverview(ProviderContainer& container, int gameKindIndex, QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "analysis/statistics/statistics_services.h"
+#include "services/player_figures.h"
 
 #include "services/failure_text.h"
 
@@ -180,6 +181,7 @@ const Provider<MovesByQualityService> movesByQualityServiceProvider{
 
 const Family<FutureProvider<UserAnalysis>, UserAnalysisQuery> userAnalysisProvider{
     "userAnalysisProvider", [](Ref& ref, const UserAnalysisQuery& key) {
+        ref.watch(playerFiguresKeyProvider);
         return ref.read(analyticsServiceProvider)->loadUserAnalytics(key);
     }};
 

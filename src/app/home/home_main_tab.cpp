@@ -203,13 +203,10 @@ HomeUserCard::HomeUserCard(ProviderContainer& container, QWidget* parent) : QWid
     column->addWidget(xiangqi_);
     column->addWidget(hidden_);
     column->addStretch(1);
+    container_.listen(playerFiguresProvider, this, [this](const PlayerFigures&) { refreshTexts(); });
 }
 
-int HomeUserCard::ratingFor(const CurrentUser& user, GameKind kind) {
-    for (const auto& r : user.ratings)
-        if (r.gameKind == kind) return r.elo;
-    return 1000;
-}
+int HomeUserCard::ratingFor(const PlayerFigures& figures, GameKind kind) { return figures.rating(kind).value_or(1000); }
 
 QString HomeUserCard::lineText(const QString& game, int elo) {
     return game + QStringLiteral(": ") + QString::number(elo) + QStringLiteral(" (") +
@@ -224,10 +221,11 @@ void HomeUserCard::setUser(const CurrentUser& user) {
 void HomeUserCard::refreshTexts() {
     if (!user_) return;
     name_ = user_->displayLabel();
+    const PlayerFigures figures = container_.read(playerFiguresProvider);
     xiangqi_->setText(lineText(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")),
-                               ratingFor(*user_, GameKind::xiangqi)));
+                               ratingFor(figures, GameKind::xiangqi)));
     hidden_->setText(lineText(pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")),
-                              ratingFor(*user_, GameKind::xiangqi_hidden)));
+                              ratingFor(figures, GameKind::xiangqi_hidden)));
     update();
 }
 

@@ -6,6 +6,7 @@
 #include "account/account_models.h"
 #include "core/provider_container.h"
 #include "online/lobby/online_play_panel.h"
+#include "services/player_figures.h"
 
 #include <QFont>
 #include <QGraphicsEffect>
@@ -93,8 +94,8 @@ public:
     QString nameText() const { return name_; }
     HomeRatingLine* xiangqiLine() const { return xiangqi_; }
     HomeRatingLine* hiddenLine() const { return hidden_; }
-    // The elo of the first rating of that kind, any time class; 1000 without one.
-    static int ratingFor(const CurrentUser& user, GameKind kind);
+    // The elo of the player's first rating of that kind, any time class; 1000 without one.
+    static int ratingFor(const PlayerFigures& figures, GameKind kind);
     static QString lineText(const QString& game, int elo);
 
 protected:

@@ -381,7 +381,6 @@ void HomeScreen::onPageChanged(int index) {
 }
 
 void HomeScreen::onTabChanged(int tab) {
-    if (tab == 2 && started_) brandPrompt_->maybeShow();
     if (controller_->attached() && controller_->nearestPage() + 1 != tab) controller_->animateToPage(tab - 1);
 }
 

@@ -283,6 +283,9 @@ ModalLayer* showBrandPromptDialog(ProviderContainer& container, QWidget* host) {
 
 // ---------------------------------------------------------------- check
 
+const StateProvider<QString> brandPromptCheckedUserProvider{"brandPromptCheckedUserProvider",
+                                                            [](Ref&) { return QString(); }};
+
 BrandPromptCheck::BrandPromptCheck(ProviderContainer& container, QWidget* home)
     : QObject(home), container_(container), home_(home) {}
 
@@ -293,6 +296,8 @@ void BrandPromptCheck::maybeShow() {
     if (running_ || prompt_) return;
     const auto user = container_.read(currentUserProvider).user();
     if (!user || !user->isGuest) return;
+    if (container_.read(brandPromptCheckedUserProvider) == user->id) return;
+    container_.set(brandPromptCheckedUserProvider, user->id);
     auto storage = container_.read(userStorageProvider);
     if ((user->displayName && !user->displayName->isEmpty()) || (user->avatarUrl && !user->avatarUrl->isEmpty())) {
         storage->markGuestRenameReminderShown();

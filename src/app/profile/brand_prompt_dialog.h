@@ -1,8 +1,9 @@
 #pragma once
 
 // The guest brand prompt: a guest who has played without a name or an avatar
-// is invited, once, to choose them. The check runs at the home's start and at
-// every return to the main tab; one check at a time, none while it is open.
+// is invited, once, to choose them. The check runs when the home starts, once
+// per signed-in user and run of the app (a home rebuilt on a return is no new
+// start, so a closed prompt stays closed); none while it is open.
 
 #include "core/provider_container.h"
 
@@ -68,6 +69,9 @@ private:
 
 // Opens the prompt over `host`'s window (a tap outside closes it).
 ModalLayer* showBrandPromptDialog(ProviderContainer& container, QWidget* host);
+
+// The user id the check last ran for in this run of the app.
+extern const StateProvider<QString> brandPromptCheckedUserProvider;
 
 // The home's check, one per home screen.
 class BrandPromptCheck : public QObject {

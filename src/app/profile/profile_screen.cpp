@@ -19,6 +19,7 @@
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/notices.h"
+#include "shell/router.h"
 #include "shared/coach_marks/coach_clock.h"
 #include "shell/shell_state.h"
 
@@ -340,6 +341,14 @@ QWidget* ProfileScreen::buildOverview() {
     col->addWidget(overviewKinds_);
     overview_ = new AnalyticsOverview(container_, gameKind_, inner);
     col->addWidget(overview_);
+    // The full statistics page, with its filters, of the signed-in player.
+    statisticsButton_ = new QPushButton(inner);
+    statisticsButton_->setObjectName(QStringLiteral("profileStatisticsButton"));
+    statisticsButton_->setProperty("filled", true);
+    statisticsButton_->setCursor(Qt::PointingHandCursor);
+    connect(statisticsButton_, &QPushButton::clicked, this,
+            [this] { container_.read(routerProvider)->push(QStringLiteral("/analytics")); });
+    col->addWidget(statisticsButton_, 0, Qt::AlignHCenter);
     col->addStretch(1);
     overviewScroll_->setWidget(inner);
     return overviewScroll_;
@@ -401,6 +410,7 @@ void ProfileScreen::retranslate() {
     sections_->retranslate();
     overviewKinds_->retranslate();
     historyKinds_->retranslate();
+    statisticsButton_->setText(pickText(QStringLiteral("Xem thống kê chi tiết"), QStringLiteral("Detailed statistics")));
     error_->setText(pickText(QStringLiteral("Đã xảy ra lỗi: "), QStringLiteral("An error occurred: ")) +
                     failureMessageFor(loadError_.value_or(QString())));
 }

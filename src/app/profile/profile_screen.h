@@ -91,6 +91,8 @@ public:
     PlayerAvatar* avatar() const { return avatar_; }
     QLabel* errorLabel() const { return error_; }
     AnalyticsOverview* analyticsOverview() const { return overview_; }
+    // Opens "/analytics".
+    QPushButton* statisticsButton() const { return statisticsButton_; }
     UserGameHistoryPage* historyPage() const { return history_; }
     ProfileSettingsTab* settingsTab() const { return settings_; }
     bool loadingShown() const;
@@ -119,6 +121,7 @@ private:
     ProfileSectionPages* pages_ = nullptr;
     QScrollArea* overviewScroll_ = nullptr;
     AnalyticsOverview* overview_ = nullptr;
+    QPushButton* statisticsButton_ = nullptr;
     ProfileTabBar* overviewKinds_ = nullptr;
     ProfileTabBar* historyKinds_ = nullptr;
     QVBoxLayout* historyColumn_ = nullptr;

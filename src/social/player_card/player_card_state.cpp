@@ -1,6 +1,7 @@
 #include "social/player_card/player_card_state.h"
 
 #include "services/failure_text.h"
+#include "services/player_figures.h"
 
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
@@ -9,6 +10,8 @@
 #include "social/friends/friend_holders.h"
 #include "social/friends/social_json.h"
 #include "social/groups/group_ui_support.h"
+
+#include <cmath>
 
 namespace pelvaro {
 
@@ -65,6 +68,34 @@ PlayerCardState::PlayerCardState(ProviderContainer& container, QString userId, s
 
 PlayerCardState::~PlayerCardState() { alive_.reset(); }
 
+namespace {
+// The player's own card shows the games, results and blitz ratings as the
+// account holds them, so it agrees with every other screen.
+void applyOwnFigures(PlayerProfile& profile, const PlayerFigures& figures) {
+    if (!figures.loaded || figures.userId != profile.userId) return;
+    GameTypeStats overall;
+    auto stats = [&](GameKind kind) {
+        const PlayerRecord r = figures.record(kind);
+        GameTypeStats s{r.games, r.wins, r.losses, r.draws, r.winRate};
+        overall.totalGames += r.games;
+        overall.wins += r.wins;
+        overall.losses += r.losses;
+        overall.draws += r.draws;
+        return s;
+    };
+    profile.gameStats.xiangqi = stats(GameKind::xiangqi);
+    profile.gameStats.xiangqiHidden = stats(GameKind::xiangqi_hidden);
+    if (profile.gameStats.overall) {
+        overall.winRate = overall.totalGames ? std::round(1000.0 * overall.wins / overall.totalGames) / 10 : 0.0;
+        profile.gameStats.overall = overall;
+    }
+    PlayerEloRatings elo = profile.eloRatings.value_or(PlayerEloRatings{});
+    if (const auto r = figures.rating(GameKind::xiangqi, TimeType::blitz)) elo.xiangqi = *r;
+    if (const auto r = figures.rating(GameKind::xiangqi_hidden, TimeType::blitz)) elo.xiangqiHidden = *r;
+    profile.eloRatings = elo;
+}
+}  // namespace
+
 QString PlayerCardState::viewerId() const { return currentUserIdOf(container_); }
 
 bool PlayerCardState::isOwnCard() const {
@@ -88,8 +119,12 @@ void PlayerCardState::load() {
     std::weak_ptr<bool> alive = alive_;
     api_.getProfile(userId_, [this, alive, serial](PlayerProfileResult r) {
         if (alive.expired() || !shown_ || serial != loadSerial_) return;
-        if (r.ok()) profile_ = std::move(r.profile);
-        else error_ = r.errorText;
+        if (r.ok()) {
+            profile_ = std::move(r.profile);
+            if (isOwnCard()) applyOwnFigures(*profile_, container_.read(playerFiguresProvider));
+        } else {
+            error_ = r.errorText;
+        }
         loading_ = false;
         emit changed();
     });

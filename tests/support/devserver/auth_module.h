@@ -47,6 +47,8 @@ public:
     // set, each as {"gameTypeId", "game_type", "timeTypeId", "time_type",
     // "eloRating", "skillLevel"}.
     int rating(const QString& userId, int gameType, int timeMode) const;
+    // The profile the sign-in reply carries (ratings under "eloRatings").
+    Json profileOf(const User& user) const;
     void setRating(const QString& userId, int gameType, int timeMode, int elo);
     // The configuration object sent with every sign-in reply; null sends none.
     void setClientConfig(const Json& config) { clientConfig_ = config; }
@@ -84,7 +86,6 @@ private:
     HttpReply deleteFcmToken(const RecordedRequest& request);
     std::optional<User> bearerUser(const RecordedRequest& request) const;
     Json signInReply(const User& user);
-    Json profileOf(const User& user) const;
     Json ratingOf(int gameType, int timeMode, int elo) const;
 
     DevServer& server_;

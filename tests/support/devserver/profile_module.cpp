@@ -76,6 +76,8 @@ HttpReply ProfileModule::profile(const RecordedRequest& r) {
                 {"xiangqi", server_.auth().rating(id, 2, 2)},
                 {"xiangqi_hidden", server_.auth().rating(id, 3, 2)}}},
               {"game_stats", stats}};
+    // The player's own card also lists every rating, as the sign-in does.
+    if (id == viewer->id) data["ratings"] = server_.auth().profileOf(*u)["eloRatings"];
     return HttpReply::json(200, Json{{"success", true}, {"data", data}});
 }
 

@@ -1,5 +1,6 @@
 #include "app/profile/history/history_game_card.h"
 
+#include "account/account_models.h"
 #include "account/stored_profile.h"
 #include "app/profile/history/history_chart.h"
 #include "core/app_localizations.h"
@@ -547,7 +548,7 @@ void HistoryGameCard::saveToRecords() {
 
 void HistoryGameCard::openOpponentProfile() {
     if (game_.opponent.id.isEmpty()) return;
-    container_.read(playerProfileDialogProvider)->open(this, game_.opponent.id);
+    openPlayerProfileDialog(this, game_.opponent.id, gameKindFromId(game_.gameTypeId));
 }
 
 }  // namespace pelvaro

@@ -1,0 +1,67 @@
+#pragma once
+
+// The signed-in player's figures as every screen shows them: ratings per game
+// kind and time class, and per game kind the games, wins, draws and losses.
+// One owner fills them from the server (the account layer defines the entry);
+// screens of every layer read them here and pick the entry they show.
+
+#include "core/enums.h"
+#include "core/provider_container.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pelvaro {
+
+struct PlayerRating {
+    GameKind gameKind = GameKind::xiangqi;
+    TimeType timeType = TimeType::blitz;
+    int elo = 0;
+    bool operator==(const PlayerRating&) const = default;
+};
+
+struct PlayerRecord {
+    GameKind gameKind = GameKind::xiangqi;
+    int games = 0;
+    int wins = 0;
+    int draws = 0;
+    int losses = 0;
+    double winRate = 0;  // percent, one decimal, as the server rounds it
+    bool operator==(const PlayerRecord&) const = default;
+};
+
+struct PlayerFigures {
+    QString userId;       // empty: nobody signed in
+    bool loaded = false;  // the server's figures are in (else only the sign-in's ratings)
+    quint64 generation = 0;  // counts every load, so a screen can tell a refresh
+    quint64 refreshes = 0;   // counts the refreshes asked for (after games), not the first load
+    QList<PlayerRating> ratings;  // in the server's order
+    QList<PlayerRecord> records;
+
+    // The first rating of the kind, whatever its time class.
+    std::optional<int> rating(GameKind kind) const;
+    std::optional<int> rating(GameKind kind, TimeType timeType) const;
+    // Zeros when the server named none.
+    PlayerRecord record(GameKind kind) const;
+    bool operator==(const PlayerFigures&) const = default;
+};
+
+class PlayerFiguresNotifier : public Notifier<PlayerFigures> {
+public:
+    PlayerFiguresNotifier() : Notifier<PlayerFigures>(PlayerFigures{}) {}
+    // Asks the server again (after a finished game); the state changes when it answers.
+    virtual void refresh() = 0;
+};
+
+// Defined by the account layer: follows the signed-in user (cleared at once on
+// sign-out and on a switch, loaded again for the new one).
+extern const NotifierProvider<PlayerFiguresNotifier> playerFiguresProvider;
+
+// The player and the refreshes after their games. Per-player caches watch it:
+// another player, or a finished game, asks the server again, so no entry
+// keeps what a player who has signed out saw. Defined beside the owner.
+extern const DerivedProvider<QString> playerFiguresKeyProvider;
+
+}  // namespace pelvaro

@@ -1,0 +1,266 @@
+// One player's session on the development server, through the real screens:
+// a guest plays a rated game, signs out and signs in as an e-mail account
+// with forty games behind it, then plays once more. After each step every
+// screen that shows the player's figures (the home card, the profile's
+// overview and history, the leaderboard's own row, the result dialog, the
+// player card) shows the same games, results and rating of standard Xiangqi
+// blitz as each other and as the server.
+// ctest: run-serial
+#include "account/current_user.h"
+#include "account/custom_auth_repo.h"
+#include "analysis/statistics/analytics_overview.h"
+#include "analysis/statistics/statistics_services.h"
+#include "app/home/home_main_tab.h"
+#include "board/xiangqi_board_v2.h"
+#include "app/profile/history/user_game_history_page.h"
+#include "app/settings/sign_out_cleanup.h"
+#include "devserver/analysis_module.h"
+#include "devserver/history_module.h"
+#include "leaderboard/leaderboard_page.h"
+#include "leaderboard/leaderboard_views.h"
+#include "online/game_result_dialog.h"
+#include "online/v2_controller.h"
+#include "services/http_client.h"
+#include "services/network_providers.h"
+#include "services/player_figures.h"
+#include "services/session_state.h"
+#include "social/player_card/player_profile_dialog.h"
+
+#include "page_ui_fixture.h"
+
+#include <QLabel>
+
+using namespace pelvaro;
+using namespace page_test;
+
+namespace {
+
+// What the server holds of a player's standard Xiangqi: the history decides
+// the games and results, the rating is the blitz one the rooms rate.
+struct Truth {
+    int games = 0, wins = 0, draws = 0, losses = 0;
+    int elo = 0;
+    QString winRate() const { return QString::number(games ? std::round(1000.0 * wins / games) / 10 : 0.0, 'f', 1); }
+};
+
+Truth truthOf(devserver::DevServer& server, const QString& userId) {
+    Truth t;
+    for (const devserver::Json& g : server.history().games(userId)) {
+        if (g.value("game_type_id", 0) != 2) continue;
+        ++t.games;
+        const std::string r = g.value("result", std::string());
+        t.wins += r == "win";
+        t.draws += r == "draw";
+        t.losses += r == "loss";
+    }
+    t.elo = server.auth().rating(userId, 2, 2);
+    return t;
+}
+
+struct Session {
+    devserver::DevServer server;
+    std::shared_ptr<devserver::ManualClock> roomClock = std::make_shared<devserver::ManualClock>();
+    std::unique_ptr<Player> me, opponent;
+
+    Session() {
+        server.rooms().setClock(roomClock);
+        server.rooms().setBotAfterMs(0);
+        server.rooms().setAnalysisEngine(false);
+        if (!server.listen(0)) qFatal("no port for the development server");
+        me = std::make_unique<Player>(server, Look());
+        opponent = std::make_unique<Player>(server, Look());
+        opponent->signIn("rival@x");
+        setDefaultContainer(me->c.get());
+        // As the app root does: the statistics ask about the signed-in user.
+        me->c->set(statisticsUserIdProvider, std::function<QString()>([c = me->c.get()] {
+                       const auto user = c->read(currentUserProvider).user();
+                       return user ? user->id : QString();
+                   }));
+    }
+    ~Session() {
+        me.reset();
+        opponent.reset();
+        setDefaultContainer(nullptr);
+    }
+    ProviderContainer& c() { return *me->c; }
+
+    // Signs in through the app's own repository, as the sign-in screens do.
+    void signedIn(const std::optional<Result<LoginResult>>& r) {
+        if (!r || !r->isOk()) qFatal("sign-in failed");
+        me->userId = r->value().session.id;
+        me->name = r->value().session.username;
+        c().notifier(currentUserProvider).setUser(CurrentUser::fromSession(r->value().session));
+        c().set(loginConfirmedProvider, true);
+    }
+    template <class F>
+    std::optional<Result<LoginResult>> await(F call) {
+        return testsupport::awaitAnswer<Result<LoginResult>>(call, 10000);
+    }
+    void signInAsGuest() {
+        auto repo = c().read(authRepositoryProvider);
+        signedIn(await([&](auto done) { repo->guestLogin(QStringLiteral("VN"), std::nullopt, std::nullopt, done); }));
+    }
+    void signInWithMail(const QString& email, const QString& password) {
+        auto repo = c().read(authRepositoryProvider);
+        signedIn(await([&](auto done) { repo->login(email, password, std::nullopt, done); }));
+    }
+    [[nodiscard]] bool signOut() {
+        bool done = false;
+        runSignOutCleanup(c(), [&] { done = true; });
+        if (!QTest::qWaitFor([&] { return done; }, 10000)) return false;
+        if (c().read(currentUserProvider).user()) c().notifier(currentUserProvider).markSignedOut();
+        me->repo().disconnect();
+        return true;
+    }
+
+    // A standard blitz game the player resigns; the result dialog stays up.
+    [[nodiscard]] bool playAndResign() {
+        for (Player* p : {me.get(), opponent.get()}) {
+            if (p->page) {
+                delete p->page;
+                p->page = nullptr;
+            }
+            if (!p->connect()) return false;
+        }
+        const QString room = server.rooms().seatWith(
+            me->userId, opponent->userId,
+            devserver::Json{{"gameType", 2}, {"timeMode", 2}, {"baseTimeMs", 300000}, {"bonusTimeMs", 5000},
+                            {"moveTimeLimitMs", 60000}});
+        opponent->open(opponent->argsFor(room));
+        me->open(me->argsFor(room));
+        if (!QTest::qWaitFor([&] { return me->state().phase == GamePhase::playing && me->model().boardInitialized(); },
+                             8000))
+            return false;
+        me->model().confirmResign();
+        if (!QTest::qWaitFor([&] { return me->state().phase == GamePhase::ended; }, 5000)) return false;
+        me->model().onResultVideoClosed();
+        return QTest::qWaitFor([&] { return me->page->resultDialog() != nullptr; }, 5000);
+    }
+};
+
+QString outlinedValue(QWidget* root, const char* name) {
+    QWidget* w = root->findChild<QWidget*>(QLatin1String(name));
+    return w ? w->property("text").toString() : QStringLiteral("(none)");
+}
+
+}  // namespace
+
+class PlayerFiguresSessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("PELVARO_AUDIO_OUTPUT", "null"); }
+
+    void everyScreenShowsTheServersFiguresThroughASession() {
+        Session s;
+        const QString mail = s.server.auth().addUser("mai@dev.local", "secret1", "Mai");
+        QString error;
+        QVERIFY2(s.server.analysis().loadStatisticsGames(mail, devserver::AnalysisModule::statisticsFixturePath(),
+                                                         QDateTime::currentDateTimeUtc(), &error),
+                 qPrintable(error));
+
+        // The profile's overview and history as a player leaves them open
+        // through the whole session (an overview is also opened at each step).
+        std::unique_ptr<AnalyticsOverview> keptOverview;
+        std::unique_ptr<UserGameHistoryPage> keptHistory;
+
+        // Reads every screen and compares it with the server; `dialog`: the
+        // result dialog of the game just played is up.
+        auto check = [&](const char* step, bool dialog, bool listed) {
+            const QString id = s.me->userId;
+            const Truth t = truthOf(s.server, id);
+            const QString where = QString::fromLatin1(step);
+            auto ctx = [&](const QString& screen) { return qPrintable(where + QStringLiteral(": ") + screen); };
+            QVERIFY2(t.games > 0, ctx("the server has games"));
+
+            // The owner itself.
+            QTRY_VERIFY2_WITH_TIMEOUT(s.c().read(playerFiguresProvider).loaded &&
+                                          s.c().read(playerFiguresProvider).userId == id &&
+                                          s.c().read(playerFiguresProvider).record(GameKind::xiangqi).games == t.games,
+                                      ctx("figures"), 5000);
+            const PlayerFigures f = s.c().read(playerFiguresProvider);
+            QCOMPARE(f.rating(GameKind::xiangqi, TimeType::blitz), std::optional<int>(t.elo));
+
+            // Home: the first rating of the kind.
+            HomeUserCard home(s.c());
+            home.setUser(*s.c().read(currentUserProvider).user());
+            QVERIFY2(home.xiangqiLine()->text().contains(QString::number(t.elo)),
+                     ctx(QStringLiteral("home ") + home.xiangqiLine()->text()));
+
+            // Profile overview.
+            AnalyticsOverview overview(s.c(), 0);
+            for (AnalyticsOverview* o : {&overview, keptOverview.get()}) {
+                QTRY_VERIFY2_WITH_TIMEOUT(o->body() && o->body()->objectName() == "overviewData" &&
+                                              outlinedValue(o->body(), "figureGames") == QString::number(t.games),
+                                          ctx(QStringLiteral("overview games ") + outlinedValue(o, "figureGames")), 5000);
+                QCOMPARE(outlinedValue(o->body(), "figureWinRate"), t.winRate() + QLatin1Char('%'));
+            }
+
+            // Profile history (one list: lists of one key share their pages).
+            auto total = [&] { return keptHistory->totalLabel() ? keptHistory->totalLabel()->text() : QString(); };
+            QTRY_VERIFY2_WITH_TIMEOUT(total().contains(QString::number(t.games)), ctx(QStringLiteral("history ") + total()),
+                                      5000);
+
+            // The leaderboard's own row (guests are not listed).
+            LeaderboardPage board(s.c());
+            board.state()->start();
+            QTRY_VERIFY2_WITH_TIMEOUT(!board.state()->eloLoading(), ctx("leaderboard"), 5000);
+            if (listed) {
+                // The row as it shows, and the server's own place.
+                auto rowTexts = [&] {
+                    QStringList texts;
+                    if (auto* own = board.findChild<OwnPlaceCard*>())
+                        for (auto* l : own->findChildren<QLabel*>()) texts << l->text();
+                    return texts;
+                };
+                const QString stats = QStringLiteral("Ván: %1 · Thắng: %2%").arg(t.games).arg(t.winRate());
+                QTRY_VERIFY2_WITH_TIMEOUT(rowTexts().contains(stats), ctx(rowTexts().join(" | ")), 5000);
+                QVERIFY2(rowTexts().contains(QString::number(t.elo)), ctx(rowTexts().join(" | ")));
+                QVERIFY2(board.state()->myEloRank(), ctx("own row"));
+                QCOMPARE(board.state()->myEloRank()->totalGames, qint64(t.games));
+                QCOMPARE(board.state()->myEloRank()->eloRating, qint64(t.elo));
+            }
+
+            // The player card of the player.
+            PlayerProfileDialog card(s.c(), id, s.c().read(apiClientProvider));
+            QTRY_VERIFY2_WITH_TIMEOUT(card.state()->profile(), ctx("player card"), 5000);
+            const auto stats = card.state()->profile()->gameStats.xiangqi;
+            QVERIFY2(stats, ctx("card stats"));
+            QCOMPARE(stats->totalGames, qint64(t.games));
+            QCOMPARE(stats->wins, qint64(t.wins));
+            QCOMPARE(stats->losses, qint64(t.losses));
+            QCOMPARE(card.state()->profile()->eloRatings->xiangqi, std::optional<qint64>(t.elo));
+            QCOMPARE(f.record(GameKind::xiangqi).wins, t.wins);
+            QCOMPARE(f.record(GameKind::xiangqi).losses, t.losses);
+
+            // The result dialog: the rating after the game.
+            if (dialog) {
+                const GameResultSummary& r = s.me->page->resultDialog()->params().summary;
+                QCOMPARE(r.myElo, std::optional<int>(t.elo));
+            }
+        };
+
+        s.signInAsGuest();
+        keptOverview = std::make_unique<AnalyticsOverview>(s.c(), 0);
+        keptHistory = std::make_unique<UserGameHistoryPage>(s.c(), UserGameHistoryPage::Options{false, false, 2});
+        keptHistory->resize(600, 900);
+        keptHistory->show();
+        QVERIFY(s.playAndResign());
+        check("a guest after a game", true, false);
+        if (QTest::currentTestFailed()) return;
+
+        const QString guest = s.me->userId;
+        QVERIFY(s.signOut());
+        QTRY_VERIFY(s.c().read(playerFiguresProvider).userId.isEmpty());
+        QVERIFY(s.c().read(playerFiguresProvider).ratings.isEmpty());
+        s.signInWithMail("mai@dev.local", "secret1");
+        QVERIFY(s.me->userId != guest);
+        check("the e-mail account", false, true);
+        if (QTest::currentTestFailed()) return;
+
+        QVERIFY(s.playAndResign());
+        check("the e-mail account after one more game", true, true);
+    }
+};
+
+QTEST_MAIN(PlayerFiguresSessionTest)
+#include "test_player_figures_session.moc"
