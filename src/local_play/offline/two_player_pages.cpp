@@ -192,7 +192,7 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     back_ = roundIconButton(0xe5c4, QStringLiteral("offlineBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
     connect(back_, &QPushButton::clicked, this, &TwoPlayerPage::leave);
     row->addWidget(back_);
-    auto* plaque = new QLabel(QStringLiteral("Offline"));
+    auto* plaque = new QLabel(presenceName(false));
     plaque->setObjectName(QStringLiteral("offlineTitle"));
     plaque->setFont(kitTextFont(18, QFont::Bold));
     plaque->setStyleSheet(QStringLiteral("QLabel{background:#8D2F20;color:#F5E6C8;border:1px solid #D4AF37;"

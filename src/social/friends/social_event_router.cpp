@@ -88,13 +88,9 @@ QString inviteKindLine(const Json& m) {
     const auto game = integer(m, {"game_type"});
     const auto mode = integer(m, {"time_mode"});
     const QString gameName = game == 1   ? pickText("Cờ vua", "Chess")
-                             : game == 3 ? pickText("Cờ tướng úp", "Hidden Xiangqi")
+                             : game == 3 ? pickText("Cờ úp", "Upturned Xiangqi")
                                          : pickText("Cờ tướng", "Xiangqi");
-    const QString modeName = mode == 1   ? "Bullet"
-                             : mode == 2 ? "Blitz"
-                             : mode == 3 ? "Rapid"
-                             : mode == 4 ? "Classical"
-                                         : "Custom";
+    const QString modeName = timeModeName(mode ? int(*mode) : 0);
     return pickText("Loại cờ: ", "Game: ") + gameName + pickText(" · Chế độ: ", " · Mode: ") + modeName;
 }
 
