@@ -501,7 +501,7 @@ private slots:
         auto* page = new CustomBookDetailPage(*w.c, book.id, book.title);
         w.router->pushPage(page);
         QTRY_COMPARE(page->findChildren<QWidget*>("customBookEntryCard").size(), 20);
-        QCOMPARE(page->findChild<QLabel*>("entriesChip")->text(), QString("25 bài học"));
+        QCOMPARE(page->findChild<QLabel*>("entriesChip")->text(), QString("25 ván"));
         QCOMPARE(page->findChild<QWidget*>("recordCover")->property("coverColor").toString(), QString("#ffef4444"));
         w.shoot("records_detail_vi_light_1280.png");
         {
@@ -513,10 +513,10 @@ private slots:
             };
             w.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
             QTRY_VERIFY(coverTexts().contains("Personal Game Records"));
-            QVERIFY2(coverTexts().contains("＋  Add") && coverTexts().contains("25 lessons"), qPrintable(coverTexts().join('|')));
+            QVERIFY2(coverTexts().contains("＋  Add") && coverTexts().contains("25 games"), qPrintable(coverTexts().join('|')));
             w.c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
             QTRY_VERIFY(coverTexts().contains("Kỳ phổ cá nhân"));
-            QVERIFY2(coverTexts().contains("＋  Thêm") && coverTexts().contains("25 bài học"), qPrintable(coverTexts().join('|')));
+            QVERIFY2(coverTexts().contains("＋  Thêm") && coverTexts().contains("25 ván"), qPrintable(coverTexts().join('|')));
         }
         {
             // The card's board is drawn with its pieces: red and dark discs, not bare wood and lines.
@@ -673,6 +673,45 @@ private slots:
             if (l->toolTip() == "Ván tự ghi") shortTitle = l;
         QVERIFY(shortTitle);
         QCOMPARE(shortTitle->text(), QString("Ván tự ghi"));
+    }
+
+    // A record's card: four lines of its name at most, the last cut with an ellipsis.
+    void aLongRecordTitleShowsFourLines() {
+        World w;
+        const QString longTitle = QString("Kỳ phổ rất dài ").repeated(30).trimmed();
+        for (const QString& name : {longTitle, QString("Ngắn")})
+            QVERIFY(wait<CustomBook>([&](auto done) { w.books()->createBook(name, "#EF4444", "", done); })->ok());
+        auto* list = new CustomBookListPage(*w.c);
+        w.router->pushPage(list);
+        QTRY_COMPARE(list->findChildren<QWidget*>("customBookCard").size(), 2);
+        QLabel* title = nullptr;
+        QLabel* shortTitle = nullptr;
+        for (auto* l : list->findChildren<QLabel*>("bookTitle")) (l->toolTip() == longTitle ? title : shortTitle) = l;
+        QVERIFY(title && shortTitle);
+        QTRY_VERIFY2(title->text().endsWith(QChar(0x2026)), qPrintable(title->text()));
+        const QStringList lines = title->text().split('\n');
+        QCOMPARE(lines.size(), 4);
+        const QFontMetrics fm(title->font());
+        for (const QString& line : lines) QVERIFY(fm.horizontalAdvance(line) <= title->contentsRect().width());
+        QVERIFY2(lines.size() * fm.lineSpacing() <= title->contentsRect().height() + 3,
+                 qPrintable(QString("%1 lines of %2 px in %3").arg(lines.size()).arg(fm.lineSpacing()).arg(title->contentsRect().height())));
+        QCOMPARE(shortTitle->text(), QString("Ngắn"));
+    }
+
+    // The chosen cover colour's ring: light on the dark theme's dialog, dark on the light one.
+    void swatchRingByTheme() {
+        World w("en");
+        auto* page = new CustomBookListPage(*w.c);
+        w.router->pushPage(page);
+        QTRY_VERIFY(page->findChild<QWidget*>("recordsEmpty"));
+        button(page, "createRecord")->click();
+        auto* d = w.open<CustomBookEditDialog>();
+        QVERIFY(d);
+        auto* chosen = d->findChildren<QPushButton*>("swatch").first();
+        const auto ring = [chosen] { return chosen->grab().toImage().pixelColor(chosen->width() / 2, 1).name(); };
+        QTRY_COMPARE(ring(), QString("#22272d"));
+        w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+        QTRY_COMPARE(ring(), QString("#f6f7f8"));
     }
 
     // Every sheet and dialog of the records: a light surface with dark ink in the
