@@ -247,12 +247,6 @@ QWidget* personRow(const NoticePerson& who, int avatarSize, bool flagAtEnd, QWid
         e->setStyleSheet("font-size:14px;color:rgba(245,240,232,0.7)");
         v->addWidget(e);
     }
-    if (who.id) {
-        auto* i = new QLabel("ID: " + *who.id, row);
-        i->setObjectName("noticeId");
-        i->setStyleSheet("font-size:12px;color:rgba(245,240,232,0.55)");
-        v->addWidget(i);
-    }
     h->addLayout(v, 1);
     if (flagAtEnd && who.country)
         if (const auto path = flagAssetPath(*who.country)) {

@@ -343,7 +343,7 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     auto* hint = keptText(new QLabel, QStringLiteral("Tối đa 3 ảnh"), QStringLiteral("Maximum 3 images"));
     hint->setProperty("muted", true);
     QFont hf = hint->font();
-    hf.setPointSizeF(hf.pointSizeF() * 0.85);
+    hf.setPixelSize(11);  // the smallest text the app draws
     hint->setFont(hf);
     col->addWidget(hint);
 
