@@ -336,6 +336,13 @@ private slots:
         for (auto* s : d->findChildren<QPushButton*>("swatch")) ringed << s->property("selected").toBool();
         QCOMPARE(ringed, (QList<bool>{true, false, false, false, false, false, false}));
         w.shoot("records_dialog_en_light_1280.png");
+        // The chosen colour's ring: dark on the light theme's dialog, light on the dark one.
+        auto* chosen = d->findChildren<QPushButton*>("swatch").first();
+        const auto ring = [chosen] { return chosen->grab().toImage().pixelColor(chosen->width() / 2, 1).name(); };
+        QTRY_COMPARE(ring(), QString("#22272d"));
+        w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+        QTRY_COMPARE(ring(), QString("#f6f7f8"));
+        w.c->read(themeControllerProvider)->setBrightness(Brightness::light);
 
         d->nameField()->setText("   ");
         d->saveButton()->click();
@@ -696,22 +703,6 @@ private slots:
         QVERIFY2(lines.size() * fm.lineSpacing() <= title->contentsRect().height() + 3,
                  qPrintable(QString("%1 lines of %2 px in %3").arg(lines.size()).arg(fm.lineSpacing()).arg(title->contentsRect().height())));
         QCOMPARE(shortTitle->text(), QString("Ngắn"));
-    }
-
-    // The chosen cover colour's ring: light on the dark theme's dialog, dark on the light one.
-    void swatchRingByTheme() {
-        World w("en");
-        auto* page = new CustomBookListPage(*w.c);
-        w.router->pushPage(page);
-        QTRY_VERIFY(page->findChild<QWidget*>("recordsEmpty"));
-        button(page, "createRecord")->click();
-        auto* d = w.open<CustomBookEditDialog>();
-        QVERIFY(d);
-        auto* chosen = d->findChildren<QPushButton*>("swatch").first();
-        const auto ring = [chosen] { return chosen->grab().toImage().pixelColor(chosen->width() / 2, 1).name(); };
-        QTRY_COMPARE(ring(), QString("#22272d"));
-        w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
-        QTRY_COMPARE(ring(), QString("#f6f7f8"));
     }
 
     // Every sheet and dialog of the records: a light surface with dark ink in the
