@@ -216,8 +216,12 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     setTabOrder(email_->edit(), password_->edit());
     setTabOrder(password_->edit(), login_);
 
+    // A first start with no language chosen opens in Vietnamese; once the
+    // player has one (signing out of an English app), it is the one shown.
+    if (container_.read(localeProvider)->locale())
+        if (const AppLocalizations* table = container_.read(appLocalizationsProvider)) isVietnamese_ = table->isVietnamese();
     retranslate();
-    // It opens in Vietnamese; a language chosen elsewhere while it shows is followed.
+    // A language chosen elsewhere while it shows is followed.
     container_.listen(appLocalizationsProvider, this, [this](const AppLocalizations* const& table) {
         if (!table || table->isVietnamese() == isVietnamese_) return;
         isVietnamese_ = table->isVietnamese();

@@ -44,7 +44,8 @@ public:
     QPushButton* registerLink() const { return register_; }
     QPushButton* guestLink() const { return guest_; }
     ErrorBox* errorBox() const { return errorBox_; }
-    bool compact() const { return height() < 700; }
+    // Short windows (1280×720 among them) take the tighter gaps, so the whole form shows.
+    bool compact() const { return height() < 800; }
 
     // The language chip's action.
     void toggleLanguage();

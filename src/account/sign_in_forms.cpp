@@ -414,7 +414,7 @@ AuthDialog::AuthDialog(ProviderContainer& container, int maxWidth, qreal maxHeig
 
 bool AuthDialog::compact() const {
     const QWidget* w = window();
-    return w && w != this && w->height() < 650;
+    return w && w != this && w->height() < 800;
 }
 
 QSize AuthDialog::sizeHint() const {

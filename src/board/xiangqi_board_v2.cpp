@@ -204,6 +204,19 @@ std::optional<QPointF> XiangqiBoardV2::draggedPieceCentre() const {
     return g.pointOf(*source, params_.flipped) + input_.dragOffset() - QPointF(0, raise);
 }
 
+QVariantList XiangqiBoardV2::pieceRects() const {
+    QVariantList boxes;
+    if (!params_.boardState) return boxes;
+    const double r = grid().unit() * 0.45;
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 9; ++col)
+            if (params_.boardState->pieceAt({row, col})) {
+                const QPointF c = squareCentre({row, col});
+                boxes << QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r);
+            }
+    return boxes;
+}
+
 std::optional<BoardSquare> XiangqiBoardV2::squareAt(QPointF pos) const { return hitTest(grid(), pos, params_.flipped); }
 
 void XiangqiBoardV2::layoutChildren() {

@@ -103,6 +103,9 @@ public:
     GridRect grid() const;
     // Centre of a square in widget coordinates.
     QPointF squareCentre(BoardSquare square) const;
+    // The boxes of the pieces on the board (QRectF, widget coordinates): what
+    // nothing laid over the board may cover.
+    Q_INVOKABLE QVariantList pieceRects() const;
     PiecePalette* palette() const { return palette_; }
     EvaluationBar* evaluationBar() const { return evaluationBar_; }
     // Black's captured pieces (left half), Red's (right half).

@@ -70,7 +70,7 @@ const Row kRows[] = {
      "Tip: Try out different piece and board themes in the quick settings menu"},
     {"loading_tip_6",
      "Mẹo: Nếu phát hiện lỗi game hoặc có bất kỳ câu hỏi nào, hãy liên hệ Ostravel Admin trong danh sách bạn bè bạn nhé",
-     "Tip: If you find any game bugs or have questions, please contact Ostravel Admin in your friend list"},
+     "Tip: If you find any game bugs or have questions, please contact Pelvaro Admin in your friend list"},
     // Forced update screen
     {"force_update_title", "Yêu cầu cập nhật", "Update Required"},
     {"force_update_message",
@@ -98,6 +98,17 @@ const Row kRows[] = {
     {"settings_language_system", "Theo hệ thống", "System"},
     {"settings_language_english", "Tiếng Anh", "English"},
     {"settings_language_vietnamese", "Tiếng Việt", "Vietnamese"},
+    // One name for each thing
+    {"variant_hidden", "Cờ úp", "Upturned Xiangqi"},
+    {"side_red", "Đỏ", "Red"},
+    {"side_black", "Đen", "Black"},
+    {"time_mode_1", "Siêu chớp", "Bullet"},
+    {"time_mode_2", "Cờ chớp", "Blitz"},
+    {"time_mode_3", "Cờ nhanh", "Rapid"},
+    {"time_mode_4", "Cờ chậm", "Classical"},
+    {"time_mode_custom", "Tùy chỉnh", "Custom"},
+    {"presence_online", "Trực tuyến", "Online"},
+    {"presence_offline", "Ngoại tuyến", "Offline"},
 };
 
 QHash<QString, QString> table(bool vietnamese) {
@@ -153,6 +164,24 @@ QString appText(const QString& key) {
 QString appTitle() {
     const AppLocalizations* table = AppLocalizations::current();
     return !table || table->isVietnamese() ? QStringLiteral("Ostravel") : QStringLiteral("Pelvaro");
+}
+
+QString hiddenVariantName() { return appText(QStringLiteral("variant_hidden")); }
+
+QString sideName(bool red) { return appText(red ? QStringLiteral("side_red") : QStringLiteral("side_black")); }
+
+QString presenceName(bool online) {
+    return appText(online ? QStringLiteral("presence_online") : QStringLiteral("presence_offline"));
+}
+
+QString gameCountText(qint64 count) {
+    return QString::number(count) +
+           pickText(QStringLiteral(" ván"), count == 1 ? QStringLiteral(" game") : QStringLiteral(" games"));
+}
+
+QString timeModeName(int timeMode) {
+    if (timeMode >= 1 && timeMode <= 4) return appText(QStringLiteral("time_mode_%1").arg(timeMode));
+    return appText(QStringLiteral("time_mode_custom"));
 }
 
 }  // namespace pelvaro

@@ -46,7 +46,15 @@ QString pickText(const QString& vietnamese, const QString& english);
 QString appText(const QString& key);
 
 // The app's title: "Ostravel" with the Vietnamese table or none, "Pelvaro" with English.
+// Every screen that names the product shows this (docs/texts.md).
 QString appTitle();
+
+// One name for each thing on every screen, in the language in force.
+QString hiddenVariantName();         // "Cờ úp" / "Upturned Xiangqi"
+QString sideName(bool red);          // "Đỏ" / "Red", "Đen" / "Black"
+QString timeModeName(int timeMode);  // the server's time_mode: 1 bullet, 2 blitz, 3 rapid, 4 classical
+QString presenceName(bool online);   // "Trực tuyến" / "Online", "Ngoại tuyến" / "Offline"
+QString gameCountText(qint64 count); // a record's items: "25 ván" / "25 games", "1 game"
 
 // The table in force, set by the app root from the locale; views listen to it to retranslate.
 inline const StateProvider<const AppLocalizations*> appLocalizationsProvider{

@@ -259,7 +259,7 @@ void LeaderboardPage::rebuildChips() {
         uint glyph;
         const char* name;
     } kinds[] = {{GameKind::xiangqi, "Cờ Tướng", "Xiangqi", "images/Icons/king.webp", 0xE2E5, "chip_xiangqi"},
-                 {GameKind::xiangqi_hidden, "Cờ Úp", "Hidden Xiangqi", "images/Icons/hide.webp", 0xF4A0,
+                 {GameKind::xiangqi_hidden, "Cờ úp", "Upturned Xiangqi", "images/Icons/hide.webp", 0xF4A0,
                   "chip_xiangqi_hidden"}};
     for (const auto& k : kinds) {
         auto* b = chip(pickText(QString::fromUtf8(k.vi), QString::fromUtf8(k.en)), QString::fromLatin1(k.image), k.glyph,

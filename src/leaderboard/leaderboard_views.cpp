@@ -105,7 +105,7 @@ QString bestMovesHeaderTitle(const BestMovesLeaderboard& board, BestMovesPeriod 
 QString bestMovesResetLine(const BestMovesLeaderboard& board, BestMovesPeriod selected, const QDateTime& now) {
     return periodLabel(periodFromCode(board.period, selected)) + QLatin1Char(' ') + formatPeriodDate(board.periodStart) +
            QStringLiteral(" - ") + formatPeriodDate(board.periodEnd) +
-           pickText(QStringLiteral(" | Reset sau "), QStringLiteral(" | Resets in ")) +
+           pickText(QStringLiteral(" | Làm mới sau "), QStringLiteral(" | Resets in ")) +
            formatResetCountdown(board.resetAt, now);
 }
 

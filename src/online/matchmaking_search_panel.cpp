@@ -22,7 +22,7 @@ using namespace gameview;
 
 QString searchSummaryText(const RoomConfig& config, bool vi) {
     const QString game = config.gameType == GameVariant::xiangqi ? (vi ? "Cờ Tướng" : "Xiangqi")
-                                                                 : (vi ? "Cờ Úp" : "Hidden Xiangqi");
+                                                                 : (vi ? "Cờ úp" : "Upturned Xiangqi");
     const qint64 minutes = config.baseTimeMs / 60000;
     const qint64 seconds = config.bonusTimeMs / 1000;
     return QStringLiteral("%1 • %2 %3 + %4 %5")

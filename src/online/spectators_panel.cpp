@@ -143,7 +143,9 @@ SpectatorRow spectatorRowOf(const Json& record) {
 }
 
 QString spectatorsTitle(std::optional<int> count) {
-    return pickText(QStringLiteral("Người xem ("), QStringLiteral("Viewers (")) + (count ? QString::number(*count) : QStringLiteral("-")) + u')';
+    // No count while none is known: a dash would read as a value.
+    const QString title = pickText(QStringLiteral("Người xem"), QStringLiteral("Viewers"));
+    return count ? title + QStringLiteral(" (") + QString::number(*count) + u')' : title;
 }
 
 SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidget(parent), roomId_(roomId) {

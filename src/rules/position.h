@@ -56,8 +56,8 @@ public:
     std::string boardField(bool realLayout) const;
     std::string toFen() const;
     std::string toPlainFen() const;
-    // First problem found, as a fixed Vietnamese message; none when acceptable.
-    std::optional<std::string> validateFen(const std::string& text) const;
+    // First problem found, as a fixed message in Vietnamese or English; none when acceptable.
+    std::optional<std::string> validateFen(const std::string& text, bool english = false) const;
 
     // Cell read of the screens; none outside 0..255.
     std::optional<Piece> pieceAt(int row, int col) const;

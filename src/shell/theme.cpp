@@ -168,14 +168,14 @@ QString monoFamily() { return QStringLiteral("Roboto Mono"); }
 
 QFont monoFont(qreal pixelSize, int weight) {
     QFont font(monoFamily());
-    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setPixelSize(qMax(kSmallestTextPx, qRound(pixelSize)));
     font.setWeight(QFont::Weight(weight));
     return font;
 }
 
 QFont textFont(qreal pixelSize, int weight) {
     QFont font(textFamily());
-    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setPixelSize(qMax(kSmallestTextPx, qRound(pixelSize)));
     font.setWeight(QFont::Weight(weight));
     return font;
 }

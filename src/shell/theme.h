@@ -34,7 +34,10 @@ QString iconFamily();   // Material Icons
 QString emojiFamily();  // colour emoji
 QString monoFamily();   // "Roboto Mono": clocks and timers
 QFont monoFont(qreal pixelSize, int weight = QFont::Bold);
-// The app's text font (text family with CJK and emoji fallbacks) at a pixel size.
+// The smallest text the app draws, in pixels (docs/texts.md).
+inline constexpr int kSmallestTextPx = 11;
+// The app's text font (text family with CJK and emoji fallbacks) at a pixel
+// size, never under kSmallestTextPx.
 QFont textFont(qreal pixelSize, int weight = QFont::Normal);
 QFont iconFont(qreal pixelSize);
 

@@ -75,6 +75,7 @@ struct ScreenWorld : AuthWorld {
         bool serverLive = true;
         QSize size = QSize(1280, 720);
         Brightness brightness = Brightness::light;
+        std::optional<QString> chosenLocale;  // the language the player chose before this page
     };
 
     ScreenWorld() : ScreenWorld(Options()) {}
@@ -95,6 +96,7 @@ struct ScreenWorld : AuthWorld {
         }
         start(extra);
         c->set(appLocalizationsProvider, &AppLocalizations::load(o.language));
+        if (o.chosenLocale) c->read(localeProvider)->setLocale(*o.chosenLocale);
         c->read(themeControllerProvider)->setBrightness(o.brightness);
         AppFonts::load();
         AppTheme::apply(*qApp, c->read(themeControllerProvider)->colors());
@@ -318,6 +320,26 @@ private slots:
         QCOMPARE(w.store->getString("settings.locale").value_or(QString()), QString("en"));
         QCOMPARE(w.c->read(localeProvider)->locale().value_or(QString()), QString("en"));
         w.shot("login_light_en_1280x720.png");
+    }
+
+    // Only a first start with no language chosen opens in Vietnamese; signing
+    // out of the app shows the page in the language the player has.
+    void opensInTheLanguageThePlayerHas_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("login");
+        QTest::newRow("first start, English system") << "en" << "" << QString::fromUtf8("Đăng nhập");
+        QTest::newRow("signed out of an English app") << "en" << "en" << "Login";
+        QTest::newRow("signed out of a Vietnamese app") << "vi" << "vi" << QString::fromUtf8("Đăng nhập");
+    }
+    void opensInTheLanguageThePlayerHas() {
+        QFETCH(QString, table);
+        QFETCH(QString, chosen);
+        ScreenWorld::Options o;
+        o.language = table;
+        if (!chosen.isEmpty()) o.chosenLocale = chosen;
+        ScreenWorld w(o);
+        QTEST(w.login()->loginButton()->text(), "login");
     }
 
     void registration() {

@@ -151,7 +151,7 @@ const QList<Row>& rows() {
         {"spectators title", [](Screens&) { return spectatorsTitle(3); }, "Người xem (3)", "Viewers (3)"},
         {"invite kind line",
          [](Screens&) { return inviteKindLine(Json{{"game_type", 3}, {"time_mode", 2}}); },
-         "Loại cờ: Cờ tướng úp · Chế độ: Blitz", "Game: Hidden Xiangqi · Mode: Blitz"},
+         "Loại cờ: Cờ úp · Chế độ: Cờ chớp", "Game: Upturned Xiangqi · Mode: Blitz"},
         {"online reconnecting status", [](Screens&) { return V2Controller::reconnectingText(); }, "Đang kết nối lại...",
          "Reconnecting..."},
         {"online resume timeout status", [](Screens&) { return V2Controller::resumeTimeoutText(); },
@@ -171,6 +171,18 @@ const QList<Row>& rows() {
          "Ván đấu không tìm thấy hoặc chưa hoàn thành", "The game was not found or has not finished"},
         {"notice card title", [](Screens&) { return noticeCardTitle(QStringLiteral("notice_warning")); }, "Cảnh báo",
          "Warning"},
+        // One name for each thing, on every screen.
+        {"product name", [](Screens&) { return appTitle(); }, "Ostravel", "Pelvaro"},
+        {"product name in the tips",
+         [](Screens&) { return appText(QStringLiteral("loading_tip_6")).contains(appTitle() + " Admin") ? appTitle() : QString(); },
+         "Ostravel", "Pelvaro"},
+        {"hidden variant", [](Screens&) { return hiddenVariantName(); }, "Cờ úp", "Upturned Xiangqi"},
+        {"sides", [](Screens&) { return sideName(true) + '|' + sideName(false); }, "Đỏ|Đen", "Red|Black"},
+        {"record items", [](Screens&) { return gameCountText(25) + '|' + gameCountText(1); }, "25 ván|1 ván", "25 games|1 game"},
+        {"time modes", [](Screens&) { return timeModeName(1) + '|' + timeModeName(2) + '|' + timeModeName(3); },
+         "Siêu chớp|Cờ chớp|Cờ nhanh", "Bullet|Blitz|Rapid"},
+        {"presence", [](Screens&) { return presenceName(true) + '|' + presenceName(false); }, "Trực tuyến|Ngoại tuyến",
+         "Online|Offline"},
     };
     return all;
 }

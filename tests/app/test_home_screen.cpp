@@ -363,7 +363,7 @@ private slots:
         chooser.resize(400, 36);
         QVERIFY(!chooser.option(0)->selected());
         QVERIFY(chooser.option(1)->selected());
-        QCOMPARE(chooser.option(1)->label(), QString("Hidden Xiangqi"));
+        QCOMPARE(chooser.option(1)->label(), QString("Upturned Xiangqi"));
         click(chooser.option(0));
         click(chooser.option(1));  // the selected one reports again
         QCOMPARE(reported, (QList<int>{int(PlayPanelGameKind::xiangqi), int(PlayPanelGameKind::hidden)}));
@@ -371,7 +371,7 @@ private slots:
         // A long label breaks once, then is cut.
         const QFont f = AppFonts::textFont(14, QFont::Bold);
         const QStringList lines =
-            GameKindOption::labelLines("Hidden Xiangqi with a very long name indeed that goes on", f, 90);
+            GameKindOption::labelLines("Upturned Xiangqi with a very long name indeed that goes on", f, 90);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[1].endsWith(QChar(0x2026)));
     }

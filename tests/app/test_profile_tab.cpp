@@ -233,7 +233,7 @@ private slots:
             QVERIFY(!screen->userCard()->isHidden());
             QCOMPARE(screen->emailLabel()->isHidden(), !k.emailShown);
             QCOMPARE(screen->nameLabel()->text(), k.label);
-            QCOMPARE(screen->idLabel()->text(), QStringLiteral("ID: id-1"));
+            QVERIFY(!screen->idLabel()->text().contains(QStringLiteral("id-1")));  // copied, not shown
         }
         // The copy button: the id on the clipboard, a notice for 1 s.
         QTest::mouseClick(screen->copyIdButton(), Qt::LeftButton);

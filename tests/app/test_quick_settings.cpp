@@ -239,6 +239,24 @@ private slots:
         QCOMPARE(w.store->getString("settings.locale"), std::optional<QString>("vi"));
     }
 
+    // The language dialog has its own fill by theme, whatever look the sheet
+    // it is opened from has, and changes it with the theme while it shows.
+    void languageDialogFillFollowsTheTheme() {
+        SheetWorld::Options o;
+        o.style = AppVisualStyle::classic;
+        SheetWorld w(o);
+        w.open();
+        w.sheet->entry("language")->click();
+        LanguagePickerDialog* picker = nullptr;
+        QTRY_VERIFY(picker = w.window->findChild<LanguagePickerDialog*>());
+        const auto fillShown = [picker] {
+            return QColor(picker->grab().toImage().pixel(picker->width() / 2, picker->height() - 6)).name();
+        };
+        QCOMPARE(fillShown(), QString("#ebeef0"));
+        w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+        QTRY_COMPARE(fillShown(), QString("#343c44"));
+    }
+
     void soundTwiceReturnsToTheFirstState() {
         SheetWorld w;
         w.open();

@@ -206,7 +206,7 @@ private slots:
         s->selectTab(ShareGameSheet::friendsTab);
         ShareRecipientTile* binh = World::tile(s->friendTiles(), "Bình");
         QVERIFY(binh);
-        QCOMPARE(binh->params().subtitle, QString("Offline"));
+        QCOMPARE(binh->params().subtitle, QString("Ngoại tuyến"));
         QVERIFY(!binh->showsOnlineDot());
         QTest::mouseClick(binh, Qt::LeftButton);  // the row itself sends too
         QTRY_COMPARE(w.server.share().shares().size(), 2);

@@ -38,7 +38,7 @@ private slots:
             QVERIFY(AppLocalizations::vietnamese().contains(key));
         }
         QCOMPARE(loadingTip(6, &AppLocalizations::english()),
-                 QString("Tip: If you find any game bugs or have questions, please contact Ostravel Admin in your "
+                 QString("Tip: If you find any game bugs or have questions, please contact Pelvaro Admin in your "
                          "friend list"));
     }
 

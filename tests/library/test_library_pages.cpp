@@ -316,6 +316,21 @@ private slots:
         QVERIFY2(!all.contains("k-7f3"), qPrintable(all));
     }
 
+    void emptyCategorySaysSoInEitherLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("vi") << "vi" << QString::fromUtf8("Chưa có dữ liệu cho danh mục này");
+        QTest::newRow("en") << "en" << "No data for this category";
+    }
+    void emptyCategorySaysSoInEitherLanguage() {
+        QFETCH(QString, language);
+        World w(language);
+        w.go("/book/xiangqi/" + encodeLocationComponent("no-such-category"));
+        QLabel* empty = nullptr;
+        QTRY_VERIFY(empty = w.page<XiangqiCollectionsPage>()->findChild<QLabel*>("collectionsEmpty"));
+        QTEST(empty->text(), "shown");
+    }
+
     void wrongKeyIsRefusedAndShowsTheErrorView() {
         World w;
         w.c->read(deploymentSettingsProvider)->serverKey = "other";

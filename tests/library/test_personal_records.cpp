@@ -347,6 +347,13 @@ private slots:
         for (auto* s : d->findChildren<QPushButton*>("swatch")) ringed << s->property("selected").toBool();
         QCOMPARE(ringed, (QList<bool>{true, false, false, false, false, false, false}));
         w.shoot("records_dialog_en_light_1280.png");
+        // The chosen colour's ring: dark on the light theme's dialog, light on the dark one.
+        auto* chosen = d->findChildren<QPushButton*>("swatch").first();
+        const auto ring = [chosen] { return chosen->grab().toImage().pixelColor(chosen->width() / 2, 1).name(); };
+        QTRY_COMPARE(ring(), QString("#22272d"));
+        w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+        QTRY_COMPARE(ring(), QString("#f6f7f8"));
+        w.c->read(themeControllerProvider)->setBrightness(Brightness::light);
 
         d->nameField()->setText("   ");
         d->saveButton()->click();
@@ -548,7 +555,7 @@ private slots:
         auto* page = new CustomBookDetailPage(*w.c, book.id, book.title);
         w.router->pushPage(page);
         QTRY_COMPARE(page->findChildren<QWidget*>("customBookEntryCard").size(), 20);
-        QCOMPARE(page->findChild<QLabel*>("entriesChip")->text(), QString("25 bài học"));
+        QCOMPARE(page->findChild<QLabel*>("entriesChip")->text(), QString("25 ván"));
         QCOMPARE(page->findChild<QWidget*>("recordCover")->property("coverColor").toString(), QString("#ffef4444"));
         w.shoot("records_detail_vi_light_1280.png");
         {
@@ -560,10 +567,10 @@ private slots:
             };
             w.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
             QTRY_VERIFY(coverTexts().contains("Personal Game Records"));
-            QVERIFY2(coverTexts().contains("＋  Add") && coverTexts().contains("25 lessons"), qPrintable(coverTexts().join('|')));
+            QVERIFY2(coverTexts().contains("＋  Add") && coverTexts().contains("25 games"), qPrintable(coverTexts().join('|')));
             w.c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
             QTRY_VERIFY(coverTexts().contains("Kỳ phổ cá nhân"));
-            QVERIFY2(coverTexts().contains("＋  Thêm") && coverTexts().contains("25 bài học"), qPrintable(coverTexts().join('|')));
+            QVERIFY2(coverTexts().contains("＋  Thêm") && coverTexts().contains("25 ván"), qPrintable(coverTexts().join('|')));
         }
         {
             // The card's board is drawn with its pieces: red and dark discs, not bare wood and lines.
@@ -720,6 +727,29 @@ private slots:
             if (l->toolTip() == "Ván tự ghi") shortTitle = l;
         QVERIFY(shortTitle);
         QCOMPARE(shortTitle->text(), QString("Ván tự ghi"));
+    }
+
+    // A record's card: four lines of its name at most, the last cut with an ellipsis.
+    void aLongRecordTitleShowsFourLines() {
+        World w;
+        const QString longTitle = QString("Kỳ phổ rất dài ").repeated(30).trimmed();
+        for (const QString& name : {longTitle, QString("Ngắn")})
+            QVERIFY(wait<CustomBook>([&](auto done) { w.books()->createBook(name, "#EF4444", "", done); })->ok());
+        auto* list = new CustomBookListPage(*w.c);
+        w.router->pushPage(list);
+        QTRY_COMPARE(list->findChildren<QWidget*>("customBookCard").size(), 2);
+        QLabel* title = nullptr;
+        QLabel* shortTitle = nullptr;
+        for (auto* l : list->findChildren<QLabel*>("bookTitle")) (l->toolTip() == longTitle ? title : shortTitle) = l;
+        QVERIFY(title && shortTitle);
+        QTRY_VERIFY2(title->text().endsWith(QChar(0x2026)), qPrintable(title->text()));
+        const QStringList lines = title->text().split('\n');
+        QCOMPARE(lines.size(), 4);
+        const QFontMetrics fm(title->font());
+        for (const QString& line : lines) QVERIFY(fm.horizontalAdvance(line) <= title->contentsRect().width());
+        QVERIFY2(lines.size() * fm.lineSpacing() <= title->contentsRect().height() + 3,
+                 qPrintable(QString("%1 lines of %2 px in %3").arg(lines.size()).arg(fm.lineSpacing()).arg(title->contentsRect().height())));
+        QCOMPARE(shortTitle->text(), QString("Ngắn"));
     }
 
     // Every sheet and dialog of the records: a light surface with dark ink in the

@@ -116,7 +116,7 @@ private slots:
         auto* dialog = w.waitFor<LocalGameResultDialog>(8000);
         QVERIFY(dialog);
         QCOMPARE(dialog->titleText(), QString::fromUtf8("CHIẾN THẮNG!"));
-        QCOMPARE(dialog->unlockedText(), QString::fromUtf8("Level 2 đã mở khóa!"));
+        QCOMPARE(dialog->unlockedText(), QString::fromUtf8("Cấp 2 đã mở khóa!"));
         World::click(dialog->buttons()[2]);
         QVERIFY(QTest::qWaitFor([&] { return !h.page; }));
         QVERIFY(QTest::qWaitFor([&] { return h.screen->progressText() == "2/20"; }, 3000));

@@ -127,7 +127,7 @@ private slots:
         QVERIFY(s.page->state().args().isOfflineLevel);
         QCOMPARE(s.page->state().offlineDepth(), cards[6]->level());
         QVERIFY(s.page->state().args().isPracticeMode);
-        QCOMPARE(s.page->headerSubtitle(), QString("Depth %1").arg(cards[6]->level()));
+        QCOMPARE(s.page->headerSubtitle(), QString::fromUtf8("Độ sâu %1").arg(cards[6]->level()));
     }
 
     // A card is kept as painted: a new theme or size shows at once.
@@ -185,7 +185,7 @@ private slots:
         play(s.page->board(), "b7b9");
         auto* dialog = w.waitFor<LocalGameResultDialog>(8000);
         QVERIFY(dialog);
-        QCOMPARE(dialog->unlockedText(), QString::fromUtf8("Level 2 đã mở khóa!"));
+        QCOMPARE(dialog->unlockedText(), QString::fromUtf8("Cấp 2 đã mở khóa!"));
         World::click(dialog->buttons()[2]);  // "Chọn đối thủ khác"
         QVERIFY(QTest::qWaitFor([&] { return !s.page; }));
         QVERIFY(QTest::qWaitFor([&] { return s.screen->progressText() == "2/20"; }, 3000));

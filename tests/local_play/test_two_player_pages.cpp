@@ -397,7 +397,7 @@ void TestTwoPlayerPages::setupDialog() {
         QCOMPARE(w.line.fired(), 0);
     }
     {
-        // "Cờ Úp": a new shuffled hidden-piece board with the route's FEN tried on it.
+        // "Cờ úp": a new shuffled hidden-piece board with the route's FEN tried on it.
         World w;
         const QString fen = QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b - - 0 1");
         auto* page = w.show(new OfflineXiangqi(fen, w.hooks()));

@@ -97,7 +97,7 @@ void TestXiangqiAiPage::winsAndStoredProgress_data() {
     QTest::addColumn<int>("expectLevel");
     QTest::addColumn<QString>("expectHistory");
     QTest::addColumn<QString>("badge");
-    QTest::newRow("first challenge win") << 0 << 3 << "" << 4 << R"({"3":1})" << QString::fromUtf8("Level 4 đã mở khóa!");
+    QTest::newRow("first challenge win") << 0 << 3 << "" << 4 << R"({"3":1})" << QString::fromUtf8("Cấp 4 đã mở khóa!");
     QTest::newRow("second challenge win") << 0 << 4 << R"({"3":1})" << 4 << R"({"3":2})" << "";
     QTest::newRow("practice win") << 1 << 3 << "" << 3 << "" << "";
     QTest::newRow("offline win") << 2 << 3 << "" << 3 << "" << "";
@@ -127,7 +127,7 @@ void TestXiangqiAiPage::winsAndStoredProgress() {
     QVERIFY(!page->resultVideo());
     QCOMPARE(dialog->titleText(), QString::fromUtf8("CHIẾN THẮNG!"));
     QTEST(dialog->unlockedText(), "badge");
-    QCOMPARE(dialog->levelText(), kind == 2 ? QString() : QString("Bot Level 3"));
+    QCOMPARE(dialog->levelText(), kind == 2 ? QString() : QString::fromUtf8("Máy cấp 3"));
     QCOMPARE(dialog->params().transitionMs, 1000);
     QCOMPARE(dialog->buttons().size(), 3);
     QTEST(int(w.store->getInt("xiangqi_ai_unlocked_level").value_or(1)), "expectLevel");

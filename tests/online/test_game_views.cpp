@@ -948,11 +948,11 @@ private slots:
         c.gameType = GameVariant::xiangqiHide;
         c.baseTimeMs = 180000;
         c.bonusTimeMs = 0;
-        QVERIFY(searchSummaryText(c, true).startsWith("Cờ Úp"));
+        QVERIFY(searchSummaryText(c, true).startsWith("Cờ úp"));
         QVERIFY(searchSummaryText(c, true).endsWith("0 giây"));
         c.baseTimeMs = 90000;
         c.bonusTimeMs = 2500;
-        QCOMPARE(searchSummaryText(c, false), QString("Hidden Xiangqi • 1 minute + 2 second"));
+        QCOMPARE(searchSummaryText(c, false), QString("Upturned Xiangqi • 1 minute + 2 second"));
         QCOMPARE(searchElapsedText(0), QString("00:00"));
         QCOMPARE(searchElapsedText(75), QString("01:15"));
         QCOMPARE(searchElapsedText(6000), QString("100:00"));

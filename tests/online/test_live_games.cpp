@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(w.tab->tiles().size(), 2);
         QCOMPARE(w.tab->headerText(), QStringLiteral("2 ván đang chơi"));
         const LiveRoom first = w.tab->tiles().first()->room();
-        QCOMPARE(liveTimeControlLabel(first.roomConfig), QStringLiteral("5+5 • Blitz"));
+        QCOMPARE(liveTimeControlLabel(first.roomConfig), QStringLiteral("5+5 • Cờ chớp"));
         QCOMPARE(first.gameInfo.moveCount, 2);
         QVERIFY(hasLivePreview(first.gameInfo));
         QCOMPARE(w.listRequests(), 1);

@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(panel->playButton()->text(), QString("Chơi ngay"));
         QCOMPARE(panel->historyButton()->label(), QString("Lịch sử"));
         QCOMPARE(panel->watchButton()->label(), QString("Xem Cờ"));
-        QCOMPARE(panel->chooser()->option(1)->label(), QString("Cờ Úp"));
+        QCOMPARE(panel->chooser()->option(1)->label(), QString("Cờ úp"));
         w.language("en");
         QCOMPARE(panel->playButton()->text(), QString("Play Now"));
         QCOMPARE(panel->historyButton()->label(), QString("History"));

@@ -87,7 +87,7 @@ private slots:
         w.server.script(*spectatorsPath(w.roomId), Fault::delayed(400));
         SpectatorsPanel* panel = showSpectatorsDialog(w.page, w.roomId);
         QTest::qWait(60);
-        QCOMPARE(panel->titleText(), QString("Người xem (-)"));
+        QCOMPARE(panel->titleText(), QString("Người xem"));
         QVERIFY(panel->spinnerShown());
         QCOMPARE(panel->state(), SpectatorsPanel::State::loading);
         testsupport::saveScreenIfAsked(w.window, w.shot(), "viewers_loading.png");
@@ -137,7 +137,7 @@ private slots:
         SpectatorsPanel* panel = w.open(w.roomId);
         QCOMPARE(panel->state(), SpectatorsPanel::State::failed);
         QCOMPARE(panel->bodyText(), QString("Không thể tải danh sách người xem"));
-        QCOMPARE(panel->titleText(), QString("Người xem (-)"));
+        QCOMPARE(panel->titleText(), QString("Người xem"));
     }
 
     void anUnknownRoomIsAFailure() {

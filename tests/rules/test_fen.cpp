@@ -3,6 +3,8 @@
 #include "rules/fen_text.h"
 #include "rules/position.h"
 
+#include <algorithm>
+
 using namespace pelvaro;
 
 namespace {
@@ -243,6 +245,10 @@ private slots:
         QFETCH(QString, message);
         Position pos(hidden);
         QCOMPARE(q(pos.validateFen(fen.toStdString())), message);
+        // The same refusal in English, with no Vietnamese left in it.
+        const QString english = q(pos.validateFen(fen.toStdString(), true));
+        QCOMPARE(english.isEmpty(), message.isEmpty());
+        QVERIFY2(std::all_of(english.begin(), english.end(), [](QChar c) { return c.unicode() < 128; }), qPrintable(english));
         // A refused strict read leaves the position and keeps the message.
         const std::string before = pos.toFen();
         QCOMPARE(pos.loadFen(fen.toStdString()), message.isEmpty());
@@ -250,6 +256,28 @@ private slots:
             QCOMPARE(q(pos.fenError()), message);
             QCOMPARE(pos.toFen(), before);
         }
+    }
+
+    void validatorMessagesInEnglish_data() {
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QString>("fen");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("seven fields in standard") << false << kHiddenStartFen << "A Xiangqi FEN must have 6 fields";
+        QTest::newRow("row of 8") << false << "rnbakabnr/9/1c5c1/p1p1p1p1p/8/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"
+                                  << "Row 5 must have 9 columns (now: 8)";
+        QTest::newRow("bad letter") << false << "rnbakabnr/9/1c5c1/p1p1p1p1p/x8/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"
+                                    << "Invalid piece letter 'x'";
+        QTest::newRow("general outside palace") << false << "9/9/9/4k4/9/9/9/9/9/3K5 w - - 0 1"
+                                                << "Black General on an invalid square";
+        QTest::newRow("red advisor e0") << false << "4k4/9/9/9/9/9/9/9/3K5/4A4 w - - 0 1" << "Red Advisor on an invalid square";
+        QTest::newRow("five chariots hidden") << true << "4k4/9/9/9/9/9/9/9/RRRRR4/3K5 w - - 0 1 4k4/9/9/9/9/9/9/9/RRRRR4/3K5"
+                                              << "Each side may have at most 2 Chariots";
+    }
+    void validatorMessagesInEnglish() {
+        QFETCH(bool, hidden);
+        QFETCH(QString, fen);
+        Position pos(hidden);
+        QTEST(q(pos.validateFen(fen.toStdString(), true)), "message");
     }
 
     void squareHelpers() {

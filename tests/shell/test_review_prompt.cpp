@@ -237,7 +237,7 @@ private slots:
         submit->click();
         QVERIFY(rating.submitted());
         QCOMPARE(rating.findChild<QLabel*>("ratingThanksLine")->text(),
-                 QString("1 ★ — sao — đánh giá đã được ghi nhận (giả lập)"));
+                 QString("1 ★ — sao — đánh giá đã được ghi nhận"));
 
         ReviewSuggestionDialog suggestion(&w.window);
         suggestion.editor()->setPlainText("   ");

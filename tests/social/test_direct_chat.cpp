@@ -655,7 +655,7 @@ private slots:
         QTest::newRow("no room") << R"({"player_white":"A","player_black":"B"})" << "" << "ĐÃ KẾT THÚC" << "Xem lại" << "Cờ Tướng" << 0
                                  << endedChess << "♚";
         QTest::newRow("live") << R"({"room_id":"r1","game_type":3})" << R"({"data":{"isActive":true}})" << "ĐANG DIỄN RA"
-                              << "Xem trận đấu" << "Cờ Úp" << 1 << QStringList{"LIVE", "Watch Game", "Blind Chess"} << "🎭";
+                              << "Xem trận đấu" << "Cờ úp" << 1 << QStringList{"LIVE", "Watch Game", "Upturned Xiangqi"} << "🎭";
         QTest::newRow("text true") << R"({"room_id":"r1"})" << R"({"data":{"isActive":"true"}})" << "ĐÃ KẾT THÚC" << "Xem lại"
                                    << "Cờ Tướng" << 1 << endedChess << "♚";
         QTest::newRow("text type") << R"({"room_id":"r1","game_type":"3"})" << R"({"data":{}})" << "ĐÃ KẾT THÚC" << "Xem lại"

@@ -198,7 +198,7 @@ private slots:
 
     void receivedInviteLines() {
         const Json m = parse(R"({"game_type": 3, "time_mode": 2, "base_time_ms": 90000})");
-        QCOMPARE(inviteKindLine(m), QString("Game: Hidden Xiangqi · Mode: Blitz"));
+        QCOMPARE(inviteKindLine(m), QString("Game: Upturned Xiangqi · Mode: Blitz"));
         QCOMPARE(inviteTimeLine(m), QString("Time: 2 min · Increment: 0s"));
         QCOMPARE(inviteKindLine(parse(R"({"game_type": 1, "time_mode": 5})")), QString("Game: Chess · Mode: Custom"));
         QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": 150000, "bonus_time_ms": 1500})")), QString("Time: 3 min · Increment: 2s"));

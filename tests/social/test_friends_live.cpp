@@ -476,7 +476,7 @@ private slots:
         auto first = await<Json>([&](auto done) { api->sendInvite(b.id, 3, 2, 90000, 0, done); });
         const QString inviteId = QString::fromStdString((*first.value)["invite_id"].get<std::string>());
         QVERIFY(QTest::qWaitFor([&] { return b.social->lastPopupTitle == "Lời mời chơi"; }, 3000));
-        QCOMPARE(b.popupText("inviteKind"), QString("Loại cờ: Cờ tướng úp · Chế độ: Blitz"));
+        QCOMPARE(b.popupText("inviteKind"), QString("Loại cờ: Cờ úp · Chế độ: Cờ chớp"));
         QCOMPARE(b.popupText("inviteTime"), QString("Thời gian: 2 phút · Cộng: 0s"));
         // The inviter withdraws: the popup closes without an automatic decline.
         QPointer<QWidget> popup = b.social->lastPopup;

@@ -221,13 +221,20 @@ private slots:
         QVERIFY(lines.filter("[FriendNotice] Overview load error").isEmpty());
         setLogSink(previous);
         QCOMPARE(tab->toolTip(), QString("Bạn bè"));
+        // The count is a red badge on the tab's corner; the label stays the tab's name.
         const struct {
             int messages, requests;
-            QString text;
-        } cases[] = {{7, 0, "Bạn bè  (7)"}, {99, 3, "Bạn bè  (99)"}, {100, 0, "Bạn bè  (99+)"}, {0, 4, "Bạn bè"}};
+            QString badge;
+        } cases[] = {{7, 0, "7"}, {99, 3, "99"}, {100, 0, "99+"}, {0, 4, ""}};
         for (const auto& k : cases) {
             s.c->notifier(homeControllerProvider).updateCounters(std::nullopt, std::nullopt, k.messages, k.requests);
-            QCOMPARE(tab->toolTip(), k.text);  // the whole label: a narrow tab elides it
+            QCOMPARE(tab->toolTip(), QString("Bạn bè"));  // the whole label: a narrow tab elides it
+            QLabel* badge = hub->friendsBadge();
+            QCOMPARE(badge && badge->isVisibleTo(tab) ? badge->text() : QString(), k.badge);
+            if (k.badge.isEmpty()) continue;
+            QTRY_VERIFY(tab->rect().contains(badge->geometry()));
+            const QImage shown = tab->grab().toImage();
+            QCOMPARE(shown.pixelColor(badge->geometry().center().x(), badge->geometry().top() + 2).name(), QString("#ef4444"));
         }
     }
 

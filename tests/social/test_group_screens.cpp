@@ -654,8 +654,11 @@ void GroupScreensTest::joinRequests() {
     QTRY_VERIFY(sheet->requests().isEmpty());
     QVERIFY(s.snacks().contains(QString::fromUtf8("Đã duyệt yêu cầu")));
     QVERIFY(s.w.groups().group(gid)->members.contains(asker.id));
+    const qsizetype shown = s.snacks().size();
     sheet->respond(asker.id, false);  // nothing left to decline
-    QTRY_VERIFY(!s.snacks().isEmpty() && !s.snacks().last().contains(QStringLiteral("Exception")));
+    QTRY_VERIFY(s.snacks().size() > shown);
+    QVERIFY(!s.snacks().last().contains(QStringLiteral("Exception")));
+    QVERIFY2(s.snacks().last().startsWith(QString::fromUtf8("Lỗi: ")), qPrintable(s.snacks().last()));
 }
 
 // Texts of the social screens against the sheets and rows they sit on,

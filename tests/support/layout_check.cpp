@@ -44,6 +44,11 @@
 
 namespace testsupport {
 
+namespace {
+// The smallest text a screen may draw at 1280×720 (docs/texts.md).
+constexpr int kSmallestTextPx = 11;
+}  // namespace
+
 QString LayoutVariant::name() const {
     return QStringLiteral("%1_%2_%3x%4")
         .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"))
@@ -319,6 +324,53 @@ QRect shownRect(const QWidget* w, const QWidget* root) {
     return r & root->rect();
 }
 
+// Toasts, snack bars, bubbles and message bars: laid over a screen, outside its layout.
+bool floatsOver(const QWidget* w) {
+    static const QRegularExpression floating(QStringLiteral("toast|snack|bubble|messagebar"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    auto named = [](const QWidget* x) {
+        return floating.match(QString::fromLatin1(x->metaObject()->className()) + QLatin1Char(' ') + x->objectName()).hasMatch();
+    };
+    if (!named(w)) return false;
+    // The card, not the stack that holds the cards.
+    for (const QWidget* c : w->findChildren<QWidget*>())
+        if (c->isVisible() && named(c)) return false;
+    // A bubble of a chat list is a row of it, laid out in its place.
+    const std::function<bool(const QLayout*)> holds = [&](const QLayout* layout) {
+        for (int i = 0; layout && i < layout->count(); ++i)
+            if (layout->itemAt(i)->widget() == w || holds(layout->itemAt(i)->layout())) return true;
+        return false;
+    };
+    const QWidget* parent = w->parentWidget();
+    return !parent || !holds(parent->layout());
+}
+
+// A row of a list that scrolls: its viewport shows what the list scrolls to.
+bool scrolled(const QWidget* w, const QWidget* root) {
+    for (const QWidget* x = w->parentWidget(); x && x != root; x = x->parentWidget())
+        if (x->objectName() == QLatin1String("qt_scrollarea_viewport")) return true;
+    return false;
+}
+
+// An internal value where a name or a number belongs: a prefixed id, a hash,
+// a developer's marks, a count the screen does not have. Empty when none.
+QString internalValue(const QString& text) {
+    if (text.startsWith(QLatin1Char('#'))) return {};  // the player card's own id line
+    static const QRegularExpression id(QString::fromUtf8(
+        R"((?<![\p{L}\p{N}_])((country|u|usr|user|grp|room|cg)_[A-Za-z0-9_]+|[0-9a-fA-F]{24,}|)"
+        R"([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F-]{14,}|\[MOCK\]|\(simulated\)|\(giả lập\)|\(-\))(?![\p{L}\p{N}]))"));
+    const QRegularExpressionMatch m = id.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A group's id shown so the player can copy it.
+bool copiesAnId(const QWidget* w) {
+    for (const QWidget* x = w; x; x = x->parentWidget())
+        if (x->objectName().contains(QLatin1String("copy"), Qt::CaseInsensitive) || x->property("copyableId").toBool())
+            return true;
+    return false;
+}
+
 bool isAncestor(const QWidget* a, const QWidget* b) {
     for (const QWidget* x = b->parentWidget(); x; x = x->parentWidget())
         if (x == a) return true;
@@ -337,6 +389,7 @@ struct DrawnText {
     QRect clip;       // the painter's own clip, root coordinates
     QColor colour;    // invalid when drawn with a gradient or texture
     QPoint origin;    // where the painter's origin lay, root coordinates
+    double pixels = 0;  // the font's height as drawn, in device pixels
 };
 
 // A paint engine that draws nothing and keeps every run of text: the texts
@@ -373,7 +426,10 @@ public:
         QColor colour = brush.style() == Qt::SolidPattern ? brush.color() : QColor();
         if (colour.isValid()) colour.setAlphaF(colour.alphaF() * p->opacity());
         const QPointF origin = t.map(QPointF(0, 0)) - p->combinedTransform().map(QPointF(0, 0));
-        texts.append({nullptr, text, t.mapRect(local).toAlignedRect(), clip, colour, origin.toPoint()});
+        const QFont font = item.font();
+        const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * p->device()->logicalDpiY() / 72.0;
+        const double pixels = size * std::sqrt(std::abs(t.determinant()));
+        texts.append({nullptr, text, t.mapRect(local).toAlignedRect(), clip, colour, origin.toPoint(), pixels});
     }
 };
 
@@ -418,10 +474,22 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
     for (QWidget* w : root->findChildren<QWidget*>())
         if ((w->inherits("pelvaro::ModalLayer") || w->property("dimsBehind").toBool()) && w->isVisibleTo(root))
             scope = w;
-    auto inScope = [&](const QWidget* w) { return w && (w == scope || scope->isAncestorOf(w)); };
+    // What is stacked above the layer (its toasts, a bubble) is read with it.
+    QList<QWidget*> above;
+    for (QWidget* a = scope; a != root && a->parentWidget(); a = a->parentWidget()) {
+        const QObjectList& siblings = a->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(a) + 1; i < siblings.size(); ++i)
+            if (auto* s = qobject_cast<QWidget*>(siblings[i]); s && !s->isWindow() && s->isVisibleTo(root)) above << s;
+    }
+    auto inScope = [&](const QWidget* w) {
+        if (!w) return false;
+        if (w == scope || scope->isAncestorOf(w)) return true;
+        return std::any_of(above.begin(), above.end(), [w](const QWidget* a) { return a == w || a->isAncestorOf(w); });
+    };
 
     QList<QWidget*> widgets = scope->findChildren<QWidget*>();
     if (scope != root) widgets.prepend(scope);
+    for (QWidget* a : above) widgets << a << a->findChildren<QWidget*>();
     // Judged once the painted runs are known: a widget that paints its text elided means to.
     QList<std::pair<QWidget*, LayoutFinding>> unfit;
     for (QWidget* w : widgets) {
@@ -474,6 +542,18 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
             add("language", who,
                 QStringLiteral("\"%1\" on a %2 screen: \"%3\"")
                     .arg(word, language == QLatin1String("en") ? "English" : "Vietnamese", t.text.left(60)));
+        // Piece glyphs of a board picture are pieces, not text to read.
+        const bool words = std::any_of(t.text.begin(), t.text.end(), [](QChar c) {
+            return c.isLetterOrNumber() && (c.unicode() < 0x2e80 || c.unicode() > 0x9fff) &&
+                   (c.unicode() < 0xe000 || c.unicode() > 0xf8ff);
+        });
+        if (words && t.pixels > 0 && t.pixels < kSmallestTextPx - 0.5)
+            add("small-text", who, QStringLiteral("\"%1\" %2 px, under %3")
+                                       .arg(t.text.left(60))
+                                       .arg(t.pixels, 0, 'f', 1)
+                                       .arg(kSmallestTextPx));
+        if (const QString value = internalValue(t.text); !value.isEmpty() && !copiesAnId(t.widget))
+            add("internal", who, QStringLiteral("\"%1\" in \"%2\"").arg(value, t.text.left(60)));
         // Labels and buttons were measured above; a painted run cut by its widget does not fit.
         const bool measured = qobject_cast<QLabel*>(t.widget) || qobject_cast<QAbstractButton*>(t.widget);
         if (!measured && !t.text.contains(QChar(0x2026)) &&
@@ -517,6 +597,67 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
             add("overlap", describe(a.widget) + QStringLiteral(" + ") + describe(b.widget),
                 QStringLiteral("\"%1\" and \"%2\"").arg(a.text.left(30), b.text.left(30)));
         }
+
+    // A toast, bubble or bar laid over the screen covers neither a text nor a piece.
+    QList<QWidget*> floaters;
+    for (QWidget* w : widgets)
+        if (w->isVisibleTo(root) && !fadedOut(w, root) && floatsOver(w) && !shownRect(w, root).isEmpty()) floaters << w;
+    auto onAFloater = [&](const QWidget* w) {
+        return std::any_of(floaters.begin(), floaters.end(), [w](const QWidget* o) { return o == w || o->isAncestorOf(w); });
+    };
+    for (QWidget* f : floaters) {
+        const QRect over = shownRect(f, root);
+        QSet<const QWidget*> reported;
+        for (const DrawnText& t : texts) {
+            if (onAFloater(t.widget) || reported.contains(t.widget)) continue;
+            const QRect both = over & t.box;
+            if (both.width() < 4 || both.height() < 4) continue;
+            reported.insert(t.widget);
+            add("covered", describe(f) + QStringLiteral(" over ") + describe(t.widget),
+                QStringLiteral("\"%1\"").arg(t.text.left(40)));
+        }
+        for (QWidget* board : root->findChildren<QWidget*>()) {
+            // A board says where its pieces stand.
+            if (board->metaObject()->indexOfMethod("pieceRects()") < 0 || !board->isVisibleTo(root) || board->isAncestorOf(f))
+                continue;
+            QVariantList pieces;
+            if (!QMetaObject::invokeMethod(board, "pieceRects", Q_RETURN_ARG(QVariantList, pieces))) continue;
+            const QPoint at = board->mapTo(root, QPoint(0, 0));
+            int under = 0;
+            for (const QVariant& v : pieces) {
+                const QRect piece = v.toRectF().toAlignedRect().translated(at);
+                const QRect both = over & piece;
+                if (both.width() * both.height() * 5 >= piece.width() * piece.height()) ++under;
+            }
+            if (under > 0)
+                add("covered", describe(f) + QStringLiteral(" over ") + describe(board), QStringLiteral("%1 pieces").arg(under));
+        }
+    }
+
+    // The window's edge cuts no control, text or sheet; rows a list scrolls are its own.
+    QWidget* window = root->window();
+    const QRect windowBox(-root->mapTo(window, QPoint(0, 0)), window->size());
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(root) || fadedOut(w, root) || scrolled(w, root)) continue;
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QComboBox*>(w) || (qobject_cast<QLabel*>(w) && !shownText(w).trimmed().isEmpty());
+        const bool sheet = w->parentWidget() && (w->parentWidget()->inherits("pelvaro::ModalLayer") ||
+                                                 w->parentWidget()->property("dimsBehind").toBool());
+        if (!control && !sheet) continue;
+        const QRect placed(w->mapTo(root, QPoint(0, 0)), w->size());
+        const QRect inside = placed & windowBox;
+        if (inside.isEmpty() || inside.adjusted(-2, -2, 2, 2).contains(placed)) continue;
+        // Cut inside the window by what holds it is the holder's business.
+        if (shownRect(w, root) != (inside & root->rect())) continue;
+        if (placed.width() > windowBox.width())
+            add("cut", describe(w), QStringLiteral("%1 px wide in a %2 px window").arg(placed.width()).arg(windowBox.width()));
+        else
+            add("cut", describe(w), QStringLiteral("%1x%2 of its %3x%4 px inside the window")
+                                        .arg(inside.width())
+                                        .arg(inside.height())
+                                        .arg(placed.width())
+                                        .arg(placed.height()));
+    }
     return found;
 }
 

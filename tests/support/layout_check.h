@@ -26,7 +26,9 @@ struct LayoutVariant {
 const QList<LayoutVariant>& layoutVariants();
 
 struct LayoutFinding {
-    QString kind;    // "fit", "overlap", "contrast", "language", "default-style", "not-resized", "window-grown"
+    // "fit", "overlap", "contrast", "language", "default-style", "not-resized", "window-grown",
+    // "cut", "covered", "small-text", "internal"
+    QString kind;
     QString widget;  // "parentName>QLabel#name"
     QString detail;
 };

@@ -85,6 +85,14 @@ private:
     QString variant_;
 };
 
+// A board that says where its pieces stand, as the app's board does.
+class FakeBoard : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    Q_INVOKABLE QVariantList pieceRects() const { return {QRectF(20, 20, 40, 40), QRectF(120, 20, 40, 40)}; }
+};
+
 QStringList findingsOf(QWidget* root, const QString& kind, const QString& language = QStringLiteral("en")) {
     root->show();
     QCoreApplication::processEvents();
@@ -119,6 +127,113 @@ private slots:
         label->setObjectName(objectName);
         label->setGeometry(10, 10, 380, 40);
         QCOMPARE(findingsOf(&root, "language").isEmpty(), !found);
+    }
+
+    // The rules on what a player sees cut, covered, too small or not meant for
+    // them: each fixture twice, with the fault and without it.
+    void seenFaults_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("fault");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("widget");
+        const struct {
+            const char* fixture;
+            const char* kind;
+            const char* widget;
+        } rows[] = {
+            {"button past the window's bottom", "cut", "QPushButton#guest"},
+            {"sheet wider than the window", "cut", "QFrame#sheet"},
+            {"toast over a title", "covered", "ToastCard#toast over QLabel#title"},
+            {"bubble over a piece", "covered", "QLabel#chatBubble over FakeBoard#board"},
+            {"text under 11 px", "small-text", "QLabel#small"},
+            {"an internal id under a name", "internal", "QLabel#idLine"},
+            {"a count the screen does not have", "internal", "QLabel#viewers"},
+            {"other language in a toast over a dialog", "language", "ToastCard#toast"},
+        };
+        for (const auto& r : rows)
+            for (const bool fault : {true, false})
+                QTest::newRow(qPrintable(QString::fromLatin1(r.fixture) + (fault ? "" : ", mended")))
+                    << QString::fromLatin1(r.fixture) << fault << QString::fromLatin1(r.kind) << QString::fromLatin1(r.widget);
+    }
+    void seenFaults() {
+        QFETCH(QString, fixture);
+        QFETCH(bool, fault);
+        QFETCH(QString, kind);
+        QFETCH(QString, widget);
+        QWidget root;
+        root.resize(640, 400);
+        auto* page = new QVBoxLayout(&root);
+        page->addStretch();
+        auto* title = new QLabel(QStringLiteral("Settings"), &root);
+        title->setObjectName(QStringLiteral("title"));
+        title->setGeometry(20, 150, 200, 30);
+        if (fixture == "button past the window's bottom") {
+            auto* b = new QPushButton(QStringLiteral("Play as Guest"), &root);
+            b->setObjectName(QStringLiteral("guest"));
+            b->setGeometry(200, fault ? 380 : 340, 200, 40);
+        } else if (fixture == "sheet wider than the window") {
+            auto* layer = new QWidget(&root);
+            layer->setProperty("dimsBehind", true);
+            layer->setGeometry(root.rect());
+            auto* sheet = new QFrame(layer);
+            sheet->setObjectName(QStringLiteral("sheet"));
+            auto* use = new QPushButton(QStringLiteral("Use this"), sheet);
+            use->setGeometry(60, 10, 100, 30);
+            sheet->setGeometry(fault ? -40 : 20, 40, fault ? 720 : 600, 60);
+            // A list's rows below its fold are the list's, not the window's.
+            auto* list = new QScrollArea(layer);
+            list->setGeometry(20, 200, 300, 180);
+            auto* rows = new QWidget;
+            rows->resize(300, 900);
+            auto* low = new QPushButton(QStringLiteral("Row 20"), rows);
+            low->setGeometry(0, 820, 200, 40);
+            list->setWidget(rows);
+        } else if (fixture == "toast over a title") {
+            auto* card = new QLabel(QStringLiteral("Saved"), &root);
+            card->setObjectName(QStringLiteral("toast"));
+            card->setGeometry(10, fault ? 145 : 300, 300, 40);
+            card->setStyleSheet(QStringLiteral("background:#333;color:white;"));
+        } else if (fixture == "bubble over a piece") {
+            auto* board = new FakeBoard(&root);
+            board->setObjectName(QStringLiteral("board"));
+            board->setGeometry(300, 100, 200, 100);
+            auto* bubble = new QLabel(QStringLiteral("gg"), &root);
+            bubble->setObjectName(QStringLiteral("chatBubble"));
+            bubble->setGeometry(fault ? 310 : 300, fault ? 110 : 260, 60, 40);
+        } else if (fixture == "text under 11 px") {
+            auto* small = new QLabel(QStringLiteral("1520 points"), &root);
+            small->setObjectName(QStringLiteral("small"));
+            QFont f = small->font();
+            f.setPixelSize(fault ? 8 : 12);
+            small->setFont(f);
+            small->setGeometry(20, 20, 200, 30);
+        } else if (fixture == "an internal id under a name") {
+            auto* line = new QLabel(fault ? QStringLiteral("ID: u_17") : QStringLiteral("#u_17"), &root);
+            line->setObjectName(QStringLiteral("idLine"));
+            line->setGeometry(20, 20, 200, 30);
+        } else if (fixture == "a count the screen does not have") {
+            auto* line = new QLabel(fault ? QStringLiteral("Viewers (-)") : QStringLiteral("Viewers (3)"), &root);
+            line->setObjectName(QStringLiteral("viewers"));
+            line->setGeometry(20, 20, 200, 30);
+        } else {
+            auto* layer = new QWidget(&root);
+            layer->setObjectName(QStringLiteral("layer"));
+            layer->setProperty("dimsBehind", true);
+            layer->setGeometry(root.rect());
+            auto* dialogTitle = new QLabel(QStringLiteral("Support"), layer);
+            dialogTitle->setGeometry(20, 20, 200, 30);
+            auto* card = new QLabel(fault ? QStringLiteral("Vui lòng nhập tiêu đề lỗi") : QStringLiteral("Please enter the bug's title"), &root);
+            card->setObjectName(QStringLiteral("toast"));
+            card->setGeometry(10, 300, 400, 40);
+        }
+        root.show();
+        QCoreApplication::processEvents();
+        QStringList found;
+        for (const LayoutFinding& f : testsupport::inspectLayout(&root, root.grab().toImage(), QStringLiteral("en")))
+            if (f.kind == kind) found << f.widget;
+        // The check names widgets by class: the fixtures' labels stand for the app's toast cards.
+        found.replaceInStrings(QStringLiteral("QLabel#toast"), QStringLiteral("ToastCard#toast"));
+        QCOMPARE(found, fault ? QStringList{widget} : QStringList{});
     }
 
     // Text under a dimming layer is not meant to be read; the layer's own is.

@@ -658,7 +658,7 @@ void ShareGameSheet::rebuildFriends() {
             ShareRecipientTile::Params p;
             p.avatarUrl = f.avatarUrl;
             p.title = f.username;
-            p.subtitle = f.online ? QStringLiteral("Online") : QStringLiteral("Offline");
+            p.subtitle = presenceName(f.online);
             p.fallbackIcon = kPersonIcon;
             p.isOnline = f.online;
             p.isShared = shared_.contains(key);

@@ -150,7 +150,7 @@ StatisticsFilterBar::StatisticsFilterBar(Inputs inputs, QWidget* parent) : QWidg
     auto* chips = new QHBoxLayout(track_);
     chips->setContentsMargins(3, 3, 3, 3);
     chips->setSpacing(2);
-    const QStringList labels{QStringLiteral("Rapid"), QStringLiteral("Blitz"), QStringLiteral("Bullet")};
+    const QStringList labels{timeModeName(3), timeModeName(2), timeModeName(1)};
     for (int i = 0; i < labels.size(); ++i) {
         auto* chip = new TimeControlChip(labels[i], i == inputs_.timeControlIndex, [this, i] {
             if (inputs_.onTimeControlChanged) inputs_.onTimeControlChanged(i);

@@ -237,7 +237,7 @@ QString onboardingText(const OnboardingState& state, bool vi) {
     switch (state.phase) {
     case OnboardingPhase::greeting:
         return t("Chào bạn, mình là Ninavel - người sẽ đồng hành cùng bạn chinh phục các kỳ đài tại Ostravel!",
-                 "Hi, I'm Ninavel - your companion to conquer the chess arenas in Tessmark!");
+                 "Hi, I'm Ninavel - your companion to conquer the chess arenas in Pelvaro!");
     case OnboardingPhase::reward:
         return t("Nào, cùng mình chơi ván cờ đầu tiên nhé!", "Let's play your very first game together!");
     case OnboardingPhase::gameplay:

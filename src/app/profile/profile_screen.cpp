@@ -434,7 +434,8 @@ void ProfileScreen::follow(const CurrentUserState& state) {
     const bool showEmail = !user->isGuest && user->email && !user->email->isEmpty();
     email_->setVisible(showEmail);
     email_->setText(showEmail ? *user->email : QString());
-    id_->setText(QStringLiteral("ID: ") + user->id);
+    // The id itself is the copy button's to give: a name's place shows no internal value.
+    id_->setText(pickText(QStringLiteral("Sao chép ID"), QStringLiteral("Copy ID")));
 }
 
 void ProfileScreen::applyRequests() {

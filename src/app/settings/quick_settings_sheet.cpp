@@ -550,8 +550,7 @@ LanguagePickerDialog::LanguagePickerDialog(ProviderContainer& container, QWidget
         b->setCursor(Qt::PointingHandCursor);
         column->addWidget(b);
     }
-    keepTranslated(this, [this] { restyle(); });
-    container_.listen(visualStyleProvider, this, [this](AppVisualStyle) { restyle(); });
+    followLookAndLanguage(this, container_, [this] { restyle(); });
     const QString current = container_.read(localeProvider)->locale().value_or(QString()).left(2).toLower();
     english_->setChecked(current == QLatin1String("en"));
     vietnamese_->setChecked(current == QLatin1String("vi"));
@@ -572,10 +571,14 @@ void LanguagePickerDialog::choose(const QString& code) {
     emit chosen(code);
 }
 
+QColor LanguagePickerDialog::fill() const {
+    return container_.read(themeControllerProvider)->colors().isDark() ? QColor(0x34, 0x3C, 0x44) : QColor(0xEB, 0xEE, 0xF0);
+}
+
 void LanguagePickerDialog::restyle() {
-    // The colours of the quick settings sheet it is opened from.
+    // Its own fill by theme; the sheet it is opened from gives the accent.
     const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
-    const QColor fill(pal.fill.rgb());
+    const QColor fill = this->fill();
     const QColor title = legibleOn(QColor(pal.title.rgb()), fill, 4.5);
     const QColor accent = legibleOn(QColor(pal.icon.rgb()), fill, 4.5);
     title_->setText(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")));
@@ -606,7 +609,7 @@ void LanguagePickerDialog::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
-    p.fillPath(path, QColor(pal.fill.rgb()));
+    p.fillPath(path, fill());
     p.setPen(QPen(pal.icon, 1.2));
     p.drawPath(path);
 }

@@ -120,6 +120,8 @@ public:
     // "en" or "vi"; empty when neither is selected.
     QString selected() const;
     void choose(const QString& code);
+    // #343C44 in the dark theme, #EBEEF0 in the light.
+    QColor fill() const;
     QSize sizeHint() const override { return QSize(420, 220); }
 
 signals:

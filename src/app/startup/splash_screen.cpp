@@ -227,7 +227,7 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     const QRectF titleBox(0, top + 128 + 32, width(), titleHeight);
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(titleBox, Qt::AlignCenter, QStringLiteral("Quintarro"));
+    p.drawText(titleBox, Qt::AlignCenter, appTitle());
 
     // Indeterminate ring: a growing and shrinking arc that turns.
     const QRectF ring(width() / 2.0 - 11, titleBox.bottom() + 64 + 1, 22, 22);

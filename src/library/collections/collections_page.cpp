@@ -176,7 +176,7 @@ void XiangqiCollectionsPage::show_() {
     };
     if (tournaments && !year_) {
         const QList<qint64> years = books.years.value_or(QList<qint64>());
-        if (years.isEmpty()) return emptyView(pickText(QStringLiteral("Chưa có dữ liệu cho danh mục này"), QStringLiteral("No books for this category")));
+        if (years.isEmpty()) return emptyView(pickText(QStringLiteral("Chưa có dữ liệu cho danh mục này"), QStringLiteral("No data for this category")));
         auto* summary = new QLabel(pickText(QStringLiteral("Tổng %1 giải đấu"), QStringLiteral("Total %1 tournaments")).arg(books.totalCollections), content_);
         summary->setObjectName(QStringLiteral("yearsSummary"));
         col->addWidget(summary);
@@ -203,7 +203,7 @@ void XiangqiCollectionsPage::show_() {
             connect(clear, &QPushButton::clicked, this, [this] { search_->clear(); query_.clear(); page_ = 1; show_(); });
             col->addWidget(clear, 0, Qt::AlignHCenter);
         } else {
-            emptyView(pickText(QStringLiteral("Chưa có dữ liệu cho danh mục này"), QStringLiteral("No books for this category")));
+            emptyView(pickText(QStringLiteral("Chưa có dữ liệu cho danh mục này"), QStringLiteral("No data for this category")));
         }
         return;
     }

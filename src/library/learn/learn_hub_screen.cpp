@@ -261,8 +261,8 @@ void LearnHubScreen::rebuild() {
         [this] { container_.read(routerProvider)->push(QStringLiteral("/famous-players")); }, body_);
     famous->setObjectName(QStringLiteral("famousPlayersCard"));
     famous->setTexts(QStringLiteral("Kỳ thủ nổi tiếng"), QStringLiteral("Famous Players"),
-                     QStringLiteral("Ván đấu của các kỳ thủ cờ vua nổi tiếng"),
-                     QStringLiteral("Games of famous chess players"));
+                     QStringLiteral("Ván đấu của các kỳ thủ cờ tướng nổi tiếng"),
+                     QStringLiteral("Games of famous Xiangqi players"));
     famous->setBadgeGlyph(0xea23);  // emoji_events
     famous->setFixedHeight(narrow_ ? 72 : 88);
     column_->addWidget(famous);

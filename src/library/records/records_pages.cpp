@@ -195,6 +195,28 @@ QToolButton* menuButton(QWidget* parent, const QList<QPair<QString, std::functio
 }
 
 // The record card: a diagonal gradient of the cover colour, its count and title.
+// The text in at most `lines` lines of `width` pixels; the last one ends in
+// "…" when the text goes on.
+QString elidedToLines(const QString& text, const QFont& font, int width, int lines) {
+    if (width <= 0 || lines <= 0) return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList out;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (out.size() == lines - 1) {
+            out << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out.join(QLatin1Char('\n'));
+}
+
 class BookCard : public QFrame {
 public:
     BookCard(const CustomBook& book, std::function<void()> open, std::function<void()> edit, std::function<void()> remove,
@@ -207,7 +229,7 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(10, 10, 10, 0);
         auto* top = new QHBoxLayout;
-        auto* badge = new QLabel(QString::number(book.gameCount) + pickText(QStringLiteral(" bài"), book.gameCount == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")), this);
+        auto* badge = new QLabel(gameCountText(book.gameCount), this);
         badge->setObjectName(QStringLiteral("bookCount"));
         badge->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.45);color:white;border-radius:9px;padding:2px 8px;font-size:12px;"));
         top->addWidget(badge);
@@ -219,13 +241,22 @@ public:
         title_ = new QLabel(book.title, this);
         title_->setObjectName(QStringLiteral("bookTitle"));
         title_->setWordWrap(true);
-        title_->setMaximumHeight(4 * 20 + 12);
+        title_->setMaximumHeight(4 * 21 + 16);  // four lines of its 15 px text and the padding
         title_->setStyleSheet(QStringLiteral("color:#F5F0E8;font-weight:600;font-size:15px;padding:8px 2px;"));
+        title_->setToolTip(book.title);
         col->addWidget(title_);
     }
     QColor cover() const { return coverColorOr(book_.coverColor, kCoverFallback); }
 
 protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QFrame::resizeEvent(e);
+        // Four lines at most, the last cut with an ellipsis.
+        title_->ensurePolished();
+        const QMargins m = layout()->contentsMargins();
+        const int room = width() - m.left() - m.right() - title_->contentsMargins().left() - title_->contentsMargins().right() - 4;
+        title_->setText(elidedToLines(book_.title, title_->font(), room, 4));
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -263,28 +294,6 @@ private:
     std::function<void()> open_;
     QLabel* title_;
 };
-
-// The text in at most `lines` lines of `width` pixels; the last one ends in
-// "…" when the text goes on.
-QString elidedToLines(const QString& text, const QFont& font, int width, int lines) {
-    if (width <= 0 || lines <= 0) return text;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList out;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (out.size() == lines - 1) {
-            out << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        out << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return out.join(QLatin1Char('\n'));
-}
 
 class EntryCard : public QFrame {
 public:
@@ -543,7 +552,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     } else {
         selected_ = kDefaultCoverColor;
     }
-    keepTranslated(this, [this] { refresh(); });
+    followLookAndLanguage(this, container_, [this] { refresh(); });
 }
 
 CustomBookEditDialog* CustomBookEditDialog::open(ProviderContainer& container, QWidget* host, std::optional<CustomBook> book) {
@@ -559,6 +568,10 @@ void CustomBookEditDialog::selectColor(const QString& color) {
     refresh();
 }
 
+QColor CustomBookEditDialog::swatchRing() const {
+    return container_.read(themeControllerProvider)->colors().isDark() ? QColor(0xF6, 0xF7, 0xF8) : QColor(0x22, 0x27, 0x2D);
+}
+
 void CustomBookEditDialog::refresh() {
     for (auto* s : swatches_) {
         const QString color = s->property("color").toString();
@@ -567,8 +580,7 @@ void CustomBookEditDialog::refresh() {
         s->setProperty("selected", on);
         s->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:18px;border:%2;}")
                              .arg(fill.name(QColor::HexArgb),
-                                  // A ring of the ink colour reads on the dialog in either theme.
-                                  on ? QStringLiteral("3px solid ") + recordsInk(container_).text.name() : QStringLiteral("none")));
+                                  on ? QStringLiteral("3px solid ") + swatchRing().name() : QStringLiteral("none")));
     }
     save_->setEnabled(!saving_);
     if (saving_) save_->setMinimumWidth(save_->width());
@@ -1264,8 +1276,7 @@ void CustomBookDetailPage::rebuild() {
     const auto& state = entries_->state();
     // The total the server told; the entries held until it is known.
     const qint64 shown = state.list ? qMax<qint64>(entries_->total(), state.list->size()) : 0;
-    chip_->setText(QString::number(shown) +
-                   pickText(QStringLiteral(" bài học"), shown == 1 ? QStringLiteral(" lesson") : QStringLiteral(" lessons")));
+    chip_->setText(gameCountText(shown));
     while (auto* item = gridLayout_->takeAt(0)) {
         if (auto* w = item->widget()) retireWidget(w);
         delete item;

@@ -62,6 +62,8 @@ public:
     QSize sizeHint() const override { return {minimumWidth(), QFrame::sizeHint().height()}; }
     void selectColor(const QString& color);
     void save();
+    // The chosen swatch's ring: #F6F7F8 in the dark theme, #22272D in the light.
+    QColor swatchRing() const;
 
 private:
     void refresh();

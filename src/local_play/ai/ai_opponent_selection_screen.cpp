@@ -309,7 +309,7 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
     p.setPen(inkOf(this));
     p.setFont(kitTextFont(15, QFont::Bold));
     p.drawText(QRectF(r.left() + 4, c.y() + 26, r.width() - 8, 22), Qt::AlignCenter, labelText());
-    const QString depth = QStringLiteral("Depth ") + QString::number(level_);
+    const QString depth = pickText(QStringLiteral("Độ sâu "), QStringLiteral("Depth ")) + QString::number(level_);
     QFont f = kitTextFont(12, QFont::Bold);
     const int w = QFontMetrics(f).horizontalAdvance(depth) + 16;
     const QRectF badge(r.center().x() - w / 2.0, c.y() + 52, w, 20);

@@ -273,7 +273,7 @@ QString XiangqiAiPage::controlLabel(const QString& objectName) {
     if (objectName == QLatin1String("aiUndo")) return pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo"));
     if (objectName == QLatin1String("aiPlayAgain")) return pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again"));
     if (objectName == QLatin1String("aiHint")) return pickText(QStringLiteral("Gợi ý"), QStringLiteral("Hint"));
-    return QStringLiteral("Reset");
+    return pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset"));
 }
 
 QString XiangqiAiPage::headerTitle() const {
@@ -291,8 +291,8 @@ QString XiangqiAiPage::headerTitle() const {
 QString XiangqiAiPage::headerSubtitle() const {
     const XiangqiAiPageArgs& a = state_->args();
     if (a.isPuzzleMode) return {};
-    if (a.isOfflineLevel) return QStringLiteral("Depth ") + QString::number(state_->offlineDepth());
-    if (a.opponent) return QStringLiteral("Level ") + QString::number(a.opponent->level);
+    if (a.isOfflineLevel) return pickText(QStringLiteral("Độ sâu "), QStringLiteral("Depth ")) + QString::number(state_->offlineDepth());
+    if (a.opponent) return pickText(QStringLiteral("Cấp "), QStringLiteral("Level ")) + QString::number(a.opponent->level);
     return {};
 }
 
@@ -342,7 +342,7 @@ void XiangqiAiPage::buildControls() {
             add(QStringLiteral("aiHint"), 0xe90f, pickText(QStringLiteral("Gợi ý"), QStringLiteral("Hint")),
                 [this] { state_->showHint(); }, true);
         }
-        add(QStringLiteral("aiReset"), 0xe5d5, QStringLiteral("Reset"), [this] { confirmReset(); }, false);
+        add(QStringLiteral("aiReset"), 0xe5d5, pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), [this] { confirmReset(); }, false);
     }
 }
 

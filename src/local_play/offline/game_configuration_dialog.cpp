@@ -118,8 +118,8 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
         title_->setText(pickText(QStringLiteral("Cấu hình ván đấu"), QStringLiteral("Game Configuration")));
         unlimitedLabel_->setText(pickText(QStringLiteral("Không giới hạn thời gian"), QStringLiteral("Unlimited time")));
         sideLabel_->setText(pickText(QStringLiteral("Chọn bên"), QStringLiteral("Choose Side")));
-        whiteChip_->setText(pickText(QStringLiteral("Trắng"), QStringLiteral("White")));
-        blackChip_->setText(pickText(QStringLiteral("Đen"), QStringLiteral("Black")));
+        whiteChip_->setText(sideName(true));
+        blackChip_->setText(sideName(false));
         apply_->setText(pickText(QStringLiteral("Áp dụng"), QStringLiteral("Apply")));
         refresh();
     });

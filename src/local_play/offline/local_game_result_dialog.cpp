@@ -141,12 +141,12 @@ QString LocalGameResultDialog::reasonText() const {
 }
 
 QString LocalGameResultDialog::levelText() const {
-    return params_.result.level ? QStringLiteral("Bot Level ") + QString::number(*params_.result.level) : QString();
+    return params_.result.level ? pickText(QStringLiteral("Máy cấp "), QStringLiteral("Bot Level ")) + QString::number(*params_.result.level) : QString();
 }
 
 QString LocalGameResultDialog::unlockedText() const {
     if (!params_.result.unlockedNextLevel) return {};
-    return QStringLiteral("Level ") + QString::number(params_.result.level.value_or(0) + 1) +
+    return pickText(QStringLiteral("Cấp "), QStringLiteral("Level ")) + QString::number(params_.result.level.value_or(0) + 1) +
            pickText(QStringLiteral(" đã mở khóa!"), QStringLiteral(" unlocked!"));
 }
 

@@ -111,7 +111,7 @@ void MatchSetupDialog::build(const QString& minutesText, const QString& secondsT
         cards->setSpacing(10);
         standard_ = new QPushButton(pickText(QStringLiteral("Cờ Tướng"), QStringLiteral("Standard")));
         standard_->setObjectName(QStringLiteral("matchSetupStandard"));
-        hiddenCard_ = new QPushButton(pickText(QStringLiteral("Cờ Úp"), QStringLiteral("Hidden Pieces")));
+        hiddenCard_ = new QPushButton(pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")));
         hiddenCard_->setObjectName(QStringLiteral("matchSetupHidden"));
         for (QPushButton* card : {standard_, hiddenCard_}) {
             card->setCursor(Qt::PointingHandCursor);

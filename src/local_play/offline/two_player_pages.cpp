@@ -14,6 +14,7 @@
 #include "shared/move_list/move_history_panel.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/app_lifecycle.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/popup_controller.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
@@ -180,7 +181,8 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
         askBeforeLeavingGame(this, [this] { leave(); });
     });
     row->addWidget(back_);
-    auto* plaque = new QLabel(QStringLiteral("Offline"));
+    auto* plaque = new QLabel;
+    keepTranslated(plaque, [plaque] { plaque->setText(presenceName(false)); });
     plaque->setObjectName(QStringLiteral("offlineTitle"));
     plaque->setFont(kitTextFont(18, QFont::Bold));
     plaque->setStyleSheet(QStringLiteral("QLabel{background:#8D2F20;color:#F5E6C8;border:1px solid #D4AF37;"

@@ -244,7 +244,7 @@ BranchNameDialog* BranchNameDialog::open(QWidget* host, const QString& name, std
     auto* col = new QVBoxLayout(d);
     col->setContentsMargins(22, 20, 22, 16);
     col->setSpacing(14);
-    auto* title = new QLabel(pickText(QStringLiteral("Đặt tên nhánh"), QStringLiteral("Name Branch")), d);
+    auto* title = new QLabel(pickText(QStringLiteral("Đặt tên nhánh"), QStringLiteral("Name the branch")), d);
     title->setObjectName(QStringLiteral("studioBranchNameTitle"));
     title->setFont(AppFonts::textFont(17, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));

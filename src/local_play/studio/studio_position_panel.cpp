@@ -5,6 +5,7 @@
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 
@@ -82,7 +83,43 @@ QPushButton* actionButton(uint glyph, const QString& text, const QString& name, 
     return b;
 }
 
+// Keeps a snack at the foot of its window, centred, as the window changes size.
+class SnackPlacer : public QObject {
+public:
+    SnackPlacer(QLabel* snack, QWidget* window) : QObject(snack), snack_(snack), window_(window) {
+        window->installEventFilter(this);
+        place();
+    }
+    void place() {
+        const int w = qMin(window_->width() - 32, 520);
+        snack_->setFixedWidth(w);
+        snack_->adjustSize();
+        snack_->move((window_->width() - w) / 2, window_->height() - snack_->height() - 24);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Resize) place();
+        return false;
+    }
+
+private:
+    QLabel* snack_;
+    QWidget* window_;
+};
+
 }  // namespace
+
+QWidget* showStudioSnack(QWidget* host, const QString& vietnamese, const QString& english, const QColor& fill,
+                         int durationMs) {
+    auto* snack = static_cast<QLabel*>(showStudioSnack(host, pickText(vietnamese, english), fill, durationMs));
+    if (!snack) return nullptr;
+    keepTranslated(snack, [snack, vietnamese, english] {
+        snack->setText(pickText(vietnamese, english));
+        if (auto* placer = snack->findChild<SnackPlacer*>()) placer->place();
+    });
+    return snack;
+}
 
 QWidget* showStudioSnack(QWidget* host, const QString& text, const QColor& fill, int durationMs) {
     QWidget* window = host ? host->window() : nullptr;
@@ -94,10 +131,7 @@ QWidget* showStudioSnack(QWidget* host, const QString& text, const QColor& fill,
     snack->setWordWrap(true);
     snack->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:10px;padding:12px 18px;}")
                              .arg(fill.name(QColor::HexArgb)));
-    const int w = qMin(window->width() - 32, 520);
-    snack->setFixedWidth(w);
-    snack->adjustSize();
-    snack->move((window->width() - w) / 2, window->height() - snack->height() - 24);
+    new SnackPlacer(snack, window);
     snack->show();
     snack->raise();
     QTimer::singleShot(durationMs, snack, &QObject::deleteLater);
@@ -271,7 +305,7 @@ void PasteFenDialog::submit() {
         layer_->close();
         return;
     }
-    showStudioSnack(this, pickText(QStringLiteral("FEN cờ tướng không hợp lệ"), QStringLiteral("Invalid Xiangqi FEN")),
+    showStudioSnack(this, QStringLiteral("FEN cờ tướng không hợp lệ"), QStringLiteral("Invalid Xiangqi FEN"),
                     QColor(0xC6, 0x28, 0x28), 4000);
 }
 

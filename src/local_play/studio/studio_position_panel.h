@@ -23,6 +23,9 @@ class ModalLayer;
 
 // A floating bar at the bottom of `host`'s window for `durationMs`.
 QWidget* showStudioSnack(QWidget* host, const QString& text, const QColor& fill, int durationMs);
+// The same in the language in force, following it while it shows.
+QWidget* showStudioSnack(QWidget* host, const QString& vietnamese, const QString& english, const QColor& fill,
+                         int durationMs);
 
 class PasteFenDialog : public QWidget {
     Q_OBJECT

@@ -232,7 +232,8 @@ void XiangqiCreate::initialize() {
         const QString normalized = normalizeElephantLetters(initialFen_);
         say(QStringLiteral("Validating normalized FEN: ") + normalized);
         const Position scratch;
-        if (const auto error = scratch.validateFen(normalized.toStdString())) {
+        const AppLocalizations* table = AppLocalizations::current();
+        if (const auto error = scratch.validateFen(normalized.toStdString(), table && !table->isVietnamese())) {
             const QString text = QString::fromStdString(*error);
             say(QStringLiteral("FEN invalid for puzzle play: ") + text);
             notice(pickText(QStringLiteral("FEN cờ tướng không hợp lệ"), QStringLiteral("Invalid Xiangqi FEN")) +

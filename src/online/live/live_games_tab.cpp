@@ -387,7 +387,7 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
         bool icon;
     } chips[] = {{"Tất cả", "All", std::nullopt, false},
                  {"Cờ tướng", "Xiangqi", 2, true},
-                 {"Cờ úp", "Hidden Xiangqi", 3, true}};
+                 {"Cờ úp", "Upturned Xiangqi", 3, true}};
     for (const auto& chip : chips) {
         auto* b = new QPushButton(pickText(QString::fromUtf8(chip.labelVi), QString::fromUtf8(chip.labelEn)), bar);
         b->setObjectName(QStringLiteral("liveChip-%1").arg(chip.type.value_or(0)));

@@ -1,5 +1,7 @@
 #include "online/live/live_models.h"
 
+#include "core/app_localizations.h"
+
 #include <QDateTime>
 
 #include <nlohmann/json.hpp>
@@ -104,15 +106,7 @@ ActiveGamesPage ActiveGamesPage::fromJson(const Json& json) {
     return page;
 }
 
-QString liveTimeModeLabel(int timeMode) {
-    switch (timeMode) {
-    case 1: return QStringLiteral("Bullet");
-    case 2: return QStringLiteral("Blitz");
-    case 3: return QStringLiteral("Rapid");
-    case 4: return QStringLiteral("Classical");
-    default: return QStringLiteral("Custom");
-    }
-}
+QString liveTimeModeLabel(int timeMode) { return timeModeName(timeMode); }
 
 QString liveTimeControlLabel(const LiveRoomConfig& config) {
     return QStringLiteral("%1+%2 • %3")

@@ -141,7 +141,7 @@ GameKindChooser::GameKindChooser(PlayPanelGameKind selected, std::function<void(
                                 },
                                 this);
     second_ = new GameKindOption(QStringLiteral("assets/images/Icons/hide.webp"),
-                                 pickText(QStringLiteral("Cờ Úp"), QStringLiteral("Hidden Xiangqi")),
+                                 pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")),
                                  selected == PlayPanelGameKind::hidden,
                                  [onChange] {
                                      if (onChange) onChange(PlayPanelGameKind::hidden);

@@ -10,14 +10,34 @@
 
 namespace pelvaro {
 
-QFuture<std::optional<QString>> ImageFilePicker::pickImage(QWidget* parent) {
-    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
-    promise->start();
+QFileDialog* newImageFileDialog(QWidget* parent) {
     auto* dialog = new QFileDialog(parent, pickText(QStringLiteral("Chọn ảnh"), QStringLiteral("Choose an image")),
                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                                    pickText(QStringLiteral("Ảnh"), QStringLiteral("Images")) +
                                        QStringLiteral(" (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setLabelText(QFileDialog::LookIn, pickText(QStringLiteral("Tìm trong:"), QStringLiteral("Look in:")));
+    dialog->setLabelText(QFileDialog::FileName, pickText(QStringLiteral("Tên tệp:"), QStringLiteral("File name:")));
+    dialog->setLabelText(QFileDialog::FileType, pickText(QStringLiteral("Loại tệp:"), QStringLiteral("Files of type:")));
+    dialog->setLabelText(QFileDialog::Accept, pickText(QStringLiteral("Mở"), QStringLiteral("Open")));
+    dialog->setLabelText(QFileDialog::Reject, pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
+    return dialog;
+}
+
+QString pickImageFileNow(QWidget* parent) {
+    QFileDialog* dialog = newImageFileDialog(parent);
+    const QString file = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()
+                             ? dialog->selectedFiles().first()
+                             : QString();
+    delete dialog;
+    return file;
+}
+
+QFuture<std::optional<QString>> ImageFilePicker::pickImage(QWidget* parent) {
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    QFileDialog* dialog = newImageFileDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Answered once, whether a file was chosen or the dialog went away.
     auto answer = [promise](std::optional<QString> value) {

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace pelvaro {
@@ -20,6 +21,13 @@ public:
     // None when the user cancels.
     virtual QFuture<std::optional<QString>> pickImage(QWidget* parent);
 };
+
+// An image file dialog in the app's language: Qt's own dialog with the app's
+// words (the system's native one speaks the system's language).
+QFileDialog* newImageFileDialog(QWidget* parent);
+
+// The same dialog run at once; empty when the user cancels.
+QString pickImageFileNow(QWidget* parent);
 
 inline const Provider<ImageFilePicker> imageFilePickerProvider{
     "imageFilePickerProvider", [](Ref&) { return std::make_shared<ImageFilePicker>(); }};

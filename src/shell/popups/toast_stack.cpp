@@ -77,8 +77,9 @@ void ToastCard::paintEvent(QPaintEvent*) {
     // colours take over there.
     const QColor fill = d.fill.value_or(QColor(0x3A, 0x25, 0x18));
     const bool lightCard = contrastRatio(kTitle, fill) < 3.0;
-    const QColor titleColor = lightCard ? stylePrimaryTextColor(kAppVisualStyle) : kTitle;
-    const QColor messageColor = lightCard ? styleSecondaryTextColor() : withOpacity(kMessage, 0.9);
+    // A fill of the caller's (an amber warning) may suit neither: the ink is made to read on it.
+    const QColor titleColor = legibleOn(lightCard ? stylePrimaryTextColor(kAppVisualStyle) : kTitle, fill, 4.5);
+    const QColor messageColor = legibleOn(lightCard ? styleSecondaryTextColor() : withOpacity(kMessage, 0.9), fill, 4.5);
     const QColor closeColor = lightCard ? styleAccentColor() : kMessage;
     const QColor closeFill = lightCard ? withOpacity(styleAccentColor(), 0.1) : withOpacity(Qt::white, 0.1);
     const qreal left = sw(16);

@@ -111,7 +111,7 @@ ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
     header->setSpacing(12);
     header->addWidget(kingBox(44, parent));
     QLabel* question = keptText(label(QString(), 14, true), QStringLiteral("Bạn có hài lòng với Ostravel?"),
-                                QStringLiteral("Are you enjoying Ostravel?"));
+                                QStringLiteral("Are you enjoying Pelvaro?"));
     // Room for two lines: beside the king box the row would keep the height of one.
     question->setMinimumHeight(question->fontMetrics().lineSpacing() * 2 + 4);
     header->addWidget(question, 1);
@@ -146,8 +146,9 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     const AppVisualStyle style = styleOf(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 18);
-    auto* badge = keptText(label(QString(), 8, true, true), QStringLiteral("[GIẢ LẬP] Đánh giá trong ứng dụng Google Play"),
-                       QStringLiteral("[MOCK] Google Play In-App Review"));
+    // The store's in-app review has no desktop form: the dialog is the app's own, and says whose review it is.
+    auto* badge = keptText(label(QString(), 9, true, true), QStringLiteral("Đánh giá trên Google Play"),
+                           QStringLiteral("Review on Google Play"));
     badge->setObjectName(QStringLiteral("ratingBadge"));
     badge->setAlignment(Qt::AlignCenter);
     outer->addWidget(badge);
@@ -159,7 +160,8 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     col->setContentsMargins(0, 8, 0, 0);
     col->setSpacing(10);
     col->addWidget(kingBox(56, parent), 0, Qt::AlignHCenter);
-    auto* name = label(QStringLiteral("Ostravel"), 15, true);
+    auto* name = label(QString(), 15, true);
+    keepTranslated(name, [name] { name->setText(appTitle()); });
     name->setAlignment(Qt::AlignCenter);
     col->addWidget(name);
     auto* sub = keptText(label(QString(), 11, false, true), QStringLiteral("Đánh giá trải nghiệm của bạn"),
@@ -245,8 +247,7 @@ void ReviewRatingDialog::submit() {
 
 void ReviewRatingDialog::showThanksLine() {
     thanksLine_->setText(QString::number(rating_) + QStringLiteral(" ★ — ") +
-                         pickText(QStringLiteral("sao — đánh giá đã được ghi nhận (giả lập)"),
-                                  QStringLiteral("stars — rating recorded (simulated)")));
+                         pickText(QStringLiteral("sao — đánh giá đã được ghi nhận"), QStringLiteral("stars — rating recorded")));
 }
 
 ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent) {
@@ -262,7 +263,7 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
     col->addWidget(keptText(label(QString(), 14, true), QStringLiteral("Góp ý cho Ostravel"),
-                        QStringLiteral("Suggest to Ostravel")));
+                        QStringLiteral("Suggest to Pelvaro")));
     col->addWidget(keptText(label(QString(), 11, false, true),
                         QStringLiteral("Chúng tôi có thể cải thiện điều gì để bạn có trải nghiệm tốt hơn?"),
                         QStringLiteral("What can we improve to give you a better experience?")));
@@ -306,7 +307,7 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     tcol->addWidget(title);
     auto* body = keptText(label(QString(), 11, false, true),
                       QStringLiteral("Phản hồi của bạn là nguồn động lực quý giá để chúng tôi không ngừng cải thiện Ostravel."),
-                      QStringLiteral("Your feedback is precious motivation for us to keep improving Ostravel."));
+                      QStringLiteral("Your feedback is precious motivation for us to keep improving Pelvaro."));
     body->setAlignment(Qt::AlignCenter);
     tcol->addWidget(body);
     QPushButton* close = keptText(button(QString(), "filled", QStringLiteral("suggestionClose")), QStringLiteral("Đóng"),

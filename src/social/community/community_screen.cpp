@@ -204,7 +204,6 @@ void CommunityScreen::applyLook() {
     const int badge = plugins.friendsBadge ? plugins.friendsBadge(container_) : 0;
     for (int i = 0; i < tabButtons_.size(); ++i) {
         QString text = pickText(QString::fromUtf8(kTabs[i].vi), QString::fromUtf8(kTabs[i].en));
-        if (i == 0 && badge > 0) text += QStringLiteral("  (%1)").arg(badge > 99 ? QStringLiteral("99+") : QString::number(badge));
         const bool on = i == tab_;
         const QColor onAccent = contrastingTextColor(l.accent);
         tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? onAccent : l.text, 18));
@@ -215,6 +214,19 @@ void CommunityScreen::applyLook() {
         // After the style sheet, so the label is measured in its own weight.
         static_cast<CommunityTabButton*>(tabButtons_[i])->setFullText(text);
     }
+    // The friends tab's count: a red badge on the tab's corner, not a part of its label.
+    if (!badge_) {
+        badge_ = new QLabel(tabButtons_[0]);
+        badge_->setObjectName(QStringLiteral("communityTabBadge"));
+        badge_->setAlignment(Qt::AlignCenter);
+        badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tabButtons_[0]->installEventFilter(this);
+    }
+    badge_->setText(badge > 99 ? QStringLiteral("99+") : QString::number(badge));
+    badge_->setStyleSheet(QStringLiteral("QLabel{background:#EF4444;color:#FFFFFF;border-radius:9px;font-size:11px;font-weight:700;"
+                                         "padding:0 5px;}"));
+    badge_->setVisible(badge > 0);
+    placeBadge();
     findGroups_->setText(pickText(QStringLiteral("Tìm nhóm"), QStringLiteral("Find groups")));
     createGroup_->setText(pickText(QStringLiteral("Tạo nhóm"), QStringLiteral("Create group")));
     findGroups_->setIcon(glyphIcon(0xe8b6, QColor(0x4A2C17), 18));
@@ -226,6 +238,19 @@ void CommunityScreen::applyLook() {
     findGroups_->adjustSize();
     createGroup_->adjustSize();
     placeButtons();
+}
+
+void CommunityScreen::placeBadge() {
+    if (!badge_) return;
+    const QSize hint = badge_->sizeHint();
+    const int w = qMax(18, hint.width());
+    badge_->setGeometry(tabButtons_[0]->width() - w - 2, 2, w, 18);
+    badge_->raise();
+}
+
+bool CommunityScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && !tabButtons_.isEmpty() && watched == tabButtons_[0]) placeBadge();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CommunityScreen::placeButtons() {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class QStackedWidget;
 
@@ -41,14 +42,18 @@ public:
     QPushButton* createGroupButton() const { return createGroup_; }
     int refreshCount() const { return refreshes_; }
     QList<QPushButton*> tabButtons() const { return tabButtons_; }
+    // The friends tab's count, shown while there is one.
+    QLabel* friendsBadge() const { return badge_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyRequestedTab();
     void applyLook();
     void placeButtons();
+    void placeBadge();
 
     ProviderContainer& container_;
     QList<QPushButton*> tabButtons_;
@@ -57,6 +62,7 @@ private:
     GroupsTab* groups_ = nullptr;
     QPushButton* findGroups_;
     QPushButton* createGroup_;
+    QLabel* badge_ = nullptr;
     int tab_ = 0;
     int refreshes_ = 0;
 };

@@ -337,7 +337,7 @@ void CombinedFriendsTab::rebuild() {
     if (friends.hasValue())
         for (const auto& f : friends.value().friends) {
             if (peers.contains(f.friend_id)) continue;
-            auto* t = tile({f.friend_id, f.display_name, f.avatar_url, std::nullopt, f.is_online}, f.is_online ? "Online" : "Offline",
+            auto* t = tile({f.friend_id, f.display_name, f.avatar_url, std::nullopt, f.is_online}, presenceName(f.is_online),
                            QString(), 0, "friendCard");
             t->setProperty("peerId", f.friend_id);
             t->setProperty("peerName", f.display_name);
@@ -763,7 +763,7 @@ void AddFriendDialog::showResults() {
             const QString email = row.value("email", Json()).is_string() ? QString::fromStdString(row["email"].get<std::string>()) : QString();
             texts->addWidget(label(QStringLiteral("Email: ") + email, card, false, look.secondary));
             const bool isOnline = row.value("is_online", Json()) == Json(true);
-            texts->addWidget(label(isOnline ? "Online" : "Offline", card, false, isOnline ? onlineGreen(look) : look.secondary));
+            texts->addWidget(label(presenceName(isOnline), card, false, isOnline ? onlineGreen(look) : look.secondary));
             h->addLayout(texts, 1);
             auto addLabel = [&](const QString& t, const QColor& c) {
                 auto* l = label(t, card, true, c);
@@ -1099,7 +1099,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(lk.text.name()));
         x->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(lk.text.name()));
         tabX->setText(pickText("Cờ tướng", "Xiangqi"));
-        tabU->setText(pickText("Cờ úp", "Upturned"));
+        tabU->setText(pickText("Cờ úp", "Upturned Xiangqi"));
         timeHeading->setText("⏱ " + pickText("Chọn thời gian", "Select Time"));
         const auto shown = invitePresets(nowVi);
         for (int i = 0; i < chipButtons.size() && i < shown.size(); ++i) chipButtons[i]->setText(shown[i].label);

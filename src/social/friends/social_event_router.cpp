@@ -88,13 +88,9 @@ QString inviteKindLine(const Json& m) {
     const auto game = integer(m, {"game_type"});
     const auto mode = integer(m, {"time_mode"});
     const QString gameName = game == 1   ? pickText("Cờ vua", "Chess")
-                             : game == 3 ? pickText("Cờ tướng úp", "Hidden Xiangqi")
+                             : game == 3 ? pickText("Cờ úp", "Upturned Xiangqi")
                                          : pickText("Cờ tướng", "Xiangqi");
-    const QString modeName = mode == 1   ? "Bullet"
-                             : mode == 2 ? "Blitz"
-                             : mode == 3 ? "Rapid"
-                             : mode == 4 ? "Classical"
-                                         : "Custom";
+    const QString modeName = timeModeName(mode ? int(*mode) : 0);
     return pickText("Loại cờ: ", "Game: ") + gameName + pickText(" · Chế độ: ", " · Mode: ") + modeName;
 }
 
@@ -250,12 +246,6 @@ QWidget* personRow(const NoticePerson& who, int avatarSize, bool flagAtEnd, QWid
         e->setObjectName("noticeEmail");
         e->setStyleSheet("font-size:14px;color:rgba(245,240,232,0.7)");
         v->addWidget(e);
-    }
-    if (who.id) {
-        auto* i = new QLabel("ID: " + *who.id, row);
-        i->setObjectName("noticeId");
-        i->setStyleSheet("font-size:12px;color:rgba(245,240,232,0.55)");
-        v->addWidget(i);
     }
     h->addLayout(v, 1);
     if (flagAtEnd && who.country)

@@ -225,7 +225,7 @@ void GroupMembersSheet::render() {
             nameRow->addWidget(chip);
         }
         nameRow->addStretch(1);
-        auto* state = new QLabel(m.isOnline ? QStringLiteral("Online") : QStringLiteral("Offline"), row);
+        auto* state = new QLabel(presenceName(m.isOnline), row);
         // The green deepens on the light theme's pale sheet so the word reads.
         const QString green = l.dark ? QStringLiteral("#4CAF50") : QStringLiteral("#1E7A45");
         state->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(m.isOnline ? green : l.secondary.name()));
@@ -317,7 +317,9 @@ void JoinRequestsSheet::respond(const QString& userId, bool approve) {
     ProviderContainer* c = &container_;
     auto done = [this, alive, c, userId, approve](GroupReply<Nothing> r) {
         if (alive.expired()) return;
-        if (!r.ok()) return showGroupSnack(*c, groupFailureText(r.error), SnackColour::red, 2000);
+        if (!r.ok())
+            return showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + groupFailureText(r.error),
+                                  SnackColour::red, 2000);
         requests_.erase(std::remove_if(requests_.begin(), requests_.end(),
                                        [&](const Json& j) { return jsonText(j, "user_id", QString()) == userId; }),
                         requests_.end());

@@ -6,13 +6,13 @@
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
+#include "shared/media/image_file_picker.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 
 #include <QBuffer>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -131,8 +131,7 @@ void confirmGroupAction(QWidget* host, GroupText title, const QColor& titleColou
 const StateProvider<GroupPicturePicker> groupPicturePickerProvider{
     "groupPicturePickerProvider", [](Ref&) -> GroupPicturePicker {
         return [](QWidget* parent) {
-            return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+            return pickImageFileNow(parent);
         };
     }};
 

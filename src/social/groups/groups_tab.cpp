@@ -209,9 +209,10 @@ void GroupsTab::render(const GroupsListState& state) {
             preview->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(look.secondary.name()));
             QString counts = QStringLiteral("👥 ") + groupMemberLine(g);
             if (g.onlineCount > 0)
-                counts += QStringLiteral("   <span style='color:%1;font-weight:500'>● %2 online</span>")
+                counts += QStringLiteral("   <span style='color:%1;font-weight:500'>● %2 %3</span>")
                               .arg(look.dark ? QStringLiteral("#10B981") : QStringLiteral("#0B7A57"))
-                              .arg(g.onlineCount);
+                              .arg(g.onlineCount)
+                              .arg(pickText(QStringLiteral("trực tuyến"), QStringLiteral("online")));
             auto* line = new QLabel(counts, row);
             line->setObjectName(QStringLiteral("groupRowCounts"));
             line->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(look.secondary.name()));

@@ -175,7 +175,7 @@ QString SharedGameCard::emoji() const {
 
 QString SharedGameCard::titleText() const {
     if (!game_) return {};
-    return game_->blind() ? pickText("Cờ Úp", "Blind Chess") : pickText("Cờ Tướng", "Xiangqi");
+    return game_->blind() ? pickText("Cờ úp", "Upturned Xiangqi") : pickText("Cờ Tướng", "Xiangqi");
 }
 
 QString SharedGameCard::statusText() const {

@@ -19,7 +19,7 @@ const QList<CardGameType>& cardGameTypes() {
     static const QList<CardGameType> types{
         {QStringLiteral("xiangqi"), QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi"),
          QStringLiteral("images/Icons/king.webp"), 0xE2E5, QColor(0xE8, 0xD5, 0xA8)},
-        {QStringLiteral("xiangqi_hidden"), QStringLiteral("Cờ úp"), QStringLiteral("Upturned"),
+        {QStringLiteral("xiangqi_hidden"), QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi"),
          QStringLiteral("images/Icons/hide.webp"), 0xF4A0, QColor(0xF5, 0x9E, 0x0B)},
     };
     return types;

@@ -343,7 +343,7 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     auto* hint = keptText(new QLabel, QStringLiteral("Tối đa 3 ảnh"), QStringLiteral("Maximum 3 images"));
     hint->setProperty("muted", true);
     QFont hf = hint->font();
-    hf.setPointSizeF(hf.pointSizeF() * 0.85);
+    hf.setPixelSize(11);  // the smallest text the app draws
     hint->setFont(hf);
     col->addWidget(hint);
 
@@ -405,15 +405,21 @@ QWidget* SupportFeedbackDialog::buildContactTab() {
                            [c] { return QStringLiteral("mailto:") + c->read(appConfigServiceProvider)->supportMail(); },
                            QStringLiteral("Email Hỗ Trợ")));
     col->addWidget(keptText(caption(QString()), QStringLiteral("Liên hệ"), QStringLiteral("Contact")));
-    col->addWidget(linkRow(QStringLiteral("contactFanpage"), QStringLiteral("f"), QStringLiteral("Facebook Fanpage"),
-                           QStringLiteral("Brovanh - Tessmark"),
-                           [c] { return c->read(appConfigServiceProvider)->fanPageUrl(); }));
+    // The product's name follows the language, as the window title does.
+    auto named = [](QWidget* row, const QString& before, const QString& after) {
+        auto* value = row->findChild<QLabel*>(QStringLiteral("linkValue"));
+        keepTranslated(value, [value, before, after] { value->setText(before + appTitle() + after); });
+        return row;
+    };
+    col->addWidget(named(linkRow(QStringLiteral("contactFanpage"), QStringLiteral("f"), QStringLiteral("Facebook Fanpage"),
+                                 QString(), [c] { return c->read(appConfigServiceProvider)->fanPageUrl(); }),
+                         QStringLiteral("Brovanh - "), QString()));
     col->addWidget(linkRow(QStringLiteral("contactGroup"), QStringLiteral("👥"), QStringLiteral("Facebook Group"),
                            QStringLiteral("Cộng đồng Brovanh"),
                            [c] { return c->read(appConfigServiceProvider)->communityGroupUrl(); }));
-    col->addWidget(linkRow(QStringLiteral("contactTelegram"), QStringLiteral("✈"), QStringLiteral("Telegram Group"),
-                           QStringLiteral("Tessmark Channel"),
-                           [c] { return c->read(appConfigServiceProvider)->telegramUrl(); }));
+    col->addWidget(named(linkRow(QStringLiteral("contactTelegram"), QStringLiteral("✈"), QStringLiteral("Telegram Group"),
+                                 QString(), [c] { return c->read(appConfigServiceProvider)->telegramUrl(); }),
+                         QString(), QStringLiteral(" Channel")));
     col->addStretch();
     return page;
 }

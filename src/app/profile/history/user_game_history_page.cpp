@@ -432,7 +432,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
         if (state_.typeFilter == 2) {
             variantControl_ = new HistorySegmentedControl(
                 {{2, vi ? QStringLiteral("Cờ tướng") : QStringLiteral("Xiangqi")},
-                 {3, vi ? QStringLiteral("Cờ úp") : QStringLiteral("Upturned")}},
+                 {3, vi ? QStringLiteral("Cờ úp") : QStringLiteral("Upturned Xiangqi")}},
                 state_.xiangqiVariant, look_, w);
             variantControl_->setObjectName(QStringLiteral("historyVariantFilter"));
             variantControl_->setMaximumWidth(380);

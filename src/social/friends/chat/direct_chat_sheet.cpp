@@ -6,6 +6,7 @@
 #include "services/network_providers.h"
 #include "shared/chat/chat_template.h"
 #include "shared/media/image_compress_helper.h"
+#include "shared/media/image_file_picker.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/lottie_emote.h"
 #include "shared/widgets/player_name_text.h"
@@ -23,7 +24,6 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -52,8 +52,7 @@ const StateProvider<ChatPlatform> chatPlatformProvider{"chatPlatformProvider", [
     ChatPlatform p;
     p.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     p.pickImage = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, pickText("Chọn ảnh", "Choose a picture"), QString(),
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+        return pickImageFileNow(parent);
     };
     return p;
 }};
