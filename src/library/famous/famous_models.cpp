@@ -2,6 +2,7 @@
 
 #include "core/app_localizations.h"
 #include "core/date_time.h"
+#include "core/json_reader.h"
 
 #include <QRegularExpression>
 
@@ -36,8 +37,8 @@ std::optional<QString> textAt(const Json* v, const char* key) {
 std::optional<qint64> numberAt(const Json* v, const char* key) {
     if (!v) return std::nullopt;
     if (!v->is_number()) fail(std::string(key) + " is no number");
-    if (v->is_number_integer()) return v->get<qint64>();
-    return qint64(std::trunc(v->get<double>()));
+    if (const auto n = jsonInteger(*v, key)) return n;
+    fail(std::string(key) + " is out of range");
 }
 
 std::optional<QString> text(const Json& o, std::initializer_list<const char*> keys) {
