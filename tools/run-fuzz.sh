@@ -46,7 +46,11 @@ run_one() {
   # no empty folders), and libFuzzer stops at a corpus folder that is missing.
   local corpora=("$work/corpus")
   for dir in "$root/fuzz/corpus/$t" "$root/fuzz/regressions/$t"; do [ -d "$dir" ] && corpora+=("$dir"); done
-  QT_QPA_PLATFORM=offscreen "$program" "${args[@]}" "${corpora[@]}" >"$work/log" 2>&1
+  # An allocation the library refuses is handled as in a release build (Qt's
+  # settings decoder asks for 52 GiB on a 78-byte list header): malloc gives
+  # null instead of ending the run.
+  ASAN_OPTIONS="allocator_may_return_null=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+    QT_QPA_PLATFORM=offscreen "$program" "${args[@]}" "${corpora[@]}" >"$work/log" 2>&1
   echo $? >"$work/status"
 }
 
