@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -167,18 +167,22 @@ public:
         Open& o = open_.back();
         auto& members = static_cast<Json::object_t::Container&>(*o.value->get_ptr<Json::object_t*>());
         std::size_t at = members.size();
-        if (members.size() >= kIndexFrom && o.index.empty()) {
-            o.index.reserve(members.size() * 2);
-            for (std::size_t i = 0; i < members.size(); ++i) o.index.emplace(members[i].first, i);
-        }
-        if (!o.index.empty()) {
-            at = o.index.emplace(k, members.size()).first->second;
-        } else {
+        if (members.size() < kIndexFrom) {
             for (std::size_t i = 0; i < members.size(); ++i)
                 if (members[i].first == k) {
                     at = i;
                     break;
                 }
+        } else {
+            if (2 * (members.size() + 1) > o.index.size()) reindex(o, members);
+            const std::size_t mask = o.index.size() - 1;
+            std::size_t slot = std::hash<std::string_view>{}(k) & mask;
+            for (; o.index[slot] != 0; slot = (slot + 1) & mask)
+                if (members[o.index[slot] - 1].first == k) {
+                    at = o.index[slot] - 1;
+                    break;
+                }
+            if (at == members.size()) o.index[slot] = members.size() + 1;
         }
         if (at == members.size()) members.emplace_back(std::move(k), nullptr);
         slot_ = &members[at].second;
@@ -197,10 +201,22 @@ public:
 private:
     static constexpr std::size_t kIndexFrom = 16;
 
+    // An object's open-addressed index: member position + 1, 0 for a free slot.
     struct Open {
         Json* value;
-        std::unordered_map<std::string, std::size_t> index;
+        std::vector<std::size_t> index;
     };
+
+    static void reindex(Open& o, const Json::object_t::Container& members) {
+        std::size_t size = 64;
+        while (size < 4 * (members.size() + 1)) size *= 2;
+        o.index.assign(size, 0);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            std::size_t slot = std::hash<std::string_view>{}(members[i].first) & (size - 1);
+            while (o.index[slot] != 0) slot = (slot + 1) & (size - 1);
+            o.index[slot] = i + 1;
+        }
+    }
 
     // Where the next value goes: the root, the object's current key or the
     // end of the open list. Children are filled before their parent grows, so

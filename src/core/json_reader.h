@@ -31,9 +31,9 @@ std::string toCamelCase(std::string_view key);
 inline constexpr int kMaxJsonDepth = 256;
 // The largest text read from the server as JSON: a REST reply's body, a
 // WebSocket frame (in characters). The client parses them on the UI thread;
-// this is many times any payload the server sends, and the worst text of this
-// size parses in a few tens of milliseconds.
-inline constexpr qsizetype kMaxServerJsonBytes = 4 * 1024 * 1024;
+// this is many times any payload the server sends, and the slowest text of
+// this size still parses within a frame budget of 100 ms.
+inline constexpr qsizetype kMaxServerJsonBytes = 1024 * 1024;
 // Deepest nesting of lists and objects in a JSON text (brackets outside
 // strings; the text need not be valid).
 int jsonNestingDepth(std::string_view text);
