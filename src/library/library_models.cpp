@@ -18,6 +18,7 @@ namespace {
 
 QString textOf(const Json& v) {
     if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_unsigned()) return QString::number(v.get<quint64>());
     if (v.is_number_integer()) return QString::number(v.get<qint64>());
     if (v.is_number()) {
         const double d = v.get<double>();

@@ -146,6 +146,7 @@ FamousGame FamousGame::fromJson(const Json& json) {
     FamousGame g;
     if (const Json* id = firstOf(json, {"game_id", "id"})) {
         if (id->is_string()) g.id = QString::fromStdString(id->get<std::string>());
+        else if (id->is_number_unsigned()) g.id = QString::number(id->get<quint64>());
         else if (id->is_number_integer()) g.id = QString::number(id->get<qint64>());
         else if (id->is_number()) g.id = QString::number(id->get<double>());
         else g.id = QString::fromStdString(id->dump());
