@@ -33,7 +33,7 @@ inline constexpr int kMaxJsonDepth = 256;
 // WebSocket frame (in characters). The client parses them on the UI thread;
 // this is many times any payload the server sends, and the slowest text of
 // this size still parses within a frame budget of 100 ms.
-inline constexpr qsizetype kMaxServerJsonBytes = 1024 * 1024;
+inline constexpr qsizetype kMaxServerJsonBytes = 512 * 1024;
 // Deepest nesting of lists and objects in a JSON text (brackets outside
 // strings; the text need not be valid).
 int jsonNestingDepth(std::string_view text);

@@ -293,9 +293,11 @@ void ApiClient::transmit(const ApiRequestPtr& request, std::shared_ptr<ApiCallba
     });
     connect(reply, &QNetworkReply::metaDataChanged, reply, startReceiving);
     connect(reply, &QNetworkReply::downloadProgress, reply, startReceiving);
-    // A body past the limit is not read to its end: the UI thread would parse it.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+    // A JSON body past the limit is not read to its end: the UI thread would parse it.
+    const bool plain = request->plainBody;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, plain](qint64 received, qint64 total) {
         if (received <= kMaxServerJsonBytes && total <= kMaxServerJsonBytes) return;
+        if (plain || !isJsonContent(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray())) return;
         reply->setProperty(kTooLargeProperty, true);
         reply->abort();
     });
@@ -340,13 +342,14 @@ void ApiClient::finishTransport(QNetworkReply* reply, const ApiRequestPtr& reque
 
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     std::optional<QString> decodeError;
-    if (reply->property(kTooLargeProperty).toBool() || response.raw.size() > kMaxServerJsonBytes) {
+    const bool json = !request->plainBody && isJsonContent(contentType);
+    if (reply->property(kTooLargeProperty).toBool() || (json && response.raw.size() > kMaxServerJsonBytes)) {
         decodeError = QString("FormatException: the reply is larger than %1 bytes").arg(kMaxServerJsonBytes);
         response.raw.clear();
         response.data = nullptr;
     } else if (response.raw.isEmpty()) {
         response.data = nullptr;
-    } else if (request->plainBody || !isJsonContent(contentType)) {
+    } else if (!json) {
         // Invalid UTF-8 becomes U+FFFD here; the exact bytes stay in `raw`.
         response.data = QString::fromUtf8(response.raw).toStdString();
     } else {

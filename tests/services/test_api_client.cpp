@@ -304,6 +304,14 @@ private slots:
                      oversized.error().message.contains("larger than"),
                  qPrintable(oversized.error().message));
 
+        // A caller that takes the body as bytes is not held to the JSON limit.
+        auto bytes = ApiClient::makeRequest("GET", "/health");
+        bytes->plainBody = true;
+        h.server.script("/health", huge);
+        const auto whole = h.call(bytes);
+        QVERIFY(whole.ok());
+        QCOMPARE(whole.response().raw.size(), huge.body->size());
+
         // Half a surrogate pair escaped in a text reads as U+FFFD, as in a frame.
         Fault halfPair;
         halfPair.status = 200;
