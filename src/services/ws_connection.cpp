@@ -21,7 +21,10 @@ const LogChannel& wsLog() {
 // A frame past the limit is dropped before anything parses it on the UI thread.
 bool withinFrameLimit(qsizetype size, const char* unit) {
     if (size <= kMaxServerJsonBytes) return true;
-    wsLog().warning(QStringLiteral("WS: dropped a frame of %1 %2 (the limit is %3)").arg(size).arg(QLatin1String(unit)).arg(kMaxServerJsonBytes));
+    wsLog().warning(QStringLiteral("WS: dropped a frame of %1 %2 (the limit is %3)")
+                        .arg(size)
+                        .arg(QLatin1String(unit))
+                        .arg(kMaxServerJsonBytes));
     return false;
 }
 
