@@ -17,6 +17,7 @@ build=${1:?usage: run-fuzz.sh BUILD_DIR SECONDS [TARGET...]}
 seconds=${2:?usage: run-fuzz.sh BUILD_DIR SECONDS [TARGET...]}
 shift 2
 jobs=${FUZZ_JOBS:-1}
+rss_mb=2048
 build=$(cd "$build" && pwd)
 
 targets=("$@")
@@ -37,7 +38,7 @@ run_one() {
     mv "$work/artifacts" "$work/artifacts.previous"
   fi
   mkdir -p "$work/corpus" "$work/artifacts"
-  local args=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1
+  local args=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb="$rss_mb" -print_final_stats=1
               -artifact_prefix="$work/artifacts/")
   [ -f "$root/fuzz/$t/$t.dict" ] && args+=(-dict="$root/fuzz/$t/$t.dict")
   [ -f "$root/fuzz/$t/$t.options" ] && mapfile -t -O ${#args[@]} args < <(grep -vE '^\s*(#|$)' "$root/fuzz/$t/$t.options")
@@ -46,7 +47,13 @@ run_one() {
   # no empty folders), and libFuzzer stops at a corpus folder that is missing.
   local corpora=("$work/corpus")
   for dir in "$root/fuzz/corpus/$t" "$root/fuzz/regressions/$t"; do [ -d "$dir" ] && corpora+=("$dir"); done
-  QT_QPA_PLATFORM=offscreen "$program" "${args[@]}" "${corpora[@]}" >"$work/log" 2>&1
+  # Qt's settings decoder reserves what a list header claims (52 GiB from a
+  # 52-byte file), then finds the data short and reads on: a release build
+  # refuses the allocation or never touches it. Here malloc refuses what is
+  # past the memory limit and gives null, instead of libFuzzer or ASan ending
+  # the run on it; memory really used still meets the limit.
+  ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=$rss_mb${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+    QT_QPA_PLATFORM=offscreen "$program" "${args[@]}" "${corpora[@]}" >"$work/log" 2>&1
   echo $? >"$work/status"
 }
 

@@ -74,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(value.has_value() == (shallow && noNul && Json::accept(accepted)),
                "parseJson and accept disagree on " + show(text));
     if (!value) return 0;
+    // The reader builds what the library's own parser builds, keys in the same
+    // order, a repeated key in its first place with its last value.
+    FUZZ_CHECK(*value == Json::parse(accepted), "parseJson and the library's parser differ on " + show(text));
     // A value it gives survives what the client does with values: copies,
     // comparisons, printing.
     const Json copy = *value;

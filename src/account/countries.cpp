@@ -3,6 +3,7 @@
 #include "account/sign_in_forms.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
+#include "core/json_reader.h"
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
@@ -88,8 +89,8 @@ QList<Country> parseCountries(const QByteArray& text) {
     try {
         Json json;
         try {
-            json = Json::parse(text.constData(), text.constData() + text.size());
-        } catch (const Json::parse_error& e) {
+            json = readJson(text);
+        } catch (const JsonFormatError& e) {
             throw FormatError(e.what());
         }
         if (!json.is_array()) throw FormatError("countries.json must be a JSON array");

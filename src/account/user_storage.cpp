@@ -74,10 +74,7 @@ std::optional<UserProfile> UserStorage::loadUserProfile() {
     if (!text || text->isEmpty()) return std::nullopt;
     Json value;
     try {
-        const std::string stored = text->toStdString();
-        if (jsonNestingDepth(stored) > kMaxJsonDepth)
-            throw std::runtime_error("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        value = Json::parse(stored);
+        value = readJson(text->toStdString());
     } catch (const std::exception& e) {
         consolePrint(QStringLiteral("❌ Error parsing stored user profile (FormatException): ") +
                      QString::fromUtf8(e.what()) + QStringLiteral(". Clearing corrupted value."));

@@ -1,5 +1,7 @@
 #include "core/custom_variation.h"
 
+#include "core/json_reader.h"
+
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -34,9 +36,10 @@ CustomVariation CustomVariation::fromJson(const Json& j) {
     if (!moves->is_array()) fail("moves", "expected a list");
     for (const Json& item : *moves) v.moves << toText(item, "moves");
     if (const Json* index = member(j, "move_index")) {
-        if (index->is_number_integer()) v.moveIndex = index->get<qint64>();
-        else if (index->is_number_float()) v.moveIndex = qint64(std::trunc(index->get<double>()));
-        else fail("move_index", "expected a number");
+        if (!index->is_number()) fail("move_index", "expected a number");
+        const auto n = jsonInteger(*index, "move_index");
+        if (!n) fail("move_index", "number out of range");
+        v.moveIndex = *n;
     }
     return v;
 }

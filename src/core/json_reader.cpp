@@ -1,9 +1,13 @@
 #include "core/json_reader.h"
 
+#include "core/structured_logger.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -139,21 +143,187 @@ std::optional<std::string> replaceLoneSurrogateEscapes(std::string_view text) {
     return out;
 }
 
-std::optional<Json> parseJson(std::string_view text) {
-    // The library stops at a NUL byte as at the end, so "1\0garbage" would read
-    // as 1; a raw NUL is never valid JSON.
-    if (text.find('\0') != std::string_view::npos) return std::nullopt;
-    if (jsonNestingDepth(text) > kMaxJsonDepth) return std::nullopt;
-    const std::optional<std::string> repaired = replaceLoneSurrogateEscapes(text);
-    if (repaired) text = *repaired;
-    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
+namespace {
+
+// Builds the value as the library's own parser does (keys in the order read; a
+// key read twice keeps its first place and its last value), but the library
+// finds a key by a linear scan of the object, so an object of n keys took
+// O(n^2): 80,000 keys froze the caller for most of a minute. Large objects
+// here keep an index of their keys.
+class TreeBuilder final : public nlohmann::json_sax<Json> {
+public:
+    Json take() { return std::move(root_); }
+
+    bool null() override { return put(Json(nullptr)); }
+    bool boolean(bool v) override { return put(Json(v)); }
+    bool number_integer(number_integer_t v) override { return put(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+    bool string(string_t& v) override { return put(Json(std::move(v))); }
+    bool binary(binary_t& v) override { return put(Json::binary(std::move(v))); }
+
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool key(string_t& k) override {
+        Open& o = open_.back();
+        auto& members = static_cast<Json::object_t::Container&>(*o.value->get_ptr<Json::object_t*>());
+        std::size_t at = members.size();
+        if (members.size() < kIndexFrom) {
+            for (std::size_t i = 0; i < members.size(); ++i)
+                if (members[i].first == k) {
+                    at = i;
+                    break;
+                }
+        } else {
+            if (2 * (members.size() + 1) > o.index.size()) reindex(o, members);
+            const std::size_t mask = o.index.size() - 1;
+            std::size_t slot = std::hash<std::string_view>{}(k) & mask;
+            for (; o.index[slot] != 0; slot = (slot + 1) & mask)
+                if (members[o.index[slot] - 1].first == k) {
+                    at = o.index[slot] - 1;
+                    break;
+                }
+            if (at == members.size()) o.index[slot] = members.size() + 1;
+        }
+        if (at == members.size()) members.emplace_back(std::move(k), nullptr);
+        slot_ = &members[at].second;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        error_ = e.what();
+        return false;
+    }
+    const std::string& error() const { return error_; }
+
+private:
+    static constexpr std::size_t kIndexFrom = 16;
+
+    // An object's open-addressed index: member position + 1, 0 for a free slot.
+    struct Open {
+        Json* value;
+        std::vector<std::size_t> index;
+    };
+
+    static void reindex(Open& o, const Json::object_t::Container& members) {
+        std::size_t size = 64;
+        while (size < 4 * (members.size() + 1)) size *= 2;
+        o.index.assign(size, 0);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            std::size_t slot = std::hash<std::string_view>{}(members[i].first) & (size - 1);
+            while (o.index[slot] != 0) slot = (slot + 1) & (size - 1);
+            o.index[slot] = i + 1;
+        }
+    }
+
+    // Where the next value goes: the root, the object's current key or the
+    // end of the open list. Children are filled before their parent grows, so
+    // the pointers held stay valid.
+    Json* place(Json&& v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Json& parent = *open_.back().value;
+        if (parent.is_array()) {
+            parent.get_ptr<Json::array_t*>()->push_back(std::move(v));
+            return &parent.get_ptr<Json::array_t*>()->back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
+    bool put(Json&& v) {
+        place(std::move(v));
+        return true;
+    }
+    bool open(Json&& v) {
+        open_.push_back({place(std::move(v)), {}});
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    Json root_;
+    std::vector<Open> open_;
+    Json* slot_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace
+
+std::optional<qint64> jsonInteger(const Json& value, std::string_view what, qint64 lo, qint64 hi) {
+    static const LogChannel log(QStringLiteral("Json"));
+    std::optional<qint64> whole;
+    if (value.is_number_unsigned()) {
+        const quint64 u = value.get<quint64>();
+        if (u <= quint64(std::numeric_limits<qint64>::max())) whole = qint64(u);
+    } else if (value.is_number_integer()) {
+        whole = value.get<qint64>();
+    } else if (value.is_number_float()) {
+        // 2^63 is exact as a double; everything below it converts.
+        const double d = std::trunc(value.get<double>());
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) whole = qint64(d);
+    } else {
+        return std::nullopt;
+    }
+    if (!whole || *whole < lo || *whole > hi) {
+        log.warning(QStringLiteral("Ignored %1: %2 is out of range [%3, %4]")
+                        .arg(QString::fromUtf8(what.data(), qsizetype(what.size())),
+                             QString::fromStdString(value.dump()))
+                        .arg(lo)
+                        .arg(hi));
+        return std::nullopt;
+    }
+    return whole;
 }
 
-std::optional<Json> parseJson(const QByteArray& bytes) {
-    return parseJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+namespace {
+
+// The value, or none with the reason in `why`.
+std::optional<Json> readJsonText(std::string_view text, std::string& why) {
+    // The library stops at a NUL byte as at the end, so "1\0garbage" would read
+    // as 1; a raw NUL is never valid JSON.
+    if (text.find('\0') != std::string_view::npos) {
+        why = "a NUL byte in the text";
+        return std::nullopt;
+    }
+    if (jsonNestingDepth(text) > kMaxJsonDepth) {
+        why = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return std::nullopt;
+    }
+    const std::optional<std::string> repaired = replaceLoneSurrogateEscapes(text);
+    if (repaired) text = *repaired;
+    TreeBuilder builder;
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+        why = builder.error();
+        return std::nullopt;
+    }
+    return builder.take();
 }
+
+std::string_view viewOf(const QByteArray& bytes) { return {bytes.constData(), static_cast<size_t>(bytes.size())}; }
+
+}  // namespace
+
+std::optional<Json> parseJson(std::string_view text) {
+    std::string why;
+    return readJsonText(text, why);
+}
+
+std::optional<Json> parseJson(const QByteArray& bytes) { return parseJson(viewOf(bytes)); }
+
+Json readJson(std::string_view text) {
+    std::string why;
+    std::optional<Json> value = readJsonText(text, why);
+    if (!value) throw JsonFormatError(why);
+    return std::move(*value);
+}
+
+Json readJson(const QByteArray& bytes) { return readJson(viewOf(bytes)); }
 
 JsonReader::JsonReader(const Json& object) : object_(object.is_object() ? &object : &emptyObject()) {}
 
@@ -194,18 +364,8 @@ std::optional<QString> JsonReader::asString(const Json& value) {
     return std::nullopt;
 }
 
-std::optional<qint64> JsonReader::asInteger(const Json& value) {
-    if (value.is_number_integer()) return value.get<qint64>();
-    if (value.is_number_unsigned()) {
-        const quint64 u = value.get<quint64>();
-        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return static_cast<qint64>(u);
-    }
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return std::nullopt;
-        return static_cast<qint64>(std::trunc(d));
-    }
+std::optional<qint64> JsonReader::asInteger(const Json& value, std::string_view what) {
+    if (value.is_number()) return jsonInteger(value, what);
     if (value.is_string()) {
         const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
         bool ok = false;
@@ -254,7 +414,7 @@ qint64 JsonReader::integer(std::string_view key, qint64 fallback) const { return
 
 std::optional<qint64> JsonReader::optInteger(std::string_view key) const {
     const Json* v = find(key);
-    return v ? asInteger(*v) : std::nullopt;
+    return v ? asInteger(*v, key) : std::nullopt;
 }
 
 double JsonReader::number(std::string_view key, double fallback) const { return optNumber(key).value_or(fallback); }

@@ -9,7 +9,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,11 @@ std::string toCamelCase(std::string_view key);
 // kilobytes of brackets would otherwise overflow the stack of whoever touches
 // the value next.
 inline constexpr int kMaxJsonDepth = 256;
+// The largest text read from the server as JSON: a REST reply's body, a
+// WebSocket frame (in characters). The client parses them on the UI thread;
+// this is many times any payload the server sends, and the slowest text of
+// this size still parses within a frame budget of 100 ms.
+inline constexpr qsizetype kMaxServerJsonBytes = 512 * 1024;
 // Deepest nesting of lists and objects in a JSON text (brackets outside
 // strings; the text need not be valid).
 int jsonNestingDepth(std::string_view text);
@@ -41,6 +48,29 @@ std::optional<std::string> replaceLoneSurrogateEscapes(std::string_view text);
 // surrogate pair reads as U+FFFD.
 std::optional<Json> parseJson(std::string_view text);
 std::optional<Json> parseJson(const QByteArray& bytes);
+
+// The same reading for callers that report why a text was refused: throws
+// JsonFormatError with the reason.
+class JsonFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+Json readJson(std::string_view text);
+Json readJson(const QByteArray& bytes);
+
+// A JSON number as a whole number in [lo, hi], fractions cut toward zero;
+// none for anything else. Converting 1e308 or 2^64 - 1 to an integer as the
+// library does is undefined, so a number out of range is refused here, with a
+// log line naming `what`.
+std::optional<qint64> jsonInteger(const Json& value, std::string_view what,
+                                  qint64 lo = std::numeric_limits<qint64>::min(),
+                                  qint64 hi = std::numeric_limits<qint64>::max());
+template <typename T>
+std::optional<T> jsonInteger(const Json& value, std::string_view what) {
+    static_assert(std::numeric_limits<T>::is_signed && sizeof(T) <= sizeof(qint64));
+    const auto v = jsonInteger(value, what, qint64(std::numeric_limits<T>::min()), qint64(std::numeric_limits<T>::max()));
+    return v ? std::optional<T>(T(*v)) : std::nullopt;
+}
 
 class JsonReader {
 public:
@@ -74,7 +104,7 @@ public:
     QStringList stringList(std::string_view key) const;
 
     static std::optional<QString> asString(const Json& value);
-    static std::optional<qint64> asInteger(const Json& value);
+    static std::optional<qint64> asInteger(const Json& value, std::string_view what = {});
     static std::optional<double> asNumber(const Json& value);
     static std::optional<bool> asBoolean(const Json& value);
 

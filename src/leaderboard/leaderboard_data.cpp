@@ -1,5 +1,6 @@
 #include "leaderboard/leaderboard_data.h"
 
+#include "core/json_reader.h"
 #include "services/network_providers.h"
 
 #include <QUrl>
@@ -29,7 +30,10 @@ std::optional<qint64> integer(const Json& o, const char* key) {
     const Json* v = present(o, key);
     if (!v) return std::nullopt;
     if (!v->is_number()) fault(key, "a number");
-    if (v->is_number_integer()) return v->get<qint64>();
+    if (v->is_number_integer()) {
+        if (const auto n = jsonInteger(*v, key)) return n;
+        fault(key, "a number in range");
+    }
     const double d = v->get<double>();
     if (!(d > -9.0e15 && d < 9.0e15)) fault(key, "a number in range");
     return qint64(d);

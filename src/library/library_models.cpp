@@ -1,5 +1,6 @@
 #include "library/library_models.h"
 
+#include "core/json_reader.h"
 #include "services/failure_text.h"
 
 #include "core/app_localizations.h"
@@ -17,6 +18,7 @@ namespace {
 
 QString textOf(const Json& v) {
     if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_unsigned()) return QString::number(v.get<quint64>());
     if (v.is_number_integer()) return QString::number(v.get<qint64>());
     if (v.is_number()) {
         const double d = v.get<double>();
@@ -35,8 +37,8 @@ const Json* member(const Json& object, const char* key) {
 
 qint64 wholeOf(const Json& v, const char* key) {
     if (!v.is_number()) fail(std::string(key) + " is no number");
-    if (v.is_number_integer()) return v.get<qint64>();
-    return qint64(std::trunc(v.get<double>()));
+    if (const auto n = jsonInteger(v, key)) return *n;
+    fail(std::string(key) + " is out of range");
 }
 
 qint64 wholeOr(const Json& object, const char* key, qint64 fallback) {
@@ -106,7 +108,7 @@ Json decodeLibraryBody(const QByteArray& raw) {
     if (malformed) text = QString::fromUtf8(raw);  // malformed sequences become U+FFFD
     const std::string bytes = text.toStdString();
     try {
-        return Json::parse(bytes);
+        return readJson(bytes);
     } catch (const std::exception&) {
         throw LibraryFormatError(libraryEncodingErrorText().toStdString());
     }

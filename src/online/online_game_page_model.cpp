@@ -3,6 +3,7 @@
 #include "services/failure_text.h"
 
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "online/online_clock.h"
 #include "online/spectator/spectator_game_state.h"
@@ -158,8 +159,8 @@ GameResultSummary buildResultSummary(const OnlineGameState& s, bool breakdownTim
         if (!side.contains("counts") || !side["counts"].is_object()) return 0;
         const Json& c = side["counts"];
         const auto it = c.find(label.toStdString());
-        if (it == c.end() || !it->is_number()) return 0;
-        return int(std::trunc(it->get<double>()));
+        if (it == c.end()) return 0;
+        return jsonInteger<int>(*it, "counts").value_or(0);
     };
     auto accuracy = [](const Json& side) {
         const auto it = side.find("accuracyPercent");

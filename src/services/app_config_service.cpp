@@ -129,8 +129,7 @@ void AppConfigService::loadFromCache() {
         const auto text = store_->getString(kCacheKey);
         if (!text || text->isEmpty()) return;
         const std::string cached = text->toStdString();
-        if (jsonNestingDepth(cached) > kMaxJsonDepth) throw std::runtime_error("cached configuration is nested too deeply");
-        const OJson config = OJson::parse(cached);
+        const OJson config = readJson(cached);
         if (!config.is_object()) throw std::runtime_error("cached configuration is not an object");
         apply(config);
     } catch (const std::exception& e) {

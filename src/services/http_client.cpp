@@ -12,6 +12,13 @@
 
 namespace pelvaro {
 
+namespace {
+
+// Marks a reply aborted for its size.
+constexpr const char* kTooLargeProperty = "pelvaroTooLarge";
+
+}  // namespace
+
 QString apiErrorKindName(ApiErrorKind kind) {
     switch (kind) {
     case ApiErrorKind::ConnectionTimeout: return "connectionTimeout";
@@ -286,6 +293,14 @@ void ApiClient::transmit(const ApiRequestPtr& request, std::shared_ptr<ApiCallba
     });
     connect(reply, &QNetworkReply::metaDataChanged, reply, startReceiving);
     connect(reply, &QNetworkReply::downloadProgress, reply, startReceiving);
+    // A JSON body past the limit is not read to its end: the UI thread would parse it.
+    const bool plain = request->plainBody;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, plain](qint64 received, qint64 total) {
+        if (received <= kMaxServerJsonBytes && total <= kMaxServerJsonBytes) return;
+        if (plain || !isJsonContent(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray())) return;
+        reply->setProperty(kTooLargeProperty, true);
+        reply->abort();
+    });
     if (connectMs > 0) connectTimer->start(connectMs);
 
     QPointer<ApiClient> self(this);
@@ -327,17 +342,20 @@ void ApiClient::finishTransport(QNetworkReply* reply, const ApiRequestPtr& reque
 
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     std::optional<QString> decodeError;
-    if (response.raw.isEmpty()) {
+    const bool json = !request->plainBody && isJsonContent(contentType);
+    if (reply->property(kTooLargeProperty).toBool() || (json && response.raw.size() > kMaxServerJsonBytes)) {
+        decodeError = QString("FormatException: the reply is larger than %1 bytes").arg(kMaxServerJsonBytes);
+        response.raw.clear();
         response.data = nullptr;
-    } else if (request->plainBody || !isJsonContent(contentType)) {
+    } else if (response.raw.isEmpty()) {
+        response.data = nullptr;
+    } else if (!json) {
         // Invalid UTF-8 becomes U+FFFD here; the exact bytes stay in `raw`.
         response.data = QString::fromUtf8(response.raw).toStdString();
     } else {
         try {
-            if (jsonNestingDepth(std::string_view(response.raw.constData(), size_t(response.raw.size()))) > kMaxJsonDepth)
-                throw std::runtime_error("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-            response.data = Json::parse(response.raw.constBegin(), response.raw.constEnd());
-        } catch (const std::exception& e) {
+            response.data = readJson(response.raw);
+        } catch (const JsonFormatError& e) {
             decodeError = QString("FormatException: %1").arg(QString::fromUtf8(e.what()));
             response.data = nullptr;
         }

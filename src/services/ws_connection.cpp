@@ -1,5 +1,6 @@
 #include "services/ws_connection.h"
 
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 
 #include <QDateTime>
@@ -15,6 +16,16 @@ namespace {
 const LogChannel& wsLog() {
     static const LogChannel channel(QStringLiteral("WS"));
     return channel;
+}
+
+// A frame past the limit is dropped before anything parses it on the UI thread.
+bool withinFrameLimit(qsizetype size, const char* unit) {
+    if (size <= kMaxServerJsonBytes) return true;
+    wsLog().warning(QStringLiteral("WS: dropped a frame of %1 %2 (the limit is %3)")
+                        .arg(size)
+                        .arg(QLatin1String(unit))
+                        .arg(kMaxServerJsonBytes));
+    return false;
 }
 
 QString withoutQuery(const QUrl& url) { return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment); }
@@ -118,7 +129,8 @@ void WsConnection::connectTo(const QUrl& given, std::function<void(bool)> done) 
     });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& frame) {
         if (channel_ != socket) return;
-        emit frameReceived(QString::fromUtf8(frame));
+        if (!withinFrameLimit(frame.size(), "bytes")) return;
+        handleIncomingFrame(QString::fromUtf8(frame));
     });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket, settled, fail, generation](auto) {
         if (!*settled) {
@@ -155,6 +167,7 @@ void WsConnection::connectTo(const QUrl& given, std::function<void(bool)> done) 
 }
 
 void WsConnection::handleIncomingFrame(const QString& frame) {
+    if (!withinFrameLimit(frame.size(), "characters")) return;
     wsLog().fine("WS raw <= " + frame);
     emit frameReceived(frame);
 }

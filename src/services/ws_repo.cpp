@@ -7,6 +7,7 @@
 #include "services/app_config_service.h"
 
 #include <QPointer>
+#include <QtNumeric>
 
 namespace pelvaro {
 
@@ -23,8 +24,18 @@ QString statusText(WsStatus s) { return enumText(s); }
 
 std::optional<qint64> intField(const Json& m, const char* key) {
     const auto it = m.find(key);
-    if (it == m.end() || !it->is_number()) return std::nullopt;
-    return it->get<qint64>();
+    if (it == m.end()) return std::nullopt;
+    return jsonInteger(*it, key);
+}
+
+// now - then, none when a timestamp from the server puts it outside qint64.
+std::optional<qint64> elapsedSince(qint64 now, qint64 then) {
+    qint64 d = 0;
+    if (qSubOverflow(now, then, &d)) {
+        repoLog().warning(QStringLiteral("WS: ignored clientTimestamp %1: too far from now").arg(then));
+        return std::nullopt;
+    }
+    return d;
 }
 
 QString textField(const Json& m, const char* key) {
@@ -175,9 +186,11 @@ void WsRepo::onFrame(const QString& frame) {
         const auto server = intField(m, "serverTimestamp");
         if (client && server) {
             const qint64 t = now();
-            rttMs_ = t - *client;
-            offsetMs_ = double(*server) - double(t + *client) / 2.0;
-            emit pingSample({offsetMs_, rttMs_});
+            if (const auto rtt = elapsedSince(t, *client)) {
+                rttMs_ = *rtt;
+                offsetMs_ = double(*server) - (double(t) + double(*client)) / 2.0;
+                emit pingSample({offsetMs_, rttMs_});
+            }
         }
         return;
     }
@@ -185,8 +198,10 @@ void WsRepo::onFrame(const QString& frame) {
         pingOutstanding_ = false;
         missedPongs_ = 0;
         if (const auto client = intField(m, "clientTimestamp")) {
-            rttMs_ = now() - *client;
-            emit pingSample({offsetMs_, rttMs_});
+            if (const auto rtt = elapsedSince(now(), *client)) {
+                rttMs_ = *rtt;
+                emit pingSample({offsetMs_, rttMs_});
+            }
         }
         return;
     }

@@ -1,6 +1,7 @@
 #include "telemetry/startup_telemetry.h"
 
 #include "core/app_analytics.h"
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 
 #include <QDateTime>
@@ -113,7 +114,7 @@ std::vector<StartupMilestone> StartupTelemetry::loadPending() const {
     try {
         const std::optional<QString> text = store_ ? store_->getString(kPendingKey) : std::nullopt;
         if (!text || text->isEmpty()) return out;
-        const auto json = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+        const auto json = parseJson(text->toStdString()).value_or(Json());
         if (!json.is_array()) return out;
         for (const auto& element : json)
             if (auto r = StartupMilestone::fromJson(element)) out.push_back(*r);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_reader.h"
+#include "core/structured_logger.h"
 
 using namespace pelvaro;
 
@@ -95,6 +96,84 @@ private slots:
         const auto parsed = parseJson(json);
         QVERIFY(parsed.has_value());
         QCOMPARE(JsonReader(*parsed).string("n"), name);
+    }
+
+    // Converting a number outside the integer's range is undefined behaviour
+    // in the library's get<>(): such numbers are refused with a log line.
+    void integersAreRangeChecked_data() {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<bool>("asInt");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("1e308") << QByteArray("1e308") << false << false << qint64(0);
+        QTest::newRow("-1e308") << QByteArray("-1e308") << false << false << qint64(0);
+        QTest::newRow("2^63 as a real") << QByteArray("9223372036854775808.0") << false << false << qint64(0);
+        QTest::newRow("2^64 - 1") << QByteArray("18446744073709551615") << false << false << qint64(0);
+        QTest::newRow("2^63") << QByteArray("9223372036854775808") << false << false << qint64(0);
+        QTest::newRow("largest") << QByteArray("9223372036854775807") << false << true
+                                 << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest") << QByteArray("-9223372036854775808") << false << true
+                                  << std::numeric_limits<qint64>::min();
+        QTest::newRow("-2^63 as a real") << QByteArray("-9223372036854775808.0") << false << true
+                                         << std::numeric_limits<qint64>::min();
+        QTest::newRow("fraction cut toward zero") << QByteArray("-1.9") << false << true << qint64(-1);
+        QTest::newRow("int: 2^31") << QByteArray("2147483648") << true << false << qint64(0);
+        QTest::newRow("int: -2^31") << QByteArray("-2147483648") << true << true << qint64(-2147483648LL);
+        QTest::newRow("int: 1e10 as a real") << QByteArray("1e10") << true << false << qint64(0);
+    }
+    void integersAreRangeChecked() {
+        QFETCH(QByteArray, number);
+        QFETCH(bool, asInt);
+        QFETCH(bool, fits);
+        QFETCH(qint64, value);
+        const Json v = Json::parse(number.toStdString());
+        QStringList lines;
+        const LogSink previous = setLogSink([&](const QString& line) { lines << line; });
+        std::optional<qint64> read;
+        if (!asInt) read = jsonInteger(v, "count");
+        else if (const auto n = jsonInteger<int>(v, "count")) read = *n;
+        const Json holder{{"count", v}};
+        const auto viaReader = JsonReader(holder).optInteger("count");
+        setLogSink(previous);
+        QCOMPARE(read.has_value(), fits);
+        if (fits) QCOMPARE(*read, value);
+        QCOMPARE(lines.filter("count").size() >= 1, !fits);
+        if (!asInt) QCOMPARE(viaReader, read);
+        QVERIFY(!jsonInteger(Json("5"), "count").has_value());
+    }
+
+    // The reader builds what the library's parser builds: keys in the order
+    // read, a repeated key in its first place with its last value, in small
+    // objects and in large ones alike.
+    void readsWhatTheLibraryReads_data() {
+        QTest::addColumn<QByteArray>("text");
+        std::string wide = "{";
+        for (int i = 0; i < 300; ++i) wide += "\"k" + std::to_string((i * 7919) % 300) + "\":" + std::to_string(i) + ",";
+        wide += "\"k5\":{\"z\":1,\"a\":[1,{\"y\":2,\"b\":3,\"y\":4}]},\"k0\":null}";
+        QTest::newRow("repeats in a small object") << QByteArray(R"({"b":1,"a":2,"b":3,"c":{"x":1,"x":[2]}})");
+        QTest::newRow("repeats in a large object") << QByteArray::fromStdString(wide);
+        QTest::newRow("scalars and lists") << QByteArray(R"([1,-2,3.5,"t",true,false,null,[],{},[[{}]],18446744073709551615])");
+        QTest::newRow("a bare value") << QByteArray("\"x\"");
+    }
+    void readsWhatTheLibraryReads() {
+        QFETCH(QByteArray, text);
+        const Json expected = Json::parse(text.toStdString());
+        const auto read = parseJson(text);
+        QVERIFY(read.has_value());
+        QCOMPARE(read->dump(), expected.dump());
+        QVERIFY(*read == expected);
+    }
+
+    void refusalsSayWhy() {
+        for (const QByteArray& text : {QByteArray("{\"a\":"), QByteArray("[1] 2"), QByteArray("\xff")}) {
+            try {
+                readJson(text);
+                QFAIL("read a malformed text");
+            } catch (const JsonFormatError& e) {
+                QVERIFY2(std::string(e.what()).find("parse error") != std::string::npos, e.what());
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, readJson(std::string(300, '[')));
     }
 
     // Values are copied and printed recursively, so outside JSON nested past

@@ -2,6 +2,7 @@
 // The REST client against the development server over loopback: retries,
 // statuses, headers, decoding and the records and reports each call leaves.
 #include "core/app_analytics.h"
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
@@ -290,6 +291,35 @@ private slots:
         const auto nested = h.call("GET", "/health");
         QVERIFY(!nested.ok());
         QVERIFY2(nested.error().message.startsWith("FormatException"), qPrintable(nested.error().message));
+
+        // A body past the size limit is a format failure, not a parse on the UI thread.
+        Fault huge;
+        huge.status = 200;
+        huge.body = "{\"data\":\"" + QByteArray(kMaxServerJsonBytes, 'x') + "\"}";
+        h.server.script("/health", huge);
+        const auto oversized = h.call("GET", "/health");
+        QVERIFY(!oversized.ok());
+        QCOMPARE(oversized.error().kind, ApiErrorKind::Unknown);
+        QVERIFY2(oversized.error().message.startsWith("FormatException") &&
+                     oversized.error().message.contains("larger than"),
+                 qPrintable(oversized.error().message));
+
+        // A caller that takes the body as bytes is not held to the JSON limit.
+        auto bytes = ApiClient::makeRequest("GET", "/health");
+        bytes->plainBody = true;
+        h.server.script("/health", huge);
+        const auto whole = h.call(bytes);
+        QVERIFY(whole.ok());
+        QCOMPARE(whole.response().raw.size(), huge.body->size());
+
+        // Half a surrogate pair escaped in a text reads as U+FFFD, as in a frame.
+        Fault halfPair;
+        halfPair.status = 200;
+        halfPair.body = R"({"name":"An\ud800"})";
+        h.server.script("/health", halfPair);
+        const auto repaired = h.call("GET", "/health");
+        QVERIFY2(repaired.ok(), qPrintable(repaired.ok() ? QString() : repaired.error().message));
+        QCOMPARE(QString::fromStdString(repaired.response().data["name"].get<std::string>()), QString("An\uFFFD"));
 
         h.server.script("/health", Fault::nonUtf8());
         const auto broken = h.call("GET", "/health");

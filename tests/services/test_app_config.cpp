@@ -119,6 +119,17 @@ private slots:
         QCOMPARE(restarted.minAppBuild(), 33);
     }
 
+    // Half a surrogate pair escaped in a stored text reads as U+FFFD; the rest
+    // of the cache is not lost for it.
+    void halfSurrogateInTheCacheIsRepaired() {
+        store()->setString(AppConfigService::kCacheKey,
+                           R"({"min_app_version":77,"telegram_url":"t.example/\ud83d"})");
+        AppConfigService service(store(), links());
+        service.loadFromCache();
+        QCOMPARE(service.minAppBuild(), 77);
+        QCOMPARE(service.telegramUrl(), QString("t.example/\uFFFD"));
+    }
+
     void corruptCacheLeavesDefaults() {
         store()->setString(AppConfigService::kCacheKey, "{not json");
         QStringList lines;

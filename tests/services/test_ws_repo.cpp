@@ -1,6 +1,8 @@
 // ctest: run-serial (asserts waits between attempts)
 // The WebSocket session against the development server: URL rules, welcome and
 // heartbeat, time sync, the reconnect series, kicks and the stale back-off timer.
+#include "core/json_reader.h"
+#include "core/structured_logger.h"
 #include "devserver/dev_server.h"
 #include "devserver/ws_module.h"
 #include "services/api_interceptors.h"
@@ -166,6 +168,43 @@ private slots:
         QTRY_COMPARE(samples.size(), 2);
         QCOMPARE(samples.last().first().value<WsPingSample>().rttMs, qint64(100));
         QCOMPARE(samples.last().first().value<WsPingSample>().offsetMs, 4000.0);
+    }
+
+    // Timestamps no integer can hold, or whose difference from now overflows,
+    // are ignored: no sample until a sound one.
+    void outOfRangeTimestampsGiveNoSample() {
+        Session s;
+        QVERIFY(s.connectNow());
+        QSignalSpy samples(s.repo.get(), &WsRepo::pingSample);
+        QTRY_VERIFY(samples.size() >= 1);
+        s.repo->setClock([] { return qint64(2000); });
+        samples.clear();
+        for (const char* frame : {R"({"event":"time_sync","clientTimestamp":1e308,"serverTimestamp":-1e308})",
+                                  R"({"event":"time_sync","clientTimestamp":-9223372036854775807,"serverTimestamp":1})",
+                                  R"({"event":"PONG","clientTimestamp":-9223372036854775808})",
+                                  R"({"event":"PONG","clientTimestamp":18446744073709551615})",
+                                  R"({"event":"PONG","clientTimestamp":-1e19})"})
+            s.server.ws().sendTextToAll(QString::fromLatin1(frame));
+        s.server.ws().sendToAll({{"event", "PONG"}, {"clientTimestamp", 1900}});
+        QTRY_VERIFY(!samples.isEmpty());
+        QCOMPARE(samples.first().first().value<WsPingSample>().rttMs, qint64(100));
+        QCOMPARE(samples.size(), 1);
+    }
+
+    // A frame past the size limit is dropped with a log line before it is parsed.
+    void oversizedFrameIsDropped() {
+        Session s;
+        QVERIFY(s.connectNow());
+        QStringList lines;
+        const LogSink previous = setLogSink([&](const QString& line) { lines << line; });
+        const std::string pad(std::size_t(kMaxServerJsonBytes), 'x');
+        s.messages.clear();
+        s.server.ws().sendToAll({{"event", "game:start"}, {"pad", pad}});
+        s.server.ws().sendToAll({{"event", "game:end"}});
+        QTRY_COMPARE(s.messages.size(), 1);
+        setLogSink(previous);
+        QCOMPARE(s.messages.first().value("event", ""), std::string("game:end"));
+        QVERIFY(lines.filter("dropped a frame").size() == 1);
     }
 
     // Frames that are no JSON object, or nested past the cap, pass on nothing

@@ -1,5 +1,6 @@
 #include "account/avatar/avatar_uploader.h"
 
+#include "core/json_reader.h"
 #include "services/http_client.h"
 #include "services/network_providers.h"
 
@@ -100,8 +101,7 @@ QFuture<Result<AvatarUrl>> AvatarUploaderRepo::upload(const QByteArray& bytes, c
             return;
         }
         try {
-            Json body = Json::parse(response.raw.toStdString(), nullptr, false);
-            if (body.is_discarded()) body = Json(QString::fromUtf8(response.raw).trimmed().toStdString());
+            Json body = parseJson(response.raw).value_or(Json(QString::fromUtf8(response.raw).trimmed().toStdString()));
             const auto url = avatarUrlFromReply(body);
             if (!url || url->isEmpty()) {
                 say(QStringLiteral("❌ AvatarUploaderRepo: No URL in the reply"));

@@ -160,19 +160,14 @@ int clampHistoryLimit(int n) { return qBound(1, n, 200); }
 int clampNonNegative(int n) { return n < 0 ? 0 : n; }
 
 Json decodeServerJson(const QByteArray& body) {
-    const auto parse = [](const QByteArray& bytes) {
-        if (jsonNestingDepth(std::string_view(bytes.constData(), size_t(bytes.size()))) > kMaxJsonDepth)
-            throw HistoryFormatError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        return Json::parse(bytes.constBegin(), bytes.constEnd());
-    };
     try {
-        return parse(body);
-    } catch (const Json::parse_error& first) {
+        return readJson(body);
+    } catch (const JsonFormatError& first) {
         const QString message = QString::fromUtf8(first.what());
         if (!message.contains(QLatin1String("UTF-8")) && !message.contains(QLatin1String("REPLACEMENT CHARACTER")))
             throw HistoryFormatError(first.what());
         try {
-            return parse(QString::fromUtf8(body).toUtf8());
+            return readJson(QString::fromUtf8(body).toUtf8());
         } catch (const std::exception&) {
             throw HistoryFormatError(kHistoryDecodeMessage);
         }

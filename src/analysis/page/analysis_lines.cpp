@@ -1,5 +1,7 @@
 #include "analysis/page/analysis_lines.h"
 
+#include "core/json_reader.h"
+
 #include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
@@ -116,8 +118,8 @@ StoredLineHeader decodeStoredLine(const CustomVariation& stored, int position) {
     StoredLineHeader h{QStringLiteral("saved_variation_%1").arg(position), stored.tag, kMainLineId,
                        int(stored.moveIndex)};
     if (!stored.tag.startsWith(kBranchTagPrefix)) return h;
-    const Json json = Json::parse(stored.tag.mid(kBranchTagPrefix.size()).toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return h;
+    const Json json = parseJson(stored.tag.mid(kBranchTagPrefix.size()).toStdString()).value_or(Json());
+    if (!json.is_object()) return h;
     const auto text = [&](const char* key) -> QString {
         auto it = json.find(key);
         return it != json.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();

@@ -1,5 +1,6 @@
 #include "analysis/page/analysis_session.h"
 
+#include "core/json_reader.h"
 #include "services/http_client.h"
 
 #include <QDateTime>
@@ -20,8 +21,8 @@ QString squareText(int row, int col) { return QChar(u'a' + col) + QString::numbe
 qint64 plyOf(const Json& row) {
     if (!row.is_object()) return 0;
     auto it = row.find("ply");
-    if (it == row.end() || !it->is_number()) return 0;
-    return it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
+    if (it == row.end()) return 0;
+    return jsonInteger(*it, "ply").value_or(0);
 }
 
 // The start a hidden-piece game is replayed from: the covered layout, the

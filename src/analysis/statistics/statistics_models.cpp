@@ -1,5 +1,6 @@
 #include "analysis/statistics/statistics_models.h"
 
+#include "core/json_reader.h"
 #include "rules/board_state.h"
 
 #include <QLocale>
@@ -62,7 +63,9 @@ std::optional<qint64> optionalInteger(const StatsJson& object, const char* key) 
     const StatsJson* v = member(object, key);
     if (absent(v)) return std::nullopt;
     if (!v->is_number_integer()) bad(std::string("\"") + key + "\" is not an integer");
-    return v->get<qint64>();
+    const auto n = jsonInteger(*v, key);
+    if (!n) bad(std::string("\"") + key + "\" is out of range");
+    return n;
 }
 
 std::optional<QDateTime> parseIsoDateTime(const QString& t) {

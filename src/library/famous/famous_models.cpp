@@ -2,6 +2,7 @@
 
 #include "core/app_localizations.h"
 #include "core/date_time.h"
+#include "core/json_reader.h"
 
 #include <QRegularExpression>
 
@@ -36,8 +37,8 @@ std::optional<QString> textAt(const Json* v, const char* key) {
 std::optional<qint64> numberAt(const Json* v, const char* key) {
     if (!v) return std::nullopt;
     if (!v->is_number()) fail(std::string(key) + " is no number");
-    if (v->is_number_integer()) return v->get<qint64>();
-    return qint64(std::trunc(v->get<double>()));
+    if (const auto n = jsonInteger(*v, key)) return n;
+    fail(std::string(key) + " is out of range");
 }
 
 std::optional<QString> text(const Json& o, std::initializer_list<const char*> keys) {
@@ -145,6 +146,7 @@ FamousGame FamousGame::fromJson(const Json& json) {
     FamousGame g;
     if (const Json* id = firstOf(json, {"game_id", "id"})) {
         if (id->is_string()) g.id = QString::fromStdString(id->get<std::string>());
+        else if (id->is_number_unsigned()) g.id = QString::number(id->get<quint64>());
         else if (id->is_number_integer()) g.id = QString::number(id->get<qint64>());
         else if (id->is_number()) g.id = QString::number(id->get<double>());
         else g.id = QString::fromStdString(id->dump());

@@ -1,6 +1,7 @@
 #include "library/records/custom_book_models.h"
 
 #include "core/date_time.h"
+#include "core/json_reader.h"
 
 #include <QRegularExpression>
 
@@ -34,9 +35,9 @@ const Json& required(const Json& json, const std::string& key) {
 }
 
 qint64 toInteger(const Json& v, const std::string& key) {
-    if (v.is_number_integer()) return v.get<qint64>();
-    if (v.is_number_float()) return qint64(std::trunc(v.get<double>()));
-    fail(key, "expected a number");
+    if (!v.is_number()) fail(key, "expected a number");
+    if (const auto n = jsonInteger(v, key)) return *n;
+    fail(key, "number out of range");
 }
 
 QString toText(const Json& v, const std::string& key) {

@@ -1,5 +1,6 @@
 #include "library/records/custom_book_repository.h"
 
+#include "core/json_reader.h"
 #include "library/library_repository.h"
 #include "services/http_client.h"
 #include "services/network_providers.h"
@@ -131,7 +132,9 @@ void CustomBookRepository::listEntries(qint64 bookId, RecordsDone<EntriesPage> d
                               throw RecordReadError("\"total\": expected an integer");
                           EntriesPage page;
                           for (const Json& item : *entries) page.entries << CustomBookEntry::fromJson(item);
-                          page.total = total->get<qint64>();
+                          const auto count = jsonInteger(*total, "total");
+                          if (!count) throw RecordReadError("\"total\": out of range");
+                          page.total = *count;
                           return page;
                       },
                       std::move(done));

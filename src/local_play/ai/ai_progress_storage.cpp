@@ -47,7 +47,7 @@ QMap<int, int> AiProgressStorage::loadWinHistory() const {
     const std::optional<QString> text = store_->getString(QString::fromLatin1(kWinHistoryKey));
     if (!text || text->isEmpty()) return wins;
     try {
-        const Json json = Json::parse(text->toStdString());
+        const Json json = readJson(text->toStdString());
         if (!json.is_object()) throw std::runtime_error("not a JSON object");
         for (auto it = json.begin(); it != json.end(); ++it) {
             bool ok = false;

@@ -1,6 +1,7 @@
 #include "online/live/live_models.h"
 
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 
 #include <QDateTime>
 
@@ -45,8 +46,10 @@ int asInt(qint64 v) { return int(qBound<qint64>(qint64(INT_MIN), v, qint64(INT_M
 std::optional<qint64> number(const Json& m, const char* key) {
     const Json* v = present(m, key);
     if (!v) return std::nullopt;
-    if (v->is_number_integer()) return v->get<qint64>();
-    if (v->is_number()) return qint64(std::trunc(v->get<double>()));
+    if (v->is_number()) {
+        if (const auto n = jsonInteger(*v, key)) return n;
+        throw RoomReadError(QStringLiteral("%1: out of range").arg(QLatin1String(key)));
+    }
     throw RoomReadError(QStringLiteral("%1: not a number").arg(QLatin1String(key)));
 }
 

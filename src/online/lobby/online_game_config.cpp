@@ -1,6 +1,7 @@
 #include "online/lobby/online_game_config.h"
 
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 #include "core/local_store.h"
 #include "core/structured_logger.h"
 
@@ -52,7 +53,7 @@ std::optional<Json> load(const LocalStore& store) {
     const std::optional<QString> text = store.getString(QString::fromLatin1(kStorageKey));
     if (!text) return std::nullopt;
     try {
-        Json value = Json::parse(text->toStdString());
+        Json value = readJson(text->toStdString());
         if (!value.is_object()) throw std::runtime_error("not a JSON object: " + std::string(value.type_name()));
         return value;
     } catch (const std::exception& e) {

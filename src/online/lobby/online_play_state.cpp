@@ -1,5 +1,6 @@
 #include "online/lobby/online_play_state.h"
 
+#include "core/json_reader.h"
 #include "services/failure_text.h"
 
 #include "core/app_localizations.h"
@@ -94,7 +95,8 @@ bool OnlinePlayState::applyStored(const Json& config) {
     if (!text("mode", mode) || !text("timeControlKey", presetKey)) return false;
     if (const auto it = config.find("moveTimeLimitMs"); it != config.end() && !it->is_null()) {
         if (!it->is_number_integer()) return false;
-        limit = it->get<qint64>();
+        limit = jsonInteger(*it, "moveTimeLimitMs");
+        if (!limit) return false;
     }
     if (mode == QStringLiteral("coUp")) gameType_ = OnlineGameMode::hidden;
     else if (mode == QStringLiteral("xiangqi")) gameType_ = OnlineGameMode::xiangqi;

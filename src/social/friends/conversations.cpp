@@ -1,5 +1,6 @@
 #include "social/friends/conversations.h"
 
+#include "core/json_reader.h"
 #include "services/network_providers.h"
 #include "social/friends/social_json.h"
 
@@ -48,7 +49,7 @@ qint64 looseCount(const Json& object, Keys keys) {
     for (const char* key : keys) {
         const auto it = object.find(key);
         if (it == object.end() || it->is_null()) continue;
-        if (it->is_number_integer()) return it->get<qint64>();
+        if (it->is_number_integer()) return jsonInteger(*it, key).value_or(0);
         if (it->is_string()) {
             bool ok = false;
             const qint64 n = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);

@@ -1,5 +1,6 @@
 #include "social/friends/social_json.h"
 
+#include "core/json_reader.h"
 #include "core/log_masking.h"
 #include "core/structured_logger.h"
 
@@ -41,7 +42,9 @@ std::optional<qint64> integer(const Json& object, Keys keys) {
     const Json* v = first(object, keys);
     if (!v) return std::nullopt;
     if (!v->is_number_integer()) mistyped(keys, "an integer");
-    return v->get<qint64>();
+    const auto n = jsonInteger(*v, *keys.begin());
+    if (!n) mistyped(keys, "an integer in range");
+    return n;
 }
 
 std::optional<QDateTime> instant(const Json& object, Keys keys) {

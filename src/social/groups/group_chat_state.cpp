@@ -1,6 +1,7 @@
 #include "social/groups/group_chat_state.h"
 
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "services/ws_providers.h"
 #include "services/ws_repo.h"
@@ -278,8 +279,9 @@ void GroupsLiveUpdater::onMessage(const Json& message) {
             const auto gid = optText(message, "group_id");
             const auto it = message.find("online_count");
             if (!gid || it == message.end() || it->is_null()) return;
-            if (!it->is_number_integer()) throw GroupParseError("\"online_count\" is not an integer");
-            container_.notifier(groupsListProvider).updateOnlineCount(*gid, int(it->get<qint64>()));
+            const auto count = it->is_number_integer() ? jsonInteger<int>(*it, "online_count") : std::nullopt;
+            if (!count) throw GroupParseError("\"online_count\" is not an integer in range");
+            container_.notifier(groupsListProvider).updateOnlineCount(*gid, *count);
         } else if (*event == QLatin1String("group:list:update")) {
             container_.notifier(groupsListProvider).refresh();
         }

@@ -1,6 +1,7 @@
 #include "social/groups/group_models.h"
 
 #include "core/date_time.h"
+#include "core/json_reader.h"
 #include "shell/route_table.h"
 
 #include <QTextBoundaryFinder>
@@ -51,7 +52,9 @@ std::optional<int> optInt(const Json& o, const char* key) {
     const Json* v = field(o, key);
     if (!v) return std::nullopt;
     if (!v->is_number_integer()) wrongType(key, "an integer");
-    return int(v->get<qint64>());
+    const auto n = jsonInteger<int>(*v, key);
+    if (!n) wrongType(key, "an integer in range");
+    return n;
 }
 
 bool flag(const Json& o, const char* key) {
@@ -74,9 +77,9 @@ std::optional<QDateTime> timestampOf(const Json& o) {
     const Json* v = field(o, "timestamp");
     if (!v) return std::nullopt;
     if (!v->is_number_integer()) wrongType("timestamp", "an integer");
-    const qint64 ms = v->get<qint64>();
-    if (ms > kMaxEpochMs || ms < -kMaxEpochMs) throw GroupParseError("\"timestamp\" is out of range");
-    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+    const auto ms = jsonInteger(*v, "timestamp", -kMaxEpochMs, kMaxEpochMs);
+    if (!ms) throw GroupParseError("\"timestamp\" is out of range");
+    return QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime();
 }
 
 GroupMessageType messageTypeOf(const Json& o) {

@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 #include "services/network_providers.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
@@ -56,7 +57,7 @@ private:
 }  // namespace
 
 std::optional<SharedGame> SharedGame::fromText(const QString& text) {
-    const auto parsed = Json::parse(text.toStdString(), nullptr, false);
+    const Json parsed = parseJson(text.toStdString()).value_or(Json());
     if (!parsed.is_object()) return std::nullopt;
     auto str = [&](const char* key) {
         const auto it = parsed.find(key);

@@ -1,6 +1,7 @@
 #include "telemetry/feedback/bug_report_service.h"
 
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "shared/media/image_compress_helper.h"
 
@@ -201,7 +202,7 @@ void BugReportService::handleResponse(const ApiResponse& response) {
         finish(Result<BugReportResult>::ok({QStringLiteral("ok"), {}, {}, QStringLiteral("pending"), now, text(kThanksLong)}));
         return;
     }
-    const Json body = Json::parse(response.raw.constBegin(), response.raw.constEnd(), nullptr, false);
+    const Json body = parseJson(response.raw).value_or(Json(Json::value_t::discarded));
     if (body.is_discarded()) {
         finish(Result<BugReportResult>::err(Failure::server(text(kServerError))));
         return;
@@ -233,9 +234,7 @@ void BugReportService::handleError(const ApiError& error) {
         return;
     }
     QString message = text(kSendFailed);
-    const Json data = error.response ? Json::parse(error.response->raw.constBegin(), error.response->raw.constEnd(),
-                                                   nullptr, false)
-                                     : Json();
+    const Json data = error.response ? parseJson(error.response->raw).value_or(Json()) : Json();
     if (data.is_object()) {
         for (const char* key : {"message", "error"}) {
             if (!data.contains(key) || data[key].is_null()) continue;

@@ -1,5 +1,6 @@
 #include "social/friends/chat/chat_models.h"
 
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "social/friends/social_json.h"
 
@@ -154,7 +155,7 @@ Json ChatMessage::toJson() const {
 qint64 ChatMessage::messageIndex() const {
     const auto it = metadata.find("message_index");
     if (it == metadata.end()) return -1;
-    if (it->is_number_integer()) return it->get<qint64>();
+    if (it->is_number_integer()) return jsonInteger(*it, "message_index").value_or(-1);
     if (it->is_string()) {
         bool ok = false;
         const qint64 n = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);

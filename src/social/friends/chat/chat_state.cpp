@@ -1,5 +1,7 @@
 #include "social/friends/chat/chat_state.h"
 
+#include "core/json_reader.h"
+
 #include "account/current_user.h"
 #include "core/structured_logger.h"
 #include "services/network_providers.h"
@@ -17,6 +19,16 @@
 namespace pelvaro {
 
 namespace {
+
+// A summary without the count reads as none unread; a count that is no whole
+// number in range leaves the counters as they are.
+int totalUnreadOf(const Json& summary) {
+    if (!summary.is_object()) throw std::runtime_error("the unread summary is no object");
+    const auto it = summary.find("total_unread");
+    if (it == summary.end()) return 0;
+    if (const auto n = jsonInteger<int>(*it, "total_unread")) return *n;
+    throw std::runtime_error("\"total_unread\" is no count");
+}
 
 const Json* objectAt(const Json& o, const char* key) {
     if (!o.is_object()) return nullptr;
@@ -312,7 +324,7 @@ UnreadSummaryNotifier::UnreadSummaryNotifier(ProviderContainer& container, std::
         if (isDisposed()) return;
         try {
             container_.notifier(homeControllerProvider)
-                .updateCounters(std::nullopt, std::nullopt, int(summary.value("total_unread", 0)), std::nullopt);
+                .updateCounters(std::nullopt, std::nullopt, totalUnreadOf(summary), std::nullopt);
         } catch (...) {
         }
         try {
