@@ -501,7 +501,7 @@ private slots:
             if (k.historyFails) w.server->script("/api/users/history", Fault::withStatus(500));
             BrandPromptCheck check(*w.c, w.window.get());
             check.maybeShow();
-            QTest::qWait(300);
+            QTRY_VERIFY2(!check.running(), k.name);
             QVERIFY2(bool(check.prompt()) == k.prompt, k.name);
             QVERIFY2(w.storage().isGuestRenameReminderShown() == k.flag, k.name);
         }

@@ -206,7 +206,8 @@ private slots:
             QTRY_VERIFY(splash.logoLoaded());
             splash.resize(size);
             splash.show();
-            while (splash.shownMs() < 850) QTest::qWait(10);
+            // The frame on screen, not the time since showing: the entrance's fade has ended.
+            QTRY_VERIFY(splash.frame().opacity == 1.0);
             const QImage image = splash.grab().toImage();
             QCOMPARE(image.pixelColor(2, 2), QColor(0x0F, 0x17, 0x2A));
             QVERIFY(testsupport::saveScreenIfAsked(
