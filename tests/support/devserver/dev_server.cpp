@@ -266,6 +266,28 @@ void DevServer::close() {
     for (auto* listener : std::as_const(listeners_)) listener->close();
 }
 
+void DevServer::goAway() {
+    rooms_->setServerAway(true);
+    for (auto* listener : std::as_const(listeners_)) {
+        awayPorts_.append(listener->serverPort());
+        listener->close();
+    }
+    ws_->dropAll();
+    QList<QTcpSocket*> sockets = http_->findChildren<QTcpSocket*>();
+    for (auto* listener : std::as_const(listeners_)) sockets += listener->findChildren<QTcpSocket*>();
+    for (const QPointer<QTcpSocket> socket : sockets)
+        if (socket) socket->abort();
+}
+
+bool DevServer::comeBack() {
+    rooms_->setServerAway(false);
+    bool ok = true;
+    for (int i = 0; i < listeners_.size() && i < awayPorts_.size(); ++i)
+        ok = listeners_[i]->listen(QHostAddress::LocalHost, awayPorts_[i]) && ok;
+    awayPorts_.clear();
+    return ok;
+}
+
 quint16 DevServer::port() const { return listeners_.isEmpty() ? 0 : listeners_.first()->serverPort(); }
 
 QList<quint16> DevServer::ports() const {

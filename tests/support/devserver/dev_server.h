@@ -95,6 +95,11 @@ public:
     // May be called more than once to listen on several ports; port() is the first.
     bool listen(quint16 port = 0);
     void close();
+    // The server away, its state kept: it stops listening, every connection
+    // goes, and the rooms hold their games (RoomModule::setServerAway) until
+    // comeBack() listens again on the same ports.
+    void goAway();
+    bool comeBack();
     quint16 port() const;
     QList<quint16> ports() const;
     QString httpUrl() const;  // "http://127.0.0.1:<port>"
@@ -161,6 +166,7 @@ private:
         int remaining;
     };
     QList<class Listener*> listeners_;
+    QList<quint16> awayPorts_;
     class HttpFront* http_ = nullptr;
     QList<Route> routes_;
     QHash<QString, QList<Scripted>> scripts_;
