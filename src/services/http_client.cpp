@@ -262,6 +262,8 @@ bool isJsonContent(const QByteArray& contentType) {
 }  // namespace
 
 void ApiClient::transmit(const ApiRequestPtr& request, std::shared_ptr<ApiCallback> done) {
+    // A request still in the chain when the client was shut down: its callback had its cancellation.
+    if (closed_) return;
     QNetworkRequest nreq(buildUrl(options_.baseUrl, *request));
     for (const auto& [name, value] : options_.defaultHeaders) nreq.setRawHeader(name, value);
     for (const auto& [name, value] : request->headers) nreq.setRawHeader(name, value);
