@@ -5,11 +5,15 @@
 // server injects faults on a seeded schedule: a socket drop in the middle of
 // a move, frames 0.5-3 s late, a duplicated broadcast, two refused
 // reconnects, a token invalidation (the silent sign-in) and a stalled socket
-// that only the heartbeat finds. After every game both clients and the
-// server must hold the same moves, final position, result and rating change,
-// nothing may be left waiting, and sockets, timers and memory return to their
-// level. Then the server goes away mid-session and comes back (forgetting
-// every token), and the players' next online action works.
+// that only the heartbeat finds. Each fault must show its effect (the
+// server's and the clients' counts), and after every move the server must
+// hold the move the driver chose and both clients the server's list. After
+// every game the moves chosen, final position, result, rating change, side
+// to move and clocks must agree, nothing may be left waiting, and sockets,
+// timers and memory return to their level. Under `make soak` the server is
+// then away for minutes of game time mid-game, its state kept, and both
+// players finish that game. Last the server goes away mid-session and comes
+// back (forgetting every token), and the players' next online action works.
 //
 // Time runs PELVARO_SOAK_SCALE times faster (default 10) on both sides: the
 // clients' online clock, their reconnect waits and heartbeat, and the rooms'
@@ -279,7 +283,6 @@ QString sideOf(const QString& fen) { return fen.section(' ', 1, 1); }
 struct Tally {
     std::map<QString, int> injected, recovered;
     int games = 0, xiangqi = 0, hidden = 0, moves = 0, retriedMoves = 0, lostMoves = 0, endedByLimit = 0;
-    int invalidatedTokenRefusals = 0;
     qint64 worstMs = 0, worstClockMs = 0, worstStoodClockMs = 0, worstTripMs = 0;
     QString worstKind;
     QStringList problems;
