@@ -16,6 +16,9 @@ SANITIZE_LABELS ?= ^(rules|engine|book|core|services)$$
 GAMES ?= 50
 SOAK_SEED ?= 1
 SOAK_SCALE ?= 10
+# Minutes of game time the server is away mid-game in the soak's long outage
+# (the smoke form in `make test` runs none).
+SOAK_OUTAGE_MINUTES ?= 3
 # `make test-windows`: the program's Windows parts cross-built with mingw-w64
 # and checked under wine.
 WIN32_BUILD ?= build-win32
@@ -62,6 +65,7 @@ soak: check-packages
 	cmake --build $(BUILD) --target test_fault_soak
 	QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' PELVARO_AUDIO_OUTPUT=null \
 		PELVARO_SOAK_GAMES=$(GAMES) PELVARO_SOAK_SEED=$(SOAK_SEED) PELVARO_SOAK_SCALE=$(SOAK_SCALE) \
+		PELVARO_SOAK_OUTAGE_MINUTES=$(SOAK_OUTAGE_MINUTES) \
 		$(BUILD)/tests/test_fault_soak
 
 # The fuzzing compiler is not needed by `make test`, so it has a list of its own.

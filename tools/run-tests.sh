@@ -17,13 +17,16 @@ dbus-run-session -- bash -c '
   eval "$(printf "pelvaro-test" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null | sed "s/^/export /")"
   cd "$0"
   if ctest --output-on-failure -j "$1" "${@:2}"; then exit 0; fi
-  # Under CI a failed test runs once more, alone: on a shared host whose
-  # processors are taken away (steal time), waits made for a normal machine
-  # run out. A test that fails twice fails the run; one that passed the
-  # second time is named, so a flake stays seen.
+  # Under CI a failed test runs once more, alone, only to tell a flake (a
+  # wait that does not wait for its condition) from a steady failure; the
+  # run fails either way.
   [ "${CI:-}" = true ] || exit 1
   failed=$(sed "s/^[0-9]*://" Testing/Temporary/LastTestsFailed.log 2>/dev/null | tr "\n" " ")
   echo "ci: running once more, one at a time: $failed"
-  ctest --output-on-failure --rerun-failed -j 1 || exit 1
-  echo "ci: FLAKY (failed once, passed alone): $failed"
+  if ctest --output-on-failure --rerun-failed -j 1; then
+    echo "ci: FLAKY (failed once, passed alone): $failed"
+  else
+    echo "ci: FAILING (failed again alone): $failed"
+  fi
+  exit 1
 ' "$build" "$(nproc)" "$@" 2> >(grep -v "Failed to set fd limit" >&2)

@@ -30,6 +30,8 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root/tests/runner/win32" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
 fi
-# The machine is shared: a few compile jobs at most.
-cmake --build "$build" -j 3
+# The machine is shared: a few compile jobs at most; two runs of the suite
+# in one tree take turns at the cross build.
+mkdir -p "$build"
+flock "$build/.build.lock" cmake --build "$build" -j 3
 ctest --test-dir "$build" --output-on-failure -L wine

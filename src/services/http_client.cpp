@@ -2,6 +2,7 @@
 
 #include "core/json_reader.h"
 
+#include <QCoreApplication>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -54,7 +55,7 @@ ApiClient::ApiClient(ApiClientOptions options, QObject* parent)
     network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient() { endCalls(false); }
 
 void ApiClient::addInterceptor(std::shared_ptr<ApiInterceptor> interceptor) {
     interceptors_.push_back(std::move(interceptor));
@@ -103,9 +104,75 @@ void ApiClient::postMultipart(const QString& path, const MultipartForm& form, Ap
     send(request, std::move(callback));
 }
 
+namespace {
+
+// A callback's captures often hold a holder of the client: they are destroyed
+// from the event loop, never inside a reply's signal or the client's own code.
+void releaseLater(ApiCallback callback) {
+    if (!callback) return;
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [held = std::move(callback)]() mutable { held = nullptr; }, Qt::QueuedConnection);
+}
+
+void deliver(const std::shared_ptr<ApiCallback>& done, const ApiOutcome& outcome) {
+    ApiCallback callback = std::exchange(*done, nullptr);
+    if (!callback) return;
+    callback(outcome);
+    releaseLater(std::move(callback));
+}
+
+void cancelLater(std::vector<std::pair<ApiCallback, ApiRequestPtr>> calls) {
+    if (calls.empty()) return;
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, [calls = std::move(calls)]() mutable {
+        for (auto& [callback, request] : std::exchange(calls, {})) {
+            ApiError error;
+            error.kind = ApiErrorKind::Cancelled;
+            error.request = request;
+            error.message = QStringLiteral("The request was cancelled: its client was shut down");
+            if (callback) callback(ApiOutcome(error));
+        }
+    }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void ApiClient::send(const ApiRequestPtr& request, ApiCallback callback) {
+    if (closed_) {
+        cancelLater({{std::move(callback), request}});
+        return;
+    }
     auto done = std::make_shared<ApiCallback>(std::move(callback));
+    std::erase_if(calls_, [](const Call& call) {
+        const auto held = call.done.lock();
+        return !held || !*held;
+    });
+    calls_.push_back({done, request});
     runRequestHooks(0, request, done);
+}
+
+void ApiClient::shutdown() { endCalls(true); }
+
+void ApiClient::endCalls(bool cancel) {
+    closed_ = true;
+    // The callbacks first: a reply's handlers hold the only reference to some.
+    std::vector<std::pair<ApiCallback, ApiRequestPtr>> ended;
+    for (auto& call : std::exchange(calls_, {})) {
+        const auto done = call.done.lock();
+        if (!done || !*done) continue;
+        if (cancel)
+            ended.emplace_back(std::exchange(*done, nullptr), call.request);
+        else
+            releaseLater(std::exchange(*done, nullptr));
+    }
+    // Our own handlers go before the abort, so that it reports nothing through the chain.
+    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+    cancelLater(std::move(ended));
 }
 
 void ApiClient::runRequestHooks(size_t index, const ApiRequestPtr& request, std::shared_ptr<ApiCallback> done) {
@@ -118,7 +185,7 @@ void ApiClient::runRequestHooks(size_t index, const ApiRequestPtr& request, std:
     k.next = [self, index, done](const ApiRequestPtr& r) {
         if (self) self->runRequestHooks(index + 1, r, done);
     };
-    k.resolve = [done](const ApiResponse& response) { (*done)(ApiOutcome(response)); };
+    k.resolve = [done](const ApiResponse& response) { deliver(done, ApiOutcome(response)); };
     k.reject = [self, done](const ApiError& error) {
         if (self) self->runErrorHooks(0, error, done);
     };
@@ -127,7 +194,7 @@ void ApiClient::runRequestHooks(size_t index, const ApiRequestPtr& request, std:
 
 void ApiClient::runResponseHooks(size_t index, const ApiResponse& response, std::shared_ptr<ApiCallback> done) {
     if (index >= interceptors_.size()) {
-        (*done)(ApiOutcome(response));
+        deliver(done, ApiOutcome(response));
         return;
     }
     QPointer<ApiClient> self(this);
@@ -143,7 +210,7 @@ void ApiClient::runResponseHooks(size_t index, const ApiResponse& response, std:
 
 void ApiClient::runErrorHooks(size_t index, const ApiError& error, std::shared_ptr<ApiCallback> done) {
     if (index >= interceptors_.size()) {
-        (*done)(ApiOutcome(error));
+        deliver(done, ApiOutcome(error));
         return;
     }
     QPointer<ApiClient> self(this);
@@ -151,7 +218,7 @@ void ApiClient::runErrorHooks(size_t index, const ApiError& error, std::shared_p
     k.next = [self, index, done](const ApiError& e) {
         if (self) self->runErrorHooks(index + 1, e, done);
     };
-    k.resolve = [done](const ApiResponse& response) { (*done)(ApiOutcome(response)); };
+    k.resolve = [done](const ApiResponse& response) { deliver(done, ApiOutcome(response)); };
     interceptors_[index]->onError(error, std::move(k));
 }
 
@@ -202,6 +269,8 @@ bool isJsonContent(const QByteArray& contentType) {
 }  // namespace
 
 void ApiClient::transmit(const ApiRequestPtr& request, std::shared_ptr<ApiCallback> done) {
+    // A request still in the chain when the client was shut down: its callback had its cancellation.
+    if (closed_) return;
     QNetworkRequest nreq(buildUrl(options_.baseUrl, *request));
     for (const auto& [name, value] : options_.defaultHeaders) nreq.setRawHeader(name, value);
     for (const auto& [name, value] : request->headers) nreq.setRawHeader(name, value);

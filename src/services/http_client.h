@@ -143,8 +143,17 @@ public:
     void setBaseUrl(const QString& baseUrl) { options_.baseUrl = baseUrl; }
     void addInterceptor(std::shared_ptr<ApiInterceptor> interceptor);
 
-    // Runs the request through the whole chain. The callback runs on the event loop, never inside send().
+    // Runs the request through the whole chain. The callback runs on the event loop, never inside send(),
+    // at most once, and is let go once it has run.
     void send(const ApiRequestPtr& request, ApiCallback callback);
+
+    // Ends every call under way: replies are aborted, and each callback not yet
+    // run gets a cancellation later, from the event loop, as does every call sent
+    // afterwards. Its owner calls it when it goes, so that a callback holding a
+    // holder of this client cannot keep the client alive. Destroying the client
+    // aborts its replies and lets their callbacks go without running them.
+    void shutdown();
+    bool isShutDown() const { return closed_; }
 
     void get(const QString& path, ApiCallback callback, QList<QPair<QString, QString>> query = {});
     void post(const QString& path, const Json& body, ApiCallback callback);
@@ -160,12 +169,20 @@ private:
     void runResponseHooks(size_t index, const ApiResponse& response, std::shared_ptr<ApiCallback> done);
     void runErrorHooks(size_t index, const ApiError& error, std::shared_ptr<ApiCallback> done);
     void transmit(const ApiRequestPtr& request, std::shared_ptr<ApiCallback> done);
+    void endCalls(bool cancel);
     void finishTransport(QNetworkReply* reply, const ApiRequestPtr& request, std::optional<ApiErrorKind> timedOut,
                          std::shared_ptr<ApiCallback> done);
+
+    struct Call {
+        std::weak_ptr<ApiCallback> done;
+        ApiRequestPtr request;
+    };
 
     ApiClientOptions options_;
     QNetworkAccessManager* network_;
     std::vector<std::shared_ptr<ApiInterceptor>> interceptors_;
+    std::vector<Call> calls_;
+    bool closed_ = false;
 };
 
 }  // namespace pelvaro

@@ -54,6 +54,18 @@ const Provider<AuthTokenStore> authTokenStoreProvider{"authTokenStoreProvider", 
     return std::make_shared<AuthTokenStore>(ref.read(secureStorageProvider));
 }};
 
+namespace {
+
+// A pending callback may hold a holder of the client (a repository): the
+// container's going ends the calls, so that nothing keeps the client past it.
+void shutDownWithContainer(Ref& ref, const std::shared_ptr<ApiClient>& client) {
+    ref.onDispose([guard = QPointer<ApiClient>(client.get())] {
+        if (guard) guard->shutdown();
+    });
+}
+
+}  // namespace
+
 const Provider<ApiClient> apiClientProvider{"apiClientProvider", [](Ref& ref) {
     // Whoever holds the client past its container (a reply that ends while the
     // container goes) reads nothing from it any more.
@@ -91,6 +103,7 @@ const Provider<ApiClient> apiClientProvider{"apiClientProvider", [](Ref& ref) {
         return c ? c->read(sessionRenewalProvider).get() : nullptr;
     };
     installApiInterceptors(*client, wiring);
+    shutDownWithContainer(ref, client);
     return client;
 }};
 
@@ -98,7 +111,9 @@ const Provider<ApiClient> imageHostClientProvider{"imageHostClientProvider", [](
     const auto settings = ref.read(deploymentSettingsProvider);
     ApiClientOptions options{settings->imageHostUrl};
     options.defaultHeaders = {{"Accept", "application/json, text/plain, */*"}};
-    return std::make_shared<ApiClient>(options);
+    auto client = std::make_shared<ApiClient>(options);
+    shutDownWithContainer(ref, client);
+    return client;
 }};
 
 const Provider<DeviceIdService> deviceIdServiceProvider{"deviceIdServiceProvider", [](Ref& ref) {

@@ -295,10 +295,10 @@ private slots:
                     w.server.engine().scriptNextTask(slow);
                     page->optionsPanel()->slider()->setValue(5);
                     QTest::mouseClick(page->optionsPanel()->analyzeButton(), Qt::LeftButton);
-                    QTest::qWait(200);
+                    QTRY_VERIFY(e.isAnalyzing());
                     testsupport::saveScreenIfAsked(w.router->navigator(), w.router->navigator()->grab().toImage(), name + "_busy.png");
                     QTRY_VERIFY_WITH_TIMEOUT(!e.isAnalyzing(), 8000);
-                    QTest::qWait(700);
+                    QTRY_VERIFY2(!page->session().board().arrows().isEmpty(), "the analysis drew no lines");
                     testsupport::saveScreenIfAsked(w.router->navigator(), w.router->navigator()->grab().toImage(), name + "_scores.png");
                     const BoardSquare from = page->session().board().arrows().first().from;
                     QTest::mouseClick(page->board(), Qt::LeftButton, {}, page->board()->squareCentre(from).toPoint());

@@ -85,7 +85,9 @@ struct ProfileWorld : AuthWorld {
 
     ProfileWorld() : ProfileWorld(Options()) {}
     explicit ProfileWorld(Options o) : AuthWorld(o.keys), clock(o.clock) {
-        std::vector<Override> overrides{popupTimingProvider.overrideWithValue(PopupTiming{0, 0.01}),
+        // Dialogs without animation; their time limits real, since no case here
+        // waits for one to run out and a loaded machine's upload takes a while.
+        std::vector<Override> overrides{popupTimingProvider.overrideWithValue(PopupTiming{0, 1}),
                                         analyticsProvider.overrideWithValue(std::make_shared<AppAnalytics>(events))};
         if (o.failingUser)
             overrides.push_back(currentUserProvider.overrideWith([](Ref&) { return std::make_unique<FailingUserNotifier>(); }));
@@ -533,7 +535,7 @@ private slots:
             if (k.historyFails) w.server->script("/api/users/history", Fault::withStatus(500));
             BrandPromptCheck check(*w.c, w.window.get());
             check.maybeShow();
-            QTest::qWait(300);
+            QTRY_VERIFY2(!check.running(), k.name);
             QVERIFY2(bool(check.prompt()) == k.prompt, k.name);
             QVERIFY2(w.storage().isGuestRenameReminderShown() == k.flag, k.name);
         }

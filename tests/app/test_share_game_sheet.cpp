@@ -302,7 +302,10 @@ private slots:
         w.server.share().closeAtNextShare();
         s->shareToGroup(w.groupId);
         QTRY_VERIFY(!ws->isConnected());
-        QTRY_VERIFY_WITH_TIMEOUT(ws->status() == WsStatus::disconnected, 5000);
+        // The whole reconnect series, not the pause between two of its tries.
+        QTRY_VERIFY_WITH_TIMEOUT(ws->status() == WsStatus::disconnected && !ws->isReconnecting() &&
+                                     ws->reconnectAttempts() >= WsRepo::kMaxReconnectAttempts,
+                                 5000);
         QVERIFY(w.server.share().shares().isEmpty());
 
         s->selectTab(ShareGameSheet::friendsTab);

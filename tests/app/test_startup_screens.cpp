@@ -23,6 +23,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QVariantAnimation>
 #include <QtTest>
 
 using namespace pelvaro;
@@ -206,7 +207,12 @@ private slots:
             QTRY_VERIFY(splash.logoLoaded());
             splash.resize(size);
             splash.show();
-            while (splash.shownMs() < 850) QTest::qWait(10);
+            // The frame on screen, not the time since showing: the entrance's
+            // fade has ended. Held there, since the title fades out and in
+            // again at every leg, while the finish check goes through its variants.
+            QTRY_VERIFY(splash.frame().opacity == 1.0);
+            for (QVariantAnimation* a : splash.findChildren<QVariantAnimation*>()) a->pause();
+            QCOMPARE(splash.frame().opacity, 1.0);
             const QImage image = splash.grab().toImage();
             QCOMPARE(image.pixelColor(2, 2), QColor(0x0F, 0x17, 0x2A));
             QVERIFY(testsupport::saveScreenIfAsked(

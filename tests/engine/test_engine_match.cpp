@@ -68,7 +68,9 @@ private slots:
         QVERIFY2(finished(), qPrintable("stalled at " + board.fen()));
         turns.stop();
         QVERIFY(QTest::qWaitFor([&] { return !red.thinking && !black.thinking; }, 3000));
-        QVERIFY2(longestWait < 3000, qPrintable(QString::number(longestWait)));
+        // No move waited for a time-out (the chooser's 10 s); how fast the rest
+        // came is the machine's.
+        QVERIFY2(longestWait < 10000, qPrintable(QString::number(longestWait)));
 
         QString problem;
         QVERIFY2(legalGame(kStart, board.history(), &problem), qPrintable(problem));

@@ -518,6 +518,26 @@ private slots:
         QCOMPARE(deletes, 1);
     }
 
+    // The entry's reply held back while the container goes (a sign-out, the
+    // window closing): its callback holds the records repository, which holds
+    // the REST client; the client goes with the container all the same.
+    void aHeldReplyEndsWithItsContainer() {
+        QPointer<ApiClient> client;
+        {
+            World w;
+            const qint64 id = w.records().addBook(w.userId, "Khai cuộc");
+            auto* page = new CustomBookDetailPage(*w.c, id, "Khai cuộc");
+            w.router->pushPage(page);
+            QTRY_VERIFY(page->findChild<QWidget*>("entriesEmpty"));
+            const QString entries = QString("/api/custom-books/%1/entries").arg(id);
+            w.server.script(entries, Fault::stalled());
+            AddGameSheet::open(*w.c, page, id)->createBlankGame();
+            QTRY_COMPARE(w.sent("POST", entries).size(), 1);
+            client = w.c->read(apiClientProvider).get();
+        }
+        QTRY_VERIFY(!client);
+    }
+
     void aBlankGameStaysWhenTheEntriesFirstLoadFailed() {
         World w;
         const qint64 id = w.records().addBook(w.userId, "Khai cuộc");

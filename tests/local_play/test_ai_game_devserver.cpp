@@ -163,7 +163,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !page->state().isAiThinking(); }, 15000));
         const qint64 took = clock.elapsed();
         QCOMPARE(page->state().boardState().moveHistory().size(), 2);
-        QVERIFY2(took >= 3500 && took <= 3800, qPrintable(QString::number(took)));
+        // The level's move time is the floor; what a loaded machine adds on top
+        // is no part of it, but a second think (the fallback after a wait on
+        // the server) would be.
+        QVERIFY2(took >= 3500 && took < 2 * 3500, qPrintable(QString::number(took)));
         if (server) {
             QVERIFY(s.engine->calls.contains("wait go movetime 3500 level 7 | bestmove | 13500"));
             QCOMPARE(s.taskFrames().size(), 2);

@@ -428,7 +428,8 @@ private slots:
         PasteFenDialog* dialog = page->positionPanel()->openPasteDialog();
         QVERIFY(dialog);
         QVERIFY(!dialog->layer()->isClosing());
-        QTest::qWait(50);
+        // Opened: the layer shows its content itself once its animation has ended.
+        QTRY_VERIFY(dialog->layer()->content()->isVisible());
         testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), QStringLiteral("studio_paste_dialog_prefilled_vi_light.png"));
         QCOMPARE(dialog->field()->toPlainText(), kStart);
         // Only blanks: nothing happens, no message.
@@ -567,7 +568,8 @@ private slots:
         server.script("/upload/xiangqi", devserver::Fault::delayed(900));
         const QString before = page->state().currentFen();
         QCOMPARE(recognise(page), QStringLiteral("Upload timed out. Please try again."));
-        QTest::qWait(1100);  // the late reply would have landed by now
+        QTRY_COMPARE(devserver::DevServer::delayedRepliesOwed(), 0);  // the late reply is out
+        QCoreApplication::processEvents();
         QCOMPARE(page->state().currentFen(), before);
         QVERIFY(!page->overlay());
         QVERIFY(!page->state().recognising());
@@ -804,7 +806,11 @@ private slots:
                 options.messageText = [] { return pickText(QStringLiteral("Đang phân tích..."), QStringLiteral("Analyzing...")); };
                 options.message = options.messageText();
                 auto f = LoadingService::run<QString>(page, [&] { return never.future(); }, options);
-                QTest::qWait(60);
+                QTRY_VERIFY([&] {
+                    for (ModalLayer* l : w.window->findChildren<ModalLayer*>())
+                        if (!l->isClosing() && l->content()->isVisible()) return true;
+                    return false;
+                }());
                 testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), "studio_loading_" + tag + ".png");
                 never.addResult(QString());
                 never.finish();

@@ -5,11 +5,15 @@
 // server injects faults on a seeded schedule: a socket drop in the middle of
 // a move, frames 0.5-3 s late, a duplicated broadcast, two refused
 // reconnects, a token invalidation (the silent sign-in) and a stalled socket
-// that only the heartbeat finds. After every game both clients and the
-// server must hold the same moves, final position, result and rating change,
-// nothing may be left waiting, and sockets, timers and memory return to their
-// level. Then the server goes away mid-session and comes back (forgetting
-// every token), and the players' next online action works.
+// that only the heartbeat finds. Each fault must show its effect (the
+// server's and the clients' counts), and after every move the server must
+// hold the move the driver chose and both clients the server's list. After
+// every game the moves chosen, final position, result, rating change, side
+// to move and clocks must agree, nothing may be left waiting, and sockets,
+// timers and memory return to their level. Under `make soak` the server is
+// then away for minutes of game time mid-game, its state kept, and both
+// players finish that game. Last the server goes away mid-session and comes
+// back (forgetting every token), and the players' next online action works.
 //
 // Time runs PELVARO_SOAK_SCALE times faster (default 10) on both sides: the
 // clients' online clock, their reconnect waits and heartbeat, and the rooms'
@@ -86,6 +90,25 @@ qint64 heapInUseKb() {
 #endif
 }
 
+// One "Rss…:" line of /proc/self/status, in KiB.
+qint64 statusKb(const char* field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// What the allocator holds from the system, in use or not.
+qint64 heapFootprintKb() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return qint64((info.arena + info.hblkhd) / 1024);
+#else
+    return 0;
+#endif
+}
+
 // The clients' online clock at the soak's scale (see devserver::ScaledClock).
 class ScaledOnlineClock : public SystemOnlineClock {
 public:
@@ -116,6 +139,14 @@ QString serverFen(DevServer& server, const QString& roomId) {
     if (!snapshot.is_object() || !snapshot.contains("game") || !snapshot["game"].is_object()) return {};
     return QString::fromStdString(snapshot["game"].value("currentFen", std::string()));
 }
+
+// How much resident anonymous memory outside the allocator's heap may grow
+// from the end of the first game to the last. The heap itself has its own
+// bound (the heap in use); what it holds besides grows in steps of about
+// 20 MiB at irregular games (freed blocks it keeps and malloc_trim does not
+// hand back) while the heap in use stays level, so the whole resident size
+// is printed, not bounded.
+constexpr qint64 kOutsideHeapGrowthKb = 8 * 1024;
 
 // The fault kinds, in the order the report prints them.
 const QStringList kKinds = {"drop_mid_move",      "frame_delay",        "duplicate_broadcast",
@@ -230,10 +261,29 @@ struct Client {
     }
 };
 
+// The counts a fault's effect shows in, taken when it is injected.
+struct Effects {
+    devserver::WsModule::Effects ws;
+    RoomModule::Effects rooms;
+    int ignoredDuplicates = 0;  // "Ignoring duplicated move" lines of the clients
+    int signIns = 0;            // the target's silent sign-ins
+    QStringList tokens;         // the tokens of the target's open sockets
+};
+
+struct OpenFault {
+    QString kind;
+    QElapsedTimer since;
+    Client* target = nullptr;
+    Effects before;
+};
+
+// The side to move of a position text ("w" or "b").
+QString sideOf(const QString& fen) { return fen.section(' ', 1, 1); }
+
 struct Tally {
     std::map<QString, int> injected, recovered;
-    int games = 0, xiangqi = 0, hidden = 0, moves = 0, retriedMoves = 0, lost = 0, endedByLimit = 0;
-    qint64 worstMs = 0;
+    int games = 0, xiangqi = 0, hidden = 0, moves = 0, retriedMoves = 0, lostMoves = 0, endedByLimit = 0;
+    qint64 worstMs = 0, worstClockMs = 0, worstStoodClockMs = 0, worstTripMs = 0;
     QString worstKind;
     QStringList problems;
 };
@@ -254,6 +304,8 @@ private:
     std::unique_ptr<Client> a_, b_;
     Tally tally_;
     LogSink previousSink_;
+    int ignoredDuplicates_ = 0;
+    qint64 lateFramesMs_ = 0;  // the longest frame delay of the game, game time
 
     void startServer(quint16 port) {
         server_ = std::make_unique<DevServer>();
@@ -277,6 +329,68 @@ private:
     bool bothStable() { return a_->stable(*server_) && b_->stable(*server_); }
     Client& other(Client& c) { return &c == a_.get() ? *b_ : *a_; }
 
+    // The mover plays a legal move of its own board, picked by the schedule's
+    // generator: its text, empty when the page refused it, none when there is none.
+    std::optional<QString> playRandomMove(Client& mover, std::mt19937& rng) {
+        BoardState& board = mover.page->board();
+        std::vector<std::pair<BoardSquare, BoardSquare>> legal;
+        for (const auto& [square, piece] : board.pieceEntries()) {
+            if (!piece || piece->side != mover.mySide()) continue;
+            for (const BoardSquare& to : board.legalTargetsFor(square)) legal.emplace_back(square, to);
+        }
+        if (legal.empty()) return std::nullopt;
+        const auto [from, to] = legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)];
+        if (!mover.page->onBoardMove(from, to)) return QString();
+        return QString::fromStdString(squareToCoordinate(from) + squareToCoordinate(to));
+    }
+
+    Effects effectsOf(Client& target) {
+        Effects e;
+        e.ws = server_->ws().effects();
+        e.rooms = server_->rooms().effects();
+        e.ignoredDuplicates = ignoredDuplicates_;
+        e.signIns = target.renewal().signInCount();
+        e.tokens = server_->ws().tokensOfSockets(target.userId);
+        return e;
+    }
+    // What is still to be seen of a fault's effect; empty once all of it was.
+    QString unseenEffect(const OpenFault& fault) {
+        const Effects now = effectsOf(*fault.target);
+        const Effects& was = fault.before;
+        const QString& kind = fault.kind;
+        if (kind == "drop_mid_move" && now.rooms.droppedReplies == was.rooms.droppedReplies)
+            return QStringLiteral("no move reply was dropped");
+        if (kind == "frame_delay" && now.ws.lateFrames == was.ws.lateFrames) return QStringLiteral("no frame went late");
+        if (kind == "duplicate_broadcast") {
+            if (now.rooms.duplicatedBroadcasts == was.rooms.duplicatedBroadcasts)
+                return QStringLiteral("no broadcast was sent twice");
+            if (now.ignoredDuplicates == was.ignoredDuplicates) return QStringLiteral("no client ignored the duplicate");
+        }
+        if (kind == "refused_reconnect" && now.ws.refusedHandshakes - was.ws.refusedHandshakes != 2)
+            return QStringLiteral("%1 handshakes refused, not 2").arg(now.ws.refusedHandshakes - was.ws.refusedHandshakes);
+        if (kind == "token_invalidation") {
+            if (now.ws.rejectedSockets == was.ws.rejectedSockets) return QStringLiteral("the token was never refused");
+            if (now.signIns == was.signIns) return QStringLiteral("no renewal followed the refusal");
+            for (const QString& token : now.tokens)
+                if (was.tokens.contains(token)) return QStringLiteral("a socket still runs on the refused token");
+        }
+        return {};
+    }
+    // A fault is recovered once the game runs again and its effect was seen.
+    bool settle(const OpenFault& fault, int index) {
+        if (!waitFor([&] { return unseenEffect(fault).isEmpty(); }, 3000)) {
+            tally_.problems << QStringLiteral("game %1: %2 had no effect seen: %3").arg(index).arg(fault.kind, unseenEffect(fault));
+            return false;
+        }
+        const int count = fault.kind == "refused_reconnect" ? 2 : 1;
+        tally_.recovered[fault.kind] += count;
+        if (fault.since.elapsed() > tally_.worstMs) {
+            tally_.worstMs = fault.since.elapsed();
+            tally_.worstKind = fault.kind;
+        }
+        return true;
+    }
+
     void inject(const QString& kind, Client& target, std::mt19937& rng) {
         const QString user = target.userId;
         if (qEnvironmentVariableIsSet("PELVARO_SOAK_LOG")) consolePrint("SOAK: inject " + kind + " on " + target.label);
@@ -284,6 +398,7 @@ private:
             server_->rooms().dropNextReply(RoomModule::Reply::move);
         } else if (kind == "frame_delay") {
             const int soakMs = std::uniform_int_distribution<int>(500, 3000)(rng);
+            lateFramesMs_ = std::max(lateFramesMs_, qint64(soakMs));
             server_->ws().delayFramesTo(user, std::max(1, soakMs / scale_), 3);
         } else if (kind == "duplicate_broadcast") {
             server_->rooms().duplicateNextBroadcast(user);
@@ -313,6 +428,7 @@ private:
         std::mt19937 rng(seed_ * 7919u + quint32(index));
         const int gameType = index % 2 == 0 ? 2 : 3;
         const QString rules = gameType == 2 ? "xiangqi" : "hidden";
+        lateFramesMs_ = 0;
         const int ratingA = server_->auth().rating(a_->userId, gameType, 2);
         const int ratingB = server_->auth().rating(b_->userId, gameType, 2);
         a_->openPage(gameType);
@@ -337,33 +453,44 @@ private:
         std::map<int, QString> schedule;
         for (int k = 0; k < kKinds.size(); ++k) schedule[plyOrder[size_t(k)]] = kKinds[k];
 
-        QStringList played;  // moves the drivers saw the server take, in order
-        struct Open {
-            QString kind;
-            QElapsedTimer since;
-        };
-        std::optional<Open> open;
+        QStringList played;  // moves the drivers chose that the server took, in order
+        std::optional<QString> chosen;  // the driver's move not yet seen taken or rolled back
+        std::optional<OpenFault> open;
         int ply = 0;
-        while (ply < plies) {
+        // What the server took since the last look: the driver's move, or
+        // nothing when it was rolled back; anything else is a lost move.
+        auto reconcile = [&]() -> bool {
+            const QStringList history = serverHistory(*server_, roomId);
+            const auto taken = history.mid(played.size());
+            if (taken.isEmpty()) {
+                if (chosen) ++tally_.retriedMoves;
+            } else if (taken.size() == 1 && chosen && taken.first().left(4) == *chosen) {
+                played << *chosen;
+                ++ply;
+            } else {
+                tally_.problems << QStringLiteral("game %1: the server took %2 where the driver chose %3")
+                                       .arg(index)
+                                       .arg(taken.join(' '), chosen.value_or(QStringLiteral("nothing")));
+                tally_.lostMoves += int(taken.size()) + (chosen ? 1 : 0);
+                return false;
+            }
+            chosen.reset();
+            return true;
+        };
+        while (true) {
             if (!waitFor([&] { return bothStable() && server_->ws().framesWaiting() == 0; }, 30000)) {
-                tally_.problems << QStringLiteral("game %1 (%2): no resumed game %3 after ply %4%5")
+                if (a_->state().phase == GamePhase::ended && b_->state().phase == GamePhase::ended) break;
+                tally_.problems << QStringLiteral("game %1 (%2): no resumed game %3 after ply %4")
                                        .arg(index)
                                        .arg(rules)
                                        .arg(open ? "after " + open->kind : QString())
-                                       .arg(ply)
-                                       .arg(a_->state().phase == GamePhase::ended ? " (the game ended)" : "");
+                                       .arg(ply);
                 return false;
             }
-            if (open) {
-                const qint64 ms = open->since.elapsed();
-                ++tally_.recovered[open->kind];
-                if (open->kind == "refused_reconnect") ++tally_.recovered[open->kind];
-                if (ms > tally_.worstMs) {
-                    tally_.worstMs = ms;
-                    tally_.worstKind = open->kind;
-                }
-                open.reset();
-            }
+            if (!reconcile()) return false;
+            if (open && !settle(*open, index)) return false;
+            open.reset();
+            if (ply >= plies) break;
             Client& mover = a_->myTurn() ? *a_ : *b_;
             if (!mover.myTurn()) {
                 tally_.problems << QStringLiteral("game %1: nobody's turn at ply %2").arg(index).arg(ply);
@@ -374,7 +501,7 @@ private:
                 Client& target = kind == "drop_mid_move" || kind == "stalled_socket" ? mover
                                  : std::uniform_int_distribution<int>(0, 1)(rng) ? mover
                                                                                 : other(mover);
-                open = Open{kind, {}};
+                open = OpenFault{kind, {}, &target, effectsOf(target)};
                 open->since.start();
                 inject(kind, target, rng);
                 schedule.erase(it);
@@ -393,45 +520,21 @@ private:
                     continue;
                 }
             }
-            // The mover picks a legal move on its own board.
-            BoardState& board = mover.page->board();
-            std::vector<std::pair<BoardSquare, BoardSquare>> legal;
-            for (const auto& [square, piece] : board.pieceEntries()) {
-                if (!piece || piece->side != mover.mySide()) continue;
-                for (const BoardSquare& to : board.legalTargetsFor(square)) legal.emplace_back(square, to);
-            }
-            if (legal.empty()) break;  // mated or stalemated: the server ends the game
-            const auto [from, to] = legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)];
-            const int before = int(serverHistory(*server_, roomId).size());
-            if (!mover.page->onBoardMove(from, to)) {
+            const auto move = playRandomMove(mover, rng);
+            if (!move) break;  // mated or stalemated: the server ends the game
+            if (move->isEmpty()) {
                 tally_.problems << QStringLiteral("game %1: the page refused a legal move at ply %2").arg(index).arg(ply);
                 return false;
             }
-            // Taken by the server, or rolled back (then the mover plays again).
-            if (!waitFor([&] {
-                    return int(serverHistory(*server_, roomId).size()) > before ||
-                           (!mover.page->pendingMoveUci() && a_->state().phase != GamePhase::playing);
-                },
-                         3000)) {
-                if (int(serverHistory(*server_, roomId).size()) == before) {
-                    ++tally_.retriedMoves;
-                    continue;
-                }
-            }
-            const QStringList history = serverHistory(*server_, roomId);
-            if (int(history.size()) == before + 1) {
-                played << history.last();
-                ++ply;
-            } else if (int(history.size()) != before) {
-                tally_.problems << QStringLiteral("game %1: the server took %2 moves for one")
-                                       .arg(index)
-                                       .arg(history.size() - before);
-                ++tally_.lost;
-                return false;
-            }
+            chosen = *move;
+            // Taken by the server, or rolled back: the next look tells which.
+            waitFor([&] {
+                return serverHistory(*server_, roomId).size() > played.size() ||
+                       (!mover.page->pendingMoveUci() && !mover.controller().isMoveInFlight());
+            }, 3000);
             if (a_->state().phase == GamePhase::ended || b_->state().phase == GamePhase::ended) break;
         }
-
+        if (!reconcile()) return false;
         // The side to move resigns (unless the game already ended).
         if (a_->state().phase == GamePhase::playing) {
             waitFor([&] { return bothStable(); }, 30000);
@@ -445,7 +548,7 @@ private:
             return false;
         }
 
-        // Both clients and the server hold the same game.
+        // The server and both clients hold the moves the drivers chose.
         const Json record = server_->rooms().gameRecord(gameId);
         QStringList serverMoves;
         for (const auto& m : record["uci_moves"]) serverMoves << QString::fromStdString(m.get<std::string>());
@@ -456,24 +559,49 @@ private:
         };
         // A hidden-piece move is recorded with the letters it revealed; the
         // drivers and the pages keep the squares.
-        auto squaresOf = [](const QStringList& moves) {
-            QStringList out;
-            for (const auto& m : moves) out << m.left(4);
-            return out;
+        int lostHere = 0;
+        auto holds = [&](const QString& who, const QStringList& moves) {
+            qsizetype common = 0;
+            while (common < moves.size() && common < played.size() && moves[common].left(4) == played[common]) ++common;
+            const int off = int(played.size() - common + moves.size() - common);
+            if (off > 0) differs(QStringLiteral("%1 is %2 moves off the %3 chosen").arg(who).arg(off).arg(played.size()));
+            lostHere = std::max(lostHere, off);
         };
-        if (squaresOf(serverMoves) != squaresOf(played)) differs("the server's moves are not the moves played");
+        holds("the server's record", serverMoves);
+        const Json game = server_->rooms().snapshotOf(roomId).value("game", Json::object());
+        const QString finalFen = QString::fromStdString(game.value("currentFen", std::string()));
+        const TimeRemaining serverClocks = TimeRemaining::fromJson(game.value("timeRemaining", Json::object()));
         for (Client* c : {a_.get(), b_.get()}) {
-            if (squaresOf(c->page->appliedMoves()) != squaresOf(serverMoves))
-                differs(c->label + "'s moves differ from the server's");
-            if (squaresOf(c->state().moveHistory) != squaresOf(serverMoves))
-                differs(c->label + "'s controller moves differ from the server's");
-            if (onlinepage::placementOf(c->page->board().fen()) !=
-                onlinepage::placementOf(serverFen(*server_, roomId).isEmpty() ? c->page->board().fen()
-                                                                              : serverFen(*server_, roomId)))
+            holds(c->label + "'s board", c->page->appliedMoves());
+            holds(c->label + "'s controller", c->state().moveHistory);
+            if (onlinepage::placementOf(c->page->board().fen()) != onlinepage::placementOf(finalFen))
                 differs(c->label + "'s final position differs from the server's");
             if (QString::fromStdString(record.value("result", std::string())) != c->state().result->result)
                 differs(c->label + "'s result differs from the server's");
+            // Side to move and both clocks, within the clocks' tick.
+            if (sideOf(c->page->board().fen()) != sideOf(finalFen))
+                differs(QStringLiteral("%1's side to move differs from the server's (%2, %3)")
+                            .arg(c->label, c->page->board().fen(), finalFen));
+            // The clock that stood at the end is the server's own figure; the
+            // one that ran was counted down from the frame's arrival, which
+            // the server's figure does not wait for: a trip, or a late frame.
+            const TimeRemaining mine = c->state().timeRemaining.value_or(TimeRemaining{});
+            const bool whiteRan = sideOf(finalFen) == QLatin1String("w");
+            const qint64 stoodOff = std::abs(whiteRan ? mine.blackMs - serverClocks.blackMs : mine.whiteMs - serverClocks.whiteMs);
+            const qint64 ranOff = std::abs(whiteRan ? mine.whiteMs - serverClocks.whiteMs : mine.blackMs - serverClocks.blackMs);
+            const qint64 trip = std::max(a_->repo().rttMs(), b_->repo().rttMs()) * scale_;  // measured in real time
+            tally_.worstStoodClockMs = std::max(tally_.worstStoodClockMs, stoodOff);
+            tally_.worstClockMs = std::max(tally_.worstClockMs, ranOff);
+            tally_.worstTripMs = std::max(tally_.worstTripMs, trip);
+            if (stoodOff > V2Controller::kClockTickMs || ranOff > V2Controller::kClockTickMs + trip + lateFramesMs_)
+                differs(QStringLiteral("%1's clocks %2/%3 ms, the server's %4/%5 ms")
+                            .arg(c->label)
+                            .arg(mine.whiteMs)
+                            .arg(mine.blackMs)
+                            .arg(serverClocks.whiteMs)
+                            .arg(serverClocks.blackMs));
         }
+        tally_.lostMoves += lostHere;
         if (!(a_->state().result == b_->state().result)) differs("the clients' results differ");
         const int changeA = server_->auth().rating(a_->userId, gameType, 2) - ratingA;
         const int changeB = server_->auth().rating(b_->userId, gameType, 2) - ratingB;
@@ -481,14 +609,9 @@ private:
             differs(a_->label + "'s rating change differs from the server's");
         if (b_->state().result->eloChangeFor(*b_->state().myColor) != std::optional<int>(changeB))
             differs(b_->label + "'s rating change differs from the server's");
-        if (!same) ++tally_.lost;
         if (!schedule.empty()) differs(QStringLiteral("%1 faults were never injected").arg(schedule.size()));
-        if (open) {
-            // Injected at the last ply: the game's end is its recovery.
-            ++tally_.recovered[open->kind];
-            if (open->kind == "refused_reconnect") ++tally_.recovered[open->kind];
-            tally_.worstMs = std::max(tally_.worstMs, open->since.elapsed());
-        }
+        // Injected at the last ply (a mate): the game's end is its recovery.
+        if (open && !settle(*open, index)) same = false;
         tally_.moves += int(serverMoves.size());
         ++tally_.games;
         ++(gameType == 2 ? tally_.xiangqi : tally_.hidden);
@@ -523,7 +646,7 @@ private:
 
     struct Level {
         int serverSockets = 0, clientSockets = 0, clientTimers = 0, roomTimers = 0, repoTimers = 0;
-        qint64 memoryKb = 0, heapKb = 0;
+        qint64 memoryKb = 0, trimmedKb = 0, heapKb = 0, anonKb = 0, fileKb = 0, footprintKb = 0;
     };
     Level level() {
         // Closed sockets have a second to go (WsConnection::finishSocket).
@@ -541,6 +664,14 @@ private:
         l.roomTimers = roomClock_->pendingCount();
         l.repoTimers = a_->repo().activeTimerCount() + b_->repo().activeTimerCount();
         l.memoryKb = residentKb();
+#if defined(__GLIBC__)
+        // What stays resident once the allocator hands its free pages back.
+        malloc_trim(0);
+#endif
+        l.trimmedKb = residentKb();
+        l.anonKb = statusKb("RssAnon:");
+        l.fileKb = statusKb("RssFile:");
+        l.footprintKb = heapFootprintKb();
         l.heapKb = heapInUseKb();
         return l;
     }
@@ -552,8 +683,13 @@ private slots:
         seed_ = quint32(envInt("PELVARO_SOAK_SEED", 1));
         start_ = QDateTime::currentMSecsSinceEpoch();
         roomClock_ = std::make_shared<devserver::ScaledClock>(scale_, start_);
-        // The client stacks log every frame: kept out of the report.
-        if (!qEnvironmentVariableIsSet("PELVARO_SOAK_LOG")) previousSink_ = setLogSink([](const QString&) {});
+        // The client stacks log every frame: kept out of the report, but read
+        // for the duplicates they ignored.
+        const bool logAll = qEnvironmentVariableIsSet("PELVARO_SOAK_LOG");
+        previousSink_ = setLogSink([this, logAll](const QString& line) {
+            if (line.contains(QLatin1String("[V2Controller] Ignoring duplicated move received"))) ++ignoredDuplicates_;
+            if (logAll) QTextStream(stdout) << line << '\n';
+        });
         startServer(0);
         auto clock = [this] { return std::make_shared<ScaledOnlineClock>(scale_, start_); };
         a_ = std::make_unique<Client>("Red", "red@soak.test", port_, scale_, clock());
@@ -566,7 +702,7 @@ private slots:
         a_.reset();
         b_.reset();
         server_.reset();
-        if (previousSink_) setLogSink(previousSink_);
+        setLogSink(previousSink_);
     }
 
     void gamesUnderFaults() {
@@ -586,7 +722,9 @@ private slots:
             if (i == 0) baseline = level();
             if (qEnvironmentVariableIsSet("PELVARO_SOAK_VERBOSE"))
                 QTextStream(stdout) << "game " << i << ": " << tally_.moves << " moves so far, heap "
-                                    << heapInUseKb() / 1024 << " MiB, resident " << residentKb() / 1024
+                                    << heapInUseKb() / 1024 << " MiB (held " << heapFootprintKb() / 1024
+                                    << "), anonymous " << statusKb("RssAnon:") / 1024 << " MiB, files "
+                                    << statusKb("RssFile:") / 1024 << " MiB, resident " << residentKb() / 1024
                                     << " MiB, worst " << tally_.worstMs << " ms ("
                                     << tally_.worstKind << ")\n";
         }
@@ -606,7 +744,11 @@ private slots:
         out << QStringLiteral("  %1 %2 %3\n").arg("total", -22).arg(injected, 9).arg(recovered, 10);
         out << "  moves played again after a rollback: " << tally_.retriedMoves << "\n";
         out << "  games that ended with a request waiting for its limit: " << tally_.endedByLimit << "\n";
-        out << "  lost: " << tally_.lost << "\n";
+        out << "  lost moves: " << tally_.lostMoves << "\n";
+        out << "  invalidated tokens refused: " << server_->auth().invalidatedTokenRefusals()
+            << "; clocks off the server's at the end at most " << tally_.worstStoodClockMs
+            << " ms (the one that stood, tick " << V2Controller::kClockTickMs << " ms) and " << tally_.worstClockMs
+            << " ms (the one that ran, round trip up to " << tally_.worstTripMs << " ms), game time\n";
         out << "  worst fault to resumed game: " << tally_.worstMs << " ms (" << tally_.worstKind << "; "
             << QString::number(double(tally_.worstMs) * scale_ / 1000.0, 'f', 1) << " s of game time)\n";
         out << "  level after game 1 / at the end: server sockets " << baseline.serverSockets << "/"
@@ -614,10 +756,14 @@ private slots:
             << ", client timers " << baseline.clientTimers << "/" << end.clientTimers << ", room timers "
             << baseline.roomTimers << "/" << end.roomTimers << ", socket timers " << baseline.repoTimers << "/"
             << end.repoTimers << ", heap in use " << baseline.heapKb / 1024 << "/" << end.heapKb / 1024
-            << " MiB, resident " << baseline.memoryKb / 1024 << "/" << end.memoryKb / 1024 << " MiB\n";
+            << " MiB, resident " << baseline.memoryKb / 1024 << "/" << end.memoryKb / 1024
+            << " MiB (with the allocator's free pages handed back " << baseline.trimmedKb / 1024 << "/"
+            << end.trimmedKb / 1024 << " MiB: anonymous " << baseline.anonKb / 1024 << "/" << end.anonKb / 1024
+            << ", files " << baseline.fileKb / 1024 << "/" << end.fileKb / 1024 << "; the allocator holds "
+            << baseline.footprintKb / 1024 << "/" << end.footprintKb / 1024 << " MiB)\n";
         out.flush();
 
-        QCOMPARE(tally_.lost, 0);
+        QCOMPARE(tally_.lostMoves, 0);
         QVERIFY2(tally_.problems.isEmpty(), qPrintable(tally_.problems.join("; ")));
         QCOMPARE(tally_.games, games_);
         for (const QString& kind : kKinds) {
@@ -634,6 +780,91 @@ private slots:
         const qint64 allowedKb = 8 * 1024 + qint64(games_) * 64;
         QVERIFY2(end.heapKb - baseline.heapKb < allowedKb,
                  qPrintable(QStringLiteral("heap in use grew by %1 KiB").arg(end.heapKb - baseline.heapKb)));
+        const qint64 outsideGrowthKb = (end.anonKb - end.footprintKb) - (baseline.anonKb - baseline.footprintKb);
+        QVERIFY2(outsideGrowthKb < kOutsideHeapGrowthKb,
+                 qPrintable(QStringLiteral("resident anonymous memory outside the allocator's heap grew by %1 KiB (bound %2 KiB)")
+                                .arg(outsideGrowthKb)
+                                .arg(kOutsideHeapGrowthKb)));
+    }
+
+    // The server away for minutes of game time in the middle of a game, its
+    // state kept: both reconnect series run out meanwhile. Once it is back,
+    // both players come back on their own and finish the game, every move
+    // chosen held by the server and both clients, without a restart.
+    void aLongOutageMidGame() {
+        const int minutes = envInt("PELVARO_SOAK_OUTAGE_MINUTES", 0);
+        if (minutes == 0) QSKIP("the long outage runs in `make soak` (PELVARO_SOAK_OUTAGE_MINUTES)");
+        std::mt19937 rng(seed_ * 104729u);
+        a_->openPage(2);
+        b_->openPage(2);
+        QVERIFY(waitFor([&] { return bothStable() && a_->page->boardInitialized() && b_->page->boardInitialized(); },
+                        20000));
+        const QString roomId = *a_->state().roomId;
+        const QString gameId = a_->state().gameId.value_or(QString());
+        QStringList chosen;
+        auto play = [&](int plies) {
+            for (int i = 0; i < plies; ++i) {
+                if (!waitFor([&] { return bothStable(); }, 30000)) return false;
+                Client& mover = a_->myTurn() ? *a_ : *b_;
+                const auto move = playRandomMove(mover, rng);
+                if (!move || move->isEmpty()) return false;
+                chosen << *move;
+                if (!waitFor([&] { return serverHistory(*server_, roomId).size() == chosen.size(); }, 10000)) return false;
+            }
+            return waitFor([&] { return bothStable(); }, 30000);
+        };
+        QVERIFY(play(4));
+
+        const qint64 outageMs = qint64(minutes) * 60000 / scale_;
+        QElapsedTimer away;
+        away.start();
+        server_->goDown();
+        QVERIFY(waitFor([&] { return !a_->repo().isConnected() && !b_->repo().isConnected(); }, 5000));
+        // Whether the reconnect series ran out ("reconnect_failed") while the server was away.
+        auto ranOut = [](Client& c) {
+            return !c.repo().isReconnecting() && c.repo().reconnectAttempts() >= WsRepo::kMaxReconnectAttempts;
+        };
+        const bool seriesEnded = waitFor([&] { return ranOut(*a_) && ranOut(*b_); }, int(outageMs));
+        const qint64 seriesEndedMs = away.elapsed();
+        QTest::qWait(int(std::max<qint64>(0, outageMs - away.elapsed())));
+        QVERIFY(server_->comeBack());
+        QElapsedTimer back;
+        back.start();
+        // After the series a further try comes at most every 30 s of game time.
+        const int limitMs = int(30000 / scale_) + 10000;
+        QVERIFY2(waitFor([&] { return bothStable(); }, limitMs),
+                 qPrintable(QStringLiteral("the players were not back in the game %1 ms after the server (a connection "
+                                           "series that ran out is tried again while signed in)")
+                                .arg(limitMs)));
+        const qint64 backMs = back.elapsed();
+        QVERIFY(play(4));
+        Client& loser = a_->myTurn() ? *a_ : *b_;
+        loser.page->confirmResign();
+        QVERIFY(waitFor([&] { return a_->state().phase == GamePhase::ended && b_->state().phase == GamePhase::ended &&
+                                     !server_->rooms().gameRecord(gameId).is_null(); },
+                        20000));
+        QStringList recorded;
+        for (const auto& m : server_->rooms().gameRecord(gameId)["uci_moves"])
+            recorded << QString::fromStdString(m.get<std::string>()).left(4);
+        QCOMPARE(recorded, chosen);
+        for (Client* c : {a_.get(), b_.get()}) {
+            QStringList board, controller;
+            for (const auto& m : c->page->appliedMoves()) board << m.left(4);
+            for (const auto& m : c->state().moveHistory) controller << m.left(4);
+            QCOMPARE(board, chosen);
+            QCOMPARE(controller, chosen);
+            c->page->goHomeAfterGame();
+            QVERIFY(waitFor([&] { return c->state().phase == GamePhase::idle; }, 10000));
+            c->closePage();
+        }
+        QTextStream(stdout) << "Long outage: the server away " << QString::number(double(outageMs) * scale_ / 60000.0, 'f', 1)
+                            << " min of game time (" << outageMs / 1000 << " s) mid-game, "
+                            << (seriesEnded ? QStringLiteral("both reconnect series ran out after %1 s of game time; ")
+                                                  .arg(double(seriesEndedMs) * scale_ / 1000.0, 0, 'f', 1)
+                                            : QStringLiteral("the reconnect series still ran at its end; "))
+                            << "both players back in the game " << backMs << " ms after it ("
+                            << QString::number(double(backMs) * scale_ / 1000.0, 'f', 1) << " s of game time), the game "
+                            << "finished with " << chosen.size() << " moves, 0 lost, no restart\n";
     }
 
     // The server goes away in the middle of the session and comes back,

@@ -421,8 +421,9 @@ private slots:
         QVERIFY(!all.contains("tok-9"));
     }
 
-    // A client kept past its container (a reply ending while the container
-    // goes) finishes the request and logs nothing through the gone container.
+    // A client kept past its container (a reply under way while the container
+    // goes) ends the request as cancelled and logs nothing through the gone
+    // container.
     void containerClientOutlivesItsContainer() {
         DevServer server;
         QVERIFY(server.listen(0));
@@ -441,6 +442,46 @@ private slots:
         }
         QTRY_VERIFY(outcome.has_value());
         QVERIFY(!outcome->ok());
+    }
+
+    // A callback holding its client, as a repository's does, is the client's
+    // last holder: the client goes once the callback has run (a reply that
+    // finished), or once it is shut down (a reply held back), and never from
+    // inside its own network manager.
+    void aCallbackNeverKeepsItsClient() {
+        DevServer server;
+        QVERIFY(server.listen(0));
+        server.script("/held", Fault::stalled(), -1);
+        for (const bool held : {false, true}) {
+            auto client = std::make_shared<ApiClient>(ApiClientOptions{server.httpUrl()});
+            const QPointer<ApiClient> alive(client.get());
+            std::optional<ApiOutcome> outcome;
+            int calls = 0;
+            client->get(held ? "/held" : "/health", [client, &outcome, &calls](const ApiOutcome& o) {
+                outcome = o;
+                ++calls;
+            });
+            if (held) {
+                QTRY_COMPARE(server.requestsTo("/held").size(), 1);
+                alive->shutdown();
+            }
+            client.reset();
+            QTRY_VERIFY(outcome.has_value());
+            QTRY_VERIFY2(!alive, held ? "held back" : "answered");
+            QCOMPARE(calls, 1);
+            QCOMPARE(outcome->ok(), !held);
+            if (held) QVERIFY(outcome->error().kind == ApiErrorKind::Cancelled);
+            server.clearRequestLog();
+        }
+        // A shut-down client sends nothing more.
+        ApiClient closed(ApiClientOptions{server.httpUrl()});
+        closed.shutdown();
+        std::optional<ApiOutcome> late;
+        closed.get("/health", [&](const ApiOutcome& o) { late = o; });
+        QVERIFY(!late);
+        QTRY_VERIFY(late.has_value());
+        QVERIFY(late->error().kind == ApiErrorKind::Cancelled);
+        QVERIFY(server.requestsTo("/health").isEmpty());
     }
 };
 

@@ -148,9 +148,21 @@ struct World {
 
 QString str(const Json& j, const char* key) { return QString::fromStdString(j.value(key, std::string())); }
 
+// Nothing on the way in or out: no layer opening or closing, no animation
+// that ends running (a spinner loops for ever), no shared game still asking
+// for its room.
+bool still(QWidget* window) {
+    for (ModalLayer* l : window->findChildren<ModalLayer*>())
+        if (l->isClosing() || !l->content()->isVisible()) return false;
+    for (QAbstractAnimation* a : window->findChildren<QAbstractAnimation*>())
+        if (a->state() == QAbstractAnimation::Running && a->loopCount() != -1) return false;
+    for (SharedGameCard* card : window->findChildren<SharedGameCard*>())
+        if (card->isVisible() && card->status() == SharedGameCard::Status::unknown) return false;
+    return true;
+}
+
 QImage shot(QWidget* w) {
-    QApplication::processEvents();
-    QTest::qWait(60);
+    if (!QTest::qWaitFor([w] { return still(w); }, 5000)) qWarning("the window did not come to rest");
     return w->grab().toImage();
 }
 
@@ -1013,37 +1025,35 @@ private slots:
                     // Tall enough that one grab holds every kind of message.
                     a.window->resize(900, 1280);
                     DirectChatSheet* s = a.open(b.id(), "Bình Nguyễn");
-                    QTest::qWait(400);
+                    QTRY_COMPARE(s->shownMessages().size(), 6);
                     QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "direct_chat_" + tag + ".png"));
                     s->toggleTemplates();
-                    QTest::qWait(300);
+                    QVERIFY(s->templatesShown());
                     QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "direct_chat_templates_" + tag + ".png"));
                     s->close();
-                    QTest::qWait(300);
+                    QTRY_VERIFY(still(a.window.get()));
                     w.social().postChat("SYSTEM_ADMIN", a.id(), "Chào mừng bạn! Xem luật mới tại https://pelvaro.example/rules?v=2 nhé.");
                     w.social().postChat("SYSTEM_ADMIN", a.id(),
                                         "data:image/jpeg;base64," + QString::fromLatin1(pngOf(480, 300, false).toBase64()), "image");
                     a.window->resize(900, 760);
                     DirectChatSheet* sys = a.open("SYSTEM_ADMIN", lang == "vi" ? "Hệ thống" : "System");
-                    QTest::qWait(300);
+                    QTRY_COMPARE(sys->shownMessages().size(), 2);
                     QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "direct_chat_system_" + tag + ".png"));
                     sys->close();
-                    QTest::qWait(300);
+                    QTRY_VERIFY(still(a.window.get()));
                     auto* overlay = startDirectChat(*a.c, a.window.get());
                     b.ws->send(Json{{"event", "message_send"},
                                     {"data", {{"to_user_id", a.id().toStdString()}, {"message_text", "Bạn ơi, vào phòng mình chơi tiếp nhé! Mình đợi."},
                                               {"message_type", "text"}}}});
                     QTRY_VERIFY(overlay->panel());
-                    QTest::qWait(300);
                     QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "mini_chat_person_" + tag + ".png"));
                     w.social().announce(QString(), lang == "vi" ? "Máy chủ sẽ bảo trì lúc 22:00 tối nay, khoảng 15 phút."
                                                                 : "The server will be down for maintenance at 22:00 tonight, about 15 minutes.");
                     QTRY_VERIFY(overlay->panel() && overlay->panel()->isSystem());
-                    QTest::qWait(200);
                     QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "mini_chat_system_" + tag + ".png"));
                     a.c->set(miniChatMessageProvider, std::optional<ChatMessage>());
                     showReportPlayerDialog(*a.c, a.window.get(), ReportPlayerArgs{b.id(), "Bình Nguyễn", std::nullopt, std::nullopt, std::nullopt});
-                    QTest::qWait(400);
+                    QTRY_VERIFY(a.window->findChild<ModalLayer*>());
                     QVERIFY(testsupport::saveScreenIfAsked(a.window, shot(a.window.get()), "report_dialog_" + tag + ".png"));
                     Q_UNUSED(key);
                 }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine in a virtual X display, in a throwaway
-# prefix beside it whose user prefers dark apps (AppsUseLightTheme 0).
+# prefix of its own (two runs at once do not share one) whose user prefers
+# dark apps (AppsUseLightTheme 0).
 # usage: run_under_wine.sh PROGRAM.exe [ARGS...]
 set -euo pipefail
 program=$(realpath "$1")
 shift
-prefix=$(dirname "$program")/wineprefix
-rm -rf "$prefix"
-mkdir -p "$prefix"
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/pelvaro-wineprefix.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko installers when the prefix is made, and no menu entries
 # or file associations written into the user's home.
@@ -15,7 +15,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Nor a session bus started for the virtual display (it leaves its address
 # under ~/.dbus); the checks need none.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
-exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   set -u
   # Making the prefix is chatty (and warns about the 32-bit half it lacks):
   # its words only matter when it fails.

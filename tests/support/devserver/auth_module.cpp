@@ -90,6 +90,7 @@ void AuthModule::setRating(const QString& userId, int gameType, int timeMode, in
 
 std::optional<AuthModule::User> AuthModule::userForToken(const QString& accessToken) const {
     const auto id = tokens_.value(accessToken);
+    if (id.isEmpty() && invalidated_.contains(accessToken)) ++invalidatedRefusals_;
     if (id.isEmpty() || !users_.contains(id)) return std::nullopt;
     return users_.value(id);
 }
@@ -98,6 +99,7 @@ int AuthModule::invalidateTokensOf(const QString& userId) {
     int n = 0;
     for (auto it = tokens_.begin(); it != tokens_.end();) {
         if (it.value() == userId) {
+            invalidated_.insert(it.key());
             it = tokens_.erase(it);
             ++n;
         } else {

@@ -65,6 +65,8 @@ public:
     void setPassword(const QString& userId, const QString& password) {
         if (users_.contains(userId)) users_[userId].password = password;
     }
+    // Lookups of a token that invalidateTokensOf took away (each one refused).
+    int invalidatedTokenRefusals() const { return invalidatedRefusals_; }
     // Access tokens handed out to that user and still accepted.
     QStringList tokensOf(const QString& userId) const;
     // Refresh tokens handed out and not revoked by "/api/auth/logout".
@@ -92,6 +94,8 @@ private:
     QHash<QString, User> users_;             // by id
     QHash<QString, QString> tokens_;         // access token -> user id
     QHash<QString, QString> refreshTokens_;  // refresh token -> user id
+    QSet<QString> invalidated_;              // access tokens invalidateTokensOf took
+    mutable int invalidatedRefusals_ = 0;
     QStringList revoked_;
     QHash<QString, QString> resetCodes_;                  // lower-case e-mail -> code
     QHash<QString, QMap<QPair<int, int>, int>> ratings_;  // user id -> (game type, time mode) -> elo

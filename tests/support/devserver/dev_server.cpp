@@ -268,15 +268,21 @@ void DevServer::close() {
 
 void DevServer::goDown() {
     if (isDown()) return;
-    downPorts_ = ports();
-    close();
-    ws().dropAll();
+    rooms_->setServerAway(true);
+    for (auto* listener : std::as_const(listeners_)) {
+        downPorts_.append(listener->serverPort());
+        listener->close();
+    }
+    ws_->dropAll();
     // Kept-alive HTTP connections go too: nothing answers while down.
-    for (auto* listener : std::as_const(listeners_))
-        for (auto* socket : listener->findChildren<QTcpSocket*>()) socket->abort();
+    QList<QTcpSocket*> sockets = http_->findChildren<QTcpSocket*>();
+    for (auto* listener : std::as_const(listeners_)) sockets += listener->findChildren<QTcpSocket*>();
+    for (const QPointer<QTcpSocket> socket : sockets)
+        if (socket) socket->abort();
 }
 
 bool DevServer::comeBack() {
+    rooms_->setServerAway(false);
     bool all = true;
     for (int i = 0; i < listeners_.size() && i < downPorts_.size(); ++i)
         all = listeners_[i]->listen(QHostAddress::LocalHost, downPorts_[i]) && all;

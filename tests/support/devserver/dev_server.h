@@ -95,8 +95,10 @@ public:
     // May be called more than once to listen on several ports; port() is the first.
     bool listen(quint16 port = 0);
     void close();
-    // An outage: stops listening and drops every socket; comeBack listens on
-    // the same ports again (false when one of them is taken meanwhile).
+    // An outage, the server's state kept: it stops listening, every
+    // connection goes and the rooms hold their games
+    // (RoomModule::setServerAway) until comeBack() listens again on the same
+    // ports (false when one of them is taken meanwhile).
     void goDown();
     bool comeBack();
     bool isDown() const { return !downPorts_.isEmpty(); }

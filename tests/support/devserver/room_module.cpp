@@ -289,6 +289,7 @@ void RoomModule::reply(Client client, Reply kind, Json message) {
         return;
     }
     if (faults_.drop.remove(kind)) {
+        ++effects_.droppedReplies;
         client->abort();
         return;
     }
@@ -312,7 +313,10 @@ void RoomModule::toUser(const QString& userId, const Json& message, bool broadca
         return;
     }
     sendAll(message);
-    if (broadcast && faults_.duplicate.remove(userId)) sendAll(message);
+    if (broadcast && !sockets.isEmpty() && faults_.duplicate.remove(userId)) {
+        ++effects_.duplicatedBroadcasts;
+        sendAll(message);
+    }
     if (broadcast && faults_.delayed.contains(userId)) sendAll(faults_.delayed.take(userId));
 }
 
@@ -396,7 +400,7 @@ Json RoomModule::playerJson(const Room& room, int i) const {
                 {"rank", 0},
                 {"color", color.isEmpty() ? Json(nullptr) : Json(s(color))},
                 {"isDisconnected", p.disconnected},
-                {"forfeitAt", p.disconnected ? Json(p.forfeitAt) : Json(nullptr)},
+                {"forfeitAt", p.disconnected && p.forfeitTimer ? Json(p.forfeitAt) : Json(nullptr)},
                 {"isBot", p.isBot}};
 }
 
@@ -1190,6 +1194,7 @@ void RoomModule::onDisconnected(const QString& userId) {
         Seat& seat = room->seats[i];
         if (seat.disconnected) continue;
         seat.disconnected = true;
+        if (serverAway_) continue;  // the server's own outage: no countdown
         seat.forfeitAt = clock_->nowMs() + forfeitMs_;
         const QString roomId = room->id;
         const int generation = room->generation;
@@ -1218,6 +1223,20 @@ void RoomModule::onDisconnected(const QString& userId) {
                              {"timestamp", clock_->nowMs()},
                              {"dataType", "disconnect_countdown"},
                              {"remainingSeconds", forfeitMs_ / 1000}}}});
+    }
+}
+
+void RoomModule::setServerAway(bool away) {
+    serverAway_ = away;
+    if (!away) return;
+    const qint64 now = clock_->nowMs();
+    for (Room* room : std::as_const(rooms_)) {
+        if (room->status != "playing" || !room->clockRunning) continue;
+        qint64& ms = room->sideToMove() == "w" ? room->whiteMs : room->blackMs;
+        ms = qMax<qint64>(0, ms - (now - room->turnStartMs));
+        room->turnStartMs = now;
+        room->clockRunning = false;
+        if (room->timeoutTimer) clock_->cancel(std::exchange(room->timeoutTimer, 0));
     }
 }
 

@@ -112,6 +112,16 @@ public:
     // asker's socket without a closing handshake (drop).
     void stallNextReply(Reply kind) { faults_.stall.insert(kind); }
     void dropNextReply(Reply kind) { faults_.drop.insert(kind); }
+    // What those scripts did, counted as they take effect.
+    struct Effects {
+        int droppedReplies = 0;        // sockets cut instead of a reply (dropNextReply)
+        int duplicatedBroadcasts = 0;  // broadcasts sent a second time (duplicateNextBroadcast)
+    };
+    Effects effects() const { return effects_; }
+    // The server itself away (its outage, not a player's): no clock runs and
+    // nobody forfeits while it is; a game's clock starts again once both
+    // players are back.
+    void setServerAway(bool away);
     // Sends the replies held by stallNextReply.
     void releaseStalled();
     // Cuts every socket of a user without a closing handshake.
@@ -218,6 +228,8 @@ private:
         QSet<QString> withheld;
         QString historyField;
     } faults_;
+    Effects effects_;
+    bool serverAway_ = false;
 };
 
 }  // namespace devserver

@@ -62,6 +62,7 @@ void WsModule::handleUpgrade(QTcpSocket* socket, const QByteArray& head) {
     }
     if (refuse_ > 0) {
         --refuse_;
+        ++effects_.refusedHandshakes;
         handshakes_.append(handshake);
         refuseWith("503 Service Unavailable");
         return;
@@ -185,8 +186,10 @@ void WsModule::flushDelayed() {
         QList<Outgoing>& queue = it.value();
         while (!queue.isEmpty() && queue.first().dueMs <= now) {
             const QString text = queue.takeFirst().text;
-            if (client->state() == QAbstractSocket::ConnectedState && !stalledClients_.contains(client))
+            if (client->state() == QAbstractSocket::ConnectedState && !stalledClients_.contains(client)) {
                 client->sendTextMessage(text);
+                ++effects_.lateFrames;
+            }
         }
         if (queue.isEmpty()) {
             it = outgoing_.erase(it);
@@ -231,6 +234,7 @@ void WsModule::dropUser(const QString& userId) {
 void WsModule::rejectUser(const QString& userId) {
     for (auto* client : socketsOf(userId)) {
         stalledClients_.remove(client);
+        ++effects_.rejectedSockets;
         sendTo(client, Json{{"event", "auth_error"}, {"message", "Invalid token"}});
         client->close(QWebSocketProtocol::CloseCode(4001), QStringLiteral("auth_error"));
     }

@@ -83,6 +83,14 @@ public:
     void dropAll();
     void closeAll(QWebSocketProtocol::CloseCode code, const QString& reason);
 
+    // What the scripted faults did, counted as they take effect.
+    struct Effects {
+        int refusedHandshakes = 0;  // answered 503 (refuseHandshakes)
+        int rejectedSockets = 0;    // sent "auth_error" and closed with 4001 (rejectUser)
+        int lateFrames = 0;         // sent from the queue of a late frame (delayFramesTo)
+    };
+    Effects effects() const { return effects_; }
+
     int openCount() const { return int(clients_.size()); }
     QList<QWebSocket*> clients() const { return clients_; }
     QList<Handshake> handshakes() const { return handshakes_; }
@@ -137,6 +145,7 @@ private:
     bool answerPings_ = true;
     bool stalled_ = false;
     int refuse_ = 0;
+    Effects effects_;
 };
 
 }  // namespace devserver
