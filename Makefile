@@ -19,6 +19,9 @@ SOAK_SCALE ?= 10
 # `make test-windows`: the program's Windows parts cross-built with mingw-w64
 # and checked under wine.
 WIN32_BUILD ?= build-win32
+# `make windows-kit`: Qt and the app's other libraries for Windows, built
+# once into WIN_KIT.
+WIN_KIT ?= $(HOME)/.cache/pelvaro-win-kit
 # `make gallery`: every screen in every theme, language and size, with an
 # index.html contact sheet.
 GALLERY ?= $(BUILD)/gallery
@@ -28,7 +31,8 @@ export CCACHE_NOHASHDIR := true
 # Units that read a precompiled header are cached by its preprocessed form.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure check-packages build test run soak clean fuzz sanitize test-windows build-cost gallery
+.PHONY: all deps configure check-packages build test run soak clean fuzz sanitize test-windows build-cost gallery \
+	windows-kit package
 
 all: build
 
@@ -84,6 +88,20 @@ sanitize: deps
 test-windows: deps
 	@bash tools/install-deps.sh tools/windows-packages.txt
 	bash tools/run-windows-tests.sh $(WIN32_BUILD)
+
+# The Windows kit: Qt and the app's other libraries for Windows, built from
+# their sources once (about 100 processor-minutes) and again only when an
+# input changes.
+windows-kit: deps
+	@bash tools/install-deps.sh tools/windows-packages.txt
+	PELVARO_WIN_KIT=$(WIN_KIT) bash tools/build-windows-kit.sh
+
+# The .deb for Linux players, in $(BUILD)/package; tools/package-check.sh
+# installs it into an empty Debian 12 root.
+package: check-packages
+	@bash tools/install-deps.sh tools/package-packages.txt
+	cmake --build $(BUILD) --target pelvaro app
+	cd $(BUILD) && cpack -G DEB
 
 # What a cold build of everything `make test` builds costs (no compiler cache),
 # in build-cost/.
