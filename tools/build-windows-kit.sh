@@ -151,14 +151,18 @@ build_qtmultimedia() {
   fetch_debian qt6-multimedia 6.4.2-5
   unpack_debian qt6-multimedia 6.4.2-5 qtmultimedia
   local w=$kit/work/qtmultimedia fold=$kit/work/qtmultimedia/case-folded h lower
-  # The sources include some Windows headers by another case than mingw's
-  # files have: a folder of links under the names asked for.
+  # The sources include some headers by another case than their files have
+  # (Windows' file names ignore it): a folder of links under the names asked
+  # for, to mingw's and Qt's headers.
   mkdir -p "$fold"
-  grep -rhoE '#\s*include\s*<[A-Za-z0-9_]+\.h>' "$w/src/src" | sed -E 's/.*<(.*)>/\1/' | sort -u |
+  local names
+  names=$(find "$w/src" -type f)
+  grep -rhoE '#\s*include\s*[<"][A-Za-z0-9_]+\.h[>"]' "$w/src/src" | sed -E 's/.*[<"](.*)[>"]/\1/' | sort -u |
     while read -r h; do
       [ -e "$sysroot/include/$h" ] && continue
-      lower=$(find "$sysroot/include" -maxdepth 1 -iname "$h" -print -quit)
-      [ -n "$lower" ] && ln -sf "$lower" "$fold/$h"
+      grep -q "/$h\$" <<<"$names" && continue
+      lower=$(find "$sysroot/include" "$prefix"/include/Qt* -maxdepth 1 -iname "$h" -print -quit)
+      if [ -n "$lower" ]; then ln -sf "$lower" "$fold/$h"; fi
     done
   local lib=$sysroot/lib
   qt_module qtmultimedia -DFEATURE_gstreamer=OFF -DFEATURE_ffmpeg=OFF -DFEATURE_wmf=ON \
@@ -200,9 +204,14 @@ build_rlottie() {
   step "$w/configure.log" "${nice_run[@]}" cmake -S "$w/src" -B "$w/build" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS="-isystem $w/include -include $w/include/compat.h" \
-    -DLOTTIE_MODULE=OFF -DLOTTIE_TEST=OFF -DLOTTIE_THREAD=ON -DBUILD_SHARED_LIBS=ON
+    -DLOTTIE_MODULE=OFF -DLOTTIE_TEST=OFF -DLOTTIE_THREAD=ON -DBUILD_SHARED_LIBS=ON \
+    -DLIB_INSTALL_DIR="$prefix/lib"
   step "$w/build.log" "${nice_run[@]}" cmake --build "$w/build" -j "$jobs"
   step "$w/install.log" cmake --install "$w/build"
+  # Its install rules know no DLL folder (and default to the host's /usr/lib
+  # without LIB_INSTALL_DIR).
+  mkdir -p "$prefix/bin"
+  cp "$w/build/librlottie.dll" "$prefix/bin/"
 }
 
 build_nlohmann_json() {
@@ -269,7 +278,7 @@ side_by_side() {
   wait
   jobs=$saved_jobs
   local failed
-  failed=$(cd "$kit/stamps" && ls -- *.failed 2>/dev/null | sed 's/\.failed$//' | tr '\n' ' ')
+  failed=$(cd "$kit/stamps" && ls -- *.failed 2>/dev/null | sed 's/\.failed$//' | tr '\n' ' ' || true)
   [ -z "$failed" ] || { echo "build-windows-kit: failed: $failed" >&2; return 1; }
 }
 

@@ -104,7 +104,7 @@ in_root '
   pid=$!
   for i in $(seq 60); do
     kill -0 $pid 2>/dev/null || { echo "pelvaro exited:"; tail -30 /root/run.log; exit 1; }
-    grep -q "first frame" /root/run.log 2>/dev/null && break
+    grep -Eq "first frame|first_frame status=ok" /root/run.log 2>/dev/null && break
     sleep 0.5
   done
   echo "started in $(( ($(date +%s%N) - start) / 1000000 )) ms"

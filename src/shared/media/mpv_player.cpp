@@ -6,21 +6,16 @@
 #include <QThreadPool>
 #include <QtDebug>
 
+#include <clocale>
+
+#ifndef Q_OS_WIN
 #include <mpv/client.h>
 #include <mpv/render.h>
-
-#include <clocale>
+#endif
 
 namespace pelvaro {
 
 namespace {
-
-enum : uint64_t { kTimePos = 1, kDuration = 2 };
-// Replies of loadfile carry this plus the open's sequence number.
-constexpr uint64_t kOpenReplyBase = uint64_t(1) << 32;
-constexpr qint64 kEntryPending = -3;
-
-std::atomic_int pendingReleases{0};
 
 QString envText(const char* name) { return qEnvironmentVariable(name).trimmed(); }
 
@@ -33,6 +28,18 @@ double mediaSpeed() {
     const double speed = envText("PELVARO_MEDIA_SPEED").toDouble(&ok);
     return ok && speed > 0 && speed <= 100 ? speed : 1.0;
 }
+
+#ifndef Q_OS_WIN
+namespace {
+
+enum : uint64_t { kTimePos = 1, kDuration = 2 };
+// Replies of loadfile carry this plus the open's sequence number.
+constexpr uint64_t kOpenReplyBase = uint64_t(1) << 32;
+constexpr qint64 kEntryPending = -3;
+
+std::atomic_int pendingReleases{0};
+
+}  // namespace
 
 QString mpvClientVersion() {
     const unsigned long version = mpv_client_api_version();
@@ -106,6 +113,8 @@ MpvPlayer::MpvPlayer(Kind kind, QString name, QObject* parent) : QObject(parent)
 }
 
 MpvPlayer::~MpvPlayer() { destroyHandle(); }
+
+bool MpvPlayer::isValid() const { return handle_ != nullptr; }
 
 void MpvPlayer::setOption(const char* name, const QString& value) {
     mpv_set_option_string(handle_, name, value.toUtf8().constData());
@@ -284,6 +293,7 @@ void MpvPlayer::renderFrame() {
     ++renderedFrames_;
     emit frameReady();
 }
+#endif
 
 }  // namespace pelvaro
 
