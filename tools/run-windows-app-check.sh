@@ -101,7 +101,9 @@ first_frame() {  # first_frame LOG COMMAND...
 echo "=== first start under wine"
 wine_ms=$(first_frame "$out/wine-run1.log" wine "$install_dir/pelvaro.exe")
 echo "first frame under wine after $wine_ms ms"
-sleep 5
+sleep 1
+shot windows-first-frame
+sleep 4
 shot windows-home
 window=$(xdotool search --name '^Pelvaro' | head -1 || true)
 size() { xdotool getwindowgeometry "$window" | grep -q 'Geometry: 1280x720'; }
@@ -110,8 +112,6 @@ title() { xdotool getwindowname "$window" | grep -q '^Pelvaro'; }
 check "window title" title
 signed_in() { grep -q 'Guest login successful' "$out/wine-run1.log" && grep -q 'WS connected' "$out/wine-run1.log"; }
 check "guest signed in over HTTP and the WebSocket" signed_in
-stored() { wine reg query 'HKCU\Software\Wine\Credential Manager' /s 2>/dev/null | grep -qi pelvaro; }
-check "sign-in kept in the credential store" stored
 
 echo "=== restart"
 wineserver -k || true
@@ -119,9 +119,16 @@ sleep 1
 first_frame "$out/wine-run2.log" wine "$install_dir/pelvaro.exe" >/dev/null
 sleep 5
 shot windows-restarted
-# The second start signs in with what the credential store kept: no new guest.
-kept() { grep -q '"hasSavedCredentials":true' "$out/wine-run2.log" && ! grep -q 'Starting guest login' "$out/wine-run2.log"; }
-check "restart keeps the session" kept
+# The second start reads the sign-in from the credential store and comes
+# back as the same guest.
+player() { grep -o 'fromJson: username=[^,]*' "$1" | head -1; }
+kept() {
+  grep -q '"hasSavedCredentials":true' "$out/wine-run2.log" && [ -n "$(player "$out/wine-run1.log")" ] &&
+    [ "$(player "$out/wine-run1.log")" = "$(player "$out/wine-run2.log")" ]
+}
+check "restart keeps the session through the credential store" kept
+crashed() { ! grep -h 'Unhandled page fault' "$out"/wine-run*.log; }
+check "no crash under wine" crashed
 wineserver -k || true
 
 echo "=== Linux build, same server"

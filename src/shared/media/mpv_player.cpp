@@ -29,6 +29,17 @@ double mediaSpeed() {
     return ok && speed > 0 && speed <= 100 ? speed : 1.0;
 }
 
+void MpvPlayer::reportLater(const QString& message) {
+    QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
+}
+
+bool MpvPlayer::refuseMissingFile(const QString& path) {
+    if (QFileInfo(path).isFile()) return false;
+    playing_ = false;
+    reportLater(QStringLiteral("cannot open %1: no such file").arg(path));
+    return true;
+}
+
 #ifndef Q_OS_WIN
 namespace {
 
@@ -125,19 +136,13 @@ void MpvPlayer::open(const QString& path) {
     ++openCount_;
     lastPath_ = path;
     if (!handle_) {
-        const QString message = QStringLiteral("media player unavailable");
-        QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
+        reportLater(QStringLiteral("media player unavailable"));
         return;
     }
     positionMs_ = 0;
     durationMs_ = 0;
     // mpv reports a missing file only as "loading failed"; the path says more.
-    if (!QFileInfo(path).isFile()) {
-        playing_ = false;
-        const QString message = QStringLiteral("cannot open %1: no such file").arg(path);
-        QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
-        return;
-    }
+    if (refuseMissingFile(path)) return;
     const QByteArray file = path.toUtf8();
     const char* command[] = {"loadfile", file.constData(), "replace", nullptr};
     // Asynchronous: a synchronous loadfile waits for mpv to end the file it
@@ -149,8 +154,7 @@ void MpvPlayer::open(const QString& path) {
     if (mpv_command_async(handle_, tag, command) < 0) {
         playing_ = false;
         entryId_ = -1;
-        const QString message = QStringLiteral("cannot open %1").arg(path);
-        QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
+        reportLater(QStringLiteral("cannot open %1").arg(path));
         return;
     }
     playing_ = true;

@@ -91,6 +91,10 @@ signals:
     void frameReady();
 
 private:
+    // Both backends: an error emitted from the event loop, not from open().
+    void reportLater(const QString& message);
+    // True (and the error reported) when `path` is no file.
+    bool refuseMissingFile(const QString& path);
     static void onWakeup(void* self);
     static void onRenderUpdate(void* self);
     void drainEvents();

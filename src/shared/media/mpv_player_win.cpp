@@ -4,9 +4,7 @@
 
 #ifdef Q_OS_WIN
 #include <QAudioOutput>
-#include <QFileInfo>
 #include <QMediaPlayer>
-#include <QMetaObject>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -94,12 +92,7 @@ void MpvPlayer::open(const QString& path) {
     lastPath_ = path;
     positionMs_ = 0;
     durationMs_ = 0;
-    if (!QFileInfo(path).isFile()) {
-        playing_ = false;
-        const QString message = QStringLiteral("cannot open %1: no such file").arg(path);
-        QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
-        return;
-    }
+    if (refuseMissingFile(path)) return;
     // The file it replaces ends quietly.
     playing_ = false;
     media_->stop();
