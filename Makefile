@@ -22,6 +22,11 @@ SOAK_OUTAGE_MINUTES ?= 3
 # `make test-windows`: the program's Windows parts cross-built with mingw-w64
 # and checked under wine.
 WIN32_BUILD ?= build-win32
+# `make windows`: the program cross-built for Windows against the Windows kit
+# (built once into WIN_KIT), packed as an installer and a zip in
+# $(WIN_DIST_BUILD)/dist.
+WIN_DIST_BUILD ?= build-windows
+WIN_KIT ?= $(HOME)/.cache/pelvaro-win-kit
 # `make gallery`: every screen in every theme, language and size, with an
 # index.html contact sheet.
 GALLERY ?= $(BUILD)/gallery
@@ -31,7 +36,8 @@ export CCACHE_NOHASHDIR := true
 # Units that read a precompiled header are cached by its preprocessed form.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure check-packages build test run soak clean fuzz sanitize test-windows build-cost gallery
+.PHONY: all deps configure check-packages build test run soak clean fuzz sanitize test-windows build-cost gallery \
+	windows windows-kit package
 
 all: build
 
@@ -85,9 +91,31 @@ sanitize: deps
 
 # mingw-w64 and wine (about 1 GB) are not needed by `make test`, which skips
 # the `wine` tests without them, so they have a list of their own.
-test-windows: deps
-	@bash tools/install-deps.sh tools/windows-packages.txt
+# Then the installer: silently into a fresh wine prefix, the installed
+# program started under wine in Xvfb against the Linux development server
+# (screenshots and figures in $(WIN_DIST_BUILD)/app-check).
+test-windows: windows configure
 	bash tools/run-windows-tests.sh $(WIN32_BUILD)
+	cmake --build $(BUILD) --target pelvaro app pelvaro-devserver
+	bash tools/run-windows-app-check.sh $$(ls -t $(WIN_DIST_BUILD)/dist/Pelvaro-*-setup.exe | head -1) \
+		$(BUILD) $(WIN_DIST_BUILD)/app-check
+
+# The Windows kit: Qt and the app's other libraries for Windows, built from
+# their sources once (about 100 processor-minutes) and again only when an
+# input changes.
+windows-kit: deps
+	@bash tools/install-deps.sh tools/windows-packages.txt
+	PELVARO_WIN_KIT=$(WIN_KIT) bash tools/build-windows-kit.sh
+
+windows: windows-kit
+	PELVARO_WIN_KIT=$(WIN_KIT) bash tools/build-windows.sh $(WIN_DIST_BUILD)
+
+# The .deb for Linux players, in $(BUILD)/package; tools/package-check.sh
+# installs it into an empty Debian 12 root.
+package: check-packages
+	@bash tools/install-deps.sh tools/package-packages.txt
+	cmake --build $(BUILD) --target pelvaro app
+	cd $(BUILD) && cpack -G DEB
 
 # What a cold build of everything `make test` builds costs (no compiler cache),
 # in build-cost/.

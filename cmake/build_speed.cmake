@@ -24,7 +24,8 @@ add_compile_options(-pthread)
 
 # mold links the two hundred test programs in a fraction of ld's time.
 find_program(PELVARO_MOLD mold)
-if(PELVARO_MOLD)
+# (It links ELF only: the Windows build keeps the toolchain's linker.)
+if(PELVARO_MOLD AND NOT WIN32)
   add_link_options(-fuse-ld=mold)
 endif()
 
@@ -39,6 +40,9 @@ set(PELVARO_PCH_CORE
   <algorithm> <array> <cmath> <functional> <map> <memory> <optional> <string>
   <utility> <vector>
   <nlohmann/json.hpp>)
+if(WIN32)
+  list(PREPEND PELVARO_PCH_CORE ${CMAKE_CURRENT_LIST_DIR}/windows_complete_msg.h)
+endif()
 set(PELVARO_PCH_GUI ${PELVARO_PCH_CORE}
   <QAbstractButton> <QApplication> <QColor> <QEasingCurve> <QEvent> <QFont>
   <QFontMetricsF> <QGridLayout> <QHBoxLayout> <QImage> <QLabel> <QLineEdit>

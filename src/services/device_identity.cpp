@@ -101,10 +101,14 @@ QString productName() {
         DWORD size = sizeof(buffer);
         DWORD type = 0;
         QString name;
+        // A registry string need not end in a terminator: its length is the size read.
         if (RegQueryValueExW(key, L"ProductName", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) ==
                 ERROR_SUCCESS &&
-            type == REG_SZ)
-            name = QString::fromWCharArray(buffer);
+            type == REG_SZ) {
+            qsizetype length = qsizetype(size / sizeof(wchar_t));
+            while (length > 0 && buffer[length - 1] == L'\0') --length;
+            name = QString::fromWCharArray(buffer, length);
+        }
         RegCloseKey(key);
         return name;
     }

@@ -121,7 +121,11 @@ int registerPlugin(void* viewPointer, void* hostPointer, const char* namePointer
     if (name == QLatin1String("deep_links"))
         return writeMessage(message, size, QStringLiteral("local link listener and the pelvaro scheme"), 0);
     if (name == QLatin1String("audio_player") || name == QLatin1String("video_player"))
+#ifdef Q_OS_WIN
+        return writeMessage(message, size, QStringLiteral("Qt Multimedia"), 0);
+#else
         return writeMessage(message, size, QStringLiteral("libmpv"), 0);
+#endif
     if (name == QLatin1String("window_size")) {
         if (const auto fixed = windowSizeFromArguments(view->arguments())) {
             if (host) host->setFixedSize(fixed->toSize());
@@ -136,7 +140,11 @@ int registerPlugin(void* viewPointer, void* hostPointer, const char* namePointer
     if (name == QLatin1String("secure_storage"))
         return writeMessage(message, size, QStringLiteral("QtKeychain"), 0);
     if (name == QLatin1String("video_player_libs"))
+#ifdef Q_OS_WIN
+        return writeMessage(message, size, mpvClientVersion(), 0);
+#else
         return writeMessage(message, size, QStringLiteral("libmpv client API ") + mpvClientVersion(), 0);
+#endif
     if (name == QLatin1String("url_launcher"))
         return writeMessage(message, size, QStringLiteral("desktop services"), 0);
     return writeMessage(message, size, QStringLiteral("unknown plugin"), 1);

@@ -6,21 +6,16 @@
 #include <QThreadPool>
 #include <QtDebug>
 
+#include <clocale>
+
+#ifndef Q_OS_WIN
 #include <mpv/client.h>
 #include <mpv/render.h>
-
-#include <clocale>
+#endif
 
 namespace pelvaro {
 
 namespace {
-
-enum : uint64_t { kTimePos = 1, kDuration = 2 };
-// Replies of loadfile carry this plus the open's sequence number.
-constexpr uint64_t kOpenReplyBase = uint64_t(1) << 32;
-constexpr qint64 kEntryPending = -3;
-
-std::atomic_int pendingReleases{0};
 
 QString envText(const char* name) { return qEnvironmentVariable(name).trimmed(); }
 
@@ -33,6 +28,29 @@ double mediaSpeed() {
     const double speed = envText("PELVARO_MEDIA_SPEED").toDouble(&ok);
     return ok && speed > 0 && speed <= 100 ? speed : 1.0;
 }
+
+void MpvPlayer::reportLater(const QString& message) {
+    QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
+}
+
+bool MpvPlayer::refuseMissingFile(const QString& path) {
+    if (QFileInfo(path).isFile()) return false;
+    playing_ = false;
+    reportLater(QStringLiteral("cannot open %1: no such file").arg(path));
+    return true;
+}
+
+#ifndef Q_OS_WIN
+namespace {
+
+enum : uint64_t { kTimePos = 1, kDuration = 2 };
+// Replies of loadfile carry this plus the open's sequence number.
+constexpr uint64_t kOpenReplyBase = uint64_t(1) << 32;
+constexpr qint64 kEntryPending = -3;
+
+std::atomic_int pendingReleases{0};
+
+}  // namespace
 
 QString mpvClientVersion() {
     const unsigned long version = mpv_client_api_version();
@@ -107,6 +125,8 @@ MpvPlayer::MpvPlayer(Kind kind, QString name, QObject* parent) : QObject(parent)
 
 MpvPlayer::~MpvPlayer() { destroyHandle(); }
 
+bool MpvPlayer::isValid() const { return handle_ != nullptr; }
+
 void MpvPlayer::setOption(const char* name, const QString& value) {
     mpv_set_option_string(handle_, name, value.toUtf8().constData());
 }
@@ -116,19 +136,13 @@ void MpvPlayer::open(const QString& path) {
     ++openCount_;
     lastPath_ = path;
     if (!handle_) {
-        const QString message = QStringLiteral("media player unavailable");
-        QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
+        reportLater(QStringLiteral("media player unavailable"));
         return;
     }
     positionMs_ = 0;
     durationMs_ = 0;
     // mpv reports a missing file only as "loading failed"; the path says more.
-    if (!QFileInfo(path).isFile()) {
-        playing_ = false;
-        const QString message = QStringLiteral("cannot open %1: no such file").arg(path);
-        QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
-        return;
-    }
+    if (refuseMissingFile(path)) return;
     const QByteArray file = path.toUtf8();
     const char* command[] = {"loadfile", file.constData(), "replace", nullptr};
     // Asynchronous: a synchronous loadfile waits for mpv to end the file it
@@ -140,8 +154,7 @@ void MpvPlayer::open(const QString& path) {
     if (mpv_command_async(handle_, tag, command) < 0) {
         playing_ = false;
         entryId_ = -1;
-        const QString message = QStringLiteral("cannot open %1").arg(path);
-        QMetaObject::invokeMethod(this, [this, message] { emit errorOccurred(message); }, Qt::QueuedConnection);
+        reportLater(QStringLiteral("cannot open %1").arg(path));
         return;
     }
     playing_ = true;
@@ -284,6 +297,7 @@ void MpvPlayer::renderFrame() {
     ++renderedFrames_;
     emit frameReady();
 }
+#endif
 
 }  // namespace pelvaro
 

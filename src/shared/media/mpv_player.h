@@ -4,7 +4,9 @@
 // and gives its device back when it ends; a video player also renders every
 // frame through mpv's software renderer into a QImage at the video's size.
 // mpv's events arrive on mpv's threads and are handed to the UI thread, so
-// every signal is emitted there.
+// every signal is emitted there. Windows has no libmpv here: the same player
+// runs on Qt Multimedia (Media Foundation), with frames from a video sink
+// (mpv_player_win.cpp).
 //
 // Environment: PELVARO_AUDIO_OUTPUT sets mpv's "ao" ("null" in tests);
 // PELVARO_AUDIO_PCM_DIR, with "pcm", writes each player's sound to
@@ -18,6 +20,9 @@
 
 struct mpv_handle;
 struct mpv_render_context;
+class QAudioOutput;
+class QMediaPlayer;
+class QVideoSink;
 
 namespace pelvaro {
 
@@ -47,7 +52,7 @@ public:
 
     // False when libmpv could not start (every operation is then a no-op that
     // reports an error).
-    bool isValid() const { return handle_ != nullptr; }
+    bool isValid() const;
     Kind kind() const { return kind_; }
     QString name() const { return name_; }
 
@@ -86,6 +91,10 @@ signals:
     void frameReady();
 
 private:
+    // Both backends: an error emitted from the event loop, not from open().
+    void reportLater(const QString& message);
+    // True (and the error reported) when `path` is no file.
+    bool refuseMissingFile(const QString& path);
     static void onWakeup(void* self);
     static void onRenderUpdate(void* self);
     void drainEvents();
@@ -106,6 +115,13 @@ private:
     qint64 positionMs_ = 0;
     qint64 durationMs_ = 0;
     double speed_ = 1.0;
+#ifdef Q_OS_WIN
+    void connectMediaPlayer();
+    QMediaPlayer* media_ = nullptr;
+    QAudioOutput* audio_ = nullptr;
+    QVideoSink* sink_ = nullptr;
+    bool startedSent_ = false;
+#endif
     QImage frame_;
     int renderedFrames_ = 0;
     int openCount_ = 0;

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Rehearses a Linux player's install: an empty Debian 12 root, `apt-get
+# install ./pelvaro_*.deb` (which must bring every library the program needs),
+# then the installed program started under Xvfb to its first screen, with a
+# screenshot. Run by hand, as root, after `make package`.
+#
+# usage: tools/package-check.sh [options] [DEB]
+#   DEB           the package (default: the newest build/package/pelvaro_*.deb)
+#   --out DIR     where the log and screenshot go (default: a new /tmp/pelvaro-package.*)
+#   --mirror M    apt sources for the root: a sources file or a mirror URL
+#                 (default: this machine's Debian sources)
+#   --keep        keep the root afterwards
+#
+# Like tools/fresh-machine-check.sh it needs mmdebstrap, which it installs on
+# this machine when missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+out="" mirror="" keep=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --out) out=$2; shift 2 ;;
+    --mirror) mirror=$2; shift 2 ;;
+    --keep) keep=yes; shift ;;
+    -h|--help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+deb=${1:-$(ls -t "$here"/build/package/pelvaro_*.deb 2>/dev/null | head -1)}
+[ -n "$deb" ] && [ -f "$deb" ] || { echo "no package: run \`make package\` first" >&2; exit 2; }
+deb=$(realpath "$deb")
+[ "$(id -u)" -eq 0 ] || { echo "run as root: it builds a root file system and chroots into it" >&2; exit 2; }
+
+out=${out:-$(mktemp -d /tmp/pelvaro-package.XXXXXX)}
+mkdir -p "$out"
+out=$(realpath "$out")
+root="$out/root"
+exec > >(tee -a "$out/log.txt") 2>&1
+
+cleanup() {
+  local rc=$?
+  if [ -d "$root" ]; then
+    findmnt -rno TARGET | grep -F "$root/" | sort -r | xargs -r -d '\n' umount -l || true
+    if [ -n "$keep" ]; then
+      echo "root kept at $root"
+    elif ! findmnt -rno TARGET | grep -qF "$root/"; then
+      rm -rf --one-file-system "$root"
+    fi
+  fi
+  exit $rc
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# As root of the new system, in a mount and process namespace of its own.
+in_root() {
+  unshare --mount --pid --fork --kill-child -- bash -c '
+    set -e
+    root=$1; shift
+    mount --rbind /dev "$root/dev"
+    mount -t proc proc "$root/proc"
+    mount --rbind /sys "$root/sys"
+    exec chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$@"
+  ' _ "$root" "$@"
+}
+
+if ! command -v mmdebstrap >/dev/null; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap
+fi
+if [ -z "$mirror" ]; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    mirror=/etc/apt/sources.list.d/debian.sources
+  elif grep -qs '^deb ' /etc/apt/sources.list; then
+    mirror=/etc/apt/sources.list
+  fi
+fi
+
+echo "=== root"
+mmdebstrap --variant=minbase --mode=root bookworm "$root" ${mirror:+"$mirror"}
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+cp "$deb" "$root/tmp/"
+
+echo "=== install $(basename "$deb")"
+start=$(date +%s)
+in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /tmp/$(basename "$deb") xvfb xauth >/dev/null"
+echo "installed in $(($(date +%s) - start)) s: $(in_root 'du -sh /usr/lib/pelvaro | cut -f1') in /usr/lib/pelvaro"
+in_root 'test -x /usr/bin/pelvaro && test -f /usr/lib/pelvaro/data/app.so && test -d /usr/lib/pelvaro/data/assets &&
+  grep -q "x-scheme-handler/pelvaro" /usr/share/applications/pelvaro.desktop &&
+  test -f /usr/share/icons/hicolor/256x256/apps/pelvaro.png'
+
+echo "=== first screen"
+# No server is configured: the program must still come up to its first
+# screen (it reports the missing server there, it does not fail to start).
+in_root '
+  set -e
+  Xvfb :99 -screen 0 1600x1000x24 -nolisten tcp >/root/xvfb.log 2>&1 &
+  export DISPLAY=:99
+  sleep 1
+  start=$(date +%s%N)
+  pelvaro >/root/run.log 2>&1 &
+  pid=$!
+  for i in $(seq 60); do
+    kill -0 $pid 2>/dev/null || { echo "pelvaro exited:"; tail -30 /root/run.log; exit 1; }
+    grep -Eq "first frame|first_frame status=ok" /root/run.log 2>/dev/null && break
+    sleep 0.5
+  done
+  echo "started in $(( ($(date +%s%N) - start) / 1000000 )) ms"
+  # The screenshot tool comes in only now, so it brings the program nothing.
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends imagemagick >/dev/null
+  for i in $(seq 60); do
+    import -window root /root/window.png
+    [ "$(convert /root/window.png -format %k info:)" -gt 1 ] && break
+    sleep 1
+  done
+  sleep 3
+  import -window root /root/window.png
+  kill -0 $pid 2>/dev/null || { echo "pelvaro exited:"; tail -30 /root/run.log; exit 1; }
+  echo "--- pelvaro output"; tail -15 /root/run.log
+  kill $pid
+'
+cp "$root/root/window.png" "$out/pelvaro-installed.png"
+echo "screenshot: $out/pelvaro-installed.png"
+echo "package check: passed"

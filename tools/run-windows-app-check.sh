@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Installs the Windows installer silently into a fresh wine prefix, starts the
+# installed program under wine in Xvfb against the Linux development server,
+# and checks it the way a player would see it, with screenshots: the window
+# and its size, a guest signed in over HTTP and the WebSocket, the sign-in
+# kept in the credential store across a restart, and the start time against
+# the Linux build in the same run.
+#
+# usage: run-windows-app-check.sh INSTALLER LINUX_BUILD OUT_DIR
+#   INSTALLER    the setup .exe of `make windows`
+#   LINUX_BUILD  the Linux build folder (its development server and program)
+#   OUT_DIR      screenshots and logs
+set -euo pipefail
+# One block, read whole before it runs.
+{
+installer=$(realpath "${1:?usage: run-windows-app-check.sh INSTALLER LINUX_BUILD OUT_DIR}")
+linux_build=$(realpath "${2:?linux build folder}")
+out=$(realpath -m "${3:?out dir}")
+mkdir -p "$out"
+devserver=$linux_build/tests/support/devserver/pelvaro-devserver
+[ -x "$devserver" ] || { echo "no development server in $linux_build (make build)" >&2; exit 1; }
+for tool in wine wineserver Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (tools/windows-packages.txt)" >&2; exit 1; }
+done
+
+# A prefix of this run only: nothing of an earlier run's install or sign-in counts.
+prefix=$(mktemp -d /tmp/pelvaro-wine.XXXXXX)
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko install prompts: the program needs neither.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+server_pid="" xvfb_pid=""
+cleanup() {
+  local rc=$?
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$prefix"
+  exit $rc
+}
+trap cleanup EXIT
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+failures=0
+check() {  # check NAME COMMAND...
+  local name=$1; shift
+  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
+}
+shot() { import -window root "$out/$1.png"; echo "screenshot $out/$1.png"; }
+
+echo "=== prefix"
+start=$(date +%s)
+wineboot -i >/dev/null 2>&1
+wineserver -w
+echo "prefix ready in $(($(date +%s) - start)) s"
+
+echo "=== silent install"
+wine "$installer" /S >"$out/install.log" 2>&1
+wineserver -w
+appdata=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+install_dir=$(winepath -u "$appdata\\Programs\\Pelvaro" 2>/dev/null)
+has_layout() { [ -f "$install_dir/pelvaro.exe" ] && [ -f "$install_dir/data/app.so" ] && [ -d "$install_dir/data/assets" ]; }
+check "installed to %LOCALAPPDATA%\\Programs\\Pelvaro" has_layout
+scheme() { wine reg query 'HKCU\Software\Classes\pelvaro\shell\open\command' 2>/dev/null | grep -q 'pelvaro.exe'; }
+check "pelvaro: links registered for the user" scheme
+uninstaller() { [ -f "$install_dir/uninstall.exe" ] && wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelvaro' >/dev/null 2>&1; }
+check "uninstaller registered" uninstaller
+menu() { find "$prefix/drive_c/users" -path '*Start Menu*' -name 'Pelvaro.lnk' | grep -q .; }
+check "Start menu entry" menu
+
+echo "=== development server"
+port=$((20000 + RANDOM % 20000))
+"$devserver" --port "$port" --bot-after-ms 2000 >"$out/devserver.log" 2>&1 &
+server_pid=$!
+sleep 1
+export PELVARO_API_BASE_URL="http://127.0.0.1:$port" PELVARO_WS_URL="ws://127.0.0.1:$port/ws"
+export PELVARO_IMAGE_HOST_URL="http://127.0.0.1:$port" PELVARO_WEB_HOST_URL="http://127.0.0.1:$port"
+export PELVARO_AUDIO_OUTPUT=null
+# Qt's messages to standard error, not the debugger channel (no console here).
+export QT_FORCE_STDERR_LOGGING=1
+
+# Starts a program and waits for its first frame; prints the milliseconds
+# (its process id goes to LOG.pid).
+first_frame() {  # first_frame LOG COMMAND...
+  local log=$1; shift
+  local t0=$(date +%s%N)
+  "$@" >"$log" 2>&1 &
+  local pid=$!
+  echo $pid >"$log.pid"
+  for _ in $(seq 600); do
+    grep -Eq "first frame|first_frame status=ok" "$log" && { echo $(( ($(date +%s%N) - t0) / 1000000 )); return 0; }
+    kill -0 $pid 2>/dev/null || { echo "exited" >&2; tail -20 "$log" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "no first frame" >&2
+  return 1
+}
+
+echo "=== first start under wine"
+wine_ms=$(first_frame "$out/wine-run1.log" wine "$install_dir/pelvaro.exe")
+echo "first frame under wine after $wine_ms ms"
+sleep 1
+shot windows-first-frame
+sleep 4
+shot windows-home
+window=$(xdotool search --name '^Pelvaro' | head -1 || true)
+size() { xdotool getwindowgeometry "$window" | grep -q 'Geometry: 1280x720'; }
+check "window 1280x720" size
+title() { xdotool getwindowname "$window" | grep -q '^Pelvaro'; }
+check "window title" title
+signed_in() { grep -q 'Guest login successful' "$out/wine-run1.log" && grep -q 'WS connected' "$out/wine-run1.log"; }
+check "guest signed in over HTTP and the WebSocket" signed_in
+
+echo "=== restart"
+wineserver -k || true
+sleep 1
+first_frame "$out/wine-run2.log" wine "$install_dir/pelvaro.exe" >/dev/null
+sleep 5
+shot windows-restarted
+# The second start reads the sign-in from the credential store and comes
+# back as the same guest.
+player() { grep -o 'fromJson: username=[^,]*' "$1" | head -1; }
+kept() {
+  grep -q '"hasSavedCredentials":true' "$out/wine-run2.log" && [ -n "$(player "$out/wine-run1.log")" ] &&
+    [ "$(player "$out/wine-run1.log")" = "$(player "$out/wine-run2.log")" ]
+}
+check "restart keeps the session through the credential store" kept
+crashed() { ! grep -h 'Unhandled page fault' "$out"/wine-run*.log; }
+check "no crash under wine" crashed
+wineserver -k || true
+
+echo "=== Linux build, same server"
+linux_ms=$(QT_QPA_PLATFORM=xcb first_frame "$out/linux-run.log" "$linux_build/runner/pelvaro")
+kill "$(cat "$out/linux-run.log.pid")" 2>/dev/null || true
+echo "first frame: wine $wine_ms ms, Linux $linux_ms ms"
+
+[ $failures -eq 0 ] && echo "windows app check: passed" || { echo "windows app check: $failures failed"; exit 1; }
+exit
+}
