@@ -9,6 +9,7 @@
 #include "shell/router.h"
 #include "screenshots.h"
 
+#include <QHash>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,10 +42,12 @@ QList<QPair<QColor, QColor>> groundsOf(bool dark) {
     return {{page.first().second, page.last().second}, {sheet.fill, sheet.fillEnd}, {header, header}};
 }
 
-// The share of a grid of pixels over the image that lies on one of the grounds.
-double groundShare(const QImage& image, bool dark, QColor* worst) {
+// The share of a grid of pixels over the image that lies on one of the grounds,
+// and the commonest colour off them.
+double groundShare(const QImage& image, bool dark, QColor* commonestOff) {
     const auto grounds = groundsOf(dark);
-    int on = 0, all = 0, far = -1;
+    QHash<QRgb, int> off;
+    int on = 0, all = 0;
     for (int y = 4; y < image.height(); y += 12)
         for (int x = 4; x < image.width(); x += 12) {
             const QColor c = image.pixelColor(x, y);
@@ -52,8 +55,11 @@ double groundShare(const QImage& image, bool dark, QColor* worst) {
             for (const auto& g : grounds) best = std::min(best, distanceToRamp(c, g.first, g.second));
             ++all;
             if (best <= 8) ++on;
-            else if (best > far) far = best, *worst = c;
+            else ++off[c.rgb()];
         }
+    int most = 0;
+    for (auto it = off.cbegin(); it != off.cend(); ++it)
+        if (it.value() > most) most = it.value(), *commonestOff = QColor(it.key());
     return all ? double(on) / all : 0;
 }
 
@@ -98,11 +104,11 @@ private slots:
         QCoreApplication::processEvents();
         const QImage image = shown->grab().toImage();
         testsupport::saveScreenshotIfAsked(image, QStringLiteral("ground_%1_%2.png").arg(page, dark ? "dark" : "light"));
-        QColor worst;
-        const double share = groundShare(image, dark, &worst);
+        QColor commonest;
+        const double share = groundShare(image, dark, &commonest);
         QVERIFY2(share >= 0.6, qPrintable(QStringLiteral("%1 of the page on the theme's grounds; e.g. %2")
                                               .arg(share, 0, 'f', 2)
-                                              .arg(worst.name())));
+                                              .arg(commonest.name())));
     }
 };
 
