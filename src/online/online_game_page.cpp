@@ -77,7 +77,8 @@ QColor roleColor(const QObject* view, MessageBarRole role) {
     switch (role) {
     case MessageBarRole::primary: return scheme.primary;
     case MessageBarRole::tertiary: return scheme.tertiary;
-    case MessageBarRole::outline: return AppColors::of(view).outline();
+    // The theme's outline grey is lost on the wood; the sheets' gold reads on it in both themes.
+    case MessageBarRole::outline: return sheetLook(true).edge;
     case MessageBarRole::error: return scheme.error;
     }
     return scheme.primary;
@@ -410,11 +411,7 @@ void OnlineGamePageV2::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), pageColor(style));
         return;
     }
-    // The warm paper of the other game pages in the light theme.
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0xF6, 0xEC, 0xDA));
-    g.setColorAt(1, QColor(0xE9, 0xD7, 0xBA));
-    p.fillRect(rect(), g);
+    paintPageGround(p, rect(), false);
 }
 
 QRect OnlineGamePageV2::gameArea() const {

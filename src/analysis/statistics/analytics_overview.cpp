@@ -110,7 +110,8 @@ QWidget* figureCard(const QString& value, const QString& label, const QColor& co
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    auto* v = new OutlinedValue(value, colour, inner);
+    // The figure keeps its hue, deepened until it reads on the parchment.
+    auto* v = new OutlinedValue(value, legibleOn(colour, kCream, 3.0), inner);
     v->setObjectName(name);
     v->setProperty("text", value);
     col->addWidget(v);

@@ -6,6 +6,7 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "shell/popups/sheet_look.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
@@ -200,7 +201,8 @@ void MetricsAnalysisPage::rebuild() {
 
 void MetricsAnalysisPage::restyle() {
     const AppColors colors = AppColors::of(this);
-    const QColor text = colors.textPrimary();
+    const SheetLook sheet = sheetLook(colors.isDark());
+    const QColor text = sheet.title;
     title_->setText(title());
     title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(text.name()));
     theme_->setText(kitIconGlyph(colors.isDark() ? 0xE1B0 : 0xE37A));
@@ -209,7 +211,7 @@ void MetricsAnalysisPage::restyle() {
                                         "QPushButton:hover{background:%2;}")
                              .arg(text.name(), withOpacity(text, 0.08).name(QColor::HexArgb)));
     tabTrack_->setStyleSheet(QStringLiteral("#metricsTabs{background:%1;border-radius:22px;}")
-                                 .arg(colors.isDark() ? QStringLiteral("#1E293B") : QStringLiteral("#E2E8F0")));
+                                 .arg(sheet.track.name(QColor::HexArgb)));
     const QColor accent = themeAccentColor(colors);
     for (int i = 0; i < tabs_.size(); ++i)
         tabs_[i]->setStyleSheet(
@@ -219,13 +221,13 @@ void MetricsAnalysisPage::restyle() {
                       .arg(accent.name(), contrastingTextColor(accent).name())
                 : QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:18px;"
                                  "font-weight:600;font-size:15px;}")
-                      .arg(colors.textSecondary().name()));
+                      .arg(sheet.mutedInk.name()));
     update();
 }
 
 void MetricsAnalysisPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), AppColors::of(this).isDark() ? QColor(0xFF0F172A) : QColor(0xFFF1F5F9));
+    paintPageGround(p, rect(), AppColors::of(this).isDark());
 }
 
 void installStatisticsPages(AppRouter& router, ProviderContainer& container) {

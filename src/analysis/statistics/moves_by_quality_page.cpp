@@ -6,6 +6,7 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/keep_translated.h"
 #include "shared/move_list/move_quality.h"
 #include "shared/widgets/widget_support.h"
@@ -62,7 +63,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const AppColors colors = AppColors::of(this);
         const QColor shadow(0, 0, 0, colors.isDark() ? 70 : 22);
-        const QColor fill = colors.cardBackground();
+        const QColor fill = sheetLook(colors.isDark()).fill;
         const QPen pen = border_.isValid() ? QPen(border_, 1.2) : QPen(withOpacity(colors.border(), 0.8), 1);
         QPainter p(this);
         paintNineSlice(p, rect(), 20,
@@ -118,7 +119,7 @@ protected:
         return false;
     }
     void paintEvent(QPaintEvent*) override {
-        QColor c = AppColors::of(this).background();
+        QColor c = sheetLook(this).fillEnd;
         c.setAlphaF(c.alphaF() * veil_);
         QPainter(this).fillRect(rect(), c);
     }
@@ -225,7 +226,7 @@ void MovesByQualityPage::build() {
     badge_ = statsLabel(QString(), 13, QFont::Bold, qc, header_);
     badge_->setObjectName(QStringLiteral("mbqTotal"));
     badge_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:2px 10px;}")
-                              .arg(legibleOn(qc, colors.cardBackground(), 4.0).name(), rgba(withOpacity(qc, 0.15))));
+                              .arg(legibleOn(qc, sheetLook(colors.isDark()).fill, 4.0).name(), rgba(withOpacity(qc, 0.15))));
     badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     badge_->hide();
     bar->addWidget(badge_, 0, Qt::AlignVCenter);
@@ -341,7 +342,7 @@ void MovesByQualityPage::buildContent() {
     refusedLabel_->setAlignment(Qt::AlignCenter);
     refusedLabel_->setWordWrap(true);
     refusedLabel_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px dashed %3;border-radius:16px;}")
-                                     .arg(colors.textSecondary().name(), rgba(withOpacity(colors.cardBackground(), 0.9)),
+                                     .arg(colors.textSecondary().name(), rgba(withOpacity(sheetLook(colors.isDark()).fill, 0.9)),
                                           colors.border().name()));
     refusedLabel_->hide();
     contentLayout_->addWidget(boardHolder_, 1);
@@ -420,7 +421,7 @@ void MovesByQualityPage::buildContent() {
     auto* cp = statsLabel(QString(), 13, QFont::Bold, QColor(0xFFEF4444), move);
     cp->setObjectName(QStringLiteral("mbqCp"));
     cp->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;}")
-                          .arg(legibleOn(QColor(0xFFEF4444), colors.cardBackground(), 4.0).name(),
+                          .arg(legibleOn(QColor(0xFFEF4444), sheetLook(colors.isDark()).fill, 4.0).name(),
                                rgba(withOpacity(QColor(0xFFEF4444), 0.12))));
     top->addWidget(cp, 0, Qt::AlignVCenter);
     mc->addLayout(top);
@@ -449,7 +450,7 @@ void MovesByQualityPage::buildContent() {
                                  QFont::Normal, colors.textSecondary(), bestRow_);
     bestTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     bt->addWidget(bestTitle);
-    auto* bestText = statsLabel(QString(), 16, QFont::Bold, legibleOn(kGreen, colors.cardBackground(), 4.0), bestRow_);
+    auto* bestText = statsLabel(QString(), 16, QFont::Bold, legibleOn(kGreen, sheetLook(colors.isDark()).fill, 4.0), bestRow_);
     bestText->setObjectName(QStringLiteral("mbqBestText"));
     bestText->setAttribute(Qt::WA_TransparentForMouseEvents);
     bt->addWidget(bestText);
@@ -714,7 +715,7 @@ void MovesByQualityPage::refreshCards() {
                             .arg(kitIconFont(15).family(), kitIconGlyph(r.icon), r.text.toHtmlEscaped()));
         result->setProperty("resultText", r.text);
         result->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:12px;padding:4px 12px;font-size:14px;}")
-                                  .arg(legibleOn(r.colour, AppColors::of(this).cardBackground(), 4.0).name(),
+                                  .arg(legibleOn(r.colour, sheetLook(this).fill, 4.0).name(),
                                        rgba(withOpacity(r.colour, 0.15))));
     }
 
@@ -727,7 +728,7 @@ void MovesByQualityPage::refreshCards() {
     if (played->property("plainText").toString() != playedText) {
         played->setText(QStringLiteral("<span style='color:%1;font-size:13px'>%2</span><b style='color:%3;font-size:15px'>%4</b>")
                             .arg(colors.textSecondary().name(), pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")),
-                                 legibleOn(qc, colors.cardBackground(), 4.0).name(), movedText.toHtmlEscaped()));
+                                 legibleOn(qc, sheetLook(colors.isDark()).fill, 4.0).name(), movedText.toHtmlEscaped()));
         played->setProperty("plainText", playedText);
     }
     auto* cp = moveCard_->findChild<QLabel*>(QStringLiteral("mbqCp"));
@@ -778,7 +779,7 @@ void MovesByQualityPage::resizeEvent(QResizeEvent* event) {
 
 void MovesByQualityPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), AppColors::of(this).background());
+    paintPageGround(p, rect(), AppColors::of(this).isDark());
 }
 
 }  // namespace pelvaro

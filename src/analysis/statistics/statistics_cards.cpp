@@ -8,6 +8,7 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "shell/popups/sheet_look.h"
 #include "shared/move_list/move_quality.h"
 #include "shared/widgets/small_painters.h"
 #include "shared/widgets/widget_support.h"
@@ -52,7 +53,7 @@ QColor accentOf(const AppColors& c) { return themeAccentColor(c); }
 // What the cards sit on: the profile's parchment when they are given their own
 // dark text, else the theme's card.
 QColor groundOf(const AppColors& colors, const std::optional<QColor>& textColor) {
-    return textColor ? QColor(0xFFEBDAC0) : colors.cardBackground();
+    return textColor ? QColor(0xFFEBDAC0) : sheetLook(colors.isDark()).fill;
 }
 
 QWidget* divider(const QColor& colour, QWidget* parent) {
@@ -381,7 +382,7 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     const AppColors colors = AppColors::of(parent);
     const QColor text = textColor.value_or(colors.textPrimary());
     const QColor secondary = textColor ? withOpacity(*textColor, 0.7) : colors.textSecondary();
-    const QColor fill = background.value_or(colors.isDark() ? colors.surface() : colors.background());
+    const QColor fill = background.value_or(sheetLook(colors.isDark()).fillEnd);
     const QColor ground = fill.alpha() == 0 ? groundOf(colors, textColor) : fill;
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -463,7 +464,7 @@ ResultsDonut::ResultsDonut(const UserAnalysisStats& stats, QWidget* parent) : QC
             auto* slice = series_->append(QString(), double(count));
             slice->setBrush(colour);
             // The gap between slices: a stroke in the card's colour.
-            slice->setPen(QPen(colors.cardBackground(), 2));
+            slice->setPen(QPen(sheetLook(colors.isDark()).fill, 2));
             slice->setLabelVisible(false);
         }
     }

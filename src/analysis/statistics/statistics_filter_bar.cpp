@@ -3,6 +3,7 @@
 #include "analysis/statistics/statistics_widgets.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "shell/popups/sheet_look.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QCalendarWidget>
@@ -146,7 +147,7 @@ StatisticsFilterBar::StatisticsFilterBar(Inputs inputs, QWidget* parent) : QWidg
     track_ = new QWidget(this);
     track_->setObjectName(QStringLiteral("timeControlTrack"));
     track_->setStyleSheet(QStringLiteral("#timeControlTrack{background:%1;border-radius:17px;}")
-                              .arg(colors.isDark() ? QStringLiteral("#334155") : QStringLiteral("#E2E8F0")));
+                              .arg(sheetLook(colors.isDark()).track.name(QColor::HexArgb)));
     auto* chips = new QHBoxLayout(track_);
     chips->setContentsMargins(3, 3, 3, 3);
     chips->setSpacing(2);

@@ -1,6 +1,7 @@
 #include "analysis/statistics/statistics_widgets.h"
 
 #include "core/container_scope.h"
+#include "shell/popups/sheet_look.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QHash>
@@ -135,8 +136,9 @@ void StatCardSurface::place(QWidget* child) {
 
 void StatCardSurface::paintEvent(QPaintEvent*) {
     const AppColors colors = AppColors::of(this);
-    const QColor fill = colors.cardBackground();
-    const QColor border = withOpacity(colors.border(), colors.isDark() ? 0.9 : 0.8);
+    const SheetLook sheet = sheetLook(colors.isDark());
+    const QColor fill = sheet.fill;
+    const QColor border = withOpacity(sheet.edge, colors.isDark() ? 0.6 : 0.5);
     const int shadow = colors.isDark() ? 90 : 26;
     QPainter p(this);
     paintNineSlice(p, rect(), 28,

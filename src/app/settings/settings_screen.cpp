@@ -6,6 +6,7 @@
 #include "core/app_localizations.h"
 #include "core/localization.h"
 #include "core/theme_controller.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
 #include "shell/theme.h"
@@ -188,11 +189,10 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
 void SettingsScreen::rebuild() {
     rebuilding_ = true;
     // The screen's own texts follow the theme (a style sheet: palettes do not pass through one).
-    const AppColors colors = container_.read(themeControllerProvider)->colors();
-    setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }"
-                                 "QPushButton[outlined=\"true\"] { color: %1; }")
-                      .arg(colors.textPrimary().name()) +
-                  comboBoxSheet(colors.textPrimary(), colors.surface(), colors.outline(), themeAccentColor(colors)));
+    const SheetLook look = sheetLook(container_.read(themeControllerProvider)->colors().isDark());
+    setStyleSheet(pageInkStyleSheet(look) +
+                  QStringLiteral("QPushButton[outlined=\"true\"] { color: %1; }").arg(look.ink.name()) +
+                  comboBoxSheet(look.fieldInk, look.field, look.fieldBorder, look.accentInk));
     title_->setText(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
     themeHeader_->setText(pickText(QStringLiteral("Giao diện"), QStringLiteral("Theme")));
     languageHeader_->setText(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")));
@@ -225,7 +225,8 @@ void SettingsScreen::openDeveloperEntry(const QString& entry) {
 }
 
 void SettingsScreen::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), container_.read(themeControllerProvider)->colors().background());
+    QPainter p(this);
+    paintPageGround(p, rect(), container_.read(themeControllerProvider)->colors().isDark());
 }
 
 }  // namespace pelvaro

@@ -2,6 +2,9 @@
 
 #include "core/app_colors.h"
 
+#include <QLinearGradient>
+#include <QPainter>
+
 namespace pelvaro {
 
 SheetLook sheetLook(bool dark) {
@@ -22,6 +25,7 @@ SheetLook sheetLook(bool dark) {
         l.fieldInk = QColor(0xF5, 0xE6, 0xC8);
         l.fieldBorder = QColor(0xD4, 0xA8, 0x43);
         l.placeholder = withOpacity(QColor(0xF5, 0xE6, 0xC8), 0.6);
+        l.track = QColor(0, 0, 0, 71);
         return l;
     }
     // Every ink reads at 4.5:1 or more on both ends of the fill.
@@ -39,9 +43,25 @@ SheetLook sheetLook(bool dark) {
     l.fieldInk = QColor(0x22, 0x15, 0x0D);
     l.fieldBorder = QColor(0xB8, 0x86, 0x4B);
     l.placeholder = QColor(0x7A, 0x5C, 0x44);
+    l.track = withOpacity(l.edge, 0.2);
     return l;
 }
 
 SheetLook sheetLook(const QObject* context) { return sheetLook(AppColors::of(context).isDark()); }
+
+QGradientStops pageGroundStops(bool dark) {
+    if (dark) return {{0, QColor(0x22, 0x15, 0x0D)}, {1, QColor(0x1A, 0x0E, 0x08)}};
+    return {{0, QColor(0xF6, 0xEC, 0xDA)}, {1, QColor(0xE9, 0xD7, 0xBA)}};
+}
+
+void paintPageGround(QPainter& painter, const QRectF& rect, bool dark) {
+    QLinearGradient g(rect.topLeft(), rect.bottomLeft());
+    g.setStops(pageGroundStops(dark));
+    painter.fillRect(rect, g);
+}
+
+QString pageInkStyleSheet(const SheetLook& look) {
+    return QStringLiteral("QLabel { color: %1; background: transparent; }").arg(look.ink.name());
+}
 
 }  // namespace pelvaro

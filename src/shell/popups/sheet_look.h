@@ -4,8 +4,11 @@
 // dark theme (their original look), parchment with deep brown ink in the light.
 
 #include <QColor>
+#include <QGradientStops>
 
 class QObject;
+class QPainter;
+class QRectF;
 
 namespace pelvaro {
 
@@ -20,10 +23,18 @@ struct SheetLook {
     QColor accentInk;         // gold titles and icons, legible on the body
     QColor closeInk;          // close glyphs
     QColor field, fieldInk, fieldBorder, placeholder;  // search fields
+    QColor track;             // the groove of segmented controls
 };
 
 SheetLook sheetLook(bool dark);
 // The look of the brightness `context` is drawn in (its container's theme).
 SheetLook sheetLook(const QObject* context);
+
+// The ground of a whole page under its cards, top to foot: the game pages'
+// warm paper in the light theme, the darkest wood in the dark one.
+QGradientStops pageGroundStops(bool dark);
+void paintPageGround(QPainter& painter, const QRectF& rect, bool dark);
+// A style sheet giving a page's labels the ink of the sheet look, on no fill.
+QString pageInkStyleSheet(const SheetLook& look);
 
 }  // namespace pelvaro

@@ -66,7 +66,8 @@ void ToastCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(opacity_);
-    BoxDecoration d = styleCardDecoration(0.95, std::nullopt, 1.5);
+    // Opaque: a dark page showing through would take the message below a readable contrast.
+    BoxDecoration d = styleCardDecoration(1.0, std::nullopt, 1.5);
     d.borderColor = withOpacity(look.main, 0.8);
     d.borderWidth = 1.5;
     if (notice_.fill.isValid()) d.fill = notice_.fill;

@@ -11,6 +11,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/popups/sheet_look.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>
@@ -251,12 +252,14 @@ GroupLook GroupLook::of(const QWidget* widget) {
     l.dark = colors.isDark();
     l.accent = styleAccentColor(style);
     if (l.dark) {
-        l.sheet = QColor(0x23, 0x29, 0x30);
-        l.card = QColor(0x2F, 0x37, 0x40);
-        l.text = QColor(0xEE, 0xF1, 0xF4);
-        l.secondary = QColor(0xA7, 0xB1, 0xBC);
-        l.border = QColor(255, 255, 255, 40);
-        l.field = QColor(0x39, 0x42, 0x4C);
+        // The dark wood and light inks of the app's sheets.
+        const SheetLook wood = sheetLook(true);
+        l.sheet = wood.fillEnd;
+        l.card = wood.fill;
+        l.text = wood.ink;
+        l.secondary = wood.mutedInk;
+        l.border = withOpacity(wood.edge, 0.35);
+        l.field = wood.field;
         // An accent as dark as the sheet (royal's walnut) reads as gold instead.
         if (contrastRatio(l.accent, l.sheet) < 3.0) l.accent = QColor(0xD4, 0xA8, 0x43);
     } else {

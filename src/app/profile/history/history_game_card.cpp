@@ -16,6 +16,7 @@
 #include "shell/neighbour_dialogs.h"
 #include "shell/popups/loading_service.h"
 #include "shell/popups/notices.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -283,14 +284,16 @@ HistoryLook HistoryLook::of(bool useThemeColors, bool dark) {
     const HistoryPalette pal = HistoryPalette::parchment();
     l.softFill = pal.softSurface;
     if (useThemeColors) {
-        l.text = dark ? QColor(0xF6F7F8) : QColor(0x22272D);
-        l.secondaryText = dark ? QColor(0xB8C0C6) : QColor(0x5B6670);
+        // The app's sheets: parchment in the light theme, dark wood in the dark one.
+        const SheetLook sheet = sheetLook(dark);
+        l.text = sheet.ink;
+        l.secondaryText = sheet.mutedInk;
         l.accent = l.text;
-        l.cardFill = dark ? QColor(0x343C44) : QColor(0xEBEEF0);
-        l.border = dark ? QColor(0x4C5560) : QColor(0xD7DCE0);
-        l.divider = dark ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 22);
+        l.cardFill = sheet.fill;
+        l.border = alpha(sheet.edge, 0.5);
+        l.divider = alpha(sheet.edge, 0.3);
         // The soft fill of the curve stays the parchment's, darkened for the dark theme.
-        if (dark) l.softFill = QColor(0x2A3036);
+        if (dark) l.softFill = sheet.fillEnd;
     } else {
         l.text = pal.text;
         l.secondaryText = pal.secondaryText;

@@ -9,6 +9,7 @@
 #include "core/visual_style.h"
 #include "shell/retry_when_back.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -213,13 +214,13 @@ void HistorySegmentedControl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor track = look_.themeColors ? (look_.dark ? QColor(0x2A3036) : QColor(0xDDE2E6)) : look_.softFill;
+    const QColor track = look_.themeColors ? sheetLook(look_.dark).track : look_.softFill;
     p.setPen(look_.themeColors ? Qt::NoPen : QPen(look_.border, 1));
     p.setBrush(track);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const QRectF first = segmentRect(0);
     const QRectF thumb(first.left() + thumb_ * first.width(), first.top(), first.width(), first.height());
-    const QColor thumbFill = look_.themeColors ? (look_.dark ? QColor(0x4C5560) : QColor(0xFFFFFF)) : look_.accent;
+    const QColor thumbFill = look_.themeColors ? sheetLook(look_.dark).fill : look_.accent;
     p.setPen(Qt::NoPen);
     p.setBrush(thumbFill);
     p.drawRoundedRect(thumb, thumb.height() / 2, thumb.height() / 2);
@@ -392,15 +393,15 @@ QWidget* UserGameHistoryPage::buildMessage(uint icon, const QColor& iconColor, c
     if (withRetry) {
         col->addSpacing(16);
         retry_ = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), w);
-        retry_->setIcon(historyGlyphIcon(0xE514, Qt::white, 20));
+        const QColor fill = look_.themeColors ? sheetLook(look_.dark).handle : look_.accent;
+        retry_->setIcon(historyGlyphIcon(0xE514, contrastingTextColor(fill), 20));
         retry_->setIconSize(QSize(20, 20));
         retry_->setObjectName(QStringLiteral("historyRetry"));
         retry_->setCursor(Qt::PointingHandCursor);
         retry_->setFont(AppFonts::textFont(15, QFont::DemiBold));
-        const QColor fill = look_.themeColors ? (look_.dark ? QColor(0x4C5560) : QColor(0x343C44)) : look_.accent;
-        retry_->setStyleSheet(QStringLiteral("QPushButton { color: #FFFFFF; background: %1; border: none; border-radius: 18px;"
+        retry_->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none; border-radius: 18px;"
                                              " padding: 8px 22px; }")
-                                  .arg(css(fill)));
+                                  .arg(css(fill), css(contrastingTextColor(fill))));
         connect(retry_, &QPushButton::clicked, this, &UserGameHistoryPage::retry);
         retryWhenBack(container_, retry_);
         col->addWidget(retry_, 0, Qt::AlignCenter);
@@ -479,7 +480,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
 
     if (page.games.isEmpty()) {
         view_ = View::empty;
-        const QColor gold = !look_.themeColors ? QColor(0xB78343) : look_.dark ? QColor(0xB8C0C6) : QColor(0x6A7580);
+        const QColor gold = !look_.themeColors ? QColor(0xB78343) : look_.secondaryText;
         col->addWidget(buildMessage(0xE33A, gold, vi ? QStringLiteral("Chưa có dữ liệu lịch sử") : QStringLiteral("No history data available"),
                                     false),
                        1);
@@ -519,10 +520,10 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
 }
 
 void UserGameHistoryPage::paintEvent(QPaintEvent*) {
-    // The full list lies on the colour theme's page gradient.
+    // The full list lies on the page ground of the theme.
     if (!options_.useThemeColors || options_.showHeader) return;
     QPainter p(this);
-    p.fillRect(rect(), pageBackgroundGradient(container_.read(themeControllerProvider)->colors(), QRectF(rect())));
+    paintPageGround(p, rect(), darkOf(container_));
 }
 
 // --- GameHistoryScreen ---
@@ -610,8 +611,8 @@ GameHistoryScreen::GameHistoryScreen(ProviderContainer& container, QWidget* pare
 void GameHistoryScreen::rebuild() {
     const bool dark = darkOf(container_);
     const bool vi = vietnamese();
-    const QColor text = dark ? QColor(0xF6F7F8) : QColor(0x22272D);
-    const QColor secondary = dark ? QColor(0xB8C0C6) : QColor(0x5B6670);
+    const QColor text = sheetLook(dark).title;
+    const QColor secondary = sheetLook(dark).mutedInk;
     const QString buttonCss = QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-radius: 20px; }"
                                              "QPushButton:hover { background: %2; }")
                                   .arg(css(text), css(alpha(text, 0.12)));
@@ -644,7 +645,7 @@ void GameHistoryScreen::resizeEvent(QResizeEvent* event) {
 
 void GameHistoryScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), pageBackgroundGradient(container_.read(themeControllerProvider)->colors(), QRectF(rect())));
+    paintPageGround(p, rect(), darkOf(container_));
 }
 
 void showHistoryQuickSettings(ProviderContainer& container, QWidget* anchor) {
