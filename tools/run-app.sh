@@ -21,7 +21,7 @@ server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 devserver="$build/tests/support/devserver/pelvaro-devserver"
-settings="${PELVARO_SETTINGS_FILE:-${XDG_CONFIG_HOME:-$HOME/.config}/Pelvaro/deployment.ini}"
+settings="${PELVARO_SETTINGS_FILE:-${XDG_CONFIG_HOME:-$HOME/.config}/Pelvaro/Pelvaro/deployment.ini}"
 configured=""
 if [ -n "${PELVARO_API_BASE_URL:-}" ]; then
   configured=yes
