@@ -4,7 +4,8 @@
 # and checks it the way a player would see it, with screenshots: the window
 # and its size, a guest signed in over HTTP and the WebSocket, the sign-in
 # kept in the credential store across a restart, an online game against the
-# server's bot played by the mouse to its result, and the start time against
+# server's bot played by the mouse to its result, the language switch in the
+# window's title, and the start time against
 # the Linux build in the same run.
 #
 # usage: run-windows-app-check.sh INSTALLER LINUX_BUILD OUT_DIR
@@ -157,6 +158,22 @@ check "the game ends with a result from the server" result
 sleep 2
 shot windows-game-result
 
+echo "=== language"
+click 837 550                                   # Home
+for _ in $(seq 100); do [ "$(last_route)" = / ] && break; sleep 0.1; done
+sleep 2
+shot windows-home-again
+click 1228 32                                   # the tour's skip, if it shows again
+click 842 80                                    # quick settings
+sleep 1
+click 380 188; click 545 427                    # Language, Vietnamese
+sleep 1
+named() { [ "$(xdotool getwindowname "$window")" = "$1" ]; }
+check "Vietnamese names the window Ostravel" named Ostravel
+shot windows-vietnamese
+click 380 188; click 545 373                    # Language, English
+sleep 1
+check "English names it Pelvaro again" named Pelvaro
 
 crashed() { ! grep -h 'Unhandled page fault' "$out"/wine-run*.log; }
 check "no crash under wine" crashed
