@@ -25,10 +25,12 @@
 #include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
+#include "shared/widgets/progress_ring.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -380,6 +382,45 @@ private slots:
         QCOMPARE(page->searchField()->text(), QString("  An  "));
         QTest::qWait(50);
         QCOMPARE(apiCalls(), before);
+    }
+
+    // A page waiting for the server turns the kit's ring within 100 ms of
+    // being opened, and the ring goes when the reply is shown.
+    void aPageWaitingForTheServerShowsARing_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("collections") << "/book/xiangqi/opening" << "/api/xiangqi/categories/opening/books" << "collectionsContent";
+        QTest::newRow("collection games") << "/book/xiangqi/collections/7?lang=vi&category=opening"
+                                          << "/api/xiangqi/collections/7/games" << "collectionGames";
+        QTest::newRow("famous players") << "/famous-players" << "/api/chess-games/players" << "famousPlayerScroll";
+    }
+    void aPageWaitingForTheServerShowsARing() {
+        QFETCH(QString, location);
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        for (const bool dark : {false, true}) {
+            World w(dark ? "en" : "vi");
+            w.c->read(themeControllerProvider)->setBrightness(dark ? Brightness::dark : Brightness::light);
+            w.server.script(path, devserver::Fault::delayed(900));
+            auto ringShows = [&] {
+                QWidget* page = w.router->navigator()->currentWidget();
+                if (!page) return false;
+                // The ring has no meta-object of its own: findChildren<ProgressRing*> would match any widget.
+                for (auto* child : page->findChildren<QWidget*>())
+                    if (dynamic_cast<ProgressRing*>(child) && child->isVisible()) return true;
+                return false;
+            };
+            QElapsedTimer opened;
+            opened.start();
+            w.router->go(location);
+            QTRY_VERIFY_WITH_TIMEOUT(ringShows(), 3000);
+            QVERIFY2(opened.elapsed() <= 100, qPrintable(QString("ring after %1 ms").arg(opened.elapsed())));
+            w.shoot(QString("library_waiting_%1_%2.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'), dark ? "dark" : "light"));
+            QTRY_VERIFY_WITH_TIMEOUT(!ringShows(), 5000);
+            QTRY_VERIFY(w.router->navigator()->currentWidget()->findChild<QWidget*>(shown));
+            QVERIFY(!w.server.requestsTo(path).isEmpty());  // it was that reply it waited for
+        }
     }
 
     void famousRowsToggleAndVeil() {
