@@ -21,11 +21,11 @@
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "rules/position.h"
+#include "loading_check.h"
 #include "screen_check.h"
 #include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
-#include "shared/widgets/progress_ring.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
 
@@ -403,14 +403,7 @@ private slots:
             World w(dark ? "en" : "vi");
             w.c->read(themeControllerProvider)->setBrightness(dark ? Brightness::dark : Brightness::light);
             w.server.script(path, devserver::Fault::delayed(900));
-            auto ringShows = [&] {
-                QWidget* page = w.router->navigator()->currentWidget();
-                if (!page) return false;
-                // The ring has no meta-object of its own: findChildren<ProgressRing*> would match any widget.
-                for (auto* child : page->findChildren<QWidget*>())
-                    if (dynamic_cast<ProgressRing*>(child) && child->isVisible()) return true;
-                return false;
-            };
+            auto ringShows = [&] { return testsupport::kitRingShows(w.router->navigator()->currentWidget()); };
             QElapsedTimer opened;
             opened.start();
             w.router->go(location);
