@@ -23,10 +23,12 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 #include "../account/auth_fixture.h"
+#include "loading_check.h"
 #include "screen_check.h"
 #include "screenshots.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -356,6 +358,26 @@ private slots:
         QTest::qWait(100);
         testsupport::saveScreenshotIfAsked(list->grab().toImage(), "history_parchment_type3_vi.png");
         delete list;
+    }
+
+    // Waiting for the list: the kit's ring within 100 ms, gone with the reply.
+    void aRingTurnsWhileTheListIsFetched() {
+        for (const bool dark : {false, true}) {
+            HistoryUi::Options o;
+            o.language = dark ? "en" : "vi";
+            o.brightness = dark ? Brightness::dark : Brightness::light;
+            HistoryUi w(o);
+            w.addGames(2);
+            w.server->script("/api/users/history", Fault::delayed(900));
+            QElapsedTimer opened;
+            opened.start();
+            w.router()->push("/history");
+            QTRY_VERIFY_WITH_TIMEOUT(testsupport::kitRingShows(w.window->findChild<GameHistoryScreen*>()), 3000);
+            QVERIFY2(opened.elapsed() <= 100, qPrintable(QString("ring after %1 ms").arg(opened.elapsed())));
+            UserGameHistoryPage* list = w.window->findChild<GameHistoryScreen*>()->list();
+            QTRY_VERIFY_WITH_TIMEOUT(list->view() == UserGameHistoryPage::View::data, 5000);
+            QVERIFY(!testsupport::kitRingShows(list));
+        }
     }
 
     void failedAndEmptyPages() {

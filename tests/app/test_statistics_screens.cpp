@@ -24,6 +24,8 @@
 #include "../account/auth_fixture.h"
 #include "screen_check.h"
 
+#include "loading_check.h"
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QScrollArea>
@@ -333,6 +335,24 @@ private slots:
         QTRY_VERIFY(failed.findChild<QLabel*>("statisticsError"));
         QCOMPARE(failed.findChild<QLabel*>("statisticsError")->text(), QString("Lỗi máy chủ"));
         QVERIFY(!failed.findChild<QWidget*>("eloInfoCard"));
+    }
+
+    // Waiting for the figures: the kit's ring within 100 ms, gone with the reply.
+    void aRingTurnsWhileTheFiguresAreFetched() {
+        for (const bool dark : {false, true}) {
+            StatsUi::Options o;
+            o.language = dark ? "en" : "vi";
+            o.brightness = dark ? Brightness::dark : Brightness::light;
+            StatsUi ui(o);
+            ui.server->script(ui.analysisPath(), Fault::delayed(900));
+            QElapsedTimer opened;
+            opened.start();
+            ui.router()->push("/analytics");
+            QTRY_VERIFY_WITH_TIMEOUT(testsupport::kitRingShows(ui.window->findChild<QWidget*>("metricsAnalysisPage")), 3000);
+            QVERIFY2(opened.elapsed() <= 100, qPrintable(QString("ring after %1 ms").arg(opened.elapsed())));
+            QTRY_VERIFY_WITH_TIMEOUT(!testsupport::kitRingShows(ui.window->findChild<QWidget*>("metricsAnalysisPage")), 5000);
+            QVERIFY(!ui.server->requestsTo(ui.analysisPath()).isEmpty());
+        }
     }
 
     void metricsFiltersChangeTheFigures() {

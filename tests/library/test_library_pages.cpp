@@ -21,6 +21,7 @@
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "rules/position.h"
+#include "loading_check.h"
 #include "screen_check.h"
 #include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
@@ -29,6 +30,7 @@
 #include "shell/shell_state.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -395,6 +397,38 @@ private slots:
         QCOMPARE(page->searchField()->text(), QString("  An  "));
         QTest::qWait(50);
         QCOMPARE(apiCalls(), before);
+    }
+
+    // A page waiting for the server turns the kit's ring within 100 ms of
+    // being opened, and the ring goes when the reply is shown.
+    void aPageWaitingForTheServerShowsARing_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("collections") << "/book/xiangqi/opening" << "/api/xiangqi/categories/opening/books" << "collectionsContent";
+        QTest::newRow("collection games") << "/book/xiangqi/collections/7?lang=vi&category=opening"
+                                          << "/api/xiangqi/collections/7/games" << "collectionGames";
+        QTest::newRow("famous players") << "/famous-players" << "/api/chess-games/players" << "famousPlayerScroll";
+    }
+    void aPageWaitingForTheServerShowsARing() {
+        QFETCH(QString, location);
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        for (const bool dark : {false, true}) {
+            World w(dark ? "en" : "vi");
+            w.c->read(themeControllerProvider)->setBrightness(dark ? Brightness::dark : Brightness::light);
+            w.server.script(path, devserver::Fault::delayed(900));
+            auto ringShows = [&] { return testsupport::kitRingShows(w.router->navigator()->currentWidget()); };
+            QElapsedTimer opened;
+            opened.start();
+            w.router->go(location);
+            QTRY_VERIFY_WITH_TIMEOUT(ringShows(), 3000);
+            QVERIFY2(opened.elapsed() <= 100, qPrintable(QString("ring after %1 ms").arg(opened.elapsed())));
+            w.shoot(QString("library_waiting_%1_%2.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'), dark ? "dark" : "light"));
+            QTRY_VERIFY_WITH_TIMEOUT(!ringShows(), 5000);
+            QTRY_VERIFY(w.router->navigator()->currentWidget()->findChild<QWidget*>(shown));
+            QVERIFY(!w.server.requestsTo(path).isEmpty());  // it was that reply it waited for
+        }
     }
 
     void famousRowsToggleAndVeil() {

@@ -8,6 +8,7 @@
 #include "screen_check.h"
 #include "shared/media/game_result_video_overlay.h"
 
+#include "loading_check.h"
 #include <QLabel>
 #include <QPromise>
 #include <QScrollArea>
@@ -81,6 +82,7 @@ private slots:
         World w;
         Screen s(w);
         QVERIFY(s.screen->findChild<QLabel*>("aiLoading"));
+        QVERIFY(testsupport::kitRingShows(s.screen));  // a turning ring, not a still glyph
         QVERIFY(s.screen->progressText().isEmpty());  // nothing while loading
         QVERIFY(s.loaded());
         QCOMPARE(s.screen->connectionSwitch()->selected(), 0);

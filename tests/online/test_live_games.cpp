@@ -8,6 +8,7 @@
 #include "online/live/spectator_api_service.h"
 #include "online/online_clock.h"
 #include "layout_check.h"
+#include "loading_check.h"
 #include "screen_check.h"
 #include "services/session_state.h"
 #include "services/ws_providers.h"
@@ -15,6 +16,7 @@
 #include "ui_fixture.h"
 #include "await_answer.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRawFont>
 
@@ -215,6 +217,29 @@ private slots:
         QTest::qWait(80);
         QCOMPARE(w.tab->view(), LiveGamesTab::View::tiles);
         QVERIFY(w.tab->controller().state().error.has_value());
+    }
+
+    // Waiting for the list: the kit's ring over the grey tiles within 100 ms,
+    // gone with the reply.
+    void aRingTurnsWhileTheListIsFetched() {
+        for (const bool dark : {false, true}) {
+            Look look;
+            look.brightness = dark ? Brightness::dark : Brightness::light;
+            look.language = dark ? "en" : "vi";
+            LiveWorld w(look);
+            w.room(2);
+            w.server.script(kList, Fault::delayed(900));
+            QElapsedTimer opened;
+            opened.start();
+            w.tab = new LiveGamesTab(*w.c, w.page);
+            auto* l = new QVBoxLayout(w.page);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(w.tab);
+            QTRY_VERIFY_WITH_TIMEOUT(testsupport::kitRingShows(w.tab), 3000);
+            QVERIFY2(opened.elapsed() <= 100, qPrintable(QString("ring after %1 ms").arg(opened.elapsed())));
+            QTRY_VERIFY_WITH_TIMEOUT(w.tab->view() == LiveGamesTab::View::tiles, 5000);
+            QVERIFY(!testsupport::kitRingShows(w.tab));
+        }
     }
 
     // The list failed while the server was away; once the socket is back

@@ -12,6 +12,7 @@
 #include "devserver/social_module.h"
 #include "screen_check.h"
 #include "services/network_providers.h"
+#include "services/server_state.h"
 #include "services/ws_providers.h"
 #include "shell/home_state.h"
 #include "shell/popups/modal_layer.h"
@@ -397,6 +398,20 @@ private slots:
         card.server().script("/api/users/u_lan/profile", devserver::Fault::withStatus(200, profileBody("u_lan", "none")));
         d->findChild<QPushButton*>("cardRetry")->click();
         QVERIFY(QTest::qWaitFor([&] { return d->findChild<QWidget*>("cardContent") != nullptr; }, 5000));
+        QVERIFY(!d->state()->error());
+    }
+
+    // The card failed while the server was away: when the socket comes back
+    // it loads again by itself, as the lists do.
+    void aFailedCardLoadsAgainWhenTheConnectionReturns() {
+        Card card("en");
+        card.server().script("/api/users/u_lan/profile", devserver::Fault::withStatus(500, Json{{"error", "db down"}}));
+        QPointer<PlayerProfileDialog> d = card.open("u_lan");
+        QVERIFY(d->findChild<QWidget*>("cardError"));
+        QTRY_VERIFY(d->findChild<QPushButton*>("cardRetry")->isVisible());  // past the entrance
+        card.server().script("/api/users/u_lan/profile", devserver::Fault::withStatus(200, profileBody("u_lan", "none")));
+        card.c->set(connectionReturnsProvider, card.c->read(connectionReturnsProvider) + 1);
+        QVERIFY(QTest::qWaitFor([&] { return d && d->findChild<QWidget*>("cardContent") != nullptr; }, 5000));
         QVERIFY(!d->state()->error());
     }
 

@@ -31,23 +31,8 @@ QEasingCurve easeInOutCurve() {
     return c;
 }
 
-StatsSpinner::StatsSpinner(QColor colour, int size, QWidget* parent) : QWidget(parent), colour_(colour) {
+StatsSpinner::StatsSpinner(QColor colour, int size, QWidget* parent) : ProgressRing(size, colour, parent) {
     setObjectName(QStringLiteral("statsSpinner"));
-    setFixedSize(size, size);
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] {
-        angle_ = (angle_ + 12) % 360;
-        update();
-    });
-    timer->start(33);
-}
-
-void StatsSpinner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal w = std::max(2.5, width() / 11.0);
-    p.setPen(QPen(colour_, w, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(rect()).adjusted(w, w, -w, -w), -angle_ * 16, 270 * 16);
 }
 
 QLabel* statsLabel(const QString& text, qreal pixelSize, int weight, const QColor& colour, QWidget* parent) {

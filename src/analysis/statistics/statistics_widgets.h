@@ -5,6 +5,7 @@
 
 #include "core/app_colors.h"
 #include "core/provider_container.h"
+#include "shared/widgets/progress_ring.h"
 
 #include <QEasingCurve>
 #include <QLabel>
@@ -28,20 +29,10 @@ StatisticsTiming statisticsTimingOf(const QObject* context);
 QEasingCurve easeOutCubicCurve();
 QEasingCurve easeInOutCurve();
 
-class StatsSpinner : public QWidget {
+// The kit's ring at the statistics pages' sizes.
+class StatsSpinner : public ProgressRing {
 public:
     explicit StatsSpinner(QColor colour, int size = 40, QWidget* parent = nullptr);
-    void setColour(QColor colour) {
-        colour_ = colour;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor colour_;
-    int angle_ = 0;
 };
 
 // A label with a fixed pixel font and colour, plain text.

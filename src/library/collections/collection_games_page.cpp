@@ -8,6 +8,7 @@
 #include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
@@ -185,10 +186,7 @@ void XiangqiCollectionGamesPage::show_() {
         } else {
             retireWidget(content_);
             scroll_ = nullptr;
-            auto* wait = new QLabel(pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…")), this);
-            wait->setObjectName(QStringLiteral("collectionLoading"));
-            wait->setAlignment(Qt::AlignCenter);
-            content_ = wait;
+            content_ = new LoadingView(this, 40, pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…")));
             body_->addWidget(content_, 1);
         }
     };
@@ -265,10 +263,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
     col->addWidget(cardFrame);
 
     if (loading) {
-        auto* wait = new QLabel(pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…")), content_);
-        wait->setObjectName(QStringLiteral("collectionLoading"));
-        wait->setAlignment(Qt::AlignCenter);
-        col->addWidget(wait, 1);
+        col->addWidget(new LoadingView(content_, 40, pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…"))), 1);
     } else {
         scroll_ = new QScrollArea(content_);
         scroll_->setObjectName(QStringLiteral("collectionGames"));

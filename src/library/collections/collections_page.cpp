@@ -8,6 +8,7 @@
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shell/retry_when_back.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "services/network_providers.h"
@@ -140,9 +141,7 @@ void XiangqiCollectionsPage::show_() {
     body_->addWidget(content_, 1);
     search_->setVisible(!(tournaments && !year_));
     if (value.isLoading()) {
-        auto* wait = new QLabel(pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…")), content_);
-        wait->setAlignment(Qt::AlignCenter);
-        col->addWidget(wait, 1);
+        col->addWidget(new LoadingView(content_, 40, pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…"))), 1);
         return;
     }
     if (value.hasError()) {

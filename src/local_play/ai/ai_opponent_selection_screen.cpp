@@ -1,5 +1,6 @@
 #include "local_play/ai/ai_opponent_selection_screen.h"
 
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/round_icon_button.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
@@ -494,15 +495,12 @@ void AiOpponentSelectionScreen::rebuild() {
         col->addLayout(grid);
     } else if (list.isLoading()) {
         col->addStretch(1);
-        auto* spin = new QLabel(kitIconGlyph(0xe863), body);
-        spin->setFont(kitIconFont(36));
-        spin->setAlignment(Qt::AlignCenter);
-        spin->setStyleSheet(QStringLiteral("color:%1;").arg(darkOf(this) ? "#D4AF37" : "#8D2F20"));
+        auto* spin = new ProgressRing(36, darkOf(this) ? QColor(0xD4AF37) : QColor(0x8D2F20), body);
         auto* text = new QLabel(pickText(QStringLiteral("Đang tải danh sách đối thủ..."), QStringLiteral("Loading opponents...")), body);
         text->setObjectName(QStringLiteral("aiLoading"));
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
-        col->addWidget(spin);
+        col->addWidget(spin, 0, Qt::AlignHCenter);
         col->addWidget(text);
         col->addStretch(1);
     } else if (list.hasError()) {

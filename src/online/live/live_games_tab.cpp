@@ -11,6 +11,7 @@
 #include "online/live/active_games_controller.h"
 #include "shell/retry_when_back.h"
 #include "shared/widgets/avatar.h"
+#include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
@@ -424,7 +425,8 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
         auto* l = new QVBoxLayout(loading_);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(g);
-        l->addStretch();
+        // The grey tiles alone read as an empty list: the ring says it is coming.
+        l->addWidget(new LoadingView(loading_, 40), 1);
     }
     stack_->addWidget(loading_);
 

@@ -1,6 +1,11 @@
 #include "shared/widgets/progress_ring.h"
 
+#include "core/app_colors.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -29,6 +34,33 @@ void ProgressRing::setColour(const QColor& colour) {
 void ProgressRing::showEvent(QShowEvent*) { spin_->start(); }
 
 void ProgressRing::hideEvent(QHideEvent*) { spin_->stop(); }
+
+LoadingView::LoadingView(QWidget* parent, qreal ringSize, const QString& text)
+    : QWidget(parent), ring_(new ProgressRing(ringSize, QColor(), this)) {
+    setObjectName(QStringLiteral("loadingView"));
+    auto* col = new QVBoxLayout(this);
+    col->addStretch(1);
+    col->addWidget(ring_, 0, Qt::AlignHCenter);
+    if (!text.isEmpty()) {
+        text_ = new QLabel(text, this);
+        text_->setObjectName(QStringLiteral("loadingText"));
+        text_->setAlignment(Qt::AlignCenter);
+        text_->setWordWrap(true);
+        col->addWidget(text_);
+    }
+    col->addStretch(1);
+    applyLook();
+}
+
+void LoadingView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) applyLook();
+}
+
+void LoadingView::applyLook() {
+    const AppColors colors = AppColors::of(this);
+    ring_->setColour(themeAccentColor(colors));
+}
 
 void showBusyIn(QWidget* host, bool busy, const QColor& colour, qreal size) {
     auto* ring = host->findChild<ProgressRing*>(QStringLiteral("progressRing"), Qt::FindDirectChildrenOnly);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QLabel;
 class QVariantAnimation;
 
 namespace pelvaro {
@@ -25,6 +26,24 @@ private:
     QColor colour_;
     qreal angle_ = 0;
     QVariantAnimation* spin_;
+};
+
+// What a page shows while it waits for the server: a ring in the app's
+// accent (following the theme), centred, with an optional line below. Built
+// with the request, so it shows from the page's first frame; the page
+// replaces it with its content, empty view or error view.
+class LoadingView : public QWidget {
+public:
+    explicit LoadingView(QWidget* parent = nullptr, qreal ringSize = 40, const QString& text = {});
+    ProgressRing* ring() const { return ring_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyLook();
+    ProgressRing* ring_;
+    QLabel* text_ = nullptr;
 };
 
 // Turns a ring centred in `host` (a label or button that shows no text

@@ -226,7 +226,16 @@ QString ThemeDemoPage::infoText() const {
 
 void ThemeDemoPage::rebuild() {
     if (!controller_) return;
-    if (content_) content_->deleteLater();
+    // What was typed in the sample field outlives the new colours.
+    QString typed;
+    int cursor = 0;
+    if (content_) {
+        if (auto* old = content_->findChild<QLineEdit*>(QStringLiteral("theme-demo-input"))) {
+            typed = old->text();
+            cursor = old->cursorPosition();
+        }
+        content_->deleteLater();
+    }
     const AppColors colors = controller_->colors();
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("theme-demo-content"));
@@ -322,6 +331,9 @@ void ThemeDemoPage::rebuild() {
     texts->addWidget(caption);
     demo->addLayout(texts);
     auto* input = new QLineEdit;
+    input->setObjectName(QStringLiteral("theme-demo-input"));
+    input->setText(typed);
+    input->setCursorPosition(cursor);
     input->setPlaceholderText(QStringLiteral("Nhập text..."));
     input->setAccessibleName(QStringLiteral("Input Field"));
     auto* inputLabel = new QLabel(QStringLiteral("Input Field"));

@@ -17,6 +17,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/retry_when_back.h"
 #include "social/friends/friends_ui.h"
 #include "social/groups/group_ui_support.h"
 
@@ -423,7 +424,10 @@ QWidget* PlayerProfileDialog::buildError() {
                               .arg(px(12))
                               .arg(px(40)));
     if (unknown) connect(action, &QPushButton::clicked, this, &PlayerProfileDialog::closeRequested);
-    else connect(action, &QPushButton::clicked, state_, &PlayerCardState::load);
+    else {
+        connect(action, &QPushButton::clicked, state_, &PlayerCardState::load);
+        retryWhenBack(container_, action);
+    }
     col->addWidget(action, 0, Qt::AlignHCenter);
     col->addStretch(1);
     return w;

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -93,8 +94,17 @@ private slots:
         QCOMPARE(page.brightnessIcon(), 0xE1B0u);
         auto* toggle = page.findChild<QToolButton*>("brightness-toggle");
         QVERIFY(toggle);
+        auto* input = page.findChild<QLineEdit*>("theme-demo-input");
+        QVERIFY(input);
+        input->setText("Good game both");
+        input->setCursorPosition(4);
         toggle->click();
         QCOMPARE(controller.brightness(), Brightness::dark);
+        // The page is rebuilt in the new colours; the typed text and cursor stay.
+        QPointer<QLineEdit> old = input;
+        QTRY_VERIFY(!old);
+        QCOMPARE(page.findChild<QLineEdit*>("theme-demo-input")->text(), QString("Good game both"));
+        QCOMPARE(page.findChild<QLineEdit*>("theme-demo-input")->cursorPosition(), 4);
         QCOMPARE(page.brightnessIcon(), 0xE37Au);
         QTRY_VERIFY(page.findChild<QLabel*>("theme-info") &&
                     page.findChild<QLabel*>("theme-info")->text().contains(QLatin1String("Mode: Dark")));

@@ -7,6 +7,7 @@
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
+#include "shared/widgets/progress_ring.h"
 #include "shell/retry_when_back.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/sheet_look.h"
@@ -47,33 +48,6 @@ QString css(const QColor& c) {
 }
 
 bool darkOf(ProviderContainer& c) { return c.read(themeControllerProvider)->brightness() == Brightness::dark; }
-
-// A turning arc while a page loads.
-class HistorySpinner : public QWidget {
-public:
-    HistorySpinner(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
-        setObjectName(QStringLiteral("historySpinner"));
-        setFixedSize(40, 40);
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 12) % 360;
-            update();
-        });
-        timer->start(33);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(colour_, 3.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(rect()).adjusted(4, 4, -4, -4), -angle_ * 16, 270 * 16);
-    }
-
-private:
-    QColor colour_;
-    int angle_ = 0;
-};
 
 // The list's card: rounded 16, parchment with a gold border or the theme's surface.
 class ListCard : public QWidget {
@@ -356,7 +330,7 @@ void UserGameHistoryPage::render(const AsyncValue<HistoryPage>& value) {
     if (value.isLoading()) {
         view_ = View::loading;
         box->addStretch(1);
-        box->addWidget(new HistorySpinner(look_.themeColors ? look_.text : look_.accent, holder), 0, Qt::AlignCenter);
+        box->addWidget(new ProgressRing(40, look_.themeColors ? look_.text : look_.accent, holder), 0, Qt::AlignCenter);
         box->addStretch(1);
     } else if (value.hasError()) {
         view_ = View::error;
