@@ -843,8 +843,10 @@ private slots:
         QVERIFY(waitFor([&] { return a_->state().phase == GamePhase::ended && b_->state().phase == GamePhase::ended &&
                                      !server_->rooms().gameRecord(gameId).is_null(); },
                         20000));
+        // Held in a local: a range-for over a member of the temporary would read a destroyed value.
+        const Json record = server_->rooms().gameRecord(gameId);
         QStringList recorded;
-        for (const auto& m : server_->rooms().gameRecord(gameId)["uci_moves"])
+        for (const auto& m : record["uci_moves"])
             recorded << QString::fromStdString(m.get<std::string>()).left(4);
         QCOMPARE(recorded, chosen);
         for (Client* c : {a_.get(), b_.get()}) {
