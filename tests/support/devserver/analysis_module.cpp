@@ -316,13 +316,8 @@ void AnalysisModule::complete(const std::shared_ptr<Game>& game, const Walk& w, 
     for (const auto& then : classified) then();
 }
 
-void AnalysisModule::expect(const QString& gameId) {
-    games_.remove(gameId);
-    if (auto g = findGame(RecordedRequest{}, gameId)) g->running = true;
-}
-
 Json AnalysisModule::settle(const QString& gameId, const QList<int>& evals, const QStringList& best) {
-    const auto g = games_.value(gameId);
+    const auto g = findGame(RecordedRequest{}, gameId);
     if (!g) return Json::array();
     complete(g, walk(*g), evals, best, evals.isEmpty() ? Json("Good") : Json(nullptr));
     return g->rows;

@@ -41,11 +41,9 @@ public:
     void setEngineEnabled(bool on) { engineEnabled_ = on; }
     int classifiedGames() const { return classifiedCount_; }
 
-    // A finished room game whose classes the room decides: requests for its
-    // moves wait until settle gives the room's engine scores (none: every
-    // move "Good"). The rows so made are the game's one record; settle
-    // returns them.
-    void expect(const QString& gameId);
+    // The classes of a finished room game from the room's engine scores
+    // (none: every move "Good"), unless the game was classified already; the
+    // rows kept are the game's one record, and settle returns them.
     Json settle(const QString& gameId, const QList<int>& evals, const QStringList& best);
     // A made-up finished Xiangqi game (hidden-piece when `hidden`) of up to
     // `plies` legal moves from the start, picked by `seed`, with classes and

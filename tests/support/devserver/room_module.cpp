@@ -1105,7 +1105,6 @@ void RoomModule::startAnalysis(Room* room) {
     // is not done by the deadline, with every move counted as "Good". The
     // analysis module keeps the same classes as the game's record, and the
     // players' history takes its counts from there.
-    self->server_.analysis().expect(gameId);
     auto send = [self, shared, roomId, gameId, moves](const QList<int>& evals, const QStringList& best) {
         if (!self || shared->sent) return;
         shared->sent = true;
