@@ -150,6 +150,7 @@ private slots:
         setDefaultContainer(nullptr);
     }
 
+    // The demo games and the statistics fixture's games of the e-mail account.
     void everySeededGameOpensWithTheMovesItIsListedWith() {
         devserver::DevServer server;
         QVERIFY(server.listen(0));
@@ -157,17 +158,23 @@ private slots:
         me.signIn("me@x");
         setDefaultContainer(me.c.get());
         server.history().seedDemoGames(me.userId);
+        QString error;
+        QVERIFY2(server.analysis().loadStatisticsGames(me.userId, devserver::AnalysisModule::statisticsFixturePath(),
+                                                       QDateTime::currentDateTimeUtc(), &error),
+                 qPrintable(error));
         for (const devserver::Json& listed : server.history().games(me.userId)) {
             const QString id = QString::fromStdString(listed.value("game_id", std::string()));
             const HistoryGame game = historyGame(*me.c, id);
             if (game.gameTypeId == 1) continue;  // chess games open on another page
             const Views v = read(*me.c, game, me.name);
             const QByteArray where = id.toUtf8();
-            QVERIFY2(v.listed >= 24, where.constData());
+            if (!id.startsWith(QLatin1String("demo-")) && game.moveCount == 0) continue;  // the fixture's empty game
+            QVERIFY2(v.listed > 0, where.constData());
             QVERIFY2(v.analysed == v.listed, where.constData());
-            QVERIFY2(v.replayed == v.listed, where.constData());
             QVERIFY2(v.chips == v.analysis, where.constData());
             QVERIFY2(std::accumulate(v.chips.begin(), v.chips.end(), 0) > 0, where.constData());
+            // The seeded games have a replay record too.
+            if (id.startsWith(QLatin1String("demo-"))) QVERIFY2(v.replayed == v.listed, where.constData());
         }
         setDefaultContainer(nullptr);
     }
