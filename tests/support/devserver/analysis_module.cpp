@@ -6,12 +6,14 @@
 #include "devserver/library_module.h"
 #include "devserver/room_module.h"
 #include "rules/board_state.h"
+#include "rules/square.h"
 #include "uci_referee.h"
 
 #include <QFile>
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace devserver {
@@ -223,65 +225,11 @@ void AnalysisModule::classify(const std::shared_ptr<Game>& game) {
         }, Qt::QueuedConnection);
         return;
     }
-    // Positions and move texts with our rules; the engine scores each position.
-    pelvaro::BoardState board(game->hidden, false);
-    const QString start = game->startFen.isEmpty() ? QString::fromLatin1(kStartFen) : game->startFen;
-    try {
-        board.loadFromFen(start, game->hidden);
-    } catch (const std::exception&) {
-        board.reset();
-    }
-    QStringList fens{board.fen()}, played, texts;
-    QList<bool> redMoved;
-    for (const QString& m : game->moves) {
-        const bool red = board.isRedToMove();
-        if (!pelvaro::applyUciMove(board, m)) break;
-        QString text = m.left(4);
-        if (game->hidden && board.lastMove() && board.lastMove()->revealedType)
-            if (const char c = typeLetter(*board.lastMove()->revealedType))
-                text += red ? QChar(c).toUpper() : QChar(c);
-        played << m.left(4);
-        texts << text;
-        redMoved << red;
-        fens << board.fen();
-    }
-    const bool useEngine = engineEnabled_ && game->engine && !game->hidden && !played.isEmpty();
+    const Walk w = walk(*game);
+    const bool useEngine = engineEnabled_ && game->engine && !game->hidden && !w.played.isEmpty();
     QPointer<AnalysisModule> self(this);
-    auto finish = [self, game, texts, redMoved, played, fens](const QList<int>& evals, const QStringList& best) {
-        if (!self) return;
-        Json rows = Json::array();
-        Json detail = Json::array();
-        for (int i = 0; i < texts.size(); ++i) {
-            Json row{{"ply", i + 1}, {"move_uci", s(texts[i])}, {"quality", nullptr}, {"move_score", nullptr}};
-            if (i + 1 < evals.size()) {
-                const int loss = evals[i] + evals[i + 1];
-                row["quality"] = s(moveClass(loss, best.value(i) == played[i]));
-                // The position after the move, from Red's side.
-                row["move_score"] = redMoved[i] ? -evals[i + 1] : evals[i + 1];
-                detail.push_back(Json{{"ply", i + 1},
-                                      {"move_uci", s(played[i])},
-                                      {"fen_before", s(fens[i])},
-                                      {"fen_after", s(fens[i + 1])},
-                                      {"best_move", best.value(i).isEmpty() ? Json(nullptr) : Json(s(best.value(i)))},
-                                      {"quality", row["quality"]},
-                                      {"move_score", row["move_score"]},
-                                      {"score_diff_cp", std::max(0, loss)},
-                                      {"side_to_move", redMoved[i] ? "w" : "b"}});
-            }
-            else if (i < game->scores.size())
-                row["move_score"] = game->scores[i];
-            rows.push_back(row);
-        }
-        game->rows = rows;
-        game->detail = detail;
-        game->classified = true;
-        game->running = false;
-        ++self->classifiedCount_;
-        const auto waiting = game->waiting;
-        game->waiting.clear();
-        for (const auto& done : waiting) done(self->replyFor(*game));
-        const auto classified = std::exchange(game->onClassified, {});
-        for (const auto& then : classified) then();
+    auto finish = [self, game, w](const QList<int>& evals, const QStringList& best) {
+        if (self) self->complete(game, w, evals, best, nullptr);
     };
     if (!useEngine) {
         QMetaObject::invokeMethod(this, [finish] { finish({}, {}); }, Qt::QueuedConnection);
@@ -289,6 +237,7 @@ void AnalysisModule::classify(const std::shared_ptr<Game>& game) {
     }
     if (!engine_) engine_ = std::make_unique<EngineWorker>();
     const int movetime = moveTimeMs_;
+    const QStringList fens = w.fens;
     engine_->post([self, fens, finish, movetime](testsupport::UciReferee* referee) {
         QList<int> evals;
         QStringList best;
@@ -303,6 +252,128 @@ void AnalysisModule::classify(const std::shared_ptr<Game>& game) {
         QMetaObject::invokeMethod(
             self.data(), [finish, evals, best] { finish(evals, best); }, Qt::QueuedConnection);
     });
+}
+
+// Positions and move texts with our rules, up to the first move they refuse.
+AnalysisModule::Walk AnalysisModule::walk(const Game& game) {
+    pelvaro::BoardState board(game.hidden, false);
+    const QString start = game.startFen.isEmpty() ? QString::fromLatin1(kStartFen) : game.startFen;
+    try {
+        board.loadFromFen(start, game.hidden);
+    } catch (const std::exception&) {
+        board.reset();
+    }
+    Walk w;
+    w.fens << board.fen();
+    for (const QString& m : game.moves) {
+        const bool red = board.isRedToMove();
+        if (!pelvaro::applyUciMove(board, m)) break;
+        QString text = m.left(4);
+        if (game.hidden && board.lastMove() && board.lastMove()->revealedType)
+            if (const char c = typeLetter(*board.lastMove()->revealedType))
+                text += red ? QChar(c).toUpper() : QChar(c);
+        w.played << m.left(4);
+        w.texts << text;
+        w.redMoved << red;
+        w.fens << board.fen();
+    }
+    return w;
+}
+
+void AnalysisModule::complete(const std::shared_ptr<Game>& game, const Walk& w, const QList<int>& evals,
+                              const QStringList& best, const Json& unscored) {
+    if (game->classified) return;
+    Json rows = Json::array();
+    Json detail = Json::array();
+    for (int i = 0; i < w.texts.size(); ++i) {
+        Json row{{"ply", i + 1}, {"move_uci", s(w.texts[i])}, {"quality", unscored}, {"move_score", nullptr}};
+        if (i + 1 < evals.size()) {
+            const int loss = evals[i] + evals[i + 1];
+            row["quality"] = s(moveClass(loss, best.value(i) == w.played[i]));
+            // The position after the move, from Red's side.
+            row["move_score"] = w.redMoved[i] ? -evals[i + 1] : evals[i + 1];
+            detail.push_back(Json{{"ply", i + 1},
+                                  {"move_uci", s(w.played[i])},
+                                  {"fen_before", s(w.fens[i])},
+                                  {"fen_after", s(w.fens[i + 1])},
+                                  {"best_move", best.value(i).isEmpty() ? Json(nullptr) : Json(s(best.value(i)))},
+                                  {"quality", row["quality"]},
+                                  {"move_score", row["move_score"]},
+                                  {"score_diff_cp", std::max(0, loss)},
+                                  {"side_to_move", w.redMoved[i] ? "w" : "b"}});
+        } else if (i < game->scores.size())
+            row["move_score"] = game->scores[i];
+        rows.push_back(row);
+    }
+    game->rows = rows;
+    game->detail = detail;
+    game->classified = true;
+    game->running = false;
+    ++classifiedCount_;
+    const auto waiting = std::exchange(game->waiting, {});
+    for (const auto& done : waiting) done(replyFor(*game));
+    const auto classified = std::exchange(game->onClassified, {});
+    for (const auto& then : classified) then();
+}
+
+Json AnalysisModule::settle(const QString& gameId, const QList<int>& evals, const QStringList& best) {
+    const auto g = findGame(RecordedRequest{}, gameId);
+    if (!g) return Json::array();
+    complete(g, walk(*g), evals, best, evals.isEmpty() ? Json("Good") : Json(nullptr));
+    return g->rows;
+}
+
+Json AnalysisModule::seedGame(const QString& gameId, bool hidden, int plies, int seed) {
+    static const char* classes[] = {"Best Move", "Excellent", "Good", "Best Move", "Good", "Inaccuracy",
+                                    "Excellent", "Mistake", "Good", "Blunder", "Brilliant", "Book Move"};
+    auto g = std::make_shared<Game>();
+    g->id = gameId;
+    g->hidden = hidden;
+    g->engine = false;
+    pelvaro::BoardState board(hidden, false);
+    try {
+        board.loadFromFen(QString::fromLatin1(kStartFen), hidden);
+    } catch (const std::exception&) {
+        board.reset();
+    }
+    std::mt19937 pick(quint32(seed) * 7919u + 17u);
+    for (int k = 0; k < plies; ++k) {
+        const pelvaro::Side side = board.isRedToMove() ? pelvaro::Side::red : pelvaro::Side::black;
+        QStringList legal;
+        for (const auto& [square, piece] : board.pieceEntries()) {
+            if (!piece || piece->side != side) continue;
+            for (const auto& to : board.legalTargetsFor(square))
+                legal << QString::fromStdString(pelvaro::squareToCoordinate(square) + pelvaro::squareToCoordinate(to));
+        }
+        if (legal.isEmpty()) break;
+        const QString move = legal[int(pick() % quint32(legal.size()))];
+        if (!pelvaro::applyUciMove(board, move)) break;
+        g->moves << move;
+    }
+    const Walk w = walk(*g);
+    Json rows = Json::array();
+    for (int i = 0; i < w.texts.size(); ++i) {
+        // A swinging evaluation, from Red's side.
+        const int cp = int(std::lround(180 * std::sin(i * 0.35 + seed)));
+        rows.push_back(Json{{"ply", i + 1},
+                            {"move_uci", s(w.texts[i])},
+                            {"quality", classes[(i * 5 + seed) % 12]},
+                            {"move_score", cp}});
+    }
+    g->rows = rows;
+    g->classified = true;
+    games_.insert(gameId, g);
+    return rows;
+}
+
+QHash<QString, int> qualityCounts(const Json& rows, bool white) {
+    QHash<QString, int> counts;
+    if (!rows.is_array()) return counts;
+    for (std::size_t i = white ? 0 : 1; i < rows.size(); i += 2) {
+        const Json& r = rows[i];
+        if (r.is_object() && r.value("quality", Json()).is_string()) ++counts[q(r["quality"])];
+    }
+    return counts;
 }
 
 }  // namespace devserver

@@ -16,11 +16,12 @@ class EngineWorker;
 // GET "/api/users/moves" ("gameId"): a finished game's moves with the
 // server's move classes and scores, {"success": true, "data": {"start_fen",
 // "moves": [{"ply", "move_uci", "quality", "move_score"}]}}. Games: those
-// loaded with loadGames / addGame and the rooms' finished games, each
-// classified once by fairy-stockfish on a thread of its own (movetime per
-// position; "move_score" in centipawns from Red's side after the move, a mate
-// ±10000); the players' own history (seeded games) answers at once with its
-// stored scores and no classes; a game of the library (by its library id)
+// loaded with loadGames / addGame, each classified once by fairy-stockfish
+// on a thread of its own (movetime per position; "move_score" in centipawns
+// from Red's side after the move, a mate ±10000); the rooms' finished games
+// with the classes their room settles; seeded games with their own rows; a
+// history game added without rows answers at once with its stored scores and
+// no classes; a game of the library (by its library id)
 // answers its main line without classes. Hidden-piece games keep the real layout as
 // seventh field of "start_fen", move texts carry the revealed letter, and get
 // no classes. Unknown: 404.
@@ -39,6 +40,15 @@ public:
     // Hides the engine (every game answered without classes).
     void setEngineEnabled(bool on) { engineEnabled_ = on; }
     int classifiedGames() const { return classifiedCount_; }
+
+    // The classes of a finished room game from the room's engine scores
+    // (none: every move "Good"), unless the game was classified already; the
+    // rows kept are the game's one record, and settle returns them.
+    Json settle(const QString& gameId, const QList<int>& evals, const QStringList& best);
+    // A made-up finished Xiangqi game (hidden-piece when `hidden`) of up to
+    // `plies` legal moves from the start, picked by `seed`, with classes and
+    // scores drawn from `seed` too; kept as classified and its rows returned.
+    Json seedGame(const QString& gameId, bool hidden, int plies, int seed);
 
     // The reply's scripted forms for the next `times` requests (negative: all).
     enum class Script { none, dataAsList, dataAsOneMove, rowsShuffled, rowsWithoutPly };
@@ -104,6 +114,16 @@ private:
     std::shared_ptr<Game> findGame(const RecordedRequest& request, const QString& gameId);
     std::shared_ptr<Game> libraryGame(const QString& gameId);
     void classify(const std::shared_ptr<Game>& game);
+    struct Walk {
+        QStringList fens, played, texts;
+        QList<bool> redMoved;
+    };
+    static Walk walk(const Game& game);
+    // Builds the rows from the engine's scores (rows past them get
+    // `unscored` as class) and answers whoever waits; a game already
+    // classified keeps its rows.
+    void complete(const std::shared_ptr<Game>& game, const Walk& w, const QList<int>& evals,
+                  const QStringList& best, const Json& unscored);
     HttpReply replyFor(const Game& game);
 
     DevServer& server_;
@@ -118,5 +138,8 @@ private:
     bool ignoreStatisticsFilters_ = false;
     int statsScriptTimes_ = 0;
 };
+
+// The classes' counts of one side's rows (white: the odd plies), by label.
+QHash<QString, int> qualityCounts(const Json& rows, bool white);
 
 }  // namespace devserver

@@ -77,7 +77,7 @@ void AnalysisModule::addStatisticsGame(const QString& userId, const Json& game) 
     const QDateTime start = startOf(game);
     Json h = historyGame(id, integer(game, "game_type_id", 2), start, q(game.value("result", Json())),
                          q(game.value("player_color", Json("white"))), integer(game, "player_elo_change"),
-                         game.value("opponent", Json::object()), moves);
+                         game.value("opponent", Json::object()), moves, historyQuality(plain));
     h["player_elo"] = integer(game, "player_elo", 1200);
     if (game.contains("time_type_id")) h["time_type_id"] = game["time_type_id"];
     server_.history().addGame(userId, h);

@@ -1,6 +1,8 @@
 #include "devserver/history_module.h"
 
+#include "devserver/analysis_module.h"
 #include "devserver/auth_module.h"
+#include "devserver/room_module.h"
 
 #include <cmath>
 
@@ -70,41 +72,93 @@ void HistoryModule::addGame(const QString& userId, const Json& game) {
     list.insert(at, game);
 }
 
+void HistoryModule::setAnalysis(const QString& gameId, const Json& rows) {
+    const Json quality = historyQuality(rows);
+    for (QList<Json>& list : games_)
+        for (Json& g : list) {
+            if (g.value("game_id", std::string()) != s(gameId)) continue;
+            g["quality"] = quality;
+            Json& moves = g["moves"];
+            for (std::size_t i = 0; i < moves.size() && i < rows.size(); ++i) {
+                const Json score = rows[i].value("move_score", Json());
+                if (moves[i].is_array() && !moves[i].empty()) moves[i][0] = score.is_number() ? score : Json(0);
+            }
+        }
+}
+
+Json historyQuality(const Json& rows) {
+    static const QStringList order{"Brilliant",  "Best Move", "Excellent", "Good",
+                                   "Inaccuracy", "Mistake",   "Blunder",   "Book Move"};
+    Json quality = Json::array();
+    for (bool white : {true, false}) {
+        const QHash<QString, int> counts = qualityCounts(rows, white);
+        Json row = Json::array();
+        for (const QString& label : order) row.push_back(counts.value(label));
+        quality.push_back(row);
+    }
+    return quality;
+}
+
 void HistoryModule::seedDemoGames(const QString& userId, const QDateTime& newest) {
     static const char* names[] = {"Minh Quân", "Lan Anh", "", "Hoàng Long", "Thu Trang", "Bảo Ngọc", "Đức Anh"};
     static const char* countries[] = {"VN", "US", "CN", "VN", "JP", "KR", "FR"};
     static const char* openings[] = {"Pháo đầu", "Bình phong mã", "Thuận pháo", "Phi tượng", "", "Tiên nhân chỉ lộ"};
     static const char* results[] = {"win", "loss", "win", "draw", "win", "loss", "win", "loss", "win", "draw", "win",
                                     "win"};
-    static const char* demoMoves[] = {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "b0c2", "a9b9",
-                                      "a0b0", "c6c5", "g3g4", "b7b3", "c3c4", "h7h5", "e2e6", "g6g5"};
+    // No chess rules here: a known opening line, passed on unclassified.
+    static const char* chessMoves[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6",
+                                       "e1g1", "f8e7", "f1e1", "b7b5", "a4b3", "d7d6", "c2c3", "e8g8",
+                                       "h2h3", "c6a5", "b3c2", "c7c5", "d2d4", "d8c7", "b1d2", "c5d4"};
     for (int i = 0; i < 13; ++i) {
         const bool chess = i == 6;
         const int type = chess ? 1 : (i % 3 == 2 ? 3 : 2);
         const QString color = i % 2 ? "black" : "white";
-        const int n = 24 + (i * 7) % 40;
-        Json moves = Json::array();
-        for (int k = 0; k < n; ++k) {
-            // A swinging evaluation that drifts toward the result.
-            const double drift = (QString(results[i % 12]) == "win" ? 1 : QString(results[i % 12]) == "loss" ? -1 : 0) *
-                                 (color == "white" ? 1 : -1) * 12.0 * k;
-            const int cp = int(std::lround(180 * std::sin(k * 0.35 + i) + drift));
-            moves.push_back(Json::array({cp, demoMoves[k % 16]}));
+        const QString gameId = QStringLiteral("demo-%1-%2").arg(userId.left(6)).arg(i);
+        const QString result = results[i % 12];
+        const QDateTime start = newest.addDays(-i).addSecs(-37 * 60 * i);
+        Json rows = Json::array();
+        if (chess) {
+            Json texts = Json::array();
+            for (const char* m : chessMoves) {
+                texts.push_back(m);
+                rows.push_back(Json{{"ply", rows.size() + 1}, {"move_uci", m}, {"quality", nullptr}, {"move_score", 0}});
+            }
+            server_.analysis().addGame(Json{{"game_id", s(gameId)}, {"game_type_id", 1}, {"moves", rows}});
+        } else {
+            rows = server_.analysis().seedGame(gameId, type == 3, 24 + (i * 7) % 40, i);
         }
-        Json quality = Json::array({Json::array({i % 3, 4 + i % 5, 3, 5 + i % 4, 2, i % 3, i % 2, 3}),
-                                    Json::array({1, 3 + i % 4, 4, 6, 3 - i % 3, 1 + i % 2, i % 3, 2})});
+        Json moves = Json::array(), uci = Json::array();
+        for (const Json& r : rows) {
+            moves.push_back(Json::array({r["move_score"], r["move_uci"]}));
+            uci.push_back(r["move_uci"]);
+        }
         const int who = i % 7;
         Json opponent{{"user_id", s(QStringLiteral("opp%1abcd").arg(who))},
                       {"username", names[who]},
                       {"avatar", ""},
                       {"elo", 1100 + 37 * who},
                       {"country", countries[who]}};
-        const QString result = results[i % 12];
         const int change = result == "win" ? 8 + i : result == "loss" ? -(6 + i) : 0;
         const char* opening = openings[i % 6];
-        addGame(userId, historyGame(QStringLiteral("demo-%1-%2").arg(userId.left(6)).arg(i), type,
-                                    newest.addDays(-i).addSecs(-37 * 60 * i), result, color, change, opponent, moves,
-                                    quality, *opening ? std::optional<QString>(opening) : std::nullopt));
+        addGame(userId, historyGame(gameId, type, start, result, color, change, opponent, moves, historyQuality(rows),
+                                    *opening ? std::optional<QString>(opening) : std::nullopt));
+        const bool white = color == "white";
+        const double mine = result == "win" ? 1.0 : result == "loss" ? 0.0 : 0.5;
+        const double redScore = white ? mine : 1.0 - mine;
+        const auto account = server_.auth().user(userId);
+        const Json me{{"user_id", s(userId)}, {"username", account ? s(account->username()) : std::string()}, {"avatar", nullptr}, {"country", "VN"}, {"elo", 1200}};
+        const std::string iso = s(start.toUTC().toString(Qt::ISODateWithMs));
+        server_.rooms().addGameRecord(gameId, Json{{"game_id", s(gameId)},
+                                                   {"game_type_id", type},
+                                                   {"result", redScore == 1.0 ? "1-0" : redScore == 0.0 ? "0-1" : "1/2-1/2"},
+                                                   {"termination", "resignation"},
+                                                   {"move_count", int(uci.size())},
+                                                   {"uci_moves", uci},
+                                                   {"start_fen", chess ? "" : "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"},
+                                                   {"start_time", iso},
+                                                   {"end_time", iso},
+                                                   {"white_player", white ? me : opponent},
+                                                   {"black_player", white ? opponent : me}});
     }
 }
 

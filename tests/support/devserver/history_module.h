@@ -20,8 +20,14 @@ public:
     void addGame(const QString& userId, const Json& game);
     QList<Json> games(const QString& userId) const { return games_.value(userId); }
     // Twelve Xiangqi games (standard and hidden-piece) and one chess game,
-    // the newest `newest` and one day apart.
+    // the newest `newest` and one day apart; each a legal game whose moves
+    // and classes are the analysis module's and whose record the rooms'
+    // game history answers.
     void seedDemoGames(const QString& userId, const QDateTime& newest = QDateTime::currentDateTimeUtc());
+
+    // The classes and scores of the analysed game's rows, into every
+    // player's entry of that game.
+    void setAnalysis(const QString& gameId, const Json& rows);
 
     // One-shot answers of the next history reply.
     enum class Script { invalidUtf8Name, dataAsText };
@@ -35,6 +41,9 @@ private:
     QHash<QString, QList<Json>> games_;  // user id -> games, newest first
     QSet<Script> scripts_;
 };
+
+// The two rows of "quality" (white, black) counted from analysed rows.
+Json historyQuality(const Json& rows);
 
 // One finished game in the history's form; `moves` are [score, uci] pairs.
 Json historyGame(const QString& gameId, int gameType, const QDateTime& start, const QString& result,

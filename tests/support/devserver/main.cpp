@@ -22,6 +22,7 @@
 #include "devserver/group_module.h"
 #include "devserver/room_module.h"
 #include "devserver/social_module.h"
+#include "rules/rules_log.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -153,6 +154,8 @@ int main(int argc, char** argv) {
     }
     if (ports.isEmpty()) return usage();
 
+    // Standard output carries the ports only; the rules' traces go to standard error.
+    pelvaro::setRulesLogSink([](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
     devserver::DevServer server;
     server.setServerKey(serverKey);
     // Every user named on the command line starts with a history to page through.

@@ -3,6 +3,7 @@
 #include "devserver/history_module.h"
 
 
+#include "devserver/analysis_module.h"
 #include "devserver/auth_module.h"
 #include "devserver/engine_worker.h"
 #include "devserver/ws_module.h"
@@ -185,15 +186,6 @@ int scoreOf(const testsupport::UciReferee::Info& info) {
     if (!info.mate) return info.score;
     if (info.score > 0) return 10000 - info.score * 10;
     return -10000 - info.score * 10;
-}
-
-QString moveClass(int loss, bool best) {
-    if (best || loss <= 0) return "Best Move";
-    if (loss <= 20) return "Excellent";
-    if (loss <= 50) return "Good";
-    if (loss <= 100) return "Inaccuracy";
-    if (loss <= 250) return "Mistake";
-    return "Blunder";
 }
 
 }  // namespace
@@ -1081,8 +1073,8 @@ void RoomModule::endGame(Room* room, const QString& result, const QString& reaso
     startAnalysis(room);
 }
 
-// Each human player's history gets the game; move scores and classes stay 0
-// (the analysis is not kept past its broadcast).
+// Each human player's history gets the game; its move scores and classes
+// come with the game's analysis (HistoryModule::setAnalysis).
 void RoomModule::recordHistory(const Room& room, const QString& result, int w, int b, int ra, int rb, int dw, int db) {
     Json moves = Json::array();
     for (const QString& m : room.playedMoves) moves.push_back(Json::array({0, s(m)}));
@@ -1114,27 +1106,26 @@ void RoomModule::startAnalysis(Room* room) {
     const QStringList fens = room->engineFens, moves = room->playedMoves;
     QPointer<RoomModule> self(this);
     // Sends the breakdown once: from the engine's scores, or, when the engine
-    // is not done by the deadline, with every move counted as "Good".
+    // is not done by the deadline, with every move counted as "Good". The
+    // analysis module keeps the same classes as the game's record, and the
+    // players' history takes its counts from there.
     auto send = [self, shared, roomId, gameId, moves](const QList<int>& evals, const QStringList& best) {
         if (!self || shared->sent) return;
         shared->sent = true;
+        const Json rows = self->server_.analysis().settle(gameId, evals, best);
+        self->server_.history().setAnalysis(gameId, rows);
         Room* r = self->rooms_.value(roomId);
         if (!r) return;
         Json sides = Json::object();
         for (int side = 0; side < 2; ++side) {
+            const QHash<QString, int> classes = qualityCounts(rows, side == 0);
             Json counts = Json::object();
-            for (const auto& c : kMoveClasses) counts[s(c)] = 0;
+            for (const auto& c : kMoveClasses) counts[s(c)] = classes.value(c);
             double accuracy = 0;
             int n = 0;
             for (int i = side; i < moves.size(); i += 2) {
-                QString cls = "Good";
                 double acc = 80;
-                if (i + 1 < evals.size()) {
-                    const int loss = qMax(0, evals[i] + evals[i + 1]);
-                    cls = moveClass(loss, best.value(i) == moves[i]);
-                    acc = 100.0 * std::exp(-loss / 300.0);
-                }
-                counts[s(cls)] = counts[s(cls)].get<int>() + 1;
+                if (i + 1 < evals.size()) acc = 100.0 * std::exp(-qMax(0, evals[i] + evals[i + 1]) / 300.0);
                 accuracy += acc;
                 ++n;
             }

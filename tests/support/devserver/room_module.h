@@ -89,6 +89,8 @@ public:
     void forgetRoomNow(const QString& roomId);
     // Finished games by id, as GET /api/game/<id>/history hands them out.
     Json gameRecord(const QString& gameId) const { return records_.value(gameId, Json(nullptr)); }
+    // A finished game's record as GET "/api/game/<id>/history" answers it.
+    void addGameRecord(const QString& gameId, const Json& record) { records_.insert(gameId, record); }
     // While on, no room broadcast reaches the user (replies still do).
     void withholdBroadcasts(const QString& userId, bool on) {
         if (on) faults_.withheld.insert(userId);
