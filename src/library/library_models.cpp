@@ -150,8 +150,11 @@ QList<LibraryCategory> readLibraryCategories(const Json& reply) {
 }
 
 QString LibraryBookSummary::shelfTitle() const {
-    if (titleVi) return *titleVi;
-    if (titleEn) return *titleEn;
+    // The app's language first; the other only where the book has no title in it.
+    const QString vi = titleVi.value_or(QString()), en = titleEn.value_or(QString());
+    if (const QString own = pickText(vi, en); !own.isEmpty()) return own;
+    if (!vi.isEmpty()) return vi;
+    if (!en.isEmpty()) return en;
     return pickText(QStringLiteral("Sách"), QStringLiteral("Book"));
 }
 

@@ -65,7 +65,7 @@ QList<LibraryCategory> readLibraryCategories(const Json& reply);
 struct LibraryBookSummary {
     qint64 collectionId = 0;
     std::optional<QString> titleVi, titleEn, thumbUrl;
-    QString shelfTitle() const;  // titleVi, else titleEn, else "Sách"
+    QString shelfTitle() const;  // the title in the app's language, else the other, else "Sách" / "Book"
 };
 LibraryBookSummary parseLibraryBook(const Json& json);
 

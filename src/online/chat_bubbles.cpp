@@ -449,7 +449,8 @@ void BubbleHolder::reposition() {
     const qreal m = glowMargin();
     const QSizeF box = QSizeF(overlay_->size()) - QSizeF(2 * m, 2 * m);
     const QRect lane = lane_ ? lane_() : QRect();
-    const QRectF r = lane.isEmpty() ? bubbleGeometry(kind_, anchorRect, box, u(1)) : bubbleInLane(kind_, lane, box, u(1));
+    QRectF r = lane.isEmpty() ? bubbleGeometry(kind_, anchorRect, box, u(1)) : bubbleInLane(kind_, lane, box, u(1));
+    if (!lane.isEmpty() && place_) r = place_(r);
     overlay_->move(int(r.left() - m), int(r.top() - m));
     overlay_->show();
     raiseUnderModals(overlay_);

@@ -84,6 +84,9 @@ public:
     // The page's free space for the bubble, so it covers no name, clock or
     // button; an empty rectangle puts it beside its anchor.
     void setLane(std::function<QRect()> lane) { lane_ = std::move(lane); }
+    // Moves the bubble's rectangle in its lane (window coordinates) off what
+    // it must not cover, such as the pieces of the board it stands on.
+    void setPlacement(std::function<QRectF(const QRectF&)> place) { place_ = std::move(place); }
     // False hides the bubble's widget without changing its state (the chip with no viewers).
     void setAllowed(bool allowed);
     void hide();
@@ -112,6 +115,7 @@ private:
     std::optional<RoomChatMessage> shown_;
     std::function<void()> onOpenChat_;
     std::function<QRect()> lane_;
+    std::function<QRectF(const QRectF&)> place_;
     QPointer<QWidget> overlay_;
     QVariantAnimation* animation_;
     qreal value_ = 0;

@@ -314,14 +314,19 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     errorOverlay_ = new OnlinePhaseLayer(this);
     errorOverlay_->setObjectName(QStringLiteral("errorOverlay"));
 
-    bar_ = new QLabel(this);
+    // The message bar has its own row, between the moves and the own panel:
+    // laid over the list it hid moves, over the board pieces.
+    bar_ = new QLabel(game_);
     bar_->setObjectName(QStringLiteral("onlineMessageBar"));
     bar_->setAlignment(Qt::AlignCenter);
     bar_->setWordWrap(true);
     bar_->hide();
     barTimer_ = new QTimer(this);
     barTimer_->setSingleShot(true);
-    connect(barTimer_, &QTimer::timeout, bar_, &QWidget::hide);
+    connect(barTimer_, &QTimer::timeout, this, [this] {
+        bar_->hide();
+        placeOverlays();
+    });
     reconnectTimer_ = new QTimer(this);
     reconnectTimer_->setInterval(1000);
     connect(reconnectTimer_, &QTimer::timeout, this, [this] { render(); });
@@ -443,7 +448,8 @@ int OnlineGamePageV2::uprightBoardHeight() const {
     const int gap = int(u(16));
     const QRect area = gameArea();
     const int need = int(std::ceil((area.width() - 2 * gap) / kBoardAspect + board_->reservedHeight()));
-    const int others = topRow_->minimumSizeHint().height() + ownPanel_->minimumHeight() + int(u(200)) + 5 * gap;
+    const int bar = bar_->isHidden() ? 0 : bar_->heightForWidth(area.width() - 2 * gap) + gap;
+    const int others = topRow_->minimumSizeHint().height() + ownPanel_->minimumHeight() + int(u(200)) + 5 * gap + bar;
     return std::clamp(need, 0, std::max(0, area.height() - others));
 }
 
@@ -476,6 +482,7 @@ void OnlineGamePageV2::relayout() {
         // The move list fills the column between the two panels, so the
         // board gets the whole height beside it.
         side->addWidget(moveList_, 1);
+        side->addWidget(bar_);
         side->addWidget(ownPanel_);
         sideColumn_->show();
         auto* row = new QHBoxLayout(game_);
@@ -498,6 +505,7 @@ void OnlineGamePageV2::relayout() {
         col->addWidget(topRow_);
         col->addWidget(board_);
         col->addWidget(moveList_, 1);
+        col->addWidget(bar_);
         col->addWidget(ownPanel_);
         moveList_->setMinimumWidth(0);
         moveList_->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -511,32 +519,53 @@ void OnlineGamePageV2::relayout() {
     render();
 }
 
-namespace {
-// The moves part of the move list (under its buttons) in `page` coordinates:
-// the free space where the chat bubbles and the message bar go.
-QRect movesArea(QWidget* list, QWidget* page) {
-    if (!list || !list->isVisible()) return {};
-    QWidget* moves = list->findChild<QWidget*>(QStringLiteral("moveList"));
-    QWidget* area = moves && moves->isVisible() ? moves : list;
-    return QRect(area->mapTo(page, QPoint(0, 0)), area->size());
-}
-}  // namespace
-
-QRect OnlineGamePageV2::freeLane() const {
-    if (QLayout* l = game_->layout()) l->activate();
-    const QRect moves = movesArea(moveList_, const_cast<OnlineGamePageV2*>(this));
-    if (landscape_ || moves.isEmpty()) return moves;
-    // Upright, the list is short: the lane runs from the board's foot to the own panel.
-    const QPoint boardAt = board_->mapTo(this, QPoint(0, 0));
-    const int top = boardAt.y() + int(board_->boardRect().bottom()) + int(u(8));
-    const int bottom = ownPanel_->mapTo(this, QPoint(0, 0)).y() - int(u(6));
-    return QRect(moves.left(), std::min(top, moves.top()), moves.width(), std::max(0, bottom - std::min(top, moves.top())));
-}
-
 QRect OnlineGamePageV2::bubbleLane() const {
     if (QLayout* l = game_->layout()) l->activate();
     if (!board_->isVisible()) return {};
     return board_->boardRect().toAlignedRect().translated(board_->mapTo(this, QPoint(0, 0)));
+}
+
+QRectF OnlineGamePageV2::freeBubbleSpot(const QRectF& wanted, const BubbleHolder* self) const {
+    QWidget* top = window();
+    const QRect lane = bubbleLane().translated(mapTo(top, QPoint(0, 0)));
+    if (lane.isEmpty()) return wanted;
+    // What the bubble must leave in sight: the pieces, and the other bubbles.
+    QList<QRectF> pieces;
+    const QPoint boardAt = board_->mapTo(top, QPoint(0, 0));
+    for (const QRectF& r : bubblePieces_) pieces << r.translated(boardAt);
+    QList<QRectF> others;
+    for (const BubbleHolder* b : {ownPanel_->bubble(), opponentPanel_->bubble(), chip_->bubble()})
+        if (b != self && b->overlay() && b->overlay()->isVisible() && b->card())
+            others << QRectF(b->card()->mapTo(top, QPoint(0, 0)), b->card()->size());
+    const auto cost = [&](const QRectF& c) {
+        qreal hidden = 0;
+        for (const QRectF& p : pieces) {
+            const QRectF both = c & p;
+            if (!both.isEmpty()) hidden += both.width() * both.height() / (p.width() * p.height());
+        }
+        for (const QRectF& o : others)
+            if (c.intersects(o)) hidden += 100;
+        return hidden;
+    };
+    const qreal inset = u(8);
+    const QSizeF size = wanted.size();
+    const qreal leftMost = lane.left() + inset, rightMost = std::max(leftMost, lane.right() - inset - size.width());
+    const qreal topMost = lane.top() + inset, bottomMost = std::max(topMost, lane.bottom() - inset - size.height());
+    const qreal step = std::max<qreal>(4, size.height() / 6);
+    QRectF best = wanted;
+    qreal bestCost = cost(wanted), bestDistance = 0;
+    for (const qreal x : {wanted.left(), leftMost, (leftMost + rightMost) / 2, rightMost})
+        for (qreal y = topMost; y <= bottomMost + 0.5; y += step) {
+            const QRectF c(QPointF(std::clamp(x, leftMost, rightMost), y), size);
+            const qreal hidden = cost(c);
+            const qreal distance = std::abs(c.top() - wanted.top()) + std::abs(c.left() - wanted.left());
+            if (hidden < bestCost - 1e-6 || (std::abs(hidden - bestCost) <= 1e-6 && distance < bestDistance)) {
+                best = c;
+                bestCost = hidden;
+                bestDistance = distance;
+            }
+        }
+    return best;
 }
 
 void OnlineGamePageV2::placeOverlays() {
@@ -546,22 +575,7 @@ void OnlineGamePageV2::placeOverlays() {
         const int h = actionBar_->sizeHint().height();
         actionBar_->setGeometry(0, height() - h, width(), h);
     }
-    if (bar_->isVisible()) {
-        // Over the moves, not over the own panel at the foot of the page.
-        const QRect moves = freeLane();
-        if (moves.width() > int(u(300))) {
-            const int w = std::min(moves.width() - int(u(16)), int(u(900)));
-            bar_->setFixedWidth(w);
-            bar_->adjustSize();
-            bar_->move(moves.center().x() - w / 2, moves.center().y() - bar_->height() / 2);
-        } else {
-            const int w = std::min(width() - int(u(48)), int(u(900)));
-            bar_->setFixedWidth(w);
-            bar_->adjustSize();
-            const int bottom = actionBar_ && actionBar_->isVisible() ? actionBar_->y() : height();
-            bar_->move((width() - w) / 2, bottom - bar_->height() - int(u(36)));
-        }
-    }
+    fitParts();  // upright, the board makes room for the message bar
     if (video_) video_->setGeometry(board_->rect());
     // A toast never lies over a layer that blocks the game (it would hide its text).
     if (bar_->isVisible())
@@ -644,7 +658,13 @@ void OnlineGamePageV2::allowBubbles() {
         const QRect r = bubbleLane();
         return r.isEmpty() ? r : r.translated(mapTo(window(), QPoint(0, 0)));
     };
-    for (BubbleHolder* b : {ownPanel_->bubble(), opponentPanel_->bubble(), chip_->bubble()}) b->setLane(lane);
+    // The pieces as this render drew them: a bubble may move while the board's state is being replaced.
+    bubblePieces_.clear();
+    for (const QVariant& v : board_->pieceRects()) bubblePieces_ << v.toRectF();
+    for (BubbleHolder* b : {ownPanel_->bubble(), opponentPanel_->bubble(), chip_->bubble()}) {
+        b->setLane(lane);
+        b->setPlacement([this, b](const QRectF& wanted) { return freeBubbleSpot(wanted, b); });
+    }
     ownPanel_->bubble()->setAllowed(!covered);
     opponentPanel_->bubble()->setAllowed(!covered);
     chip_->bubble()->setAllowed(!covered && chip_->isDrawn());

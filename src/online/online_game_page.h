@@ -18,6 +18,7 @@ class QTimer;
 namespace pelvaro {
 
 class AnimatedStatChip;
+class BubbleHolder;
 class GameActionBar;
 class GameResultDialog;
 class GameResultVideoOverlay;
@@ -136,10 +137,11 @@ private:
     int sideColumnWidth() const;
     int uprightBoardHeight() const;
     void fitParts();
-    // The free space for the message bar, in page coordinates.
-    QRect freeLane() const;
     // The board's drawn area, where the chat bubbles stand, in page coordinates.
     QRect bubbleLane() const;
+    // Where in the lane a bubble wanted at `wanted` (window coordinates)
+    // covers the fewest pieces and no other bubble.
+    QRectF freeBubbleSpot(const QRectF& wanted, const BubbleHolder* self) const;
     void relayout();
     void freshPanels();
     void allowBubbles();
@@ -171,6 +173,7 @@ private:
     QPointer<GameResultVideoOverlay> video_;
     QPointer<PlayerInfoCard> rematchCard_;
     QLabel* bar_;
+    QList<QRectF> bubblePieces_;  // board coordinates
     QTimer* barTimer_;
     QTimer* reconnectTimer_;
     bool wasMatchReady_ = false;

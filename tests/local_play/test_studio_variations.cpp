@@ -108,6 +108,15 @@ void TestStudioVariations::followExtendAndBranch() {
     QCOMPARE(v.line("variation_1000")->name, QStringLiteral("Horse first"));
     QVERIFY(!v.rename("nope", QStringLiteral("x")));
 
+    // A language switch renames the given names, never the player's own.
+    v.retitle(false);
+    QCOMPARE(v.line("variation_1001")->name, QStringLiteral("Variation 2"));
+    QCOMPARE(v.line("main")->name, QStringLiteral("Main branch"));
+    QCOMPARE(v.line("variation_1000")->name, QStringLiteral("Horse first"));
+    v.retitle(true);
+    QCOMPARE(v.line("variation_1001")->name, QStringLiteral("Biến thể 2"));
+    QCOMPARE(v.line("main")->name, QStringLiteral("Nhánh chính"));
+
     checkLinesAgainstReplay(v);
 }
 

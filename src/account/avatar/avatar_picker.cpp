@@ -23,6 +23,7 @@
 #include <QBuffer>
 #include <QCamera>
 #include <QDebug>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -826,16 +827,36 @@ void AvatarPicker::confirmAndUpload() {
 
 // ---------------------------------------------------------------- opening
 
+namespace {
+// Keeps the sheet inside its window, also when the window changes size after it opened.
+class PickerFit : public QObject {
+public:
+    PickerFit(QWidget* host, AvatarPicker* picker) : QObject(picker), host_(host), picker_(picker) {
+        host->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == host_ && event->type() == QEvent::Resize) fit(host_, picker_);
+        return false;
+    }
+    static void fit(const QWidget* host, AvatarPicker* picker) {
+        const QSize w = host->size();
+        picker->setFixedSize(std::min(int(w.width() * 0.95), 2000), std::min(int(w.height() * 0.95), 2500));
+        const int side = std::min({int(picker->height() * 0.45), picker->width() - 48, 1000});
+        picker->cropView()->setFixedSize(QSize(1, 1) * std::max(side, 1));
+    }
+
+private:
+    QPointer<QWidget> host_;
+    AvatarPicker* picker_;
+};
+}  // namespace
+
 QFuture<std::optional<QString>> showAvatarPicker(ProviderContainer& container, QWidget* context) {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
     QWidget* host = context ? context->window() : nullptr;
     auto* picker = new AvatarPicker(container);
-    if (host) {
-        const QSize w = host->size();
-        picker->setFixedSize(std::min(int(w.width() * 0.95), 2000), std::min(int(w.height() * 0.95), 2500));
-        picker->cropView()->setFixedSize(QSize(1, 1) * std::min(int(picker->height() * 0.45), 1000));
-    }
+    if (host) PickerFit::fit(host, picker);
     ModalLayer::Options options;
     options.barrier = QColor(0, 0, 0, 0);
     options.dismissible = false;
@@ -843,6 +864,8 @@ QFuture<std::optional<QString>> showAvatarPicker(ProviderContainer& container, Q
     options.label = QStringLiteral("avatar_picker");
     auto* layer = new ModalLayer(host, picker, options);
     layer->setObjectName(QStringLiteral("avatarPickerLayer"));
+    // Installed after the layer's own: the sheet takes its new size before the layer places it.
+    if (host) new PickerFit(host, picker);
     auto answered = std::make_shared<bool>(false);
     QPointer<ModalLayer> guard(layer);
     QObject::connect(picker, &AvatarPicker::finished, layer, [promise, answered, guard](const std::optional<QString>& url) {

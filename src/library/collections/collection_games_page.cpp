@@ -272,7 +272,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
         auto* list = new QWidget(scroll_);
         auto* listCol = new QVBoxLayout(list);
         if (page_ == 1 && shown.readmeContent && shown.readmeContent->size() > kIntroductionMinLength) {
-            const auto rows = introductionRows(selectIntroduction(*shown.readmeContent, lang_));
+            const auto rows = introductionRows(selectIntroduction(*shown.readmeContent, appLanguage()));
             if (!rows.isEmpty()) {
                 auto* intro = new QFrame(list);
                 intro->setProperty("card", true);

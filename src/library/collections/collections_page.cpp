@@ -65,6 +65,14 @@ QList<LibraryCollectionItem> filterCollections(const QList<LibraryCollectionItem
     return out;
 }
 
+namespace {
+// The books' titles in the app's language where the route names none.
+QString shownLanguage() {
+    const AppLocalizations* table = AppLocalizations::current();
+    return table ? table->languageCode() : QStringLiteral("vi");
+}
+}  // namespace
+
 XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, const NavigationState& state, QWidget* parent)
     : QWidget(parent), container_(container), category_(collectionsCategory(state)) {
     setObjectName(QStringLiteral("libraryPage"));
@@ -128,7 +136,7 @@ void XiangqiCollectionsPage::show_() {
     const bool tournaments = category_ == QLatin1String("tournaments");
     const QString key = container_.read(deploymentSettingsProvider)->serverKey;
     const auto& provider = categoryBooksProvider(
-        CategoryBooksKey{category_, lang_.value_or(QString()), key, tournaments && year_ ? *year_ : 0});
+        CategoryBooksKey{category_, lang_.value_or(shownLanguage()), key, tournaments && year_ ? *year_ : 0});
     sub_ = container_.listen(provider, [this](const AsyncValue<CategoryBooksData>&) {
         QMetaObject::invokeMethod(this, [this] { show_(); }, Qt::QueuedConnection);
     });

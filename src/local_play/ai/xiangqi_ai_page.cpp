@@ -152,7 +152,10 @@ XiangqiAiPage::XiangqiAiPage(XiangqiAiPageArgs args, Hooks hooks, QWidget* paren
     snack_->hide();
     snackTimer_ = new QTimer(this);
     snackTimer_->setSingleShot(true);
-    connect(snackTimer_, &QTimer::timeout, snack_, &QWidget::hide);
+    connect(snackTimer_, &QTimer::timeout, this, [this] {
+        snack_->hide();
+        layoutChildren();  // the board and the moves take its room back
+    });
 
     connect(state_, &XiangqiAiPageState::changed, this, &XiangqiAiPage::refresh);
     connect(state_, &XiangqiAiPageState::selectionCleared, board_, &XiangqiBoardV2::clearSelection);
@@ -425,7 +428,16 @@ void XiangqiAiPage::layoutChildren() {
             clock_->setGeometry(sx, sy, side, kClockHeight);
             sy += kClockHeight + 8;
         }
-        moves_->setGeometry(sx, sy, side, std::max(0, area.bottom() - sy + 1));
+        // A notice takes the foot of the side column: over the board it would hide pieces.
+        int foot = area.bottom() + 1;
+        if (!snack_->isHidden()) {
+            snack_->setFixedWidth(side);
+            const int h = snack_->heightForWidth(side);
+            foot -= h;
+            snack_->setGeometry(sx, foot, side, h);
+            foot -= 8;
+        }
+        moves_->setGeometry(sx, sy, side, std::max(0, foot - sy));
     } else {
         int y = area.top();
         header_->setGeometry(area.left(), y, area.width(), headerH);
@@ -434,7 +446,10 @@ void XiangqiAiPage::layoutChildren() {
             banner_->setGeometry(area.left(), y, area.width(), bannerH - 8);
             y += bannerH;
         }
-        const int below = kGap + (clockShown ? kClockHeight + 8 : 0) + kStripHeight + 8 + kControlHeight;
+        // A notice gets its own row under the board: over it, it would hide pieces.
+        const int snackW = std::min(area.width() - 24, 520);
+        const int snackH = snack_->isHidden() ? 0 : snack_->heightForWidth(snackW) + 8;
+        const int below = kGap + snackH + (clockShown ? kClockHeight + 8 : 0) + kStripHeight + 8 + kControlHeight;
         int boardH = std::max(0, area.bottom() + 1 - y - below);
         board_->setGeometry(area.left(), y, area.width(), boardH);
         // A tall window leaves the board narrower than its box: no gap under it.
@@ -445,6 +460,11 @@ void XiangqiAiPage::layoutChildren() {
             board_->setGeometry(area.left(), y, area.width(), boardH);
         }
         y += boardH + kGap;
+        if (snackH) {
+            snack_->setFixedWidth(snackW);
+            snack_->setGeometry(area.left() + (area.width() - snackW) / 2, y, snackW, snackH - 8);
+            y += snackH;
+        }
         if (clockShown) {
             clock_->setGeometry(area.left(), y, area.width(), kClockHeight);
             y += kClockHeight + 8;
@@ -454,13 +474,7 @@ void XiangqiAiPage::layoutChildren() {
         controlBar_->setGeometry(area.left(), y, area.width(), kControlHeight);
     }
     if (video_) video_->setGeometry(board_->rect());
-    if (!snack_->isHidden()) {
-        const int w = std::min(area.width() - 24, 520);
-        snack_->setFixedWidth(w);
-        const int h = snack_->heightForWidth(w);
-        snack_->setGeometry(area.left() + (area.width() - w) / 2, area.bottom() - kControlHeight - h - 16, w, h);
-        snack_->raise();
-    }
+    if (!snack_->isHidden()) snack_->raise();
 }
 
 void XiangqiAiPage::paintEvent(QPaintEvent*) {

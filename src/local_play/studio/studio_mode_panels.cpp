@@ -82,6 +82,12 @@ StudioAnalysisPanel::StudioAnalysisPanel(XiangqiCreate* state, QWidget* parent) 
     col->addWidget(picker_);
     col->addWidget(moves_, 1);
     col->addWidget(options_);
+    followLookAndLanguage(this, [this] {
+        StudioVariations& lines = state_->variations();
+        const int before = lines.historyVersion();
+        lines.retitle(pickText(QStringLiteral("vi"), QStringLiteral("en")) == QLatin1String("vi"));
+        if (lines.historyVersion() != before) refresh();
+    });
 }
 
 void StudioAnalysisPanel::setWide(bool wide) {

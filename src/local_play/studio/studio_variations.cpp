@@ -4,6 +4,7 @@
 #include "rules/fen_text.h"
 #include "rules/square.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace pelvaro {
@@ -139,6 +140,23 @@ StudioVariations::Recorded StudioVariations::recordMove(const QString& san, cons
     currentIndex_ = next;
     bump();
     return Recorded::appended;
+}
+
+void StudioVariations::retitle(bool vietnamese) {
+    static const QRegularExpression given(QStringLiteral("^(?:Biến thể|Variation) (\\d+)$"));
+    bool changed = false;
+    for (AnalysisVariation& v : lines_) {
+        QString name = v.name;
+        if (v.id == kMainId && (name == QStringLiteral("Nhánh chính") || name == QStringLiteral("Main branch")))
+            name = vietnamese ? QStringLiteral("Nhánh chính") : QStringLiteral("Main branch");
+        else if (const auto m = given.match(name); m.hasMatch())
+            name = (vietnamese ? QStringLiteral("Biến thể ") : QStringLiteral("Variation ")) + m.captured(1);
+        if (name != v.name) {
+            v.name = name;
+            changed = true;
+        }
+    }
+    if (changed) bump();
 }
 
 bool StudioVariations::rename(const QString& id, const QString& name) {

@@ -53,6 +53,9 @@ public:
     QString lastCreatedId() const { return lastCreated_; }
     // An empty or blank name keeps the old one; false for an unknown id.
     bool rename(const QString& id, const QString& name);
+    // The names the lines were given ("Nhánh chính", "Biến thể 2") in the
+    // other language; names the player chose stay.
+    void retitle(bool vietnamese);
 
     // The whole-line moves of a line (its ancestors' moves before it, then its own).
     QStringList lineMoves(const QString& id) const;
