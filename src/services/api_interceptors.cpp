@@ -160,7 +160,8 @@ void ErrorHandlingInterceptor::onError(const ApiError& error, ErrorContinuation 
             return;
         }
         QPointer<ApiClient> target(via);
-        QTimer::singleShot(retryBaseDelayMs_ * (1 << n), via, [target, request, error, k, report] {
+        const int delayMs = retryBaseDelayMs_ * (1 << n);
+        auto retry = [target, request, error, k, report] {
             if (!target) {
                 k.next(error);
                 return;
@@ -173,7 +174,11 @@ void ErrorHandlingInterceptor::onError(const ApiError& error, ErrorContinuation 
                     k.next(error);
                 }
             });
-        });
+        };
+        if (retryTimer_)
+            retryTimer_(delayMs, via, std::move(retry));
+        else
+            QTimer::singleShot(delayMs, via, std::move(retry));
         return;
     }
 
@@ -188,7 +193,7 @@ void installApiInterceptors(ApiClient& client, const ApiClientWiring& wiring) {
     client.addInterceptor(std::make_shared<LoggingInterceptor>(wiring.telemetry));
     client.addInterceptor(
         std::make_shared<ErrorHandlingInterceptor>(&client, wiring.telemetry, wiring.sessionEvents,
-                                                   wiring.retryBaseDelayMs, wiring.renewal));
+                                                   wiring.retryBaseDelayMs, wiring.renewal, wiring.retryTimer));
 }
 
 }  // namespace pelvaro

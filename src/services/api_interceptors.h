@@ -61,13 +61,16 @@ private:
 // token; 401 reporting; the retry of reads that failed for network reasons.
 class ErrorHandlingInterceptor : public ApiInterceptor {
 public:
+    // Runs `fire` on `context` after `delayMs`; none: a single-shot QTimer.
+    using RetryTimer = std::function<void(int delayMs, QObject* context, std::function<void()> fire)>;
+
     // `sessionEvents` hears of reads that failed for good; none: nobody is told.
     // `renewal` is asked when a 401 comes; none (or none installed): the 401 stands.
     ErrorHandlingInterceptor(ApiClient* client, std::shared_ptr<ApiTelemetry> telemetry,
                              std::shared_ptr<SessionEventService> sessionEvents, int retryBaseDelayMs = 300,
-                             std::function<SessionRenewal*()> renewal = {})
+                             std::function<SessionRenewal*()> renewal = {}, RetryTimer retryTimer = {})
         : client_(client), telemetry_(std::move(telemetry)), sessionEvents_(std::move(sessionEvents)),
-          retryBaseDelayMs_(retryBaseDelayMs), renewal_(std::move(renewal)) {}
+          retryBaseDelayMs_(retryBaseDelayMs), renewal_(std::move(renewal)), retryTimer_(std::move(retryTimer)) {}
     void onResponse(const ApiResponse& response, ResponseContinuation k) override;
     void onError(const ApiError& error, ErrorContinuation k) override;
 
@@ -80,6 +83,7 @@ private:
     std::shared_ptr<SessionEventService> sessionEvents_;
     int retryBaseDelayMs_;
     std::function<SessionRenewal*()> renewal_;
+    RetryTimer retryTimer_;
 };
 
 // The token a request carried ("Authorization: Bearer <token>"); empty without one.
@@ -93,6 +97,7 @@ struct ApiClientWiring {
     int retryBaseDelayMs = 300;
     std::shared_ptr<SessionEventService> sessionEvents;
     std::function<SessionRenewal*()> renewal;
+    ErrorHandlingInterceptor::RetryTimer retryTimer;
 };
 
 // Installs the five interceptors in their fixed order.

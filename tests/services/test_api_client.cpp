@@ -41,6 +41,7 @@ struct Harness {
     QString traceId = "trace_1700000000000";
     QString serverKey = "0a1b2c3d-4e5f6a7b-ABCDEFGH12345678";
     std::unique_ptr<ApiClient> client;
+    QList<int> retryDelays;  // as the client scheduled them
 
     explicit Harness(int receiveTimeoutMs = 3000) {
         if (!server.listen(0)) qFatal("dev server cannot listen");
@@ -55,7 +56,11 @@ struct Harness {
                                          .serverKey = [this] { return serverKey; },
                                          .traceId = [this] { return traceId; },
                                          .telemetry = telemetry,
-                                         .sessionEvents = sessionEvents});
+                                         .sessionEvents = sessionEvents,
+                                         .retryTimer = [this](int ms, QObject* context, std::function<void()> fire) {
+                                             retryDelays << ms;
+                                             QTimer::singleShot(ms, context, std::move(fire));
+                                         }});
     }
 
     ApiOutcome call(const ApiRequestPtr& request, ApiClient* via = nullptr) {
@@ -157,13 +162,9 @@ private slots:
         if (faults.endsWith("500")) {
             QCOMPARE(h.backend->events.front().parameters["status_code"].get<int>(), 500);
         }
-        // Waits of 300 ms and 600 ms between the attempts, beyond the 250 ms receive time-out.
-        if (seen.size() == 3 && faults.first() == "delay") {
-            const qint64 first = seen[1].receivedAtMs - seen[0].receivedAtMs;
-            const qint64 second = seen[2].receivedAtMs - seen[1].receivedAtMs;
-            QVERIFY2(first >= 530 && first < 1500, qPrintable(QString::number(first)));
-            QVERIFY2(second >= 830 && second < 2000, qPrintable(QString::number(second)));
-        }
+        // Waits of 300 ms and then 600 ms before the re-sends.
+        const int resent = sent < 0 ? 2 : sent - 1;
+        QCOMPARE(h.retryDelays, QList<int>({300, 600}).mid(0, resent));
     }
 
     void statuses_data() {

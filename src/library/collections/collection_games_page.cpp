@@ -24,6 +24,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <memory>
+
 namespace pelvaro {
 
 // A game without its own start is drawn from the standard one.
@@ -348,12 +350,25 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
     if (scroll_) {
         const double offset = restoreOffset_.value_or(double(previousScroll));
         restoreOffset_.reset();
-        QPointer<QScrollArea> area(scroll_);
-        auto jump = [area, offset] {
-            if (area) area->verticalScrollBar()->setValue(qBound(0, int(offset), area->verticalScrollBar()->maximum()));
-        };
+        // The list has its height only once it is laid out and shown, which can
+        // come several events later on a busy machine: the offset is applied as
+        // the range grows until it fits, or until the user scrolls first.
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        const int target = qMax(0, int(offset));
+        auto jump = [bar, target] { bar->setValue(qMin(target, bar->maximum())); };
         jump();
-        QTimer::singleShot(0, this, jump);
+        if (bar->maximum() < target) {
+            auto pending = std::make_shared<QList<QMetaObject::Connection>>();
+            auto done = [pending] {
+                for (const auto& c : std::as_const(*pending)) QObject::disconnect(c);
+                pending->clear();
+            };
+            pending->append(connect(bar, &QScrollBar::rangeChanged, bar, [jump, done, bar, target] {
+                jump();
+                if (bar->maximum() >= target) done();
+            }));
+            pending->append(connect(bar, &QAbstractSlider::actionTriggered, bar, [done] { done(); }));
+        }
     }
 }
 
