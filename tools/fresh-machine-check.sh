@@ -18,6 +18,7 @@
 # on this machine when missing and is not in tools/debian-packages.txt.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tools/debian_root.sh"
 
 out="" ccache="" mirror="" run=yes keep=""
 while [ $# -gt 0 ]; do
@@ -47,23 +48,9 @@ log="$out/log.txt"
 exec > >(tee -a "$log") 2>&1
 
 # The root's mounts live in private mount namespaces (see in_root), so they
-# vanish with their processes; this only makes sure before anything is deleted.
-cleanup() {
-  local rc=$?
-  if [ -d "$root" ]; then
-    findmnt -rno TARGET | grep -F "$root/" | sort -r | xargs -r -d '\n' umount -l || true
-    if [ -n "$keep" ]; then
-      echo "root kept at $root"
-    elif findmnt -rno TARGET | grep -qF "$root/"; then
-      echo "root left at $root: something is still mounted under it" >&2
-    else
-      echo "removing $root"
-      rm -rf --one-file-system "$root"
-    fi
-  fi
-  exit $rc
-}
-trap cleanup EXIT
+# vanish with their processes; the trap only makes sure before anything is
+# deleted.
+trap 'debian_root_cleanup "$root" "$keep" verbose' EXIT
 trap 'exit 130' INT TERM
 
 phases=()
@@ -87,39 +74,17 @@ summary() {
 # plus CI=true so that a missing service fails its tests instead of skipping
 # them. The namespace takes the mounts and every process left running with it.
 in_root() {
-  unshare --mount --pid --fork --kill-child -- bash -c '
-    set -e
-    root=$1 ccache=$2; shift 2
-    mount --rbind /dev "$root/dev"
-    mount -t proc proc "$root/proc"
-    mount --rbind /sys "$root/sys"
-    cache_env=()
-    if [ -n "$ccache" ]; then
-      mkdir -p "$root/var/cache/pelvaro-ccache"
-      mount --bind "$ccache" "$root/var/cache/pelvaro-ccache"
-      cache_env=(CCACHE_DIR=/var/cache/pelvaro-ccache)
-    fi
-    exec chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash \
-      TERM="${TERM:-dumb}" LANG=C.UTF-8 CI=true "${cache_env[@]}" \
-      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      /bin/bash -c "$@"
-  ' _ "$root" "$ccache" "$@"
+  local cache=()
+  [ -z "$ccache" ] || cache=(--bind "$ccache" /var/cache/pelvaro-ccache CCACHE_DIR=/var/cache/pelvaro-ccache)
+  debian_root_run "$root" "${cache[@]}" TERM="${TERM:-dumb}" CI=true -- "$@"
 }
 
 # Phases run where errexit does not reach (phase ... || ...), so each step
 # that can fail says so itself.
 create_root() {
-  if [ -z "$mirror" ]; then
-    # This machine's Debian sources, so the root sees the same archive.
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      mirror=/etc/apt/sources.list.d/debian.sources
-    elif grep -qs '^deb ' /etc/apt/sources.list; then
-      mirror=/etc/apt/sources.list
-    fi
-  fi
+  mirror=${mirror:-$(debian_root_sources)}
   echo "sources: ${mirror:-the default of mmdebstrap}"
-  mmdebstrap --variant=minbase --mode=root bookworm "$root" ${mirror:+"$mirror"} || return
-  cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+  debian_root_create "$root" "$mirror"
 }
 
 clone() {
@@ -129,8 +94,6 @@ clone() {
 }
 
 screenshot() {
-  # The screenshot tool comes in only once the client is up, so it cannot
-  # bring the client anything that the list forgot.
   in_root '
     set -e
     Xvfb :99 -screen 0 1600x1000x24 -nolisten tcp >/root/xvfb.log 2>&1 &
@@ -144,24 +107,13 @@ screenshot() {
     done
     pgrep -x pelvaro >/dev/null || { echo "client did not start"; tail -30 /root/run.log; exit 1; }
     echo "client started; installing the screenshot tool"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends imagemagick >/dev/null
-    for i in $(seq 60); do
-      import -window root /root/window.png
-      [ "$(convert /root/window.png -format %k info:)" -gt 1 ] && break
-      sleep 1
-    done
-    sleep 3  # lets the first screen finish painting
-    import -window root /root/window.png
+    '"$debian_root_screenshot"'
     pgrep -x pelvaro >/dev/null || { echo "client exited:"; tail -30 /root/run.log; exit 1; }
     echo "--- make run output"; tail -20 /root/run.log
   ' && cp "$root/root/window.png" "$out/pelvaro-window.png"
 }
 
-if ! command -v mmdebstrap >/dev/null; then
-  echo "=== installing mmdebstrap on this machine"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap
-fi
+debian_root_need_mmdebstrap "=== installing mmdebstrap on this machine"
 
 # What README's "Two commands" asks of a newcomer, one make target at a
 # time so that each gets its own time; `make test` then finds all but the

@@ -15,6 +15,7 @@
 # this machine when missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tools/debian_root.sh"
 
 out="" mirror="" keep=""
 while [ $# -gt 0 ]; do
@@ -38,49 +39,16 @@ out=$(realpath "$out")
 root="$out/root"
 exec > >(tee -a "$out/log.txt") 2>&1
 
-cleanup() {
-  local rc=$?
-  if [ -d "$root" ]; then
-    findmnt -rno TARGET | grep -F "$root/" | sort -r | xargs -r -d '\n' umount -l || true
-    if [ -n "$keep" ]; then
-      echo "root kept at $root"
-    elif ! findmnt -rno TARGET | grep -qF "$root/"; then
-      rm -rf --one-file-system "$root"
-    fi
-  fi
-  exit $rc
-}
-trap cleanup EXIT
+trap 'debian_root_cleanup "$root" "$keep"' EXIT
 trap 'exit 130' INT TERM
 
-# As root of the new system, in a mount and process namespace of its own.
-in_root() {
-  unshare --mount --pid --fork --kill-child -- bash -c '
-    set -e
-    root=$1; shift
-    mount --rbind /dev "$root/dev"
-    mount -t proc proc "$root/proc"
-    mount --rbind /sys "$root/sys"
-    exec chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
-      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$@"
-  ' _ "$root" "$@"
-}
+in_root() { debian_root_run "$root" -- "$@"; }
 
-if ! command -v mmdebstrap >/dev/null; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap
-fi
-if [ -z "$mirror" ]; then
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    mirror=/etc/apt/sources.list.d/debian.sources
-  elif grep -qs '^deb ' /etc/apt/sources.list; then
-    mirror=/etc/apt/sources.list
-  fi
-fi
+debian_root_need_mmdebstrap
+mirror=${mirror:-$(debian_root_sources)}
 
 echo "=== root"
-mmdebstrap --variant=minbase --mode=root bookworm "$root" ${mirror:+"$mirror"}
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+debian_root_create "$root" "$mirror"
 cp "$deb" "$root/tmp/"
 
 echo "=== install $(basename "$deb")"
@@ -108,15 +76,7 @@ in_root '
     sleep 0.5
   done
   echo "started in $(( ($(date +%s%N) - start) / 1000000 )) ms"
-  # The screenshot tool comes in only now, so it brings the program nothing.
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends imagemagick >/dev/null
-  for i in $(seq 60); do
-    import -window root /root/window.png
-    [ "$(convert /root/window.png -format %k info:)" -gt 1 ] && break
-    sleep 1
-  done
-  sleep 3
-  import -window root /root/window.png
+  '"$debian_root_screenshot"'
   kill -0 $pid 2>/dev/null || { echo "pelvaro exited:"; tail -30 /root/run.log; exit 1; }
   echo "--- pelvaro output"; tail -15 /root/run.log
   kill $pid
