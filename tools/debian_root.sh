@@ -64,9 +64,12 @@ debian_root_run() {  # ROOT [--bind HOST DIR]... [NAME=VALUE]... -- COMMAND
 # The EXIT trap: unmounts whatever is left under ROOT, then keeps it (KEEP
 # non-empty) or removes it, never while something is still mounted there.
 # With a third argument it also says what it does. Exits with the script's
-# status.
+# status. A signal to the whole process group may have ended the tee the
+# output goes through: a lost message must not stop the removal.
 debian_root_cleanup() {  # ROOT KEEP [verbose]
   local rc=$? root=$1 keep=$2 verbose=${3:-}
+  set +e
+  trap '' PIPE
   if [ -d "$root" ]; then
     findmnt -rno TARGET | grep -F "$root/" | sort -r | xargs -r -d '\n' umount -l || true
     if [ -n "$keep" ]; then

@@ -45,7 +45,7 @@ mkdir -p "$out"
 out=$(realpath "$out")
 root="$out/root"
 log="$out/log.txt"
-exec > >(tee -a "$log") 2>&1
+exec > >(tee -i -a "$log") 2>&1
 
 # The root's mounts live in private mount namespaces (see in_root), so they
 # vanish with their processes; the trap only makes sure before anything is

@@ -37,7 +37,7 @@ out=${out:-$(mktemp -d /tmp/pelvaro-package.XXXXXX)}
 mkdir -p "$out"
 out=$(realpath "$out")
 root="$out/root"
-exec > >(tee -a "$out/log.txt") 2>&1
+exec > >(tee -i -a "$out/log.txt") 2>&1
 
 trap 'debian_root_cleanup "$root" "$keep"' EXIT
 trap 'exit 130' INT TERM
