@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the rehearsals that build an empty Debian 12 root and work in
 # it as root (tools/fresh-machine-check.sh, tools/package-check.sh). Sourced,
 # not run.
@@ -88,6 +89,7 @@ debian_root_cleanup() {  # ROOT KEEP [verbose]
 # brings in the screenshot tool only now, so that it cannot bring the program
 # anything its package list forgot, waits for the screen to show more than one
 # colour, lets the first screen finish painting and writes /root/window.png.
+# shellcheck disable=SC2034  # used by the scripts that source this file
 debian_root_screenshot='
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends imagemagick >/dev/null
   for i in $(seq 60); do
