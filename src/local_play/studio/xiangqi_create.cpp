@@ -199,6 +199,8 @@ void XiangqiCreate::keepWork(bool toSetup) {
         return;
     }
     if (!savedSetupFen_) return;
+    // A finished game is not what Play on its position should bring back.
+    if (!work.analysis && play_->gameOverShown()) return;
     const QString key = startKey(*savedSetupFen_);
     (work.analysis ? shelf->analyses : shelf->games).insert(key, std::move(work));
 }
