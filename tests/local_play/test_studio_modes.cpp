@@ -465,7 +465,8 @@ void TestStudioModes::puzzlePlayAgainUndoesEveryMove() {
 }
 
 // Leaving the page in analysis or play mode keeps the lines and the game for
-// the next Studio page of the same run; the back arrow to set-up drops them.
+// the next Studio page of the same run; so does the back arrow to set-up, for
+// the next start from the same position.
 void TestStudioModes::workComesBackWithThePage() {
     Studio w(false);
     w.s().setClock([] { return qint64(77); });
@@ -496,11 +497,31 @@ void TestStudioModes::workComesBackWithThePage() {
     QCOMPARE(w.s().variations().currentLineMoves(), (QStringList{"h2e2", "b9c7", "b0c2"}));
     QCOMPARE(w.s().board().fen(), shown);
     QCOMPARE(w.s().variationHistory().size(), 3);
-    // Back to set-up on purpose: nothing is kept.
+    // The back arrow to set-up, then away and back: the page opens in set-up,
+    // and analysing the same position brings the lines back, with a word.
     w.s().goBack();
+    QVERIFY(w.s().setupMode());
+    w.s().onPopInvoked();
     w.open();
     w.s().initialize();
     QVERIFY(w.s().setupMode());
+    QSignalSpy notices(&w.s(), &XiangqiCreate::noticeRequested);
+    w.s().enterAnalysisMode();
+    QVERIFY(w.s().analysisMode());
+    QCOMPARE(linesOf(), lines);
+    QCOMPARE(w.s().board().fen(), shown);
+    QCOMPARE(notices.size(), 1);
+    // Another position gets its own analysis; the first one waits for its own.
+    w.s().goBack();
+    QVERIFY(w.s().applyFenText(QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b - - 0 1")));
+    w.s().enterAnalysisMode();
+    QCOMPARE(w.s().variations().lines().size(), 1);
+    QVERIFY(w.s().variationHistory().isEmpty());
+    w.s().goBack();
+    QVERIFY(w.s().applyFenText(kStartPos));
+    w.s().enterAnalysisMode();
+    QCOMPARE(linesOf(), lines);
+    w.s().goBack();
 
     // A game between two people, 40 plies, left in play mode.
     QVERIFY(w.s().applyFenText(kStartPos));
@@ -518,9 +539,15 @@ void TestStudioModes::workComesBackWithThePage() {
     QVERIFY(!w.play().aiPlaysRed() && !w.play().aiPlaysBlack());
     QVERIFY(w.quietMove(40));
     QCOMPARE(w.play().moveEntries().size(), 41);
-    // Play's back arrow returns to the set-up position, as before.
+    // Play's back arrow returns to the set-up position, and playing it again
+    // goes on with the game, with the sides just chosen.
     w.s().goBack();
     QCOMPARE(w.s().currentFen(), kStartPos);
+    QVERIFY(!w.s().validateSetupFen());
+    w.play().startPlay(false, true, 1.0);
+    QVERIFY(w.s().playMode());
+    QCOMPARE(w.play().moveEntries().size(), 41);
+    QVERIFY(!w.play().aiPlaysRed() && w.play().aiPlaysBlack());
 }
 
 void TestStudioModes::pageScreens_data() {

@@ -82,6 +82,16 @@ void StudioPlay::resyncGame(const QString& errorText) {
 void StudioPlay::startPlay(bool redIsAi, bool blackIsAi, double thinkSeconds) {
     page_.clearBoardMarks();
     const QString fen = normalizeElephantLetters(page_.savedSetupFen().value_or(page_.currentFen()));
+    if (std::optional<StudioKeptWork> kept = page_.takeKeptWork(false, fen)) {
+        // The game goes on with the sides and times just chosen.
+        kept->redAi = redIsAi;
+        kept->blackAi = blackIsAi;
+        kept->redSeconds = kept->blackSeconds = thinkSeconds;
+        if (resume(*kept)) {
+            page_.noticeWorkBack(false);
+            return;
+        }
+    }
     try {
         page_.board().loadFromFen(fen, true);
     } catch (const std::exception& e) {

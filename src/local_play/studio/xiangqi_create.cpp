@@ -171,7 +171,16 @@ XiangqiCreate::XiangqiCreate(ProviderContainer& container, QString initialFen, Q
 
 XiangqiCreate::~XiangqiCreate() { keepWork(); }
 
-void XiangqiCreate::keepWork() {
+namespace {
+
+// Board and side to move: what makes two set-ups the same start.
+QString startKey(const QString& setupFen) {
+    return fieldsOf(normalizeElephantLetters(XiangqiCreate::normalizeFen(setupFen))).mid(0, 2).join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+void XiangqiCreate::keepWork(bool toSetup) {
     if (setupMode() || container_.isDisposing()) return;
     StudioKeptWork work;
     work.analysis = analysisMode_;
@@ -184,7 +193,33 @@ void XiangqiCreate::keepWork() {
         if (!play_) return;
         play_->keep(work);
     }
-    container_.read(studioWorkShelfProvider)->work = std::move(work);
+    const std::shared_ptr<StudioWorkShelf> shelf = container_.read(studioWorkShelfProvider);
+    if (!toSetup) {
+        shelf->work = std::move(work);
+        return;
+    }
+    if (!savedSetupFen_) return;
+    // A finished game is not what Play on its position should bring back.
+    if (!work.analysis && play_->gameOverShown()) return;
+    const QString key = startKey(*savedSetupFen_);
+    (work.analysis ? shelf->analyses : shelf->games).insert(key, std::move(work));
+}
+
+std::optional<StudioKeptWork> XiangqiCreate::takeKeptWork(bool analysis, const QString& setupFen) {
+    const std::shared_ptr<StudioWorkShelf> shelf = container_.read(studioWorkShelfProvider);
+    QHash<QString, StudioKeptWork>& kept = analysis ? shelf->analyses : shelf->games;
+    const auto it = kept.find(startKey(setupFen));
+    if (it == kept.end()) return std::nullopt;
+    StudioKeptWork work = std::move(*it);
+    kept.erase(it);
+    return work;
+}
+
+void XiangqiCreate::noticeWorkBack(bool analysis) {
+    notice(analysis ? pickText(QStringLiteral("Đã mở lại các nhánh phân tích trước của thế cờ này"),
+                               QStringLiteral("Your earlier lines for this position are back"))
+                    : pickText(QStringLiteral("Đã mở lại ván cờ trước của thế cờ này"),
+                               QStringLiteral("Your earlier game from this position is back")));
 }
 
 bool XiangqiCreate::resumeKeptWork() {
@@ -196,9 +231,13 @@ bool XiangqiCreate::resumeKeptWork() {
     savedSetupFen_ = work.setupFen;
     flipped_ = work.flipped;
     if (!work.analysis) return play_->resume(work);
+    return resumeAnalysis(std::move(work.variations));
+}
+
+bool XiangqiCreate::resumeAnalysis(StudioVariations variations) {
     clearBoardMarks();
-    analysis_->clearResults();
-    variations_ = std::move(work.variations);
+    if (analysis_) analysis_->clearResults();
+    variations_ = std::move(variations);
     board_.clearHistory();
     analysisMode_ = true;
     playMode_ = false;
@@ -425,6 +464,12 @@ void XiangqiCreate::startAnalysis(const QString& fen) {
     }
     redToMove_ = board_.isRedToMove();
     saveState();
+    if (std::optional<StudioKeptWork> kept = takeKeptWork(true, fen)) {
+        if (resumeAnalysis(std::move(kept->variations))) {
+            noticeWorkBack(true);
+            return;
+        }
+    }
     board_.clearHistory();
     variations_.setUp(board_.fen(), isVietnamese());
     analysisMode_ = true;
@@ -527,6 +572,7 @@ void XiangqiCreate::restoreSetupFen() {
 void XiangqiCreate::goBack() {
     if (playMode_ || analysisMode_) {
         const bool wasPlay = playMode_;
+        keepWork(true);
         restoreSetupFen();
         playMode_ = analysisMode_ = false;
         board_.clearHistory();

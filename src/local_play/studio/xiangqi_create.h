@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -74,7 +75,11 @@ struct StudioKeptWork {
 
 class StudioWorkShelf {
 public:
-    std::optional<StudioKeptWork> work;
+    std::optional<StudioKeptWork> work;  // the page went away in its mode
+    // Left by the back arrow to set-up: one analysis and one game per start
+    // position, offered again when that position is analysed or played.
+    QHash<QString, StudioKeptWork> analyses;
+    QHash<QString, StudioKeptWork> games;
 };
 inline const Provider<StudioWorkShelf> studioWorkShelfProvider{
     "studioWorkShelfProvider", [](Ref&) { return std::make_shared<StudioWorkShelf>(); }};
@@ -163,10 +168,15 @@ public:
     void initialize();
     void saveState();
     void loadSavedState();
-    // Puts the work of play or analysis mode on the shelf (set-up has none).
-    void keepWork();
+    // Puts the work of play or analysis mode on the shelf (set-up has none):
+    // for the next page, or with `toSetup` for the next start from its position.
+    void keepWork(bool toSetup = false);
     // Takes the shelf's work back into its mode; false with nothing kept.
     bool resumeKeptWork();
+    // The analysis or game left to set-up from this start position, taken off
+    // the shelf; and the word that it is back.
+    std::optional<StudioKeptWork> takeKeptWork(bool analysis, const QString& setupFen);
+    void noticeWorkBack(bool analysis);
 
     // ---- set-up actions ----
     // Reads a FEN leniently; true when a position was placed. A refused
@@ -239,6 +249,7 @@ private:
     void notice(const QString& message);
     void failRecognition(const QString& message);
     void showLinePosition(const std::optional<StudioVariations::Shown>& shown);
+    bool resumeAnalysis(StudioVariations variations);
 
     ProviderContainer& container_;
     QString initialFen_;
