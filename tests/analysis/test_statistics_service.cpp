@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace pelvaro;
 using namespace authtest;
 using devserver::Json;
@@ -124,7 +126,7 @@ private slots:
     void figuresOfTheFixture() {
         StatsWorld w;
         w.seedFixture();
-        w.auth().addUser("other@example.com", "secret1");  // no games: counted at 1200
+        w.auth().addUser("other@example.com", "secret1");  // no games: not on the board
         const Json games = fixture()["games"];
         QCOMPARE(int(games.size()), 40);
         for (auto [type, gameType] : {std::pair{2, GameType::xiangqi}, std::pair{3, GameType::xiangqi_hidden}}) {
@@ -137,7 +139,7 @@ private slots:
                 draws += g["result"] == "draw";
                 losses += g["result"] == "loss";
                 elo = g["player_elo"].get<int>() + g["player_elo_change"].get<int>();
-                peak = std::max(peak, elo);
+                peak = std::max({peak, g["player_elo"].get<int>(), elo});
                 last = g["player_elo_change"];
                 const std::string side = g["player_color"] == "black" ? "b" : "w";
                 for (const Json& r : g["rows"]) {
@@ -157,7 +159,7 @@ private slots:
             QCOMPARE(a.stats.currentElo, qint64(elo));
             QCOMPARE(a.stats.peakElo, qint64(peak));
             QCOMPARE(a.stats.lastEloChange, qint64(last));
-            QCOMPARE(a.stats.globalRank, qint64(elo >= 1200 ? 1 : 2));  
+            QCOMPARE(a.stats.globalRank, qint64(total > 0 ? 1 : 0));  // the only player on the board
             QCOMPARE(a.stats.ratingProgress.size(), total);
             QCOMPARE(a.stats.ratingProgress.last().elo, double(elo));
             QCOMPARE(a.stats.totalMoves, qint64(moves));
@@ -175,7 +177,19 @@ private slots:
         QCOMPARE(std::get<UserAnalysis>(chess).stats.totalGames, qint64(0));
     }
 
+    void aFinishedGameIsClassifiedOnRequest_data() {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<int>("peak");
+        QTest::newRow("won") << "win" << 9 << 1209;
+        // The rating the player started from stays the peak.
+        QTest::newRow("lost") << "loss" << -16 << 1200;
+    }
+
     void aFinishedGameIsClassifiedOnRequest() {
+        QFETCH(QString, result);
+        QFETCH(int, change);
+        QFETCH(int, peak);
         StatsWorld w;
         w.server->analysis().setClassifyMoveTimeMs(15);
         const QStringList played{"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "b0c2", "a9b9", "a0b0", "b7b3"};
@@ -184,14 +198,15 @@ private slots:
         w.server->analysis().addGame(Json{{"game_id", "room-1"}, {"game_type_id", 2}, {"moves", moves}});
         Json pairs = Json::array();
         for (const auto& m : played) pairs.push_back(Json::array({0, m.toStdString()}));
-        w.server->history().addGame(w.userId, devserver::historyGame("room-1", 2, QDateTime::currentDateTimeUtc(), "win",
-                                                                     "black", 9, Json::object(), pairs));
+        w.server->history().addGame(w.userId, devserver::historyGame("room-1", 2, QDateTime::currentDateTimeUtc(), result,
+                                                                     "black", change, Json::object(), pairs));
         const auto r = wait(w.service().loadUserAnalytics(GameType::xiangqi));
         QVERIFY2(errorOf(r).isEmpty(), qPrintable(errorOf(r)));
         const auto& s = std::get<UserAnalysis>(r).stats;
         QCOMPARE(s.totalGames, qint64(1));
-        QCOMPARE(s.wins, qint64(1));
-        QCOMPARE(s.currentElo, qint64(1209));
+        QCOMPARE(s.wins, qint64(result == "win"));
+        QCOMPARE(s.currentElo, qint64(1200 + change));
+        QCOMPARE(s.peakElo, qint64(peak));
         QCOMPARE(s.totalMoves, qint64(5));  // Black's five moves
         // Its moves are then listed by class.
         qint64 listed = 0;

@@ -4,7 +4,8 @@
 // screen that shows the player's figures (the home card, the profile's
 // overview and history, the leaderboard's own row, the result dialog, the
 // player card) shows the same games, results and rating of standard Xiangqi
-// blitz as each other and as the server.
+// blitz as each other and as the server, and the profile shows the rank of
+// the leaderboard's own row (none for a guest, who is not listed).
 // ctest: run-serial
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"
@@ -218,6 +219,16 @@ private slots:
                 QVERIFY2(board.state()->myEloRank(), ctx("own row"));
                 QCOMPARE(board.state()->myEloRank()->totalGames, qint64(t.games));
                 QCOMPARE(board.state()->myEloRank()->eloRating, qint64(t.elo));
+            }
+
+            // The profile's rank is the board's place; a player off the board has none.
+            const auto& own = board.state()->myEloRank();
+            const QString place = listed && own ? QStringLiteral("#") + QString::number(own->rank) : QStringLiteral("—");
+            for (AnalyticsOverview* o : {&overview, keptOverview.get()}) {
+                QTRY_VERIFY2_WITH_TIMEOUT(outlinedValue(o->body(), "eloRankValue") == place,
+                                          ctx(QStringLiteral("overview rank ") + outlinedValue(o->body(), "eloRankValue") +
+                                              QStringLiteral(" board ") + place),
+                                          5000);
             }
 
             // The player card of the player.

@@ -91,7 +91,7 @@ private:
 // Plain labels without wrapping: a wrapped or rich label makes every layout
 // above it ask heights for widths, which costs more than the whole card.
 QWidget* eloStatTile(uint icon, const QString& label, const QString& value, const QColor& valueColour,
-                     const QColor& labelColour, QWidget* parent) {
+                     const QColor& labelColour, QWidget* parent, const char* valueName) {
     auto* tile = new QWidget(parent);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 0, 0, 0);
@@ -100,6 +100,7 @@ QWidget* eloStatTile(uint icon, const QString& label, const QString& value, cons
     auto* name = statsLabel(label + QStringLiteral(": "), 14, QFont::Normal, labelColour, tile);
     row->addWidget(name, 0, Qt::AlignVCenter);
     auto* shown = statsLabel(value, 14, QFont::Bold, valueColour, tile);
+    shown->setObjectName(QLatin1String(valueName));
     shown->setMinimumWidth(0);
     row->addWidget(shown, 1, Qt::AlignVCenter);
     return tile;
@@ -421,10 +422,12 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     tiles->setSpacing(12);
     tiles->addWidget(eloStatTile(0xE838, pickText(QStringLiteral("Cao nhất"), QStringLiteral("Peak")),
                                  QString::number(stats.peakElo), legibleOn(QColor(0xFFF59E0B), ground), secondary,
-                                 current), 1);
+                                 current, "eloPeakValue"), 1);
     tiles->addWidget(eloStatTile(0xEA23, pickText(QStringLiteral("Hạng toàn cầu"), QStringLiteral("Global Rank")),
-                                 QStringLiteral("#") + QString::number(stats.globalRank),
-                                 legibleOn(accentOf(colors), ground), secondary, current), 1);
+                                 // A player off the rating board (a guest, no games yet) has no place.
+                                 stats.globalRank > 0 ? QStringLiteral("#") + QString::number(stats.globalRank)
+                                                      : QStringLiteral("—"),
+                                 legibleOn(accentOf(colors), ground), secondary, current, "eloRankValue"), 1);
     cur->addLayout(tiles);
     col->addWidget(current);
 

@@ -4,6 +4,7 @@
 
 #include "devserver/auth_module.h"
 #include "devserver/history_module.h"
+#include "devserver/leaderboard_module.h"
 
 #include <QFile>
 #include <QPointer>
@@ -157,8 +158,10 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType, const Sta
         draws += result == "draw";
         losses += result == "loss";
         const int change = p.history.value("player_elo_change", 0);
-        current = p.history.value("player_elo", 1200) + change;
-        peak = std::max(peak, current);
+        const int before = p.history.value("player_elo", 1200);
+        current = before + change;
+        // The rating a player starts from counts: a first loss leaves the peak where it was.
+        peak = std::max({peak, before, current});
         lastDiff = change;
         progress.push_back(Json{{"date", p.history.value("start_time", "")}, {"elo", current}});
         const QString side = q(p.history.value("player_color", Json())) == "black" ? "b" : "w";
@@ -176,18 +179,11 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType, const Sta
         }
     }
     const int total = int(games.size());
-    // Rank among the server's users by their rating of this game type.
-    int rank = 1;
-    for (const auto& u : server_.auth().users()) {
-        if (u.id == userId) continue;
-        int theirs = 1200;
-        for (const Json& h : server_.history().games(u.id))  // newest first
-            if (h.value("game_type_id", 0) == gameType && games_.contains(q(h.value("game_id", Json())))) {
-                theirs = h.value("player_elo", 1200) + h.value("player_elo_change", 0);
-                break;
-            }
-        rank += theirs > current;
-    }
+    // The place on the rating board; none for a player who is not on it.
+    Json rank = nullptr;
+    const auto order = server_.leaderboard().ratingOrder(gameType);
+    for (int i = 0; i < order.size(); ++i)
+        if (order[i].first == userId) rank = i + 1;
     const double accuracy = moves ? oneDecimal(accuracySum / moves) : 0.0;
     Json quality{{"accuracy", accuracy}, {"total_moves", moves}};
     for (const auto& [label, key] : kClassKeys) quality[key] = counts.value(label);

@@ -49,6 +49,9 @@ public:
     // next own-place reply {"success": false, "error"}.
     void unwrapNextBoard() { unwrapNext_ = true; }
     void failNextOwnPlace() { failOwnNext_ = true; }
+    // The rating board's order (guests and players without games are not on
+    // it); every rank the server names is a place in it.
+    QList<QPair<QString, int>> ratingOrder(int gameType) const;
 
 private:
     struct Analysed {
@@ -68,7 +71,6 @@ private:
     HttpReply bestMoves(const RecordedRequest& r, const QString& period, bool mine);
     std::optional<QString> bearer(const RecordedRequest& r) const;
     Json playerKeys(const QString& userId) const;
-    QList<QPair<QString, int>> ratingOrder(int gameType) const;
     QList<MovesRow> movesRows(int gameType, const QDate& from, const QDate& to) const;
     Json wrap(const Json& data);
 
