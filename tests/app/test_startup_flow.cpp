@@ -5,6 +5,8 @@
 #include "startup_fixture.h"
 
 #include "account/current_user.h"
+#include "account/login_screen.h"
+#include "app/settings/quick_settings_sheet.h"
 #include "app/startup/bootstrap.h"
 #include "account/user_storage.h"
 #include "services/auth_token_store.h"
@@ -17,6 +19,7 @@
 #include "shell/shell_state.h"
 
 #include <QMainWindow>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -180,6 +183,33 @@ private slots:
         auto saved = testsupport::awaitAnswer<std::optional<Json>>(
             [&](auto done) { w.c().read(userStorageProvider)->loadSavedCredentials(done); }, 5000);
         QVERIFY(saved && saved->has_value());
+    }
+
+    // Signing out of an app switched to English from the quick settings shows
+    // the login page in English (only a first start opens it in Vietnamese).
+    void signingOutKeepsTheChosenLanguage() {
+        StartWorld w;
+        w.launch();
+        QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/"), 10000);
+        QWidget* window = w.app->root()->window();
+        showQuickSettingsSheet(w.c(), w.app->root());
+        QuickSettingsSheet* sheet = nullptr;
+        QTRY_VERIFY(sheet = window->findChild<QuickSettingsSheet*>());
+        sheet->entry("language")->click();
+        QRadioButton* english = nullptr;
+        QTRY_VERIFY(english = window->findChild<QRadioButton*>("languageEnglish"));
+        english->click();
+        QTRY_VERIFY(sheet = window->findChild<QuickSettingsSheet*>());
+        sheet->entry("logout")->click();
+        AppPopup* popup = nullptr;
+        QTRY_VERIFY(popup = shownPopup(w.c()));
+        for (auto* b : popup->buttonViews())
+            if (b->button().result == PopupResult::yes) b->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/login"), 10000);
+        LoginScreen* page = nullptr;
+        QTRY_VERIFY(page = w.app->root()->findChild<LoginScreen*>());
+        QVERIFY(!page->isVietnamese());
+        QCOMPARE(page->languageChipText(), QString("EN"));
     }
 
     void leavingTheForegroundStopsSessionTracking() {

@@ -334,6 +334,28 @@ private slots:
         QVERIFY(!a.c->read(activeConversationKeyProvider));
     }
 
+    // A restarted server numbers messages from the first again: the same id to
+    // another friend is a new message, not a repeat of the first chat's.
+    void sameIdToAnotherFriendStillShows() {
+        World w;
+        Client& a = w.client("An");
+        Client& b = w.client("Bình");
+        Client& c = w.client("Chi");
+        w.social().makeFriends(a.id(), b.id());
+        w.social().makeFriends(a.id(), c.id());
+        DirectChatSheet* toB = a.open(b.id(), "Bình");
+        toB->input()->setPlainText("Chào Bình");
+        toB->sendText();
+        QTRY_COMPARE(texts(toB), QStringList{"Chào Bình"});
+        toB->close();
+        w.social().restartMessageIds();
+        DirectChatSheet* toC = a.open(c.id(), "Chi");
+        toC->input()->setPlainText("Chào Chi");
+        toC->sendText();
+        QTRY_COMPARE(texts(toC), QStringList{"Chào Chi"});
+        QCOMPARE(w.social().chatOf(conversationKey(a.id(), c.id())).first()["message_id"], Json("dm_1"));
+    }
+
     // The list follows a new message at the bottom, gliding on the ease-out curve.
     void scrollToEndEasesOut() {
         World w;

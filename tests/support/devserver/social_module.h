@@ -85,6 +85,8 @@ public:
     void mistypeNextMessage() { chatFaults_.mistype = true; }
     void summaryWithoutTotalNext() { chatFaults_.noTotal = true; }
     void closeAtNextSend() { chatFaults_.closeAtSend = true; }
+    // What a restart does: message ids are handed out from the first again.
+    void restartMessageIds() { nextChatId_ = 1; }
 
 private:
     void chatSend(QWebSocket* client, const Json& message);

@@ -42,6 +42,16 @@ std::optional<bool> successOf(const Json& m) {
     return it->is_boolean() ? std::optional<bool>(it->get<bool>()) : std::optional<bool>(false);
 }
 
+// Message ids are numbered per conversation (and start over when the server
+// does), so a message is a repeat only of one with its id between the same two players.
+bool alreadyHeld(const QList<ChatMessage>& cache, const ChatMessage& message) {
+    if (message.message_id.isEmpty()) return false;
+    const QString pair = conversationKey(message.from_user_id, message.to_user_id);
+    return std::any_of(cache.begin(), cache.end(), [&](const ChatMessage& m) {
+        return m.message_id == message.message_id && conversationKey(m.from_user_id, m.to_user_id) == pair;
+    });
+}
+
 }  // namespace
 
 // ---- socket repository: the chat events
@@ -92,10 +102,7 @@ void FriendRepository::handleChatEvent(const QString& event, const Json& message
             const Json& payload = inner ? *inner : (data.is_object() ? data : message);
             const auto parsed = parseIncomingChatMessage(payload);
             if (!parsed) return;
-            const bool duplicate = !parsed->message_id.isEmpty() &&
-                                   std::any_of(cache_.begin(), cache_.end(),
-                                               [&](const ChatMessage& m) { return m.message_id == parsed->message_id; });
-            if (duplicate)
+            if (alreadyHeld(cache_, *parsed))
                 consolePrint(QStringLiteral("🔍 [FriendRepository] ack duplicate message_id=%1, ignored").arg(parsed->message_id));
             else
                 append(*parsed);
@@ -112,8 +119,7 @@ void FriendRepository::handleChatEvent(const QString& event, const Json& message
             if (!data.is_null() && !data.is_object()) throw JsonTypeError("\"data\" is not an object");
             const auto parsed = parseIncomingChatMessage(data.is_object() ? data : message);
             if (!parsed) return;
-            if (!parsed->message_id.isEmpty() &&
-                std::any_of(cache_.begin(), cache_.end(), [&](const ChatMessage& m) { return m.message_id == parsed->message_id; })) {
+            if (alreadyHeld(cache_, *parsed)) {
                 consolePrint(QStringLiteral("🔍 [FriendRepository] message_received duplicate message_id=%1, ignored")
                                  .arg(parsed->message_id));
                 return;
