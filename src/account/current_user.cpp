@@ -20,7 +20,8 @@ CurrentUserNotifier::CurrentUserNotifier(std::function<void(const CurrentUserSta
     : Notifier<CurrentUserState>(CurrentUserState{}), published_(std::move(published)) {}
 
 void CurrentUserNotifier::publish(AsyncValue<std::optional<CurrentUser>> value) {
-    setState(CurrentUserState{std::move(value), state().changes + 1});
+    const bool signedIn = state().someoneSignedIn || (value.valueOrNull() && value.valueOrNull()->has_value());
+    setState(CurrentUserState{std::move(value), state().changes + 1, signedIn});
     if (published_ && !isDisposed()) published_(state());
 }
 

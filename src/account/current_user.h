@@ -15,6 +15,9 @@ namespace pelvaro {
 struct CurrentUserState {
     AsyncValue<std::optional<CurrentUser>> value = AsyncValue<std::optional<CurrentUser>>::loading();
     quint64 changes = 0;
+    // Whether anybody was signed in since the app started: a sign-in page after
+    // it is a sign-out, not a first start.
+    bool someoneSignedIn = false;
 
     bool isLoading() const { return value.isLoading(); }
     bool hasValue() const { return value.hasValue(); }

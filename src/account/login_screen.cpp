@@ -217,8 +217,9 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     setTabOrder(password_->edit(), login_);
 
     // A first start with no language chosen opens in Vietnamese; once the
-    // player has one (signing out of an English app), it is the one shown.
-    if (container_.read(localeProvider)->locale())
+    // player has one, or after a sign-out (an app that follows an English
+    // system), the app's language is the one shown.
+    if (container_.read(localeProvider)->locale() || container_.read(currentUserProvider).someoneSignedIn)
         if (const AppLocalizations* table = container_.read(appLocalizationsProvider)) isVietnamese_ = table->isVietnamese();
     retranslate();
     // A language chosen elsewhere while it shows is followed.

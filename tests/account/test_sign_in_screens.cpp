@@ -76,6 +76,7 @@ struct ScreenWorld : AuthWorld {
         QSize size = QSize(1280, 720);
         Brightness brightness = Brightness::light;
         std::optional<QString> chosenLocale;  // the language the player chose before this page
+        bool signedInBefore = false;          // this page follows a sign-out
     };
 
     ScreenWorld() : ScreenWorld(Options()) {}
@@ -97,6 +98,12 @@ struct ScreenWorld : AuthWorld {
         start(extra);
         c->set(appLocalizationsProvider, &AppLocalizations::load(o.language));
         if (o.chosenLocale) c->read(localeProvider)->setLocale(*o.chosenLocale);
+        if (o.signedInBefore) {
+            CurrentUser someone;
+            someone.id = QStringLiteral("u_before");
+            c->notifier(currentUserProvider).setUser(someone);
+            c->notifier(currentUserProvider).markSignedOut();
+        }
         c->read(themeControllerProvider)->setBrightness(o.brightness);
         AppFonts::load();
         AppTheme::apply(*qApp, c->read(themeControllerProvider)->colors());
@@ -327,17 +334,21 @@ private slots:
     void opensInTheLanguageThePlayerHas_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("signedOut");
         QTest::addColumn<QString>("login");
-        QTest::newRow("first start, English system") << "en" << "" << QString::fromUtf8("Đăng nhập");
-        QTest::newRow("signed out of an English app") << "en" << "en" << "Login";
-        QTest::newRow("signed out of a Vietnamese app") << "vi" << "vi" << QString::fromUtf8("Đăng nhập");
+        QTest::newRow("first start, English system") << "en" << "" << false << QString::fromUtf8("Đăng nhập");
+        QTest::newRow("signed out of an English app") << "en" << "en" << true << "Login";
+        QTest::newRow("signed out of a Vietnamese app") << "vi" << "vi" << true << QString::fromUtf8("Đăng nhập");
+        QTest::newRow("signed out, following an English system") << "en" << "" << true << "Login";
     }
     void opensInTheLanguageThePlayerHas() {
         QFETCH(QString, table);
         QFETCH(QString, chosen);
+        QFETCH(bool, signedOut);
         ScreenWorld::Options o;
         o.language = table;
         if (!chosen.isEmpty()) o.chosenLocale = chosen;
+        o.signedInBefore = signedOut;
         ScreenWorld w(o);
         QTEST(w.login()->loginButton()->text(), "login");
     }
