@@ -1,8 +1,8 @@
 // What one hostile reply or frame costs the UI thread, which parses them all.
-// Part 1: one object of n keys read by the JSON library's own parser (the
+// First, one object of n keys read by the JSON library's own parser (the
 // reference, measured in this run) and by the client's reader; the library's
 // time grows with n^2, the reader's must not (ratio at the largest n shared).
-// Part 2: texts up to the size limit built to be slow (many keys, one key many
+// Then texts up to the size limit built to be slow (many keys, one key many
 // times, one long text, lone surrogate escapes, deep lists, large numbers) and
 // one just past it, each through the REST reply decoding and through the whole
 // frame path (connection, repository, event router, without a socket); the
