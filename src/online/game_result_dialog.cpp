@@ -173,7 +173,7 @@ TrophyCard trophyCard(GameOutcome outcome, std::optional<double> myAccuracy, std
     return outcome == GameOutcome::win ? TrophyCard::mine : TrophyCard::opponent;
 }
 
-EloChangeLook eloChangeLook(int change) {
+ResultEloLook resultEloLook(int change) {
     if (change >= 1) return {MaterialIcon::trendingUp, kGreen, QStringLiteral("+%1").arg(change)};
     if (change == 0) return {MaterialIcon::remove, kGrey, QStringLiteral("0")};
     return {MaterialIcon::trendingDown, kRed, QString::number(change)};
@@ -424,7 +424,7 @@ QWidget* GameResultDialog::playerCard(bool mine) {
         eloRow->addWidget(label(QStringLiteral("ELO: %1").arg(*elo), textFont(u(22), QFont::DemiBold),
                                 legibleOn(styleSecondaryTextColor(style), ground), card));
         if (change) {
-            const EloChangeLook look = eloChangeLook(*change);
+            const ResultEloLook look = resultEloLook(*change);
             const QColor ink = legibleOn(look.color, ground);
             eloRow->addWidget(iconBox(look.icon, ink, u(28), card));
             QLabel* changeLabel = label(look.text, textFont(u(22), QFont::Bold), ink, card);

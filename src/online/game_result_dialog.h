@@ -68,12 +68,12 @@ PELVARO_ENUM(TrophyCard, none, mine, opponent)
 // a trophy for the better accuracy landed beside the loser.
 TrophyCard trophyCard(GameOutcome outcome, std::optional<double> myAccuracy, std::optional<double> opponentAccuracy);
 
-struct EloChangeLook {
+struct ResultEloLook {
     uint icon = 0;
     QColor color;
     QString text;
 };
-EloChangeLook eloChangeLook(int change);
+ResultEloLook resultEloLook(int change);
 
 class GameResultDialog : public QWidget {
     Q_OBJECT

@@ -767,11 +767,11 @@ private slots:
             {GameOutcome::loss, 70.0, 70.5, TrophyCard::opponent},
         };
         for (const TrophyCase& c : trophies) QCOMPARE(trophyCard(c.outcome, c.mine, c.theirs), c.card);
-        const EloChangeLook up = eloChangeLook(12);
+        const ResultEloLook up = resultEloLook(12);
         QCOMPARE(up.text, QString("+12"));
         QCOMPARE(up.color, QColor(0x4C, 0xAF, 0x50));
-        QCOMPARE(eloChangeLook(0).text, QString("0"));
-        QCOMPARE(eloChangeLook(-8).text, QString("-8"));
+        QCOMPARE(resultEloLook(0).text, QString("0"));
+        QCOMPARE(resultEloLook(-8).text, QString("-8"));
     }
 
     void resultDialog_data() {

@@ -175,8 +175,8 @@ private slots:
         QCOMPARE(w.page->resultDialog()->bannerText(), QString("Thắng - Chiếu hết"));
         QTRY_COMPARE(w.page->resultDialog()->params().summary.myEloChange, std::optional<int>(16));
         QCOMPARE(k.page->resultDialog()->params().summary.myEloChange, std::optional<int>(-16));
-        QVERIFY(w.page->resultDialog()->shownTexts().join(' ').contains(eloChangeLook(16).text));
-        QVERIFY(k.page->resultDialog()->shownTexts().join(' ').contains(eloChangeLook(-16).text));
+        QVERIFY(w.page->resultDialog()->shownTexts().join(' ').contains(resultEloLook(16).text));
+        QVERIFY(k.page->resultDialog()->shownTexts().join(' ').contains(resultEloLook(-16).text));
     }
 
     void aRematchStartsAFreshGameWithColoursSwapped() {
