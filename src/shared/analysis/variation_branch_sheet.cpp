@@ -6,6 +6,7 @@
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -58,8 +59,7 @@ protected:
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
     }
     void paintEvent(QPaintEvent*) override {
-        const AppVisualStyle style = moveListStyleOf(this);
-        const QColor accent = moveListAccent(style);
+        const QColor accent = sheetLook(this).accentInk;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -68,7 +68,7 @@ protected:
             p.setPen(QPen(accent, 1.5));
         } else {
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(withOpacity(styleTextColor(style), 0.12), 1));
+            p.setPen(QPen(withOpacity(sheetLook(this).ink, 0.14), 1));
         }
         p.drawRoundedRect(r, 10, 10);
     }
@@ -100,8 +100,8 @@ public:
         : QWidget(parent) {
         setObjectName(QStringLiteral("deleteBranchDialog"));
         setAttribute(Qt::WA_TranslucentBackground);
-        const AppVisualStyle style = moveListStyleOf(parent);
-        const QColor text = styleTextColor(style);
+        const SheetLook look = sheetLook(parent);
+        const QColor text = look.ink;
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(22, 20, 22, 16);
         column->setSpacing(12);
@@ -123,7 +123,7 @@ public:
         cancel->setFlat(true);
         cancel->setFont(AppFonts::textFont(14, QFont::DemiBold));
         cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
-                                  .arg(css(moveListAccent(style))));
+                                  .arg(css(look.accentInk)));
         auto* confirm = new QPushButton(deleteBranchTitle(vi), this);
         confirm->setObjectName(QStringLiteral("deleteBranchConfirm"));
         confirm->setCursor(Qt::PointingHandCursor);
@@ -155,9 +155,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const AppVisualStyle style = moveListStyleOf(this);
-        p.setBrush(styleSurfaceColor(style));
-        p.setPen(QPen(withOpacity(moveListAccent(style), 0.35), 1));
+        const SheetLook look = sheetLook(this);
+        p.setBrush(look.fill);
+        p.setPen(QPen(withOpacity(look.edge, 0.6), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
     }
 };
@@ -208,8 +208,8 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     // Each opening starts with the whole tree unfolded.
     if (actions_.variations)
         for (const AnalysisVariation& v : actions_.variations()) expanded_.insert(v.id, true);
-    const AppVisualStyle style = moveListStyleOf(parent ? parent : this);
-    const QColor accent = moveListAccent(style);
+    const SheetLook look = sheetLook(parent ? parent : this);
+    const QColor accent = look.accentInk;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 12, 14);
     column->setSpacing(10);
@@ -221,8 +221,8 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     auto* title = new QLabel(branchSheetTitle(vietnamese()), this);
     title->setObjectName(QStringLiteral("branchSheetTitle"));
     title->setFont(AppFonts::textFont(17, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(css(styleTextColor(style))));
-    auto* closeButton = iconButton(MaterialIcon::closeRounded, styleTextColor(style), this, "branchSheetClose");
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(css(look.title)));
+    auto* closeButton = iconButton(MaterialIcon::closeRounded, look.closeInk, this, "branchSheetClose");
     closeButton->setStyleSheet(closeButton->styleSheet() +
                                QStringLiteral("QToolButton { background: %1; }").arg(css(withOpacity(accent, 0.14))));
     connect(closeButton, &QToolButton::clicked, this, &VariationBranchSheet::close);
@@ -241,8 +241,11 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     listLayout_->setSpacing(6);
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
-    followLookAndLanguage(this, [this, title] {
+    followLookAndLanguage(this, [this, title, icon] {
+        const SheetLook now = sheetLook(this);
         title->setText(branchSheetTitle(vietnamese()));
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(css(now.title)));
+        icon->setStyleSheet(QStringLiteral("color: %1;").arg(css(now.accentInk)));
         rebuild();
     });
 }
@@ -278,9 +281,9 @@ void VariationBranchSheet::rebuild() {
         }
         delete item;
     }
-    const AppVisualStyle style = moveListStyleOf(this);
-    const QColor accent = moveListAccent(style);
-    const QColor text = styleTextColor(style);
+    const SheetLook look = sheetLook(this);
+    const QColor accent = look.accentInk;
+    const QColor text = look.ink;
     for (const BranchSheetRow& row : rows_) {
         const QString id = row.id;
         auto* w = new BranchRowWidget([this, id] { tapRow(id); }, row.isCurrent, list_);
@@ -305,7 +308,7 @@ void VariationBranchSheet::rebuild() {
         name->setObjectName(QStringLiteral("branchName"));
         name->setTextFormat(Qt::PlainText);
         name->setFont(AppFonts::textFont(14, row.isCurrent ? QFont::ExtraBold : QFont::Medium));
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? moveListAccentText(style) : text)));
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? accent : text)));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(name, 1);
         if (!row.isMain) {
@@ -384,11 +387,17 @@ void VariationBranchSheet::requestDelete(const QString& id) {
 }
 
 void VariationBranchSheet::paintEvent(QPaintEvent*) {
-    const AppVisualStyle style = moveListStyleOf(this);
+    // Opaque, in the sheets' colours of the theme: the board under it must not show through the lines.
+    const SheetLook look = sheetLook(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const BoxDecoration deco = themedPanelDecoration(0.97, 22, 0.3, style, 1.5);
-    paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), deco);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QLinearGradient fill(r.topLeft(), r.bottomLeft());
+    fill.setColorAt(0, look.fill);
+    fill.setColorAt(1, look.fillEnd);
+    p.setBrush(fill);
+    p.setPen(QPen(look.edge, 1.5));
+    p.drawRoundedRect(r, 22, 22);
 }
 
 // ---- picker ----

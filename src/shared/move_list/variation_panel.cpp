@@ -4,6 +4,7 @@
 #include "core/asset_paths.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shared/move_list/move_list_controls.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -42,7 +43,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(moveListAccent(moveListStyleOf(this)), 0.12));
+        p.setBrush(withOpacity(sheetLook(this).accentInk, 0.12));
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 6, 6);
     }
 
@@ -59,7 +60,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppVisualStyle style = moveListStyleOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(3, 2, -3, -4);
@@ -68,8 +68,10 @@ protected:
             p.setBrush(QColor(0, 0, 0, 12 * (4 - i)));
             p.drawRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 10 + i, 10 + i);
         }
-        p.setBrush(styleSurfaceColor(style));
-        p.setPen(QPen(withOpacity(moveListAccent(style), 0.35), 1));
+        // Opaque, in the sheets' colours of the theme, over the board it opens on.
+        const SheetLook look = sheetLook(this);
+        p.setBrush(look.fill);
+        p.setPen(QPen(withOpacity(look.edge, 0.7), 1));
         p.drawRoundedRect(r, 10, 10);
     }
 };
@@ -138,10 +140,11 @@ void VariationPanel::renameEntry(int k) {
 void VariationPanel::openMenu() {
     if (choices_.size() < 2) return;
     closeMenu();
-    const AppVisualStyle style = moveListStyleOf(this);
-    const QColor accent = moveListAccent(style);
-    const MoveListColors colors = moveListColors(style);
-    const QColor text = styleTextColor(style);
+    const SheetLook look = sheetLook(this);
+    const QColor accent = look.accentInk;
+    // Red's moves in a red that reads on the sheet, Black's in its ink.
+    const QColor redInk = look.dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xA3, 0x1F, 0x1F);
+    const QColor text = look.ink;
     auto* card = new VariationMenuCard(window());
     card->setObjectName(QStringLiteral("variationMenu"));
     auto* column = new QVBoxLayout(card);
@@ -166,7 +169,7 @@ void VariationPanel::openMenu() {
             line->addWidget(main);
         }
         const VariationMoveLabel label = variationMoveLabel(c.moveText, c.moveIndex);
-        const QColor sideColor = label.side == Side::red ? colors.red : colors.black;
+        const QColor sideColor = label.side == Side::red ? redInk : text;
         if (label.piece) {
             auto* icon = new QLabel(row);
             const qreal dpr = devicePixelRatioF();

@@ -7,6 +7,8 @@
 #include "shared/analysis/analysis_options_panel.h"
 #include "shared/analysis/screen_title_bar.h"
 #include "shared/analysis/variation_branch_sheet.h"
+#include "shared/move_list/variation_panel.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 #include "screen_check.h"
@@ -253,6 +255,61 @@ private slots:
         QCOMPARE(picker->sheet()->findChildren<QToolButton*>("branchRename").size(), 0);
         QCOMPARE(picker->sheet()->findChildren<QToolButton*>("branchFold").size(), 0);
         picker->sheet()->close();
+    }
+
+    // The lines' sheet and a move's line menu lie over the board: what is
+    // under them never shows through, and they take the sheets' colours of
+    // the theme, whatever the visual style.
+    void lineMenusHideWhatIsUnderThem_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("style");
+        QTest::newRow("dark royal") << true << int(AppVisualStyle::royal);
+        QTest::newRow("dark jade") << true << int(AppVisualStyle::jade);
+        QTest::newRow("light royal") << false << int(AppVisualStyle::royal);
+        QTest::newRow("light classic") << false << int(AppVisualStyle::classic);
+    }
+
+    void lineMenusHideWhatIsUnderThem() {
+        QFETCH(bool, dark);
+        QFETCH(int, style);
+        World w(QSize(700, 820), "en", dark ? Brightness::dark : Brightness::light, AppVisualStyle(style));
+        auto* chip = new VariationPanel({{"main", "Main line", "h2e2", true, true, 0}, {"a", "Line A", "b2e2", false, false, 0}},
+                                        nullptr, nullptr, &w.window);
+        chip->setGeometry(20, 20, 60, 18);
+        w.show();
+        // What is under the menus: two grounds that differ in every channel.
+        auto under = [&](QColor ground) {
+            QPalette p = w.window.palette();
+            p.setColor(QPalette::Window, ground);
+            w.window.setPalette(p);
+            w.window.repaint();
+            return w.window.grab().toImage();
+        };
+        auto sameOverBoth = [&](QWidget* panel, QPoint inside) {
+            const QPoint at = panel->mapTo(&w.window, inside);
+            const QColor a = under(QColor(255, 0, 255)).pixelColor(at);
+            const QColor b = under(QColor(0, 255, 0)).pixelColor(at);
+            return std::pair{a == b, a};
+        };
+        const SheetLook look = sheetLook(dark);
+
+        chip->openMenu();
+        QWidget* menu = chip->menu();
+        QVERIFY(menu);
+        const auto [menuOpaque, menuColour] = sameOverBoth(menu, QPoint(menu->width() / 2, menu->height() - 6));
+        QVERIFY2(menuOpaque, qPrintable(menuColour.name()));
+        QCOMPARE(menuColour, look.fill);
+        chip->closeMenu();
+
+        VariationMap map = threeLevels();
+        VariationBranchSheet* sheet = VariationBranchSheet::open(&w.window, {[map] { return map; }, "a1", nullptr, nullptr, nullptr});
+        QTRY_VERIFY(sheet->layer() && sheet->isVisible());
+        QTest::qWait(60);  // the opening's fade (a fiftieth of its time here)
+        const auto [sheetOpaque, sheetColour] = sameOverBoth(sheet, QPoint(sheet->width() / 2, sheet->height() - 6));
+        QVERIFY2(sheetOpaque, qPrintable(sheetColour.name()));
+        // The foot of the body's gradient.
+        QVERIFY2(std::abs(sheetColour.red() - look.fillEnd.red()) < 6 && std::abs(sheetColour.blue() - look.fillEnd.blue()) < 6,
+                 qPrintable(sheetColour.name()));
     }
 
     void titleBarKeepsItsButton() {
