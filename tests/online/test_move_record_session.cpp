@@ -19,6 +19,7 @@
 #include "devserver/room_module.h"
 
 #include "page_ui_fixture.h"
+#include "test_env.h"
 
 #include <QLabel>
 
@@ -91,12 +92,20 @@ class MoveRecordSessionTest : public QObject {
 private slots:
     void initTestCase() { qputenv("PELVARO_AUDIO_OUTPUT", "null"); }
 
+    // Classes of the engine, and the deadline's when there is none.
+    void aPlayedGameShowsOneRecordEverywhere_data() {
+        QTest::addColumn<bool>("engine");
+        QTest::newRow("deadline") << false;
+        if (!testenv::fairyStockfishPath().isEmpty()) QTest::newRow("engine") << true;
+    }
+
     void aPlayedGameShowsOneRecordEverywhere() {
+        QFETCH(bool, engine);
         devserver::DevServer server;
         auto clock = std::make_shared<devserver::ManualClock>();
         server.rooms().setClock(clock);
         server.rooms().setBotAfterMs(0);
-        server.rooms().setAnalysisEngine(false);
+        server.rooms().setAnalysisEngine(engine);
         QVERIFY(server.listen(0));
         Player me(server, Look()), rival(server, Look());
         me.signIn("me@x");
@@ -127,11 +136,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(me.state().phase == GamePhase::ended, 5000);
         me.model().onResultVideoClosed();
         QTRY_VERIFY_WITH_TIMEOUT(me.page->resultDialog() != nullptr, 5000);
-        // The engine is off: the server's classes come at its deadline.
-        clock->advance(5000);
+        // Without the engine the server's classes come at its deadline.
+        if (!engine) clock->advance(5000);
         QTRY_VERIFY_WITH_TIMEOUT(me.page->resultDialog() &&
                                      !me.page->resultDialog()->params().summary.isAnalysisPending,
-                                 5000);
+                                 engine ? 60000 : 5000);
         QHash<QString, int> dialogByLabel;
         for (const MoveClassCount& row : me.page->resultDialog()->params().summary.moveClassCounts)
             dialogByLabel[normalizeQualityLabel(row.label)] = row.myCount;
