@@ -8,6 +8,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace pelvaro {
@@ -43,6 +44,19 @@ void readProfile(const Json& data, PlayerFigures& figures) {
             // A malformed list keeps the ratings there were.
         }
     }
+    // The per-kind records are the profile's; the time classes' and the
+    // accuracies come with the analysis replies.
+    QList<PlayerRecord> kept;
+    for (const PlayerRecord& r : figures.records) {
+        if (r.timeType) {
+            kept.append(r);
+        } else if (r.accuracy) {
+            PlayerRecord only;
+            only.gameKind = r.gameKind;
+            only.accuracy = r.accuracy;
+            kept.append(only);
+        }
+    }
     figures.records.clear();
     if (const auto stats = data.find("game_stats"); stats != data.end() && stats->is_object()) {
         for (const auto& [key, kind] : {std::pair{"xiangqi", GameKind::xiangqi},
@@ -58,9 +72,73 @@ void readProfile(const Json& data, PlayerFigures& figures) {
             rec.losses = count(*it, "losses");
             const auto rate = it->find("win_rate");
             rec.winRate = rate != it->end() && rate->is_number() ? rate->get<double>() : 0.0;
+            for (const PlayerRecord& k : kept)
+                if (k.gameKind == kind && !k.timeType) rec.accuracy = k.accuracy;
             figures.records.append(rec);
         }
     }
+    for (const PlayerRecord& k : kept)
+        if (k.timeType || std::none_of(figures.records.begin(), figures.records.end(), [&](const PlayerRecord& r) {
+                return r.gameKind == k.gameKind && !r.timeType;
+            }))
+            figures.records.append(k);
+}
+
+std::optional<double> number(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
+// The "data" of "/api/users/<id>/analysis?type=…[&time_control=…]": the
+// accuracy of "move_quality", else of "basic_stats" (as the statistics read
+// it); a time class's reply also gives that class's games and results.
+void readAnalysis(const Json& data, GameKind kind, std::optional<TimeType> timeType, PlayerFigures& figures) {
+    const Json none = Json::object();
+    const auto basicIt = data.find("basic_stats");
+    const Json& basic = basicIt != data.end() && basicIt->is_object() ? *basicIt : none;
+    const auto qualityIt = data.find("move_quality");
+    const Json& quality = qualityIt != data.end() && qualityIt->is_object() ? *qualityIt : none;
+    std::optional<double> accuracy = number(quality, "accuracy");
+    if (!accuracy) accuracy = number(basic, "accuracy");
+    PlayerRecord* rec = nullptr;
+    for (PlayerRecord& r : figures.records)
+        if (r.gameKind == kind && r.timeType == timeType) rec = &r;
+    if (!rec) {
+        PlayerRecord fresh;
+        fresh.gameKind = kind;
+        fresh.timeType = timeType;
+        figures.records.append(fresh);
+        rec = &figures.records.last();
+    }
+    rec->accuracy = accuracy.value_or(0.0);
+    if (!timeType) return;
+    rec->games = count(basic, "total_games");
+    rec->wins = count(basic, "wins");
+    rec->draws = count(basic, "draws");
+    rec->losses = count(basic, "losses");
+    rec->winRate = number(basic, "win_rate").value_or(0.0);
+}
+
+struct AnalysisAsk {
+    GameKind kind;
+    const char* type;
+    std::optional<TimeType> timeType;
+    const char* timeControl;
+};
+
+// The statistics' kinds, each of every time class and of each one.
+QList<AnalysisAsk> analysisAsks() {
+    QList<AnalysisAsk> asks;
+    for (const auto& [kind, type] : {std::pair{GameKind::xiangqi, "xiangqi"},
+                                     std::pair{GameKind::xiangqi_hidden, "xiangqi_hidden"},
+                                     std::pair{GameKind::chess, "chess"}}) {
+        asks.append({kind, type, std::nullopt, nullptr});
+        for (const auto& [timeType, control] : {std::pair{TimeType::bullet, "bullet"}, std::pair{TimeType::blitz, "blitz"},
+                                                std::pair{TimeType::rapid, "rapid"}})
+            asks.append({kind, type, timeType, control});
+    }
+    return asks;
 }
 
 // Follows the signed-in user: a sign-out or another user clears everything at
@@ -116,6 +194,30 @@ private:
                         ++next.generation;
                         setState(std::move(next));
                     });
+        const QString path =
+            QStringLiteral("/api/users/") + QString::fromUtf8(QUrl::toPercentEncoding(id)) + QStringLiteral("/analysis");
+        for (const AnalysisAsk& ask : analysisAsks()) {
+            auto request = ApiClient::makeRequest("GET", path);
+            request->query = {{QStringLiteral("type"), QString::fromLatin1(ask.type)}};
+            if (ask.timeControl) request->query.append({QStringLiteral("time_control"), QString::fromLatin1(ask.timeControl)});
+            client->send(request, [this, alive, asked, id, ask](const ApiOutcome& outcome) {
+                if (alive.expired() || isDisposed() || asked != asked_ || state().userId != id) return;
+                if (!outcome.ok() || outcome.response().status != 200) return;
+                const Json& body = outcome.response().data;
+                const auto data = body.is_object() ? body.find("data") : body.end();
+                if (!body.is_object() || data == body.end() || !data->is_object()) return;
+                // A server that ignores the time class answers for them all: not that class's figures.
+                if (ask.timeControl) {
+                    const auto filters = data->find("filters");
+                    if (filters == data->end() || !filters->is_object() ||
+                        filters->value("time_control", std::string()) != ask.timeControl)
+                        return;
+                }
+                PlayerFigures next = state();
+                readAnalysis(*data, ask.kind, ask.timeType, next);
+                setState(std::move(next));
+            });
+        }
     }
 
     void follow(const std::optional<CurrentUser>& user) {

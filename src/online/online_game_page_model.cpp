@@ -9,6 +9,7 @@
 #include "online/spectator/spectator_game_state.h"
 #include "online/v2_controller.h"
 #include "services/account_access.h"
+#include "services/player_figures.h"
 #include "shell/popups/popup_controller.h"
 #include "shell/review/review_prompt_service.h"
 #include "shell/router.h"
@@ -252,6 +253,7 @@ void OnlineGamePageModel::dispose() {
     cancelPendingMoveTimer();
     if (breakdownTimer_) clock_->cancel(std::exchange(breakdownTimer_, 0));
     subscription_.close();
+    figuresSubscription_.close();
 }
 
 V2Controller& OnlineGamePageModel::controller() const { return container_.notifier(v2ControllerProvider); }
@@ -279,6 +281,10 @@ void OnlineGamePageModel::start() {
                                           _onControllerChanged(next);
                                           emit stateApplied();
                                       });
+    // The result dialog shows the player's rating as the account holds it.
+    figuresSubscription_ = container_.listen(playerFiguresProvider, [this](const PlayerFigures&) {
+        if (!disposed_ && state().phase == GamePhase::ended) emit redrawRequested();
+    });
     connect(&controller(), &V2Controller::drawDeclined, this, [this] {
         const AppLocalizations* l = container_.read(appLocalizationsProvider);
         barText((l ? *l : AppLocalizations::vietnamese()).text(QStringLiteral("draw_declined")), MessageBarRole::tertiary,
@@ -1082,7 +1088,14 @@ GameResultSummary OnlineGamePageModel::resultSummary() const {
             keys << QString::fromStdString(it.key());
         log(QStringLiteral("Breakdown keys: ") + keys.join(QStringLiteral(", ")));
     }
-    return buildResultSummary(s, breakdownTimedOut_, vietnamese());
+    GameResultSummary sum = buildResultSummary(s, breakdownTimedOut_, vietnamese());
+    // The change is the result's; the rating after it is the account's, as
+    // every other screen shows it (the result's own until the account has it).
+    const PlayerFigures& figures = container_.read(playerFiguresProvider);
+    const RoomConfig config = s.roomConfig.value_or(RoomConfig{});
+    if (!figures.userId.isEmpty() && figures.userId == controller().myUserId())
+        if (const auto elo = figures.rating(gameKindOf(config.gameType), timeTypeOf(config.timeMode))) sum.myElo = *elo;
+    return sum;
 }
 
 void OnlineGamePageModel::bar(const QString& vi, const QString& en, MessageBarRole role, int ms) {

@@ -259,6 +259,7 @@ private:
     OnlineGameArgs args_;
     std::shared_ptr<OnlineClock> clock_;
     ProviderSubscription subscription_;
+    ProviderSubscription figuresSubscription_;
     QPointer<QWidget> view_;
     Confirmer confirmer_;
     Navigator navigator_;

@@ -535,4 +535,24 @@ std::optional<int> RoomGameResult::eloAfterFor(const QString& color) const {
     return asInt(decimalInteger(*kept));
 }
 
+GameKind gameKindOf(GameVariant variant) {
+    switch (variant) {
+    case GameVariant::xiangqiHide: return GameKind::xiangqi_hidden;
+    case GameVariant::chess: return GameKind::chess;
+    case GameVariant::xiangqi: break;
+    }
+    return GameKind::xiangqi;
+}
+
+TimeType timeTypeOf(TimeMode mode) {
+    switch (mode) {
+    case TimeMode::bullet: return TimeType::bullet;
+    case TimeMode::rapid: return TimeType::rapid;
+    case TimeMode::classical: return TimeType::classical;
+    case TimeMode::blitz:
+    case TimeMode::custom: break;
+    }
+    return TimeType::blitz;
+}
+
 }  // namespace pelvaro

@@ -85,6 +85,11 @@ struct RoomConfig {
     PELVARO_VALUE(RoomConfig, gameType, timeMode, baseTimeMs, bonusTimeMs, moveTimeLimitMs)
 };
 
+// The rating a room's game counts in: its kind and time class (a custom time
+// control counts as blitz).
+GameKind gameKindOf(GameVariant variant);
+TimeType timeTypeOf(TimeMode mode);
+
 struct RoomPlayer {
     QString odId;
     QString username = QStringLiteral("Unknown");

@@ -89,26 +89,6 @@ std::optional<QString> roomNamedBy(const Json& m) {
     return std::nullopt;
 }
 
-GameKind gameKindOf(GameVariant variant) {
-    switch (variant) {
-    case GameVariant::xiangqiHide: return GameKind::xiangqi_hidden;
-    case GameVariant::chess: return GameKind::chess;
-    case GameVariant::xiangqi: break;
-    }
-    return GameKind::xiangqi;
-}
-
-TimeType timeTypeOf(TimeMode mode) {
-    switch (mode) {
-    case TimeMode::bullet: return TimeType::bullet;
-    case TimeMode::rapid: return TimeType::rapid;
-    case TimeMode::classical: return TimeType::classical;
-    case TimeMode::blitz:
-    case TimeMode::custom: break;
-    }
-    return TimeType::blitz;
-}
-
 // The ids a stored rating carries. Chess is game type 1 (2 is Xiangqi's, which
 // it would overwrite), and a custom time control is stored as blitz, the class
 // its rating counts in (its own id would read back as rapid).

@@ -16,10 +16,16 @@ std::optional<int> PlayerFigures::rating(GameKind kind, TimeType timeType) const
 
 PlayerRecord PlayerFigures::record(GameKind kind) const {
     for (const PlayerRecord& r : records)
-        if (r.gameKind == kind) return r;
+        if (r.gameKind == kind && !r.timeType) return r;
     PlayerRecord none;
     none.gameKind = kind;
     return none;
+}
+
+std::optional<PlayerRecord> PlayerFigures::record(GameKind kind, TimeType timeType) const {
+    for (const PlayerRecord& r : records)
+        if (r.gameKind == kind && r.timeType == timeType) return r;
+    return std::nullopt;
 }
 
 }  // namespace pelvaro

@@ -1,7 +1,8 @@
 #pragma once
 
 // The signed-in player's figures as every screen shows them: ratings per game
-// kind and time class, and per game kind the games, wins, draws and losses.
+// kind and time class; per game kind, and per kind and time class, the games,
+// wins, draws, losses and the accuracy of the analysed moves.
 // One owner fills them from the server (the account layer defines the entry);
 // screens of every layer read them here and pick the entry they show.
 
@@ -24,18 +25,20 @@ struct PlayerRating {
 
 struct PlayerRecord {
     GameKind gameKind = GameKind::xiangqi;
+    std::optional<TimeType> timeType;  // none: every time class
     int games = 0;
     int wins = 0;
     int draws = 0;
     int losses = 0;
     double winRate = 0;  // percent, one decimal, as the server rounds it
+    std::optional<double> accuracy;  // percent; none until the server's analysis is in
     bool operator==(const PlayerRecord&) const = default;
 };
 
 struct PlayerFigures {
     QString userId;       // empty: nobody signed in
     bool loaded = false;  // the server's figures are in (else only the sign-in's ratings)
-    quint64 generation = 0;  // counts every load, so a screen can tell a refresh
+    quint64 generation = 0;  // counts every load of the profile, so a screen can tell a refresh
     quint64 refreshes = 0;   // counts the refreshes asked for (after games), not the first load
     QList<PlayerRating> ratings;  // in the server's order
     QList<PlayerRecord> records;
@@ -43,8 +46,10 @@ struct PlayerFigures {
     // The first rating of the kind, whatever its time class.
     std::optional<int> rating(GameKind kind) const;
     std::optional<int> rating(GameKind kind, TimeType timeType) const;
-    // Zeros when the server named none.
+    // Of every time class; zeros when the server named none.
     PlayerRecord record(GameKind kind) const;
+    // Of one time class; none until the server has answered for it.
+    std::optional<PlayerRecord> record(GameKind kind, TimeType timeType) const;
     bool operator==(const PlayerFigures&) const = default;
 };
 

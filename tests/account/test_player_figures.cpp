@@ -4,6 +4,7 @@
 // server has recorded since.
 #include "account/current_user.h"
 #include "auth_fixture.h"
+#include "devserver/analysis_module.h"
 #include "devserver/history_module.h"
 #include "services/player_figures.h"
 
@@ -75,6 +76,44 @@ private slots:
         w.c->notifier(currentUserProvider).markSignedOut();
         QCOMPARE(figures().userId, QString());
         QVERIFY(figures().ratings.isEmpty() && figures().records.isEmpty());
+    }
+
+    // Accuracy and the figures of one time class come from the statistics;
+    // a server that answers every class for one does not give that class's.
+    void timeClassesAndAccuracyFromTheStatistics_data() {
+        QTest::addColumn<bool>("filtersApplied");
+        QTest::newRow("filtered") << true;
+        QTest::newRow("filters ignored") << false;
+    }
+
+    void timeClassesAndAccuracyFromTheStatistics() {
+        QFETCH(bool, filtersApplied);
+        AuthWorld w;
+        w.auth().addUser("lan@x", "secret1", "Lan");
+        w.server->analysis().setIgnoreStatisticsFilters(!filtersApplied);
+        const QString lan = signIn(w, "lan@x");
+        QString error;
+        QVERIFY2(w.server->analysis().loadStatisticsGames(lan, devserver::AnalysisModule::statisticsFixturePath(),
+                                                         QDateTime::currentDateTimeUtc(), &error),
+                 qPrintable(error));
+        w.c->notifier(playerFiguresProvider).refresh();
+        auto figures = [&] { return w.c->read(playerFiguresProvider); };
+        QTRY_VERIFY(figures().loaded && figures().record(GameKind::xiangqi).accuracy &&
+                    figures().record(GameKind::xiangqi_hidden).accuracy && figures().record(GameKind::chess).accuracy);
+        const PlayerRecord all = figures().record(GameKind::xiangqi);
+        QVERIFY(all.games > 0 && *all.accuracy > 0);
+        if (!filtersApplied) {
+            QTest::qWait(200);
+            QCOMPARE(figures().record(GameKind::xiangqi, TimeType::blitz), std::nullopt);
+            return;
+        }
+        // The fixture's games are all blitz.
+        QTRY_VERIFY(figures().record(GameKind::xiangqi, TimeType::blitz) && figures().record(GameKind::xiangqi, TimeType::rapid));
+        const PlayerRecord blitz = *figures().record(GameKind::xiangqi, TimeType::blitz);
+        QCOMPARE((QList<int>{blitz.games, blitz.wins, blitz.draws, blitz.losses}),
+                 (QList<int>{all.games, all.wins, all.draws, all.losses}));
+        QCOMPARE(blitz.accuracy, all.accuracy);
+        QCOMPARE(figures().record(GameKind::xiangqi, TimeType::rapid)->games, 0);
     }
 };
 

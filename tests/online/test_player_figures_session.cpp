@@ -5,11 +5,14 @@
 // overview and history, the leaderboard's own row, the result dialog, the
 // player card) shows the same games, results and rating of standard Xiangqi
 // blitz as each other and as the server, and the profile shows the rank of
-// the leaderboard's own row (none for a guest, who is not listed).
+// the leaderboard's own row (none for a guest, who is not listed). The
+// overview's accuracy and the statistics of all time of blitz are the
+// account's figures too, and the server's.
 // ctest: run-serial
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"
 #include "analysis/statistics/analytics_overview.h"
+#include "analysis/statistics/statistics_cards.h"
 #include "analysis/statistics/statistics_services.h"
 #include "app/home/home_main_tab.h"
 #include "board/xiangqi_board_v2.h"
@@ -17,6 +20,7 @@
 #include "app/settings/sign_out_cleanup.h"
 #include "devserver/analysis_module.h"
 #include "devserver/history_module.h"
+#include "devserver/room_module.h"
 #include "leaderboard/leaderboard_page.h"
 #include "leaderboard/leaderboard_views.h"
 #include "online/game_result_dialog.h"
@@ -135,9 +139,30 @@ struct Session {
         me->model().confirmResign();
         if (!QTest::qWaitFor([&] { return me->state().phase == GamePhase::ended; }, 5000)) return false;
         me->model().onResultVideoClosed();
-        return QTest::qWaitFor([&] { return me->page->resultDialog() != nullptr; }, 5000);
+        if (!QTest::qWaitFor([&] { return me->page->resultDialog() != nullptr; }, 5000)) return false;
+        // The server's analysis of the game is due: the statistics count it.
+        roomClock->advance(10000);
+        return QTest::qWaitFor([&] { return !me->page->resultDialog()->params().summary.isAnalysisPending; }, 5000);
+    }
+
+    // The server's own statistics of the signed-in player, as it answers them.
+    devserver::Json analysisOf(const char* type, const char* timeControl = nullptr) {
+        QList<QPair<QString, QString>> query{{QStringLiteral("type"), QString::fromLatin1(type)}};
+        if (timeControl) query.append({QStringLiteral("time_control"), QString::fromLatin1(timeControl)});
+        devserver::Json data;
+        bool done = false;
+        c().read(apiClientProvider)->get(QStringLiteral("/api/users/") + me->userId + QStringLiteral("/analysis"),
+                                         [&](const ApiOutcome& o) {
+                                             done = true;
+                                             if (o.ok()) data = o.response().data.value("data", devserver::Json());
+                                         },
+                                         query);
+        if (!QTest::qWaitFor([&] { return done; }, 5000)) return devserver::Json();
+        return data;
     }
 };
+
+QString percent(double value) { return QString::number(value, 'f', 1) + QLatin1Char('%'); }
 
 QString outlinedValue(QWidget* root, const char* name) {
     QWidget* w = root->findChild<QWidget*>(QLatin1String(name));
@@ -195,6 +220,35 @@ private slots:
                                           ctx(QStringLiteral("overview games ") + outlinedValue(o, "figureGames")), 5000);
                 QCOMPARE(outlinedValue(o->body(), "figureWinRate"), t.winRate() + QLatin1Char('%'));
             }
+
+            // The overview's accuracy is the account's, which is the server's.
+            devserver::Json all = s.analysisOf("xiangqi");
+            const double accuracy = all["move_quality"]["accuracy"].get<double>();
+            QTRY_VERIFY2_WITH_TIMEOUT(s.c().read(playerFiguresProvider).record(GameKind::xiangqi).accuracy == accuracy,
+                                      ctx("owner's accuracy"), 5000);
+            for (AnalyticsOverview* o : {&overview, keptOverview.get()})
+                QTRY_COMPARE_WITH_TIMEOUT(outlinedValue(o->body(), "figureAccuracy"), percent(accuracy), 5000);
+
+            // The statistics of all time of blitz: the account's figures of that time class.
+            devserver::Json blitz = s.analysisOf("xiangqi", "blitz");
+            const int blitzGames = blitz["basic_stats"]["total_games"].get<int>();
+            QCOMPARE(blitzGames, t.games);  // every game here is blitz, and analysed
+            QTRY_VERIFY2_WITH_TIMEOUT(s.c().read(playerFiguresProvider).record(GameKind::xiangqi, TimeType::blitz) &&
+                                          s.c().read(playerFiguresProvider).record(GameKind::xiangqi, TimeType::blitz)->games ==
+                                              blitzGames,
+                                      ctx("owner's blitz"), 5000);
+            const PlayerRecord ownBlitz = *s.c().read(playerFiguresProvider).record(GameKind::xiangqi, TimeType::blitz);
+            QCOMPARE(ownBlitz.wins, t.wins);
+            QCOMPARE(ownBlitz.accuracy, std::optional<double>(blitz["move_quality"]["accuracy"].get<double>()));
+            StatisticsContentView statistics(
+                s.c(), filteredAnalysisQuery(GameType::xiangqi, TimeControlType::blitz, AnalyticsRange::allTime, std::nullopt));
+            auto statValue = [&](const char* name) {
+                auto* l = statistics.findChild<QLabel*>(QLatin1String(name));
+                return l ? l->text() : QStringLiteral("(none)");
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(statValue("statValue_Games"), QString::number(t.games), 5000);
+            QCOMPARE(statValue("statValue_Win Rate"), t.winRate() + QLatin1Char('%'));
+            QCOMPARE(statValue("statValue_Accuracy"), percent(*ownBlitz.accuracy));
 
             // Profile history (one list: lists of one key share their pages).
             auto total = [&] { return keptHistory->totalLabel() ? keptHistory->totalLabel()->text() : QString(); };
@@ -270,6 +324,26 @@ private slots:
 
         QVERIFY(s.playAndResign());
         check("the e-mail account after one more game", true, true);
+    }
+
+    // The server settles the rating a few points off the one its result
+    // announced: the dialog shows the change announced and, once the account
+    // has the server's figures, the rating every other screen shows.
+    void theResultDialogShowsTheAccountsRatingAfterTheGame() {
+        Session s;
+        s.server.rooms().setSettledRatingOffset(3);
+        s.signInAsGuest();
+        const int before = s.server.auth().rating(s.me->userId, 2, 2);
+        QVERIFY(s.playAndResign());
+        const int settled = s.server.auth().rating(s.me->userId, 2, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(s.c().read(playerFiguresProvider).rating(GameKind::xiangqi, TimeType::blitz),
+                                  std::optional<int>(settled), 5000);
+        GameResultDialog* dialog = s.me->page->resultDialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->params().summary.myElo, std::optional<int>(settled), 5000);
+        QCOMPARE(dialog->params().summary.myEloChange, std::optional<int>(settled - 3 - before));
+        QStringList texts;
+        for (auto* l : dialog->findChildren<QLabel*>()) texts << l->text();
+        QVERIFY2(texts.contains(QStringLiteral("ELO: %1").arg(settled)), qPrintable(texts.join(" | ")));
     }
 };
 

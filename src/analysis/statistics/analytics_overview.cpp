@@ -240,15 +240,18 @@ AnalyticsOverview::AnalyticsOverview(ProviderContainer& container, int gameKindI
     });
 }
 
-UserAnalysisStats withPlayerFigures(UserAnalysisStats stats, const PlayerFigures& figures, GameKind kind) {
+UserAnalysisStats withPlayerFigures(UserAnalysisStats stats, const PlayerFigures& figures, GameKind kind,
+                                    std::optional<TimeType> timeType) {
     if (figures.userId.isEmpty() || !figures.loaded) return stats;
-    const PlayerRecord r = figures.record(kind);
-    stats.totalGames = r.games;
-    stats.wins = r.wins;
-    stats.draws = r.draws;
-    stats.losses = r.losses;
-    stats.winRate = r.winRate;
-    if (const auto elo = figures.rating(kind)) stats.currentElo = *elo;
+    const std::optional<PlayerRecord> r = timeType ? figures.record(kind, *timeType) : figures.record(kind);
+    if (!r) return stats;
+    stats.totalGames = r->games;
+    stats.wins = r->wins;
+    stats.draws = r->draws;
+    stats.losses = r->losses;
+    stats.winRate = r->winRate;
+    if (r->accuracy) stats.accuracy = stats.moveAccuracy = *r->accuracy;
+    if (const auto elo = timeType ? figures.rating(kind, *timeType) : figures.rating(kind)) stats.currentElo = *elo;
     return stats;
 }
 

@@ -135,12 +135,12 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType, const Sta
         if (h.value("game_type_id", 0) != gameType) continue;
         if (filter.timeTypeId && h.value("time_type_id", 0) != filter.timeTypeId) continue;
         if (filter.from.isValid() && (startOf(h) < filter.from || startOf(h) >= filter.to)) continue;
+        // Every game counts in the results; only the moves the engine classified count in the
+        // accuracy and the classes (fixture games as they come).
         const auto it = games_.find(q(h.value("game_id", Json())));
-        if (it == games_.end()) continue;
-        const Game& g = **it;
-        // Fixture games count as they come; room games once the engine classified them.
-        if (!statsGames_.contains(g.id) && (g.detail.empty() || !g.classified)) continue;
-        games.append({h, &g});
+        const Game* g = it == games_.end() ? nullptr : it->get();
+        if (g && !statsGames_.contains(g->id) && (g->detail.empty() || !g->classified)) g = nullptr;
+        games.append({h, g});
     }
     std::sort(games.begin(), games.end(),
               [](const Played& a, const Played& b) { return startOf(a.history) < startOf(b.history); });
@@ -165,6 +165,7 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType, const Sta
         lastDiff = change;
         progress.push_back(Json{{"date", p.history.value("start_time", "")}, {"elo", current}});
         const QString side = q(p.history.value("player_color", Json())) == "black" ? "b" : "w";
+        if (!p.game) continue;
         for (const Json& r : p.game->detail) {
             if (q(r.value("side_to_move", Json())) != side || !r.value("quality", Json()).is_string()) continue;
             const int loss = r.value("score_diff_cp", Json(0)).is_number() ? r.value("score_diff_cp", 0) : 0;

@@ -1046,7 +1046,8 @@ void RoomModule::endGame(Room* room, const QString& result, const QString& reaso
     const int dw = int(std::lround(32.0 * (scoreWhite - expectedWhite)));
     const int db = int(std::lround(32.0 * ((1.0 - scoreWhite) - (1.0 - expectedWhite))));
     for (auto [seat, elo] : {std::pair{w, ra + dw}, std::pair{b, rb + db}})
-        if (!room->seats[seat].isBot) server_.auth().setRating(room->seats[seat].userId, room->gameType, room->timeMode, elo);
+        if (!room->seats[seat].isBot)
+            server_.auth().setRating(room->seats[seat].userId, room->gameType, room->timeMode, elo + faults_.settledOffset);
     recordHistory(*room, result, w, b, ra, rb, dw, db);
     toRoom(*room, Json{{"event", "room:game:result"},
                        {"roomId", s(room->id)},

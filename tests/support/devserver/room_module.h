@@ -136,6 +136,9 @@ public:
     void corruptNextField(const QString& event, const QString& field) { faults_.corrupt.insert(event, field); }
     // Every event of room `roomId` is also sent to the user, who is no member.
     void leakRoomTo(const QString& roomId, const QString& userId) { faults_.leaks[roomId].insert(userId); }
+    // A finished game's stored rating is the announced one plus `points`: a
+    // server that settles the rating after the result went out.
+    void setSettledRatingOffset(int points) { faults_.settledOffset = points; }
     // Replies go out without "requestId" and "moveId" while on.
     void setOmitRequestIds(bool on) { faults_.omitIds = on; }
     // An "error" {code, message} to every socket of the user.
@@ -227,6 +230,7 @@ private:
         QHash<QString, QString> corrupt;
         QHash<QString, QSet<QString>> leaks;
         bool omitIds = false;
+        int settledOffset = 0;
         QSet<QString> withheld;
         QString historyField;
     } faults_;
