@@ -3,6 +3,7 @@
 // history and the fault scripts the watching client is tested with.
 #include "room_fixture.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -200,12 +201,18 @@ private slots:
         for (const Json& r : listed.body["data"]) hidden += r["roomConfig"]["gameType"] == 3;
         QCOMPARE(hidden, 1);
         const QString room = QString::fromStdString(str(listed.body["data"][0], "roomId"));
-        // Each bot's move waits for the engine, then for the pace.
-        for (int i = 0; i < 40 && f.server.rooms().snapshotOf(room)["game"]["moveHistoryUCI"].size() < 2; ++i) {
-            f.settle(100);
-            f.advance(500);
+        // Each bot's move waits for the engine (real time), then for the pace
+        // (the room clock): the clock moves on only to a paced move that is due,
+        // never past a move limit while an engine still thinks.
+        auto moves = [&] { return f.server.rooms().snapshotOf(room)["game"]["moveHistoryUCI"].size(); };
+        QElapsedTimer waited;
+        waited.start();
+        while (moves() < 2 && waited.elapsed() < 60000) {
+            f.settle(50);
+            const qint64 due = f.clock->nextDueMs() - f.clock->nowMs();
+            if (due >= 0 && due <= 500) f.advance(due);
         }
-        QVERIFY(f.server.rooms().snapshotOf(room)["game"]["moveHistoryUCI"].size() >= 2);
+        QVERIFY(moves() >= 2);
     }
 };
 
