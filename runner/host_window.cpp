@@ -3,7 +3,8 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtDebug>
+
+#include <cstdio>
 
 #ifdef Q_OS_WIN
 #include "win32/win32_support.h"
@@ -11,6 +12,12 @@
 #endif
 
 namespace runner {
+
+void logLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
 
 PelvaroProject EngineProject::view() const {
     argv_.clear();
@@ -39,8 +46,14 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size) {
     // Logical pixels: Qt scales them by the screen's DPI (per-monitor aware).
     setGeometry(QRect(origin, size));
 #ifdef Q_OS_WIN
-    win32::applyTitleBarTheme(reinterpret_cast<HWND>(winId()));
-    win32::applyProgramIcon(reinterpret_cast<HWND>(winId()));
+    const HWND hwnd = reinterpret_cast<HWND>(winId());
+    updateTitleBar(hwnd, "start");
+    win32::applyProgramIcon(hwnd);
+    const unsigned dpi = win32::windowDpi(hwnd);
+    logLine(QStringLiteral("[HostWindow] dpi: awareness %1, %2 dpi (scale %3)")
+                .arg(win32::dpiAwareness(hwnd))
+                .arg(dpi)
+                .arg(dpi / 96.0, 0, 'f', 2));
 #endif
     return onCreate();
 }
@@ -62,12 +75,12 @@ void HostWindow::firstFrame(void* self) {
     auto* window = static_cast<HostWindow*>(self);
     window->show();
     const QRect g = window->geometry();
-    qInfo().noquote() << QStringLiteral("[HostWindow] first frame: \"%1\" at %2,%3 %4x%5")
-                             .arg(window->windowTitle())
-                             .arg(g.x())
-                             .arg(g.y())
-                             .arg(g.width())
-                             .arg(g.height());
+    logLine(QStringLiteral("[HostWindow] first frame: \"%1\" at %2,%3 %4x%5")
+                .arg(window->windowTitle())
+                .arg(g.x())
+                .arg(g.y())
+                .arg(g.width())
+                .arg(g.height()));
 }
 
 void HostWindow::registerPlugins() {
@@ -75,10 +88,10 @@ void HostWindow::registerPlugins() {
     for (const char* name : pluginNames()) {
         char message[256] = {};
         const int code = entry_->registerPlugin(view_, this, name, message, int(sizeof message));
-        qInfo().noquote() << QStringLiteral("[HostWindow] plugin %1 %2: %3%4")
-                                 .arg(++index)
-                                 .arg(QString::fromLatin1(name), QString::fromUtf8(message),
-                                      code == 0 ? QString() : QStringLiteral(" (failed)"));
+        logLine(QStringLiteral("[HostWindow] plugin %1 %2: %3%4")
+                    .arg(++index)
+                    .arg(QString::fromLatin1(name), QString::fromUtf8(message),
+                         code == 0 ? QString() : QStringLiteral(" (failed)")));
     }
 }
 
@@ -112,9 +125,26 @@ bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
     Q_UNUSED(eventType);
     Q_UNUSED(result);
     const MSG* msg = static_cast<const MSG*>(message);
-    if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED) win32::applyTitleBarTheme(msg->hwnd);
+    // Windows names the colour set when the light or dark preference changes;
+    // the colorization message comes on a change of the accent.
+    if (msg->message == WM_SETTINGCHANGE && win32::isColorSetChange(msg->lParam))
+        updateTitleBar(msg->hwnd, "setting change");
+    if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED) updateTitleBar(msg->hwnd, "colorization change");
     if (msg->message == WM_FONTCHANGE && view_) entry_->reloadFonts(view_);
     return false;
+}
+
+void HostWindow::updateTitleBar(void* window, const char* cause) {
+    const std::optional<win32::TitleBarTheme> theme = win32::applyTitleBarTheme(static_cast<HWND>(window));
+    if (!theme) {
+        logLine(QStringLiteral("[HostWindow] title bar: the system's, no AppsUseLightTheme (%1)")
+                    .arg(QLatin1String(cause)));
+        return;
+    }
+    logLine(QStringLiteral("[HostWindow] title bar: %1 (%2), immersive dark mode %3, result 0x%4")
+                .arg(theme->dark ? QStringLiteral("dark") : QStringLiteral("light"), QLatin1String(cause))
+                .arg(theme->dark ? 1 : 0)
+                .arg(quint32(theme->result), 8, 16, QLatin1Char('0')));
 }
 #endif
 

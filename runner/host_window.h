@@ -17,6 +17,10 @@
 
 namespace runner {
 
+// One line of the runner's own to standard error, written there directly:
+// Qt's messages do not always reach it (under wine they do not).
+void logLine(const QString& line);
+
 // What the app library is started with; owns the texts the C project points at.
 struct EngineProject {
     std::string assetsPath;
@@ -56,6 +60,10 @@ private:
     void registerPlugins();
     void setChildContent(QWidget* content);
     static void firstFrame(void* self);
+#ifdef Q_OS_WIN
+    // Follows the user's light or dark preference; `cause` goes to the log.
+    void updateTitleBar(void* window, const char* cause);
+#endif
 
     const PelvaroAppEntry* entry_;
     EngineProject project_;

@@ -47,8 +47,12 @@ void onSignal(int) {
 
 int main(int argc, char** argv) {
 #ifdef Q_OS_WIN
-    win32::attachConsole();
-    win32::initializeCom();
+    const win32::Console console = win32::attachConsole();
+    const HRESULT com = win32::initializeCom();
+    // What the manifest gave the process, before Qt sets its own.
+    const std::string manifestDpi = win32::manifestDpiAwareness();
+    const int dpiAwareness = win32::dpiAwareness();
+    const bool dpiV2 = win32::perMonitorV2DpiAware();
     std::vector<std::string> arguments = win32::commandLineArguments();
 #else
     std::vector<std::string> arguments = runner::argumentsAfterProgram(argc, argv);
@@ -73,6 +77,17 @@ int main(int argc, char** argv) {
     project.libraryPath = layout.library;
     project.arguments = std::move(arguments);
     void* application = entry->createApplication(&argc, argv);
+#ifdef Q_OS_WIN
+    runner::logLine(QStringLiteral("[Runner] console: %1; COM single-threaded apartment: result 0x%2")
+                        .arg(QLatin1String(win32::consoleName(console)))
+                        .arg(quint32(com), 8, 16, QLatin1Char('0')));
+    runner::logLine(QStringLiteral("[Runner] dpi: manifest %1, awareness %2, per-monitor v2 context %3")
+                        .arg(manifestDpi.empty() ? QStringLiteral("(none)") : QString::fromStdString(manifestDpi))
+                        .arg(dpiAwareness)
+                        .arg(dpiV2 ? QStringLiteral("yes")
+                                   : win32::knowsPerMonitorV2() ? QStringLiteral("no")
+                                                                : QStringLiteral("unknown to this system")));
+#endif
     const PelvaroProject handOver = project.view();
     if (entry->handOverToRunningInstance(&handOver)) {
         entry->destroyApplication(application);

@@ -2,11 +2,13 @@
 # Installs the Windows installer silently into a fresh wine prefix, starts the
 # installed program under wine in Xvfb against the Linux development server,
 # and checks it the way a player would see it, with screenshots: the window
-# and its size, a guest signed in over HTTP and the WebSocket, the sign-in
-# kept in the credential store across a restart, an online game against the
-# server's bot played by the mouse to its result, the language switch in the
-# window's title, and the start time against
-# the Linux build in the same run.
+# and its size, a guest signed in over HTTP and the WebSocket, the first
+# start's introduction left by its Skip, the sign-in kept in the credential
+# store across a restart, an online game against the server's bot played by
+# the mouse to its result, the language switch in the window's title, the
+# title bar following the light/dark preference (also when it changes while
+# the program runs), the runner's console and DPI steps, and the start time
+# against the Linux build in the same run.
 #
 # usage: run-windows-app-check.sh INSTALLER LINUX_BUILD OUT_DIR
 #   INSTALLER    the setup .exe of `make windows`
@@ -15,13 +17,14 @@
 set -euo pipefail
 # One block, read whole before it runs.
 {
+root=$(cd "$(dirname "$0")/.." && pwd)
 installer=$(realpath "${1:?usage: run-windows-app-check.sh INSTALLER LINUX_BUILD OUT_DIR}")
 linux_build=$(realpath "${2:?linux build folder}")
 out=$(realpath -m "${3:?out dir}")
 mkdir -p "$out"
 devserver=$linux_build/tests/support/devserver/pelvaro-devserver
 [ -x "$devserver" ] || { echo "no development server in $linux_build (make build)" >&2; exit 1; }
-for tool in wine wineserver Xvfb xdotool import convert; do
+for tool in wine wineserver Xvfb xdotool import convert x86_64-w64-mingw32-gcc; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (tools/windows-packages.txt)" >&2; exit 1; }
 done
 
@@ -72,6 +75,15 @@ check "uninstaller registered" uninstaller
 menu() { find "$prefix/drive_c/users" -path '*Start Menu*' -name 'Pelvaro.lnk' | grep -q .; }
 check "Start menu entry" menu
 
+# Wine's registry tool changes a setting without telling the windows, as
+# Windows' own settings do; this tells them.
+broadcast=$out/broadcast_setting_change.exe
+x86_64-w64-mingw32-gcc -O2 -municode -static -o "$broadcast" "$root/tools/win32/broadcast_setting_change.c"
+personalize='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+apps_use_light_theme() { wine reg add "$personalize" /v AppsUseLightTheme /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
+# The user prefers dark before the first start.
+apps_use_light_theme 0
+
 echo "=== development server"
 port=$((20000 + RANDOM % 20000))
 "$devserver" --port "$port" --bot-after-ms 2000 >"$out/devserver.log" 2>&1 &
@@ -82,6 +94,13 @@ export PELVARO_IMAGE_HOST_URL="http://127.0.0.1:$port" PELVARO_WEB_HOST_URL="htt
 export PELVARO_AUDIO_OUTPUT=null
 # Qt's messages to standard error, not the debugger channel (no console here).
 export QT_FORCE_STDERR_LOGGING=1
+
+# Waits up to 20 s for a pattern in a log.
+seen_in() {  # seen_in LOG PATTERN
+  for _ in $(seq 200); do grep -Eq "$2" "$1" && return 0; sleep 0.1; done
+  return 1
+}
+alive() { kill -0 "$(cat "$1.pid")" 2>/dev/null; }
 
 # Starts a program and waits for its first frame; prints the milliseconds
 # (its process id goes to LOG.pid).
@@ -105,9 +124,33 @@ wine_ms=$(first_frame "$out/wine-run1.log" wine "$install_dir/pelvaro.exe")
 echo "first frame under wine after $wine_ms ms"
 sleep 1
 shot windows-first-frame
-sleep 4
-shot windows-home
+run1=$out/wine-run1.log
+console_step() { grep -Eq '\[Runner\] console: [^;]+; COM single-threaded apartment: result 0x0000000[01]' "$run1"; }
+check "console and COM steps ran" console_step
+# Wine 8 has no v2 context: per monitor (awareness 2) is what it gives.
+dpi_step() {
+  grep -Eq '\[Runner\] dpi: manifest PerMonitorV2, awareness 2, per-monitor v2 context (yes|unknown to this system)' "$run1" &&
+    grep -q '\[HostWindow\] dpi: awareness 2, 96 dpi (scale 1.00)' "$run1"
+}
+check "per-monitor DPI v2 from the manifest, the window per monitor at 96 dpi" dpi_step
+dark_at_start() { grep -q '\[HostWindow\] title bar: dark (start), immersive dark mode 1' "$run1"; }
+check "AppsUseLightTheme 0 at start: dark title bar asked for" dark_at_start
 window=$(xdotool search --name '^Pelvaro' | head -1 || true)
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.8; }
+
+echo "=== the introduction, left by its Skip"
+# A fresh install meets the companion first; the Skip pill is at the top right.
+onboarding() { seen_in "$run1" '"route":"/onboarding","feature":"navigation"'; }
+check "a first start shows the introduction" onboarding
+sleep 3
+shot windows-onboarding
+click 1228 24                                   # Skip
+home_after_skip() { seen_in "$run1" '"route":"/","feature":"navigation"'; }
+check "Skip leads to Home" home_after_skip
+sleep 4
+skip_survived() { alive "$run1" && ! grep -q 'Unhandled page fault' "$run1"; }
+check "the program lives on after the Skip" skip_survived
+shot windows-home
 size() { xdotool getwindowgeometry "$window" | grep -q 'Geometry: 1280x720'; }
 check "window 1280x720" size
 title() { xdotool getwindowname "$window" | grep -q '^Pelvaro'; }
@@ -118,13 +161,12 @@ check "guest signed in over HTTP and the WebSocket" signed_in
 echo "=== restart"
 wineserver -k || true
 sleep 1
-# The introduction's skip sometimes ends the program under wine; the game
-# below starts from the home screen, as for a returning player.
-store=$(find "$prefix/drive_c/users" -path '*Roaming/Pelvaro/Pelvaro/settings.ini' | head -1)
-[ -n "$store" ] && sed -i '/^\[General\]/a onboarding_completed=true' "$store"
 first_frame "$out/wine-run2.log" wine "$install_dir/pelvaro.exe" >/dev/null
 sleep 5
 shot windows-restarted
+run2=$out/wine-run2.log
+no_second_intro() { seen_in "$run2" '"route":"/","feature":"navigation"' && ! grep -q '"route":"/onboarding"' "$run2"; }
+check "the Skip is kept: a restart goes straight to Home" no_second_intro
 # The second start reads the sign-in from the credential store and comes
 # back as the same guest.
 player() { grep -o 'fromJson: username=[^,]*' "$1" | head -1; }
@@ -136,9 +178,7 @@ check "restart keeps the session through the credential store" kept
 
 echo "=== an online game against the server's bot, through the mouse"
 # Points are the window's own (1280x720), where the screens put them.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.8; }
-# Waits up to 20 s for a pattern in the second run's log.
-seen() { for _ in $(seq 200); do grep -Eq "$1" "$out/wine-run2.log" && return 0; sleep 0.1; done; return 1; }
+seen() { seen_in "$run2" "$1"; }
 last_route() { grep -oE '"route":"[^"]*","feature":"navigation"' "$out/wine-run2.log" | tail -1 | cut -d'"' -f4; }
 window=$(xdotool search --name '^Pelvaro' | head -1 || true)
 seen '"route":"/","feature":"navigation"' || true
@@ -174,6 +214,18 @@ shot windows-vietnamese
 click 380 188; click 545 373                    # Language, English
 sleep 1
 check "English names it Pelvaro again" named Pelvaro
+
+echo "=== the title bar follows the light/dark preference while running"
+apps_use_light_theme 1
+wine "$broadcast" ImmersiveColorSet >/dev/null 2>&1
+light_live() { seen "\[HostWindow\] title bar: light \(setting change\), immersive dark mode 0"; }
+check "AppsUseLightTheme 1 and the colour-set change: light title bar asked for" light_live
+shot windows-title-bar-light
+apps_use_light_theme 0
+wine "$broadcast" --colorization >/dev/null 2>&1
+dark_live() { seen "\[HostWindow\] title bar: dark \(colorization change\), immersive dark mode 1"; }
+check "AppsUseLightTheme 0 and the colorization change: dark title bar asked for" dark_live
+shot windows-title-bar-dark
 
 crashed() { ! grep -h 'Unhandled page fault' "$out"/wine-run*.log; }
 check "no crash under wine" crashed

@@ -19,11 +19,23 @@ void createAndAttachConsole() {
     std::ios::sync_with_stdio();
 }
 
-void attachConsole() {
-    if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) createAndAttachConsole();
+Console attachConsole() {
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) return Console::parent;
+    if (!IsDebuggerPresent()) return Console::none;
+    createAndAttachConsole();
+    return GetConsoleWindow() ? Console::created : Console::none;
 }
 
-void initializeCom() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+const char* consoleName(Console console) {
+    switch (console) {
+    case Console::parent: return "the parent's";
+    case Console::created: return "a new one";
+    case Console::none: return "none";
+    }
+    return "none";
+}
+
+HRESULT initializeCom() { return CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
 void uninitializeCom() { CoUninitialize(); }
 
 std::string utf8FromUtf16(const wchar_t* text) {
@@ -56,15 +68,49 @@ std::optional<bool> prefersDarkTitleBar() {
     return value == 0;
 }
 
-void applyTitleBarTheme(HWND window, SetWindowAttribute setAttribute) {
+std::optional<TitleBarTheme> applyTitleBarTheme(HWND window, SetWindowAttribute setAttribute) {
     const std::optional<bool> dark = prefersDarkTitleBar();
-    if (!dark || !setAttribute) return;
+    if (!dark || !setAttribute) return std::nullopt;
     const BOOL enabled = *dark ? TRUE : FALSE;
     constexpr DWORD useImmersiveDarkMode = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE, not in older SDK headers
-    setAttribute(window, useImmersiveDarkMode, &enabled, sizeof enabled);
+    return TitleBarTheme{*dark, setAttribute(window, useImmersiveDarkMode, &enabled, sizeof enabled)};
 }
 
-void applyTitleBarTheme(HWND window) { applyTitleBarTheme(window, &DwmSetWindowAttribute); }
+std::optional<TitleBarTheme> applyTitleBarTheme(HWND window) {
+    return applyTitleBarTheme(window, &DwmSetWindowAttribute);
+}
+
+bool isColorSetChange(LPARAM lparam) {
+    const auto* name = reinterpret_cast<const wchar_t*>(lparam);
+    return name && CompareStringOrdinal(name, -1, L"ImmersiveColorSet", -1, FALSE) == CSTR_EQUAL;
+}
+
+namespace {
+DPI_AWARENESS_CONTEXT awarenessOf(HWND window) {
+    return window ? GetWindowDpiAwarenessContext(window) : GetThreadDpiAwarenessContext();
+}
+}  // namespace
+
+bool perMonitorV2DpiAware(HWND window) {
+    return AreDpiAwarenessContextsEqual(awarenessOf(window), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+}
+
+int dpiAwareness(HWND window) { return int(GetAwarenessFromDpiAwarenessContext(awarenessOf(window))); }
+
+bool knowsPerMonitorV2() {
+    return GetAwarenessFromDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != DPI_AWARENESS_INVALID;
+}
+
+std::string manifestDpiAwareness() {
+    wchar_t setting[64] = L"";
+    SIZE_T length = 0;
+    if (!QueryActCtxSettingsW(0, nullptr, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness",
+                              setting, 64, &length))
+        return {};
+    return utf8FromUtf16(setting);
+}
+
+unsigned windowDpi(HWND window) { return GetDpiForWindow(window); }
 
 bool applyProgramIcon(HWND window) {
     const HINSTANCE program = GetModuleHandleW(nullptr);

@@ -315,11 +315,15 @@ void checkTitleBarPreference() {
         if (c.kind == Case::text)
             RegSetKeyValueW(HKEY_CURRENT_USER, personalizeKey, L"AppsUseLightTheme", REG_SZ, L"0", 2 * sizeof(wchar_t));
         recorded = {};
-        win32::applyTitleBarTheme(window, recordAttribute);
+        const std::optional<win32::TitleBarTheme> applied = win32::applyTitleBarTheme(window, recordAttribute);
         const std::optional<bool> preference = win32::prefersDarkTitleBar();
         const bool expectedPreference = c.calls == 1;
+        // What the window reports having asked for is what it asked for.
+        const bool reported = applied.has_value() == expectedPreference &&
+                              (!applied || (applied->dark == (c.dark == TRUE) && applied->result == S_OK));
         check(recorded.calls == c.calls && (c.calls == 0 || (recorded.attribute == 20 && recorded.value == c.dark)) &&
-                  preference.has_value() == expectedPreference && (!preference || *preference == (c.dark == TRUE)),
+                  preference.has_value() == expectedPreference && (!preference || *preference == (c.dark == TRUE)) &&
+                  reported,
               std::string("title bar: ") + c.name,
               "calls " + std::to_string(recorded.calls) + ", value " + std::to_string(recorded.value));
     }
@@ -330,6 +334,26 @@ void checkTitleBarPreference() {
 }
 
 // ---------------------------------------------------------------------------
+
+// Only the change of the colour set (light/dark) asks the title bar again.
+void checkColorSetChange() {
+    struct Case {
+        const wchar_t* setting;
+        bool expected;
+        const char* name;
+    };
+    const Case cases[] = {
+        {L"ImmersiveColorSet", true, "ImmersiveColorSet"},
+        {L"immersivecolorset", false, "another case"},
+        {L"ImmersiveColorSetX", false, "a longer name"},
+        {L"WindowsThemeElement", false, "another setting"},
+        {L"", false, "an empty name"},
+        {nullptr, false, "no name"},
+    };
+    for (const Case& c : cases)
+        check(win32::isColorSetChange(reinterpret_cast<LPARAM>(c.setting)) == c.expected,
+              std::string("setting change: ") + c.name);
+}
 
 void checkVersionBlock() {
     const std::wstring probe = directoryOf(ownPath()) + L"\\win32_probe.exe";
@@ -429,6 +453,7 @@ int main() {
     // First, while the preference is still the one the script set.
     checkStartSteps();
     checkTitleBarPreference();
+    checkColorSetChange();
     checkVersionBlock();
     checkResources();
     std::printf("%d passed, %d failed\n", passed, failed);
