@@ -26,6 +26,9 @@ WIN32_BUILD ?= build-win32
 # (built once into WIN_KIT), packed as an installer and a zip in
 # $(WIN_DIST_BUILD)/dist.
 WIN_DIST_BUILD ?= build-windows
+# `make test-windows` also cross-builds the rules, engine, book, core and
+# services suites against the kit and runs them under wine.
+WIN_SUITES_BUILD ?= build-windows-suites
 WIN_KIT ?= $(HOME)/.cache/pelvaro-win-kit
 # `make gallery`: every screen in every theme, language and size, with an
 # index.html contact sheet.
@@ -91,11 +94,14 @@ sanitize: deps
 
 # mingw-w64 and wine (about 1 GB) are not needed by `make test`, which skips
 # the `wine` tests without them, so they have a list of their own.
+# Then the suites of the layers below the screens, cross-built against the
+# Windows kit and run under wine (summary in $(WIN_SUITES_BUILD)/suite-summary.txt).
 # Then the installer: silently into a fresh wine prefix, the installed
 # program started under wine in Xvfb against the Linux development server
 # (screenshots and figures in $(WIN_DIST_BUILD)/app-check).
 test-windows: windows configure
 	bash tools/run-windows-tests.sh $(WIN32_BUILD)
+	PELVARO_WIN_KIT=$(WIN_KIT) bash tools/run-windows-suites.sh $(WIN_SUITES_BUILD)
 	cmake --build $(BUILD) --target pelvaro app pelvaro-devserver
 	bash tools/run-windows-app-check.sh $$(ls -t $(WIN_DIST_BUILD)/dist/Pelvaro-*-setup.exe | head -1) \
 		$(BUILD) $(WIN_DIST_BUILD)/app-check

@@ -11,18 +11,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=$(realpath -m "${1:-$root/build-windows}")
-kit=${PELVARO_WIN_KIT:-$HOME/.cache/pelvaro-win-kit}
-qt=$kit/qt
-triple=x86_64-w64-mingw32
-[ -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ] ||
-  { echo "build-windows: no Windows kit in $kit (tools/build-windows-kit.sh)" >&2; exit 1; }
-
-export PKG_CONFIG_LIBDIR=$qt/lib/pkgconfig PKG_CONFIG_PATH=
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" >/dev/null
-fi
+# shellcheck source=tools/windows-kit-env.sh
+source "$here/windows-kit-env.sh"
+windows_configure "$build"
 start=$(date +%s)
 nice -n 15 cmake --build "$build" -j "${PELVARO_JOBS:-6}" --target pelvaro app
 echo "build-windows: compiled in $(($(date +%s) - start)) s"
@@ -52,8 +43,7 @@ printf '[Paths]\nPrefix=.\nPlugins=.\n' > "$folder/qt.conf"
 
 # Every DLL a program file imports that the kit or the compiler provides goes
 # beside the program (Windows looks there for the app library's too).
-gcc_dir=$(dirname "$($triple-g++-posix -print-libgcc-file-name)")
-search=("$qt/bin" "$gcc_dir" "/usr/$triple/lib" "/usr/$triple/bin")
+search=("${dll_dirs[@]}")
 declare -A copied
 while :; do
   added=""

@@ -187,8 +187,15 @@ private slots:
         const QList<qint64> children = testsupport::waitForChildren(shim, 2000);
         QCOMPARE(children.size(), 1);
         t.prints.lines.clear();
-        if (sigill) ::kill(pid_t(shim), SIGILL);
-        else t.engine->sendCommand("quit");
+        if (sigill) {
+#ifdef Q_OS_WIN
+            QSKIP("no signals on Windows");
+#else
+            ::kill(pid_t(shim), SIGILL);
+#endif
+        } else {
+            t.engine->sendCommand("quit");
+        }
         QVERIFY(t.waitForPrint("WindowsChessEngine: Process exited with code "));
         QStringList exitLines = t.prints.lines;
         exitLines.removeIf([](const QString& l) { return l.contains("command"); });
@@ -283,8 +290,10 @@ private slots:
         QFETCH(QString, verdict);
         QFETCH(QByteArray, after);
         QTemporaryDir dir;
-        const QString assetPath = dir.filePath("bundle/pikafish-avx2");
-        const QString targetPath = dir.filePath("data/pikafish-avx2");
+        // Windows takes a file for a program by its name.
+        const QString program = WindowsChessEngine::programFileName();
+        const QString assetPath = dir.filePath("bundle/" + program);
+        const QString targetPath = dir.filePath("data/" + program);
         QDir().mkpath(dir.filePath("bundle"));
         QDir().mkpath(dir.filePath("data"));
         if (asset != "-") QVERIFY(writeFile(assetPath, asset));
@@ -308,8 +317,8 @@ private slots:
         }
         // Written through a temporary file and a rename: nothing else is left.
         QStringList left = QDir(dir.filePath("data")).entryList(QDir::Files);
-        left.removeAll("pikafish-avx2");
-        left.removeAll("pikafish-avx2.sha256");
+        left.removeAll(program);
+        left.removeAll(program + ".sha256");
         QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
     }
 };

@@ -153,8 +153,9 @@ private slots:
 
     void timeSyncSample() {
         Session s;
-        QVERIFY(s.connectNow());
+        // Watched from the start: the answer can come while connecting.
         QSignalSpy samples(s.repo.get(), &WsRepo::pingSample);
+        QVERIFY(s.connectNow());
         QTRY_VERIFY(samples.size() >= 1);  // the server's own answer
         s.repo->setClock([] { return qint64(2000); });
         samples.clear();
@@ -174,8 +175,8 @@ private slots:
     // are ignored: no sample until a sound one.
     void outOfRangeTimestampsGiveNoSample() {
         Session s;
-        QVERIFY(s.connectNow());
         QSignalSpy samples(s.repo.get(), &WsRepo::pingSample);
+        QVERIFY(s.connectNow());
         QTRY_VERIFY(samples.size() >= 1);
         s.repo->setClock([] { return qint64(2000); });
         samples.clear();
@@ -212,8 +213,8 @@ private slots:
     // name passes, as U+FFFD.
     void hostileFramesAreDropped() {
         Session s;
-        QVERIFY(s.connectNow());
         QSignalSpy samples(s.repo.get(), &WsRepo::pingSample);
+        QVERIFY(s.connectNow());
         QTRY_VERIFY(samples.size() >= 1);
         s.messages.clear();
         s.server.ws().sendTextToAll("{\"event\":" + QString(200000, '[') + QString(200000, ']') + "}");

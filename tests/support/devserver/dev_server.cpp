@@ -16,9 +16,12 @@
 #include "devserver/leaderboard_module.h"
 #include "devserver/profile_module.h"
 
+#ifndef PELVARO_DEVSERVER_OWN_HTTP
 #include <QAbstractHttpServer>
-#include <QDateTime>
 #include <QHttpServerRequest>
+#endif
+#include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -30,6 +33,7 @@ namespace {
 
 int owedDelayedReplies = 0;
 
+#ifndef PELVARO_DEVSERVER_OWN_HTTP
 QString methodName(QHttpServerRequest::Method method) {
     using M = QHttpServerRequest::Method;
     switch (method) {
@@ -45,6 +49,7 @@ QString methodName(QHttpServerRequest::Method method) {
     default: return "UNKNOWN";
     }
 }
+#endif
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -131,6 +136,70 @@ private:
     DevServer& server_;
 };
 
+#ifdef PELVARO_DEVSERVER_OWN_HTTP
+// Without Qt HTTP Server (the Windows kit has none) requests are read here:
+// one after another on a kept-alive connection, bodies by Content-Length
+// (the client sends no chunked bodies).
+class HttpFront : public QObject {
+public:
+    explicit HttpFront(DevServer& server) : server_(server) {}
+
+    void bind(QTcpServer* listener) {
+        connect(listener, &QTcpServer::newConnection, this, [this, listener] {
+            while (QTcpSocket* socket = listener->nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+                connect(socket, &QObject::destroyed, this, [this, socket] { buffers_.remove(socket); });
+            }
+        });
+    }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray buffer = buffers_.take(socket) + socket->readAll();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0) break;
+            const QList<QByteArray> lines = buffer.left(end).split('\n');
+            const QList<QByteArray> start = lines.first().trimmed().split(' ');
+            if (start.size() != 3) {
+                socket->abort();
+                return;
+            }
+            RecordedRequest recorded;
+            qint64 length = 0;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QByteArray line = lines[i].trimmed();
+                const qsizetype colon = line.indexOf(':');
+                if (colon <= 0) continue;
+                const QByteArray name = line.left(colon).trimmed();
+                const QByteArray value = line.mid(colon + 1).trimmed();
+                if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) length = value.toLongLong();
+                recorded.headers.append({name, value});
+            }
+            if (length < 0) {
+                socket->abort();
+                return;
+            }
+            if (buffer.size() < end + 4 + length) break;
+            const QUrl url(QString::fromUtf8(start[1]));
+            recorded.method = QString::fromLatin1(start[0]);
+            recorded.path = url.path();
+            recorded.rawPath = url.path(QUrl::FullyEncoded);
+            recorded.query = QUrlQuery(url);
+            recorded.body = buffer.mid(end + 4, length);
+            recorded.receivedAtMs = DevServer::nowMs();
+            buffer.remove(0, end + 4 + length);
+            server_.handle(recorded, socket);
+            if (socket->state() != QAbstractSocket::ConnectedState) return;
+        }
+        buffers_.insert(socket, buffer);
+    }
+
+    DevServer& server_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+};
+#else
 class HttpFront : public QAbstractHttpServer {
 public:
     explicit HttpFront(DevServer& server) : server_(server) {}
@@ -155,6 +224,7 @@ protected:
 private:
     DevServer& server_;
 };
+#endif
 
 QByteArray RecordedRequest::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)

@@ -11,6 +11,17 @@
 // standard error as "> <command>"; "shim-write <text>" writes <text> to
 // standard output with \r, \n and \\ unescaped, each "|" ending one write and
 // starting the next after 50 ms (lines split across pipe chunks).
+#ifdef _WIN32
+#include <cstdio>
+
+// No fairy-stockfish runs on Windows here: the shim answers as it does where
+// fairy-stockfish is not installed, so the suites that only copy or start the
+// program still run.
+int main() {
+    std::fputs("info string fairy-stockfish not found\n", stdout);
+    return 1;
+}
+#else
 #include "test_env.h"
 #include "uci_referee.h"
 
@@ -249,3 +260,4 @@ int main(int argc, char** argv) {
     });
     return app.exec();
 }
+#endif
