@@ -63,8 +63,24 @@ FailureKind failureKindOfText(const QString& detail) {
 
 QString failureMessageFor(const QString& detail) { return failureMessage(failureKindOfText(detail)); }
 
+namespace {
+
+// The standard reason phrases: the status again, not the server's own reason.
+bool isStatusPhrase(QString text) {
+    static const QStringList phrases{
+        "bad request", "unauthorized", "payment required", "forbidden", "not found", "method not allowed",
+        "not acceptable", "request timeout", "conflict", "gone", "payload too large", "unprocessable entity",
+        "too many requests", "internal server error", "not implemented", "bad gateway", "service unavailable",
+        "gateway timeout"};
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return phrases.contains(text.toLower());
+}
+
+}  // namespace
+
 std::optional<QString> humanReason(const QString& given) {
     const QString text = given.trimmed();
+    if (isStatusPhrase(text)) return std::nullopt;
     static const QRegularExpression code(QStringLiteral("^[A-Z0-9_.:\\-]+$"));
     static const QRegularExpression letters(QStringLiteral("\\p{L}"));
     if (text.isEmpty() || text.size() > 200 || code.match(text).hasMatch() || !letters.match(text).hasMatch() ||

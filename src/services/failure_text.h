@@ -35,7 +35,7 @@ QString failureMessageFor(const QString& detail);
 
 // The reason a refusal's body gives ("message", "error", "detail", "reason"),
 // when it is written for people: none for a code or an enum name
-// ("INVALID_IMAGE"), an exception's text, a number or an overlong text.
+// ("INVALID_IMAGE"), a status phrase ("Not Found"), an exception's text, a number or an overlong text.
 std::optional<QString> humanServerReason(const QByteArray& body);
 // The same, trying only these keys in this order.
 std::optional<QString> humanServerReason(const QByteArray& body, std::initializer_list<const char*> keys);
