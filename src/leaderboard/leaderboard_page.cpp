@@ -258,7 +258,7 @@ void LeaderboardPage::rebuildChips() {
         const char* image;
         uint glyph;
         const char* name;
-    } kinds[] = {{GameKind::xiangqi, "Cờ Tướng", "Xiangqi", "images/Icons/king.webp", 0xE2E5, "chip_xiangqi"},
+    } kinds[] = {{GameKind::xiangqi, "Cờ tướng", "Xiangqi", "images/Icons/king.webp", 0xE2E5, "chip_xiangqi"},
                  {GameKind::xiangqi_hidden, "Cờ úp", "Upturned Xiangqi", "images/Icons/hide.webp", 0xF4A0,
                   "chip_xiangqi_hidden"}};
     for (const auto& k : kinds) {

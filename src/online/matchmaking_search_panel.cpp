@@ -21,7 +21,7 @@ namespace pelvaro {
 using namespace gameview;
 
 QString searchSummaryText(const RoomConfig& config, bool vi) {
-    const QString game = config.gameType == GameVariant::xiangqi ? (vi ? "Cờ Tướng" : "Xiangqi")
+    const QString game = config.gameType == GameVariant::xiangqi ? (vi ? "Cờ tướng" : "Xiangqi")
                                                                  : (vi ? "Cờ úp" : "Upturned Xiangqi");
     const qint64 minutes = config.baseTimeMs / 60000;
     const qint64 seconds = config.bonusTimeMs / 1000;

@@ -19,7 +19,7 @@ namespace pelvaro {
 
 class ViewClock;
 
-// "Cờ Tướng • 5 phút + 5 giây" / "Xiangqi • 5 minute + 5 second"; whole minutes
+// "Cờ tướng • 5 phút + 5 giây" / "Xiangqi • 5 minute + 5 second"; whole minutes
 // and seconds, never in the plural.
 QString searchSummaryText(const RoomConfig& config, bool vietnamese);
 // Minutes ":" seconds, each at least two digits.

@@ -63,22 +63,56 @@ FailureKind failureKindOfText(const QString& detail) {
 
 QString failureMessageFor(const QString& detail) { return failureMessage(failureKindOfText(detail)); }
 
-std::optional<QString> humanServerReason(const QByteArray& body) {
+namespace {
+
+// The standard reason phrases: the status again, not the server's own reason.
+bool isStatusPhrase(QString text) {
+    static const QStringList phrases{
+        "bad request", "unauthorized", "payment required", "forbidden", "not found", "method not allowed",
+        "not acceptable", "request timeout", "conflict", "gone", "payload too large", "unprocessable entity",
+        "too many requests", "internal server error", "not implemented", "bad gateway", "service unavailable",
+        "gateway timeout"};
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return phrases.contains(text.toLower());
+}
+
+}  // namespace
+
+std::optional<QString> humanReason(const QString& given) {
+    const QString text = given.trimmed();
+    if (isStatusPhrase(text)) return std::nullopt;
+    static const QRegularExpression code(QStringLiteral("^[A-Z0-9_.:\\-]+$"));
+    static const QRegularExpression letters(QStringLiteral("\\p{L}"));
+    if (text.isEmpty() || text.size() > 200 || code.match(text).hasMatch() || !letters.match(text).hasMatch() ||
+        text.contains(QLatin1String("Exception")) || text.startsWith(QLatin1String("HTTP"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> humanServerReason(const QByteArray& body, std::initializer_list<const char*> keys) {
     const std::optional<Json> parsed = parseJson(body);
     if (!parsed || !parsed->is_object()) return std::nullopt;
-    for (const char* key : {"message", "error", "detail", "reason"}) {
+    for (const char* key : keys) {
         const auto it = parsed->find(key);
         if (it == parsed->end() || !it->is_string()) continue;
-        const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
-        static const QRegularExpression code(QStringLiteral("^[A-Z0-9_.:\\-]+$"));
-        static const QRegularExpression letters(QStringLiteral("\\p{L}"));
-        if (text.isEmpty() || text.size() > 200 || code.match(text).hasMatch() || !letters.match(text).hasMatch() ||
-            text.contains(QLatin1String("Exception")) || text.startsWith(QLatin1String("HTTP"), Qt::CaseInsensitive))
-            continue;
-        return text;
+        if (auto text = humanReason(QString::fromStdString(it->get<std::string>()))) return text;
     }
     return std::nullopt;
 }
+
+std::optional<QString> humanServerReason(const QByteArray& body) {
+    return humanServerReason(body, {"message", "error", "detail", "reason"});
+}
+
+std::optional<QString> humanReasonOfDetail(const QString& detail) {
+    // A refusal (4xx) speaks to the player; a server failure's body describes the server.
+    static const QRegularExpression status(QStringLiteral("^HTTP\\s+4\\d\\d:\\s*"));
+    const auto m = status.match(detail);
+    if (!m.hasMatch()) return std::nullopt;
+    return humanServerReason(detail.mid(m.capturedLength()).toUtf8());
+}
+
+QString failureTextFor(const QString& detail) { return humanReasonOfDetail(detail).value_or(failureMessageFor(detail)); }
 
 QString refusalText(const QString& prefix, const std::optional<QString>& reason, int status) {
     return prefix + QStringLiteral(": ") + (reason ? *reason : QString::number(status));

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 namespace pelvaro {
@@ -34,8 +35,16 @@ QString failureMessageFor(const QString& detail);
 
 // The reason a refusal's body gives ("message", "error", "detail", "reason"),
 // when it is written for people: none for a code or an enum name
-// ("INVALID_IMAGE"), an exception's text, a number or an overlong text.
+// ("INVALID_IMAGE"), a status phrase ("Not Found"), an exception's text, a number or an overlong text.
 std::optional<QString> humanServerReason(const QByteArray& body);
+// The same, trying only these keys in this order.
+std::optional<QString> humanServerReason(const QByteArray& body, std::initializer_list<const char*> keys);
+// One text, when it reads as written for people.
+std::optional<QString> humanReason(const QString& text);
+// The human reason in a refused status's description ("HTTP 403: {\"error\": …}"); none for 5xx.
+std::optional<QString> humanReasonOfDetail(const QString& detail);
+// What a screen shows for such a description: the server's human reason, else failureMessageFor.
+QString failureTextFor(const QString& detail);
 // "<prefix>: <reason>" when the server gave one, else "<prefix>: <status>".
 QString refusalText(const QString& prefix, const std::optional<QString>& reason, int status);
 

@@ -270,6 +270,24 @@ private slots:
         QCOMPARE(refusalText(QStringLiteral("Upload failed"), humanServerReason(body), 422), shown);
     }
 
+    // A refused call's description shows the reason its body gives people; a server
+    // failure, a code or anything else reads as what the failure means.
+    void descriptionsSayARefusalsReason_data() {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << R"(HTTP 403: {"error":"Bạn không phải thành viên"})" << "Bạn không phải thành viên";
+        QTest::newRow("a code") << R"(HTTP 403: {"error":"NOT_MEMBER"})" << "Authentication error";
+        QTest::newRow("the status's phrase") << R"(HTTP 404: {"error":"Not Found"})" << "Resource not found";
+        QTest::newRow("server failure") << R"(HTTP 500: {"error":"down"})" << "Server error";
+        QTest::newRow("no status") << R"(Exception: {"error":"Bạn không phải thành viên"})" << "Unexpected error";
+        QTest::newRow("time-out") << "Timeout: Receive timeout" << "Network error";
+    }
+    void descriptionsSayARefusalsReason() {
+        QFETCH(QString, detail);
+        QFETCH(QString, shown);
+        QCOMPARE(failureTextFor(detail), shown);
+    }
+
     void errorViews_data() {
         QTest::addColumn<int>("family");
         QTest::addColumn<int>("kind");

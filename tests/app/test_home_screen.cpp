@@ -232,6 +232,45 @@ private slots:
         }
     }
 
+    // A wide window spreads the page: the bar across it, the cards beside the play panel,
+    // and each rating on one line; a tall one keeps one column, as wide as its height allows.
+    void wideWindowUsesItsWidth_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* lang : {"vi", "en"})
+            for (QSize size : {QSize(1280, 720), QSize(900, 1600)})
+                QTest::addRow("%s %dx%d", lang, size.width(), size.height()) << QString(lang) << size;
+    }
+    void wideWindowUsesItsWidth() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        HomeWorld w;
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
+        w.c->set(screenScaleProvider, ScreenScale::forWindow(size));
+        w.setUser("Nguyễn Tú", {{GameKind::xiangqi, TimeType::blitz, 1234, std::nullopt},
+                                {GameKind::xiangqi_hidden, TimeType::blitz, 1520, std::nullopt}});
+        HomeMainTab tab(*w.c, w.router, {});
+        tab.resize(size);
+        tab.show();
+        QCoreApplication::processEvents();
+        const QRect grid = tab.grid()->geometry(), panel = tab.playPanel()->geometry();
+        if (size.width() > size.height()) {
+            QVERIFY(tab.topBar()->width() > size.width() * 0.8);
+            QVERIFY(grid.right() < panel.left());
+            QVERIFY(grid.width() > 500 && panel.width() > 500);
+            QVERIFY(tab.topBar()->geometry().bottom() < qMin(grid.top(), panel.top()));
+        } else {
+            QVERIFY(tab.topBar()->width() > size.width() * 0.8 && tab.topBar()->width() <= 860);
+            QVERIFY(grid.bottom() < panel.top());
+        }
+        HomeUserCard* card = tab.topBar()->findChild<HomeUserCard*>();
+        for (HomeRatingLine* line : {card->xiangqiLine(), card->hiddenLine()})
+            QVERIFY2(line->shownLines().size() == 1 || line->shownLines().first().endsWith(':'),
+                     qPrintable(line->shownLines().join(" / ")));
+        if (size.width() > size.height())
+            for (HomeRatingLine* line : {card->xiangqiLine(), card->hiddenLine()}) QCOMPARE(line->shownLines(), {line->text()});
+    }
+
     void tabsBadgeAndSwipes() {
         HomeWorld w;
         HomeScreen* home = w.openHome();
@@ -438,7 +477,7 @@ private slots:
                         QVERIFY(tab->rect().contains(part->geometry()));
                         QVERIFY2(part->geometry().bottom() <= navTop, qPrintable(part->objectName()));
                     }
-                    QVERIFY(tab->topBar()->width() <= 520);
+                    QVERIFY(tab->sideBySide() ? tab->topBar()->width() > 900 : tab->topBar()->width() <= 860);
                     const QImage image = w.router->navigator()->grab().toImage();
                     const QString name = QString("home_%1_%2x%3_%4.png")
                                              .arg(language)

@@ -198,6 +198,31 @@ void pressPopup(QWidget* window, PopupResult result) {
 class TestProfileTab : public QObject {
     Q_OBJECT
 private slots:
+
+    // A short window lends the history the user card's room; a tall one keeps the card.
+    void historyTakesTheRoomOfAShortWindow() {
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            ProfileWorld::Options o;
+            o.size = size;
+            ProfileWorld w(o);
+            w.signInGuest();
+            auto* screen = w.openScreen();
+            QTRY_VERIFY(screen->userCard()->isVisible());
+            screen->setSectionIndex(1);
+            auto* panel = screen->findChild<QWidget*>("profileHistoryPanel");
+            QTRY_VERIFY(panel->isVisible());
+            QCoreApplication::processEvents();
+            const bool shortWindow = size.height() < 900;
+            QTRY_COMPARE(screen->userCard()->isVisible(), !shortWindow);
+            QTRY_VERIFY2(panel->height() >= size.height() * 0.6,
+                         qPrintable(QString("%1 of %2").arg(panel->height()).arg(size.height())));
+            screen->setSectionIndex(0);
+            QTRY_VERIFY(screen->userCard()->isVisible());
+            // The id line speaks the app's language after a switch too.
+            w.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+            QTRY_COMPARE(screen->idLabel()->text(), QString("Copy ID"));
+        }
+    }
     void cardFollowsTheUser() {
         ProfileWorld::Options o;
         o.failingUser = true;

@@ -23,6 +23,7 @@
 #include "shell/popups/notices.h"
 #include "shell/router.h"
 #include "shell/theme.h"
+#include "shell/theme_mode.h"
 #include "telemetry/feedback/support_feedback_dialog.h"
 #include "../account/auth_fixture.h"
 #include "screen_check.h"
@@ -229,7 +230,7 @@ private slots:
         w.sheet->entry("language")->click();
         LanguagePickerDialog* picker = nullptr;
         QTRY_VERIFY(picker = w.window->findChild<LanguagePickerDialog*>());
-        QCOMPARE(picker->selected(), QString());
+        QCOMPARE(picker->selected(), QString("en"));  // following the system: the language it speaks
         QPointer<LanguagePickerDialog> alive(picker);
         picker->findChild<QRadioButton*>("languageVietnamese")->click();
         QTRY_VERIFY(!alive);
@@ -252,9 +253,38 @@ private slots:
         const auto fillShown = [picker] {
             return QColor(picker->grab().toImage().pixel(picker->width() / 2, picker->height() - 6)).name();
         };
+        const auto inks = [picker] {
+            return picker->findChild<QLabel*>()->styleSheet().mid(7, 7) + ' ' +
+                   picker->findChild<QRadioButton*>("languageEnglish")->palette().color(QPalette::WindowText).name();
+        };
         QCOMPARE(fillShown(), QString("#ebeef0"));
+        QCOMPARE(inks(), QString("#22272d #343c44"));
         w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
         QTRY_COMPARE(fillShown(), QString("#343c44"));
+        QCOMPARE(inks(), QString("#f6f7f8 #ebeef0"));
+    }
+
+    // The theme is switched by mouse from the sheet, and the choice is the stored theme mode.
+    void themeEntrySwitchesTheLook() {
+        SheetWorld w;
+        ThemeController* theme = w.c->read(themeControllerProvider).get();
+        ThemeModeBinding binding(w.c->read(themeModeProvider).get(), theme, [](auto done) { done(Brightness::light); });
+        w.open();
+        SheetEntry* entry = w.sheet->entry("theme");
+        QCOMPARE(entry->subtitle(), QString("Theo hệ thống"));
+        const struct {
+            const char* stored;
+            const char* subtitle;
+            Brightness shown;
+        } steps[] = {{"dark", "Tối", Brightness::dark}, {"system", "Theo hệ thống", Brightness::light},
+                     {"dark", "Tối", Brightness::dark}};
+        for (const auto& step : steps) {
+            QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+            QTRY_COMPARE(theme->brightness(), step.shown);
+            QCOMPARE(w.store->getString("settings.theme_mode"), std::optional<QString>(step.stored));
+            QCOMPARE(entry->subtitle(), QString::fromUtf8(step.subtitle));
+        }
+        QVERIFY(w.sheet->isStillShown());
     }
 
     void soundTwiceReturnsToTheFirstState() {

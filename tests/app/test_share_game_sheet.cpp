@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(s->currentTab(), int(ShareGameSheet::groupsTab));
         QCOMPARE(s->titleLabel()->text(), QString("CHIA SẺ VÁN ĐẤU"));
         QCOMPARE(s->gameNamesLabel()->text(), QString("An vs Bình"));
-        QCOMPARE(s->gameKindLabel()->text(), QString("Cờ Tướng · Đang chơi"));
+        QCOMPARE(s->gameKindLabel()->text(), QString("Cờ tướng · Đang chơi"));
         QVERIFY(World::loaded(s));
         // Groups asked first, friends second.
         const auto reqs = w.server.requests();

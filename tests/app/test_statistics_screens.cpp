@@ -19,6 +19,7 @@
 #include "core/theme_controller.h"
 #include "devserver/analysis_module.h"
 #include "shell/popups/notices.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "../account/auth_fixture.h"
@@ -266,6 +267,31 @@ private slots:
         QVERIFY(chart->bottomLabels().size() <= 7);
     }
 
+    // However narrow or short the chart, its axis labels never overlap one another.
+    void chartLabelsNeverOverlap() {
+        StatsUi ui;
+        QWidget host;
+        attachContainer(&host, *ui.c);
+        auto* chart = new RatingChart(&host);
+        QList<RatingPoint> points;
+        for (int i = 0; i < 40; ++i) points << RatingPoint{QString("%1/12/2026").arg(i % 28 + 1), 1400.0 + (i % 7) * 40};
+        chart->setPoints(points);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        for (const QSize size : {QSize(600, 240), QSize(260, 180), QSize(180, 120)}) {
+            host.resize(size);
+            chart->setGeometry(QRect(QPoint(0, 0), size));
+            QApplication::processEvents();
+            const auto placed = chart->placedLabels();
+            QVERIFY(placed.size() >= 2);
+            for (int i = 0; i < placed.size(); ++i)
+                for (int j = i + 1; j < placed.size(); ++j)
+                    QVERIFY2(!placed[i].first.intersects(placed[j].first),
+                             qPrintable(QString("%1 over %2 at %3x%4").arg(placed[i].second, placed[j].second)
+                                            .arg(size.width()).arg(size.height())));
+        }
+    }
+
     // A closed chart takes its chart, series and the area's edges with it.
     void closedChartsLeaveNothing() {
         StatsUi ui;
@@ -461,6 +487,22 @@ private slots:
         dialog.pick(QDate(2024, 1, 5));
         QCOMPARE(dialog.range(), std::optional<DateRange>(stored));
         QVERIFY(dialog.confirmButton()->isEnabled());
+    }
+
+    // The date picker is the app's sheet in either theme, not Qt's white dialog.
+    void datePickerTakesTheSheetLook() {
+        for (const bool dark : {false, true}) {
+            StatsUi ui({.brightness = dark ? Brightness::dark : Brightness::light});
+            DateRangePickerDialog dialog(std::nullopt, ui.window.get());
+            dialog.resize(380, 400);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QString fill = sheetLook(dark).fill.name();
+            const QImage shot = dialog.grab().toImage();
+            QCOMPARE(QColor(shot.pixel(6, shot.height() / 2)).name(), fill);
+            const QImage days = dialog.calendar()->grab().toImage();
+            QCOMPARE(QColor(days.pixel(days.width() - 4, days.height() - 4)).name(), fill);
+        }
     }
 
     void movesByQualityFromThePanel() {

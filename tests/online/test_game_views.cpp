@@ -943,7 +943,7 @@ private slots:
         c.gameType = GameVariant::xiangqi;
         c.baseTimeMs = 300000;
         c.bonusTimeMs = 5000;
-        QCOMPARE(searchSummaryText(c, true), QString("Cờ Tướng • 5 phút + 5 giây"));
+        QCOMPARE(searchSummaryText(c, true), QString("Cờ tướng • 5 phút + 5 giây"));
         QCOMPARE(searchSummaryText(c, false), QString("Xiangqi • 5 minute + 5 second"));
         c.gameType = GameVariant::xiangqiHide;
         c.baseTimeMs = 180000;

@@ -686,14 +686,14 @@ private slots:
         QTest::addColumn<QStringList>("english");  // status, button, title
         QTest::addColumn<QString>("emoji");
         const QStringList endedChess{"ENDED", "Watch Replay", "Xiangqi"};
-        QTest::newRow("no room") << R"({"player_white":"A","player_black":"B"})" << "" << "ĐÃ KẾT THÚC" << "Xem lại" << "Cờ Tướng" << 0
+        QTest::newRow("no room") << R"({"player_white":"A","player_black":"B"})" << "" << "ĐÃ KẾT THÚC" << "Xem lại" << "Cờ tướng" << 0
                                  << endedChess << "♚";
         QTest::newRow("live") << R"({"room_id":"r1","game_type":3})" << R"({"data":{"isActive":true}})" << "ĐANG DIỄN RA"
                               << "Xem trận đấu" << "Cờ úp" << 1 << QStringList{"LIVE", "Watch Game", "Upturned Xiangqi"} << "🎭";
         QTest::newRow("text true") << R"({"room_id":"r1"})" << R"({"data":{"isActive":"true"}})" << "ĐÃ KẾT THÚC" << "Xem lại"
-                                   << "Cờ Tướng" << 1 << endedChess << "♚";
+                                   << "Cờ tướng" << 1 << endedChess << "♚";
         QTest::newRow("text type") << R"({"room_id":"r1","game_type":"3"})" << R"({"data":{}})" << "ĐÃ KẾT THÚC" << "Xem lại"
-                                   << "Cờ Tướng" << 1 << endedChess << "♚";
+                                   << "Cờ tướng" << 1 << endedChess << "♚";
     }
     void sharedGameCard() {
         QFETCH(QString, payload);

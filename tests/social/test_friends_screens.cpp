@@ -300,6 +300,35 @@ private slots:
         QVERIFY(fetched);
     }
 
+    void outageKeepsTheListItHad() {
+        const auto serverDown = [](Screen& s) {
+            for (const char* path : {"/api/chat/conversations", "/api/friends/list"})
+                s.w.server.script(path, Fault::withStatus(503, Json{{"error", "SERVICE_UNAVAILABLE"}}), 20);
+        };
+        {
+            Screen s;
+            User& b = s.w.user("Bảo", false);
+            s.social().makeFriends(s.me->id, b.id);
+            auto* tab = s.tab();
+            QTRY_VERIFY(s.tiles().contains("friendCard:Bảo"));
+            serverDown(s);
+            tab->reload();
+            QTRY_VERIFY(s.find<QWidget>("friendsStale"));
+            QTRY_VERIFY2(s.tiles().contains("friendCard:Bảo"), qPrintable(s.tiles().join(',')));
+            QCOMPARE(s.find<QLabel>("friendsStaleText")->text(),
+                     QString("Không làm mới được danh sách. Đang hiện danh sách đã có."));
+        }
+        // Nothing loaded before the outage: the tab's own words, no error text of the call.
+        Screen s("en");
+        serverDown(s);
+        s.tab();
+        QTRY_VERIFY(s.find<QWidget>("friendsUnavailable"));
+        QCOMPARE(s.find<QLabel>("friendsUnavailableTitle")->text(), QString("Your friends could not be loaded"));
+        QTRY_VERIFY(s.find<QPushButton>("friendsRetry")->isVisible());
+        for (const QLabel* l : s.window->findChildren<QLabel*>())
+            QVERIFY2(!l->text().contains("503") && !l->text().contains("SERVICE"), qPrintable(l->text()));
+    }
+
     void pullToRefreshReloadsConversationsAndFriendsOnly() {
         Screen s;
         User& b = s.w.user("Bảo", false);

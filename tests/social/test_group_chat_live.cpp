@@ -219,12 +219,22 @@ void GroupChatLiveTest::historyErrorsAndOlderPages() {
         QString error;
     };
     const QList<Case> cases = {
-        // The server's words never reach the strip: what the failure means does.
+        // A refusal's reason written for people is shown, "error" before "message"; a server failure,
+        // a code or a bare status reads as what it means.
         {Fault::withStatus(500, Json{{"message", "boom"}}), QString::fromUtf8("Lỗi máy chủ")},
         {Fault::withStatus(500, Json{{"error", "bad"}, {"message", "boom"}}), QString::fromUtf8("Lỗi máy chủ")},
+        {Fault::withStatus(409, Json{{"error", "Nhóm đang bảo trì"}, {"message", "maintenance"}}),
+         QString::fromUtf8("Nhóm đang bảo trì")},
+        {Fault::withStatus(403, Json{{"success", false}, {"error", "Bạn không phải thành viên"}}),
+         QString::fromUtf8("Bạn không phải thành viên")},
+        {Fault::withStatus(403, Json{{"success", false}, {"error", "java.lang.IllegalStateException: no member"}}),
+         QString::fromUtf8("Lỗi xác thực")},
         {Fault::withStatus(404, Json::object()), QString::fromUtf8("Không tìm thấy tài nguyên")},
         {Fault::withStatus(200, Json{{"success", false}}), QString::fromUtf8("Không thể lấy tin nhắn. Vui lòng thử lại sau.")},
-        {Fault::withStatus(200, Json{{"success", false}, {"error", "Nhóm đã bị khóa"}}), QString::fromUtf8("Nhóm đã bị khóa")},
+        {Fault::withStatus(200, Json{{"success", false}, {"error", "Nhóm đã bị khóa"}}),
+         QString::fromUtf8("Đã có lỗi xảy ra: Nhóm đã bị khóa")},
+        {Fault::withStatus(200, Json{{"success", false}, {"error", "GROUP_LOCKED"}}),
+         QString::fromUtf8("Không thể lấy tin nhắn. Vui lòng thử lại sau.")},
     };
     for (const auto& c : cases) {
         w.server.script(path, c.fault);

@@ -187,6 +187,21 @@ void GroupDataTest::joinStatusesAndRefusals() {
     QVERIFY(!await<Nothing>([&](auto done) { bob.repo->kickMember(closed, admin.id, done); }).ok());
     QVERIFY(await<Nothing>([&](auto done) { admin.repo->kickMember(closed, bob.id, done); }).ok());
     QVERIFY(!w.groups().group(closed)->members.contains(bob.id));
+
+    // A non-member is told so in the server's words, refused in the reply or by its status;
+    // a code in their place reads as what the status means.
+    User& carol = w.user("carol", false);
+    const auto requestsOf = [&](const QString& id) {
+        return await<QList<Json>>([&](auto done) { carol.repo->getJoinRequests(id, done); });
+    };
+    QCOMPARE(groupFailureText(requestsOf(open).error), QString::fromUtf8("Bạn không phải thành viên của nhóm"));
+    const QString path = "/api/groups/" + open + "/requests";
+    w.server.script(path, Fault::withStatus(403, Json{{"success", false}, {"error", "Bạn không phải thành viên"}}));
+    QCOMPARE(groupFailureText(requestsOf(open).error), QString::fromUtf8("Bạn không phải thành viên"));
+    w.server.script(path, Fault::withStatus(403, Json{{"success", false}, {"error", "NOT_MEMBER"}}));
+    QCOMPARE(groupFailureText(requestsOf(open).error), QString("Authentication error"));
+    w.server.script(path, Fault::withStatus(200, Json{{"success", false}, {"error", "GroupAccessException"}}));
+    QCOMPARE(groupFailureText(requestsOf(open).error), QString("Unexpected error"));
 }
 
 void GroupDataTest::membersQueryIsTrimmed() {

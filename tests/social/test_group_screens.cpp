@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -152,6 +153,7 @@ private slots:
     void membersSheet();
     void joinRequests();
     void looksReadInEveryStyleAndTheme();
+    void groupListEndsAboveTheHubButtons();
     void screenshots();
 };
 
@@ -680,6 +682,21 @@ void GroupScreensTest::looksReadInEveryStyleAndTheme() {
             // The light theme is light whatever the style's own sheet.
             QCOMPARE(relativeLuminance(l.sheet) > 0.4, !dark);
         }
+    }
+}
+
+// However many groups, the list's visible part ends above "Tìm nhóm" and "Tạo nhóm".
+void GroupScreensTest::groupListEndsAboveTheHubButtons() {
+    for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+        ScreenWorld s(1, size);
+        CommunityScreen* hub = s.hub();
+        hub->setTab(1);
+        QTRY_COMPARE(hub->groupsTab()->viewState(), "list");
+        auto* list = hub->groupsTab()->findChild<QScrollArea*>("groupsTabList");
+        auto* find = hub->findChild<QPushButton*>("communityFindGroups");
+        QVERIFY(list && find && find->isVisible());
+        const auto listFoot = [&] { return list->viewport()->mapTo(hub, QPoint(0, list->viewport()->height())).y(); };
+        QTRY_VERIFY2(listFoot() <= find->y(), qPrintable(QString("%1 > %2").arg(listFoot()).arg(find->y())));
     }
 }
 

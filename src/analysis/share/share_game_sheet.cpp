@@ -469,7 +469,7 @@ void ShareGameSheet::applyLook() {
     king_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;font-size:28px;")
                              .arg(rgba(ink.gold, 0.2), ink.gold.name()));
     names_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.light.name()));
-    kind_->setText(pickText(QStringLiteral("Cờ Tướng · "), QStringLiteral("Xiangqi · ")) +
+    kind_->setText(pickText(QStringLiteral("Cờ tướng · "), QStringLiteral("Xiangqi · ")) +
                    pickText(QStringLiteral("Đang chơi"), QStringLiteral("Playing")));
     kind_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.muted.name()));
     const QStringList tabTexts{pickText(QStringLiteral("Nhóm"), QStringLiteral("Groups")),

@@ -31,8 +31,8 @@ const QColor kLabelBrown(0xFF5E4A39);
 const QColor kGold(0xFFB78343);
 const QColor kCream(0xFFF3E8D3);
 const QColor kBrown(0xFF6D4724);
-const QColor kWinTeal(0xFF5EEAD4);
-const QColor kLossRed(0xFFFF6B6B);
+const QColor kWinTeal(0xFF3C8D4F);  // the parchment's green
+const QColor kLossRed(0xFFC62828);
 
 // A cream section with a gold border, as the profile's own cards.
 class Section : public QWidget {
@@ -75,7 +75,7 @@ protected:
     }
 };
 
-// A figure in its own light colour, outlined in dark brown so it reads on cream.
+// A figure in one of the parchment's deep inks.
 class OutlinedValue : public QWidget {
 public:
     OutlinedValue(QString text, QColor colour, QWidget* parent) : QWidget(parent), text_(std::move(text)), colour_(colour) {
@@ -92,9 +92,6 @@ protected:
         const qreal w = fm.horizontalAdvance(text_);
         QPainterPath path;
         path.addText(QPointF((width() - w) / 2, (height() + fm.ascent() - fm.descent()) / 2), f, text_);
-        p.setPen(QPen(withOpacity(kDarkText, 0.75), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
         p.setPen(Qt::NoPen);
         p.setBrush(colour_);
         p.drawPath(path);
@@ -315,11 +312,11 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         auto* figures = new QHBoxLayout;
         figures->setSpacing(12);
         figures->addWidget(figureCard(QString::number(s.totalGames), pickText(QStringLiteral("Tổng trận"), QStringLiteral("Total Games")),
-                                      QColor(0xFF9B8FFF), QStringLiteral("figureGames")), 1);
+                                      QColor(0x5E, 0x3A, 0x1E), QStringLiteral("figureGames")), 1);
         figures->addWidget(figureCard(percentOneDecimal(s.winRate), pickText(QStringLiteral("Tỉ lệ thắng"), QStringLiteral("Win Rate")),
-                                      QColor(0xFF5EEAD4), QStringLiteral("figureWinRate")), 1);
+                                      QColor(0x2E, 0x6B, 0x3A), QStringLiteral("figureWinRate")), 1);
         figures->addWidget(figureCard(percentOneDecimal(s.accuracy), pickText(QStringLiteral("Chính xác"), QStringLiteral("Accuracy")),
-                                      QColor(0xFF7DD3FC), QStringLiteral("figureAccuracy")), 1);
+                                      QColor(0x8D, 0x2F, 0x20), QStringLiteral("figureAccuracy")), 1);
         col->addLayout(figures);
         col->addWidget(new FadeDivider(body_));
         col->addWidget(new Section(new EloInfoCard(s, QColor(Qt::transparent), kDarkText, body_), body_));

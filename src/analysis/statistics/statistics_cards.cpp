@@ -16,6 +16,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
 
+#include <algorithm>
 #include <QAreaSeries>
 #include <QTimer>
 #include <QValueAxis>
@@ -309,9 +310,7 @@ void RatingChart::drawBackground(QPainter* painter, const QRectF& rect) {
     if (plot.width() < 2 || plot.height() < 2) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    const QFont font = kitTextFont(11);
-    const QFontMetricsF fm(font);
-    painter->setFont(font);
+    painter->setFont(kitTextFont(11));
     QPen grid(gridColour_, 1);
     grid.setDashPattern({4, 4});
     const QPointF origin = chart()->mapToScene(QPointF(0, 0));
@@ -319,20 +318,47 @@ void RatingChart::drawBackground(QPainter* painter, const QRectF& rect) {
         const double y = origin.y() + chart()->mapToPosition(QPointF(axes_.minX, v), line_).y();
         painter->setPen(grid);
         painter->drawLine(QPointF(origin.x() + plot.left(), y), QPointF(origin.x() + plot.right(), y));
-        painter->setPen(labelColour_);
-        painter->drawText(QRectF(origin.x(), y - fm.height() / 2, plot.left() - 6, fm.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, label);
     }
     painter->setPen(labelColour_);
+    for (const auto& [box, label] : placedLabels()) {
+        const bool bottom = box.top() > origin.y() + plot.bottom();  // the dates; the ratings stand right-aligned
+        painter->drawText(box, bottom ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter, label);
+    }
+    painter->restore();
+}
+
+QList<std::pair<QRectF, QString>> RatingChart::placedLabels() const {
+    QList<std::pair<QRectF, QString>> out;
+    const QRectF plot = chart()->plotArea();
+    if (plot.width() < 2 || plot.height() < 2) return out;
+    const QFontMetricsF fm(kitTextFont(11));
+    const QPointF origin = chart()->mapToScene(QPointF(0, 0));
+    // A label that would touch the one placed before it is left out, so a
+    // narrow or short chart shows fewer labels rather than overlapping ones.
+    std::optional<double> above;
+    for (auto it = leftTicks_.crbegin(); it != leftTicks_.crend(); ++it) {
+        const double y = origin.y() + chart()->mapToPosition(QPointF(axes_.minX, it->first), line_).y();
+        const QRectF box(origin.x(), y - fm.height() / 2, std::max(0.0, plot.left() - 6), fm.height());
+        if (above && box.top() < *above + 2) continue;
+        out.append({box, it->second});
+        above = box.bottom();
+    }
     const double top = origin.y() + plot.bottom() + 4;
     const double width = viewport()->width();
+    std::optional<double> right;
     for (const auto& [x, label] : std::as_const(bottomTicks_)) {
         const double at = origin.x() + chart()->mapToPosition(QPointF(x, axes_.minY), line_).x();
         const double w = fm.horizontalAdvance(label) + 2;
         const double left = std::clamp(at - w / 2, 0.0, std::max(0.0, width - w));
-        painter->drawText(QRectF(left, top, w, fm.height()), Qt::AlignCenter, label);
+        const QRectF box(left, top, w, fm.height());
+        if (right && left < *right + 8) continue;
+        // Nor over the lowest rating at the foot of the left axis.
+        if (std::any_of(out.cbegin(), out.cend(), [&](const auto& p) { return p.first.intersects(box.adjusted(-4, 0, 4, 0)); }))
+            continue;
+        out.append({box, label});
+        right = left + w;
     }
-    painter->restore();
+    return out;
 }
 
 void RatingChart::drawForeground(QPainter* painter, const QRectF& rect) {

@@ -39,6 +39,8 @@ public:
     void clearHover();
     QStringList leftLabels() const;
     QStringList bottomLabels() const;
+    // Every axis label drawn at the present size, with its box in the view.
+    QList<std::pair<QRectF, QString>> placedLabels() const;
     QSplineSeries* line() const { return line_; }
     QSize sizeHint() const override { return QSize(420, 200); }
 

@@ -16,20 +16,17 @@
 
 namespace pelvaro {
 
-namespace {
-const QColor kBlue(0xFF2563EB);
-}
-
 TimeControlChip::TimeControlChip(const QString& label, bool selected, std::function<void()> action, QWidget* parent)
     : QPushButton(label, parent), selected_(selected) {
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
     setMinimumHeight(32);
     const AppColors colors = AppColors::of(parent);
-    const QColor bg = colors.isDark() ? withOpacity(kBlue, 0.8) : kBlue;
-    setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:white;font-weight:700;border:none;"
+    // The sheet's accent, as the app's other segmented controls.
+    const QColor bg = sheetLook(colors.isDark()).accentInk;
+    setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:%2;font-weight:700;border:none;"
                                             "border-radius:14px;padding:4px 14px;font-size:13px;}")
-                                 .arg(bg.name(QColor::HexArgb))
+                                 .arg(bg.name(QColor::HexArgb), contrastingTextColor(bg).name())
                            : QStringLiteral("QPushButton{background:transparent;color:%1;font-weight:500;border:none;"
                                             "border-radius:14px;padding:4px 14px;font-size:13px;}")
                                  .arg(colors.textSecondary().name()));
@@ -65,26 +62,34 @@ DateRangePickerDialog::DateRangePickerDialog(const std::optional<DateRange>& ini
     cancel->setObjectName(QStringLiteral("dateRangeCancel"));
     ok_ = new QPushButton(pickText(QStringLiteral("Lưu"), QStringLiteral("Save")), this);
     ok_->setObjectName(QStringLiteral("dateRangeSave"));
+    // The app's sheet in its theme: wood and gold in the dark, parchment and brown in the light.
+    const SheetLook look = sheetLook(parent);
     for (QPushButton* b : {cancel, ok_}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setFlat(true);
         b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;font-weight:700;"
-                                        "padding:8px 14px;}QPushButton:disabled{color:#9E9E9E;}")
-                             .arg(kBlue.name()));
+                                        "padding:8px 14px;}QPushButton:disabled{color:%2;}")
+                             .arg(look.accentInk.name(), look.mutedInk.name()));
         buttons->addWidget(b);
     }
     col->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(calendar_, &QCalendarWidget::clicked, this, &DateRangePickerDialog::pick);
-    // A light scheme with blue as its primary colour, whatever the app's theme.
-    setStyleSheet(QStringLiteral("QDialog{background:#FFFFFF;color:#1F2937;}QLabel{color:#1F2937;}"
-                                 "QCalendarWidget QWidget{alternate-background-color:#EFF6FF;}"
-                                 "QCalendarWidget QAbstractItemView{background:#FFFFFF;color:#1F2937;"
-                                 "selection-background-color:%1;selection-color:white;}"
-                                 "QCalendarWidget QToolButton{color:#1F2937;background:transparent;font-weight:600;}"
-                                 "QCalendarWidget #qt_calendar_navigationbar{background:#FFFFFF;}")
-                      .arg(kBlue.name()));
+    setStyleSheet(QStringLiteral("QDialog{background:%1;color:%2;border:1px solid %3;}QLabel{color:%2;}"
+                                 "QCalendarWidget QWidget{alternate-background-color:%4;}"
+                                 "QCalendarWidget QAbstractItemView{background:%1;color:%2;"
+                                 "selection-background-color:%5;selection-color:%6;}"
+                                 "QCalendarWidget QAbstractItemView:disabled{color:%7;}"
+                                 "QCalendarWidget QToolButton{color:%2;background:transparent;font-weight:600;}"
+                                 "QCalendarWidget QMenu{background:%1;color:%2;}"
+                                 "QCalendarWidget QSpinBox{background:%4;color:%2;border:1px solid %3;}"
+                                 "QCalendarWidget #qt_calendar_navigationbar{background:%8;}")
+                      .arg(look.fill.name(), look.ink.name(), look.edge.name(QColor::HexRgb), look.field.name(),
+                           look.accentInk.name(), contrastingTextColor(look.accentInk).name(), look.mutedInk.name(),
+                           look.header.name()));
+    rangeInside_ = withOpacity(look.accentInk, 0.22);
+    rangeEnd_ = look.accentInk;
     if (initial && initial->start.isValid() && initial->end.isValid()) {
         start_ = std::clamp(initial->start, firstPickableDate(), QDate::currentDate());
         end_ = std::clamp(initial->end, firstPickableDate(), QDate::currentDate());
@@ -116,10 +121,10 @@ void DateRangePickerDialog::restyle() {
     calendar_->setDateTextFormat(QDate(), QTextCharFormat());
     if (start_.isValid()) {
         QTextCharFormat inside;
-        inside.setBackground(QColor(0xFFDBEAFE));
+        inside.setBackground(rangeInside_);
         QTextCharFormat end;
-        end.setBackground(kBlue);
-        end.setForeground(Qt::white);
+        end.setBackground(rangeEnd_);
+        end.setForeground(contrastingTextColor(rangeEnd_));
         const QDate last = end_.isValid() ? end_ : start_;
         for (QDate d = start_; d <= last; d = d.addDays(1)) calendar_->setDateTextFormat(d, inside);
         calendar_->setDateTextFormat(start_, end);
@@ -173,6 +178,13 @@ StatisticsFilterBar::StatisticsFilterBar(Inputs inputs, QWidget* parent) : QWidg
                                          colors.border().name(), kitTextFont(13).family(), kitIconFont(13).family()));
     connect(rangeButton_, &QPushButton::clicked, this, [this] {
         QMenu menu(this);
+        menu.setObjectName(QStringLiteral("rangeMenu"));
+        const SheetLook look = sheetLook(this);
+        menu.setStyleSheet(QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %3;padding:4px;}"
+                                          "QMenu::item{padding:6px 18px;border-radius:6px;}"
+                                          "QMenu::item:selected{background:%4;color:%2;}")
+                               .arg(look.fill.name(), look.ink.name(), look.edge.name(QColor::HexRgb),
+                                    withOpacity(look.accentInk, 0.22).name(QColor::HexArgb)));
         for (AnalyticsRange r : enumValues<AnalyticsRange>())
             menu.addAction(inputs_.rangeLabel(r), this, [this, r] { choose(r); });
         menu.exec(rangeButton_->mapToGlobal(QPoint(0, rangeButton_->height() + 4)));

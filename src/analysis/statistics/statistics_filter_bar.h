@@ -44,6 +44,7 @@ private:
     QLabel* summary_;
     QPushButton* ok_;
     QDate start_, end_;
+    QColor rangeInside_, rangeEnd_;  // the picked days, in the sheet's accent
 };
 
 class StatisticsFilterBar : public QWidget {

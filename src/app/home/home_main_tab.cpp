@@ -54,7 +54,7 @@ QImage asset(const QString& path, const QSize& box) { return decodedImage(path, 
 // the column, not the window, so they keep their proportions at any width.
 qreal homeColumnUnit(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (auto* tab = qobject_cast<const HomeMainTab*>(w)) return tab->contentRect().width() / 1032.0;
+        if (auto* tab = qobject_cast<const HomeMainTab*>(w)) return tab->columnWidth() / 1032.0;
     return ScreenScale::current().scaleMin() * 0.5;
 }
 
@@ -151,6 +151,40 @@ bool HomeRatingLine::showsFallback() const { return asset(imagePath_, QSize(56, 
 
 QSize HomeRatingLine::sizeHint() const { return {qRound(cu(this, 400)), qRound(qMax(cu(this, 56), cu(this, 20) * 2.6))}; }
 
+QRectF HomeRatingLine::textBox() const {
+    const qreal s = qMin<qreal>(cu(this, 56), height());
+    return QRectF(s + cu(this, 12), 0, width() - s - cu(this, 12), height());
+}
+
+QFont HomeRatingLine::lineFont(QStringList* lines) const {
+    const qreal width = textBox().width();
+    const qreal size = cuText(this, 20, 12);
+    // A size down or two before the line is broken; never below 11 px.
+    for (qreal tried = size; tried >= qMax<qreal>(11, size * 0.8); tried -= 0.5) {
+        QFont f = kitTextFont(tried, QFont::Medium);
+        if (QFontMetricsF(f).horizontalAdvance(text_) <= width) {
+            *lines = {text_};
+            return f;
+        }
+    }
+    QFont f = kitTextFont(qMax<qreal>(11, size * 0.8), QFont::Medium);
+    const QFontMetricsF m(f);
+    // The game's name, then its rating and rank whole.
+    const int colon = text_.indexOf(QStringLiteral(": "));
+    if (colon > 0)
+        *lines = {m.elidedText(text_.left(colon + 1), Qt::ElideRight, width),
+                  m.elidedText(text_.mid(colon + 2), Qt::ElideRight, width)};
+    else
+        *lines = {m.elidedText(text_, Qt::ElideRight, width)};
+    return f;
+}
+
+QStringList HomeRatingLine::shownLines() const {
+    QStringList lines;
+    lineFont(&lines);
+    return lines;
+}
+
 void HomeRatingLine::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -165,28 +199,13 @@ void HomeRatingLine::paintEvent(QPaintEvent*) {
         p.drawText(box, Qt::AlignCenter, kitIconGlyph(0xe3f4));  // image
     }
     p.setPen(kDarkBrown);
-    QFont f = kitTextFont(cuText(this, 20, 12), QFont::Medium);
-    p.setFont(f);
-    const QRectF textBox(s + cu(this, 12), 0, width() - s - cu(this, 12), height());
-    // Two lines at most, the last one cut with an ellipsis.
-    const QFontMetricsF m(f);
-    QString first = text_, rest;
-    if (m.horizontalAdvance(text_) > textBox.width()) {
-        int cut = text_.size();
-        while (cut > 0 && m.horizontalAdvance(text_.left(cut)) > textBox.width()) --cut;
-        const int space = text_.lastIndexOf(QLatin1Char(' '), cut);
-        if (space > 0) cut = space;
-        first = text_.left(cut);
-        rest = m.elidedText(text_.mid(cut).trimmed(), Qt::ElideRight, textBox.width());
-    }
-    if (rest.isEmpty()) {
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, first);
-    } else {
-        const qreal lh = m.height();
-        const qreal top = textBox.center().y() - lh;
-        p.drawText(QRectF(textBox.left(), top, textBox.width(), lh), Qt::AlignLeft, first);
-        p.drawText(QRectF(textBox.left(), top + lh, textBox.width(), lh), Qt::AlignLeft, rest);
-    }
+    QStringList lines;
+    p.setFont(lineFont(&lines));
+    const QRectF text = textBox();
+    const qreal lh = QFontMetricsF(p.font()).height();
+    const qreal top = text.center().y() - lh * lines.size() / 2;
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(text.left(), top + i * lh, text.width(), lh), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
 }
 
 // ---- HomeUserCard
@@ -740,12 +759,24 @@ HomeMainTab::HomeMainTab(ProviderContainer& container, AppRouter* router, std::f
 
 qreal homeNavBarHeight() { return qMin<qreal>(sr(224), 112); }
 
+namespace {
+constexpr int kColumnGap = 28;  // between the cards and the play panel, side by side
+}
+
+bool HomeMainTab::sideBySide() const { return width() >= 1000 && width() > height(); }
+
 QRect HomeMainTab::contentRect() const {
-    const qreal outer = qMin<qreal>(width(), 520);
+    // One column as wide as a tall window's height lets it be, two side by side in a wide one.
+    const qreal outer = qMin<qreal>(width(), sideBySide() ? 1240 : qBound<qreal>(520, height() * 0.55, 860));
     const qreal left = (width() - outer) / 2 + sr(24);
     const qreal top = sh(18);
     const qreal bottom = homeNavBarHeight() + sh(16) + sh(14);
     return QRectF(left, top, outer - 2 * sr(24), qMax<qreal>(0, height() - top - bottom)).toRect();
+}
+
+qreal HomeMainTab::columnWidth() const {
+    const QRect content = contentRect();
+    return sideBySide() ? (content.width() - kColumnGap) / 2.0 : content.width();
 }
 
 void HomeMainTab::resizeEvent(QResizeEvent* event) {
@@ -754,6 +785,7 @@ void HomeMainTab::resizeEvent(QResizeEvent* event) {
 }
 
 void HomeMainTab::relayout() {
+    if (sideBySide()) return relayoutSideBySide();
     const QRect content = contentRect();
     const qreal u = content.width() / 1032.0;
     qreal barH = 400 * u, panelH = 400 * u;
@@ -787,6 +819,31 @@ void HomeMainTab::relayout() {
     grid_->setGeometry(qRound(content.center().x() - gridW / 2), qRound(y), qRound(gridW), qRound(gridH));
     y += gridH + gap;
     panel_->setGeometry(content.left(), qRound(y), content.width(), qRound(panelH));
+}
+
+void HomeMainTab::relayoutSideBySide() {
+    const QRect content = contentRect();
+    const qreal column = columnWidth();
+    const qreal u = column / 1032.0;
+    // The bar keeps its design height unless the window is short; the two columns share the rest.
+    const qreal gap = qMax<qreal>(16, 40 * u);
+    qreal barH = 400 * u;
+    const qreal cardGap = cu(grid_, 18);
+    const qreal flattest = ((column - cardGap) / 2) / 2.0 * 2 + cardGap;  // cards twice as wide as tall
+    barH = qMin(barH, content.height() - gap - flattest);
+    barH = qMax<qreal>(barH, 120);
+    const qreal room = qMax<qreal>(0, content.height() - barH - gap);
+    const qreal gridH = qMin<qreal>(grid_->heightForWidth(qRound(column)), room);
+    const qreal panelH = qMin<qreal>(400 * u, room);
+    const qreal used = barH + gap + qMax(gridH, panelH);
+    const qreal y = content.top() + qMax<qreal>(0, (content.height() - used) / 2);
+    topBar_->setGeometry(content.left(), qRound(y), content.width(), qRound(barH));
+    topBar_->applyUnit();
+    const qreal below = y + barH + gap;
+    const qreal tallest = qMax(gridH, panelH);
+    grid_->setGeometry(content.left(), qRound(below + (tallest - gridH) / 2), qRound(column), qRound(gridH));
+    panel_->setGeometry(qRound(content.left() + column + kColumnGap), qRound(below + (tallest - panelH) / 2),
+                        qRound(column), qRound(panelH));
 }
 
 }  // namespace pelvaro

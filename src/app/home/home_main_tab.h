@@ -77,11 +77,16 @@ public:
     void setText(const QString& text);
     bool showsFallback() const;
     QSize sizeHint() const override;
+    // The lines the text is drawn in at the present width: one while it fits at a
+    // readable size, else the game's name over its rating, never a rating split.
+    QStringList shownLines() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont lineFont(QStringList* lines) const;
+    QRectF textBox() const;
     QString imagePath_;
     QString text_;
 };
@@ -244,12 +249,17 @@ public:
     HomeFeatureGrid* grid() const { return grid_; }
     OnlinePlayPanel* playPanel() const { return panel_; }
     QRect contentRect() const;
+    // A wide window: the top bar across the page, the cards and the play panel side by side below it.
+    bool sideBySide() const;
+    // The width the page's design units are measured against: one column's.
+    qreal columnWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void relayout();
+    void relayoutSideBySide();
 
     ProviderContainer& container_;
     HomeTopBar* topBar_ = nullptr;

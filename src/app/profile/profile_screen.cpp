@@ -290,7 +290,9 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     info->addStretch(1);
     cardRow->addLayout(info, 1);
     body->addWidget(card_);
-    body->addSpacing(32);
+    cardGap_ = new QWidget(body_);
+    cardGap_->setFixedHeight(32);
+    body->addWidget(cardGap_);
 
     const std::shared_ptr<CoachClock> clock = container_.read(coachClockProvider);
     sections_ = new ProfileTabBar(clock, {{QStringLiteral("Tổng quan"), QStringLiteral("Overview")},
@@ -309,6 +311,7 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     pages_ = new ProfileSectionPages(clock, {overview, history, settings_}, body_);
     body->addWidget(pages_, 1);
     connect(sections_, &ProfileTabBar::currentChanged, pages_, &ProfileSectionPages::setCurrentIndex);
+    connect(sections_, &ProfileTabBar::currentChanged, this, &ProfileScreen::fitToHeight);
 
     container_.listen(currentUserProvider, this, [this](const CurrentUserState& s) { follow(s); });
     container_.listen(profileRequestedTabProvider, this, [this](const std::optional<int>&) { applyRequests(); });
@@ -328,6 +331,7 @@ QWidget* ProfileScreen::buildOverview() {
     overviewScroll_->setFrameShape(QFrame::NoFrame);
     overviewScroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     overviewScroll_->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(overviewScroll_);  // the app's gold handle, not the platform's bar
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
     auto* col = new QVBoxLayout(inner);
@@ -411,6 +415,7 @@ void ProfileScreen::retranslate() {
     overviewKinds_->retranslate();
     historyKinds_->retranslate();
     statisticsButton_->setText(pickText(QStringLiteral("Xem thống kê chi tiết"), QStringLiteral("Detailed statistics")));
+    id_->setText(pickText(QStringLiteral("Sao chép ID"), QStringLiteral("Copy ID")));
     error_->setText(pickText(QStringLiteral("Đã xảy ra lỗi: "), QStringLiteral("An error occurred: ")) +
                     failureMessageFor(loadError_.value_or(QString())));
 }
@@ -428,7 +433,8 @@ void ProfileScreen::follow(const CurrentUserState& state) {
         return;
     }
     const auto user = state.user();
-    card_->setVisible(user.has_value());
+    cardWanted_ = user.has_value();
+    fitToHeight();
     if (!user) return;
     name_->setText(user->displayLabel());
     const bool showEmail = !user->isGuest && user->email && !user->email->isEmpty();
@@ -436,6 +442,17 @@ void ProfileScreen::follow(const CurrentUserState& state) {
     email_->setText(showEmail ? *user->email : QString());
     // The id itself is the copy button's to give: a name's place shows no internal value.
     id_->setText(pickText(QStringLiteral("Sao chép ID"), QStringLiteral("Copy ID")));
+}
+
+void ProfileScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitToHeight();
+}
+
+void ProfileScreen::fitToHeight() {
+    const bool compact = height() < 900;
+    card_->setVisible(cardWanted_ && !(compact && sections_->currentIndex() == 1));
+    cardGap_->setFixedHeight(compact ? 12 : 32);
 }
 
 void ProfileScreen::applyRequests() {

@@ -99,7 +99,12 @@ public:
     void copyId();
     void openAvatarPicker();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // A short window gives the history list the user card's room while it shows.
+    void fitToHeight();
     void follow(const CurrentUserState& state);
     void applyRequests();
     void rebuildHistory();
@@ -112,6 +117,8 @@ private:
     QWidget* column_ = nullptr;
     ScreenTitleBar* title_ = nullptr;
     QWidget* card_ = nullptr;
+    bool cardWanted_ = false;  // a user to show
+    QWidget* cardGap_ = nullptr;
     PlayerAvatar* avatar_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* email_ = nullptr;

@@ -288,6 +288,7 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
         column->addWidget(firstDivider_);
     }
     addEntry(column, QStringLiteral("language"), 0xE894);
+    addEntry(column, QStringLiteral("theme"), 0xE3AB);
     addEntry(column, QStringLiteral("sound"), 0xE050);
     addEntry(column, QStringLiteral("boardAndPieces"), 0xE3EC);
     addEntry(column, QStringLiteral("support"), 0xE887);
@@ -308,6 +309,7 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     outer->addWidget(scroll, 1);
 
     connect(entries_.value("language"), &SheetEntry::clicked, this, &QuickSettingsSheet::onLanguage);
+    connect(entries_.value("theme"), &SheetEntry::clicked, this, &QuickSettingsSheet::onTheme);
     connect(entries_.value("sound"), &SheetEntry::clicked, this, &QuickSettingsSheet::onSound);
     connect(entries_.value("boardAndPieces"), &SheetEntry::clicked, this, &QuickSettingsSheet::onBoardAndPieces);
     connect(entries_.value("support"), &SheetEntry::clicked, this, &QuickSettingsSheet::onSupport);
@@ -381,6 +383,10 @@ void QuickSettingsSheet::rebuild() {
         back->setColors(QColor(0xD4A843), palette().color(QPalette::WindowText), pal.subtitle);
     }
     entries_.value("language")->setTexts(text("Ngôn ngữ", "Language"), languageName());
+    const ThemeMode mode = container_.read(themeModeProvider)->mode();
+    entries_.value("theme")->setTexts(text("Giao diện", "Theme"), mode == ThemeMode::light  ? text("Sáng", "Light")
+                                                                  : mode == ThemeMode::dark ? text("Tối", "Dark")
+                                                                                            : text("Theo hệ thống", "System"));
     const bool soundOn = container_.read(soundEnabledProvider);
     entries_.value("sound")->setIcon(soundOn ? 0xE050 : 0xE04F);
     entries_.value("sound")->setTexts(text("Âm thanh", "Sound"), soundOn ? text("Bật", "On") : text("Tắt", "Off"));
@@ -468,6 +474,19 @@ void QuickSettingsSheet::onLanguage() {
     showLanguagePicker(container_, this);
 }
 
+// Each tap changes what the player sees: from the system's look to its opposite,
+// from light to dark, and from dark back to the system's.
+void QuickSettingsSheet::onTheme() {
+    click();
+    auto modes = container_.read(themeModeProvider);
+    const bool darkNow = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
+    switch (modes->mode()) {
+    case ThemeMode::system: modes->setThemeMode(darkNow ? ThemeMode::light : ThemeMode::dark); break;
+    case ThemeMode::light: modes->setThemeMode(ThemeMode::dark); break;
+    case ThemeMode::dark: modes->setThemeMode(ThemeMode::system); break;
+    }
+}
+
 void QuickSettingsSheet::onSound() {
     click();
     container_.notifier(soundEnabledProvider).toggle();
@@ -551,7 +570,12 @@ LanguagePickerDialog::LanguagePickerDialog(ProviderContainer& container, QWidget
         column->addWidget(b);
     }
     followLookAndLanguage(this, container_, [this] { restyle(); });
-    const QString current = container_.read(localeProvider)->locale().value_or(QString()).left(2).toLower();
+    // Following the system, the language the app speaks is the one ticked.
+    QString current = container_.read(localeProvider)->locale().value_or(QString()).left(2).toLower();
+    if (current != QLatin1String("en") && current != QLatin1String("vi")) {
+        const AppLocalizations* table = AppLocalizations::current();
+        current = table && table->isVietnamese() ? QStringLiteral("vi") : QStringLiteral("en");
+    }
     english_->setChecked(current == QLatin1String("en"));
     vietnamese_->setChecked(current == QLatin1String("vi"));
     connect(english_, &QRadioButton::clicked, this, [this] { choose(QStringLiteral("en")); });
@@ -579,10 +603,12 @@ void LanguagePickerDialog::restyle() {
     // Its own fill by theme; the sheet it is opened from gives the accent.
     const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
     const QColor fill = this->fill();
-    const QColor title = legibleOn(QColor(pal.title.rgb()), fill, 4.5);
+    const bool dark = container_.read(themeControllerProvider)->colors().isDark();
+    const QColor heading = dark ? QColor(0xF6, 0xF7, 0xF8) : QColor(0x22, 0x27, 0x2D);
+    const QColor title = dark ? QColor(0xEB, 0xEE, 0xF0) : QColor(0x34, 0x3C, 0x44);
     const QColor accent = legibleOn(QColor(pal.icon.rgb()), fill, 4.5);
     title_->setText(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")));
-    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(title.name()));
+    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(heading.name()));
     english_->setText(pickText(QStringLiteral("Tiếng Anh"), QStringLiteral("English")));
     vietnamese_->setText(pickText(QStringLiteral("Tiếng Việt"), QStringLiteral("Vietnamese")));
     rule_->setStyleSheet(QStringLiteral("background: %1;").arg(pal.border.name(QColor::HexArgb)));

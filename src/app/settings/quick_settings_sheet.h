@@ -95,6 +95,7 @@ private:
     void click();
     void onBackToHome();
     void onLanguage();
+    void onTheme();
     void onSound();
     void onBoardAndPieces();
     void onSupport();

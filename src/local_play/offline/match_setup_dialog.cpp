@@ -109,7 +109,7 @@ void MatchSetupDialog::build(const QString& minutesText, const QString& secondsT
                                        palette));
         auto* cards = new QHBoxLayout;
         cards->setSpacing(10);
-        standard_ = new QPushButton(pickText(QStringLiteral("Cờ Tướng"), QStringLiteral("Standard")));
+        standard_ = new QPushButton(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Standard")));
         standard_->setObjectName(QStringLiteral("matchSetupStandard"));
         hiddenCard_ = new QPushButton(pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")));
         hiddenCard_->setObjectName(QStringLiteral("matchSetupHidden"));

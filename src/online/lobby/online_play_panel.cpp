@@ -76,7 +76,7 @@ void OnlinePlayPanel::refresh() {
 }
 
 void OnlinePlayPanel::retranslate() {
-    chooser_->option(0)->setLabel(pickText(QStringLiteral("Cờ Tướng"), QStringLiteral("Xiangqi")));
+    chooser_->option(0)->setLabel(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")));
     chooser_->option(1)->setLabel(pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")));
     play_->setLabel(pickText(QStringLiteral("Chơi ngay"), QStringLiteral("Play Now")));
     history_->setLabel(pickText(QStringLiteral("Lịch sử"), QStringLiteral("History")));

@@ -134,7 +134,7 @@ GameKindChooser::GameKindChooser(PlayPanelGameKind selected, std::function<void(
     : QWidget(parent) {
     setMinimumHeight(24);
     first_ = new GameKindOption(QStringLiteral("assets/images/Icons/king.webp"),
-                                pickText(QStringLiteral("Cờ Tướng"), QStringLiteral("Xiangqi")),
+                                pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")),
                                 selected == PlayPanelGameKind::xiangqi,
                                 [onChange] {
                                     if (onChange) onChange(PlayPanelGameKind::xiangqi);

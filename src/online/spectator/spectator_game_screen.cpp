@@ -631,7 +631,7 @@ void SpectatorGameScreen::render() {
                              .arg(panel, text));
     // The mark's colour deepened on the light panel, lightened on the dark one.
     const bool dark = colors.isDark();
-    title_->setText(pickText(QStringLiteral("Ostravel"), QStringLiteral("Pelvaro")) +
+    title_->setText(appTitle() +
                     (s._isReplay() ? QStringLiteral("<span style='color:%1'> Replay</span>").arg(dark ? "#FFB74D" : "#B45309")
                                    : QStringLiteral("<span style='color:%1'> Live</span>").arg(dark ? "#FF7A7A" : "#C62828")));
     subtitle_->setText((s._redPlayer() ? s._redPlayer()->username : pickText(QStringLiteral("Đỏ"), QStringLiteral("Red"))) +

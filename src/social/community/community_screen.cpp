@@ -260,6 +260,8 @@ void CommunityScreen::placeButtons() {
     createGroup_->setGeometry(right - w, height() - 52 - 20, w, 44);
     findGroups_->raise();
     createGroup_->raise();
+    // The group list ends above the two buttons, so they never cover its last card.
+    if (groups_ && groups_->layout()) groups_->layout()->setContentsMargins(0, 0, 0, qMax(0, height() - findGroups_->y() + 8));
 }
 
 void CommunityScreen::resizeEvent(QResizeEvent* event) {

@@ -141,6 +141,7 @@ void ConversationsNotifier::load() {
                 const Json& data = body["data"];
                 if (data.is_object() && data.contains("conversations") && data["conversations"].is_array())
                     for (const auto& row : data["conversations"]) list.append(Conversation::fromJson(row));
+                lastLoaded_ = list;
                 setState(Value::data(list));
             } catch (const std::exception& e) {
                 setState(Value::error(QStringLiteral("Exception: ") + QString::fromUtf8(e.what())));
@@ -155,6 +156,7 @@ void ConversationsNotifier::markConversationRead(const QString& key) {
     QList<Conversation> next = state().value();
     for (Conversation& c : next)
         if (ids.contains(c.user_id)) c = c.asRead();
+    lastLoaded_ = next;
     setState(AsyncValue<QList<Conversation>>::data(std::move(next)));
 }
 

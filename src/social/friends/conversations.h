@@ -38,10 +38,13 @@ public:
     void load();
     // Zeroes the unread count of the conversation whose peer is one of the key's two ids; data only.
     void markConversationRead(const QString& key);
+    // The last list the server gave, kept while a later load fails.
+    const QList<Conversation>* lastLoaded() const { return lastLoaded_ ? &*lastLoaded_ : nullptr; }
     void dispose() override;
 
 private:
     std::shared_ptr<ApiClient> client_;
+    std::optional<QList<Conversation>> lastLoaded_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 extern const NotifierProvider<ConversationsNotifier> conversationsProvider;

@@ -13,8 +13,10 @@ FriendHttpController::FriendHttpController(std::shared_ptr<FriendHttpRepository>
 void FriendHttpController::refresh(std::function<void()> done) {
     std::weak_ptr<bool> alive = alive_;
     repo_->getFriends([this, alive, done](SocialReply<FriendListPage> r) {
-        if (!alive.expired())
+        if (!alive.expired()) {
+            if (r.ok()) lastLoaded_ = *r.value;
             setState(r.ok() ? AsyncValue<FriendListPage>::data(*r.value) : AsyncValue<FriendListPage>::error(r.error));
+        }
         if (done) done();
     });
 }

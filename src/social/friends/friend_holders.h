@@ -17,10 +17,13 @@ public:
     // Removes the friend, then reloads the list. A failed removal sets the error
     // state and reaches `done` as its text (empty when it went through).
     void removeFriend(const QString& userId, std::function<void(QString error)> done);
+    // The last list the server gave, kept while a later refresh fails.
+    const FriendListPage* lastLoaded() const { return lastLoaded_ ? &*lastLoaded_ : nullptr; }
     void dispose() override;
 
 private:
     std::shared_ptr<FriendHttpRepository> repo_;
+    std::optional<FriendListPage> lastLoaded_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

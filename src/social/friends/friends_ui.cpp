@@ -28,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFrame>
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -249,24 +250,60 @@ void CombinedFriendsTab::rebuild() {
         list_->addStretch();
         return;
     }
-    if (conversations.hasError()) {
-        auto* err = label(pickText("Lỗi khi tải dữ liệu", "Error loading data"), body_, true, look.text);
-        err->setObjectName("friendsError");
-        list_->addWidget(err);
-        auto* why = label(failureMessageFor(conversations.error()), body_, false, look.secondary);
-        why->setObjectName("friendsErrorReason");
-        list_->addWidget(why);
-        auto* retry = pill(pickText("Thử lại", "Retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), body_);
+    // A failed refresh keeps what the player had, under a notice; with nothing kept
+    // the tab says so in its own words and offers another try.
+    const auto friends = container_.read(friendHttpControllerProvider);
+    const QList<Conversation>* shownConversations =
+        conversations.hasValue() ? &conversations.value() : container_.notifier(conversationsProvider).lastLoaded();
+    const FriendListPage* shownFriends =
+        friends.hasValue() ? &friends.value() : container_.notifier(friendHttpControllerProvider).lastLoaded();
+    if (conversations.hasError() && !shownConversations && !shownFriends) {
+        auto* empty = new QWidget(body_);
+        empty->setObjectName("friendsUnavailable");
+        auto* column = new QVBoxLayout(empty);
+        column->setContentsMargins(12, 0, 12, 0);
+        column->setSpacing(6);
+        auto* title = label(pickText("Chưa tải được danh sách bạn bè", "Your friends could not be loaded"), empty, true, look.text);
+        title->setObjectName("friendsUnavailableTitle");
+        title->setAlignment(Qt::AlignCenter);
+        title->setStyleSheet(title->styleSheet() + "font-size:16px;");
+        column->addWidget(title);
+        auto* hint = label(pickText("Hãy kiểm tra kết nối mạng rồi thử lại.", "Check your connection, then try again."),
+                           empty, false, look.secondary);
+        hint->setObjectName("friendsUnavailableText");
+        hint->setAlignment(Qt::AlignCenter);
+        column->addWidget(hint);
+        auto* retry = pill(pickText("Thử lại", "Retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), empty);
         connect(retry, &QPushButton::clicked, this, [this] { reload(); });
         retryWhenBack(container_, retry);
-        list_->addWidget(retry, 0, Qt::AlignLeft);
-        list_->addStretch();
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        list_->addStretch(1);
+        list_->addWidget(empty);
+        list_->addStretch(1);
         return;
     }
-    const auto friends = container_.read(friendHttpControllerProvider);
+    if (conversations.hasError() || friends.hasError()) {
+        auto* notice = new QFrame(body_);
+        notice->setObjectName("friendsStale");
+        notice->setStyleSheet(QStringLiteral("#friendsStale{background:%1;border:1px solid %2;border-radius:10px}")
+                                  .arg(look.field.name(), look.border.name()));
+        auto* row = new QHBoxLayout(notice);
+        row->setContentsMargins(12, 6, 8, 6);
+        auto* text = label(pickText("Không làm mới được danh sách. Đang hiện danh sách đã có.",
+                                    "The list could not be refreshed. Showing the one you had."),
+                           notice, false, look.secondary);
+        text->setObjectName("friendsStaleText");
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        auto* retry = pill(pickText("Thử lại", "Retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), notice);
+        connect(retry, &QPushButton::clicked, this, [this] { reload(); });
+        retryWhenBack(container_, retry);
+        row->addWidget(retry);
+        list_->addWidget(notice);
+    }
     QHash<QString, bool> online;
-    if (friends.hasValue())
-        for (const auto& f : friends.value().friends) online.insert(f.friend_id, f.is_online);
+    if (shownFriends)
+        for (const auto& f : shownFriends->friends) online.insert(f.friend_id, f.is_online);
     const QColor onAccent = contrastingTextColor(look.accent);
     if (const auto received = container_.read(receivedFriendRequestsProvider); received.hasValue())
         for (const auto& r : received.value()) {
@@ -311,7 +348,7 @@ void CombinedFriendsTab::rebuild() {
         }
     QSet<QString> peers;
     const QDateTime now = socialNow();
-    for (const auto& c : sortedConversations(conversations.value())) {
+    for (const auto& c : sortedConversations(shownConversations ? *shownConversations : QList<Conversation>{})) {
         peers.insert(c.user_id);
         const QDateTime at = c.last_message ? c.last_message->created_at : c.last_seen;
         const QString preview = c.last_message && !c.last_message->message_text.isEmpty()
@@ -334,8 +371,8 @@ void CombinedFriendsTab::rebuild() {
         }
         list_->addWidget(t);
     }
-    if (friends.hasValue())
-        for (const auto& f : friends.value().friends) {
+    if (shownFriends)
+        for (const auto& f : shownFriends->friends) {
             if (peers.contains(f.friend_id)) continue;
             auto* t = tile({f.friend_id, f.display_name, f.avatar_url, std::nullopt, f.is_online}, presenceName(f.is_online),
                            QString(), 0, "friendCard");
@@ -475,7 +512,7 @@ void CombinedFriendsTab::acceptRequest(const QString& requestId) {
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "accept", [self, requestId](QString error) {
         if (!self) return;
         // Only an answer that went through is followed by the socket answer and the reloads.
-        if (!error.isEmpty()) return showFriendResultToast(self->container_, failureMessageFor(error), true);
+        if (!error.isEmpty()) return showFriendResultToast(self->container_, failureTextFor(error), true);
         self->container_.read(respondFriendRequestUseCaseProvider)->call(requestId, "accept");
         self->container_.notifier(friendHttpControllerProvider).refresh();
         self->container_.read(fetchFriendsUseCaseProvider)->call();
@@ -487,7 +524,7 @@ void CombinedFriendsTab::declineRequest(const QString& requestId) {
     QPointer<CombinedFriendsTab> self(this);
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "decline", [self, requestId](QString error) {
         if (!self) return;
-        if (!error.isEmpty()) return showFriendResultToast(self->container_, failureMessageFor(error), true);
+        if (!error.isEmpty()) return showFriendResultToast(self->container_, failureTextFor(error), true);
         self->container_.read(respondFriendRequestUseCaseProvider)->call(requestId, "decline");
     });
 }
@@ -496,7 +533,7 @@ void CombinedFriendsTab::blockRequester(const QString& requestId) {
     QPointer<CombinedFriendsTab> self(this);
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "block", [self](QString error) {
         if (self && !error.isEmpty())
-            showFriendResultToast(self->container_, pickText("Tính năng chưa hỗ trợ hoặc lỗi: ", "Not supported yet or failed: ") + failureMessageFor(error), true);
+            showFriendResultToast(self->container_, pickText("Tính năng chưa hỗ trợ hoặc lỗi: ", "Not supported yet or failed: ") + failureTextFor(error), true);
     });
 }
 
@@ -504,7 +541,7 @@ void CombinedFriendsTab::cancelSentRequest(const QString& requestId) {
     QPointer<CombinedFriendsTab> self(this);
     container_.read(friendHttpRepositoryProvider)->cancelRequest(requestId, [self, requestId](SocialReply<Done> r) {
         if (!self) return;
-        if (!r.ok()) return showFriendResultToast(self->container_, failureMessageFor(r.error), true);
+        if (!r.ok()) return showFriendResultToast(self->container_, failureTextFor(r.error), true);
         self->container_.notifier(sentFriendRequestsProvider).removeSent(requestId);
     });
 }
@@ -700,7 +737,7 @@ void AddFriendDialog::unblock(const QString& userId) {
     QPointer<AddFriendDialog> self(this);
     container_.read(friendHttpRepositoryProvider)->unblockUser(userId, [self, userId](SocialReply<Done> r) {
         if (!self) return;
-        if (!r.ok()) return showFriendResultToast(self->container_, pickText("Bỏ chặn thất bại: ", "Unblock failed: ") + failureMessageFor(r.error), true);
+        if (!r.ok()) return showFriendResultToast(self->container_, pickText("Bỏ chặn thất bại: ", "Unblock failed: ") + failureTextFor(r.error), true);
         for (auto& row : self->results_)
             if (row.value("user_id", Json()) == Json(userId.toStdString())) {
                 row["relationship_status"] = "none";
@@ -879,7 +916,7 @@ void InviteSession::send() {
                         }
                         consolePrint("[InviteDialog] send failed: " + failure);
                         if (self->dialog && enclosingModal(self->dialog))
-                            showSocialSnack(self->container_, pickText("Gửi lời mời thất bại: ", "Failed to send invitation: ") + failureMessageFor(failure),
+                            showSocialSnack(self->container_, pickText("Gửi lời mời thất bại: ", "Failed to send invitation: ") + failureTextFor(failure),
                                             QColor(0xF44336), 4000);
                     });
 }
@@ -951,7 +988,7 @@ void InviteSession::cancelInvite() {
             consolePrint("[InviteCancel] Failed: " + r.error);
             if (auto* content = qobject_cast<WaitingContent*>(self->waiting.data())) content->cancelButton()->setEnabled(true);
             showSocialSnack(self->container_,
-                            pickText("Không thể hủy lời mời: ", "Could not cancel the invitation: ") + failureMessageFor(r.error),
+                            pickText("Không thể hủy lời mời: ", "Could not cancel the invitation: ") + failureTextFor(r.error),
                             QColor(0xF44336), 4000);
         }
     });

@@ -142,8 +142,11 @@ void GroupChatNotifier::loadPage(bool older, bool refresh, std::function<void()>
 QString GroupChatNotifier::historyErrorText(const GroupError& error) {
     const QString generic = pickText(QStringLiteral("Không thể lấy tin nhắn. Vui lòng thử lại sau."),
                                      QStringLiteral("Could not load messages. Please try again later."));
-    // The server's wording never reaches the strip: a refusal's own text, or what the failure means.
-    if (!error.api) return error.serverMessage.value_or(generic);
+    // A refusal's reason in the app's words; a code, an exception or a body never reaches the strip.
+    if (!error.api)
+        return error.serverMessage ? pickText(QStringLiteral("Đã có lỗi xảy ra: "), QStringLiteral("Something went wrong: ")) +
+                                         *error.serverMessage
+                                   : generic;
     const ApiError& api = *error.api;
     if (api.response && api.response->status >= 400) return groupFailureText(error);
     if (api.kind == ApiErrorKind::ConnectionTimeout || api.kind == ApiErrorKind::ReceiveTimeout)

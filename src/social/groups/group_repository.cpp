@@ -33,14 +33,23 @@ QString errorOr(const Json& body, const char* fallback) {
     return QString::fromLatin1(fallback);
 }
 
-GroupError clientFailure(const ApiError& e) { return GroupError{e.message, e, std::nullopt}; }
+// A group reply names its reason "error", older ones "message".
+std::optional<QString> reasonIn(const Json& body) {
+    return humanServerReason(QByteArray::fromStdString(body.dump()), {"error", "message"});
+}
 
-// A refusal's "error" when it is a non-empty text.
+// A refused status (4xx) keeps the reason its body gives people ("Bạn không phải thành viên"),
+// so the screen need not fall back to what the status means; a server failure's body is not for them.
+GroupError clientFailure(const ApiError& e) {
+    std::optional<QString> reason;
+    if (e.response && e.response->status < 500 && e.response->data.is_object()) reason = reasonIn(e.response->data);
+    return GroupError{e.message, e, reason};
+}
+
+// A refusal's reason when it is written for people (never a code or an exception's text).
 std::optional<QString> refusalText(const Json& body) {
     if (!body.is_object()) return std::nullopt;
-    const auto it = body.find("error");
-    if (it == body.end() || !it->is_string() || it->get<std::string>().empty()) return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return reasonIn(body);
 }
 
 // Runs one call: client faults pass through, a body without "success": true

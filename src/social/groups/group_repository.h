@@ -16,7 +16,7 @@ namespace pelvaro {
 struct GroupError {
     QString text;
     std::optional<ApiError> api;  // set for transport faults and statuses above 399
-    // A refusal's own "error" text ("Chỉ quản trị viên mới có quyền này"): written for the player.
+    // The reason the server gave people ("Chỉ quản trị viên mới có quyền này"), of a refusal or a refused status.
     std::optional<QString> serverMessage;
 
     static GroupError own(const QString& message) { return {QStringLiteral("Exception: ") + message, std::nullopt, std::nullopt}; }

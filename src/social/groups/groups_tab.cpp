@@ -96,8 +96,8 @@ GroupsTab::GroupsTab(ProviderContainer& container, QWidget* parent) : QWidget(pa
     list_ = new QWidget;
     list_->setAttribute(Qt::WA_TranslucentBackground);
     column_ = new QVBoxLayout(list_);
-    // Room below the last row for the hub's two floating buttons, so it can scroll clear of them.
-    column_->setContentsMargins(16, 4, 16, 132);
+    // The hub keeps the list clear of its floating buttons (the tab's own bottom margin).
+    column_->setContentsMargins(16, 4, 16, 12);
     column_->setSpacing(8);
     scroll_->setWidget(list_);
     stack_->addWidget(messagePage);

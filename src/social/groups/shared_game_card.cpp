@@ -176,7 +176,7 @@ QString SharedGameCard::emoji() const {
 
 QString SharedGameCard::titleText() const {
     if (!game_) return {};
-    return game_->blind() ? pickText("Cờ úp", "Upturned Xiangqi") : pickText("Cờ Tướng", "Xiangqi");
+    return game_->blind() ? pickText("Cờ úp", "Upturned Xiangqi") : pickText("Cờ tướng", "Xiangqi");
 }
 
 QString SharedGameCard::statusText() const {

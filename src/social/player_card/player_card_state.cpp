@@ -160,7 +160,7 @@ void PlayerCardState::runAction(Step steps, const QString& successText, const QS
     steps([this, alive, successText, failurePrefix, reloads](QString error) {
         if (alive.expired() || !shown_) return;
         if (!error.isEmpty()) {
-            notice(failurePrefix + failureMessageFor(error), kRed);
+            notice(failurePrefix + failureTextFor(error), kRed);
             return;
         }
         notice(successText, kGreen);

@@ -287,7 +287,7 @@ void ReportPlayerDialog::submitReport() {
                                             SnackColour::green, 3000);
                              emit closeRequested();
                          } else {
-                             showGroupSnack(*c, pickText("Lỗi khi báo cáo: ", "Failed to report: ") + failureMessageFor(error), SnackColour::red, 4000);
+                             showGroupSnack(*c, pickText("Lỗi khi báo cáo: ", "Failed to report: ") + failureTextFor(error), SnackColour::red, 4000);
                          }
                      });
 }
