@@ -144,6 +144,13 @@ onboarding() { seen_in "$run1" '"route":"/onboarding","feature":"navigation"'; }
 check "a first start shows the introduction" onboarding
 sleep 3
 shot windows-onboarding
+# Her greeting and the reward pass by themselves in about 8 s; the guided
+# game's words end in an emoji, which is where Qt's GDI font engine fell
+# over. The Skip comes after that.
+sleep 9
+shot windows-onboarding-game
+guided_game() { alive "$run1" && ! grep -q 'Unhandled page fault' "$run1"; }
+check "the introduction reaches its guided game (an emoji in its words)" guided_game
 click 1228 24                                   # Skip
 home_after_skip() { seen_in "$run1" '"route":"/","feature":"navigation"'; }
 check "Skip leads to Home" home_after_skip
