@@ -76,6 +76,13 @@ int main(int argc, char** argv) {
     project.assetsPath = layout.assets;
     project.libraryPath = layout.library;
     project.arguments = std::move(arguments);
+#ifdef Q_OS_WIN
+    // Qt's GDI font engine reads a font's outline metrics without checking
+    // that Windows gave any; for the bundled colour emoji it gets none and
+    // then reads past a block it never filled (a crash at random, as soon as
+    // an emoji is laid out). FreeType reads the font files itself.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
     void* application = entry->createApplication(&argc, argv);
 #ifdef Q_OS_WIN
     runner::logLine(QStringLiteral("[Runner] console: %1; COM single-threaded apartment: result 0x%2")

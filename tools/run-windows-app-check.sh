@@ -144,6 +144,13 @@ onboarding() { seen_in "$run1" '"route":"/onboarding","feature":"navigation"'; }
 check "a first start shows the introduction" onboarding
 sleep 3
 shot windows-onboarding
+# Her greeting and the reward pass by themselves in about 8 s; the guided
+# game's words end in an emoji, which is where Qt's GDI font engine fell
+# over. The Skip comes after that.
+sleep 9
+shot windows-onboarding-game
+guided_game() { alive "$run1" && ! grep -q 'Unhandled page fault' "$run1"; }
+check "the introduction reaches its guided game (an emoji in its words)" guided_game
 click 1228 24                                   # Skip
 home_after_skip() { seen_in "$run1" '"route":"/","feature":"navigation"'; }
 check "Skip leads to Home" home_after_skip
@@ -216,16 +223,16 @@ sleep 1
 check "English names it Pelvaro again" named Pelvaro
 
 echo "=== the title bar follows the light/dark preference while running"
+# Xvfb has no window manager to draw a title bar, and wine's attribute call
+# draws nothing: what the window asked for is in its log.
 apps_use_light_theme 1
 wine "$broadcast" ImmersiveColorSet >/dev/null 2>&1
 light_live() { seen "\[HostWindow\] title bar: light \(setting change\), immersive dark mode 0"; }
 check "AppsUseLightTheme 1 and the colour-set change: light title bar asked for" light_live
-shot windows-title-bar-light
 apps_use_light_theme 0
 wine "$broadcast" --colorization >/dev/null 2>&1
 dark_live() { seen "\[HostWindow\] title bar: dark \(colorization change\), immersive dark mode 1"; }
 check "AppsUseLightTheme 0 and the colorization change: dark title bar asked for" dark_live
-shot windows-title-bar-dark
 
 crashed() { ! grep -h 'Unhandled page fault' "$out"/wine-run*.log; }
 check "no crash under wine" crashed
