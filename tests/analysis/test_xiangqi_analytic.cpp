@@ -195,7 +195,8 @@ private slots:
         QTest::mouseClick(page->renameDialog()->findChild<QPushButton*>("renameBranchOk"), Qt::LeftButton);
         QTRY_VERIFY(!page->renameDialog());
         QCOMPARE(s.currentLine()->name, QString("Variation 1"));
-        QCOMPARE(page->sidePanel()->picker()->label(), QString("Variation 1"));
+        // The picker shows the name the app gave in the language on screen.
+        QCOMPARE(page->sidePanel()->picker()->label(), QString("Biến thể 1"));
         QVERIFY(list->params().variations && list->params().variations->size() == 2);
         // Switched back in the sheet.
         page->sidePanel()->picker()->openSheet();

@@ -18,6 +18,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "devserver/analysis_module.h"
+#include "services/player_figures.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/router.h"
@@ -115,7 +116,14 @@ struct StatsUi : AuthWorld {
         window->show();
         router()->go("/");
         QTRY_COMPARE(router()->currentLocation(), QString("/"));
+        // The account's own statistics of the player (every kind, all time
+        // classes and each one) are asked at sign-in, as the home card does;
+        // the screens' come after.
+        c->read(playerFiguresProvider);
+        QTRY_COMPARE(server->requestsTo(analysisPath()).size(), qsizetype(12));
+        ownerAsks = 12;
     }
+    qsizetype ownerAsks = 0;
     ~StatsUi() {
         window.reset();
         setDefaultContainer(nullptr);
@@ -124,7 +132,8 @@ struct StatsUi : AuthWorld {
     QString analysisPath() const { return "/api/users/" + userId + "/analysis"; }
     QStringList analysisTypes() {
         QStringList out;
-        for (const auto& r : server->requestsTo(analysisPath())) out << r.query.queryItemValue("type");
+        // The screens' requests only.
+        for (const auto& r : server->requestsTo(analysisPath()).mid(ownerAsks)) out << r.query.queryItemValue("type");
         return out;
     }
     QList<int> movesOffsets() {

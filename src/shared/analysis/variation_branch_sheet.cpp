@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
 #include <QToolButton>
@@ -170,6 +171,9 @@ QString branchDisplayName(const QString& name, bool vietnamese) {
         return vietnamese ? QStringLiteral("Nhánh chính") : QStringLiteral("Main branch");
     if (name == QStringLiteral("Ván đấu") || name == QLatin1String("Match"))
         return vietnamese ? QStringLiteral("Ván đấu") : QStringLiteral("Match");
+    static const QRegularExpression numbered(QStringLiteral("^(?:Biến thể|Variation) (\\d+)$"));
+    if (const auto m = numbered.match(name); m.hasMatch())
+        return (vietnamese ? QStringLiteral("Biến thể ") : QStringLiteral("Variation ")) + m.captured(1);
     return name;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
+#include "shared/analysis/variation_branch_sheet.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shared/move_list/move_list_controls.h"
 #include "shell/popups/sheet_look.h"
@@ -189,7 +190,8 @@ void VariationPanel::openMenu() {
         move->setStyleSheet(QStringLiteral("color: %1;").arg(css(sideColor)));
         line->addWidget(move);
         line->addStretch(1);
-        auto* name = new QLabel(c.name, row);
+        const AppLocalizations* table = AppLocalizations::current();
+        auto* name = new QLabel(branchDisplayName(c.name, table && table->isVietnamese()), row);
         name->setTextFormat(Qt::PlainText);  // a user's name is never markup
         name->setFont(AppFonts::textFont(11));
         name->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(text, 0.7))));

@@ -174,6 +174,15 @@ private slots:
         QCOMPARE(branchPickerLabel(map, "b", true), QString("Line B"));
         QCOMPARE(branchPickerLabel(map, "nope", true), QString("Nhánh chính"));
         QCOMPARE(branchPickerLabel(map, "nope", false), QString("Main branch"));
+        // The names the app gives, in the language in force wherever they show; a player's stay.
+        for (const auto& [given, vi, en] : {std::tuple{"Biến thể 3", "Biến thể 3", "Variation 3"},
+                                            std::tuple{"Variation 12", "Biến thể 12", "Variation 12"},
+                                            std::tuple{"Nhánh chính", "Nhánh chính", "Main branch"},
+                                            std::tuple{"Variation 2b", "Variation 2b", "Variation 2b"},
+                                            std::tuple{"My Variation 2", "My Variation 2", "My Variation 2"}}) {
+            QCOMPARE(branchDisplayName(given, true), QString(vi));
+            QCOMPARE(branchDisplayName(given, false), QString(en));
+        }
         QCOMPARE(deleteBranchMessage("Line \"A\"", false),
                  QString("Are you sure you want to delete branch \"Line \"A\"\"?\n\nThis action cannot be undone."));
         QCOMPARE(deleteBranchMessage("X", true),
@@ -273,7 +282,7 @@ private slots:
         QFETCH(bool, dark);
         QFETCH(int, style);
         World w(QSize(700, 820), "en", dark ? Brightness::dark : Brightness::light, AppVisualStyle(style));
-        auto* chip = new VariationPanel({{"main", "Main line", "h2e2", true, true, 0}, {"a", "Line A", "b2e2", false, false, 0}},
+        auto* chip = new VariationPanel({{"main", "Nhánh chính", "h2e2", true, true, 0}, {"a", "Line A", "b2e2", false, false, 0}},
                                         nullptr, nullptr, &w.window);
         chip->setGeometry(20, 20, 60, 18);
         w.show();
@@ -296,6 +305,10 @@ private slots:
         chip->openMenu();
         QWidget* menu = chip->menu();
         QVERIFY(menu);
+        // The main line's given name in the language in force (English here), a player's as typed.
+        QStringList names;
+        for (auto* l : menu->findChildren<QLabel*>()) names << l->text();
+        QVERIFY2(names.contains("Main branch") && names.contains("Line A"), qPrintable(names.join(" | ")));
         const auto [menuOpaque, menuColour] = sameOverBoth(menu, QPoint(menu->width() / 2, menu->height() - 6));
         QVERIFY2(menuOpaque, qPrintable(menuColour.name()));
         QCOMPARE(menuColour, look.fill);

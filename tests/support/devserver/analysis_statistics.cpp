@@ -151,12 +151,15 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType, const Sta
     int phaseCount[3] = {0, 0, 0};
     QHash<QString, int> counts;
     Json progress = Json::array();
-    int current = 1200, peak = 0, lastDiff = 0;
+    int current = 1200, peak = 0, lastDiff = 0, analysed = 0;
     for (const Played& p : games) {
         const QString result = q(p.history.value("result", Json()));
         wins += result == "win";
         draws += result == "draw";
         losses += result == "loss";
+        // The rating's course and the moves: from the analysed games, whose records carry them.
+        if (!p.game) continue;
+        ++analysed;
         const int change = p.history.value("player_elo_change", 0);
         const int before = p.history.value("player_elo", 1200);
         current = before + change;
@@ -165,7 +168,6 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType, const Sta
         lastDiff = change;
         progress.push_back(Json{{"date", p.history.value("start_time", "")}, {"elo", current}});
         const QString side = q(p.history.value("player_color", Json())) == "black" ? "b" : "w";
-        if (!p.game) continue;
         for (const Json& r : p.game->detail) {
             if (q(r.value("side_to_move", Json())) != side || !r.value("quality", Json()).is_string()) continue;
             const int loss = r.value("score_diff_cp", Json(0)).is_number() ? r.value("score_diff_cp", 0) : 0;
@@ -198,8 +200,8 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType, const Sta
                   {"accuracy", accuracy},
                   {"total_moves", moves}}},
                 {"elo_info",
-                 {{"current", total ? current : 1200},
-                  {"peak", total ? peak : 1200},
+                 {{"current", analysed ? current : 1200},
+                  {"peak", analysed ? peak : 1200},
                   {"global_rank", rank},
                   {"last_diff", lastDiff}}},
                 {"rating_progress", progress},
