@@ -234,13 +234,7 @@ private slots:
 
     // A wide window spreads the page: the bar across it, the cards beside the play panel,
     // and each rating on one line; a tall one keeps one column, as wide as its height allows.
-    void wideWindowUsesItsWidth_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        for (const char* lang : {"vi", "en"})
-            for (QSize size : {QSize(1280, 720), QSize(900, 1600)})
-                QTest::addRow("%s %dx%d", lang, size.width(), size.height()) << QString(lang) << size;
-    }
+    void wideWindowUsesItsWidth_data() { modeCardTextsFit_data(); }
     void wideWindowUsesItsWidth() {
         QFETCH(QString, language);
         QFETCH(QSize, size);

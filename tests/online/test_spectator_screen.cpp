@@ -123,6 +123,16 @@ struct ScreenWorld {
 class SpectatorScreenTest : public QObject {
     Q_OBJECT
 private slots:
+    // The English tables name the product "Pelvaro".
+    void liveTitleInEnglish() {
+        Look english;
+        english.language = QStringLiteral("en");
+        ScreenWorld w(english);
+        w.open(w.room());
+        QVERIFY(w.screen->showsGame());
+        QCOMPARE(w.screen->titleText(), QStringLiteral("Pelvaro Live"));
+    }
+
     void liveView() {
         ScreenWorld w;
         const QString room = w.room();

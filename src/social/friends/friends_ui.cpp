@@ -228,6 +228,25 @@ QWidget* CombinedFriendsTab::tile(const Person& who, const QString& line, const 
     return w;
 }
 
+QWidget* CombinedFriendsTab::emptyState(const QString& name, const QString& titleText, const QString& hintText) {
+    const GroupLook look = GroupLook::of(this);
+    auto* empty = new QWidget(body_);
+    empty->setObjectName(name);
+    auto* column = new QVBoxLayout(empty);
+    column->setContentsMargins(12, 0, 12, 0);
+    column->setSpacing(6);
+    auto* title = label(titleText, empty, true, look.text);
+    title->setObjectName(name + "Title");
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(title->styleSheet() + "font-size:16px;");
+    column->addWidget(title);
+    auto* hint = label(hintText, empty, false, look.secondary);
+    hint->setObjectName(name + "Text");
+    hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint);
+    return empty;
+}
+
 void CombinedFriendsTab::rebuild() {
     const GroupLook look = GroupLook::of(this);
     body_->setStyleSheet(QStringLiteral("#friendsTabBody{background:%1}").arg(look.sheet.name()));
@@ -258,21 +277,10 @@ void CombinedFriendsTab::rebuild() {
     const FriendListPage* shownFriends =
         friends.hasValue() ? &friends.value() : container_.notifier(friendHttpControllerProvider).lastLoaded();
     if (conversations.hasError() && !shownConversations && !shownFriends) {
-        auto* empty = new QWidget(body_);
-        empty->setObjectName("friendsUnavailable");
-        auto* column = new QVBoxLayout(empty);
-        column->setContentsMargins(12, 0, 12, 0);
-        column->setSpacing(6);
-        auto* title = label(pickText("Chưa tải được danh sách bạn bè", "Your friends could not be loaded"), empty, true, look.text);
-        title->setObjectName("friendsUnavailableTitle");
-        title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(title->styleSheet() + "font-size:16px;");
-        column->addWidget(title);
-        auto* hint = label(pickText("Hãy kiểm tra kết nối mạng rồi thử lại.", "Check your connection, then try again."),
-                           empty, false, look.secondary);
-        hint->setObjectName("friendsUnavailableText");
-        hint->setAlignment(Qt::AlignCenter);
-        column->addWidget(hint);
+        QWidget* empty = emptyState("friendsUnavailable",
+                                    pickText("Chưa tải được danh sách bạn bè", "Your friends could not be loaded"),
+                                    pickText("Hãy kiểm tra kết nối mạng rồi thử lại.", "Check your connection, then try again."));
+        auto* column = static_cast<QVBoxLayout*>(empty->layout());
         auto* retry = pill(pickText("Thử lại", "Retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), empty);
         connect(retry, &QPushButton::clicked, this, [this] { reload(); });
         retryWhenBack(container_, retry);
@@ -398,22 +406,9 @@ void CombinedFriendsTab::rebuild() {
                          !container_.read(sentFriendRequestsProvider).isLoading();
     if (list_->count() == 0 && settled) {
         // Nobody to show: say so rather than leave a blank panel above the button.
-        auto* empty = new QWidget(body_);
-        empty->setObjectName("friendsEmpty");
-        auto* column = new QVBoxLayout(empty);
-        column->setContentsMargins(12, 0, 12, 0);
-        column->setSpacing(6);
-        auto* title = label(pickText("Chưa có bạn bè", "No friends yet"), empty, true, look.text);
-        title->setObjectName("friendsEmptyTitle");
-        title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(title->styleSheet() + "font-size:16px;");
-        column->addWidget(title);
-        auto* hint = label(pickText("Tìm người chơi để kết bạn, trò chuyện và mời chơi cờ.",
-                                    "Find players to add as friends, chat with and invite to a game."),
-                           empty, false, look.secondary);
-        hint->setObjectName("friendsEmptyText");
-        hint->setAlignment(Qt::AlignCenter);
-        column->addWidget(hint);
+        QWidget* empty = emptyState("friendsEmpty", pickText("Chưa có bạn bè", "No friends yet"),
+                                    pickText("Tìm người chơi để kết bạn, trò chuyện và mời chơi cờ.",
+                                             "Find players to add as friends, chat with and invite to a game."));
         list_->addStretch(1);
         list_->addWidget(empty);
     }

@@ -62,6 +62,8 @@ private:
         bool online = false;
     };
     QWidget* tile(const Person& who, const QString& line, const QString& timeText, qint64 unread, const QString& objectName);
+    // A centred title over a hint, in place of the list (`name`, `name`Title, `name`Text).
+    QWidget* emptyState(const QString& name, const QString& title, const QString& hint);
     // Pull to refresh: a drag down (or a wheel turn up) past the top of the list.
     bool pullEvent(QEvent* event);
     void showPull(int distance);
