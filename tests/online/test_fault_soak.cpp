@@ -167,8 +167,9 @@ constexpr qint64 kResidentGrowthPerGameKb = 96;
 
 // At the end of a game the running clock's last tick comes at most this long
 // (game time) before the result: the tick, late by what the shared event loop
-// was busy with.
-constexpr qint64 kLastTickBeforeResultMs = 1000;
+// was busy with (up to 839 ms seen under load). A clock stopped during play is
+// caught before: a game in play is not stable without its clock.
+constexpr qint64 kLastTickBeforeResultMs = 3000;
 
 // The fault kinds, in the order the report prints them.
 const QStringList kKinds = {"drop_mid_move",      "frame_delay",        "duplicate_broadcast",
@@ -329,6 +330,8 @@ struct Client {
         if (!repo().isConnected() || s.connectionState != TransportConnectionState::connected) return false;
         if (page->pendingMoveUci() || page->isResyncInFlight() || controller().isMoveInFlight()) return false;
         if (controller().isCountdownRunning()) return false;
+        // A game in play runs its clock.
+        if (!controller().isClockRunning()) return false;
         const QStringList history = serverHistory(server, *s.roomId);
         if (page->appliedMoves() != history || s.moveHistory != history) return false;
         return onlinepage::placementOf(page->board().fen()) == onlinepage::placementOf(serverFen(server, *s.roomId));
