@@ -18,6 +18,13 @@ seconds=${2:?usage: run-fuzz.sh BUILD_DIR SECONDS [TARGET...]}
 shift 2
 jobs=${FUZZ_JOBS:-1}
 rss_mb=2048
+# Seconds one input may take. The slowest inputs take about 0.1 s alone under
+# the sanitizers (json_reader's 2 KB objects with long keys, read under every
+# key twin at every depth); on a shared machine at a load of 50 a target gets
+# a fraction of a core and such an input has passed 1 s. A hang or a blow-up
+# still ends the run here, and the replay in `make test` holds each known
+# input to 100 ms without the sanitizers.
+timeout_s=5
 build=$(cd "$build" && pwd)
 
 targets=("$@")
@@ -38,7 +45,7 @@ run_one() {
     mv "$work/artifacts" "$work/artifacts.previous"
   fi
   mkdir -p "$work/corpus" "$work/artifacts"
-  local args=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb="$rss_mb" -print_final_stats=1
+  local args=(-max_total_time="$seconds" -timeout="$timeout_s" -rss_limit_mb="$rss_mb" -print_final_stats=1
               -artifact_prefix="$work/artifacts/")
   [ -f "$root/fuzz/$t/$t.dict" ] && args+=(-dict="$root/fuzz/$t/$t.dict")
   [ -f "$root/fuzz/$t/$t.options" ] && mapfile -t -O ${#args[@]} args < <(grep -vE '^\s*(#|$)' "$root/fuzz/$t/$t.options")

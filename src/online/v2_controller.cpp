@@ -412,12 +412,20 @@ QFuture<std::optional<RoomSnapshot>> V2Controller::reconnectToRoom(const QString
     log(QStringLiteral("Reconnecting to room: %1, _myUserId=%2").arg(roomId, myUserId_));
     auto promise = startedPromise<std::optional<RoomSnapshot>>();
     const int generation = transportGeneration_;
+    const quint64 heard = roomHeard_;
     whenDone(transport_->requestSnapshot(roomId),
-             [this, roomId, promise, generation](QFuture<std::optional<RoomSnapshot>> f) {
+             [this, roomId, promise, generation, heard](QFuture<std::optional<RoomSnapshot>> f) {
                  if (isDisposed_ || transportGeneration_ != generation)
                      return finishWith(promise, std::optional<RoomSnapshot>());
                  try {
                      const std::optional<RoomSnapshot> snapshot = f.result();
+                     if (!snapshot && roomHeard_ != heard && state().roomId == roomId &&
+                         state().phase == GamePhase::playing) {
+                         // The answer went with a socket that was lost meanwhile; the room
+                         // has been heard from since, so the game is there and goes on.
+                         log(QStringLiteral("Reconnect snapshot not answered; the room was heard from since"));
+                         return finishWith(promise, std::optional<RoomSnapshot>());
+                     }
                      if (!snapshot) {
                          log(QStringLiteral("Reconnect failed: no snapshot returned (game may not exist)"));
                          clearGamePlaying();
@@ -799,6 +807,7 @@ void V2Controller::_reportLocalTimeout(const QString& code) {
 // ---- Snapshots and room events ----------------------------------------------------------------
 
 void V2Controller::_processSnapshot(const RoomSnapshot& snapshot) {
+    ++roomHeard_;
     log(QStringLiteral("_processSnapshot called"));
     log(QStringLiteral("_myUserId=") + myUserId_);
     log(QStringLiteral("snapshot.roomId=") + snapshot.roomId);
@@ -961,6 +970,7 @@ void V2Controller::_onRoomStateUpdate(const RoomStateUpdate& roomState) {
 }
 
 void V2Controller::_onMoveBroadcast(const MoveBroadcast& move) {
+    ++roomHeard_;
     const OnlineGameState& s = state();
     if (!s.moveHistory.isEmpty() && s.moveHistory.last() == move.uci) {
         log(QStringLiteral("Ignoring duplicated move received: ") + move.uci);

@@ -177,6 +177,7 @@ private:
     std::shared_ptr<OnlineClock> clock_;
     std::unique_ptr<WsTransport> transport_;
     int transportGeneration_ = 0;  // which page start the transport belongs to
+    quint64 roomHeard_ = 0;        // snapshots and moves of the room taken so far
     std::vector<QMetaObject::Connection> subscriptions_;
     QMetaObject::Connection lifecycleSubscription_;
     std::shared_ptr<BackgroundingHooks> hooks_;

@@ -25,6 +25,7 @@
 #include "account/custom_auth_repo.h"
 #include "account/silent_sign_in.h"
 #include "account/user_storage.h"
+#include "app/startup/pelvaro_application.h"
 #include "core/app_localizations.h"
 #include "core/local_store.h"
 #include "core/structured_logger.h"
@@ -51,6 +52,7 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -88,6 +90,14 @@ qint64 heapInUseKb() {
 #else
     return residentKb();
 #endif
+}
+
+// The resident size once the allocator has handed its free pages back.
+qint64 trimmedResidentKb() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    return residentKb();
 }
 
 // One "Rss…:" line of /proc/self/status, in KiB.
@@ -142,15 +152,78 @@ QString serverFen(DevServer& server, const QString& roomId) {
 
 // How much resident anonymous memory outside the allocator's heap may grow
 // from the end of the first game to the last. The heap itself has its own
-// bound (the heap in use); what it holds besides grows in steps of about
-// 20 MiB at irregular games (freed blocks it keeps and malloc_trim does not
-// hand back) while the heap in use stays level, so the whole resident size
-// is printed, not bounded.
+// bound (the heap in use).
 constexpr qint64 kOutsideHeapGrowthKb = 8 * 1024;
+// The whole resident size, measured after each game with the allocator's free
+// pages handed back, from game 10 (the first games grow the caches) to the
+// last. A leak grows it a little every game: the median growth from one game
+// to the next is bounded (48 KiB measured over 50 games; the development
+// server in the same process keeps each game's record and histories), and
+// the whole growth (4 MiB and 96 KiB a game).
+constexpr int kResidentFromGame = 10;
+constexpr qint64 kResidentMedianStepKb = 256;
+constexpr qint64 kResidentGrowthKb = 4 * 1024;
+constexpr qint64 kResidentGrowthPerGameKb = 96;
+
+// At the end of a game the running clock's last tick comes at most this long
+// (game time) before the result: the tick, late by what the shared event loop
+// was busy with (up to 839 ms seen under load). A clock stopped during play is
+// caught before: a game in play is not stable without its clock.
+constexpr qint64 kLastTickBeforeResultMs = 3000;
 
 // The fault kinds, in the order the report prints them.
 const QStringList kKinds = {"drop_mid_move",      "frame_delay",        "duplicate_broadcast",
                             "refused_reconnect",  "token_invalidation", "stalled_socket"};
+
+// What one client's clocks did since the server's last figures reached it
+// (the last move broadcast, or a snapshot after it), in its own time: the
+// game-end check compares the clock that ran with them.
+struct ClockWatch {
+    int moves = 0;
+    std::optional<qint64> since;  // when the figures arrived
+    TimeRemaining figure;         // the figures
+    std::optional<TimeRemaining> last;
+    qint64 lastChargeAt = 0;  // the last tick that charged the running clock
+    qint64 widestGap = 0;     // between two charges: the tick, or more when the event loop was late
+    std::optional<qint64> endAt;  // the result's arrival
+    int recounts = 0;  // times counted afresh since the last move (a snapshot, a clock that stood)
+    qint64 slackMs = 10;  // a millisecond of real time: the watch reads the clock just after the controller
+
+    void countFrom(const OnlineGameState& s, qint64 now) {
+        since = now;
+        figure = s.timeRemaining.value_or(TimeRemaining{});
+        lastChargeAt = now;
+        widestGap = 0;
+    }
+    void see(const OnlineGameState& s, qint64 now) {
+        if (endAt) return;
+        if (s.result) {
+            endAt = now;
+            return;
+        }
+        if (s.phase != GamePhase::playing) return;
+        if (int(s.moveHistory.size()) != moves) {
+            moves = int(s.moveHistory.size());
+            recounts = 0;
+            countFrom(s, now);
+        } else if (s.timeRemaining && last && *s.timeRemaining != *last) {
+            // A tick lowers the running clock by the time since the one
+            // before; anything else is the server's figures again (a
+            // snapshot), or a clock that stood (reconnecting) counting on.
+            const qint64 white = last->whiteMs - s.timeRemaining->whiteMs;
+            const qint64 black = last->blackMs - s.timeRemaining->blackMs;
+            const qint64 charged = white > 0 && black == 0 ? white : black > 0 && white == 0 ? black : -1;
+            if (!s.isReconnecting && charged >= 0 && std::abs(charged - (now - lastChargeAt)) <= slackMs) {
+                widestGap = std::max(widestGap, now - lastChargeAt);
+                lastChargeAt = now;
+            } else {
+                ++recounts;
+                countFrom(s, now);
+            }
+        }
+        last = s.timeRemaining;
+    }
+};
 
 // One client stack: its own container, store, key store and clock.
 struct Client {
@@ -163,6 +236,8 @@ struct Client {
     std::unique_ptr<OnlineGamePageModel> page;
     QString userId;
     int scale = 10;
+    ClockWatch clocks;
+    ProviderSubscription clockWatching;
 
     Client(QString name, QString mail, quint16 port, int soakScale, std::shared_ptr<ScaledOnlineClock> onlineClock)
         : label(std::move(name)), email(std::move(mail)), password("secret1"), clock(std::move(onlineClock)),
@@ -183,6 +258,7 @@ struct Client {
         installSilentSignIn(*c);
     }
     ~Client() {
+        clockWatching.close();
         page.reset();
         c.reset();
     }
@@ -231,9 +307,14 @@ struct Client {
             p.finish();
             return p.future();
         });
+        // Before the page's own listener, so that a move's arrival is seen as the controller took it.
+        clocks = ClockWatch{};
+        clocks.slackMs = scale;
+        clockWatching = c->listen(v2ControllerProvider, [this](const OnlineGameState& s) { clocks.see(s, clock->nowMs()); });
         page->start();
     }
     void closePage() {
+        clockWatching.close();
         if (!page) return;
         page->dispose();
         page.reset();
@@ -249,6 +330,8 @@ struct Client {
         if (!repo().isConnected() || s.connectionState != TransportConnectionState::connected) return false;
         if (page->pendingMoveUci() || page->isResyncInFlight() || controller().isMoveInFlight()) return false;
         if (controller().isCountdownRunning()) return false;
+        // A game in play runs its clock.
+        if (!controller().isClockRunning()) return false;
         const QStringList history = serverHistory(server, *s.roomId);
         if (page->appliedMoves() != history || s.moveHistory != history) return false;
         return onlinepage::placementOf(page->board().fen()) == onlinepage::placementOf(serverFen(server, *s.roomId));
@@ -283,7 +366,9 @@ QString sideOf(const QString& fen) { return fen.section(' ', 1, 1); }
 struct Tally {
     std::map<QString, int> injected, recovered;
     int games = 0, xiangqi = 0, hidden = 0, moves = 0, retriedMoves = 0, lostMoves = 0, endedByLimit = 0;
-    qint64 worstMs = 0, worstClockMs = 0, worstStoodClockMs = 0, worstTripMs = 0;
+    int recounts = 0;  // running clocks counted afresh after the last move (see ClockWatch)
+    std::vector<qint64> residentKb;  // after each game, the allocator's free pages handed back
+    qint64 worstMs = 0, worstClockMs = 0, worstStoodClockMs = 0, worstRanOffMs = 0, widestTickMs = 0, worstTailMs = 0, worstUnchargedMs = 0;
     QString worstKind;
     QStringList problems;
 };
@@ -305,7 +390,6 @@ private:
     Tally tally_;
     LogSink previousSink_;
     int ignoredDuplicates_ = 0;
-    qint64 lateFramesMs_ = 0;  // the longest frame delay of the game, game time
 
     void startServer(quint16 port) {
         server_ = std::make_unique<DevServer>();
@@ -398,7 +482,6 @@ private:
             server_->rooms().dropNextReply(RoomModule::Reply::move);
         } else if (kind == "frame_delay") {
             const int soakMs = std::uniform_int_distribution<int>(500, 3000)(rng);
-            lateFramesMs_ = std::max(lateFramesMs_, qint64(soakMs));
             server_->ws().delayFramesTo(user, std::max(1, soakMs / scale_), 3);
         } else if (kind == "duplicate_broadcast") {
             server_->rooms().duplicateNextBroadcast(user);
@@ -428,7 +511,6 @@ private:
         std::mt19937 rng(seed_ * 7919u + quint32(index));
         const int gameType = index % 2 == 0 ? 2 : 3;
         const QString rules = gameType == 2 ? "xiangqi" : "hidden";
-        lateFramesMs_ = 0;
         const int ratingA = server_->auth().rating(a_->userId, gameType, 2);
         const int ratingB = server_->auth().rating(b_->userId, gameType, 2);
         a_->openPage(gameType);
@@ -582,24 +664,65 @@ private:
             if (sideOf(c->page->board().fen()) != sideOf(finalFen))
                 differs(QStringLiteral("%1's side to move differs from the server's (%2, %3)")
                             .arg(c->label, c->page->board().fen(), finalFen));
-            // The clock that stood at the end is the server's own figure; the
-            // one that ran was counted down from the frame's arrival, which
-            // the server's figure does not wait for: a trip, or a late frame.
+            // The clock that stood at the end is the server's own figure. The
+            // one that ran counted down from the arrival of the server's last
+            // figures (the last move, or a snapshot) and stopped on the
+            // result's: those figures less the time up to its last tick, and
+            // that tick shortly before the result. The server counts from its
+            // own move to its own end instead: it differs by the two frames'
+            // lateness, which the client does not charge.
             const TimeRemaining mine = c->state().timeRemaining.value_or(TimeRemaining{});
             const bool whiteRan = sideOf(finalFen) == QLatin1String("w");
             const qint64 stoodOff = std::abs(whiteRan ? mine.blackMs - serverClocks.blackMs : mine.whiteMs - serverClocks.whiteMs);
-            const qint64 ranOff = std::abs(whiteRan ? mine.whiteMs - serverClocks.whiteMs : mine.blackMs - serverClocks.blackMs);
-            const qint64 trip = std::max(a_->repo().rttMs(), b_->repo().rttMs()) * scale_;  // measured in real time
+            const qint64 ranMine = whiteRan ? mine.whiteMs : mine.blackMs;
+            const qint64 ranServer = whiteRan ? serverClocks.whiteMs : serverClocks.blackMs;
             tally_.worstStoodClockMs = std::max(tally_.worstStoodClockMs, stoodOff);
-            tally_.worstClockMs = std::max(tally_.worstClockMs, ranOff);
-            tally_.worstTripMs = std::max(tally_.worstTripMs, trip);
-            if (stoodOff > V2Controller::kClockTickMs || ranOff > V2Controller::kClockTickMs + trip + lateFramesMs_)
-                differs(QStringLiteral("%1's clocks %2/%3 ms, the server's %4/%5 ms")
+            tally_.worstClockMs = std::max(tally_.worstClockMs, std::abs(ranMine - ranServer));
+            if (stoodOff > V2Controller::kClockTickMs)
+                differs(QStringLiteral("%1's clock that stood is %2 ms off the server's").arg(c->label).arg(stoodOff));
+            const ClockWatch& w = c->clocks;
+            if (!w.since || !w.endAt) {
+                differs(QStringLiteral("%1's clocks were not seen up to the result").arg(c->label));
+                continue;
+            }
+            // A snapshot or a reconnect now and then; a clock that charges
+            // other than the time passed recounts on every tick.
+            tally_.recounts += w.recounts;
+            if (w.recounts > 3)
+                differs(QStringLiteral("%1's running clock was counted afresh %2 times after the last move")
                             .arg(c->label)
-                            .arg(mine.whiteMs)
-                            .arg(mine.blackMs)
-                            .arg(serverClocks.whiteMs)
-                            .arg(serverClocks.blackMs));
+                            .arg(w.recounts));
+            const qint64 held = *w.endAt - *w.since;
+            const qint64 figure = whiteRan ? w.figure.whiteMs : w.figure.blackMs;
+            // Charged: the time from the figures' arrival to the last tick.
+            const qint64 ranOff = ranMine - std::max<qint64>(0, figure - (w.lastChargeAt - *w.since));
+            // Not charged: the rest of the tick the result cut off. The tick
+            // comes late when the event loop is busy, here with the server
+            // ending the game on the same thread, and the result may be
+            // handled before a tick that was due; a clock that stood before
+            // the result shows as a longer gap.
+            const qint64 tail = *w.endAt - w.lastChargeAt;
+            const qint64 tick = std::max(V2Controller::kClockTickMs, w.widestGap);
+            tally_.worstRanOffMs = std::max(tally_.worstRanOffMs, std::abs(ranOff));
+            tally_.widestTickMs = std::max(tally_.widestTickMs, tick);
+            tally_.worstTailMs = std::max(tally_.worstTailMs, tail);
+            if (w.recounts == 0)
+                tally_.worstUnchargedMs = std::max(tally_.worstUnchargedMs, std::abs((figure - ranServer) - held));
+            if (qEnvironmentVariableIsSet("PELVARO_SOAK_VERBOSE"))
+                QTextStream(stdout) << "  " << c->label << ": ran " << ranMine << " ms, the server's " << ranServer
+                                    << " ms, figure " << figure << " ms " << held << " ms before the result, last charge "
+                                    << tail << " ms before it, widest tick " << w.widestGap << " ms, recounted "
+                                    << w.recounts << "\n";
+            if (std::abs(ranOff) > 2 * w.slackMs || tail > kLastTickBeforeResultMs)
+                differs(QStringLiteral("%1's running clock %2 ms: the server's figures %3 ms arrived %4 ms before the "
+                                       "result, the last tick charged %5 ms before it (tick %6 ms; the server's now %7 ms)")
+                            .arg(c->label)
+                            .arg(ranMine)
+                            .arg(figure)
+                            .arg(held)
+                            .arg(tail)
+                            .arg(tick)
+                            .arg(ranServer));
         }
         tally_.lostMoves += lostHere;
         if (!(a_->state().result == b_->state().result)) differs("the clients' results differ");
@@ -676,8 +799,32 @@ private:
         return l;
     }
 
+    struct Resident {
+        bool measured = false;
+        qint64 growthKb = 0, medianStepKb = 0, boundKb = 0;
+    };
+    // The resident size's growth from game kResidentFromGame to the last, and
+    // the median of its changes from one game to the next.
+    Resident residentGrowth() const {
+        const std::vector<qint64>& kb = tally_.residentKb;
+        Resident r;
+        if (int(kb.size()) < kResidentFromGame + 2) return r;
+        std::vector<qint64> steps;
+        for (size_t i = kResidentFromGame; i < kb.size(); ++i) steps.push_back(kb[i] - kb[i - 1]);
+        std::nth_element(steps.begin(), steps.begin() + qsizetype(steps.size() / 2), steps.end());
+        r.measured = true;
+        r.growthKb = kb.back() - kb[size_t(kResidentFromGame) - 1];
+        r.medianStepKb = steps[steps.size() / 2];
+        r.boundKb = kResidentGrowthKb + qint64(steps.size()) * kResidentGrowthPerGameKb;
+        return r;
+    }
+
 private slots:
     void initTestCase() {
+        // The program's allocator set-up (its application object makes it):
+        // without it glibc keeps a freed block of each worker thread resident
+        // and the memory measured is not the program's.
+        tuneAllocator();
         scale_ = envInt("PELVARO_SOAK_SCALE", 10);
         games_ = envInt("PELVARO_SOAK_GAMES", 2);
         seed_ = quint32(envInt("PELVARO_SOAK_SEED", 1));
@@ -720,13 +867,13 @@ private slots:
             }
             // The first game warms the caches; its level is the baseline.
             if (i == 0) baseline = level();
+            tally_.residentKb.push_back(trimmedResidentKb());
             if (qEnvironmentVariableIsSet("PELVARO_SOAK_VERBOSE"))
                 QTextStream(stdout) << "game " << i << ": " << tally_.moves << " moves so far, heap "
                                     << heapInUseKb() / 1024 << " MiB (held " << heapFootprintKb() / 1024
                                     << "), anonymous " << statusKb("RssAnon:") / 1024 << " MiB, files "
-                                    << statusKb("RssFile:") / 1024 << " MiB, resident " << residentKb() / 1024
-                                    << " MiB, worst " << tally_.worstMs << " ms ("
-                                    << tally_.worstKind << ")\n";
+                                    << statusKb("RssFile:") / 1024 << " MiB, resident " << tally_.residentKb.back()
+                                    << " KiB, worst " << tally_.worstMs << " ms (" << tally_.worstKind << ")\n";
         }
         const Level end = level();
         const double seconds = double(wall.elapsed()) / 1000.0;
@@ -746,9 +893,14 @@ private slots:
         out << "  games that ended with a request waiting for its limit: " << tally_.endedByLimit << "\n";
         out << "  lost moves: " << tally_.lostMoves << "\n";
         out << "  invalidated tokens refused: " << server_->auth().invalidatedTokenRefusals()
-            << "; clocks off the server's at the end at most " << tally_.worstStoodClockMs
-            << " ms (the one that stood, tick " << V2Controller::kClockTickMs << " ms) and " << tally_.worstClockMs
-            << " ms (the one that ran, round trip up to " << tally_.worstTripMs << " ms), game time\n";
+            << "\n  clocks at the end (game time): the one that stood off the server's at most " << tally_.worstStoodClockMs
+            << " ms; the one that ran off the server's last figures less the time to its last tick at most "
+            << tally_.worstRanOffMs << " ms, its last tick at most " << tally_.worstTailMs
+            << " ms before the result (bound " << kLastTickBeforeResultMs << " ms; tick " << V2Controller::kClockTickMs
+            << " ms, widest seen " << tally_.widestTickMs
+            << " ms); off the server's own at most " << tally_.worstClockMs
+            << " ms (late frames, not charged: at most " << tally_.worstUnchargedMs << " ms); " << tally_.recounts
+            << " times counted afresh after the last move (a snapshot, a clock that stood)\n";
         out << "  worst fault to resumed game: " << tally_.worstMs << " ms (" << tally_.worstKind << "; "
             << QString::number(double(tally_.worstMs) * scale_ / 1000.0, 'f', 1) << " s of game time)\n";
         out << "  level after game 1 / at the end: server sockets " << baseline.serverSockets << "/"
@@ -761,6 +913,11 @@ private slots:
             << end.trimmedKb / 1024 << " MiB: anonymous " << baseline.anonKb / 1024 << "/" << end.anonKb / 1024
             << ", files " << baseline.fileKb / 1024 << "/" << end.fileKb / 1024 << "; the allocator holds "
             << baseline.footprintKb / 1024 << "/" << end.footprintKb / 1024 << " MiB)\n";
+        if (const Resident r = residentGrowth(); r.measured)
+            out << "  resident after game " << kResidentFromGame << " / the last: "
+                << tally_.residentKb[size_t(kResidentFromGame) - 1] / 1024 << "/" << tally_.residentKb.back() / 1024
+                << " MiB, grown " << r.growthKb << " KiB (bound " << r.boundKb << "), median "
+                << r.medianStepKb << " KiB a game (bound " << kResidentMedianStepKb << ")\n";
         out.flush();
 
         QCOMPARE(tally_.lostMoves, 0);
@@ -781,6 +938,19 @@ private slots:
         QVERIFY2(end.heapKb - baseline.heapKb < allowedKb,
                  qPrintable(QStringLiteral("heap in use grew by %1 KiB").arg(end.heapKb - baseline.heapKb)));
         const qint64 outsideGrowthKb = (end.anonKb - end.footprintKb) - (baseline.anonKb - baseline.footprintKb);
+        const Resident resident = residentGrowth();
+        if (resident.measured) {
+            QVERIFY2(resident.medianStepKb <= kResidentMedianStepKb,
+                     qPrintable(QStringLiteral("the resident size grew by a median %1 KiB a game after game %2 (bound %3 KiB)")
+                                    .arg(resident.medianStepKb)
+                                    .arg(kResidentFromGame)
+                                    .arg(kResidentMedianStepKb)));
+            QVERIFY2(resident.growthKb <= resident.boundKb,
+                     qPrintable(QStringLiteral("the resident size grew by %1 KiB from game %2 to the last (bound %3 KiB)")
+                                    .arg(resident.growthKb)
+                                    .arg(kResidentFromGame)
+                                    .arg(resident.boundKb)));
+        }
         QVERIFY2(outsideGrowthKb < kOutsideHeapGrowthKb,
                  qPrintable(QStringLiteral("resident anonymous memory outside the allocator's heap grew by %1 KiB (bound %2 KiB)")
                                 .arg(outsideGrowthKb)

@@ -267,6 +267,33 @@ private slots:
         QVERIFY(g.myMove());
     }
 
+    // A rejoin's snapshot answer that never comes (it went with a socket lost
+    // meanwhile) while the room goes on: the game is not taken for gone, its
+    // clock keeps running and nothing says the room was not found.
+    void anUnansweredRejoinWhileTheRoomGoesOnKeepsTheGameAndItsClock() {
+        SeatedGame g;
+        QVERIFY(g.start());
+        World& w = g.w;
+        QVERIFY(g.myMove());
+        w.server.rooms().stallNextReply(RoomModule::Reply::snapshot);
+        const auto rejoin = w.controller().reconnectToRoom(g.roomId);
+        QVERIFY(g.oppMove());
+        QTRY_COMPARE(w.state().moveHistory.size(), 2);
+        QVERIFY(!rejoin.isFinished());
+        w.clock->advance(WsTransport::kSnapshotLimitMs);
+        QTRY_VERIFY(rejoin.isFinished());
+        QCOMPARE(w.state().phase, GamePhase::playing);
+        QVERIFY(!w.state().errorCode && !w.state().statusMessage);
+        QVERIFY(w.controller().isClockRunning());
+        const qint64 mine = w.state().myColor == std::optional<QString>("w") ? w.state().timeRemaining->whiteMs
+                                                                            : w.state().timeRemaining->blackMs;
+        w.clock->advance(1000);
+        const qint64 after = w.state().myColor == std::optional<QString>("w") ? w.state().timeRemaining->whiteMs
+                                                                             : w.state().timeRemaining->blackMs;
+        QCOMPARE(after, mine - 1000);
+        QVERIFY(g.myMove());
+    }
+
     void aKickInTheWindowCausesNoReconnect_data() {
         QTest::addColumn<QString>("notice");
         QTest::newRow("kicked") << R"({"event":"kicked"})";
