@@ -241,7 +241,16 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     listLayout_->setSpacing(6);
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
-    followLookAndLanguage(this, [this, title] {
+    followLookAndLanguage(this, [this, parent, icon, title, closeButton] {
+        // A theme change may turn the style (the dark theme's walnut): the inks follow.
+        const AppVisualStyle now = moveListStyleOf(parent ? parent : this);
+        const QColor tint = moveListAccent(now);
+        const QColor ink = styleTextColor(now);
+        icon->setStyleSheet(QStringLiteral("color: %1;").arg(css(tint)));
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+        closeButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 15px; background: %2; }"
+                                                  "QToolButton:hover { background: %3; }")
+                                       .arg(css(ink), css(withOpacity(tint, 0.14)), css(withOpacity(ink, 0.14))));
         title->setText(branchSheetTitle(vietnamese()));
         rebuild();
     });

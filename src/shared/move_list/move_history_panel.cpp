@@ -44,11 +44,7 @@ qreal u(qreal v) { return sr(v * 2.2); }
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
-// The style of the container the view belongs to.
-AppVisualStyle styleOf(const QObject* view) {
-    ProviderContainer* c = containerOf(view);
-    return c ? c->read(visualStyleProvider) : visualStyleOf(view);
-}
+AppVisualStyle styleOf(const QObject* view) { return moveListStyleOf(view); }
 
 }  // namespace
 
@@ -373,7 +369,14 @@ void MoveHistoryPanel::setParams(Params params) {
     scroll_->setVerticalScrollBarPolicy(canvas_->horizontal() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     if (title_) title_->setText(moveListTitle(vietnamese()));
     if (badge_) badge_->setText(moveCountBadgeText(n, vietnamese()));
-    if (counter_) counter_->setText(moveCounterText(params_.currentIndex, n));
+    if (counter_) {
+        counter_->setText(moveCounterText(params_.currentIndex, n));
+        // Room for the widest value of this many moves ("88/88"), so no value is cut.
+        const QString digits(QString::number(n).size(), u'8');
+        const int widest = QFontMetrics(counter_->font()).horizontalAdvance(digits + u'/' + digits);
+        counter_->setFixedWidth(qMax(int(u(52)), widest + int(u(8))));
+        fitNavigation();
+    }
     if (linesChanged) rebuildChoices();
     choicesBuilt_ = true;
     refreshAutoplayControls();
@@ -482,8 +485,8 @@ void MoveHistoryPanel::rebuildHeader() {
     counter_ = new QLabel(header_);
     counter_->setObjectName(QStringLiteral("moveCounter"));
     counter_->setAlignment(Qt::AlignCenter);
-    counter_->setMinimumWidth(int(u(52)));
     counter_->setFont(AppFonts::textFont(u(13), QFont::Bold));
+    counter_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     counter_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
     row->addWidget(counter_);
     row->addWidget(button(MaterialIcon::chevronRight, MoveNavigation::next, "moveNext"));
@@ -715,6 +718,24 @@ void MoveHistoryPanel::scrollToEntry(int index) {
     if (n <= 0) return;
     QScrollBar* bar = canvas_->horizontal() ? scroll_->horizontalScrollBar() : scroll_->verticalScrollBar();
     animateTo(int(qBound(0.0, double(bar->maximum()) / n * index, double(bar->maximum()))));
+}
+
+void MoveHistoryPanel::fitNavigation() {
+    if (!counter_ || navButtons_.isEmpty() || !header_->layout()) return;
+    // In a tight panel the four buttons narrow, so the counter between them keeps its room.
+    const QMargins m = header_->layout()->contentsMargins();
+    // The row: stretch, two buttons, the counter, two buttons, [divider, play, speed], stretch.
+    int others = counter_->width() + int(u(4)) * 6;
+    if (speedButton_ && !params_.vertical)
+        others += 1 + playButton_->width() + speedButton_->width() + int(u(3)) * 2 + int(u(4)) * 3;
+    const int room = header_->width() - m.left() - m.right() - others;
+    const int each = qBound(int(u(17)), room / int(navButtons_.size()), int(u(30)));
+    for (ReplayIconButton* b : navButtons_) b->setFixedWidth(each);
+}
+
+void MoveHistoryPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitNavigation();
 }
 
 bool MoveHistoryPanel::eventFilter(QObject* watched, QEvent* event) {

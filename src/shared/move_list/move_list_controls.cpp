@@ -47,7 +47,8 @@ int scaledPeriodMs(const QObject* context, int logicalMs) {
 
 AppVisualStyle moveListStyleOf(const QObject* view) {
     ProviderContainer* c = containerOf(view);
-    return c ? c->read(visualStyleProvider) : visualStyleOf(view);
+    const AppVisualStyle style = c ? c->read(visualStyleProvider) : visualStyleOf(view);
+    return style == AppVisualStyle::classic && AppColors::of(view).isDark() ? AppVisualStyle::royal : style;
 }
 
 // ---- overlay ----
