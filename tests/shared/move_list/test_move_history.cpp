@@ -350,8 +350,8 @@ private slots:
     void theCounterKeepsItsRoomInANarrowPanel_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("moves");
-        QTest::newRow("studio side panel, 2 moves") << 256 << 2;
-        QTest::newRow("studio side panel, 11 moves") << 256 << 11;
+        QTest::newRow("narrow side panel, 2 moves") << 200 << 2;
+        QTest::newRow("narrow side panel, 11 moves") << 200 << 11;
         QTest::newRow("wide, 11 moves") << 420 << 11;
     }
     void theCounterKeepsItsRoomInANarrowPanel() {
