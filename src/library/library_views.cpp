@@ -192,7 +192,8 @@ void CoverImage::paintEvent(QPaintEvent*) {
             p.restore();
         }
     }
-    p.fillRect(strip, QColor(0, 0, 0, 178));
+    // A walnut band for the title, whatever the picture carries there.
+    p.fillRect(strip, QColor(0x1A, 0x0E, 0x08, 235));
     p.setPen(Qt::white);
     QFont f = font();
     f.setPixelSize(12);

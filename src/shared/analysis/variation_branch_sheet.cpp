@@ -138,7 +138,14 @@ public:
         column->addWidget(title);
         column->addWidget(message);
         column->addLayout(buttons);
-        followLookAndLanguage(this, [title, message, cancel, confirm, name] {
+        followLookAndLanguage(this, [parent, title, message, cancel, confirm, name] {
+            // A theme change may turn the style (the dark theme's walnut): the inks follow.
+            const AppVisualStyle look = moveListStyleOf(parent);
+            const QColor ink = styleTextColor(look);
+            title->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+            message->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(ink, 0.85))));
+            cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
+                                      .arg(css(moveListAccentText(look))));
             const bool now = isVietnameseTable();
             title->setText(deleteBranchTitle(now));
             message->setText(deleteBranchMessage(name, now));

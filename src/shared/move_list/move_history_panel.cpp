@@ -211,7 +211,15 @@ private:
             p.setBrush(withOpacity(colors.accent, 0.2));
             p.drawRoundedRect(cell.adjusted(u(1), u(1), -u(1), -u(1)), u(5), u(5));
         }
-        const QColor sideColor = e.isRed ? colors.red : colors.black;
+        QColor sideColor = e.isRed ? colors.red : colors.black;
+        // On the selection's tint the side's colour is deepened or lightened until it reads.
+        if (selected) {
+            const QColor card = styleCardColor(1.0, styleOf(this));
+            const QColor tint = colors.accent;
+            const QColor under(int(card.red() * 0.8 + tint.red() * 0.2), int(card.green() * 0.8 + tint.green() * 0.2),
+                               int(card.blue() * 0.8 + tint.blue() * 0.2));
+            sideColor = legibleOn(sideColor, under, 3.6);
+        }
         const bool compact = params().compact;
         qreal x = cell.left() + u(6);
         const qreal cy = cell.center().y();
