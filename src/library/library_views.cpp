@@ -5,6 +5,7 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "shell/popups/sheet_look.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QHBoxLayout>
@@ -16,22 +17,54 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+
 namespace pelvaro {
 
 QColor libraryPaletteColor(int index) {
-    static const QColor colors[] = {QColor("#EF4444"), QColor("#F59E0B"), QColor("#10B981"), QColor("#3B82F6"),
-                                    QColor("#8B5CF6")};
+    // Book cloths, deep enough for the covers' cream titles.
+    static const QColor colors[] = {QColor(0x7A, 0x1E, 0x24), QColor(0x7E, 0x52, 0x16), QColor(0x18, 0x52, 0x46),
+                                    QColor(0x1C, 0x34, 0x62), QColor(0x46, 0x22, 0x56)};
     return colors[((index % 5) + 5) % 5];
 }
 
+QColor bookCloth(const QColor& cover) {
+    // The chosen hue dyed into walnut: a bright swatch becomes a bound book's cloth.
+    const QColor walnut(0x2A, 0x18, 0x10);
+    const QColor c = cover.toRgb();
+    const auto mix = [](int a, int b) { return int(std::lround(a * 0.45 + b * 0.55)); };
+    return QColor(mix(c.red(), walnut.red()), mix(c.green(), walnut.green()), mix(c.blue(), walnut.blue()));
+}
+
+void paintBookCloth(QPainter& p, const QPainterPath& shape, const QColor& cloth) {
+    const QRectF r = shape.boundingRect();
+    // Lit from the top left like the covers of the library's books, with a gold
+    // rule inside the edge.
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, cloth.lighter(110));
+    g.setColorAt(1, cloth.darker(130));
+    p.save();
+    p.fillPath(shape, g);
+    p.setClipPath(shape);
+    p.setPen(QPen(QColor(255, 255, 255, 10), 1));
+    for (qreal y = r.top() + 3; y < r.bottom(); y += 4) p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+    p.setClipping(false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xD6, 0xB2, 0x66, 150), 1.2));
+    p.drawRoundedRect(r.adjusted(6, 6, -6, -6), 6, 6);
+    p.restore();
+}
+
 QString libraryStyleSheet(const AppColors& c) {
-    // Warm cream cards with brown rims on the theme's light page; in the dark
-    // theme walnut cards with cream ink over a dark wood tone.
+    // Warm cream cards with brown rims on the app's paper ground; in the dark
+    // theme walnut cards with cream ink over its darkest wood.
     const bool dark = c.isDark();
-    const QString pageTop = dark ? "#24170F" : c.background().name();
-    const QString pageBottom = dark ? "#120B07" : c.cardBackground().name();
-    const QString pageInk = dark ? "#F3E8D3" : c.textStrong().name();
-    const QString pageMuted = dark ? "#CDB999" : c.textSecondary().name();
+    const QGradientStops ground = pageGroundStops(dark);
+    const SheetLook sheet = sheetLook(dark);
+    const QString pageTop = ground.first().second.name();
+    const QString pageBottom = ground.last().second.name();
+    const QString pageInk = dark ? "#F3E8D3" : sheet.title.name();
+    const QString pageMuted = dark ? "#CDB999" : sheet.mutedInk.name();
     const QString cardTop = dark ? "#3A2A1E" : "#F3E8D3";
     const QString cardBottom = dark ? "#2E2117" : "#EBDAC0";
     const QString ink = dark ? "#F3E8D3" : "#22150D";
@@ -136,13 +169,9 @@ void CoverImage::paintEvent(QPaintEvent*) {
         const QSizeF shown = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
         p.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), image_);
     } else {
-        const QColor base = libraryPaletteColor(paletteIndex_);
-        QLinearGradient g(0, 0, width(), height());
-        QColor end = base;
-        end.setAlphaF(0.7);
-        g.setColorAt(0, base);
-        g.setColorAt(1, end);
-        p.fillRect(rect(), g);
+        QPainterPath cloth;
+        cloth.addRect(QRectF(rect()));
+        paintBookCloth(p, cloth, libraryPaletteColor(paletteIndex_));
         // Without a picture the cover shows a board in its opening array above
         // the title, slightly turned like a diagram laid on the cover.
         const qreal room = strip.top() - 8;
@@ -163,7 +192,8 @@ void CoverImage::paintEvent(QPaintEvent*) {
             p.restore();
         }
     }
-    p.fillRect(strip, QColor(0, 0, 0, 178));
+    // A walnut band for the title, whatever the picture carries there.
+    p.fillRect(strip, QColor(0x1A, 0x0E, 0x08, 235));
     p.setPen(Qt::white);
     QFont f = font();
     f.setPixelSize(12);

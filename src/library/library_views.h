@@ -17,6 +17,8 @@
 
 class QLabel;
 class QNetworkAccessManager;
+class QPainter;
+class QPainterPath;
 class QPushButton;
 
 namespace pelvaro {
@@ -25,8 +27,12 @@ namespace pelvaro {
 inline const StateProvider<std::function<QWidget*()>> personalRecordsPageBuilder{
     "personalRecordsPageBuilder", [](Ref&) { return std::function<QWidget*()>(); }};
 
-// Red, amber, green, blue, violet by index modulo 5.
+// Red, amber, green, blue, violet by index modulo 5, as deep book cloths.
 QColor libraryPaletteColor(int index);
+// A cover colour as the cloth of a bound book: its hue, deepened so cream reads on it.
+QColor bookCloth(const QColor& cover);
+// The cloth of a cover over `shape`: lit from the top left, a faint weave, a gold rule.
+void paintBookCloth(QPainter& painter, const QPainterPath& shape, const QColor& cloth);
 QString libraryStyleSheet(const AppColors& colors);
 
 class LibraryHeader : public QWidget {

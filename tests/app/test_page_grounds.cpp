@@ -81,6 +81,8 @@ private slots:
             QTest::addRow("settings %s", b) << "/settings" << "SettingsScreen" << dark;
             QTest::addRow("history %s", b) << "/history" << "GameHistoryScreen" << dark;
             QTest::addRow("statistics %s", b) << "/analytics" << "metricsAnalysisPage" << dark;
+            QTest::addRow("opening books %s", b) << "/book/xiangqi/opening" << "libraryPage" << dark;
+            QTest::addRow("famous players %s", b) << "/famous-players" << "libraryPage" << dark;
         }
     }
     void pagesLieOnTheThemeGround() {

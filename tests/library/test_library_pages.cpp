@@ -26,6 +26,7 @@
 #include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
 
@@ -469,13 +470,13 @@ private slots:
         for (const auto& k : counters)
             QCOMPARE(row->findChild<QWidget*>(k.name)->property("colour").value<QColor>(), famousReadableOutcomeColor(k.kind, false));
         QVERIFY(famousReadableOutcomeColor(FamousOutcome::Kind::win, false) != famousReadableOutcomeColor(FamousOutcome::Kind::loss, false));
-        // The muted tone follows the theme; the toggle flips the brightness and its glyph.
+        // The muted tone follows the theme (the sheets' muted ink); the toggle flips the brightness and its glyph.
         auto paging = [&] { return page->findChild<QLabel*>("famousPagingText"); };
-        QVERIFY(paging()->styleSheet().contains("#6a7580"));
+        QVERIFY(paging()->styleSheet().contains(sheetLook(false).mutedInk.name()));
         const QString lightGlyph = page->brightnessButton()->text();
         page->brightnessButton()->click();
         QCOMPARE(w.c->read(themeControllerProvider)->brightness(), Brightness::dark);
-        QTRY_VERIFY(paging() && paging()->styleSheet().contains("#b8c0c6"));
+        QTRY_VERIFY(paging() && paging()->styleSheet().contains(sheetLook(true).mutedInk.name()));
         QVERIFY(page->brightnessButton()->text() != lightGlyph);
         w.shoot("library_famous_rows_vi_dark_1280.png");
         // The next page loads under a veil over the kept rows, which take no taps meanwhile.

@@ -833,6 +833,65 @@ private slots:
         }
     }
 
+    // The edit dialog open while the theme changes: its surface, its inks and
+    // the chosen swatch's ring (#F6F7F8 on dark, #22272D on light) follow.
+    void editDialogFollowsAThemeChangeWithItsSwatchRing_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light to dark") << true;
+        QTest::newRow("dark to light") << false;
+    }
+    void editDialogFollowsAThemeChangeWithItsSwatchRing() {
+        QFETCH(bool, dark);
+        World w("vi", {1280, 720}, !dark);
+        const auto book = wait<CustomBook>([&](auto done) { w.books()->createBook("Khai cuộc", "#EF4444", "", done); });
+        QVERIFY(book && book->ok());
+        auto* list = new CustomBookListPage(*w.c);
+        w.router->pushPage(list);
+        auto* dialog = CustomBookEditDialog::open(*w.c, list, *book->value);
+        QTRY_VERIFY(dialog->isVisible());
+        w.c->read(themeControllerProvider)->toggleBrightness();
+        QTRY_COMPARE(w.c->read(themeControllerProvider)->colors().isDark(), dark);
+        QCoreApplication::processEvents();
+        const QImage shot = dialog->grab().toImage();
+        const int ground = shot.pixelColor(10, shot.height() / 2).lightness();
+        QVERIFY2(dark ? ground < 90 : ground > 180, qPrintable(QString::number(ground)));
+        QPushButton* chosen = nullptr;
+        for (auto* s : dialog->findChildren<QPushButton*>("swatch"))
+            if (s->property("color").toString() == "#EF4444") chosen = s;
+        QVERIFY(chosen);
+        const QColor ring = dark ? QColor(0xF6F7F8) : QColor(0x22272D);
+        QCOMPARE(dialog->swatchRing(), ring);
+        const QImage swatch = chosen->grab().toImage();
+        const QColor edge = swatch.pixelColor(1, swatch.height() / 2);
+        QVERIFY2(std::abs(edge.red() - ring.red()) + std::abs(edge.green() - ring.green()) + std::abs(edge.blue() - ring.blue()) < 40,
+                 qPrintable(edge.name()));
+    }
+
+    // A record's cover in every colour of the dialog: the colour's hue, as deep
+    // a cloth as the library's books, so the cream title and count read on it.
+    void recordCoversAreClothOfTheirColour() {
+        World w;
+        for (const QString& colour : CustomBookEditDialog::palette())
+            QVERIFY(wait<CustomBook>([&](auto done) { w.books()->createBook(colour, colour, "", done); })->ok());
+        auto* list = new CustomBookListPage(*w.c);
+        w.router->pushPage(list);
+        QTRY_COMPARE(list->findChildren<QWidget*>("customBookCard").size(), int(CustomBookEditDialog::palette().size()));
+        const QColor cream(0xF5, 0xF0, 0xE8);
+        for (QWidget* card : list->findChildren<QWidget*>("customBookCard")) {
+            QTRY_VERIFY(card->isVisible() && card->width() > 100);
+            const QString colour = card->findChild<QLabel*>("bookTitle")->toolTip();
+            const QImage shot = card->grab().toImage();
+            // Beside the count badge, on the cloth.
+            const QColor cloth = shot.pixelColor(shot.width() / 2, 56);
+            QVERIFY2(contrastRatio(cloth, cream) >= 4.5, qPrintable(colour + " drawn " + cloth.name()));
+            const QColor chosen(colour);
+            if (chosen.hsvSaturationF() > 0.6 && chosen.valueF() > 0.5) {
+                const int apart = std::abs(cloth.hsvHue() - chosen.hsvHue());
+                QVERIFY2(std::min(apart, 360 - apart) <= 20, qPrintable(colour + " drawn " + cloth.name()));
+            }
+        }
+    }
+
     // Each style's title colour on the ground it was drawn for; elsewhere the theme's ink.
     void titleColoursByVisualStyle_data() {
         QTest::addColumn<int>("styleIndex");

@@ -458,6 +458,37 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("3k5/9/9/9/9/9/9/9/9/4K4 b - - 0 1"));
     }
 
+    // The refusal's snack bar of the paste dialog, in the tall window and after
+    // the window changes shape: inside the window, clear of the dialog's title,
+    // and the dialog follows a theme change while it is open.
+    void pasteRefusalStaysInsideTheWindow() {
+        World w(QStringLiteral("en"), Brightness::light, QSize(900, 1600));
+        auto* page = w.open();
+        PasteFenDialog* dialog = page->positionPanel()->openPasteDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->layer()->content()->isVisible());
+        dialog->field()->setPlainText(QStringLiteral("9/9/9/9/9/9/9/9/9/9/9"));
+        dialog->loadButton()->click();
+        auto* snack = w.window->findChild<QLabel*>(QStringLiteral("studioSnack"));
+        QVERIFY(snack);
+        auto* title = w.window->findChild<QWidget*>(QStringLiteral("pasteFenTitle"));
+        QVERIFY(title);
+        for (const QSize size : {QSize(900, 1600), QSize(1280, 720), QSize(480, 900), QSize(900, 1600)}) {
+            w.window->resize(size);
+            QCoreApplication::processEvents();
+            const QRect box(snack->mapTo(w.window.get(), QPoint(0, 0)), snack->size());
+            const QRect heading(title->mapTo(w.window.get(), QPoint(0, 0)), title->size());
+            const QString where = QStringLiteral("%1x%2: snack %3,%4 %5x%6").arg(size.width()).arg(size.height())
+                                      .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+            QVERIFY2(w.window->rect().contains(box), qPrintable(where));
+            QVERIFY2(!box.intersects(heading), qPrintable(where));
+        }
+        w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+        QCoreApplication::processEvents();
+        const QImage shot = dialog->grab().toImage();
+        QVERIFY2(shot.pixelColor(8, shot.height() / 2).lightness() < 90, qPrintable(shot.pixelColor(8, shot.height() / 2).name()));
+    }
+
     // ---- recognition against the development server ----
 
     void recognitionEndToEnd() {

@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include "core/container_scope.h"
+#include "core/theme_controller.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/popups/loading_service.h"
 
 #include <QPromise>
@@ -59,6 +61,31 @@ private slots:
         never->finish();
         QTest::qWait(10);
         container_.set(popupTimingProvider, PopupTiming{0.05, 1});
+    }
+
+    // The waiting panel is the app's parchment or walnut, and turns with a theme
+    // change while it is open.
+    void thePanelFollowsTheTheme() {
+        auto work = std::make_shared<QPromise<int>>();
+        work->start();
+        container_.read(themeControllerProvider)->setBrightness(Brightness::light);
+        QFuture<int> result = LoadingService::run<int>(&window_, [work] { return work->future(); });
+        QWidget* panel = nullptr;
+        QTRY_VERIFY((panel = window_.findChild<QWidget*>("loadingDialog")) && panel->isVisible());
+        const auto ground = [&] {
+            const QImage shot = panel->grab().toImage();
+            return shot.pixelColor(shot.width() / 2, shot.height() - 6);
+        };
+        const QColor light = ground();
+        QVERIFY2(std::abs(light.red() - sheetLook(false).fillEnd.red()) < 16 && light.blue() < light.red() - 12,
+                 qPrintable(light.name()));  // warm parchment, not a grey or white surface
+        container_.read(themeControllerProvider)->setBrightness(Brightness::dark);
+        QCoreApplication::processEvents();
+        QVERIFY2(ground().lightness() < 70, qPrintable(ground().name()));
+        container_.read(themeControllerProvider)->setBrightness(Brightness::light);
+        work->addResult(1);
+        work->finish();
+        QTRY_VERIFY(result.isFinished());
     }
 
     void successGivesTheValueAndCloses() {

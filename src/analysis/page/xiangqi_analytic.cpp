@@ -76,26 +76,18 @@ public:
         : QWidget(parent), onOk_(std::move(onOk)), fallback_(name) {
         setObjectName(QStringLiteral("renameBranchDialog"));
         setAttribute(Qt::WA_TranslucentBackground);
-        const AppVisualStyle style = moveListStyleOf(parent);
-        const QColor text = styleTextColor(style);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(22, 20, 22, 16);
         column->setSpacing(14);
         auto* title = new QLabel(pickText(QStringLiteral("Đặt tên nhánh"), QStringLiteral("Name the branch")), this);
         title->setObjectName(QStringLiteral("renameBranchTitle"));
         title->setFont(AppFonts::textFont(17, QFont::Bold));
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(css(text)));
         field_ = new QLineEdit(name, this);
         field_->setObjectName(QStringLiteral("renameBranchField"));
         field_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhánh..."), QStringLiteral("Enter a branch name...")));
         field_->setFont(AppFonts::textFont(15));
         field_->setMinimumHeight(42);
         field_->selectAll();
-        field_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
-                                             " padding: 6px 12px; selection-background-color: %4; }"
-                                             "QLineEdit:focus { border: 2px solid %4; }")
-                                  .arg(css(text), css(withOpacity(text, 0.06)), css(withOpacity(text, 0.25)),
-                                       css(moveListAccent(style))));
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
         auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), this);
@@ -103,16 +95,10 @@ public:
         cancel->setCursor(Qt::PointingHandCursor);
         cancel->setFlat(true);
         cancel->setFont(AppFonts::textFont(14, QFont::DemiBold));
-        cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
-                                  .arg(css(moveListAccent(style))));
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("renameBranchOk"));
         ok->setCursor(Qt::PointingHandCursor);
         ok->setFont(AppFonts::textFont(14, QFont::Bold));
-        const QColor accent = moveListAccent(style);
-        ok->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
-                                         " padding: 8px 22px; } QPushButton:pressed { background: %2; }")
-                              .arg(css(accent), css(accent.darker(120))));
         connect(cancel, &QPushButton::clicked, this, [onCancel] { onCancel(); });
         connect(ok, &QPushButton::clicked, this, [this] { submit(); });
         connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -121,7 +107,21 @@ public:
         column->addWidget(title);
         column->addWidget(field_);
         column->addLayout(buttons);
-        followLookAndLanguage(this, [this, title, cancel] {
+        followLookAndLanguage(this, [this, parent, title, cancel, ok] {
+            // A theme change may turn the style (the dark theme's walnut): the inks follow.
+            const AppVisualStyle style = moveListStyleOf(parent);
+            const QColor text = styleTextColor(style);
+            const QColor accent = moveListAccent(style);
+            title->setStyleSheet(QStringLiteral("color: %1;").arg(css(text)));
+            field_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
+                                                 " padding: 6px 12px; selection-background-color: %4; }"
+                                                 "QLineEdit:focus { border: 2px solid %4; }")
+                                      .arg(css(text), css(withOpacity(text, 0.06)), css(withOpacity(text, 0.25)), css(accent)));
+            cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
+                                      .arg(css(moveListAccentText(style))));
+            ok->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
+                                             " padding: 8px 22px; } QPushButton:pressed { background: %3; }")
+                                  .arg(css(moveListOnAccent(style)), css(accent), css(accent.darker(120))));
             title->setText(pickText(QStringLiteral("Đặt tên nhánh"), QStringLiteral("Name the branch")));
             field_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhánh..."), QStringLiteral("Enter a branch name...")));
             cancel->setText(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
@@ -441,10 +441,11 @@ void XiangqiAnalytic::refresh() {
         const bool on = session_->viewCoveredPieces();
         const bool dark = AppColors::of(this).isDark();
         const QColor accent = moveListAccent(moveListStyleOf(this));
+        const QColor onAccent = moveListOnAccent(moveListStyleOf(this));
         toggle_->setChecked(on);
         toggle_->setText(pickText(QStringLiteral("Xem quân úp"), QStringLiteral("Show hidden pieces")));
         // The eye, open or struck through, drawn from the icon font.
-        const QColor iconInk = on ? QColor(Qt::white) : pageInk(dark);
+        const QColor iconInk = on ? onAccent : pageInk(dark);
         QPixmap eye(QSize(40, 40) * devicePixelRatioF());
         eye.setDevicePixelRatio(devicePixelRatioF());
         eye.fill(Qt::transparent);
@@ -460,7 +461,7 @@ void XiangqiAnalytic::refresh() {
             QStringLiteral("QPushButton { color: %1; background: %2; border: 1.5px solid %3; border-radius: 14px;"
                            " padding: 6px 18px; font-weight: 700; font-size: 14px; }"
                            "QPushButton:hover { background: %4; }")
-                .arg(on ? QStringLiteral("#FFFFFF") : pageInk(dark).name(), on ? accent.name() : css(withOpacity(accent, 0.12)),
+                .arg(on ? onAccent.name() : pageInk(dark).name(), on ? accent.name() : css(withOpacity(accent, 0.12)),
                      accent.name(), on ? accent.darker(110).name() : css(withOpacity(accent, 0.22))));
         QFont f = AppFonts::textFont(14, QFont::Bold);
         toggle_->setFont(f);

@@ -10,6 +10,7 @@
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/router.h"
 
 #include <QFrame>
@@ -37,12 +38,11 @@ QString rgba(const QColor& c, qreal alpha) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(std::lround(alpha * 255)));
 }
 
-// The page's own cards follow the theme: the surface and text tones of the
-// app, not the library's cream.
+// The page's own cards follow the theme's sheets.
 QString famousStyleSheet(bool dark, const QColor& accent) {
     const QString surface = famousSurfaceColor(dark).name();
     const QString primary = famousPrimaryTextColor(dark).name();
-    const QString border = rgba(dark ? QColor(0xB8C0C6) : QColor(0x6A7580), 0.2);
+    const QString border = rgba(sheetLook(dark).edge, 0.45);
     return QStringLiteral("QFrame[famousCard=\"true\"]{background:%1;border-radius:12px;border:1px solid %3;}"
                           "QFrame[famousCard=\"true\"] QLabel{color:%2;}"
                           "QPushButton[famousItem=\"true\"]{background:%1;border:1px solid %3;border-radius:12px;padding:0;}"
@@ -78,9 +78,10 @@ QWidget* iconChip(uint glyph, const QString& text, const QColor& colour, bool fi
 
 }  // namespace
 
-QColor famousMutedColor(bool dark) { return dark ? QColor(0xB8C0C6) : QColor(0x6A7580); }
-QColor famousPrimaryTextColor(bool dark) { return dark ? QColor(0xEBEEF0) : QColor(0x343C44); }
-QColor famousSurfaceColor(bool dark) { return dark ? QColor(0x343C44) : QColor(0xEBEEF0); }
+// The sheets' parchment and wood with their inks, like the rest of the library.
+QColor famousMutedColor(bool dark) { return sheetLook(dark).mutedInk; }
+QColor famousPrimaryTextColor(bool dark) { return sheetLook(dark).ink; }
+QColor famousSurfaceColor(bool dark) { return sheetLook(dark).fill; }
 QColor famousReadableOutcomeColor(FamousOutcome::Kind kind, bool dark) {
     // The dark theme's result tones are fills; as text on the dark surface
     // they would vanish, so text takes the light tone brightened.

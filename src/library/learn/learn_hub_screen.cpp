@@ -122,8 +122,8 @@ void LearnTutorial::finish() {
 
 LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("libraryPage"));
-    // The home's wood shows through; the cards carry the colour.
-    setProperty("embedded", true);
+    // Inside the home its ground shows through; on its own the page lays its own.
+    setProperty("embedded", parent != nullptr);
     setAttribute(Qt::WA_StyledBackground);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, qRound(sh(24)), 0, 0);

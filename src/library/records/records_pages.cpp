@@ -262,24 +262,17 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        QColor c = cover();
-        g.setColorAt(0, c);
-        QColor faded = c;
-        faded.setAlphaF(c.alphaF() * 0.7);
-        g.setColorAt(1, faded);
-        p.fillPath(path, g);
+        paintBookCloth(p, path, bookCloth(cover()));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x1A, 0x0E, 0x08, 220));
         p.setClipPath(path);
         const int band = title_->height();
         p.drawRect(QRect(0, height() - band, width(), band));
         p.setClipping(false);
-        p.setPen(QColor(255, 255, 255, 40));
-        QFont f = font();
-        f.setPixelSize(64);
-        p.setFont(f);
-        p.drawText(QRect(0, 30, width(), height() - band - 30), Qt::AlignCenter, QStringLiteral("📖"));
+        // A faint book stamped into the cloth.
+        p.setPen(QColor(0xF5, 0xE6, 0xC8, 70));
+        p.setFont(kitIconFont(64));
+        p.drawText(QRect(0, 30, width(), height() - band - 30), Qt::AlignCenter, kitIconGlyph(0xe865));
         p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, 90), 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
@@ -304,7 +297,12 @@ public:
         setProperty("entryId", entry.id);
         setCursor(Qt::PointingHandCursor);
         setMinimumSize(150, 190);
-        setStyleSheet(QStringLiteral("#customBookEntryCard{background:rgba(42,24,16,0.8);border:1px solid rgba(212,168,67,0.45);border-radius:12px;}"));
+        // The library's cards: walnut with cream ink in the dark theme, parchment with brown ink in the light.
+        const bool dark = AppColors::of(parent).isDark();
+        setStyleSheet(QStringLiteral("#customBookEntryCard{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);"
+                                     "border:1px solid %3;border-radius:12px;}")
+                          .arg(dark ? "#3A2A1E" : "#F3E8D3", dark ? "#2E2117" : "#EBDAC0",
+                               dark ? "rgba(212,168,67,0.45)" : "#8B5E3C"));
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 8);
         // Every entry shows the same picture: the opening array, so the card reads as a game of Xiangqi.
@@ -321,14 +319,14 @@ public:
         menu->setParent(this);
         auto* number = new QLabel(QStringLiteral("#") + QString::number(index), this);
         number->setObjectName(QStringLiteral("entryNumber"));
-        number->setStyleSheet(goldLabelTextStyle(12));
+        number->setStyleSheet(dark ? goldLabelTextStyle(12) : inkText(QColor(0x6B, 0x52, 0x40), 12));
         number->setContentsMargins(10, 0, 10, 0);
         auto* title = new QLabel(this);
         title_ = title;
         fullTitle_ = entry.displayTitle;
         title->setObjectName(QStringLiteral("entryTitle"));
         title->setWordWrap(true);
-        title->setStyleSheet(lightButtonTextStyle(14, 600));
+        title->setStyleSheet(dark ? lightButtonTextStyle(14, 600) : inkText(QColor(0x22, 0x15, 0x0D), 14, 600));
         title->setContentsMargins(10, 0, 10, 0);
         const QFontMetrics fm(title->font());
         title->setText(entry.displayTitle);
@@ -472,13 +470,6 @@ const QStringList& CustomBookEditDialog::palette() {
 CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::optional<CustomBook> book, QWidget* parent)
     : QFrame(parent), container_(container), book_(std::move(book)) {
     setObjectName(QStringLiteral("customBookEditDialog"));
-    const RecordsInk ink = recordsInk(container_);
-    QColor dialog = ink.dialog;
-    dialog.setAlphaF(0.95f);
-    setStyleSheet(QStringLiteral(
-        "#customBookEditDialog{background:%2;border:1.5px solid %3;border-radius:18px;}"
-        "QLineEdit,QPlainTextEdit{background:%4;border:1px solid %3;border-radius:10px;padding:8px;%1}")
-                      .arg(inkText(ink.text, 15), dialog.name(QColor::HexArgb), ink.edge.name(), ink.field.name()));
     setFixedWidth(460);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 22, 24, 20);
@@ -487,12 +478,12 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     if (book_) keepText(title, QStringLiteral("Sửa Kỳ Phổ"), QStringLiteral("Edit Record"));
     else keepText(title, QStringLiteral("Tạo Kỳ Phổ Mới"), QStringLiteral("Create New Record"));
     title->setObjectName(QStringLiteral("dialogTitle"));
-    applyStyledTitleTextStyle(title, 24, visualStyle(container_), darkTheme(container_));
     col->addWidget(title);
-    auto label = [this, col, ink](const QString& vi, const QString& en) {
+    QList<QLabel*> labels;
+    auto label = [this, col, &labels](const QString& vi, const QString& en) {
         auto* l = new QLabel(this);
         keepText(l, vi, en);
-        l->setStyleSheet(inkText(ink.label, 14));
+        labels << l;
         col->addWidget(l);
     };
     label(QStringLiteral("Tên kỳ phổ"), QStringLiteral("Record name"));
@@ -525,7 +516,6 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     cancel_ = keptText(new QPushButton(this), QStringLiteral("Hủy"), QStringLiteral("Cancel"));
     cancel_->setObjectName(QStringLiteral("dialogCancel"));
     cancel_->setFlat(true);
-    cancel_->setStyleSheet(inkText(ink.label, 17));
     save_ = new QPushButton(this);
     save_->setObjectName(QStringLiteral("dialogSave"));
     save_->setFixedHeight(48);
@@ -552,7 +542,20 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     } else {
         selected_ = kDefaultCoverColor;
     }
-    followLookAndLanguage(this, container_, [this] { refresh(); });
+    // The theme may change while the dialog is open: its surface and inks follow.
+    followLookAndLanguage(this, container_, [this, title, labels] {
+        const RecordsInk ink = recordsInk(container_);
+        QColor dialog = ink.dialog;
+        dialog.setAlphaF(0.95f);
+        setStyleSheet(QStringLiteral(
+            "#customBookEditDialog{background:%2;border:1.5px solid %3;border-radius:18px;}"
+            "QLineEdit,QPlainTextEdit{background:%4;border:1px solid %3;border-radius:10px;padding:8px;%1}")
+                          .arg(inkText(ink.text, 15), dialog.name(QColor::HexArgb), ink.edge.name(), ink.field.name()));
+        applyStyledTitleTextStyle(title, 24, visualStyle(container_), darkTheme(container_));
+        for (QLabel* l : labels) l->setStyleSheet(inkText(ink.label, 14));
+        cancel_->setStyleSheet(inkText(ink.label, 17));
+        refresh();
+    });
 }
 
 CustomBookEditDialog* CustomBookEditDialog::open(ProviderContainer& container, QWidget* host, std::optional<CustomBook> book) {
@@ -1213,8 +1216,9 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     cover_->setObjectName(QStringLiteral("recordCover"));
     cover_->setMinimumHeight(96);
     auto* coverRow = new QHBoxLayout(cover_);
-    auto* icon = new QLabel(QStringLiteral("📖"), cover_);
-    icon->setStyleSheet(QStringLiteral("font-size:40px;background:transparent;"));
+    auto* icon = new QLabel(kitIconGlyph(0xe865), cover_);
+    icon->setFont(kitIconFont(40));
+    icon->setStyleSheet(QStringLiteral("color:rgba(245,230,200,200);background:transparent;"));
     auto* heading = keptText(new QLabel(cover_), QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records"));
     heading->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:700;background:transparent;"));
     heading->setWordWrap(true);
@@ -1265,11 +1269,11 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
 void CustomBookDetailPage::rebuildCover() {
     const auto book = books_->book(bookId_);
     const QColor c = book ? coverColorOr(book->coverColor, kCoverFallback) : kCoverFallback;
-    QColor faded = c;
-    faded.setAlphaF(c.alphaF() * 0.7);
+    const QColor cloth = bookCloth(c);
     cover_->setProperty("coverColor", c.name(QColor::HexArgb));
-    cover_->setStyleSheet(QStringLiteral("#recordCover{border-radius:16px;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}")
-                              .arg(c.name(QColor::HexArgb), faded.name(QColor::HexArgb)));
+    cover_->setStyleSheet(QStringLiteral("#recordCover{border-radius:16px;border:1.5px solid rgba(214,178,102,150);"
+                                         "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}")
+                              .arg(cloth.lighter(110).name(), cloth.darker(130).name()));
 }
 
 void CustomBookDetailPage::rebuild() {

@@ -153,39 +153,46 @@ PasteFenDialog::PasteFenDialog(Kind kind, Loader load)
 
 PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& initialText, Loader load) {
     auto* d = new PasteFenDialog(kind, std::move(load));
-    const AppColors colors = AppColors::of(host);
-    const AppVisualStyle style = styleOf(host);
-    const bool dark = colors.isDark();
-    QString surface, band, border, accentFrom, accentTo, ink, sub;
-    switch (style) {
-    case AppVisualStyle::jade:
-        surface = dark ? QStringLiteral("#10231D") : QStringLiteral("#F1F8F3");
-        band = dark ? QStringLiteral("#183A2F") : QStringLiteral("#DCEFE3");
-        border = QStringLiteral("#4E9B7E");
-        accentFrom = QStringLiteral("#2F8A68");
-        accentTo = QStringLiteral("#1E5E47");
-        break;
-    case AppVisualStyle::royal:
-        surface = dark ? QStringLiteral("#1E0F0A") : QStringLiteral("#FFF6E5");
-        band = dark ? QStringLiteral("#3A1A10") : QStringLiteral("#F6E2B8");
-        border = QStringLiteral("#D4A54A");
-        accentFrom = QStringLiteral("#B8862E");
-        accentTo = QStringLiteral("#7A4A12");
-        break;
-    case AppVisualStyle::classic:
-        surface = dark ? QStringLiteral("#241812") : QStringLiteral("#FBF4E6");
-        band = dark ? QStringLiteral("#33231A") : QStringLiteral("#F0E0C4");
-        border = QStringLiteral("#B8864B");
-        accentFrom = QStringLiteral("#A8322A");
-        accentTo = QStringLiteral("#6E1C16");
-        break;
-    }
-    ink = dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#3A2214");
-    sub = dark ? QStringLiteral("#CDB893") : QStringLiteral("#6B5140");
+    struct Look {
+        bool dark;
+        QString surface, band, border, accentFrom, accentTo, ink, sub;
+    };
+    // The theme may change while the dialog is open: the look is read again each time.
+    const auto lookOf = [](const QWidget* host) {
+        Look l{AppColors::of(host).isDark(), {}, {}, {}, {}, {}, {}, {}};
+        const bool dark = l.dark;
+        QString surface, band, border, accentFrom, accentTo, ink, sub;
+        switch (styleOf(host)) {
+        case AppVisualStyle::jade:
+            surface = dark ? QStringLiteral("#10231D") : QStringLiteral("#F1F8F3");
+            band = dark ? QStringLiteral("#183A2F") : QStringLiteral("#DCEFE3");
+            border = QStringLiteral("#4E9B7E");
+            accentFrom = QStringLiteral("#2F8A68");
+            accentTo = QStringLiteral("#1E5E47");
+            break;
+        case AppVisualStyle::royal:
+            surface = dark ? QStringLiteral("#1E0F0A") : QStringLiteral("#FFF6E5");
+            band = dark ? QStringLiteral("#3A1A10") : QStringLiteral("#F6E2B8");
+            border = QStringLiteral("#D4A54A");
+            accentFrom = QStringLiteral("#B8862E");
+            accentTo = QStringLiteral("#7A4A12");
+            break;
+        case AppVisualStyle::classic:
+            surface = dark ? QStringLiteral("#241812") : QStringLiteral("#FBF4E6");
+            band = dark ? QStringLiteral("#33231A") : QStringLiteral("#F0E0C4");
+            border = QStringLiteral("#B8864B");
+            accentFrom = QStringLiteral("#A8322A");
+            accentTo = QStringLiteral("#6E1C16");
+            break;
+        }
+        ink = dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#3A2214");
+        sub = dark ? QStringLiteral("#CDB893") : QStringLiteral("#6B5140");
+        l.surface = surface, l.band = band, l.border = border, l.accentFrom = accentFrom, l.accentTo = accentTo;
+        l.ink = ink, l.sub = sub;
+        return l;
+    };
     const int width = qMin(600, qMax(280, (host && host->window() ? host->window()->width() : 600) - 32));
     d->setFixedWidth(width);
-    d->setStyleSheet(QStringLiteral("#pasteFenDialog{background:%1;border:2px solid %2;border-radius:18px;}")
-                         .arg(surface, border));
     auto* col = new QVBoxLayout(d);
     col->setContentsMargins(0, 0, 0, 18);
     col->setSpacing(12);
@@ -193,18 +200,13 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
     auto* title = new QWidget(d);
     title->setObjectName(QStringLiteral("pasteFenTitle"));
     title->setAttribute(Qt::WA_StyledBackground);
-    title->setStyleSheet(QStringLiteral("#pasteFenTitle{background:%1;border-top-left-radius:16px;"
-                                        "border-top-right-radius:16px;border-bottom:1px solid %2;}")
-                             .arg(band, border));
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(18, 12, 18, 12);
     auto* icon = new QLabel(kitIconGlyph(kIconPaste), title);
     icon->setFont(kitIconFont(22));
-    icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(border));
     auto* titleText = new QLabel(pickText(QStringLiteral("Dán FEN"), QStringLiteral("Paste FEN")), title);
     titleText->setObjectName(QStringLiteral("pasteFenTitleText"));
     titleText->setFont(AppFonts::textFont(18, QFont::Bold));
-    titleText->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
     titleRow->addWidget(icon);
     titleRow->addWidget(titleText, 1);
     col->addWidget(title);
@@ -218,11 +220,7 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
                                 d);
         hint->setWordWrap(true);
         hint->setFont(AppFonts::textFont(14));
-        hint->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(sub));
-        followLookAndLanguage(hint, [hint] {
-            hint->setText(pickText(QStringLiteral("Nhập mã FEN của thế cờ để tải nhanh:"),
-                                   QStringLiteral("Enter FEN code to load quickly:")));
-        });
+        hint->setObjectName(QStringLiteral("pasteFenHint"));
         inner->addWidget(hint);
     }
     d->field_ = new QPlainTextEdit(d);
@@ -234,9 +232,6 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
     const int lines = kind == Kind::panel ? 4 : 3;
     const int lineHeight = QFontMetrics(d->field_->font()).lineSpacing();
     d->field_->setFixedHeight(lineHeight * lines + 20);
-    d->field_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                                            "padding:4px 6px;}QPlainTextEdit:focus{border:2px solid %3;}")
-                                 .arg(dark ? QStringLiteral("#140C08") : QStringLiteral("#FFFFFF"), ink, border));
     useThinScrollBars(d->field_);
     inner->addWidget(d->field_);
 
@@ -253,14 +248,31 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
         b->setCursor(Qt::PointingHandCursor);
         b->setFont(AppFonts::textFont(15, QFont::Bold));
     }
-    d->cancel_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;border-radius:12px;}"
-                                             "QPushButton:hover{background:rgba(128,128,128,40);}")
-                                  .arg(ink, border));
-    d->load_->setStyleSheet(QStringLiteral("QPushButton{color:#FFF4DC;border:2px solid #E8C77A;border-radius:12px;"
-                                           "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}"
-                                           "QPushButton:hover{border-color:#FFE3A0;}")
-                                .arg(accentFrom, accentTo));
-    followLookAndLanguage(d, [d, titleText, kind] {
+    QLabel* hint = d->findChild<QLabel*>(QStringLiteral("pasteFenHint"));
+    followLookAndLanguage(d, [d, host, lookOf, title, icon, titleText, hint, kind] {
+        const Look l = lookOf(host);
+        d->setStyleSheet(QStringLiteral("#pasteFenDialog{background:%1;border:2px solid %2;border-radius:18px;}")
+                             .arg(l.surface, l.border));
+        title->setStyleSheet(QStringLiteral("#pasteFenTitle{background:%1;border-top-left-radius:16px;"
+                                            "border-top-right-radius:16px;border-bottom:1px solid %2;}")
+                                 .arg(l.band, l.border));
+        icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(l.border));
+        titleText->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(l.ink));
+        if (hint) {
+            hint->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(l.sub));
+            hint->setText(pickText(QStringLiteral("Nhập mã FEN của thế cờ để tải nhanh:"),
+                                   QStringLiteral("Enter FEN code to load quickly:")));
+        }
+        d->field_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                                                "padding:4px 6px;}QPlainTextEdit:focus{border:2px solid %3;}")
+                                     .arg(l.dark ? QStringLiteral("#140C08") : QStringLiteral("#FFFFFF"), l.ink, l.border));
+        d->cancel_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;border-radius:12px;}"
+                                                 "QPushButton:hover{background:rgba(128,128,128,40);}")
+                                      .arg(l.ink, l.border));
+        d->load_->setStyleSheet(QStringLiteral("QPushButton{color:#FFF4DC;border:2px solid #E8C77A;border-radius:12px;"
+                                               "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}"
+                                               "QPushButton:hover{border-color:#FFE3A0;}")
+                                    .arg(l.accentFrom, l.accentTo));
         titleText->setText(pickText(QStringLiteral("Dán FEN"), QStringLiteral("Paste FEN")));
         d->cancel_->setText(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
         if (kind == Kind::panel) d->load_->setText(pickText(QStringLiteral("Tải bàn cờ"), QStringLiteral("Load Board")));

@@ -617,7 +617,8 @@ void XiangqiCreateBoard::applyLayout() {
     auto* row = static_cast<QBoxLayout*>(content_->layout());
     row->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (wide) {
-        modeColumn_->setFixedWidth(280 + 24);
+        // Wider where the window allows, so a move and its line switcher fit one cell.
+        modeColumn_->setFixedWidth(qBound(280 + 24, int(width() * 0.28), 380));
         modeColumn_->setMinimumHeight(0);
         modeColumn_->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {

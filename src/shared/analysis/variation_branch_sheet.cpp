@@ -139,7 +139,14 @@ public:
         column->addWidget(title);
         column->addWidget(message);
         column->addLayout(buttons);
-        followLookAndLanguage(this, [title, message, cancel, confirm, name] {
+        followLookAndLanguage(this, [parent, title, message, cancel, confirm, name] {
+            // A theme change may turn the style (the dark theme's walnut): the inks follow.
+            const AppVisualStyle look = moveListStyleOf(parent);
+            const QColor ink = styleTextColor(look);
+            title->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+            message->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(ink, 0.85))));
+            cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
+                                      .arg(css(moveListAccentText(look))));
             const bool now = isVietnameseTable();
             title->setText(deleteBranchTitle(now));
             message->setText(deleteBranchMessage(name, now));
@@ -245,8 +252,13 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     listLayout_->setSpacing(6);
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
-    followLookAndLanguage(this, [this, title, icon] {
+    followLookAndLanguage(this, [this, title, icon, closeButton] {
+        // A theme change turns the sheet's inks with it.
         const SheetLook now = sheetLook(this);
+        closeButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 15px; background: %2; }"
+                                                  "QToolButton:hover { background: %3; }")
+                                       .arg(css(now.closeInk), css(withOpacity(now.accentInk, 0.14)),
+                                            css(withOpacity(now.closeInk, 0.14))));
         title->setText(branchSheetTitle(vietnamese()));
         title->setStyleSheet(QStringLiteral("color: %1;").arg(css(now.title)));
         icon->setStyleSheet(QStringLiteral("color: %1;").arg(css(now.accentInk)));

@@ -44,11 +44,7 @@ qreal u(qreal v) { return sr(v * 2.2); }
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
-// The style of the container the view belongs to.
-AppVisualStyle styleOf(const QObject* view) {
-    ProviderContainer* c = containerOf(view);
-    return c ? c->read(visualStyleProvider) : visualStyleOf(view);
-}
+AppVisualStyle styleOf(const QObject* view) { return moveListStyleOf(view); }
 
 }  // namespace
 
@@ -215,7 +211,15 @@ private:
             p.setBrush(withOpacity(colors.accent, 0.2));
             p.drawRoundedRect(cell.adjusted(u(1), u(1), -u(1), -u(1)), u(5), u(5));
         }
-        const QColor sideColor = e.isRed ? colors.red : colors.black;
+        QColor sideColor = e.isRed ? colors.red : colors.black;
+        // On the selection's tint the side's colour is deepened or lightened until it reads.
+        if (selected) {
+            const QColor card = styleCardColor(1.0, styleOf(this));
+            const QColor tint = colors.accent;
+            const QColor under(int(card.red() * 0.8 + tint.red() * 0.2), int(card.green() * 0.8 + tint.green() * 0.2),
+                               int(card.blue() * 0.8 + tint.blue() * 0.2));
+            sideColor = legibleOn(sideColor, under, 3.6);
+        }
         const bool compact = params().compact;
         qreal x = cell.left() + u(6);
         const qreal cy = cell.center().y();
@@ -373,7 +377,14 @@ void MoveHistoryPanel::setParams(Params params) {
     scroll_->setVerticalScrollBarPolicy(canvas_->horizontal() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     if (title_) title_->setText(moveListTitle(vietnamese()));
     if (badge_) badge_->setText(moveCountBadgeText(n, vietnamese()));
-    if (counter_) counter_->setText(moveCounterText(params_.currentIndex, n));
+    if (counter_) {
+        counter_->setText(moveCounterText(params_.currentIndex, n));
+        // Room for the widest value of this many moves ("88/88"), so no value is cut.
+        const QString digits(QString::number(n).size(), u'8');
+        const int widest = QFontMetrics(counter_->font()).horizontalAdvance(digits + u'/' + digits);
+        counter_->setFixedWidth(qMax(int(u(52)), widest + int(u(8))));
+        fitNavigation();
+    }
     if (linesChanged) rebuildChoices();
     choicesBuilt_ = true;
     refreshAutoplayControls();
@@ -482,8 +493,8 @@ void MoveHistoryPanel::rebuildHeader() {
     counter_ = new QLabel(header_);
     counter_->setObjectName(QStringLiteral("moveCounter"));
     counter_->setAlignment(Qt::AlignCenter);
-    counter_->setMinimumWidth(int(u(52)));
     counter_->setFont(AppFonts::textFont(u(13), QFont::Bold));
+    counter_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     counter_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
     row->addWidget(counter_);
     row->addWidget(button(MaterialIcon::chevronRight, MoveNavigation::next, "moveNext"));
@@ -715,6 +726,24 @@ void MoveHistoryPanel::scrollToEntry(int index) {
     if (n <= 0) return;
     QScrollBar* bar = canvas_->horizontal() ? scroll_->horizontalScrollBar() : scroll_->verticalScrollBar();
     animateTo(int(qBound(0.0, double(bar->maximum()) / n * index, double(bar->maximum()))));
+}
+
+void MoveHistoryPanel::fitNavigation() {
+    if (!counter_ || navButtons_.isEmpty() || !header_->layout()) return;
+    // In a tight panel the four buttons narrow, so the counter between them keeps its room.
+    const QMargins m = header_->layout()->contentsMargins();
+    // The row: stretch, two buttons, the counter, two buttons, [divider, play, speed], stretch.
+    int others = counter_->width() + int(u(4)) * 6;
+    if (speedButton_ && !params_.vertical)
+        others += 1 + playButton_->width() + speedButton_->width() + int(u(3)) * 2 + int(u(4)) * 3;
+    const int room = header_->width() - m.left() - m.right() - others;
+    const int each = qBound(int(u(17)), room / int(navButtons_.size()), int(u(30)));
+    for (ReplayIconButton* b : navButtons_) b->setFixedWidth(each);
+}
+
+void MoveHistoryPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitNavigation();
 }
 
 bool MoveHistoryPanel::eventFilter(QObject* watched, QEvent* event) {

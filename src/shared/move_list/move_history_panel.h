@@ -104,11 +104,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class MoveListCanvas;
     void rebuildHeader();
+    void fitNavigation();
     void scrollToEnd();
     void scrollToEntry(int index);
     void scrollToStart();

@@ -28,9 +28,10 @@ QColor onAccent(AppVisualStyle style) { return moveListOnAccent(style); }
 
 QColor moveListAccent(AppVisualStyle style) { return moveListColors(style).accent; }
 QColor moveListAccentText(AppVisualStyle style) {
-    // The classic bronze is too pale for a text on the tan panel.
+    // The classic bronze is too pale for a text on the tan panel; the royal
+    // gold too dull for one on the walnut's gold tints.
     const QColor accent = moveListAccent(style);
-    return style == AppVisualStyle::classic ? accent.darker(160) : accent;
+    return style == AppVisualStyle::classic ? accent.darker(160) : style == AppVisualStyle::royal ? accent.lighter(130) : accent;
 }
 QColor moveListOnAccent(AppVisualStyle style) {
     return style == AppVisualStyle::royal ? QColor(0x1A1206) : QColor(0xFFFBF2);
@@ -47,7 +48,8 @@ int scaledPeriodMs(const QObject* context, int logicalMs) {
 
 AppVisualStyle moveListStyleOf(const QObject* view) {
     ProviderContainer* c = containerOf(view);
-    return c ? c->read(visualStyleProvider) : visualStyleOf(view);
+    const AppVisualStyle style = c ? c->read(visualStyleProvider) : visualStyleOf(view);
+    return style == AppVisualStyle::classic && AppColors::of(view).isDark() ? AppVisualStyle::royal : style;
 }
 
 // ---- overlay ----

@@ -30,7 +30,9 @@ MoveListTiming moveListTimingOf(const QObject* context);
 // A logical period in real milliseconds (at least 1).
 int scaledPeriodMs(const QObject* context, int logicalMs);
 
-// The visual style of the container a view belongs to.
+// The visual style the move list and the analysis panels of a view are drawn
+// in: its container's, except that the classic parchment turns to the royal
+// walnut in the dark theme, so the panels are never light on a dark page.
 AppVisualStyle moveListStyleOf(const QObject* view);
 // The accent of the move list and its controls (selection, borders, tint).
 QColor moveListAccent(AppVisualStyle style);

@@ -5,6 +5,7 @@
 #include "rules/rules_log.h"
 #include "shared/move_list/move_list_analysis.h"
 #include "shared/move_list/move_list_controls.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -106,6 +107,15 @@ MovePositionPreview::MovePositionPreview(QList<MoveHistoryEntry> moves, int init
     nav->addWidget(button(MaterialIcon::chevronRight, MoveNavigation::next));
     nav->addWidget(button(MaterialIcon::lastPage, MoveNavigation::last));
     column->addWidget(navBar_);
+    // A theme change may turn the style (the dark theme's walnut): the inks follow.
+    followLookAndLanguage(this, [this, parent, close] {
+        const QColor now = moveListOnAccent(moveListStyleOf(parent ? parent : this));
+        title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(now)));
+        counter_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(now)));
+        close->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 11px; }")
+                                 .arg(css(now), css(withOpacity(now, 0.18))));
+        update();
+    });
     showIndex();
 }
 

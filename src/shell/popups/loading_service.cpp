@@ -5,12 +5,14 @@
 #include "core/structured_logger.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace pelvaro {
 
@@ -37,44 +39,59 @@ protected:
         p.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
     }
 
+public:
+    void setColour(const QColor& colour) { colour_ = colour; }
+
 private:
     QColor colour_;
     int angle_ = 0;
 };
 
+// The app's sheet look (parchment or walnut), read again when the theme changes.
 class LoadingPanel : public QWidget {
 public:
-    LoadingPanel(const QString& message, const AppColors& colors, std::function<QString()> messageText)
-        : surface_(colors.colorScheme().surface) {
+    LoadingPanel(const QString& message, QWidget* context, std::function<QString()> messageText)
+        : context_(context) {
         setObjectName(QStringLiteral("loadingDialog"));
         setAttribute(Qt::WA_TranslucentBackground);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(24, 20, 24, 20);
         row->setSpacing(16);
-        row->addWidget(new Spinner(themeAccentColor(colors), this));
+        auto* spinner = new Spinner(sheetLook(context).edge, this);
+        row->addWidget(spinner);
         auto* label = new QLabel(message, this);
         label->setObjectName(QStringLiteral("loadingMessage"));
         label->setWordWrap(true);
         label->setFont(AppFonts::textFont(16));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textPrimary().name()));
         row->addWidget(label, 1);
         setMinimumWidth(280);
         setMaximumWidth(560);
-        if (messageText)
-            followLookAndLanguage(label, [label, messageText] { label->setText(messageText()); });
+        followLookAndLanguage(label, [this, label, spinner, messageText] {
+            const SheetLook look = sheetLook(context_.data());
+            spinner->setColour(look.edge);
+            label->setStyleSheet(QStringLiteral("color: %1;").arg(look.ink.name()));
+            if (messageText) label->setText(messageText());
+            update();
+        });
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const SheetLook look = sheetLook(context_.data());
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 16, 16);
-        p.fillPath(path, surface_);
+        path.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
+        QLinearGradient g(rect().topLeft(), rect().bottomLeft());
+        g.setColorAt(0, look.fill);
+        g.setColorAt(1, look.fillEnd);
+        p.fillPath(path, g);
+        p.setPen(QPen(look.edge, 1.5));
+        p.drawPath(path);
     }
 
 private:
-    QColor surface_;
+    QPointer<QWidget> context_;
 };
 
 }  // namespace
@@ -91,7 +108,7 @@ ModalLayer* openDialog(QWidget* context, const QString& message, std::function<Q
     options.durationMs = 150;
     options.transition = ModalLayer::Transition::fade;
     options.label = QStringLiteral("loading");
-    auto* layer = new ModalLayer(context, new LoadingPanel(message, AppColors::of(context), std::move(messageText)), options);
+    auto* layer = new ModalLayer(context, new LoadingPanel(message, context, std::move(messageText)), options);
     layer->open();
     return layer;
 }

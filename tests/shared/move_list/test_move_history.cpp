@@ -327,6 +327,60 @@ private slots:
         QCOMPARE(w.panel->counterText(), QString());
     }
 
+    // The app's classic look: a parchment list on the light theme, walnut on the
+    // dark one, never a light panel on a dark page.
+    void classicListFollowsTheBrightness_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void classicListFollowsTheBrightness() {
+        QFETCH(bool, dark);
+        MoveHistoryPanel::Params p;
+        p.moves = hiddenGame();
+        p.vertical = true;
+        PanelWorld w(p, "en", dark ? Brightness::dark : Brightness::light, AppVisualStyle::classic, QSize(360, 420));
+        const QImage shot = w.panel->grab().toImage();
+        const QColor ground = shot.pixelColor(shot.width() / 2, shot.height() - 12);
+        QVERIFY2(dark ? ground.lightness() < 90 : ground.lightness() > 180, qPrintable(ground.name()));
+    }
+
+    // A side panel narrower than the buttons' full width: the counter keeps the
+    // room of its widest value and no button lies over it.
+    void theCounterKeepsItsRoomInANarrowPanel_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("moves");
+        QTest::newRow("narrow side panel, 2 moves") << 200 << 2;
+        QTest::newRow("narrow side panel, 11 moves") << 200 << 11;
+        QTest::newRow("wide, 11 moves") << 420 << 11;
+    }
+    void theCounterKeepsItsRoomInANarrowPanel() {
+        QFETCH(int, width);
+        QFETCH(int, moves);
+        MoveHistoryPanel::Params p;
+        p.moves = hiddenGame().mid(0, moves);
+        p.vertical = true;
+        p.showAutoplay = true;
+        p.currentIndex = moves - 1;
+        PanelWorld w(p, "vi", Brightness::light, AppVisualStyle::classic, QSize(width + 24, 420));
+        QTRY_VERIFY(w.panel->width() <= width);
+        QCoreApplication::processEvents();
+        auto* counter = w.panel->findChild<QLabel*>("moveCounter");
+        QVERIFY(counter);
+        const QString digits(QString::number(moves).size(), u'8');
+        QVERIFY2(counter->width() >= QFontMetrics(counter->font()).horizontalAdvance(digits + '/' + digits),
+                 qPrintable(QString::number(counter->width())));
+        const QRect box(counter->mapTo(w.panel, QPoint(0, 0)), counter->size());
+        QVERIFY(w.panel->rect().contains(box));
+        for (const char* name : {"moveFirst", "movePrevious", "moveNext", "moveLast"}) {
+            auto* b = w.panel->findChild<QWidget*>(name);
+            QVERIFY(b);
+            const QRect r(b->mapTo(w.panel, QPoint(0, 0)), b->size());
+            QVERIFY2(!r.intersects(box), name);
+            QVERIFY2(w.panel->rect().contains(r), name);
+        }
+    }
+
     void pictures_data() {
         QTest::addColumn<int>("style");
         QTest::addColumn<int>("brightness");

@@ -8,6 +8,7 @@
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
 #include "shared/widgets/progress_ring.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/retry_when_back.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/sheet_look.h"
@@ -470,6 +471,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    useThinScrollBars(scroll);  // the kit's gold handle, not the theme colour's
     cardsHost_ = new QWidget();
     cardsHost_->setObjectName(QStringLiteral("historyCards"));
     auto* rows = new QVBoxLayout(cardsHost_);
