@@ -4,6 +4,7 @@
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/sheet_look.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -45,7 +46,17 @@ MenuActionTile::MenuActionTile(uint icon, QString label, std::function<void()> o
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-MenuTileLook MenuActionTile::look() const { return menuTileLook(destructive_, primary_, styleOf(this)); }
+MenuTileLook MenuActionTile::look() const {
+    MenuTileLook l = menuTileLook(destructive_, primary_, styleOf(this));
+    // The plain tile lies on the menu's sheet, in its wood or parchment.
+    if (!destructive_ && !primary_) {
+        const SheetLook sheet = sheetLook(this);
+        l.fill = withOpacity(sheet.edge, 0.14);
+        l.foreground = sheet.accentInk;
+        l.border = withOpacity(sheet.edge, 0.5);
+    }
+    return l;
+}
 
 QSize MenuActionTile::sizeHint() const { return QSize(int(u(380)), int(u(6 + 20 + 44 + 20 + 6))); }
 
