@@ -157,12 +157,13 @@ void EndDialogActionButton::paintEvent(QPaintEvent*) {
     p.fillPath(path, fill);
     // The half-faded fill of a waiting button lets the dialog through: the
     // label keeps its contrast on what it ends up on.
-    const QColor surface = styleSurfaceColor(style);
+    // The dialog is the sheets' wood or parchment; the label is the wood look's cream.
+    const QColor surface = sheetLook(this).fillEnd;
     const qreal a = fill.alphaF();
     const QColor ground = QColor::fromRgbF(surface.redF() * (1 - a) + fill.redF() * a,
                                            surface.greenF() * (1 - a) + fill.greenF() * a,
                                            surface.blueF() * (1 - a) + fill.blueF() * a);
-    const QColor fg = legibleOn(surface, ground, 4.5);
+    const QColor fg = legibleOn(sheetLook(true).ink, ground, 4.5);
     QFont font = textFont(u(30), QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, u(0.2) * 2);
     const qreal textW = QFontMetricsF(font).horizontalAdvance(label_);
