@@ -100,7 +100,7 @@ void EvaluationBar::paintEvent(QPaintEvent*) {
     p.fillRect(top, s.redOnTop ? red : black);
     p.fillRect(bottom, s.redOnTop ? black : red);
     QFont f = font();
-    f.setPixelSize(10);
+    f.setPixelSize(readableTextPx(p, 10));
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);

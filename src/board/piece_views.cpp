@@ -38,15 +38,24 @@ QColor scoreBadgeColor(std::optional<double> bestScore, std::optional<double> sc
     return red;
 }
 
+int readableTextPx(const QPainter& p, double wanted) {
+    // The app's smallest text (AppFonts::kSmallestTextPx, docs/texts.md), out of this layer's reach.
+    constexpr double kSmallestPx = 11;
+    const double scale = std::sqrt(std::abs(p.combinedTransform().determinant()));
+    const double least = scale > 0 ? kSmallestPx / scale : kSmallestPx;
+    return int(std::ceil(std::max(wanted, least) - 1e-6));
+}
+
 void paintScoreLabel(QPainter& p, const QRectF& box, double score, std::optional<double> bestScore) {
     const QColor fill = scoreBadgeColor(bestScore, score);
     QFont f = p.font();
-    f.setPixelSize(9);
+    const int px = readableTextPx(p, 9);
+    f.setPixelSize(px);
     f.setWeight(QFont::Bold);
     const QFontMetricsF fm(f);
     const QString text = scoreLabelText(score);
     const double w = fm.horizontalAdvance(text) + 6;
-    const double h = 9 + 2;
+    const double h = px + 2;
     const QRectF r(box.right() - w, box.top() + 2, w, h);
     QPainterPath path;
     path.addRoundedRect(r, 4, 4);

@@ -22,6 +22,9 @@ namespace pelvaro {
 // Move score label: "M3", "-M5", "+0.35", "-12.3", "0.00".
 QString scoreLabelText(double score);
 QColor scoreBadgeColor(std::optional<double> bestScore, std::optional<double> score);
+// A font pixel size for text `p` draws: `wanted`, but never drawn under the
+// smallest readable text however the painter is scaled (a board drawn small).
+int readableTextPx(const QPainter& p, double wanted);
 // The label box (corner radius 4) drawn 2 from the top and flush right of `box`.
 void paintScoreLabel(QPainter& p, const QRectF& box, double score, std::optional<double> bestScore);
 

@@ -4,6 +4,7 @@
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/sheet_look.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -45,7 +46,17 @@ MenuActionTile::MenuActionTile(uint icon, QString label, std::function<void()> o
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-MenuTileLook MenuActionTile::look() const { return menuTileLook(destructive_, primary_, styleOf(this)); }
+MenuTileLook MenuActionTile::look() const {
+    MenuTileLook l = menuTileLook(destructive_, primary_, styleOf(this));
+    // The plain tile lies on the menu's sheet, in its wood or parchment.
+    if (!destructive_ && !primary_) {
+        const SheetLook sheet = sheetLook(this);
+        l.fill = withOpacity(sheet.edge, 0.14);
+        l.foreground = sheet.accentInk;
+        l.border = withOpacity(sheet.edge, 0.5);
+    }
+    return l;
+}
 
 QSize MenuActionTile::sizeHint() const { return QSize(int(u(380)), int(u(6 + 20 + 44 + 20 + 6))); }
 
@@ -146,12 +157,13 @@ void EndDialogActionButton::paintEvent(QPaintEvent*) {
     p.fillPath(path, fill);
     // The half-faded fill of a waiting button lets the dialog through: the
     // label keeps its contrast on what it ends up on.
-    const QColor surface = styleSurfaceColor(style);
+    // The dialog is the sheets' wood or parchment; the label is the wood look's cream.
+    const QColor surface = sheetLook(this).fillEnd;
     const qreal a = fill.alphaF();
     const QColor ground = QColor::fromRgbF(surface.redF() * (1 - a) + fill.redF() * a,
                                            surface.greenF() * (1 - a) + fill.greenF() * a,
                                            surface.blueF() * (1 - a) + fill.blueF() * a);
-    const QColor fg = legibleOn(surface, ground, 4.5);
+    const QColor fg = legibleOn(sheetLook(true).ink, ground, 4.5);
     QFont font = textFont(u(30), QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, u(0.2) * 2);
     const qreal textW = QFontMetricsF(font).horizontalAdvance(label_);

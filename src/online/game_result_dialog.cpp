@@ -11,6 +11,7 @@
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/player_name_text.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme_icons.h"
 
 #include <QEasingCurve>
@@ -27,6 +28,15 @@
 #include <QVariantAnimation>
 
 namespace pelvaro {
+
+namespace {
+// The dialog's colours: the sheets' wood or parchment of the brightness shown.
+QColor inkOf(const QObject* context) { return sheetLook(context).ink; }
+QColor mutedInkOf(const QObject* context) { return sheetLook(context).mutedInk; }
+QColor accentOf(const QObject* context) { return sheetLook(context).accentInk; }
+QColor edgeOf(const QObject* context, qreal opacity) { return withOpacity(sheetLook(context).edge, opacity); }
+}  // namespace
+
 
 using namespace gameview;
 
@@ -85,7 +95,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor c = styleAccentColor(styleOf(this));
+        const QColor c = accentOf(this);
         p.setPen(QPen(alpha(c, 0.2), u(4)));
         const QRectF r = QRectF(rect()).adjusted(u(4), u(4), -u(4), -u(4));
         p.drawEllipse(r);
@@ -116,7 +126,6 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const AppVisualStyle style = styleOf(this);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), u(22), u(22));
         if (!picture_.isNull()) {
@@ -124,8 +133,8 @@ protected:
             p.drawImage(QRectF(rect()), picture_);
             return;
         }
-        p.fillPath(path, alpha(styleSecondaryTextColor(style), 0.18));
-        drawIcon(p, QRectF(rect()), MaterialIcon::person, styleAccentColor(style), u(64));
+        p.fillPath(path, alpha(mutedInkOf(this), 0.18));
+        drawIcon(p, QRectF(rect()), MaterialIcon::person, accentOf(this), u(64));
     }
 
 private:
@@ -199,12 +208,14 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
     useThinScrollBars(panel_);
     content_ = new PaintedBox(
         [this](QPainter& p, const QRectF& r) {
-            const AppVisualStyle style = styleOf(this);
             QPainterPath path;
             path.addRoundedRect(r.adjusted(u(2), u(2), -u(2), -u(2)), u(30), u(30));
-            p.fillPath(path, styleSurfaceColor(style));
-            p.fillPath(path, styleCardColor(0.96, style));
-            p.setPen(QPen(stylePanelColor(0.5, style), u(2)));
+            const SheetLook look = sheetLook(this);
+            QLinearGradient fill(r.topLeft(), r.bottomLeft());
+            fill.setColorAt(0, look.fill);
+            fill.setColorAt(1, look.fillEnd);
+            p.fillPath(path, fill);
+            p.setPen(QPen(edgeOf(this, 0.5), u(2)));
             p.drawPath(path);
         },
         {}, nullptr);
@@ -228,18 +239,17 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
         {}, content_);
     titleIcon_->setFixedSize(int(u(64)), int(u(64)));
     header->addWidget(titleIcon_);
-    titleLabel_ = label({}, textFont(u(36), QFont::Bold), styleTextColor(styleOf(this)), content_);
+    titleLabel_ = label({}, textFont(u(36), QFont::Bold), inkOf(this), content_);
     titleLabel_->setObjectName(QStringLiteral("resultTitle"));
     // A long title in a narrow window takes a second line rather than losing its end.
     titleLabel_->setWordWrap(true);
     header->addWidget(titleLabel_, 1);
     close_ = new PaintedBox(
         [this](QPainter& p, const QRectF& r) {
-            const AppVisualStyle style = styleOf(this);
             p.setPen(Qt::NoPen);
-            p.setBrush(stylePanelColor(0.25, style));
+            p.setBrush(edgeOf(this, 0.25));
             p.drawEllipse(r.adjusted(u(2), u(2), -u(2), -u(2)));
-            drawIcon(p, r, MaterialIcon::close, styleTextColor(style), r.width() * 0.5);
+            drawIcon(p, r, MaterialIcon::close, inkOf(this), r.width() * 0.5);
         },
         [this] {
             if (params_.onGoHome) params_.onGoHome();
@@ -394,19 +404,17 @@ QColor underTint(const QColor& base, const QColor& top) {
 
 QWidget* GameResultDialog::playerCard(bool mine) {
     const GameResultSummary& s = params_.summary;
-    const AppVisualStyle style = styleOf(this);
     // What the card's texts stand on: the dialog's surface under the card's tint.
-    const QColor ground = underTint(underTint(styleSurfaceColor(style), styleCardColor(0.96, style)),
-                               alpha(styleAccentColor(style), 0.12));
-    auto* card = cardBox(bodyHost_, [this] { return alpha(styleAccentColor(styleOf(this)), 0.12); },
-                         [this] { return stylePanelColor(0.4, styleOf(this)); });
+    const QColor ground = underTint(sheetLook(this).fillEnd, alpha(accentOf(this), 0.12));
+    auto* card = cardBox(bodyHost_, [this] { return alpha(accentOf(this), 0.12); },
+                         [this] { return edgeOf(this, 0.4); });
     card->setObjectName(mine ? QStringLiteral("myResultCard") : QStringLiteral("opponentResultCard"));
     auto* avatar = new CardAvatar(mine ? s.myAvatarUrl : s.opponentAvatarUrl, compact_ ? u(80) : u(120), card);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(int(u(8)));
     if (!compact_) nameRow->addStretch(1);
     const QString name = mine ? s.myName : s.opponentName;
-    auto* nameText = new PlayerNameText(name, textFont(u(28), QFont::Bold), styleTextColor(style), card);
+    auto* nameText = new PlayerNameText(name, textFont(u(28), QFont::Bold), inkOf(this), card);
     nameRow->addWidget(nameText, 0);
     if (trophy() == (mine ? TrophyCard::mine : TrophyCard::opponent)) {
         auto* trophy = iconBox(MaterialIcon::emojiEvents, kAmber, u(34), card);
@@ -422,7 +430,7 @@ QWidget* GameResultDialog::playerCard(bool mine) {
         eloRow->setSpacing(int(u(6)));
         if (!compact_) eloRow->addStretch(1);
         eloRow->addWidget(label(QStringLiteral("ELO: %1").arg(*elo), textFont(u(22), QFont::DemiBold),
-                                legibleOn(styleSecondaryTextColor(style), ground), card));
+                                legibleOn(mutedInkOf(this), ground), card));
         if (change) {
             const ResultEloLook look = resultEloLook(*change);
             const QColor ink = legibleOn(look.color, ground);
@@ -435,9 +443,9 @@ QWidget* GameResultDialog::playerCard(bool mine) {
     }
     const std::optional<double> accuracy = mine ? s.myAccuracy : s.opponentAccuracy;
     QLabel* acc = accuracy ? label(QString::number(*accuracy, 'f', 1) + u'%',
-                                   textFont(compact_ ? u(34) : u(46), QFont::Black), styleTextColor(style), card)
+                                   textFont(compact_ ? u(34) : u(46), QFont::Black), inkOf(this), card)
                            : label(pick(this, "Đang tính", "Calculating") + QStringLiteral("..."),
-                                   textFont(compact_ ? u(22) : u(28), QFont::Bold), styleAccentColor(style), card);
+                                   textFont(compact_ ? u(22) : u(28), QFont::Bold), accentOf(this), card);
     acc->setObjectName(QStringLiteral("accuracy"));
     if (compact_) {
         // One row: avatar, name over rating, accuracy; the card costs one avatar's height.
@@ -468,16 +476,15 @@ QWidget* GameResultDialog::playerCard(bool mine) {
 }
 
 QWidget* GameResultDialog::moveClassTable() {
-    const AppVisualStyle style = styleOf(this);
     const GameResultSummary& s = params_.summary;
-    auto* box = cardBox(bodyHost_, [this] { return alpha(styleSecondaryTextColor(styleOf(this)), 0.08); },
-                        [this] { return stylePanelColor(0.3, styleOf(this)); });
+    auto* box = cardBox(bodyHost_, [this] { return alpha(mutedInkOf(this), 0.08); },
+                        [this] { return edgeOf(this, 0.3); });
     box->setObjectName(QStringLiteral("moveClassTable"));
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(int(u(26)), int(u(compact_ ? 12 : 18)), int(u(26)), int(u(compact_ ? 12 : 18)));
     col->setSpacing(int(u(compact_ ? 4 : 8)));
     QLabel* heading = label(pick(this, "Ván đấu kết thúc", "Game Ended"), textFont(u(compact_ ? 26 : 28), QFont::Bold),
-                            styleTextColor(style), box);
+                            inkOf(this), box);
     heading->setAlignment(Qt::AlignCenter);
     col->addWidget(heading);
     // The dense form reads the list down the left half, then down the right.
@@ -491,18 +498,18 @@ QWidget* GameResultDialog::moveClassTable() {
         const MoveClassCount& row = s.moveClassCounts[i];
         auto* line = new QHBoxLayout;
         line->setSpacing(int(u(compact_ ? 8 : 12)));
-        QLabel* mine = label(QString::number(row.myCount), textFont(countFont, QFont::Bold), styleTextColor(style), box);
+        QLabel* mine = label(QString::number(row.myCount), textFont(countFont, QFont::Bold), inkOf(this), box);
         mine->setFixedWidth(int(countW));
         mine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(mine);
         line->addStretch(1);
-        const QColor color = moveQualityColor(row.label).value_or(styleTextColor(style));
+        const QColor color = moveQualityColor(row.label).value_or(inkOf(this));
         line->addWidget(iconBox(moveQualityIcon(row.label), color, icon, box));
         line->addWidget(label(moveQualityLabel(row.label, vietnamese(this)), textFont(labelFont, QFont::DemiBold),
-                              styleTextColor(style), box));
+                              inkOf(this), box));
         line->addStretch(1);
         QLabel* theirs = label(QString::number(row.opponentCount), textFont(countFont, QFont::Bold),
-                               styleTextColor(style), box);
+                               inkOf(this), box);
         theirs->setFixedWidth(int(countW));
         theirs->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         line->addWidget(theirs);
@@ -529,7 +536,6 @@ void GameResultDialog::rebuildBody() {
         }
         delete item;
     }
-    const AppVisualStyle style = styleOf(this);
     const GameResultSummary& s = params_.summary;
     if (auto* column = static_cast<QVBoxLayout*>(content_->layout())) {
         column->setContentsMargins(int(u(36)), int(u(compact_ ? 18 : 28)), int(u(36)), int(u(compact_ ? 20 : 32)));
@@ -537,7 +543,7 @@ void GameResultDialog::rebuildBody() {
     }
     body_->setSpacing(int(u(compact_ ? 12 : 20)));
     titleLabel_->setText(title());
-    titleLabel_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(styleTextColor(style))));
+    titleLabel_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(inkOf(this))));
     titleIcon_->update();
 
     // Banner.
@@ -553,7 +559,7 @@ void GameResultDialog::rebuildBody() {
                                  : outcome == GameOutcome::win ? MaterialIcon::emojiEvents
                                                                : MaterialIcon::sentimentDissatisfied,
                                  tone, u(44), banner));
-    QLabel* bannerText = label(this->bannerText(), textFont(u(32), QFont::Bold), styleTextColor(style), banner);
+    QLabel* bannerText = label(this->bannerText(), textFont(u(32), QFont::Bold), inkOf(this), banner);
     bannerText->setObjectName(QStringLiteral("bannerText"));
     bannerRow->addWidget(bannerText);
     bannerRow->addStretch(1);
@@ -567,8 +573,8 @@ void GameResultDialog::rebuildBody() {
 
     // Analysis area.
     if (s.isAnalysisPending) {
-        auto* box = cardBox(bodyHost_, [this] { return alpha(styleSecondaryTextColor(styleOf(this)), 0.08); },
-                            [this] { return stylePanelColor(0.3, styleOf(this)); });
+        auto* box = cardBox(bodyHost_, [this] { return alpha(mutedInkOf(this), 0.08); },
+                            [this] { return edgeOf(this, 0.3); });
         box->setObjectName(QStringLiteral("analysisState"));
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(int(u(22)), int(u(18)), int(u(22)), int(u(18)));
@@ -577,11 +583,11 @@ void GameResultDialog::rebuildBody() {
         if (s.isAnalysisUnavailable) {
             row->addWidget(iconBox(MaterialIcon::errorOutline, QColor(0xFF, 0x98, 0x00), u(36), box));
             row->addWidget(label(pick(this, "Máy chủ đang bảo trì, vui lòng thử lại sau", "The server is under maintenance, please try again later"), textFont(u(24)),
-                                 styleTextColor(style), box));
+                                 inkOf(this), box));
         } else {
             row->addWidget(new Spinner(box));
             row->addWidget(label(pick(this, "Đang đánh giá các nước đi...", "Evaluating moves..."), textFont(u(24)),
-                                 styleTextColor(style), box));
+                                 inkOf(this), box));
         }
         row->addStretch(1);
         body_->addWidget(box);

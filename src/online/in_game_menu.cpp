@@ -5,6 +5,7 @@
 #include "online/game_view_support.h"
 #include "shared/widgets/small_painters.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme_icons.h"
 
 #include <QEvent>
@@ -78,13 +79,17 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const AppVisualStyle style = styleOf(this);
+        // The sheets' wood or parchment of the brightness shown.
+        const SheetLook look = sheetLook(this);
         const QRectF box = QRectF(rect()).adjusted(u(6), u(4), -u(6), 0);
         QPainterPath path;
         path.addRoundedRect(box, u(24), u(24));
         drawSoftShadow(p, path, QColor(0, 0, 0, 70), u(16), QPointF(0, u(4)));
-        p.fillPath(path, styleCardColor(0.98, style));
-        p.setPen(QPen(stylePanelColor(0.4, style), 1));
+        QLinearGradient fill(box.topLeft(), box.bottomLeft());
+        fill.setColorAt(0, look.fill);
+        fill.setColorAt(1, look.fillEnd);
+        p.fillPath(path, fill);
+        p.setPen(QPen(withOpacity(look.edge, 0.6), 1));
         p.drawPath(path);
     }
 };
@@ -123,7 +128,6 @@ void InGameMenu::openMenu() {
     QWidget* top = window();
     if (!top || top == this || !isVisible()) return;
     auto* layer = new MenuLayer(top, [this] { closeMenu(); });
-    layer->pointerColor = styleCardColor(0.98, styleOf(this));
     auto* panel = new MenuPanel(layer);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(int(u(6)), int(u(20 + 4)), int(u(6)), int(u(20)));
@@ -141,7 +145,9 @@ void InGameMenu::openMenu() {
     auto* share = new MenuActionTile(MaterialIcon::share, {}, item(&Params::onShareGame), false, false, panel);
     for (MenuActionTile* tile : {draw, resign, share}) column->addWidget(tile);
     // The menu may stay open across a language switch.
-    followLookAndLanguage(panel, [panel, draw, resign, share] {
+    followLookAndLanguage(panel, [layer, panel, draw, resign, share] {
+        layer->pointerColor = sheetLook(panel).fillEnd;
+        layer->update();
         draw->setLabel(pick(panel, "Đề nghị hòa", "Draw Offer"));
         resign->setLabel(pick(panel, "Đầu hàng", "Resign"));
         share->setLabel(pick(panel, "Chia sẻ ván đấu", "Share Game"));

@@ -6,6 +6,7 @@
 #include "online/view_clock.h"
 #include "shell/keep_translated.h"
 #include "shell/theme.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme_icons.h"
 
 #include <QConicalGradient>
@@ -43,6 +44,8 @@ MatchmakingSearchPanel::MatchmakingSearchPanel(Params params, QWidget* parent)
       sweepAnimation_(new QVariantAnimation(this)), fadeAnimation_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("searchPanel"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // Its opaque card covers the page while it searches: what lies under it is not read.
+    setProperty("dimsBehind", true);
     const int sweepMs = clock_->animationMs(2000);
     if (sweepMs > 0) {
         sweepAnimation_->setStartValue(0.0);
@@ -61,15 +64,15 @@ MatchmakingSearchPanel::MatchmakingSearchPanel(Params params, QWidget* parent)
     });
     cancel_ = new PaintedBox(
         [this](QPainter& p, const QRectF& r) {
-            const AppVisualStyle style = styleOf(this);
+            const SheetLook look = sheetLook(this);
             const QRectF box = r.adjusted(u(2), u(2), -u(2), -u(6));
             QPainterPath path;
             path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-            p.setPen(QPen(stylePanelColor(0.6, style), u(2)));
-            p.fillPath(path, styleCardColor(0.8, style));
+            p.setPen(QPen(withOpacity(look.edge, 0.6), u(2)));
+            p.fillPath(path, withOpacity(look.edge, 0.14));
             p.drawPath(path);
             p.setFont(textFont(u(28), QFont::Bold));
-            p.setPen(styleTextColor(style));
+            p.setPen(look.ink);
             p.drawText(box, Qt::AlignCenter, pick(this, "Hủy", "Cancel"));
         },
         [this] {
@@ -131,14 +134,19 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppVisualStyle style = styleOf(this);
-    const QColor accent = styleAccentColor(style);
-    const QColor secondary = styleSecondaryTextColor(style);
+    // The sheets' wood or parchment of the brightness shown.
+    const SheetLook look = sheetLook(this);
+    const QColor accent = look.accentInk;
+    const QColor secondary = look.mutedInk;
     const QRectF card = QRectF(rect()).adjusted(u(10), u(10), -u(10), -u(10));
     QPainterPath cardPath;
     cardPath.addRoundedRect(card, u(32), u(32));
     drawSoftShadow(p, cardPath, QColor(0, 0, 0, 70), u(16), QPointF(0, u(4)));
-    p.fillPath(cardPath, styleCardColor(0.94, style));
-    p.setPen(QPen(stylePanelColor(0.5, style), u(1.5)));
+    QLinearGradient fill(card.topLeft(), card.bottomLeft());
+    fill.setColorAt(0, look.fill);
+    fill.setColorAt(1, look.fillEnd);
+    p.fillPath(cardPath, fill);
+    p.setPen(QPen(withOpacity(look.edge, 0.5), u(1.5)));
     p.drawPath(cardPath);
 
     // Rings, the turning sweep and the search disc.
@@ -165,7 +173,7 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
     qreal y = c.y() + u(170);
     const qreal inner = card.width() - u(80);
     const qreal x = card.left() + u(40);
-    p.setPen(styleTextColor(style));
+    p.setPen(look.ink);
     p.setFont(textFont(u(38), QFont::Bold));
     p.drawText(QRectF(x, y, inner, u(54)), Qt::AlignCenter, pick(this, "Đang tìm đối thủ...", "Searching for opponent..."));
     y += u(60);
@@ -179,7 +187,7 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
         const qreal tw = std::min(inner - u(40), QFontMetricsF(f).horizontalAdvance(status));
         const qreal sx = card.center().x() - (tw + u(34)) / 2;
         // The card lets the page through: the status line keeps its contrast on it.
-        const QColor ink = legibleOn(secondary, styleCardColor(1, style));
+        const QColor ink = legibleOn(secondary, look.fillEnd);
         drawIcon(p, QRectF(sx, y + u(4), u(28), u(28)), MaterialIcon::infoOutline, ink);
         p.setFont(f);
         p.setPen(ink);
@@ -188,7 +196,7 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
         y += u(42);
     }
     p.setFont(AppFonts::monoFont(u(44), QFont::Bold));
-    p.setPen(styleTextColor(style));
+    p.setPen(look.ink);
     p.drawText(QRectF(x, y, inner, u(60)), Qt::AlignCenter, elapsedText());
     y += u(76);
 
@@ -218,7 +226,7 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
         if (opacity <= 0) return;
         p.save();
         p.setOpacity(opacity);
-        p.setPen(styleTextColor(style));
+        p.setPen(look.ink);
         p.drawText(tipText, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, loadingTip(index, this));
         p.restore();
     };

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QPaintEngine>
@@ -318,6 +319,7 @@ bool fadedOut(const QWidget* w, const QWidget* root) {
 
 // The part of w that its ancestors up to root leave showing, in root coordinates.
 QRect shownRect(const QWidget* w, const QWidget* root) {
+    if (w == root) return root->rect();
     QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
     for (const QWidget* x = w->parentWidget(); x && x != root; x = x->parentWidget())
         r &= QRect(x->mapTo(root, QPoint(0, 0)), x->size());
@@ -402,9 +404,14 @@ public:
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
     Type type() const override { return QPaintEngine::User; }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    // Where pictures lie (photos, covers, portraits, painted shadows), in root coordinates.
+    QList<QRect> pictures;
+    void picture(const QRectF& r) {
+        if (QPainter* p = painter()) pictures.append(p->deviceTransform().mapRect(r).toAlignedRect());
+    }
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { picture(r); }
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { picture(r); }
+    void drawTiledPixmap(const QRectF& r, const QPixmap&, const QPointF&) override { picture(r); }
     void drawPath(const QPainterPath&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
@@ -458,9 +465,150 @@ QRgb over(const QColor& top, QRgb below) {
     return qRgb(mix(top.red(), qRed(below)), mix(top.green(), qGreen(below)), mix(top.blue(), qBlue(below)));
 }
 
+// How far, in the largest channel difference, c lies from the segment a..b
+// (a gradient drawn from one to the other, or one drawn translucent over the other).
+int rampDistance(QRgb c, const QColor& a, const QColor& b) {
+    const double ax = a.red(), ay = a.green(), az = a.blue();
+    const double dx = b.red() - ax, dy = b.green() - ay, dz = b.blue() - az;
+    const double len = dx * dx + dy * dy + dz * dz;
+    double t = len > 0 ? ((qRed(c) - ax) * dx + (qGreen(c) - ay) * dy + (qBlue(c) - az) * dz) / len : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return int(std::lround(std::max({std::abs(qRed(c) - (ax + t * dx)), std::abs(qGreen(c) - (ay + t * dy)),
+                                     std::abs(qBlue(c) - (az + t * dz))})));
+}
+
+// Surfaces are read on a grid of kSurfaceStep px: neighbours of nearly the
+// same colour join into one surface (a gradient drifts slowly enough to stay
+// one; text and pictures break into crumbs). A surface of kSurfaceMinPx or
+// more (a 300×40 bar, a card, a page) is large, and most of it must lie
+// within kPaletteTolerance of the theme's palette.
+constexpr int kSurfaceStep = 4;
+constexpr int kSurfaceJoin = 4;
+constexpr int kSurfaceMinPx = 12000;
+constexpr int kPaletteTolerance = 8;
+
+bool nearlySame(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= kSurfaceJoin && std::abs(qGreen(a) - qGreen(b)) <= kSurfaceJoin &&
+           std::abs(qBlue(a) - qBlue(b)) <= kSurfaceJoin;
+}
+
+// A board's wood and pieces are its artwork, not a surface of the theme.
+bool onABoard(const QWidget* w) {
+    for (const QWidget* x = w; x; x = x->parentWidget())
+        if (x->metaObject()->indexOfMethod("pieceRects()") >= 0) return true;
+    return false;
+}
+
+// Large surfaces in a colour the palette does not have: one finding per
+// widget, named after the widget that holds (nearly) all of the surface.
+void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette& palette,
+                        const QList<QRect>& pictures, const std::function<bool(const QWidget*)>& read,
+                        const std::function<void(const QString&, const QString&)>& add) {
+    const int cols = image.width() / kSurfaceStep, rows = image.height() / kSurfaceStep;
+    if (cols <= 0 || rows <= 0) return;
+    // Which widget shows at each point: later widgets in the tree lie above earlier ones.
+    QList<QWidget*> owners{root};
+    std::vector<int> owner(size_t(cols) * rows, 0);
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(root)) continue;
+        const QRect r = shownRect(w, root);
+        if (r.isEmpty()) continue;
+        owners << w;
+        const int index = int(owners.size()) - 1;
+        for (int y = (r.top() + kSurfaceStep - 1) / kSurfaceStep; y < rows && y * kSurfaceStep <= r.bottom(); ++y)
+            for (int x = (r.left() + kSurfaceStep - 1) / kSurfaceStep; x < cols && x * kSurfaceStep <= r.right(); ++x)
+                owner[size_t(y) * cols + x] = index;
+    }
+    std::vector<char> usable(owners.size() + 1);
+    for (qsizetype i = 0; i < owners.size(); ++i)
+        usable[size_t(i)] = read(owners[i]) && !onABoard(owners[i]) && !fadedOut(owners[i], root);
+    // A picture is its artist's, not a surface of the theme.
+    const int picture = int(owners.size());
+    for (const QRect& r : pictures)
+        for (int y = std::max(0, (r.top() + kSurfaceStep - 1) / kSurfaceStep); y < rows && y * kSurfaceStep <= r.bottom(); ++y)
+            for (int x = std::max(0, (r.left() + kSurfaceStep - 1) / kSurfaceStep); x < cols && x * kSurfaceStep <= r.right(); ++x)
+                owner[size_t(y) * cols + x] = picture;
+    QHash<QRgb, bool> onPalette;
+    auto isOn = [&](QRgb c) {
+        auto it = onPalette.constFind(c);
+        if (it != onPalette.constEnd()) return *it;
+        bool on = false;
+        for (const auto& [a, b] : palette.ramps)
+            if ((on = rampDistance(c, a, b) <= kPaletteTolerance)) break;
+        onPalette.insert(c, on);
+        return on;
+    };
+    auto colourAt = [&](int i) { return image.pixel((i % cols) * kSurfaceStep, (i / cols) * kSurfaceStep) | 0xff000000u; };
+    std::vector<char> done(owner.size(), 0);
+    std::vector<int> stack, surface;
+    QSet<const QWidget*> reported;
+    for (int start = 0; start < int(owner.size()); ++start) {
+        if (done[size_t(start)] || !usable[size_t(owner[size_t(start)])]) continue;
+        surface.clear();
+        stack.assign(1, start);
+        done[size_t(start)] = 1;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            surface.push_back(i);
+            const int x = i % cols, y = i / cols;
+            const QRgb c = colourAt(i);
+            for (const int n : {x > 0 ? i - 1 : -1, x + 1 < cols ? i + 1 : -1, y > 0 ? i - cols : -1,
+                                y + 1 < rows ? i + cols : -1})
+                if (n >= 0 && !done[size_t(n)] && usable[size_t(owner[size_t(n)])] && nearlySame(c, colourAt(n))) {
+                    done[size_t(n)] = 1;
+                    stack.push_back(n);
+                }
+        }
+        if (int(surface.size()) * kSurfaceStep * kSurfaceStep < kSurfaceMinPx) continue;
+        QHash<QRgb, int> off;
+        QHash<int, int> byOwner;
+        int offCount = 0;
+        for (const int i : surface) {
+            ++byOwner[owner[size_t(i)]];
+            const QRgb c = colourAt(i);
+            if (!isOn(c)) ++offCount, ++off[c];
+        }
+        if (offCount * 2 < int(surface.size())) continue;
+        // The widget that paints it: the one most of it shows through, or the
+        // nearest of its ancestors that holds nine tenths of it.
+        int commonest = 0, most = 0;
+        for (auto it = byOwner.cbegin(); it != byOwner.cend(); ++it)
+            if (it.value() > most) most = it.value(), commonest = it.key();
+        QWidget* painter = owners[commonest];
+        for (QWidget* x = painter; x; x = x == root ? nullptr : x->parentWidget()) {
+            const QRect box = shownRect(x, root);
+            int inside = 0;
+            for (const int i : surface)
+                if (box.contains((i % cols) * kSurfaceStep, (i / cols) * kSurfaceStep)) ++inside;
+            if (inside * 10 >= int(surface.size()) * 9) {
+                painter = x;
+                break;
+            }
+        }
+        if (reported.contains(painter)) continue;
+        reported.insert(painter);
+        QRgb colour = 0;
+        int count = 0;
+        for (auto it = off.cbegin(); it != off.cend(); ++it)
+            if (it.value() > count) count = it.value(), colour = it.key();
+        add(describe(painter), QStringLiteral("%1 over %2 px² (%3 % of it off the theme's palette)")
+                                   .arg(QColor(colour).name())
+                                   .arg(int(surface.size()) * kSurfaceStep * kSurfaceStep)
+                                   .arg(offCount * 100 / int(surface.size())));
+    }
+}
+
 }  // namespace
 
-QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const QString& language) {
+void LayoutPalette::addSurface(const QColor& colour, const QList<QColor>& grounds) {
+    const QColor opaque = colour.toRgb();
+    ramps.append({opaque, opaque});
+    for (const QColor& g : grounds) ramps.append({opaque, g.toRgb()});
+}
+
+QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const QString& language,
+                                   const LayoutPalette* palette) {
     QList<LayoutFinding> found;
     QSet<QString> seen;
     auto add = [&](const QString& kind, const QString& widget, const QString& detail) {
@@ -658,6 +806,12 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                                         .arg(placed.width())
                                         .arg(placed.height()));
     }
+    if (palette && !palette->isEmpty())
+        offPaletteSurfaces(
+            root, image, *palette, recording.recorder.pictures,
+            // Under an open dialog the dimming veil is not a surface, and what it dims is not read.
+            [&](const QWidget* w) { return inScope(w) && !(w == scope && scope != root); },
+            [&](const QString& widget, const QString& detail) { add(QStringLiteral("palette"), widget, detail); });
     return found;
 }
 
@@ -684,6 +838,28 @@ bool laidOut(const QLayout* layout, const QWidget* w) {
 }
 
 }  // namespace
+
+QList<LayoutFinding> inspectOpenWindows(QWidget* screen, const QString& language, const LayoutPalette* palette) {
+    QWidget* window = screen->window();
+    auto opensFrom = [window](const QWidget* w) {
+        for (const QWidget* x = w->parentWidget(); x; x = x->parentWidget())
+            if (x == window) return true;
+        return false;
+    };
+    QList<LayoutFinding> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == window || !w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+        // Its own dialogs, menus and tooltips; a menu or tooltip without a
+        // parent is open for whatever shows now.
+        const Qt::WindowType type = w->windowType();
+        if (!opensFrom(w) && type != Qt::Popup && type != Qt::ToolTip) continue;
+        for (LayoutFinding f : inspectLayout(w, w->grab().toImage(), language, palette)) {
+            if (!f.widget.startsWith(describe(w))) f.widget = describe(w) + QLatin1String(" window: ") + f.widget;
+            found.append(f);
+        }
+    }
+    return found;
+}
 
 QList<QPointer<QWidget>> windowPages(QWidget* window) {
     QList<QPointer<QWidget>> pages;
@@ -865,7 +1041,7 @@ QString settle(QWidget* window, HeldTimers& held, const LayoutSettleBounds& boun
 }  // namespace
 
 ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
-                                        const LayoutSettleBounds& bounds) {
+                                        const LayoutSettleBounds& bounds, const LayoutPaletteNow& paletteNow) {
     static QSet<QString> checked;
     ScreenCheckReport report;
     // The app shows only the classic look; the others stay in the galleries.
@@ -896,7 +1072,9 @@ ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureN
         }
         const QImage image = screen->grab().toImage();
         report.written = saveScreenshotIfAsked(image, QStringLiteral("%1__%2.png").arg(name, v.name())) && report.written;
-        QList<LayoutFinding> findings = inspectLayout(screen, image, v.language);
+        const LayoutPalette palette = paletteNow ? paletteNow() : LayoutPalette();
+        QList<LayoutFinding> findings = inspectLayout(screen, image, v.language, &palette);
+        findings += inspectOpenWindows(screen, v.language, &palette);
         findings += pagesLeftBehind(window, pages);
         findings += windowGrown(window, v.size);
         for (const LayoutFinding& f : findings) {
@@ -917,11 +1095,12 @@ ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureN
     return report;
 }
 
-bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply) {
+bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
+                         const LayoutPaletteNow& palette) {
     // Judged from the printed lines by tools/run-layout-check.sh, not failed
     // here: once a function has failed, every later QTRY_ in it gives up at
     // once, so one finding would cut off the screens after it.
-    return inspectScreenVariants(screen, pictureName, apply).written;
+    return inspectScreenVariants(screen, pictureName, apply, {}, palette).written;
 }
 
 }  // namespace testsupport

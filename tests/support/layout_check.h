@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -27,15 +29,31 @@ const QList<LayoutVariant>& layoutVariants();
 
 struct LayoutFinding {
     // "fit", "overlap", "contrast", "language", "default-style", "not-resized", "window-grown",
-    // "cut", "covered", "small-text", "internal"
+    // "cut", "covered", "small-text", "internal", "palette"
     QString kind;
     QString widget;  // "parentName>QLabel#name"
     QString detail;
 };
 
+// The colours a large surface may have in the theme drawn: each ramp is a
+// gradient from one colour to the other (a flat colour is a ramp of one).
+struct LayoutPalette {
+    QList<std::pair<QColor, QColor>> ramps;
+    // A surface's colour: what it is drawn in, and on its grounds drawn
+    // translucent (a card at 60 % over the page).
+    void addSurface(const QColor& colour, const QList<QColor>& grounds);
+    bool isEmpty() const { return ramps.isEmpty(); }
+};
+
 // What a picture of `root` (its own grab) shows wrong for a person reading
-// it in `language`.
-QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& image, const QString& language);
+// it in `language`; with a palette, also each large surface in a colour off it.
+QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& image, const QString& language,
+                                   const LayoutPalette* palette = nullptr);
+
+// The windows a screen has open over it (menus, tooltips, its own top-level
+// dialogs), each read like the screen.
+QList<LayoutFinding> inspectOpenWindows(QWidget* screen, const QString& language,
+                                        const LayoutPalette* palette = nullptr);
 
 // The window's direct children that fill it now (its pages), to be judged by
 // pagesLeftBehind once the window has another size.
@@ -60,6 +78,8 @@ QString layoutScreenName(const QString& pictureName);
 
 // Puts the screen into a variant; nullptr puts back what it had before.
 using ApplyLayoutVariant = std::function<void(const LayoutVariant*)>;
+// The palette of the theme the screen is drawn in now (after the variant's apply).
+using LayoutPaletteNow = std::function<LayoutPalette()>;
 
 // How long a screen may take to stop changing before its check fails:
 // `budgetMs` of the check's own waiting, so rounds a loaded machine makes late
@@ -83,12 +103,13 @@ struct ScreenCheckReport {
 // A screen already checked in this process is not checked again; pictures of
 // the looks the app does not show (royal, jade) are not checked.
 ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
-                                        const LayoutSettleBounds& bounds = {});
+                                        const LayoutSettleBounds& bounds = {}, const LayoutPaletteNow& palette = {});
 
 // inspectScreenVariants for a screenshot suite: findings and screens that
 // would not settle are printed for tools/run-layout-check.sh to judge, and
 // do not fail the running function, whose later screens must still be
 // checked. False only when a picture could not be written.
-bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply);
+bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
+                         const LayoutPaletteNow& palette = {});
 
 }  // namespace testsupport

@@ -3,17 +3,22 @@
 #include "shell/control_style.h"
 
 #include "layout_check.h"
+#include "screen_check.h"
+#include "shell/popups/sheet_look.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
 #include <QStyleFactory>
 #include <QThread>
 #include <QThreadPool>
+#include <QToolTip>
 #include <QTimer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -463,6 +468,112 @@ private slots:
         QVERIFY2(report.unsettled.isEmpty(), qPrintable(report.unsettled.join('\n')));
         QCOMPARE(label->text(), QStringLiteral("Ready"));
     }
+    // A large surface is drawn in the theme's palette: the page ground, the
+    // sheets' wood, its cards and states, also translucent over the ground.
+    // A small chip of another colour is no surface.
+    void surfacesOffThePalette_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("grey-blue bar on the dark wood") << true << QColor(0xB8C0C8) << QSize(320, 44) << true;
+        QTest::newRow("the bar in the sheet's wood") << true << pelvaro::sheetLook(true).fill << QSize(320, 44) << false;
+        QTest::newRow("Qt's white panel in the dark theme") << true << QColor(Qt::white) << QSize(400, 200) << true;
+        QTest::newRow("the panel as a dark card") << true << pelvaro::AppColors(pelvaro::Brightness::dark).cardBackground()
+                                                  << QSize(400, 200) << false;
+        QTest::newRow("a card at 60 % over the page") << true
+                                                      << QColor(pelvaro::withOpacity(pelvaro::sheetLook(true).fill, 0.6))
+                                                      << QSize(400, 200) << false;
+        QTest::newRow("mint page in the light theme") << false << QColor(0xC8F7DC) << QSize(560, 300) << true;
+        QTest::newRow("parchment page in the light theme") << false << pelvaro::sheetLook(false).fill << QSize(560, 300)
+                                                            << false;
+        QTest::newRow("a small grey chip") << true << QColor(0xB8C0C8) << QSize(90, 28) << false;
+    }
+    void surfacesOffThePalette() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, fill);
+        QFETCH(QSize, size);
+        QFETCH(bool, found);
+        QWidget root;
+        root.resize(640, 400);
+        root.setAutoFillBackground(true);
+        QPalette ground = root.palette();
+        ground.setColor(QPalette::Window, pelvaro::pageGroundStops(dark).first().second);
+        root.setPalette(ground);
+        auto* title = new QLabel(QStringLiteral("Draw declined"), &root);
+        title->setGeometry(20, 10, 200, 30);
+        auto* surface = new QWidget(&root);
+        surface->setObjectName(QStringLiteral("surface"));
+        surface->setGeometry(QRect(QPoint(20, 60), size));
+        surface->setStyleSheet(QStringLiteral("QWidget#surface { background: %1; }").arg(fill.name(QColor::HexArgb)));
+        auto* text = new QLabel(QStringLiteral("Your opponent declined"), surface);
+        text->setGeometry(10, 8, 200, 26);
+        root.show();
+        QCoreApplication::processEvents();
+        const testsupport::LayoutPalette palette =
+            testsupport::themeLayoutPalette(pelvaro::AppColors(dark ? pelvaro::Brightness::dark : pelvaro::Brightness::light));
+        QStringList out;
+        for (const LayoutFinding& f : testsupport::inspectLayout(&root, root.grab().toImage(), "en", &palette))
+            if (f.kind == "palette") out << f.widget + ": " + f.detail;
+        QCOMPARE(out.join('\n').contains("QWidget#surface:"), found);
+        QVERIFY2(out.size() == (found ? 1 : 0), qPrintable(out.join('\n')));
+    }
+
+    // The windows a screen opens over itself (a menu, a tooltip, its own
+    // dialog) are read in the screen's language as well.
+    void openWindowsAreRead_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("fault");
+        for (const char* w : {"menu", "tooltip", "dialog"})
+            for (const bool fault : {true, false})
+                QTest::addRow("%s%s", w, fault ? " in the other language" : "") << QString::fromLatin1(w) << fault;
+    }
+    void openWindowsAreRead() {
+        QFETCH(QString, window);
+        QFETCH(bool, fault);
+        const QString text = fault ? QStringLiteral("Xóa ván đã lưu") : QStringLiteral("Delete the saved game");
+        QWidget screen;
+        screen.resize(400, 300);
+        auto* anchor = new QLabel(QStringLiteral("Records"), &screen);
+        anchor->setObjectName(QStringLiteral("records"));
+        anchor->setGeometry(10, 10, 200, 30);
+        screen.show();
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        std::unique_ptr<QWidget> open;
+        if (window == "menu") {
+            auto* menu = new QMenu(&screen);
+            menu->setObjectName(QStringLiteral("recordMenu"));
+            menu->addAction(text);
+            menu->popup(screen.mapToGlobal(QPoint(20, 40)));
+            open.reset(menu);
+        } else if (window == "tooltip") {
+            QToolTip::showText(screen.mapToGlobal(QPoint(20, 40)), text, anchor);
+        } else {
+            auto* dialog = new QDialog(&screen);
+            dialog->setObjectName(QStringLiteral("recordDialog"));
+            auto* label = new QLabel(text, dialog);
+            label->setGeometry(10, 10, 260, 30);
+            dialog->resize(300, 60);
+            dialog->show();
+            open.reset(dialog);
+        }
+        const auto shown = [&] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::any_of(windows.cbegin(), windows.cend(), [&](const QWidget* w) { return w != &screen && w->isVisible(); });
+        };
+        QTRY_VERIFY(shown());
+        QStringList out;
+        for (const LayoutFinding& f : testsupport::inspectOpenWindows(&screen, "en"))
+            if (f.kind == "language") out << f.widget;
+        QToolTip::hideText();
+        if (open) open->close();
+        QVERIFY2(out.isEmpty() != fault, qPrintable(out.join('\n')));
+        // The screen's own grab does not show them: only the walk finds them.
+        for (const LayoutFinding& f : testsupport::inspectLayout(&screen, screen.grab().toImage(), "en"))
+            QVERIFY2(f.kind != "language", qPrintable(f.widget));
+    }
+
     // A finding is printed for the runner, not failed here: a failed function
     // gives up every later QTRY_ at once, which would drop the screens after it.
     void findingsLeaveLaterStepsWaiting() {

@@ -408,14 +408,18 @@ private slots:
                     d->addImage(makePicture(w.dir.path(), "a.png", {400, 300}, QColor(0xC62828), QColor(0xF9A825)));
                     d->addImage(makePicture(w.dir.path(), "b.jpg", {300, 600}, QColor(0x1565C0), QColor(0x80DEEA)));
                     d->addImage(makePicture(w.dir.path(), "c.png", {500, 500}, QColor(0x2E7D32), QColor(0x263238)));
-                    // A warning for the message on the picture; the form keeps its text.
-                    const QString title = d->titleField()->text();
+                    // The warning a player meets on sending without a title:
+                    // raised again in each language the check shows.
                     d->titleField()->clear();
-                    d->submitBugReport();
-                    d->titleField()->setText(title);
+                    const auto warn = [&] {
+                        while (!w.notices().isEmpty()) w.c->read(noticeListProvider)->dismiss(0);
+                        d->submitBugReport();
+                    };
+                    warn();
                     QTest::qWait(500);
                     const QString tag = QString("%1_%2_%3").arg(language, brightnessName(brightness), visualStyleStorageKey(style));
-                    testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(), "support_report_" + tag + ".png");
+                    testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(), "support_report_" + tag + ".png", warn);
+                    while (!w.notices().isEmpty()) w.c->read(noticeListProvider)->dismiss(0);
                     d->showTab(1);
                     QTest::qWait(50);
                     testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(), "support_contact_" + tag + ".png");

@@ -209,9 +209,17 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
         return std::max(iconBox, fm.boundingRect(QRectF(0, 0, contentW - iconBox - 12, 1000), Qt::TextWordWrap, text).height());
     };
     const double pillH = cm.height() + s.h(28);
-    const double total = 2 * lineH + rowGap * 1.5 + featureHeight(f1) + rowGap + featureHeight(f2) + rowGap * 1.5 + pillH;
+    const double bare = 2 * lineH + rowGap * 2 + pillH;
+    double total = bare + featureHeight(f1) + rowGap + featureHeight(f2) + rowGap;
+    // Scaled down to the card, never up, and never so far that the texts go
+    // under the smallest readable size: a card too low for the two feature
+    // lines shows the title and the call to action alone.
+    const double room = card.height() - 24;
+    const double least = AppFonts::kSmallestTextPx / std::min(featureSize, ctaSize);
+    const bool features = total * least <= room;
+    if (!features) total = bare;
     double factor = 1.0;
-    if (total > card.height() - 24) factor = (card.height() - 24) / total;  // scaled down, never up
+    if (total > room) factor = std::max(least, room / total);
     p.save();
     const double top = card.top() + std::max(12.0, (card.height() - total * factor) / 2);
     p.translate(card.left() + pad, top);
@@ -232,6 +240,7 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     y += rowGap * 1.5;
     const QColor tint = small ? kGold : colors.accent;
     for (const auto& [glyph, text] : {std::pair{kIconEngine, f1}, std::pair{kIconCamera, f2}}) {
+        if (!features) break;
         const double h = featureHeight(text);
         const QRectF box(0, y + (h - iconBox) / 2, iconBox, iconBox);
         p.setPen(Qt::NoPen);

@@ -194,7 +194,7 @@ void SpectatorPlayerCard::paintEvent(QPaintEvent*) {
     // Clock box and its time bar.
     QFont cf(QStringLiteral("monospace"));
     cf.setStyleHint(QFont::Monospace);
-    cf.setPixelSize(qMax(8, int(u(10))));
+    cf.setPixelSize(qMax(AppFonts::kSmallestTextPx, int(u(10))));
     cf.setBold(true);
     const qreal cw = QFontMetricsF(cf).horizontalAdvance(QStringLiteral("00:00")) + u(8);
     const qreal ch = QFontMetricsF(cf).height() + u(3);

@@ -7,7 +7,9 @@
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
 #include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/sheet_look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,25 +31,26 @@ AppVisualStyle styleOf(const QObject* context) {
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
-// The rounded card every review dialog sits on, in the colours of the style.
-void styleCard(QFrame* card, int maxWidth, const QObject* context) {
-    const AppVisualStyle style = styleOf(context);
+// The rounded card every review dialog sits on: the sheets' wood or
+// parchment of the brightness shown, following it.
+void styleCard(QFrame* card, int maxWidth) {
     card->setObjectName(card->objectName().isEmpty() ? QStringLiteral("reviewCard") : card->objectName());
     card->setMaximumWidth(maxWidth);
     card->setMinimumWidth(maxWidth);
     card->setAttribute(Qt::WA_StyledBackground, true);
-    const QString id = card->objectName();
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 20px; }"
-                                       "#%1 QLabel { color: %4; background: transparent; border: none; }"
-                                       "#%1 QLabel[muted=\"true\"] { color: %5; }"
-                                       "#%1 QPlainTextEdit { color: %4; background: %6; border: 1px solid %3;"
-                                       " border-radius: 10px; padding: 6px; }"
-                                       "#%1 QPushButton[outlined=\"true\"] { color: %4; background: transparent;"
-                                       " border: 1px solid %3; border-radius: 10px; }"
-                                       "#%1 QPushButton[flat=\"true\"] { color: %5; background: transparent; border: none; }")
-                            .arg(id, css(styleCardColor(0.98, style)), css(styleBorderColor(style)),
-                                 css(styleTextColor(style)), css(styleSecondaryTextColor(style)),
-                                 css(stylePanelColor(0.25, style))));
+    followLookAndLanguage(card, [card] {
+        const SheetLook look = sheetLook(card);
+        const QString id = card->objectName();
+        card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 20px; }"
+                                           "#%1 QLabel { color: %4; background: transparent; border: none; }"
+                                           "#%1 QLabel[muted=\"true\"] { color: %5; }"
+                                           "#%1 QPlainTextEdit { color: %4; background: %6; border: 1px solid %3;"
+                                           " border-radius: 10px; padding: 6px; }"
+                                           "#%1 QPushButton[outlined=\"true\"] { color: %4; background: transparent;"
+                                           " border: 1px solid %3; border-radius: 10px; }"
+                                           "#%1 QPushButton[flat=\"true\"] { color: %5; background: transparent; border: none; }")
+                                .arg(id, css(look.fill), css(look.edge), css(look.ink), css(look.mutedInk), css(look.field)));
+    });
 }
 
 QLabel* label(const QString& text, int pointSize, bool bold = false, bool muted = false) {
@@ -103,7 +106,7 @@ ModalLayer* openLayer(QWidget* context, QWidget* content, double opacity, bool b
 
 ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ReviewSurveyDialog"));
-    styleCard(this, 360, parent);
+    styleCard(this, 360);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(22, 22, 22, 18);
     col->setSpacing(12);
@@ -142,7 +145,7 @@ ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
 
 ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ReviewRatingDialog"));
-    styleCard(this, 320, parent);
+    styleCard(this, 320);
     const AppVisualStyle style = styleOf(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 18);
@@ -252,7 +255,7 @@ void ReviewRatingDialog::showThanksLine() {
 
 ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ReviewSuggestionDialog"));
-    styleCard(this, 360, parent);
+    styleCard(this, 360);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(22, 20, 22, 18);
     views_ = new QStackedWidget();
