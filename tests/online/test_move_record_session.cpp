@@ -45,6 +45,15 @@ struct Views {
     Counts chips, analysis;
 };
 
+// The history a user of the development program starts with; an error, or nothing.
+QString seedAsTheProgramDoes(devserver::DevServer& server, const QString& userId) {
+    server.history().seedDemoGames(userId);
+    QString error;
+    server.analysis().loadStatisticsGames(userId, devserver::AnalysisModule::statisticsFixturePath(),
+                                          QDateTime::currentDateTimeUtc(), &error);
+    return error;
+}
+
 }  // namespace
 
 class MoveRecordSessionTest : public QObject {
@@ -169,11 +178,8 @@ private slots:
         Player me(server, Look());
         me.signIn("me@x");
         setDefaultContainer(me.c.get());
-        server.history().seedDemoGames(me.userId);
-        QString error;
-        QVERIFY2(server.analysis().loadStatisticsGames(me.userId, devserver::AnalysisModule::statisticsFixturePath(),
-                                                       QDateTime::currentDateTimeUtc(), &error),
-                 qPrintable(error));
+        const QString error = seedAsTheProgramDoes(server, me.userId);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const devserver::Json& listed : server.history().games(me.userId)) {
             const QString id = QString::fromStdString(listed.value("game_id", std::string()));
             const HistoryGame game = historyGame(*me.c, id);
@@ -198,11 +204,8 @@ private slots:
         Player me(server, Look());
         me.signIn("me@x");
         setDefaultContainer(me.c.get());
-        server.history().seedDemoGames(me.userId);
-        QString error;
-        QVERIFY2(server.analysis().loadStatisticsGames(me.userId, devserver::AnalysisModule::statisticsFixturePath(),
-                                                       QDateTime::currentDateTimeUtc(), &error),
-                 qPrintable(error));
+        const QString error = seedAsTheProgramDoes(server, me.userId);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         static const QRegularExpression squares(QStringLiteral("[a-i][0-9][a-i]?[0-9]"));
         int walked[2] = {0, 0};
         for (const devserver::Json& listed : server.history().games(me.userId)) {
