@@ -474,12 +474,31 @@ private slots:
         server.analysis().scriptNext(devserver::AnalysisModule::Script::dataAsList);
         auto u = started(routeArgs({{"gameId", "rep"}}), client);
         QVERIFY(ready(*u));
-        QCOMPARE(u->variations().first().movesUci.size(), 6);
         QCOMPARE(u->board().fen(), kLayout + " w - - 0 1");  // a bare list carries no start
+        // Black's moves from Red's turn: the line ends at the first, no squares shown as moves.
+        QVERIFY(u->variations().first().movesUci.isEmpty());
+        QVERIFY(u->historyEntries().size() <= 1);
         server.analysis().scriptNext(devserver::AnalysisModule::Script::dataAsOneMove);
         auto w = started(routeArgs({{"gameId", "rep"}}), client);
         QVERIFY(ready(*w));
-        QCOMPARE(w->variations().first().movesUci, QStringList{"h7e7"});
+        QVERIFY(w->variations().first().movesUci.isEmpty());  // Black's move from Red's turn, as above
+    }
+
+    // A game whose record goes wrong part way shows the moves up to there and
+    // never a refused move's squares as if they were its notation.
+    void aRefusedMoveEndsTheLine() {
+        DevServer server;
+        QVERIFY(server.listen(0));
+        // The third move runs a rook through its own pawn.
+        Json rows = Json::array();
+        for (const char* m : {"h2e2", "h9g7", "a0a5", "h0g2"})
+            rows.push_back(Json{{"ply", rows.size() + 1}, {"move_uci", m}, {"quality", "Good"}, {"move_score", 0}});
+        server.analysis().addGame(Json{{"game_id", "bad"}, {"moves", rows}});
+        auto s = started(routeArgs({{"gameId", "bad"}}), clientFor(server));
+        QVERIFY(ready(*s));
+        QCOMPARE(s->variations().first().movesUci, (QStringList{"h2e2", "h9g7"}));
+        QCOMPARE(s->variations().first().moves.size(), 2);
+        for (const MoveHistoryEntry& row : s->historyEntries()) QVERIFY2(!row.notation.contains(u'a'), qPrintable(row.notation));
     }
 
     void failedLoadsLeaveAUsableBoard_data() {

@@ -156,6 +156,9 @@ private slots:
         QCOMPARE(analyticPlayersText(QString("An"), std::nullopt, true), QString("An (Đỏ)  vs  Black (Đen)"));
         QCOMPARE(analyticPlayersText(std::nullopt, QString("Bình"), false), QString("Red (Red)  vs  Bình (Black)"));
         QVERIFY(analyticPlayersText(std::nullopt, std::nullopt, true).isEmpty());
+        // A nameless opponent is the unknown player, never a blank before its side.
+        QCOMPARE(analyticPlayersText(QString("demo"), QString(""), false), QString("demo (Red)  vs  Unknown (Black)"));
+        QCOMPARE(analyticPlayersText(QString(" "), QString("demo"), true), QString("Unknown (Đỏ)  vs  demo (Đen)"));
         // "fromRoute" "" acts as none: back pops to home.
         QTest::mouseClick(page->backButton(), Qt::LeftButton);
         QTRY_COMPARE(w.router->currentLocation(), QString("/"));

@@ -193,6 +193,27 @@ private slots:
         }
     }
 
+    // The overview's rating is where its chart ends, for both kinds.
+    void theOverviewsRatingEndsItsChart() {
+        StatsUi ui;
+        auto* screen = ui.openProfile();
+        AnalyticsOverview* overview = screen->analyticsOverview();
+        // The rating shown and the chart's last point, read afresh: the body is rebuilt as figures come.
+        auto shown = [overview]() -> QPair<QString, QString> {
+            // No meta-object of its own: found by name.
+            auto* card = overview->body() ? static_cast<EloInfoCard*>(overview->body()->findChild<QWidget*>("eloInfoCard")) : nullptr;
+            auto* current = card ? card->findChild<QLabel*>("eloCurrent") : nullptr;
+            if (!current || card->chart()->points().isEmpty()) return {};
+            return {current->text(), QString::number(qint64(card->chart()->points().last().elo))};
+        };
+        for (int kind : {0, 1}) {
+            screen->setSelectedGameKind(kind);
+            QTRY_VERIFY(ui.c->read(playerFiguresProvider).loaded);
+            QTRY_VERIFY(!shown().first.isEmpty());
+            QTRY_COMPARE(shown().first, shown().second);
+        }
+    }
+
     void ringCardAndCardEdges() {
         StatsUi ui({.fixture = false});
         QWidget host;

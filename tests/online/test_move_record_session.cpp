@@ -10,6 +10,8 @@
 #include "app/profile/history/history_rules.h"
 #include "online/game_result_dialog.h"
 #include "online/live/spectator_api_service.h"
+#include "rules/board_state.h"
+#include "rules/position.h"
 #include "services/http_client.h"
 #include "services/network_providers.h"
 #include "shared/move_list/move_quality.h"
@@ -22,6 +24,7 @@
 #include "test_env.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 
 using namespace pelvaro;
 using namespace page_test;
@@ -41,6 +44,15 @@ struct Views {
     int listed = -1, analysed = -1, replayed = -1;
     Counts chips, analysis;
 };
+
+// The history a user of the development program starts with; an error, or nothing.
+QString seedAsTheProgramDoes(devserver::DevServer& server, const QString& userId) {
+    server.history().seedDemoGames(userId);
+    QString error;
+    server.analysis().loadStatisticsGames(userId, devserver::AnalysisModule::statisticsFixturePath(),
+                                          QDateTime::currentDateTimeUtc(), &error);
+    return error;
+}
 
 }  // namespace
 
@@ -166,11 +178,8 @@ private slots:
         Player me(server, Look());
         me.signIn("me@x");
         setDefaultContainer(me.c.get());
-        server.history().seedDemoGames(me.userId);
-        QString error;
-        QVERIFY2(server.analysis().loadStatisticsGames(me.userId, devserver::AnalysisModule::statisticsFixturePath(),
-                                                       QDateTime::currentDateTimeUtc(), &error),
-                 qPrintable(error));
+        const QString error = seedAsTheProgramDoes(server, me.userId);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const devserver::Json& listed : server.history().games(me.userId)) {
             const QString id = QString::fromStdString(listed.value("game_id", std::string()));
             const HistoryGame game = historyGame(*me.c, id);
@@ -185,6 +194,54 @@ private slots:
             // The seeded games have a replay record too.
             if (id.startsWith(QLatin1String("demo-"))) QVERIFY2(v.replayed == v.listed, where.constData());
         }
+        setDefaultContainer(nullptr);
+    }
+    // Every seeded game of both rule sets replays whole on the analysis page,
+    // and each move it prints is the rules' notation of a legal move there.
+    void everySeededMoveIsALegalMoveInTheRulesNotation() {
+        devserver::DevServer server;
+        QVERIFY(server.listen(0));
+        Player me(server, Look());
+        me.signIn("me@x");
+        setDefaultContainer(me.c.get());
+        const QString error = seedAsTheProgramDoes(server, me.userId);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        static const QRegularExpression squares(QStringLiteral("[a-i][0-9][a-i]?[0-9]"));
+        int walked[2] = {0, 0};
+        for (const devserver::Json& listed : server.history().games(me.userId)) {
+            const QString id = QString::fromStdString(listed.value("game_id", std::string()));
+            const HistoryGame game = historyGame(*me.c, id);
+            if (game.gameTypeId != 2 && game.gameTypeId != 3) continue;
+            if (game.moveCount == 0) continue;
+            const bool hidden = game.gameTypeId == 3;
+            AnalysisSession::Options options;
+            options.client = me.c->read(apiClientProvider);
+            AnalysisSession session(analyticArgs(*navigationStateFor(QStringLiteral("/analytic/xiangqi"),
+                                                                      historyAnalysisExtra(game, me.name))),
+                                    options);
+            session.start();
+            QVERIFY2(QTest::qWaitFor([&] { return session.historyReady() || session.loadFailed(); }, 10000), qPrintable(id));
+            QVERIFY2(!session.loadFailed(), qPrintable(id));
+            const AnalysisVariation& line = session.variations().front();
+            const QList<MoveHistoryEntry> rows = session.historyEntries();
+            QCOMPARE(line.movesUci.size(), qsizetype(game.moveCount));
+            QCOMPARE(line.moves.size(), line.movesUci.size());
+            BoardState oracle(hidden, false);
+            oracle.loadFromFen(QString::fromLatin1(hidden ? kHiddenStartFen : kStandardStartFen), hidden);
+            for (qsizetype i = 0; i < line.movesUci.size(); ++i) {
+                const QString uci = line.movesUci[i].left(4);
+                const QByteArray where = QStringLiteral("%1 ply %2 %3 \"%4\"").arg(id).arg(i + 1).arg(uci, line.moves[i]).toUtf8();
+                const BoardSquare from{9 - (uci[1].unicode() - '0'), uci[0].unicode() - 'a'};
+                const BoardSquare to{9 - (uci[3].unicode() - '0'), uci[2].unicode() - 'a'};
+                QVERIFY2(oracle.legalTargetsFor(from).contains(to), where.constData());
+                QVERIFY2(applyUciMove(oracle, line.movesUci[i]), where.constData());
+                QCOMPARE(line.moves[i], oracle.lastMove()->notation);
+                QVERIFY2(i >= rows.size() || !squares.match(rows[i].notation).hasMatch(), where.constData());
+            }
+            ++walked[hidden ? 1 : 0];
+        }
+        QVERIFY(walked[0] > 0);
+        QVERIFY(walked[1] > 0);
         setDefaultContainer(nullptr);
     }
 };

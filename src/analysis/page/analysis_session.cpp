@@ -300,10 +300,13 @@ void AnalysisSession::buildMainLinePiece(std::shared_ptr<MainLineBuild> build) {
         }
         const int fromCol = text[0].unicode() - 'a', fromRow = 9 - (text[1].unicode() - '0');
         const std::optional<BoardPiece> mover = board.pieceAt(BoardSquare{fromRow, fromCol});
-        const bool ok = applyUciMove(board, text);
-        MoveRecord record;
-        if (ok && board.lastMove()) record = *board.lastMove();
-        else log(QStringLiteral("[WARN][progressive] apply fail uci=%1 at %2").arg(text).arg(j));
+        // The line ends at a move the rules refuse rather than print its squares as a move.
+        if (!applyUciMove(board, text) || !board.lastMove()) {
+            log(QStringLiteral("[WARN][progressive] apply fail uci=%1 at %2, line ends there").arg(text).arg(j));
+            build->stopped = true;
+            break;
+        }
+        const MoveRecord& record = *board.lastMove();
         const QString fen = board.fen();
         build->rows << entryFor(record, j, text, fen, mover);
         // The line keeps the rules' notation; the row drops a face-down "?" its icon shows.
@@ -322,10 +325,8 @@ void AnalysisSession::buildMainLinePiece(std::shared_ptr<MainLineBuild> build) {
     }
     log(QStringLiteral("[perf] progressive build entries=%1 elapsed=%2ms").arg(build->rows.size()).arg(build->clock.elapsed()));
     AnalysisVariation* main = findLine(variations_, kMainLineId);
-    QStringList notations = build->notations;
-    while (notations.size() < build->moves.size()) notations << normalizeUciText(build->moves[notations.size()]);
-    main->moves = notations;
-    main->movesUci = build->moves;
+    main->moves = build->notations;
+    main->movesUci = loadingUci_;
     currentMoveIndex_ = -1;
     selectedMoveIndex_.reset();
     ++variationsRevision_;
@@ -503,15 +504,13 @@ QList<MoveHistoryEntry> AnalysisSession::historyEntries() {
         if (text.size() < 4) break;
         const int fromCol = text[0].unicode() - 'a', fromRow = 9 - (text[1].unicode() - '0');
         const std::optional<BoardPiece> mover = board->pieceAt(BoardSquare{fromRow, fromCol});
-        const bool ok = applyUciMove(*board, text);
-        MoveRecord record;
-        if (ok && board->lastMove()) record = *board->lastMove();
-        rows << entryFor(record, j, text, board->fen(), mover);
-        shown << text;
-        if (!ok) {
+        // A move the rules refuse ends the rows: its squares are no notation.
+        if (!applyUciMove(*board, text) || !board->lastMove()) {
             log(QStringLiteral("_buildCurrentVariationHistoryEntries: failed to apply move %1 at index %2").arg(text).arg(j));
             break;
         }
+        rows << entryFor(*board->lastMove(), j, text, board->fen(), mover);
+        shown << text;
     }
     rowCache_.insert(currentVariationId_, LineRows{shown, rows});
     historyEntries_ = rows;

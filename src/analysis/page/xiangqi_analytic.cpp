@@ -179,9 +179,14 @@ AnalyticLayout analyticLayout(QSize body, bool hasNames, bool hidden, bool hasOp
 
 QString analyticPlayersText(const std::optional<QString>& red, const std::optional<QString>& black, bool vietnamese) {
     if (!red && !black) return {};
-    return red.value_or(QStringLiteral("Red")) + QStringLiteral(" (") +
+    // A player the server names with nothing is the unknown player, not a blank.
+    const auto named = [](const std::optional<QString>& name, const char* seat) {
+        if (!name) return QString::fromLatin1(seat);
+        return name->trimmed().isEmpty() ? QStringLiteral("Unknown") : *name;
+    };
+    return named(red, "Red") + QStringLiteral(" (") +
            (vietnamese ? QStringLiteral("Đỏ") : QStringLiteral("Red")) + QStringLiteral(")  vs  ") +
-           black.value_or(QStringLiteral("Black")) + QStringLiteral(" (") +
+           named(black, "Black") + QStringLiteral(" (") +
            (vietnamese ? QStringLiteral("Đen") : QStringLiteral("Black")) + QStringLiteral(")");
 }
 

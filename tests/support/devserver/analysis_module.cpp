@@ -6,6 +6,7 @@
 #include "devserver/library_module.h"
 #include "devserver/room_module.h"
 #include "rules/board_state.h"
+#include "rules/position.h"
 #include "rules/square.h"
 #include "uci_referee.h"
 
@@ -23,6 +24,12 @@ namespace {
 constexpr const char* kStartFen = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
 std::string s(const QString& t) { return t.toStdString(); }
+
+// A hidden-piece game without a start of its own starts face down, as the client replays it.
+QString startOf(const QString& startFen, bool hidden) {
+    if (!startFen.isEmpty()) return startFen;
+    return QString::fromLatin1(hidden ? pelvaro::kHiddenStartFen : kStartFen);
+}
 QString q(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
 
 QString moveClass(int loss, bool best) {
@@ -196,7 +203,7 @@ HttpReply AnalysisModule::replyFor(const Game& game) {
         for (auto& r : rows)
             if (r.is_object()) r.erase("ply");
     }
-    const std::string start = s(game.startFen.isEmpty() ? QString::fromLatin1(kStartFen) : game.startFen);
+    const std::string start = s(startOf(game.startFen, game.hidden));
     Json data;
     if (script == Script::dataAsList) data = rows;
     else if (script == Script::dataAsOneMove) data = rows.empty() ? Json::object() : rows[0];
@@ -257,7 +264,7 @@ void AnalysisModule::classify(const std::shared_ptr<Game>& game) {
 // Positions and move texts with our rules, up to the first move they refuse.
 AnalysisModule::Walk AnalysisModule::walk(const Game& game) {
     pelvaro::BoardState board(game.hidden, false);
-    const QString start = game.startFen.isEmpty() ? QString::fromLatin1(kStartFen) : game.startFen;
+    const QString start = startOf(game.startFen, game.hidden);
     try {
         board.loadFromFen(start, game.hidden);
     } catch (const std::exception&) {
@@ -332,7 +339,7 @@ Json AnalysisModule::seedGame(const QString& gameId, bool hidden, int plies, int
     g->engine = false;
     pelvaro::BoardState board(hidden, false);
     try {
-        board.loadFromFen(QString::fromLatin1(kStartFen), hidden);
+        board.loadFromFen(startOf({}, hidden), hidden);
     } catch (const std::exception&) {
         board.reset();
     }

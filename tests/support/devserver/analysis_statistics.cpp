@@ -106,6 +106,8 @@ bool AnalysisModule::loadStatisticsGames(const QString& userId, const QString& p
         if (error) *error = path + QStringLiteral(": not a statistics fixture");
         return false;
     }
+    // The rating after the latest game of each game type and time class.
+    QMap<QPair<int, int>, QPair<QDateTime, int>> latest;
     for (Json game : json["games"]) {
         if (!game.is_object()) continue;
         const QDateTime start =
@@ -113,8 +115,14 @@ bool AnalysisModule::loadStatisticsGames(const QString& userId, const QString& p
         game["start_time"] = s(start.toString(Qt::ISODateWithMs));
         // One fixture serves every seeded user: the ids are theirs.
         game["game_id"] = s(q(game["game_id"]) + QStringLiteral("-") + userId.left(8));
+        const QPair<int, int> kind{integer(game, "game_type_id"), integer(game, "time_type_id")};
+        const int after = game.value("player_elo", 1200) + integer(game, "player_elo_change");
+        if (!latest.contains(kind) || latest[kind].first <= start) latest[kind] = {start, after};
         addStatisticsGame(userId, game);
     }
+    // The account's rating is where its course ends, so the two never disagree.
+    for (auto it = latest.cbegin(); it != latest.cend(); ++it)
+        server_.auth().setRating(userId, it.key().first, it.key().second, it.value().second);
     return true;
 }
 
