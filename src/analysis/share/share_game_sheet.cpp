@@ -482,10 +482,12 @@ void ShareGameSheet::applyLook() {
     link_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.light.name()));
     const QString icons = kitIconFont(18).family();
     copy_->setText(kitIconGlyph(kCopyIcon) + QStringLiteral("  ") + pickText(QStringLiteral("Sao chép link"), QStringLiteral("Copy Link")));
+    // On parchment the button takes the wood look's dark brown; the ink's brown is no surface of the theme.
+    const QColor copyFill = ink.surface.lightness() > 128 ? QColor(0x5A, 0x3A, 0x22) : ink.gold;
     copy_->setStyleSheet(QStringLiteral("QPushButton{color:%7;background:%1;border:none;border-radius:12px;"
                                         "font-family:'%2','%3';font-size:15px;font-weight:700;}"
                                         "QPushButton:hover{background:%4;}QPushButton:disabled{background:%5;color:%6;}")
-                             .arg(ink.gold.name(), kitTextFont(15).family(), icons, ink.gold.lighter(110).name(),
+                             .arg(copyFill.name(), kitTextFont(15).family(), icons, copyFill.lighter(110).name(),
                                   rgba(ink.gold, 0.25), ink.muted.name(), ink.onGold.name()));
     shareApps_->setText(kitIconGlyph(kShareIcon) + QStringLiteral("  ") +
                         pickText(QStringLiteral("Chia sẻ qua ứng dụng khác"), QStringLiteral("Share via other apps")));

@@ -2,6 +2,7 @@
 
 #include "board/board_thumbnail.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/sheet_look.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +19,18 @@ const QColor kCream(0xFF, 0xF8, 0xEC);
 const QColor kBorder(0xB0, 0x8A, 0x5E);
 const QColor kNumber(0x8D, 0x2F, 0x20);
 const QColor kTitle(0x4A, 0x2C, 0x18);
+
+// The card's colours: cream and browns in the light theme, the sheets' wood
+// and gold in the dark one.
+struct CardColors {
+    QColor fill, border, number, title;
+};
+
+CardColors cardColors(const QWidget* w) {
+    const SheetLook look = sheetLook(w);
+    if (!look.dark) return {kCream, kBorder, kNumber, kTitle};
+    return {look.fill, look.edge, look.accentInk, look.title};
+}
 
 }  // namespace
 
@@ -45,11 +58,9 @@ CollectionGameCard::CollectionGameCard(const CollectionGameSummary& game, int nu
     number_label_ = new QLabel(numberText(), text);
     number_label_->setObjectName(QStringLiteral("gameNumber"));
     number_label_->setFont(kitTextFont(16, QFont::Bold));
-    number_label_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(kNumber.name()));
     title_ = new QLabel(text);
     title_->setObjectName(QStringLiteral("gameTitle"));
     title_->setFont(kitTextFont(14, QFont::DemiBold));
-    title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(kTitle.name()));
     title_->setWordWrap(true);
     const QFontMetrics fm(title_->font());
     title_->setFixedHeight(fm.lineSpacing() * 2);
@@ -58,6 +69,11 @@ CollectionGameCard::CollectionGameCard(const CollectionGameSummary& game, int nu
     textCol->addWidget(title_);
     col->addWidget(text);
     if (onTap) connect(this, &QPushButton::clicked, this, [onTap] { onTap(); });
+    followLookAndLanguage(this, [this] {
+        const CardColors c = cardColors(this);
+        number_label_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(c.number.name()));
+        title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(c.title.name()));
+    });
     elideTitle();
 }
 
@@ -104,8 +120,9 @@ void CollectionGameCard::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(60, 35, 15, 14));
         p.drawRoundedRect(r.translated(0, i), kRadius, kRadius);
     }
-    p.setBrush(isDown() ? kCream.darker(104) : kCream);
-    p.setPen(QPen(underMouse() ? kNumber : kBorder, 1));
+    const CardColors c = cardColors(this);
+    p.setBrush(isDown() ? c.fill.darker(104) : c.fill);
+    p.setPen(QPen(underMouse() ? c.number : c.border, 1));
     p.drawRoundedRect(r, kRadius, kRadius);
     // The board picture is clipped to the top corners, a thin line beneath.
     const QRect board = boardRect();
@@ -119,7 +136,7 @@ void CollectionGameCard::paintEvent(QPaintEvent*) {
     shape.scale(QSizeF(board.size()), Qt::KeepAspectRatio);
     paintBoardThumbnail(p, QRectF(board.center().x() - shape.width() / 2.0, board.top(), shape.width(), shape.height()), fen_);
     p.restore();
-    p.setPen(QPen(kBorder.lighter(120), 1));
+    p.setPen(QPen(c.border.lighter(120), 1));
     p.drawLine(QPointF(r.left(), board.bottom() + 0.5), QPointF(r.right(), board.bottom() + 0.5));
 }
 

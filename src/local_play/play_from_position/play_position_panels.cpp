@@ -5,6 +5,7 @@
 #include "local_play/studio/studio_mode_panels.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 
 #include <QAbstractButton>
@@ -24,7 +25,7 @@ namespace pelvaro {
 
 namespace {
 
-QColor inkOf(const QWidget* w) { return AppColors::of(w).isDark() ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
+QColor inkOf(const QWidget* w) { return sheetLook(w).ink; }
 
 void paintCard(QWidget* w, const QRectF& r) {
     QPainter p(w);
@@ -59,7 +60,7 @@ private:
 // A switch: a pill with a round knob, green when on, and its caption.
 class EngineSwitch : public QAbstractButton {
 public:
-    EngineSwitch(const QString& text, const QColor& ink, QWidget* parent) : QAbstractButton(parent), ink_(ink) {
+    EngineSwitch(const QString& text, QWidget* parent) : QAbstractButton(parent) {
         setText(text);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
@@ -78,13 +79,10 @@ protected:
         const double x = isChecked() ? pill.right() - 18 : pill.left() + 2;
         p.setBrush(QColor(0xFF, 0xFF, 0xFF));
         p.drawEllipse(QRectF(x, pill.top() + 2, 16, 16));
-        p.setPen(ink_);
+        p.setPen(inkOf(this));
         p.setFont(font());
         p.drawText(QRectF(pill.right() + 8, 0, width() - pill.right() - 8, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
-
-private:
-    QColor ink_;
 };
 
 }  // namespace
@@ -96,20 +94,16 @@ EngineSidesPanel::EngineSidesPanel(Params params, QWidget* parent) : QWidget(par
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    const QColor ink = inkOf(parent ? parent : this);
     for (int i = 0; i < 2; ++i) {
         const bool red = i == 0;
         auto* row = new QWidget(this);
         row->setObjectName(red ? QStringLiteral("engineRowRed") : QStringLiteral("engineRowBlack"));
         row->setAttribute(Qt::WA_StyledBackground);
-        const bool dark = AppColors::of(parent ? parent : this).isDark();
-        row->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid rgba(184,134,75,130);border-radius:12px;}")
-                               .arg(row->objectName(), dark ? QStringLiteral("#2B1C14") : QStringLiteral("#FFF8EC")));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 6, 10, 6);
         h->setSpacing(10);
         h->addWidget(new SideMark(red, row));
-        switches_[i] = new EngineSwitch(QString(), ink, row);
+        switches_[i] = new EngineSwitch(QString(), row);
         keepText(switches_[i], QStringLiteral("Máy"), QStringLiteral("Engine"));
         switches_[i]->setObjectName(red ? QStringLiteral("engineSwitchRed") : QStringLiteral("engineSwitchBlack"));
         h->addWidget(switches_[i]);
@@ -126,7 +120,6 @@ EngineSidesPanel::EngineSidesPanel(Params params, QWidget* parent) : QWidget(par
         h->addWidget(sliders_[i], 1);
         values_[i] = new QLabel(row);
         values_[i]->setFont(AppFonts::textFont(12));
-        values_[i]->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
         values_[i]->hide();  // the badge carries the same text
         badges_[i] = new QLabel(row);
         badges_[i]->setObjectName(red ? QStringLiteral("engineBadgeRed") : QStringLiteral("engineBadgeBlack"));
@@ -146,6 +139,15 @@ EngineSidesPanel::EngineSidesPanel(Params params, QWidget* parent) : QWidget(par
             if (cb) cb(double(v));
         });
     }
+    // The rows take the sheets' body of the theme shown, following it.
+    followLookAndLanguage(this, [this] {
+        const SheetLook look = sheetLook(this);
+        for (int i = 0; i < 2; ++i) {
+            rows_[i]->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:12px;}")
+                                        .arg(rows_[i]->objectName(), look.fill.name(), look.edge.name()));
+            values_[i]->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(look.ink.name()));
+        }
+    });
     refresh();
 }
 

@@ -8,6 +8,7 @@
 #include "shared/move_list/move_history_panel.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 
 #include <QHBoxLayout>
@@ -49,11 +50,14 @@ QPushButton* studioActionButton(const QString& text, const QString& name, bool p
 }
 
 void styleStudioActionButton(QPushButton* b, bool dark) {
+    // In the dark theme the primary takes the wood sheets' gold, flat.
     if (b->property("primary").toBool())
         b->setStyleSheet(QStringLiteral("QPushButton{color:#3A2008;border:none;border-radius:12px;padding:6px 14px;"
-                                        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #F0C46A,stop:1 #D4A54A);}"
+                                        "background:%1;}"
                                         "QPushButton:pressed{background:#C69434;}"
-                                        "QPushButton:disabled{color:rgba(58,32,8,110);background:rgba(212,165,74,90);}"));
+                                        "QPushButton:disabled{color:rgba(58,32,8,110);background:rgba(212,165,74,90);}")
+                             .arg(dark ? sheetLook(true).edge.name()
+                                       : QStringLiteral("qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #F0C46A,stop:1 #D4A54A)")));
     else
         b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid rgba(184,134,75,150);border-radius:12px;"
                                         "padding:6px 14px;background:%2;}"

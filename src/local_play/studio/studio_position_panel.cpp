@@ -7,6 +7,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 
 #include <QApplication>
@@ -379,11 +380,12 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(24);
+    // The wood look's crimson and gold, the same in both themes.
+    const QString gold = sheetLook(true).edge.name();
     play_ = actionButton(kIconPlay, pickText(QStringLiteral("Chơi"), QStringLiteral("Play")), QStringLiteral("studioPlay"),
-                         QStringLiteral("#A8322A"), QStringLiteral("#5E1510"), QStringLiteral("#FFF1DC"));
+                         QStringLiteral("#8D2F20"), QStringLiteral("#5A3A22"), QStringLiteral("#FFF1DC"));
     analyze_ = actionButton(kIconAnalytics, pickText(QStringLiteral("Phân tích"), QStringLiteral("Analyze")),
-                            QStringLiteral("studioAnalyze"), QStringLiteral("#F0C46A"), QStringLiteral("#B07A22"),
-                            QStringLiteral("#3A2008"));
+                            QStringLiteral("studioAnalyze"), gold, gold, QStringLiteral("#3A2008"));
     buttons->addWidget(play_, 1);
     buttons->addWidget(analyze_, 1);
     col->addLayout(buttons);

@@ -4,6 +4,7 @@
 #include "core/scaling.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 
 #include <QBuffer>
@@ -148,11 +149,9 @@ void StudioPhotoViewer::mouseReleaseEvent(QMouseEvent*) {
 StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<void()> onClose, QWidget* page)
     : QWidget(page), onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("studioReferenceOverlay"));
-    const AppColors colors = AppColors::of(page);
-    const bool dark = colors.isDark();
-    const QString surface = dark ? QStringLiteral("#2A2522") : QStringLiteral("#F2EEE9");
-    const QString ink = dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#3A2214");
-    const QString line = dark ? QStringLiteral("#443B35") : QStringLiteral("#D8D0C6");
+    // The labels and buttons drawn in the sheets' ink, restyled with the theme.
+    QList<QLabel*> inked;
+    QList<QPushButton*> leads;
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(2, 2, 2, 2);
@@ -161,22 +160,17 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     header_ = new QWidget(this);
     header_->setObjectName(QStringLiteral("overlayHeader"));
     header_->setAttribute(Qt::WA_StyledBackground);
-    header_->setStyleSheet(QStringLiteral("#overlayHeader{background:%1;border-bottom:1px solid %2;"
-                                          "border-top-left-radius:12px;border-top-right-radius:12px;}")
-                               .arg(surface, line));
     header_->setCursor(Qt::SizeAllCursor);
     header_->installEventFilter(this);
     auto* headRow = new QHBoxLayout(header_);
     headRow->setContentsMargins(12, 0, 8, 0);
     auto* icon = new QLabel(kitIconGlyph(kIconImage), header_);
     icon->setFont(kitIconFont(20));
-    icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
     auto* title = new QLabel(QStringLiteral("Studio"), header_);
     title->setFont(AppFonts::textFont(16, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
+    inked << icon << title;
     auto* grip = new QLabel(kitIconGlyph(kIconDrag), header_);
     grip->setFont(kitIconFont(20));
-    grip->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(dark ? "#9A8E84" : "#8A7E74"));
     close_ = new QPushButton(kitIconGlyph(kIconClose), header_);
     close_->setObjectName(QStringLiteral("overlayClose"));
     close_->setFont(kitIconFont(20));
@@ -218,14 +212,6 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     controls_ = new QWidget(this);
     controls_->setObjectName(QStringLiteral("overlayControls"));
     controls_->setAttribute(Qt::WA_StyledBackground);
-    controls_->setStyleSheet(QStringLiteral("#overlayControls{background:%1;border-top:1px solid %2;"
-                                            "border-bottom-left-radius:12px;border-bottom-right-radius:12px;}"
-                                            "QSlider::groove:horizontal{height:4px;background:%3;border-radius:2px;}"
-                                            "QSlider::handle:horizontal{width:16px;height:16px;margin:-6px 0;border-radius:8px;background:%4;}"
-                                            "QSlider#opacitySlider::handle:horizontal{background:#FFB300;}"
-                                            "QSlider::sub-page:horizontal{background:%4;border-radius:2px;}"
-                                            "QSlider#opacitySlider::sub-page:horizontal{background:#FFB300;}")
-                                 .arg(surface, line, line, ink));
     auto* rows = new QVBoxLayout(controls_);
     rows->setContentsMargins(10, 6, 14, 6);
     auto makeRow = [&](uint leadGlyph, const QString& leadName, uint rowGlyph, QSlider*& slider, QLabel*& label,
@@ -236,12 +222,9 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
         lead->setFont(kitIconFont(22));
         lead->setFixedSize(40, 40);
         lead->setCursor(Qt::PointingHandCursor);
-        lead->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:20px;}"
-                                           "QPushButton:hover{background:rgba(128,128,128,50);}")
-                                .arg(ink));
+        leads << lead;
         auto* rowIcon = new QLabel(kitIconGlyph(rowGlyph), controls_);
         rowIcon->setFont(kitIconFont(18));
-        rowIcon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
         slider = new QSlider(Qt::Horizontal, controls_);
         slider->setObjectName(name);
         slider->setRange(min, max);
@@ -250,7 +233,7 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
         label->setFont(lf);
         label->setFixedWidth(56);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
+        inked << rowIcon << label;
         row->addWidget(lead);
         row->addWidget(rowIcon);
         row->addWidget(slider, 1);
@@ -263,6 +246,28 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     QPushButton* right = makeRow(kIconRotateRight, QStringLiteral("rotateRight"), kIconOpacity, opacitySlider_,
                                  opacityLabel_, 1, 100, QStringLiteral("opacitySlider"));
     col->addWidget(controls_);
+    followLookAndLanguage(this, [this, inked, leads, grip] {
+        const SheetLook look = sheetLook(this);
+        const QString surface = look.fill.name(), ink = look.ink.name(), line = look.edge.name();
+        header_->setStyleSheet(QStringLiteral("#overlayHeader{background:%1;border-bottom:1px solid %2;"
+                                              "border-top-left-radius:12px;border-top-right-radius:12px;}")
+                                   .arg(surface, line));
+        controls_->setStyleSheet(
+            QStringLiteral("#overlayControls{background:%1;border-top:1px solid %2;"
+                           "border-bottom-left-radius:12px;border-bottom-right-radius:12px;}"
+                           "QSlider::groove:horizontal{height:4px;background:%3;border-radius:2px;}"
+                           "QSlider::handle:horizontal{width:16px;height:16px;margin:-6px 0;border-radius:8px;background:%4;}"
+                           "QSlider#opacitySlider::handle:horizontal{background:#FFB300;}"
+                           "QSlider::sub-page:horizontal{background:%4;border-radius:2px;}"
+                           "QSlider#opacitySlider::sub-page:horizontal{background:#FFB300;}")
+                .arg(surface, line, line, ink));
+        for (QLabel* l : inked) l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
+        grip->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(look.mutedInk.name()));
+        for (QPushButton* b : leads)
+            b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:20px;}"
+                                            "QPushButton:hover{background:rgba(128,128,128,50);}")
+                                 .arg(ink));
+    });
 
     connect(left, &QPushButton::clicked, this, &StudioReferenceOverlay::rotateCounterClockwise);
     connect(right, &QPushButton::clicked, this, &StudioReferenceOverlay::rotateClockwise);

@@ -1,6 +1,8 @@
 #include "shared/analysis/screen_title_bar.h"
 
 #include "shared/analysis/analysis_options_panel.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -46,10 +48,16 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(isDown() ? QColor(0xDCC18F) : QColor(0xEBD6AC));
-        p.setPen(QPen(QColor(0x8B5E34), 1.2));
+        const SheetLook look = sheetLook(this);
+        if (look.dark) {
+            p.setBrush(isDown() ? look.fillEnd : look.fill);
+            p.setPen(QPen(look.edge, 1.2));
+        } else {
+            p.setBrush(isDown() ? QColor(0xDCC18F) : QColor(0xEBD6AC));
+            p.setPen(QPen(QColor(0x8B5E34), 1.2));
+        }
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-        p.setPen(QColor(0x4A2C17));
+        p.setPen(look.dark ? look.ink : QColor(0x4A2C17));
         p.setFont(AppFonts::iconFont(22));
         p.drawText(rect(), Qt::AlignCenter, iconGlyph(0xE8B8));
     }
@@ -77,7 +85,6 @@ ScreenTitleBar::ScreenTitleBar(QString title, std::function<void()> onAction, QW
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("screenTitle"));
     label_->setFont(screenTitleFont(18));
-    label_->setStyleSheet(QStringLiteral("color: #22150D; background: transparent;"));
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     button_ = new TitleAction(this);
     button_->setObjectName(QStringLiteral("screenTitleAction"));
@@ -89,6 +96,12 @@ ScreenTitleBar::ScreenTitleBar(QString title, std::function<void()> onAction, QW
     row->addWidget(emblem_);
     row->addWidget(label_, 1);
     row->addWidget(button_);
+    followLookAndLanguage(this, [this] {
+        const SheetLook look = sheetLook(this);
+        label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                  .arg(look.dark ? look.title.name() : QStringLiteral("#22150D")));
+        update();
+    });
     refresh();
 }
 
@@ -116,11 +129,13 @@ void ScreenTitleBar::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(60, 30, 10, 14 * (4 - i)));
         p.drawRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 20 + i, 20 + i);
     }
+    // Parchment in the light theme, the sheets' wood in the dark.
+    const SheetLook look = sheetLook(this);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, QColor(0xFFF8E7));
-    g.setColorAt(1, QColor(0xF3E2BE));
+    g.setColorAt(0, look.dark ? look.fill : QColor(0xFFF8E7));
+    g.setColorAt(1, look.dark ? look.fillEnd : QColor(0xF3E2BE));
     p.setBrush(g);
-    p.setPen(QPen(QColor(0xA47148), 1));
+    p.setPen(QPen(look.dark ? look.edge : QColor(0xA47148), 1));
     p.drawRoundedRect(r, 20, 20);
 }
 

@@ -4,6 +4,7 @@
 #include "core/scaling.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
 
@@ -18,15 +19,34 @@ namespace {
 const QColor kBrown(0x8B, 0x5E, 0x3C);
 const QColor kTitle(0x22, 0x15, 0x0D);
 
-void paintCreamCard(QPainter& p, const QRectF& r, qreal radius) {
+// The cards' inks: the home look's browns on parchment, the sheets' in the dark.
+struct CardInk {
+    QColor edge, title, subtitle;
+};
+
+CardInk cardInk(const QWidget* w) {
+    const SheetLook look = sheetLook(w);
+    if (!look.dark) return {kBrown, kTitle, QColor(0x5A, 0x3E, 0x2B)};
+    return {look.edge, look.title, look.mutedInk};
+}
+
+void paintCreamCard(QPainter& p, const QWidget* w, const QRectF& r, qreal radius) {
     // Soft drop shadow in three widening rings.
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
         p.setBrush(QColor(0, 0, 0, 18));
         p.drawRoundedRect(r.adjusted(-i, -i + 3, i, i + 3), radius + i, radius + i);
     }
-    p.setBrush(parchmentGradient(r));
-    p.setPen(QPen(kBrown, 1.5));
+    const SheetLook look = sheetLook(w);
+    if (look.dark) {
+        QLinearGradient wood(r.topLeft(), r.bottomLeft());
+        wood.setColorAt(0, look.fill);
+        wood.setColorAt(1, look.fillEnd);
+        p.setBrush(wood);
+    } else {
+        p.setBrush(parchmentGradient(r));
+    }
+    p.setPen(QPen(cardInk(w).edge, 1.5));
     p.drawRoundedRect(r, radius, radius);
 }
 
@@ -51,10 +71,12 @@ void HeaderSettingsButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(kBrown, 1.5));
-    p.setBrush(QColor(0xFA, 0xF3, 0xE6));
+    const SheetLook look = sheetLook(this);
+    const CardInk ink = cardInk(this);
+    p.setPen(QPen(ink.edge, 1.5));
+    p.setBrush(look.dark ? look.fill : QColor(0xFA, 0xF3, 0xE6));
     p.drawRoundedRect(r, r.width() * 0.24, r.width() * 0.24);
-    p.setPen(kTitle);
+    p.setPen(ink.title);
     p.setFont(kitIconFont(r.width() * 0.5));
     p.drawText(r, Qt::AlignCenter, kitIconGlyph(icon_));
 }
@@ -100,7 +122,7 @@ void TabHeaderCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-    paintCreamCard(p, card, sr(36));
+    paintCreamCard(p, this, card, sr(36));
     const qreal d = qMin(sr(104), card.height() - 8);
     const QRectF badge(card.left() + sr(24), card.center().y() - d / 2, d, d);
     QRadialGradient red(badge.center(), d / 2);
@@ -114,7 +136,7 @@ void TabHeaderCard::paintEvent(QPaintEvent*) {
     p.drawText(badge, Qt::AlignCenter, kitIconGlyph(badgeIcon_));
     const QFont f = homeCardTitleStyle(ssp(titleSize_));
     p.setFont(f);
-    p.setPen(kTitle);
+    p.setPen(cardInk(this).title);
     const QRectF text(badge.right() + sr(24), card.top(), button_->geometry().left() - badge.right() - sr(48),
                       card.height());
     const QFontMetricsF m(f);
@@ -160,7 +182,7 @@ void PersonalRecordsCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(4, 2, -4, -6);
-    paintCreamCard(p, card, sr(32));
+    paintCreamCard(p, this, card, sr(32));
     const qreal d = qMin(sr(96), card.height() - 16);
     const QRectF badge(card.left() + sr(24), card.center().y() - d / 2, d, d);
     QRadialGradient red(badge.center(), d / 2);
@@ -174,7 +196,8 @@ void PersonalRecordsCard::paintEvent(QPaintEvent*) {
     p.drawText(badge, Qt::AlignCenter, kitIconGlyph(uint(glyph_)));
     const qreal arrowW = qMax<qreal>(24, sr(56));
     const QRectF arrow(card.right() - sr(24) - arrowW, card.top(), arrowW, card.height());
-    p.setPen(kBrown);
+    const CardInk ink = cardInk(this);
+    p.setPen(ink.edge);
     p.setFont(kitIconFont(arrowW * 0.8));
     p.drawText(arrow, Qt::AlignCenter, kitIconGlyph(0xe5e1));  // arrow_forward_ios
     const QRectF text(badge.right() + sr(24), card.top() + 6, arrow.left() - badge.right() - sr(36), card.height() - 12);
@@ -184,11 +207,11 @@ void PersonalRecordsCard::paintEvent(QPaintEvent*) {
     const qreal block = tm.height() + 2 + sm.height();
     const qreal top = text.top() + qMax<qreal>(0, (text.height() - block) / 2);
     p.setFont(titleFont);
-    p.setPen(kTitle);
+    p.setPen(ink.title);
     p.drawText(QRectF(text.left(), top, text.width(), tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                tm.elidedText(title(), Qt::ElideRight, text.width()));
     p.setFont(subFont);
-    p.setPen(QColor(0x5A, 0x3E, 0x2B));
+    p.setPen(ink.subtitle);
     p.drawText(QRectF(text.left(), top + tm.height() + 2, text.width(), text.bottom() - top - tm.height()),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle());
 }
@@ -216,7 +239,7 @@ void LibrarySectionTitle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(4, 2, -4, -5);
-    paintCreamCard(p, pill, qMin(sr(32), pill.height() / 2));
+    paintCreamCard(p, this, pill, qMin(sr(32), pill.height() / 2));
     const QFont f = homeCardTitleStyle(qMax<qreal>(16, ssp(28)));
     const QFontMetricsF m(f);
     const QString icon = icon_.isEmpty() ? QString() : icon_ + QStringLiteral("  ");
@@ -224,11 +247,11 @@ void LibrarySectionTitle::paintEvent(QPaintEvent*) {
     qreal x = pill.center().x() - total / 2;
     p.setFont(f);
     if (!icon.isEmpty()) {
-        p.setPen(QColor(0x8D, 0x1F, 0x14));
+        p.setPen(sheetLook(this).dark ? sheetLook(true).accentInk : QColor(0x8D, 0x1F, 0x14));
         p.drawText(QRectF(x, pill.top(), m.horizontalAdvance(icon), pill.height()), Qt::AlignLeft | Qt::AlignVCenter, icon);
         x += m.horizontalAdvance(icon);
     }
-    p.setPen(kTitle);
+    p.setPen(cardInk(this).title);
     p.drawText(QRectF(x, pill.top(), pill.right() - x, pill.height()), Qt::AlignLeft | Qt::AlignVCenter,
                m.elidedText(text(), Qt::ElideRight, pill.right() - x - 8));
 }
