@@ -171,10 +171,16 @@ std::optional<int> EngineModule::depthForLevel(std::optional<int> level) {
     return depth > 0 ? std::optional<int>(depth) : std::nullopt;
 }
 
-void EngineModule::warmUp() {
-    if (!engineAvailable()) return;
+void EngineModule::warmUp(std::function<void()> started) {
+    if (!engineAvailable()) {
+        if (started) started();
+        return;
+    }
     if (!worker_) worker_ = std::make_unique<EngineWorker>(program_, engineNiceness_);
-    worker_->post([](testsupport::UciReferee*) {});
+    QPointer<EngineModule> self(this);
+    worker_->post([self, started](testsupport::UciReferee*) {
+        if (started) QMetaObject::invokeMethod(self.data(), [self, started] { if (self) started(); }, Qt::QueuedConnection);
+    });
 }
 
 void EngineModule::scriptNextTask(const Script& script, int times) {

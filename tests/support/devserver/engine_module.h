@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -82,8 +83,9 @@ public:
     // Takes effect with the next engine started.
     void setEngineNiceness(int niceness) { engineNiceness_ = niceness; }
     // Starts the engine on its thread now rather than with the first task
-    // (loading it takes most of a second); does nothing without one.
-    void warmUp();
+    // (loading it takes most of a second, far more on a loaded machine);
+    // `started` runs on the server's thread once it has (at once without one).
+    void warmUp(std::function<void()> started = {});
 
     int tasksReceived() const { return tasksReceived_; }
 
