@@ -475,6 +475,7 @@ private slots:
         Rig r;
         QVERIFY(r.connectNow());
         EngineModule::Script slow;
+        slow.afterNextReply = true;
         slow.delayMs = 700;
         r.server.engine().scriptNextTask(slow);
         r.engine->setBestMoveCount(1);

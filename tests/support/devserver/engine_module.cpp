@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace devserver {
 
@@ -317,9 +318,14 @@ void EngineModule::finish(QPointer<QWebSocket> client, const QString& id, Json r
         for (int i = 0; i < copies; ++i)
             if (client) server_.ws().sendTo(client, reply);
         emit finalReplySent(id);
+        for (const auto& held : std::exchange(afterNextReply_, {})) held();
     };
-    if (script.delayMs > 0) QTimer::singleShot(script.delayMs, this, send);
-    else send();
+    auto sendInTime = [this, send, delayMs = script.delayMs] {
+        if (delayMs > 0) QTimer::singleShot(delayMs, this, send);
+        else send();
+    };
+    if (script.afterNextReply) afterNextReply_.append(sendInTime);
+    else sendInTime();
 }
 
 }  // namespace devserver

@@ -54,6 +54,9 @@ public:
         };
         Reply reply = Reply::normal;
         int delayMs = 0;  // before the final reply
+        // The final reply waits until another task's final reply has gone,
+        // then delayMs: an order of replies that no machine's speed changes.
+        bool afterNextReply = false;
         QString error = QStringLiteral("scripted failure");
         QString move;     // for Reply::move; any text, legal or not
     };
@@ -115,6 +118,7 @@ private:
     int foreignIds_ = 0;
     int searchCapMs_ = 0;
     int engineNiceness_ = 10;
+    QList<std::function<void()>> afterNextReply_;
 };
 
 }  // namespace devserver
