@@ -5,8 +5,8 @@
 // fails the run.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,10 +19,18 @@ namespace {
 
 constexpr double kSlowestAllowedMs = 100.0;
 
+// Processor time of this thread, so the time a loaded machine keeps the call
+// waiting for a processor is not counted as the reader's.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 double runOnce(const std::string& bytes) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadCpuMs();
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return threadCpuMs() - start;
 }
 
 }  // namespace

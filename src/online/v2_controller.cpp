@@ -1298,6 +1298,7 @@ void V2Controller::_onConnectionStateChanged(TransportConnectionState connection
     const GamePhase phase = state().phase;
     if (connection == TransportConnectionState::connected) {
         disconnectLogged_ = false;
+        reconnectWindowOver_ = false;
         update({.connectionState = connection, .isReconnecting = false}, {.clearMessages = true});
         return;
     }
@@ -1380,6 +1381,7 @@ void V2Controller::_handleConnectionLost() {
     log(QStringLiteral("🔴 _handleConnectionLost() called. phase=%1, wsStatus=%2, isConnected=%3, botTimer=%4")
             .arg(enumName(state().phase), enumName(repo_->status()), flag(repo_->isConnected()),
                  flag(isCountdownRunning())));
+    if (reconnectWindowOver_) return;
     update({.statusMessage = reconnectingText(), .isReconnecting = true});
     cancelTimer(fallbackTimer_);
     fallbackTimer_ = after(kFallbackMs, [this] {
@@ -1407,6 +1409,7 @@ void V2Controller::_handleReconnectFailed() {
 }
 
 void V2Controller::_startBotReconnectCountdown() {
+    if (reconnectWindowOver_) return;
     stopCountdown();
     const OnlineGameState& s = state();
     log(QStringLiteral("🟡 _startBotReconnectCountdown() STARTED. roomId=%1, gameId=%2, wsStatus=%3")
@@ -1436,6 +1439,7 @@ void V2Controller::_onBotCountdownTick() {
     if (now >= deadline) {
         log(QStringLiteral("❌ Bot reconnect TIMEOUT after 2 minutes!"));
         stopCountdown();
+        reconnectWindowOver_ = true;
         update({.isReconnecting = false, .errorCode = QStringLiteral("reconnect_timeout")});
         return;
     }

@@ -203,6 +203,9 @@ private:
     int fallbackTimer_ = 0;
     int countdownTimer_ = 0;
     int countdownTicks_ = 0;
+    // The reconnect window ran out: a late refusal from one of its attempts
+    // must not open another. A connection clears it.
+    bool reconnectWindowOver_ = false;
     std::map<QString, int> networkHolds_;  // user id -> the hold's timer
     std::set<int> timers_;
 };

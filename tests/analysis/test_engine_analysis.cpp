@@ -132,10 +132,14 @@ struct Rig {
         engine.reset();
         service.reset();
     }
+    // Connected, and the server's engine started: its start on a loaded
+    // machine is no part of a task's time.
     bool connectNow() {
+        auto warm = std::make_shared<bool>(false);
+        server.engine().warmUp([warm] { *warm = true; });
         std::optional<std::optional<QString>> result;
         repo->connect("tok-analysis", [&](std::optional<QString> e) { result = e; });
-        return QTest::qWaitFor([&] { return result.has_value(); }, 5000) && !result->has_value();
+        return QTest::qWaitFor([&] { return result.has_value() && *warm; }, 30000) && !result->has_value();
     }
     QList<Json> tasks() {
         QList<Json> out;
@@ -446,6 +450,7 @@ private slots:
         QVERIFY(r.connectNow());
         r.server.engine().scriptNextTask({EngineModule::Script::Reply::olderForm});
         QVERIFY(r.analyze(2));
+        QCOMPARE(int(r.replies.size()), 1);
         QVERIFY(r.replies[0]["result"].is_array());
         QCOMPARE(int(r.engine->moveScores().size()), 2);
         QVERIFY(r.engine->evaluation());
@@ -470,6 +475,7 @@ private slots:
         Rig r;
         QVERIFY(r.connectNow());
         EngineModule::Script slow;
+        slow.afterNextReply = true;
         slow.delayMs = 700;
         r.server.engine().scriptNextTask(slow);
         r.engine->setBestMoveCount(1);

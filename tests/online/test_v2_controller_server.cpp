@@ -338,6 +338,15 @@ private slots:
         QVERIFY(logs.count("Server is live but WS not connected") >= 20);
         QVERIFY(g.handshakesOfMine() - before >= 20);
         QVERIFY(!w.state().isReconnecting);
+        // A refusal that comes in after the window (a handshake still on its
+        // way, on a loaded machine) opens no second window.
+        bool refused = false;
+        w.repo().connect(QStringLiteral("late"), [&](std::optional<QString> error) { refused = error.has_value(); });
+        QTRY_VERIFY(refused);
+        w.advanceSeconds(6, 5);
+        QVERIFY(!w.state().isReconnecting);
+        QVERIFY(!w.controller().isCountdownRunning());
+        QCOMPARE(w.state().errorCode, std::optional<QString>("reconnect_timeout"));
     }
 
     void welcomeWithAnActiveRoomOpensTheGamePageThatResumesIt() {

@@ -85,10 +85,11 @@ struct Session {
     SystemEventRouter router;
     std::unique_ptr<EngineTaskService> service;
     QStringList logs;  // the "EngineTask" lines
+    bool engineAnswers_;
     LogSink previousSink;
 
     // The server's engine keeps quiet unless asked to answer, so tests play the server.
-    explicit Session(bool engineAnswers = false) {
+    explicit Session(bool engineAnswers = false) : engineAnswers_(engineAnswers) {
         if (!server.listen(0)) qFatal("no port");
         server.ws().allowToken("tok-engine");
         if (!engineAnswers) server.engine().scriptNextTask({EngineModule::Script::Reply::silent}, -1);
@@ -104,10 +105,14 @@ struct Session {
         service.reset();
         setLogSink(previousSink);
     }
+    // Connected, and an answering engine started: its start on a loaded
+    // machine is no part of a task's time.
     bool connectNow() {
+        auto warm = std::make_shared<bool>(!engineAnswers_);
+        if (engineAnswers_) server.engine().warmUp([warm] { *warm = true; });
         std::optional<std::optional<QString>> result;
         repo->connect("tok-engine", [&](std::optional<QString> e) { result = e; });
-        return QTest::qWaitFor([&] { return result.has_value(); }, 5000) && !result->has_value();
+        return QTest::qWaitFor([&] { return result.has_value() && *warm; }, 30000) && !result->has_value();
     }
     QList<Json> taskFrames() {
         QList<Json> out;

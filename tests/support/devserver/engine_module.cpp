@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace devserver {
 
@@ -171,10 +172,16 @@ std::optional<int> EngineModule::depthForLevel(std::optional<int> level) {
     return depth > 0 ? std::optional<int>(depth) : std::nullopt;
 }
 
-void EngineModule::warmUp() {
-    if (!engineAvailable()) return;
+void EngineModule::warmUp(std::function<void()> started) {
+    if (!engineAvailable()) {
+        if (started) started();
+        return;
+    }
     if (!worker_) worker_ = std::make_unique<EngineWorker>(program_, engineNiceness_);
-    worker_->post([](testsupport::UciReferee*) {});
+    QPointer<EngineModule> self(this);
+    worker_->post([self, started](testsupport::UciReferee*) {
+        if (started) QMetaObject::invokeMethod(self.data(), [self, started] { if (self) started(); }, Qt::QueuedConnection);
+    });
 }
 
 void EngineModule::scriptNextTask(const Script& script, int times) {
@@ -311,9 +318,14 @@ void EngineModule::finish(QPointer<QWebSocket> client, const QString& id, Json r
         for (int i = 0; i < copies; ++i)
             if (client) server_.ws().sendTo(client, reply);
         emit finalReplySent(id);
+        for (const auto& held : std::exchange(afterNextReply_, {})) held();
     };
-    if (script.delayMs > 0) QTimer::singleShot(script.delayMs, this, send);
-    else send();
+    auto sendInTime = [this, send, delayMs = script.delayMs] {
+        if (delayMs > 0) QTimer::singleShot(delayMs, this, send);
+        else send();
+    };
+    if (script.afterNextReply) afterNextReply_.append(sendInTime);
+    else sendInTime();
 }
 
 }  // namespace devserver

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,9 @@ public:
         };
         Reply reply = Reply::normal;
         int delayMs = 0;  // before the final reply
+        // The final reply waits until another task's final reply has gone,
+        // then delayMs: an order of replies that no machine's speed changes.
+        bool afterNextReply = false;
         QString error = QStringLiteral("scripted failure");
         QString move;     // for Reply::move; any text, legal or not
     };
@@ -82,8 +86,9 @@ public:
     // Takes effect with the next engine started.
     void setEngineNiceness(int niceness) { engineNiceness_ = niceness; }
     // Starts the engine on its thread now rather than with the first task
-    // (loading it takes most of a second); does nothing without one.
-    void warmUp();
+    // (loading it takes most of a second, far more on a loaded machine);
+    // `started` runs on the server's thread once it has (at once without one).
+    void warmUp(std::function<void()> started = {});
 
     int tasksReceived() const { return tasksReceived_; }
 
@@ -113,6 +118,7 @@ private:
     int foreignIds_ = 0;
     int searchCapMs_ = 0;
     int engineNiceness_ = 10;
+    QList<std::function<void()>> afterNextReply_;
 };
 
 }  // namespace devserver
