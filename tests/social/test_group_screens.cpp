@@ -723,7 +723,14 @@ void GroupScreensTest::screenshots() {
                     theme.setBrightness(dark ? Brightness::dark : Brightness::light);
                     AppTheme::apply(*qApp, theme.colors());
                     s.window->setObjectName("shotWindow");
-                    s.window->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}").arg(dark ? "#1B1F24" : "#EFE6D6"));
+                    // The host stands for the page under the hub: its ground follows the theme shown.
+                    QWidget* shot = s.window.get();
+                    auto ground = [shot, &theme] {
+                        shot->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}")
+                                                .arg(pageGroundStops(theme.colors().isDark()).first().second.name()));
+                    };
+                    ground();
+                    QObject::connect(&theme, &ThemeController::changed, shot, ground);
                     CommunityScreen* hub = s.hub();
                     hub->setTab(1);
                     QTRY_COMPARE(hub->groupsTab()->viewState(), "list");

@@ -7,8 +7,10 @@
 #include "analysis/statistics/statistics_widgets.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "core/theme_controller.h"
 #include "services/player_figures.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/sheet_look.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -34,6 +36,30 @@ const QColor kBrown(0xFF6D4724);
 const QColor kWinTeal(0xFF3C8D4F);  // the parchment's green
 const QColor kLossRed(0xFFC62828);
 
+// The cards' ground and inks: the parchment in the light theme, the sheets'
+// wood with light inks in the dark one.
+struct CardInk {
+    QColor top, foot, rim, text, label, ring;
+};
+
+CardInk cardInk(bool dark) {
+    if (!dark) return {kCream, QColor(0xFFEBDAC0), withOpacity(kGold, 0.76), kDarkText, kLabelBrown, kBrown};
+    const SheetLook look = sheetLook(true);
+    return {look.fill, look.fillEnd, withOpacity(look.edge, 0.6), look.ink, look.mutedInk, look.accentInk};
+}
+
+void paintCard(QPainter& p, const QRectF& r, const CardInk& ink, bool diagonal) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 50));
+    p.drawRoundedRect(r.translated(0, 2), 22, 22);
+    QLinearGradient g(r.topLeft(), diagonal ? r.bottomRight() : r.bottomLeft());
+    g.setColorAt(0, ink.top);
+    g.setColorAt(1, ink.foot);
+    p.setBrush(g);
+    p.setPen(QPen(ink.rim, 1.5));
+    p.drawRoundedRect(r, 22, 22);
+}
+
 // A cream section with a gold border, as the profile's own cards.
 class Section : public QWidget {
 public:
@@ -47,16 +73,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -4);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 50));
-        p.drawRoundedRect(r.translated(0, 2), 22, 22);
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, kCream);
-        g.setColorAt(1, QColor(0xFFEBDAC0));
-        p.setBrush(g);
-        p.setPen(QPen(withOpacity(kGold, 0.76), 1.5));
-        p.drawRoundedRect(r, 22, 22);
+        paintCard(p, QRectF(rect()).adjusted(2, 2, -2, -4), cardInk(sheetLook(this).dark), false);
     }
 };
 
@@ -102,17 +119,18 @@ private:
     QColor colour_;
 };
 
-QWidget* figureCard(const QString& value, const QString& label, const QColor& colour, const QString& name) {
+QWidget* figureCard(const QString& value, const QString& label, const QColor& colour, const QString& name,
+                    const CardInk& ink) {
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     // The figure keeps its hue, deepened until it reads on the parchment.
-    auto* v = new OutlinedValue(value, legibleOn(colour, kCream, 3.0), inner);
+    auto* v = new OutlinedValue(value, legibleOn(colour, ink.top, 3.0), inner);
     v->setObjectName(name);
     v->setProperty("text", value);
     col->addWidget(v);
-    auto* l = statsLabel(label, 13, QFont::DemiBold, kLabelBrown, inner);
+    auto* l = statsLabel(label, 13, QFont::DemiBold, ink.label, inner);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     col->addWidget(l);
@@ -157,15 +175,8 @@ void ResultsRingCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 50));
-    p.drawRoundedRect(r.translated(0, 2), 22, 22);
-    QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, kCream);
-    g.setColorAt(1, QColor(0xFFEBDAC0));
-    p.setBrush(g);
-    p.setPen(QPen(withOpacity(kGold, 0.76), 1.5));
-    p.drawRoundedRect(r, 22, 22);
+    const CardInk ink = cardInk(sheetLook(this).dark);
+    paintCard(p, r, ink, true);
 
     // The ring.
     const qreal d = std::min(r.height() - 36, r.width() * 0.34);
@@ -177,14 +188,14 @@ void ResultsRingCard::paintEvent(QPaintEvent*) {
     p.drawEllipse(arc);
     const double share = shownRing();
     if (share > 0) {
-        p.setPen(QPen(kBrown, stroke, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(ink.ring, stroke, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(arc, 90 * 16, -int(std::round(share * 360 * 16)));
     }
-    p.setPen(kDarkText);
+    p.setPen(ink.text);
     p.setFont(kitTextFont(std::max(16.0, d / 5.2), QFont::Black));
     const QRectF top(ring.left(), ring.top(), ring.width(), ring.height() / 2 + 6);
     p.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, percentOneDecimal(stats_.winRate));
-    p.setPen(kLabelBrown);
+    p.setPen(ink.label);
     p.setFont(kitTextFont(std::max(11.0, d / 11), QFont::DemiBold));
     p.drawText(QRectF(ring.left(), ring.center().y() + 8, ring.width(), ring.height() / 2 - 8),
                Qt::AlignHCenter | Qt::AlignTop, pickText(QStringLiteral("Tỉ lệ thắng"), QStringLiteral("Win Rate")));
@@ -195,18 +206,18 @@ void ResultsRingCard::paintEvent(QPaintEvent*) {
     const qreal rowH = (r.height() - 36) / 3;
     const std::tuple<QString, QString, QColor> rows[] = {
         {QStringLiteral("Thắng"), QStringLiteral("Win"), kWinTeal},
-        {QStringLiteral("Hòa"), QStringLiteral("Draw"), kBrown},
+        {QStringLiteral("Hòa"), QStringLiteral("Draw"), ink.ring},
         {QStringLiteral("Thua"), QStringLiteral("Loss"), kLossRed}};
     for (int i = 0; i < 3; ++i) {
         const auto& [vi, en, colour] = rows[i];
         const qreal y = r.top() + 18 + i * rowH;
         const QRectF textRow(left, y, width, rowH - 14);
         p.setFont(kitTextFont(15, QFont::DemiBold));
-        p.setPen(kDarkText);
+        p.setPen(ink.text);
         p.drawText(textRow, Qt::AlignLeft | Qt::AlignVCenter, pickText(vi, en));
         p.setFont(kitTextFont(17, QFont::Black));
         // Light row colours get a darker shade on cream.
-        p.setPen(legibleOn(colour, QColor(0xFFEBDAC0)));
+        p.setPen(legibleOn(colour, ink.foot));
         p.drawText(textRow, Qt::AlignRight | Qt::AlignVCenter, QString::number(shownCount(i)));
         const QRectF bar(left, y + rowH - 12, width, 7);
         p.setPen(Qt::NoPen);
@@ -235,6 +246,8 @@ AnalyticsOverview::AnalyticsOverview(ProviderContainer& container, int gameKindI
     container_.listen(playerFiguresProvider, this, [this](const PlayerFigures&) {
         showValue(container_.read(userAnalysisProvider(key())));
     });
+    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this,
+            [this] { showValue(container_.read(userAnalysisProvider(key()))); });
 }
 
 UserAnalysisStats withPlayerFigures(UserAnalysisStats stats, const PlayerFigures& figures, GameKind kind,
@@ -278,6 +291,7 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         body_->deleteLater();
         body_ = nullptr;
     }
+    const CardInk ink = cardInk(container_.read(themeControllerProvider)->colors().isDark());
     if (value.isLoading()) {
         body_ = new QWidget(this);
         body_->setObjectName(QStringLiteral("overviewLoading"));
@@ -289,7 +303,7 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         qDebug().noquote() << QStringLiteral("🔍 [AnalyticsOverview] Load error: ") + value.error() + u'\n';
         auto* label = statsLabel(pickText(QStringLiteral("Lỗi tải phân tích: "), QStringLiteral("Error loading analytics: ")) +
                                      failureMessageFor(value.error()),
-                                 16, QFont::DemiBold, kDarkText, this);
+                                 16, QFont::DemiBold, ink.text, this);
         label->setObjectName(QStringLiteral("overviewError"));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
@@ -297,7 +311,7 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         // On parchment of its own: the page behind is dark or light with the theme.
         label->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:22px;"
                                             "padding:16px;}")
-                                 .arg(kDarkText.name(), kCream.name(), withOpacity(kGold, 0.76).name(QColor::HexArgb)));
+                                 .arg(ink.text.name(), ink.top.name(), ink.rim.name(QColor::HexArgb)));
         body_ = label;
     } else {
         const UserAnalysis& a = value.value();
@@ -312,19 +326,19 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         auto* figures = new QHBoxLayout;
         figures->setSpacing(12);
         figures->addWidget(figureCard(QString::number(s.totalGames), pickText(QStringLiteral("Tổng trận"), QStringLiteral("Total Games")),
-                                      QColor(0x5E, 0x3A, 0x1E), QStringLiteral("figureGames")), 1);
+                                      QColor(0x5E, 0x3A, 0x1E), QStringLiteral("figureGames"), ink), 1);
         figures->addWidget(figureCard(percentOneDecimal(s.winRate), pickText(QStringLiteral("Tỉ lệ thắng"), QStringLiteral("Win Rate")),
-                                      QColor(0x2E, 0x6B, 0x3A), QStringLiteral("figureWinRate")), 1);
+                                      QColor(0x2E, 0x6B, 0x3A), QStringLiteral("figureWinRate"), ink), 1);
         figures->addWidget(figureCard(percentOneDecimal(s.accuracy), pickText(QStringLiteral("Chính xác"), QStringLiteral("Accuracy")),
-                                      QColor(0x8D, 0x2F, 0x20), QStringLiteral("figureAccuracy")), 1);
+                                      QColor(0x8D, 0x2F, 0x20), QStringLiteral("figureAccuracy"), ink), 1);
         col->addLayout(figures);
         col->addWidget(new FadeDivider(body_));
-        col->addWidget(new Section(new EloInfoCard(s, QColor(Qt::transparent), kDarkText, body_), body_));
+        col->addWidget(new Section(new EloInfoCard(s, QColor(Qt::transparent), ink.text, body_), body_));
         if (index_ == 0) {
-            col->addWidget(new Section(new StatisticsOverviewCard(s, a.phases, false, kDarkText, body_), body_));
+            col->addWidget(new Section(new StatisticsOverviewCard(s, a.phases, false, ink.text, body_), body_));
             col->addSpacing(4);
             col->addWidget(new Section(new MoveQualityPanel(s.moveAccuracy, s.mistakes, s.blunders, s.brilliantMoves,
-                                                            s.totalMoves, kDarkText, {}, body_),
+                                                            s.totalMoves, ink.text, {}, body_),
                                        body_));
         }
     }

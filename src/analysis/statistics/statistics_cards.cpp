@@ -54,9 +54,10 @@ bool vietnamese() { return pickText(QStringLiteral("vi"), QStringLiteral("en")) 
 QColor accentOf(const AppColors& c) { return themeAccentColor(c); }
 
 // What the cards sit on: the profile's parchment when they are given their own
-// dark text, else the theme's card.
+// dark text, its dark wood when given light text, else the theme's card.
 QColor groundOf(const AppColors& colors, const std::optional<QColor>& textColor) {
-    return textColor ? QColor(0xFFEBDAC0) : sheetLook(colors.isDark()).fill;
+    if (!textColor) return sheetLook(colors.isDark()).fill;
+    return relativeLuminance(*textColor) > 0.4 ? sheetLook(true).fill : QColor(0xFFEBDAC0);
 }
 
 QWidget* divider(const QColor& colour, QWidget* parent) {

@@ -19,6 +19,7 @@
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/notices.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/router.h"
 #include "shared/coach_marks/coach_clock.h"
 #include "shell/shell_state.h"
@@ -63,8 +64,17 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 60));
         p.drawRoundedRect(r.translated(0, 3), 28, 28);
-        p.setBrush(parchmentGradient(r));
-        p.setPen(QPen(withAlpha(QColor(0xB7, 0x83, 0x43), 0.76), 1.5));
+        const SheetLook look = sheetLook(this);
+        if (look.dark) {
+            QLinearGradient wood(r.topLeft(), r.bottomLeft());
+            wood.setColorAt(0, look.fill);
+            wood.setColorAt(1, look.fillEnd);
+            p.setBrush(wood);
+            p.setPen(QPen(withAlpha(look.edge, 0.6), 1.5));
+        } else {
+            p.setBrush(parchmentGradient(r));
+            p.setPen(QPen(withAlpha(QColor(0xB7, 0x83, 0x43), 0.76), 1.5));
+        }
         p.drawRoundedRect(r, 28, 28);
     }
 };
@@ -120,7 +130,9 @@ protected:
         f.setPixelSize(15);
         f.setWeight(on > 0.5 ? QFont::Bold : QFont::DemiBold);
         p.setFont(f);
-        p.setPen(mix(withAlpha(QColor(0x5E, 0x4A, 0x39), 0.72), QColor(0xF3, 0xE8, 0xD3), on));
+        const SheetLook look = sheetLook(this);
+        const QColor idle = look.dark ? look.mutedInk : withAlpha(QColor(0x5E, 0x4A, 0x39), 0.72);
+        p.setPen(mix(idle, QColor(0xF3, 0xE8, 0xD3), on));
         p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter,
                    p.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12));
     }
@@ -192,11 +204,13 @@ void ProfileTabBar::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 40));
     p.drawRoundedRect(r.translated(0, 2), r.height() / 2, r.height() / 2);
+    // The parchment groove in the light theme, the sheets' wood in the dark one.
+    const SheetLook look = sheetLook(this);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, QColor(0xDF, 0xC6, 0x9F));
-    g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
+    g.setColorAt(0, look.dark ? look.fill : QColor(0xDF, 0xC6, 0x9F));
+    g.setColorAt(1, look.dark ? look.fillEnd : QColor(0xEB, 0xDA, 0xC0));
     p.setBrush(g);
-    p.setPen(QPen(QColor(0x6D, 0x47, 0x24), 1.2));
+    p.setPen(QPen(look.dark ? withAlpha(look.edge, 0.6) : QColor(0x6D, 0x47, 0x24), 1.2));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     const QRectF on = indicatorRect().adjusted(0.5, 0.5, -0.5, -0.5);
     if (on.isEmpty()) return;
@@ -237,8 +251,6 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     error_ = new QLabel(column_);
     error_->setObjectName(QStringLiteral("profileError"));
     error_->setAlignment(Qt::AlignCenter);
-    error_->setStyleSheet(QStringLiteral("color:#5E4A39;font-size:16px;background:rgba(243,232,211,0.92);"
-                                         "border-radius:14px;padding:14px;"));
     col->addWidget(error_, 1);
 
     body_ = new QWidget(column_);
@@ -263,23 +275,19 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     name_ = new QLabel(card_);
     name_->setObjectName(QStringLiteral("profileName"));
     name_->setFont(kitTextFont(22, QFont::Bold));
-    name_->setStyleSheet(QStringLiteral("color:#22150D;"));
     name_->setTextFormat(Qt::PlainText);
     email_ = new QLabel(card_);
     email_->setObjectName(QStringLiteral("profileEmail"));
-    email_->setStyleSheet(QStringLiteral("color:#5E4A39;font-size:15px;"));
     email_->setTextFormat(Qt::PlainText);
     auto* idRow = new QHBoxLayout;
     id_ = new QLabel(card_);
     id_->setObjectName(QStringLiteral("profileId"));
-    id_->setStyleSheet(QStringLiteral("color:rgba(94,74,57,0.7);font-size:14px;"));
     id_->setTextFormat(Qt::PlainText);
     copy_ = new QToolButton(card_);
     copy_->setObjectName(QStringLiteral("profileCopyId"));
     copy_->setFont(kitIconFont(18));
     copy_->setText(kitIconGlyph(0xe14d));
     copy_->setAutoRaise(true);
-    copy_->setStyleSheet(QStringLiteral("QToolButton{color:#6D4724;border:none;}"));
     connect(copy_, &QToolButton::clicked, this, &ProfileScreen::copyId);
     idRow->addWidget(id_, 1);
     idRow->addWidget(copy_);
@@ -318,6 +326,8 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     container_.listen(focusDisplayNameRequest, this, [this](bool) { applyRequests(); });
     container_.listen(appLocalizationsProvider, this, [this](const auto&) { retranslate(); });
     container_.listen(visualStyleProvider, this, [this](AppVisualStyle) { update(); });
+    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this, &ProfileScreen::applyInk);
+    applyInk();
     retranslate();
     follow(container_.read(currentUserProvider));
     applyRequests();
@@ -408,6 +418,23 @@ void ProfileScreen::setSectionIndex(int index) { sections_->setCurrentIndex(inde
 QPushButton* ProfileScreen::overviewTabButton() const { return sections_->button(0); }
 QPushButton* ProfileScreen::historyTabButton() const { return sections_->button(1); }
 bool ProfileScreen::loadingShown() const { return !loading_->isHidden(); }
+
+// The parchment's brown inks in the light theme, the sheets' light inks on the dark wood.
+void ProfileScreen::applyInk() {
+    const SheetLook look = sheetLook(container_.read(themeControllerProvider)->colors().isDark());
+    const bool dark = look.dark;
+    const QString text = dark ? look.ink.name() : QStringLiteral("#22150D");
+    const QString muted = dark ? look.mutedInk.name() : QStringLiteral("#5E4A39");
+    error_->setStyleSheet(QStringLiteral("color:%1;font-size:16px;background:%2;border-radius:14px;padding:14px;")
+                              .arg(muted, dark ? look.fill.name() : QStringLiteral("rgba(243,232,211,0.92)")));
+    name_->setStyleSheet(QStringLiteral("color:%1;").arg(text));
+    email_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(muted));
+    id_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;")
+                           .arg(dark ? withAlpha(look.mutedInk, 0.8).name(QColor::HexArgb) : QStringLiteral("rgba(94,74,57,0.7)")));
+    copy_->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}")
+                             .arg(dark ? look.accentInk.name() : QStringLiteral("#6D4724")));
+    update();
+}
 
 void ProfileScreen::retranslate() {
     title_->setTitle(pickText(QStringLiteral("Thông tin người chơi"), QStringLiteral("Player Information")));

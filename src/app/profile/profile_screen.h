@@ -109,6 +109,7 @@ private:
     void applyRequests();
     void rebuildHistory();
     void retranslate();
+    void applyInk();
     QWidget* buildOverview();
     QWidget* buildHistory();
 

@@ -49,8 +49,9 @@ QColor alpha(QColor c, qreal a) {
     return c;
 }
 
-SheetPalette paletteFor(AppVisualStyle style) {
-    switch (style) {
+// The light styles' cream sheets read as a hole in the dark theme: the dark wood there.
+SheetPalette paletteFor(AppVisualStyle style, bool dark) {
+    switch (dark ? AppVisualStyle::royal : style) {
     case AppVisualStyle::jade:
         return {QColor(0xF7F4EE), alpha(QColor(0x52B788), 0.5), alpha(QColor(0x52B788), 0.9), QColor(0x52B788),
                 QColor(0x2D6A4F), QColor(0x1B4332), QColor(0x52B788)};
@@ -360,7 +361,7 @@ QString QuickSettingsSheet::languageName() const {
 }
 
 void QuickSettingsSheet::rebuild() {
-    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
+    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider), darkTheme(container_));
     const bool vi = AppLocalizations::current() && AppLocalizations::current()->isVietnamese();
     const auto text = [vi](const char* v, const char* e) { return QString::fromUtf8(vi ? v : e); };
     title_->setText(text("Cài đặt nhanh", "Quick Settings"));
@@ -400,7 +401,9 @@ void QuickSettingsSheet::rebuild() {
                                        text("Báo lỗi hoặc liên hệ với chúng tôi", "Report an issue or contact us"));
     entries_.value("privacy")->setTexts(text("Chính sách bảo mật", "Privacy Policy"), {});
     entries_.value("rules")->setTexts(text("Luật chơi & Hướng dẫn", "Rules & Guide"), {});
-    const QColor red = destructiveRed(container_);
+    // The dark theme's deep red is a fill colour; as ink on the dark wood it is lifted until it reads.
+    const QColor red = darkTheme(container_) ? legibleOn(destructiveRed(container_), QColor(0x1A0E08), 4.5)
+                                             : destructiveRed(container_);
     entries_.value("deleteAccount")->setTexts(text("Xóa tài khoản", "Delete Account"), {});
     entries_.value("deleteAccount")->setColors(alpha(red, 0.8), red, red);
     entries_.value("logout")->setTexts(text("Đăng xuất", "Logout"), {});
@@ -423,7 +426,7 @@ QSize QuickSettingsSheet::sizeHint() const {
 }
 
 void QuickSettingsSheet::paintEvent(QPaintEvent*) {
-    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
+    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider), darkTheme(container_));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal radius = sh(28);
@@ -601,7 +604,7 @@ QColor LanguagePickerDialog::fill() const {
 
 void LanguagePickerDialog::restyle() {
     // Its own fill by theme; the sheet it is opened from gives the accent.
-    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
+    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider), darkTheme(container_));
     const QColor fill = this->fill();
     const bool dark = container_.read(themeControllerProvider)->colors().isDark();
     const QColor heading = dark ? QColor(0xF6, 0xF7, 0xF8) : QColor(0x22, 0x27, 0x2D);
@@ -634,7 +637,7 @@ void LanguagePickerDialog::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider));
+    const SheetPalette pal = paletteFor(container_.read(visualStyleProvider), darkTheme(container_));
     p.fillPath(path, fill());
     p.setPen(QPen(pal.icon, 1.2));
     p.drawPath(path);

@@ -568,6 +568,10 @@ void LiveGamesTab::styleChips() {
         ->setStyleSheet(QStringLiteral("#liveFilterBar{background:%1;border:1px solid %2;border-radius:%3px;}")
                             .arg(css(pal.bar), css(pal.barBorder))
                             .arg(int(u(12))));
+    // The dark theme's selected chip is the theme's own accent, one tone.
+    const QColor selected = colors.palette().deep;
+    const QColor selectedFrom = colors.isDark() ? selected : pal.from;
+    const QColor selectedTo = colors.isDark() ? selected : pal.to;
     const std::optional<int> types[] = {std::nullopt, 2, 3};
     for (int i = 0; i < chips_.size(); ++i) {
         const bool on = types[i] == filter;
@@ -576,7 +580,8 @@ void LiveGamesTab::styleChips() {
             on ? QStringLiteral("QPushButton{border:none;border-radius:%1px;color:%2;"
                                 "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %3,stop:1 %4);}")
                      .arg(int(u(10)))
-                     .arg(css(pal.selectedText), css(pal.from), css(pal.to))
+                     .arg(css(on && colors.isDark() ? legibleOn(pal.selectedText, selected, 4.5) : pal.selectedText),
+                          css(selectedFrom), css(selectedTo))
                : QStringLiteral("QPushButton{border:none;border-radius:%1px;background:transparent;color:%2;}")
                      .arg(int(u(10)))
                      .arg(css(withOpacity(pal.text, 0.62))));

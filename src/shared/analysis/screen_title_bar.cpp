@@ -1,12 +1,12 @@
 #include "shared/analysis/screen_title_bar.h"
 
 #include "shared/analysis/analysis_options_panel.h"
-#include "shared/widgets/widget_support.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -50,14 +50,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const SheetLook look = sheetLook(this);
         if (look.dark) {
-            p.setBrush(isDown() ? look.fillEnd : look.fill);
+            p.setBrush(isDown() ? look.track.darker(130) : look.track);
             p.setPen(QPen(look.edge, 1.2));
         } else {
             p.setBrush(isDown() ? QColor(0xDCC18F) : QColor(0xEBD6AC));
             p.setPen(QPen(QColor(0x8B5E34), 1.2));
         }
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-        p.setPen(look.dark ? look.ink : QColor(0x4A2C17));
+        p.setPen(look.dark ? look.accentInk : QColor(0x4A2C17));
         p.setFont(AppFonts::iconFont(22));
         p.drawText(rect(), Qt::AlignCenter, iconGlyph(0xE8B8));
     }
@@ -96,13 +96,26 @@ ScreenTitleBar::ScreenTitleBar(QString title, std::function<void()> onAction, QW
     row->addWidget(emblem_);
     row->addWidget(label_, 1);
     row->addWidget(button_);
-    followLookAndLanguage(this, [this] {
-        const SheetLook look = sheetLook(this);
-        label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                  .arg(look.dark ? look.title.name() : QStringLiteral("#22150D")));
-        update();
-    });
+    restyle();
     refresh();
+}
+
+// The parchment card in the light theme, the sheets' wood in the dark one.
+void ScreenTitleBar::restyle() {
+    const SheetLook look = sheetLook(this);
+    label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                              .arg(look.dark ? look.title.name() : QStringLiteral("#22150D")));
+    update();
+}
+
+void ScreenTitleBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) restyle();
+}
+
+void ScreenTitleBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    restyle();
 }
 
 void ScreenTitleBar::setTitle(QString title) {
@@ -129,13 +142,12 @@ void ScreenTitleBar::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(60, 30, 10, 14 * (4 - i)));
         p.drawRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 20 + i, 20 + i);
     }
-    // Parchment in the light theme, the sheets' wood in the dark.
     const SheetLook look = sheetLook(this);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, look.dark ? look.fill : QColor(0xFFF8E7));
     g.setColorAt(1, look.dark ? look.fillEnd : QColor(0xF3E2BE));
     p.setBrush(g);
-    p.setPen(QPen(look.dark ? look.edge : QColor(0xA47148), 1));
+    p.setPen(QPen(look.dark ? withOpacity(look.edge, 0.6) : QColor(0xA47148), 1));
     p.drawRoundedRect(r, 20, 20);
 }
 

@@ -27,9 +27,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
+    void restyle();
     QString title_;
     std::function<void()> onAction_;
     QWidget* emblem_ = nullptr;

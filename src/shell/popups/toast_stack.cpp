@@ -5,6 +5,7 @@
 #include "core/structured_logger.h"
 #include "core/visual_style.h"
 #include "shell/popups/box_painter.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -70,6 +71,9 @@ void ToastCard::paintEvent(QPaintEvent*) {
     BoxDecoration d = styleCardDecoration(1.0, std::nullopt, 1.5);
     d.borderColor = withOpacity(look.main, 0.8);
     d.borderWidth = 1.5;
+    // The light styles' parchment card reads as a hole in the dark theme: the dark sheets' wood there.
+    const SheetLook sheet = sheetLook(this);
+    if (sheet.dark && d.fill && relativeLuminance(*d.fill) > 0.4) d.fill = sheet.fill;
     if (notice_.fill.isValid()) d.fill = notice_.fill;
     paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), d);
 

@@ -96,8 +96,14 @@ QWidget* placeholder(const QString& vi, const QString& en, QWidget* parent) {
     column->addWidget(label);
     followLook(page, [label, vi, en] {
         label->setText(pickText(vi, en));
-        label->setStyleSheet(QStringLiteral("QLabel{background:rgba(243,232,211,0.85);border:2px dashed #8B5E3C;border-radius:18px;"
-                                            "color:#22150D;font-size:15px;font-weight:600;margin:20px;padding:24px;}"));
+        // The parchment card in the light theme, the sheets' wood in the dark one.
+        const GroupLook look = GroupLook::of(label);
+        const QColor fill = look.dark ? look.card : QColor(243, 232, 211, 217);
+        const QColor rim = look.dark ? look.accent : QColor(0x8B5E3C);
+        const QColor ink = look.dark ? look.text : QColor(0x22150D);
+        label->setStyleSheet(QStringLiteral("QLabel{background:%1;border:2px dashed %2;border-radius:18px;"
+                                            "color:%3;font-size:15px;font-weight:600;margin:20px;padding:24px;}")
+                                 .arg(fill.name(QColor::HexArgb), rim.name(), ink.name()));
     });
     return page;
 }

@@ -240,7 +240,7 @@ void ReportPlayerDialog::retranslate() {
 void ReportPlayerDialog::restyle() {
     retranslate();
     const GroupLook look = GroupLook::of(this);
-    const QColor danger(0xD3, 0x2F, 0x2F);
+    const QColor danger = AppColors::of(this).error();
     setStyleSheet(QStringLiteral(
                       "QLabel{color:%1}#reportRole,#reportDescription{color:%2}"
                       "#reportPlayer{background:%3;border-radius:14px;border:1px solid %4}"
