@@ -66,6 +66,8 @@ public:
     const QString& currentToken() const { return token_; }
     // Heartbeat ticks since the last PONG while a PING is unanswered.
     int missedPongs() const { return missedPongs_; }
+    // The JSON heartbeat's interval for the profile in force.
+    int heartbeatIntervalMs() const;
 
     // done(error): none on success.
     void connect(const QString& token, std::function<void(std::optional<QString>)> done = {});
@@ -110,7 +112,6 @@ private:
     void pushServerLive();
     void publishNetworkError(const QString& type, const QString& text);
     qint64 now() const { return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch(); }
-    int heartbeatIntervalMs() const;
 
     WsConnection* connection_;
     std::function<AccessTokenSource*()> tokens_;

@@ -82,6 +82,13 @@ struct Studio {
             localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path()))});
         c->set(appLocalizationsProvider, &AppLocalizations::load(QStringLiteral("en")));
         if (connect && !session.connectNow()) qFatal("no WebSocket session");
+        if (connect) {
+            // The server's engine starts before the page asks it anything: its
+            // start on a loaded machine is no part of an analysis' time.
+            auto started = std::make_shared<bool>(false);
+            session.server.engine().warmUp([started] { *started = true; });
+            if (!QTest::qWaitFor([started] { return *started; }, 60000)) qFatal("the server's engine did not start");
+        }
         open();
         session.server.engine().setSearchTimeCapMs(100);
         session.wrapper->setTiming({30000, 20, 100});  // its readiness wait runs out in task mode

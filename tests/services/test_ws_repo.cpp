@@ -9,6 +9,7 @@
 #include "services/app_config_service.h"
 #include "services/ws_repo.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWebSocket>
 #include <QtTest>
@@ -101,23 +102,32 @@ private slots:
         QCOMPARE(s.pings(), 0);  // no JSON pings before the welcome
         QCOMPARE(s.connection->protocolPingInterval(), 120);  // control-frame pings run meanwhile
 
+        QElapsedTimer sinceWelcome;
+        sinceWelcome.start();
         s.server.ws().sendToAll({{"event", "welcome"}});
         QTRY_COMPARE(s.server.ws().receivedNamed("time_sync").size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(s.pings() >= 2, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.pings() >= 3, 5000);
+        // Never more pings than the interval allows: a late tick only lowers the
+        // count, so this holds on a loaded machine too (5 % for coarse timers).
+        const auto atMost = [](qint64 elapsedMs, int intervalMs) { return 1 + int(elapsedMs / (intervalMs * 0.95)); };
+        QVERIFY2(s.pings() <= atMost(sinceWelcome.elapsed(), 120), qPrintable(QString::number(s.pings())));
         const auto pings = s.server.ws().receivedNamed("PING");
-        const qint64 gap = pings[1].atMs - pings[0].atMs;
-        QVERIFY2(gap >= 90 && gap < 1000, qPrintable(QString::number(gap)));
         QCOMPARE(pings[0].message["pingIndex"].get<int>(), 1);
         QCOMPARE(s.messages.first()["event"].get<std::string>(), std::string("welcome"));
         QVERIFY(s.liveCalls >= 2);
 
         // The game profile pings faster; releasing it goes back.
         s.repo->acquirePingProfile("playing_online");
+        QCOMPARE(s.repo->pingProfile(), WsPingProfile::onlineGame);
+        QCOMPARE(s.repo->heartbeatIntervalMs(), 40);
         const int before = s.pings();
-        QTest::qWait(300);
-        QVERIFY2(s.pings() - before >= 4, qPrintable(QString::number(s.pings() - before)));
+        QElapsedTimer sinceFaster;
+        sinceFaster.start();
+        QTRY_VERIFY_WITH_TIMEOUT(s.pings() - before >= 4, 5000);
+        QVERIFY2(s.pings() - before <= atMost(sinceFaster.elapsed(), 40), qPrintable(QString::number(s.pings() - before)));
         s.repo->releasePingProfile("playing_online");
         QCOMPARE(s.repo->pingProfile(), WsPingProfile::general);
+        QCOMPARE(s.repo->heartbeatIntervalMs(), 120);
     }
 
     // A zero or negative interval from the server must not ping without pause.
