@@ -108,9 +108,9 @@ private slots:
         auto [status, body] = get(net, server.httpUrl() + "/api/users/moves?gameId=h");
         QCOMPARE(status, 200);
         QCOMPARE(body["data"]["start_fen"], Json(start));
-        // The revealed piece's letter as fifth character.
+        // The revealed piece's letter as fifth character, a face-down piece taken as sixth.
         QCOMPARE(body["data"]["moves"][0]["move_uci"], Json("a3a4P"));
-        QCOMPARE(body["data"]["moves"][1]["move_uci"], Json("b7b0c"));
+        QCOMPARE(body["data"]["moves"][1]["move_uci"], Json("b7b0cN"));
     }
 };
 

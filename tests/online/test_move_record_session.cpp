@@ -12,6 +12,7 @@
 #include "online/live/spectator_api_service.h"
 #include "rules/board_state.h"
 #include "rules/position.h"
+#include "rules/square.h"
 #include "services/http_client.h"
 #include "services/network_providers.h"
 #include "shared/move_list/move_quality.h"
@@ -19,6 +20,7 @@
 #include "devserver/analysis_module.h"
 #include "devserver/history_module.h"
 #include "devserver/room_module.h"
+#include "devserver/room_test_client.h"
 
 #include "page_ui_fixture.h"
 #include "test_env.h"
@@ -242,6 +244,76 @@ private slots:
         }
         QVERIFY(walked[0] > 0);
         QVERIFY(walked[1] > 0);
+        setDefaultContainer(nullptr);
+    }
+
+    // A hidden-piece game played in a room, whose deal is not the standard
+    // layout, replays whole on the analysis page, each piece turned up as the
+    // room dealt it.
+    void aDealtHiddenGameReplaysWithTheDealtPieces() {
+        devserver::DevServer server;
+        QVERIFY(server.listen(0));
+        Player me(server, Look()), rival(server, Look());
+        me.signIn("me@x");
+        rival.signIn("rival@x");
+        setDefaultContainer(me.c.get());
+        const QString room = server.rooms().seatWith(me.userId, rival.userId, devserver::Json{{"gameType", 3}});
+        const QString gameId = QString::fromStdString(server.rooms().snapshotOf(room)["game"].value("gameId", std::string()));
+        const QString dealt = server.rooms().realLayoutOf(room);
+        QVERIFY(!gameId.isEmpty());
+        QVERIFY(dealt != QString::fromLatin1(kHiddenStartFen).section(QLatin1Char(' '), 6));
+        devserver::RoomTestClient red(server, me.userId), black(server, rival.userId);
+        QVERIFY(red.open());
+        QVERIFY(black.open());
+
+        // Mostly face-down movers, so that many pieces turn up.
+        const QString start = QString::fromLatin1(kHiddenStartFen);
+        BoardState oracle(true, false);
+        oracle.loadFromFen(start.section(QLatin1Char(' '), 0, 5) + QLatin1Char(' ') + dealt, true);
+        QStringList played;
+        QList<PieceType> shown;
+        int turnedUp = 0;
+        for (int ply = 0; ply < 24; ++ply) {
+            const Side side = oracle.isRedToMove() ? Side::red : Side::black;
+            QStringList faceDown, faceUp;
+            for (const auto& [square, piece] : oracle.pieceEntries()) {
+                if (!piece || piece->side != side) continue;
+                for (const auto& to : oracle.legalTargetsFor(square))
+                    (piece->type == PieceType::unknown && ply % 4 != 3 ? faceDown : faceUp)
+                        << QString::fromStdString(squareToCoordinate(square) + squareToCoordinate(to));
+            }
+            const QStringList& pool = faceDown.isEmpty() ? faceUp : faceDown;
+            QVERIFY(!pool.isEmpty());
+            const QString move = pool[(ply * 7 + 3) % pool.size()];
+            QVERIFY(applyUciMove(oracle, move));
+            const MoveRecord& record = *oracle.lastMove();
+            turnedUp += record.revealedType ? 1 : 0;
+            shown << record.revealedType.value_or(record.pieceType);
+            const auto ack = (ply % 2 == 0 ? red : black)
+                                 .requestMove(room, gameId, move, "m" + std::to_string(ply));
+            QVERIFY2(ack && (*ack)["ok"] == true, qPrintable(move));
+            played << move;
+        }
+        QVERIFY(turnedUp >= 10);
+        red.send(devserver::Json{{"event", "room:resign:request"}, {"roomId", room.toStdString()},
+                                 {"gameId", gameId.toStdString()}});
+        QTRY_VERIFY_WITH_TIMEOUT(server.rooms().gameRecord(gameId).is_object(), 5000);
+
+        AnalysisSession::Options options;
+        options.client = me.c->read(apiClientProvider);
+        AnalysisSession session(analyticArgs(*navigationStateFor(QStringLiteral("/analytic/xiangqi"),
+                                                                  QVariantMap{{QStringLiteral("gameId"), gameId},
+                                                                              {QStringLiteral("gameTypeId"), 3}})),
+                                options);
+        session.start();
+        QTRY_VERIFY_WITH_TIMEOUT(session.historyReady() || session.loadFailed(), 10000);
+        QVERIFY(!session.loadFailed());
+        QStringList replayed;
+        for (const QString& m : session.currentFullMovesUci()) replayed << m.left(4);
+        QCOMPARE(replayed, played);
+        const QList<MoveHistoryEntry> rows = session.historyEntries();
+        QCOMPARE(rows.size(), played.size());
+        for (int i = 0; i < rows.size(); ++i) QVERIFY2(rows[i].piece == shown[i], qPrintable(played[i]));
         setDefaultContainer(nullptr);
     }
 };

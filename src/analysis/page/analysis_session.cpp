@@ -214,22 +214,25 @@ void AnalysisSession::acceptServerMoves(const Json& body) {
     moveQualities_.clear();
     plyScores_.clear();
     plyFens_.clear();
-    QStringList moves;
+    QStringList moves, gameMoves;
     int position = 0;
     for (const Json& row : sorted) {
         ++position;
         if (!row.is_object()) continue;
         auto uci = row.find("move_uci");
         if (uci == row.end() || !uci->is_string()) continue;
-        const QString text = normalizeUciText(QString::fromStdString(uci->get<std::string>()));
+        const QString full = QString::fromStdString(uci->get<std::string>());
+        const QString text = normalizeUciText(full);
         const int ply = row.contains("ply") && row["ply"].is_number() ? int(plyOf(row)) : position;
-        moves << text;
+        // Face-down pieces are dealt by the server: only its letters say what they turned up as.
+        moves << (isBlindChess() ? full : text);
+        gameMoves << text;
         if (auto q = row.find("quality"); q != row.end() && q->is_string())
             moveQualities_.insert(ply, QString::fromStdString(q->get<std::string>()));
         if (auto sc = row.find("move_score"); sc != row.end() && sc->is_number())
             plyScores_.insert(ply, sc->get<double>() / 100.0);
     }
-    gameMovesUci_ = moves;
+    gameMovesUci_ = gameMoves;
     const QString name =
         args_.openingName.value_or(options_.vietnamese ? QStringLiteral("Ván đấu") : QStringLiteral("Match"));
     if (moves.isEmpty()) {

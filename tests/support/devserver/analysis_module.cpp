@@ -276,9 +276,17 @@ AnalysisModule::Walk AnalysisModule::walk(const Game& game) {
         const bool red = board.isRedToMove();
         if (!pelvaro::applyUciMove(board, m)) break;
         QString text = m.left(4);
-        if (game.hidden && board.lastMove() && board.lastMove()->revealedType)
-            if (const char c = typeLetter(*board.lastMove()->revealedType))
-                text += red ? QChar(c).toUpper() : QChar(c);
+        const pelvaro::MoveRecord* last = board.lastMove() ? &*board.lastMove() : nullptr;
+        // The room's letters name what its dealt pieces turned up as.
+        if (game.hidden && m.size() > 4) {
+            text = m;
+        } else if (game.hidden && last && (last->revealedType || last->capturedRevealedType)) {
+            const char c = typeLetter(last->revealedType.value_or(last->pieceType));
+            if (c) text += red ? QChar(c).toUpper() : QChar(c);
+            // A face-down piece taken turns up too.
+            if (c && last->capturedRevealedType)
+                if (const char v = typeLetter(*last->capturedRevealedType)) text += red ? QChar(v) : QChar(v).toUpper();
+        }
         w.played << m.left(4);
         w.texts << text;
         w.redMoved << red;

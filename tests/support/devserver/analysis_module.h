@@ -23,8 +23,8 @@ class EngineWorker;
 // history game added without rows answers at once with its stored scores and
 // no classes; a game of the library (by its library id)
 // answers its main line without classes. Hidden-piece games keep the real layout as
-// seventh field of "start_fen", move texts carry the revealed letter, and get
-// no classes. Unknown: 404.
+// seventh field of "start_fen", move texts carry the revealed letter (a room's
+// game its own letters; a face-down piece taken as sixth), and get no classes. Unknown: 404.
 class AnalysisModule : public QObject {
 public:
     explicit AnalysisModule(DevServer& server);
