@@ -191,11 +191,17 @@ window=$(xdotool search --name '^Pelvaro' | head -1 || true)
 seen '"route":"/","feature":"navigation"' || true
 sleep 2
 click 1228 32                                   # the home tour's skip
-click 640 522                                   # Play Now
+click 974 439                                   # Play Now, in the play panel beside the cards
 seen '"newStatus":"playing"' && sleep 1 && seen 'room:move:broadcast' || true
 shot windows-game-started
-click 953 455; click 953 392                    # the middle pawn one step
-moved() { seen '"event":"room:move:response"[^}]*"ok":true'; }
+# The middle pawn one step; as Black the player waits for the bot's first
+# move, which a loaded machine makes late, so the pair is tried again.
+moved() { grep -Eq '"event":"room:move:response"[^}]*"ok":true' "$run2"; }
+for _ in $(seq 20); do
+  click 953 455; click 953 392
+  moved && break
+  sleep 1
+done
 check "a move by the mouse reaches the server" moved
 sleep 1
 shot windows-game
@@ -211,7 +217,7 @@ for _ in $(seq 100); do [ "$(last_route)" = / ] && break; sleep 0.1; done
 sleep 2
 shot windows-home-again
 click 1228 32                                   # the tour's skip, if it shows again
-click 842 80                                    # quick settings
+click 1184 136                                  # quick settings (the gear on the top bar)
 sleep 1
 click 380 188; click 545 427                    # Language, Vietnamese
 sleep 1
