@@ -211,9 +211,7 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
             QPainterPath path;
             path.addRoundedRect(r.adjusted(u(2), u(2), -u(2), -u(2)), u(30), u(30));
             const SheetLook look = sheetLook(this);
-            QLinearGradient fill(r.topLeft(), r.bottomLeft());
-            fill.setColorAt(0, look.fill);
-            fill.setColorAt(1, look.fillEnd);
+            const QLinearGradient fill = sheetBodyGradient(look, r);
             p.fillPath(path, fill);
             p.setPen(QPen(edgeOf(this, 0.5), u(2)));
             p.drawPath(path);

@@ -66,9 +66,7 @@ protected:
         p.drawRoundedRect(r.translated(0, 3), 28, 28);
         const SheetLook look = sheetLook(this);
         if (look.dark) {
-            QLinearGradient wood(r.topLeft(), r.bottomLeft());
-            wood.setColorAt(0, look.fill);
-            wood.setColorAt(1, look.fillEnd);
+            const QLinearGradient wood = sheetBodyGradient(look, r);
             p.setBrush(wood);
             p.setPen(QPen(withAlpha(look.edge, 0.6), 1.5));
         } else {

@@ -408,9 +408,7 @@ void VariationBranchSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QLinearGradient fill(r.topLeft(), r.bottomLeft());
-    fill.setColorAt(0, look.fill);
-    fill.setColorAt(1, look.fillEnd);
+    const QLinearGradient fill = sheetBodyGradient(look, r);
     p.setBrush(fill);
     p.setPen(QPen(look.edge, 1.5));
     p.drawRoundedRect(r, 22, 22);

@@ -39,9 +39,7 @@ void paintCreamCard(QPainter& p, const QWidget* w, const QRectF& r, qreal radius
     }
     const SheetLook look = sheetLook(w);
     if (look.dark) {
-        QLinearGradient wood(r.topLeft(), r.bottomLeft());
-        wood.setColorAt(0, look.fill);
-        wood.setColorAt(1, look.fillEnd);
+        const QLinearGradient wood = sheetBodyGradient(look, r);
         p.setBrush(wood);
     } else {
         p.setBrush(parchmentGradient(r));

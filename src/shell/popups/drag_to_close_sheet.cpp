@@ -193,9 +193,7 @@ void DragToCloseSheet::paintEvent(QPaintEvent*) {
     if (dark_) {
         p.fillPath(path, look.fill);
     } else {
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, look.fill);
-        g.setColorAt(1, look.fillEnd);
+        const QLinearGradient g = sheetBodyGradient(look, r);
         p.fillPath(path, g);
     }
     p.setPen(QPen(withOpacity(look.edge, dark_ ? 0.3 : 0.5), sr(2)));

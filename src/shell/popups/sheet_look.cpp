@@ -54,6 +54,13 @@ QGradientStops pageGroundStops(bool dark) {
     return {{0, QColor(0xF6, 0xEC, 0xDA)}, {1, QColor(0xE9, 0xD7, 0xBA)}};
 }
 
+QLinearGradient sheetBodyGradient(const SheetLook& look, const QRectF& rect) {
+    QLinearGradient g(rect.topLeft(), rect.bottomLeft());
+    g.setColorAt(0, look.fill);
+    g.setColorAt(1, look.fillEnd);
+    return g;
+}
+
 void paintPageGround(QPainter& painter, const QRectF& rect, bool dark) {
     QLinearGradient g(rect.topLeft(), rect.bottomLeft());
     g.setStops(pageGroundStops(dark));

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QGradientStops>
+#include <QLinearGradient>
 
 class QObject;
 class QPainter;
@@ -29,6 +30,9 @@ struct SheetLook {
 SheetLook sheetLook(bool dark);
 // The look of the brightness `context` is drawn in (its container's theme).
 SheetLook sheetLook(const QObject* context);
+
+// The body's wood or parchment over `rect`, top to foot.
+QLinearGradient sheetBodyGradient(const SheetLook& look, const QRectF& rect);
 
 // The ground of a whole page under its cards, top to foot: the game pages'
 // warm paper in the light theme, the darkest wood in the dark one.
