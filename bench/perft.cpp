@@ -4,33 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "perft_count.h"
 #include "rules/position.h"
 
 using namespace pelvaro;
-
-namespace {
-
-std::uint64_t perft(Position& pos, int depth, std::vector<std::vector<Move>>& buffers) {
-    const MoveGenerator gen = pos.generator();
-    MoveGenOptions options;
-    options.freeAdvisorsElephants = pos.isHidden();
-    if (depth == 1) return static_cast<std::uint64_t>(gen.countLegal(pos.sideToMove(), options));
-    std::vector<Move>& moves = buffers[static_cast<std::size_t>(depth)];
-    moves.clear();
-    gen.generateInto(pos.sideToMove(), options, moves);
-    std::uint64_t nodes = 0;
-    for (std::size_t i = 0; i < moves.size(); ++i) {
-        // Chase bookkeeping is skipped here only: perft counts move-generation nodes.
-        pos.makeMove(moves[i], std::nullopt, ChaseBookkeeping::off);
-        nodes += perft(pos, depth - 1, buffers);
-        pos.undo();
-    }
-    return nodes;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string fen = kStandardStartFen;
@@ -54,10 +32,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "perft: FEN refused: %s\n", pos.fenError().value_or("Invalid FEN structure").c_str());
         return 1;
     }
-    std::vector<std::vector<Move>> buffers(static_cast<std::size_t>(depth) + 1);
-    for (auto& b : buffers) b.reserve(128);
     const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t nodes = perft(pos, depth, buffers);
+    const std::uint64_t nodes = bench::perftCount(pos, depth);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("nodes %llu\n", static_cast<unsigned long long>(nodes));
     std::printf("nps %llu\n", static_cast<unsigned long long>(seconds > 0 ? nodes / seconds : 0));

@@ -84,6 +84,61 @@ bool facing(const Codes* c, int redKing, int blackKing) {
     return true;
 }
 
+// Which moves of a side not in check need no attack scan. Only vacating or
+// filling a square can give a check: a line from the general (chariot,
+// cannon screen, facing generals) or a diagonal neighbour (horse leg,
+// elephant eye). A line holding no enemy chariot, cannon or general cannot
+// give one, whatever moves on it. General moves are always scanned.
+class SafeMoves {
+public:
+    SafeMoves(const Codes* c, int k, int side, bool hidden, int otherKing) : k_(k) {
+        if (k < 0) {
+            all_ = true;
+            return;
+        }
+        if (attacked(c, k, side, hidden) || facing(c, side == 0 ? k : otherKing, side == 0 ? otherKing : k)) return;
+        const int opp = side ^ 1;
+        const Codes chariot = makeCode(opp, PieceType::chariot), cannon = makeCode(opp, PieceType::cannon),
+                    general = makeCode(opp, PieceType::general);
+        for (int i = 0; i < 4; ++i) {
+            bool hot = false;
+            for (int sq = k + kOrthogonal[i]; isOnBoard(sq); sq += kOrthogonal[i]) {
+                const Codes v = c[sq];
+                if (v == chariot || v == cannon || v == general) {
+                    hot = true;
+                    break;
+                }
+            }
+            hotLine_[i] = hot;
+        }
+        known_ = true;
+    }
+
+    // The mover leaves `from` without opening a line or a leg to the general.
+    bool quietFrom(int from) const {
+        if (all_) return true;
+        if (!known_) return false;
+        const int d = from - k_;
+        if (d == 15 || d == 17 || d == -15 || d == -17) return false;
+        return !onHotLine(from);
+    }
+    // The mover lands on `to` without becoming a cannon's screen.
+    bool quietTo(int to) const { return all_ || !onHotLine(to); }
+
+private:
+    // Lines in kOrthogonal's order: up, down, left, right.
+    bool onHotLine(int sq) const {
+        if ((sq & 15) == (k_ & 15)) return hotLine_[sq < k_ ? 0 : 1];
+        if ((sq >> 4) == (k_ >> 4)) return hotLine_[sq < k_ ? 2 : 3];
+        return false;
+    }
+
+    int k_;
+    bool all_ = false;    // no general of this side: nothing is ever illegal
+    bool known_ = false;  // not in check and not facing: the lines are read
+    bool hotLine_[4] = {false, false, false, false};
+};
+
 }  // namespace
 
 template <typename Sink>
@@ -95,6 +150,7 @@ void MoveGenerator::run(Side sideValue, const MoveGenOptions& options, Sink&& si
     Codes* c = scratch + Board::kPad;
 
     int kings[2] = {kings_[Side::red] ? *kings_[Side::red] : -1, kings_[Side::black] ? *kings_[Side::black] : -1};
+    const SafeMoves safe(c, kings[side], side, hiddenGame_, kings[side ^ 1]);
 
     int first = 0, last = kLastSquare;
     if (options.fromSquare) first = last = *options.fromSquare;
@@ -113,6 +169,7 @@ void MoveGenerator::run(Side sideValue, const MoveGenOptions& options, Sink&& si
         const bool faceUp = board_[from]->type != PieceType::unknown;
         const bool freed = options.freeAdvisorsElephants && faceUp;
         const bool moverIsGeneral = moves == typeIndex(PieceType::general);
+        const bool fromIsQuiet = !moverIsGeneral && safe.quietFrom(from);
 
         auto tryTarget = [&](int to) {
             const Codes target = c[to];
@@ -120,6 +177,10 @@ void MoveGenerator::run(Side sideValue, const MoveGenOptions& options, Sink&& si
             if (!target) flags = Move::kQuiet;
             else if (codeSide(target) != side) flags = Move::kCapture;
             else return;
+            if (fromIsQuiet && safe.quietTo(to)) {
+                sink(from, to, flags);
+                return;
+            }
             // A face-down mover is judged as its new square's start type.
             const Codes placed = faceUp ? code : makeCode(side, pieceTypeOfStartSquare(to));
             c[to] = placed;

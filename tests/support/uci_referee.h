@@ -44,6 +44,8 @@ public:
     bool start(QString* error = nullptr);
     bool isRunning() const;
     QString program() const { return program_; }
+    // For benches that read the engine's processor time from /proc.
+    qint64 processId() const { return process_.processId(); }
 
     void setOption(const QString& name, const QString& value);
     void newGame();
