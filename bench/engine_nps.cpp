@@ -1,6 +1,9 @@
 // Nodes per second of the built-in search next to fairy-stockfish (one
-// thread) on the same middle-game positions and the same time per position.
-// The last line is "ratio <built-in nps / fairy-stockfish nps>".
+// thread) on the same middle-game positions and the same time per position,
+// each node (horizon nodes included) counted once, and the depth each side
+// completes in that time: nodes per second alone says little when the two
+// searches prune differently. The last lines are the mean depths and
+// "ratio <built-in nps / fairy-stockfish nps>".
 //
 // Usage: engine_nps [--ms 2000]
 
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
     }
 
     double ourNodes = 0, ourSeconds = 0, theirNodes = 0, theirSeconds = 0;
+    double ourDepths = 0, theirDepths = 0;
     std::printf("%-4s %12s %6s %12s %6s\n", "pos", "built-in", "depth", "reference", "depth");
     int index = 0;
     for (const char* fen : kPositions) {
@@ -65,6 +69,8 @@ int main(int argc, char** argv) {
         const double theirTime = std::max(1, result.last.timeMs) / 1000.0;
         theirNodes += double(result.last.nodes);
         theirSeconds += theirTime;
+        ourDepths += engine.completedDepth();
+        theirDepths += result.last.depth;
 
         std::printf("%-4d %12.0f %6d %12.0f %6d\n", index, engine.nodesVisited() / seconds, engine.completedDepth(),
                     result.last.nodes / theirTime, result.last.depth);
@@ -73,6 +79,8 @@ int main(int argc, char** argv) {
     const double ours = ourNodes / ourSeconds;
     const double theirs = theirNodes / theirSeconds;
     std::printf("built-in %.0f nps, fairy-stockfish %.0f nps\n", ours, theirs);
+    std::printf("depth in %d ms: built-in %.1f, fairy-stockfish %.1f (mean of %d positions)\n", ms,
+                ourDepths / index, theirDepths / index, index);
     std::printf("ratio %.2f\n", theirs > 0 ? ours / theirs : 0.0);
     return 0;
 }

@@ -239,7 +239,8 @@ int EngineSearch::pvSearch(int alpha, int beta, int depth, int nullAllowed) {
     if (board.halfmoveClock() >= 120) return 0;
     if (depth <= 0) {
         ++nodes_;
-        return quiescence(alpha, beta);
+        // This node is counted above: the quiescence search continues it.
+        return quiescenceFrom(alpha, beta);
     }
 
     alpha = std::max(alpha, -49000);
@@ -334,6 +335,10 @@ int EngineSearch::pvSearch(int alpha, int beta, int depth, int nullAllowed) {
 
 int EngineSearch::quiescence(int alpha, int beta) {
     ++nodesVisited_;
+    return quiescenceFrom(alpha, beta);
+}
+
+int EngineSearch::quiescenceFrom(int alpha, int beta) {
     if (board.ply() >= 63) return engineEvaluate(board);
     pvLength_[board.ply()] = board.ply();
     ++nodes_;

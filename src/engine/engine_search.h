@@ -60,6 +60,8 @@ public:
 private:
     int pvSearch(int alpha, int beta, int depth, int nullAllowed);
     int quiescence(int alpha, int beta);
+    // The same search for a node already counted in nodesVisited_.
+    int quiescenceFrom(int alpha, int beta);
     void storeTransposition(int score, int move, int depth, int bound);
     const TranspositionEntry& transpositionSlot() const;
     void clearSearchTables();

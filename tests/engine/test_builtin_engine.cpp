@@ -315,6 +315,16 @@ private slots:
         for (int reply : e.generateMoves(false)) QVERIFY2(!e.makeMove(reply), qPrintable(engineMoveText(reply)));
     }
 
+    // Red's one legal move (f0e0 would face the Black general) leads to a
+    // quiet horizon node: the root and that node, each counted once.
+    void horizonNodeCountedOnce() {
+        BuiltinEngine e;
+        e.setBookEnabled(false);
+        e.loadFen("4k4/9/9/9/9/9/9/9/9/5K3 w");
+        QCOMPARE(engineMoveText(e.search(1, 0)), QStringLiteral("f0f1"));
+        QCOMPARE(e.nodesVisited(), std::uint64_t(2));
+    }
+
     void unsearchablePositionsThrow_data() {
         QTest::addColumn<QString>("fen");
         QTest::newRow("no Black general") << "9/9/9/9/9/9/9/9/9/4K4 w";
