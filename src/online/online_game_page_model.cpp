@@ -173,21 +173,6 @@ GameResultSummary buildResultSummary(const OnlineGameState& s, bool breakdownTim
     return sum;
 }
 
-std::optional<PieceType> pieceTypeFromLetter(QChar letter) {
-    switch (letter.toUpper().unicode()) {
-    case 'K': return PieceType::general;
-    case 'A': return PieceType::advisor;
-    case 'E':
-    case 'B': return PieceType::elephant;
-    case 'N':
-    case 'H': return PieceType::horse;
-    case 'R': return PieceType::chariot;
-    case 'C': return PieceType::cannon;
-    case 'P': return PieceType::soldier;
-    default: return std::nullopt;
-    }
-}
-
 QString squareText(const BoardSquare& s) { return QString::fromStdString(squareToCoordinate(s)); }
 
 QString placementOf(const QString& fen) { return fen.section(QLatin1Char(' '), 0, 0); }
@@ -555,7 +540,7 @@ bool OnlineGamePageModel::_applyServerMove(const QString& m) {
     const auto sq = squaresOf(m);
     if (!sq) throw InvalidArgument(("Invalid algebraic notation: " + m).toStdString());
     const auto [from, to] = *sq;
-    const std::optional<PieceType> t = m.size() >= 5 ? pieceTypeFromLetter(m.at(4)) : std::nullopt;
+    const std::optional<PieceType> t = m.size() >= 5 ? revealedTypeFromLetter(m.at(4).unicode()) : std::nullopt;
     QHash<BoardSquare, BoardPiece> saved;
     bool fromWasRevealed = false;
     if (currentIsBlindChess_) {
@@ -810,7 +795,7 @@ bool OnlineGamePageModel::catchUp(const OnlineGameState& s) {
             if (pendingMoveUci_ && m.startsWith(*pendingMoveUci_)) {
                 _confirmPendingMove(m);
                 if (currentIsBlindChess_ && m.size() >= 5)
-                    if (const auto t = pieceTypeFromLetter(m.at(4)))
+                    if (const auto t = revealedTypeFromLetter(m.at(4).unicode()))
                         if (const auto sq = squaresOf(m)) _revealPieceAt(sq->second, *t);
             } else if (pendingMoveUci_) {
                 return false;  // the server played something else first
@@ -961,7 +946,7 @@ void OnlineGamePageModel::_onControllerStateChanged(const std::optional<OnlineGa
                 } else {
                     _confirmPendingMove(m);
                     if (currentIsBlindChess_ && m.size() >= 5)
-                        if (const auto t = pieceTypeFromLetter(m.at(4)))
+                        if (const auto t = revealedTypeFromLetter(m.at(4).unicode()))
                             if (const auto sq = squaresOf(m)) _revealPieceAt(sq->second, *t);
                     appendMoveData(m);
                 }

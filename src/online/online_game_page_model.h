@@ -91,8 +91,6 @@ std::optional<bool> resultVideoIsWin(const RoomGameResult& result, const std::op
 GameResultSummary buildResultSummary(const OnlineGameState& s, bool breakdownTimedOut, bool vietnamese);
 // The move classes in the dialog's order.
 const QStringList& moveClassOrder();
-// "b0c2N" → horse; none for letters that name no piece.
-std::optional<PieceType> pieceTypeFromLetter(QChar letter);
 // "a0" style text of a square (file letter, rank 9 − row).
 QString squareText(const BoardSquare& square);
 // The board field of a FEN (its first field).

@@ -309,9 +309,8 @@ bool applyUciMove(BoardState& state, const QString& text) {
     if (text.size() < 4) return false;
     // A hidden-piece move may name what the mover and the piece it takes turned up as.
     const auto revealed = [&text](int i) -> std::optional<PieceType> {
-        if (text.size() <= i || text[i].unicode() > 127) return std::nullopt;
-        const std::optional<PieceType> type = pieceTypeFromLetter(char(text[i].unicode()));
-        return type == PieceType::unknown ? std::nullopt : type;
+        if (text.size() <= i) return std::nullopt;
+        return revealedTypeFromLetter(text[i].unicode());
     };
     try {
         const BoardSquare from = parseAlgebraicSquare(text.left(2).toStdString());

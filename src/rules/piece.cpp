@@ -14,16 +14,25 @@ char pieceTypeLetter(PieceType type) { return kTypeLetters[typeIndex(type)]; }
 
 const char* sideLetter(Side side) { return side == Side::red ? "w" : "b"; }
 
-std::optional<PieceType> pieceTypeFromLetter(char letter) {
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+std::optional<PieceType> pieceTypeFromLetter(char16_t letter, PieceLetters letters) {
+    const char16_t lower = letter >= u'A' && letter <= u'Z' ? char16_t(letter - u'A' + u'a') : letter;
     for (int i = 0; i < kPieceTypeCount; ++i)
-        if (kTypeLetters[i] == lower) return static_cast<PieceType>(i);
+        if (char16_t(kTypeLetters[i]) == lower) return static_cast<PieceType>(i);
+    if (letters == PieceLetters::withAliases) {
+        if (lower == u'e') return PieceType::elephant;
+        if (lower == u'h') return PieceType::horse;
+    }
     return std::nullopt;
+}
+
+std::optional<PieceType> revealedTypeFromLetter(char16_t letter) {
+    const std::optional<PieceType> type = pieceTypeFromLetter(letter, PieceLetters::withAliases);
+    return type == PieceType::unknown ? std::nullopt : type;
 }
 
 std::optional<PieceType> pieceTypeFromLetter(const std::string& letter) {
     if (letter.size() != 1) return std::nullopt;
-    return pieceTypeFromLetter(letter[0]);
+    return pieceTypeFromLetter(static_cast<unsigned char>(letter[0]));
 }
 
 Side sideFromLetter(const std::string& letter) { return letter == "w" || letter == "r" ? Side::red : Side::black; }

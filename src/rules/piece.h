@@ -20,9 +20,15 @@ inline constexpr int typeIndex(PieceType t) { return static_cast<int>(t); }
 char pieceTypeLetter(PieceType type);
 // "w" for Red, "b" for Black.
 const char* sideLetter(Side side);
-// First type whose letter equals the lower-cased letter; none otherwise.
-std::optional<PieceType> pieceTypeFromLetter(char letter);
+// The one reader of piece letters, either case. `fen`: k a b n r c p and u
+// (face-down). `withAliases` adds e (elephant) and h (horse), which move
+// texts from the server carry. Any other letter: none.
+enum class PieceLetters { fen, withAliases };
+std::optional<PieceType> pieceTypeFromLetter(char16_t letter, PieceLetters letters = PieceLetters::fen);
 std::optional<PieceType> pieceTypeFromLetter(const std::string& letter);
+// What a move text's reveal letter (the fifth or sixth character) says the
+// piece turned up as: the face-down letter tells nothing, so none.
+std::optional<PieceType> revealedTypeFromLetter(char16_t letter);
 // Exactly "w" or "r" is Red; any other text is Black.
 Side sideFromLetter(const std::string& letter);
 

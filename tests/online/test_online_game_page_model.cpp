@@ -5,6 +5,7 @@
 // development server over a real socket; server events are fed to the
 // controller's own handlers where the test needs a chosen move.
 #include "online/online_game_page_model.h"
+#include "online/spectator/spectator_game_state.h"
 #include "online/v2_controller.h"
 #include "core/app_localizations.h"
 #include "devserver/room_test_client.h"
@@ -241,6 +242,40 @@ private slots:
         QVERIFY(!at(f.m(), "b0"));
         QCOMPARE(f.m().moveEntries().size(), 1);
         QCOMPARE(f.m().board().highlightTo(), std::optional<BoardSquare>(sq("c2")));
+    }
+
+    // The player's page and a spectator read a server move's letters alike:
+    // the same move record (type shown, reveal, notation) for each letter.
+    void theSpectatorReadsTheLettersAlike_data() {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("N") << "b0c2N";
+        QTest::newRow("h: horse") << "b0c2h";
+        QTest::newRow("E: elephant") << "b0c2E";
+        QTest::newRow("U: face-down") << "b0c2U";
+        QTest::newRow("u: face-down") << "b0c2u";
+        QTest::newRow("X: no letter") << "b0c2X";
+    }
+    void theSpectatorReadsTheLettersAlike() {
+        QFETCH(QString, move);
+        Fed f;
+        OnlineGameArgs a = argsFor("me");
+        a.roomId = "r1";
+        f.open(a);
+        f.c()._processSnapshot(hiddenSnapshot("me", "b"));
+        f.c()._onMoveBroadcast(broadcast(move, "b"));
+        QCOMPARE(f.m().board().history().size(), 1);
+
+        SpectatorGameScreenState::Deps d;
+        d.clock = f.w.clock;
+        SpectatorGameScreenState spectator(QStringLiteral("r1"), std::nullopt, d);
+        spectator._applySnapshot(hiddenSnapshot("other", "w", {move}));
+        QCOMPARE(spectator._fullBoard().history().size(), 1);
+
+        const MoveRecord& online = f.m().board().history().last();
+        const MoveRecord& watched = spectator._fullBoard().history().last();
+        QCOMPARE(watched.revealedType, online.revealedType);
+        QCOMPARE(watched.notation, online.notation);
+        QCOMPARE(watched.pieceType, online.pieceType);
     }
 
     void aPageOpenedOnAGameInProgressLoadsItsPosition() {

@@ -180,7 +180,7 @@ private slots:
             for (int i = 0; i < moves.size(); ++i) {
                 const QString uci = QString::fromStdString(record["uci_moves"][i].get<std::string>());
                 QCOMPARE(s->_moves()[i].uci.value_or(QString()), uci);
-                QCOMPARE(s->_moves()[i].piece, spectatorPieceTypeFromLetter(uci[4]));
+                QCOMPARE(s->_moves()[i].piece, revealedTypeFromLetter(uci[4].unicode()));
                 QVERIFY(s->_moves()[i].hidden());
             }
         }
@@ -325,10 +325,6 @@ private slots:
         QCOMPARE(spectatorClockText(59999), QStringLiteral("0:59"));
         QCOMPARE(spectatorClockText(300000), QStringLiteral("5:00"));
         QCOMPARE(spectatorClockText(4500000), QStringLiteral("75:00"));
-        QCOMPARE(spectatorPieceTypeFromLetter('h'), std::optional<PieceType>(PieceType::horse));
-        QCOMPARE(spectatorPieceTypeFromLetter('B'), std::optional<PieceType>(PieceType::elephant));
-        QCOMPARE(spectatorPieceTypeFromLetter('u'), std::optional<PieceType>(PieceType::unknown));
-        QCOMPARE(spectatorPieceTypeFromLetter('x'), std::nullopt);
     }
 };
 

@@ -301,8 +301,27 @@ private slots:
         }
         QCOMPARE(sideFromLetter("r"), Side::red);
         QCOMPARE(sideFromLetter("W"), Side::black);
-        QCOMPARE(pieceTypeFromLetter('U'), std::optional(PieceType::unknown));
-        QCOMPARE(pieceTypeFromLetter('h'), std::nullopt);
+        // Letter, FEN reading, reading with the aliases, as a move text's reveal.
+        using T = std::optional<PieceType>;
+        const struct {
+            char16_t letter;
+            T fen, aliases, revealed;
+        } letters[] = {
+            {u'U', PieceType::unknown, PieceType::unknown, std::nullopt},
+            {u'u', PieceType::unknown, PieceType::unknown, std::nullopt},
+            {u'h', std::nullopt, PieceType::horse, PieceType::horse},
+            {u'N', PieceType::horse, PieceType::horse, PieceType::horse},
+            {u'E', std::nullopt, PieceType::elephant, PieceType::elephant},
+            {u'B', PieceType::elephant, PieceType::elephant, PieceType::elephant},
+            {u'k', PieceType::general, PieceType::general, PieceType::general},
+            {u'x', std::nullopt, std::nullopt, std::nullopt},
+            {u'\u00e9', std::nullopt, std::nullopt, std::nullopt},
+        };
+        for (const auto& l : letters) {
+            QCOMPARE(pieceTypeFromLetter(l.letter), l.fen);
+            QCOMPARE(pieceTypeFromLetter(l.letter, PieceLetters::withAliases), l.aliases);
+            QCOMPARE(revealedTypeFromLetter(l.letter), l.revealed);
+        }
 
         Position pos;
         Piece general{99, PieceType::general, Side::red, std::nullopt};

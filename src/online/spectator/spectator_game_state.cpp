@@ -27,22 +27,6 @@ BoardSquare squareOf(const QString& text) { return parseAlgebraicSquare(text.toS
 
 }  // namespace
 
-std::optional<PieceType> spectatorPieceTypeFromLetter(QChar letter) {
-    switch (letter.toUpper().unicode()) {
-    case 'K': return PieceType::general;
-    case 'A': return PieceType::advisor;
-    case 'E':
-    case 'B': return PieceType::elephant;
-    case 'N':
-    case 'H': return PieceType::horse;
-    case 'R': return PieceType::chariot;
-    case 'C': return PieceType::cannon;
-    case 'P': return PieceType::soldier;
-    case 'U': return PieceType::unknown;
-    default: return std::nullopt;
-    }
-}
-
 QString spectatorClockText(qint64 ms) {
     if (ms < 1) return QStringLiteral("0:00");
     const qint64 minutes = ms / 60000;
@@ -290,11 +274,11 @@ std::optional<MoveHistoryEntry> SpectatorGameScreenState::playOn(const QString& 
     const BoardSquare from = squareOf(uci.mid(0, 2));
     const BoardSquare to = squareOf(uci.mid(2, 2));
     std::optional<PieceType> revealed, captured;
-    if (uci.size() >= 5) revealed = spectatorPieceTypeFromLetter(uci[4]);
+    if (uci.size() >= 5) revealed = revealedTypeFromLetter(uci[4].unicode());
     if (capturedInfo && !capturedInfo->isEmpty() && uci.size() >= 6 && uci[5].toLower() == u'u')
-        captured = spectatorPieceTypeFromLetter(capturedInfo->back());
+        captured = revealedTypeFromLetter(capturedInfo->back().unicode());
     else if (uci.size() >= 6)
-        captured = spectatorPieceTypeFromLetter(uci[5]);
+        captured = revealedTypeFromLetter(uci[5].unicode());
     display_->tryMoveWithRules(from, to, revealed, captured);
     if (!full_->tryMoveWithRules(from, to, revealed, captured)) return std::nullopt;
     if (full_->history().isEmpty()) return std::nullopt;

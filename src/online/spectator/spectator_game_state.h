@@ -30,8 +30,6 @@ class WsTransport;
 inline const StateProvider<std::function<QString()>> spectatorUserIdProvider{
     "spectatorUserIdProvider", [](Ref&) { return std::function<QString()>(); }};
 
-// The type a move text's fifth or sixth letter names; none for any other letter.
-std::optional<PieceType> spectatorPieceTypeFromLetter(QChar letter);
 // "m:ss" with no hours; "0:00" below 1 ms.
 QString spectatorClockText(qint64 ms);
 
