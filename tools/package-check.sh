@@ -104,9 +104,12 @@ echo "=== first screen"
 # screen (it reports the missing server there, it does not fail to start).
 in_root '
   set -e
-  Xvfb :99 -screen 0 1600x1000x24 -nolisten tcp >/root/xvfb.log 2>&1 &
-  export DISPLAY=:99
-  sleep 1
+  # A display number Xvfb finds free: the root shares the abstract sockets
+  # of the host, so a fixed number may belong to another X server there.
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>/root/display >/root/xvfb.log 2>&1 &
+  for i in $(seq 100); do [ -s /root/display ] && break; sleep 0.1; done
+  [ -s /root/display ] || { echo "Xvfb did not start:"; cat /root/xvfb.log; exit 1; }
+  export DISPLAY=:$(cat /root/display)
   start=$(date +%s%N)
   /usr/games/pelvaro >/root/run.log 2>&1 &
   pid=$!
