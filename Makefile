@@ -1,5 +1,9 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# `make package SERVER=https://api.example.org` and `make windows SERVER=…`:
+# the game server the built package talks to when no deployment settings
+# file names one (its WebSocket at /ws of the same host). Empty: none.
+SERVER ?=
 # `make fuzz`: libFuzzer targets with clang in their own tree, each run for
 # FUZZ_SECONDS (FUZZ_TARGETS: some of them; FUZZ_JOBS: how many at once).
 FUZZ_BUILD ?= build-fuzz
@@ -30,6 +34,8 @@ WIN_DIST_BUILD ?= build-windows
 # services suites against the kit and runs them under wine.
 WIN_SUITES_BUILD ?= build-windows-suites
 WIN_KIT ?= $(HOME)/.cache/pelvaro-win-kit
+# `make build-cost`'s scratch tree.
+COST_BUILD ?= build-cost
 # `make gallery`: every screen in every theme, language and size, with an
 # index.html contact sheet.
 GALLERY ?= $(BUILD)/gallery
@@ -47,8 +53,19 @@ all: build
 deps:
 	@bash tools/install-deps.sh
 
+# CMake runs again whenever the flags or SERVER differ from the ones the tree
+# was made with (kept in $(BUILD)/configure-flags.txt); its cache is dropped
+# first, so a flag left out is gone too, not kept from an earlier run. SERVER
+# reaches CMake through the environment, never through the shell's parsing.
+configure: export PELVARO_DEFAULT_SERVER := $(SERVER)
 configure: deps
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	@flags='-G Ninja $(subst ','\'',$(CMAKE_FLAGS))'; want="$$flags server=$$PELVARO_DEFAULT_SERVER"; \
+	stamp=$(BUILD)/configure-flags.txt; \
+	if [ ! -f $(BUILD)/build.ninja ] || [ "$$(cat $$stamp 2>/dev/null)" != "$$want" ]; then \
+	  if [ -f $$stamp ]; then rm -f $(BUILD)/CMakeCache.txt; fi; \
+	  eval cmake -S . -B $(BUILD) $$flags '"-DPELVARO_DEFAULT_SERVER=$$PELVARO_DEFAULT_SERVER"' && \
+	    printf '%s\n' "$$want" > $$stamp; \
+	fi
 
 # Fails early when the build found something a fresh machine would not have.
 check-packages: configure
@@ -113,6 +130,7 @@ windows-kit: deps
 	@bash tools/install-deps.sh tools/windows-packages.txt
 	PELVARO_WIN_KIT=$(WIN_KIT) bash tools/build-windows-kit.sh
 
+windows: export PELVARO_DEFAULT_SERVER := $(SERVER)
 windows: windows-kit
 	PELVARO_WIN_KIT=$(WIN_KIT) bash tools/build-windows.sh $(WIN_DIST_BUILD)
 
@@ -126,7 +144,9 @@ package: check-packages
 # What a cold build of everything `make test` builds costs (no compiler cache),
 # in build-cost/.
 build-cost: deps
-	bash tools/build-cost.sh build-cost
+	bash tools/build-cost.sh $(COST_BUILD)
 
+# Every tree the targets above make; the Windows kit ($(WIN_KIT)) is a cache
+# outside the checkout, kept.
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(WIN32_BUILD) $(WIN_DIST_BUILD) $(WIN_SUITES_BUILD) $(COST_BUILD)

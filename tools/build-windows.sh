@@ -14,6 +14,7 @@ build=$(realpath -m "${1:-$root/build-windows}")
 # shellcheck source=tools/windows-kit-env.sh
 source "$here/windows-kit-env.sh"
 windows_configure "$build"
+cmake "$build" -DPELVARO_DEFAULT_SERVER="${PELVARO_DEFAULT_SERVER:-}" >/dev/null  # `make windows SERVER=…`
 start=$(date +%s)
 nice -n 15 cmake --build "$build" -j "${PELVARO_JOBS:-6}" --target pelvaro app
 echo "build-windows: compiled in $(($(date +%s) - start)) s"

@@ -19,9 +19,10 @@ declare -A exceptions=(
 )
 
 # Started by name: the build, ctest, tools/run-tests.sh, tools/run-app.sh
-# (xvfb-run runs Xvfb and xauth), the engine tests, the media tests (sox) and the client itself.
+# (xvfb-run runs Xvfb and xauth), the engine tests, the media tests (sox), the
+# package metadata test (desktop-file-validate, appstreamcli) and the client itself.
 default_programs="cmake ninja ctest pkg-config make fairy-stockfish xvfb-run Xvfb xauth
-  dbus-run-session dbus-send gnome-keyring-daemon secret-tool sox"
+  dbus-run-session dbus-send gnome-keyring-daemon secret-tool sox desktop-file-validate appstreamcli"
 
 list="$here/debian-packages.txt"
 programs=$default_programs

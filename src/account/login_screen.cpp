@@ -10,10 +10,12 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/localization.h"
+#include "services/network_providers.h"
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 
+#include <QDir>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -60,6 +62,20 @@ protected:
         paintBoxDecoration(p, QRectF(panel->geometry()), decoration);
     }
 };
+
+// The path on a line of its own: wrapped inside the sentence it breaks at a slash.
+QString noServerText(bool vi, const QString& file) {
+    const QString key = QString::fromLatin1(DeploymentSettings::kServerKey);
+    const QString section = QStringLiteral("[%1]").arg(QLatin1String(DeploymentSettings::kServerSection));
+    return vi ? QStringLiteral("Chưa cấu hình máy chủ trò chơi nên chưa thể đăng nhập hay chơi trực tuyến; "
+                               "chơi với tư cách khách chỉ chơi trên máy này. Hãy ghi địa chỉ máy chủ vào khóa %1 "
+                               "trong mục %2 của tệp dưới đây rồi mở lại ứng dụng:\n%3")
+                    .arg(key, section, file)
+              : QStringLiteral("No game server is configured, so signing in and online play are not available; "
+                               "playing as a guest stays on this computer. Write the server's address as %1 in "
+                               "the %2 section of the file below, then start the app again:\n%3")
+                    .arg(key, section, file);
+}
 
 QWidget* fixedGap(QWidget* parent) {
     auto* gap = new QWidget(parent);
@@ -118,6 +134,17 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     title_->setStyleSheet(QStringLiteral("color: #4A2C17;"));
     inner->addWidget(title_);
     inner->addSpacing(20);
+    // Without a server nothing on this page can reach one: the player is told
+    // which file and key name it, instead of an error from the network.
+    if (!container_.read(deploymentSettingsProvider)->serverConfigured()) {
+        settingsFile_ = QDir::toNativeSeparators(DeploymentSettings::settingsFilePath());
+        serverNotice_ = new ErrorBox(true, panel_);
+        serverNotice_->setObjectName(QStringLiteral("serverNotice"));
+        if (auto* text = serverNotice_->findChild<QLabel*>(QStringLiteral("errorText")))
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        inner->addWidget(serverNotice_);
+        inner->addSpacing(14);
+    }
     email_ = new AuthField(0xe0be, QStringLiteral("Email"), FieldLook::login, false, panel_);
     email_->setObjectName(QStringLiteral("emailField"));
     inner->addWidget(email_);
@@ -268,6 +295,7 @@ void LoginScreen::retranslate() {
     prompt_->setText(wordIn(vi, "Bạn chưa có tài khoản? ", "Don't have an account? "));
     register_->setText(wordIn(vi, "Đăng ký ngay", "Register Now"));
     guest_->setText(wordIn(vi, "Chơi với tư cách khách", "Play as Guest"));
+    if (serverNotice_) serverNotice_->setMessage(noServerText(vi, settingsFile_));
     if (noticeKey_) {
         const QString key = *noticeKey_;
         setError((vi ? AppLocalizations::vietnamese() : AppLocalizations::english()).text(key));
@@ -318,6 +346,10 @@ void LoginScreen::setError(std::optional<QString> message) {
 void LoginScreen::submit() {
     if (isLoading_) return;
     if (!validate()) return;
+    if (serverNotice_) {
+        setError(wordIn(isVietnamese_, "Chưa cấu hình máy chủ trò chơi.", "No game server is configured."));
+        return;
+    }
     isLoading_ = true;
     setError(std::nullopt);
     login_->setBusy(true);

@@ -44,6 +44,8 @@ public:
     QPushButton* registerLink() const { return register_; }
     QPushButton* guestLink() const { return guest_; }
     ErrorBox* errorBox() const { return errorBox_; }
+    // Shown while no game server is configured; nullptr otherwise.
+    ErrorBox* serverNotice() const { return serverNotice_; }
     // Short windows (1280×720 among them) take the tighter gaps, so the whole form shows.
     bool compact() const { return height() < 800; }
 
@@ -91,6 +93,8 @@ private:
     AuthField* password_;
     QPushButton* forgot_;
     ErrorBox* errorBox_;
+    ErrorBox* serverNotice_ = nullptr;
+    QString settingsFile_;  // where the server's address is written, when none is
     QWidget* errorGap_;
     BusyButton* login_;
     QLabel* divider_;

@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
+
+#ifndef PELVARO_DEFAULT_SERVER
+#define PELVARO_DEFAULT_SERVER ""
+#endif
 
 namespace pelvaro {
 
@@ -65,9 +70,24 @@ bool DeploymentSettings::logsAnalyticsEvents() const {
     return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("on");
 }
 
-DeploymentSettings DeploymentSettings::load(const QProcessEnvironment& env) {
+QString DeploymentSettings::builtInServer() { return QStringLiteral(PELVARO_DEFAULT_SERVER); }
+
+DeploymentSettings DeploymentSettings::load(const QProcessEnvironment& env, const QString& defaultServer) {
     DeploymentSettings settings = fromFile(settingsFilePath(env));
     settings.applyEnvironment(env);
+    QUrl server(defaultServer.trimmed());
+    if (settings.apiBaseUrl.isEmpty() && server.isValid() &&
+        (server.scheme() == QLatin1String("http") || server.scheme() == QLatin1String("https"))) {
+        QString path = server.path();
+        while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+        server.setPath(path);
+        settings.apiBaseUrl = server.toString();
+        if (settings.wsUrl.isEmpty()) {
+            server.setScheme(server.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+            server.setPath(path + QStringLiteral("/ws"));
+            settings.wsUrl = server.toString();
+        }
+    }
     return settings;
 }
 

@@ -8,6 +8,7 @@
 #include "services/session_events.h"
 #include "services/session_renewal.h"
 
+#include <QDebug>
 #include <QPointer>
 
 namespace pelvaro {
@@ -30,6 +31,11 @@ const Provider<DeploymentSettings> deploymentSettingsProvider{
     "deploymentSettingsProvider", [](Ref&) {
         auto settings = std::make_shared<DeploymentSettings>(DeploymentSettings::load());
         if (!settings->serverKey.isEmpty()) registerSecretValue(settings->serverKey);
+        if (!settings->serverConfigured())
+            qWarning().noquote() << QStringLiteral("[DeploymentSettings] No game server is configured: %1 in [%2] of %3")
+                                        .arg(QLatin1String(DeploymentSettings::kServerKey),
+                                             QLatin1String(DeploymentSettings::kServerSection),
+                                             DeploymentSettings::settingsFilePath());
         return settings;
     }};
 

@@ -12,6 +12,7 @@
 #include "core/localization.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
+#include "services/network_providers.h"
 #include "services/server_state.h"
 #include "services/session_state.h"
 #include "services/ws_providers.h"
@@ -23,6 +24,7 @@
 #include "screen_check.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -77,6 +79,9 @@ struct ScreenWorld : AuthWorld {
         Brightness brightness = Brightness::light;
         std::optional<QString> chosenLocale;  // the language the player chose before this page
         bool signedInBefore = false;          // this page follows a sign-out
+        // Where the server's address comes from: the settings (the fixture's),
+        // the build's default server only, or nowhere.
+        enum class Server { settings, builtIn, none } server = Server::settings;
     };
 
     ScreenWorld() : ScreenWorld(Options()) {}
@@ -94,6 +99,13 @@ struct ScreenWorld : AuthWorld {
             extra.push_back(defaultCountryProvider.overrideWith([](Ref&) {
                 return QtFuture::makeReadyFuture(std::optional<SimpleCountry>(SimpleCountry{"VN", "Vietnam"}));
             }));
+        }
+        if (o.server != Options::Server::settings) {
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("PELVARO_SETTINGS_FILE"), dir.filePath(QStringLiteral("no-such.ini")));
+            const QString builtIn = o.server == Options::Server::builtIn ? server->httpUrl() : QString();
+            extra.push_back(deploymentSettingsProvider.overrideWithValue(
+                std::make_shared<DeploymentSettings>(DeploymentSettings::load(env, builtIn))));
         }
         start(extra);
         c->set(appLocalizationsProvider, &AppLocalizations::load(o.language));
@@ -276,6 +288,60 @@ private slots:
         const Json body = w.lastBody("/api/auth/login");
         QCOMPARE(QString::fromStdString(body.value("email", "")), kEmail);
         QVERIFY(!body.contains("country"));
+    }
+
+    // A server from the settings or the build's default (its socket at /ws of
+    // the same host) signs in and connects; with none the page says so in its
+    // language, naming the file and the key to write, and sends nothing.
+    void serverOrNone_data() {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<QString>("language");
+        using Server = ScreenWorld::Options::Server;
+        QTest::newRow("settings, vi") << int(Server::settings) << "vi";
+        QTest::newRow("built-in default, en") << int(Server::builtIn) << "en";
+        QTest::newRow("none, vi") << int(Server::none) << "vi";
+        QTest::newRow("none, en") << int(Server::none) << "en";
+    }
+    void serverOrNone() {
+        QFETCH(int, server);
+        QFETCH(QString, language);
+        ScreenWorld::Options o;
+        o.server = ScreenWorld::Options::Server(server);
+        o.serverLive = o.server != ScreenWorld::Options::Server::none;
+        ScreenWorld w(o);
+        w.auth().addUser(kEmail, kPassword, "Lan");
+        auto repo = w.c->read(wsRepositoryProvider);
+        w.c->read(wsAutoConnectorProvider);
+        LoginScreen* page = w.login();
+        if (language == "en") page->toggleLanguage();
+        const bool vi = language == "vi";
+        type(page->emailField(), kEmail);
+        type(page->passwordField(), kPassword);
+        if (o.serverLive) {
+            QVERIFY(!page->serverNotice());
+            click(page->loginButton());
+            QTRY_COMPARE(w.router()->currentLocation(), QString("/"));
+            QTRY_VERIFY_WITH_TIMEOUT(repo->isConnected(), 2000);
+            return;
+        }
+        QVERIFY(page->serverNotice() && page->serverNotice()->isVisible());
+        const auto noticeOpens = [&](bool inVietnamese) {
+            return page->serverNotice()->message().startsWith(inVietnamese ? "Chưa cấu hình máy chủ trò chơi"
+                                                                           : "No game server is configured");
+        };
+        QVERIFY2(noticeOpens(vi), qPrintable(page->serverNotice()->message()));
+        const QString file = QDir::toNativeSeparators(DeploymentSettings::settingsFilePath());
+        for (const QString& part : {file, QString("api_base_url"), QString("[server]")})
+            QVERIFY2(page->serverNotice()->message().contains(part), qPrintable(part));
+        w.shot(QString("login_no_server_light_%1_1280x720.png").arg(language));
+        page->toggleLanguage();
+        QVERIFY(noticeOpens(!vi));
+        page->toggleLanguage();
+        click(page->loginButton());
+        QCOMPARE(page->errorMessage(), std::optional<QString>(vi ? "Chưa cấu hình máy chủ trò chơi."
+                                                                 : "No game server is configured."));
+        QCOMPARE(w.server->requests().size(), 0);
+        QCOMPARE(w.router()->currentLocation(), QString("/login"));
     }
 
     // Leaving the login screen while the answer is on its way: the user is

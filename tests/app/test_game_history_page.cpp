@@ -1,3 +1,4 @@
+// ctest: run-serial (the loading ring must show within 100 ms)
 // The game history list, its cards and their actions, against the
 // development server over real sockets; screenshots of the list.
 #include "account/history/game_history.h"

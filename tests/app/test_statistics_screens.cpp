@@ -1,3 +1,4 @@
+// ctest: run-serial (the loading ring must show within 100 ms)
 // The statistics screens against the development server over real sockets:
 // the profile's overview tab, "/analytics", the cards, the filter views and
 // the moves-by-quality page; screenshots of all three (loaded, empty, error)

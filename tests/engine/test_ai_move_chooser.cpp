@@ -1,3 +1,4 @@
+// ctest: run-serial (the server attempt's 800 ms time-out is timed)
 // The AI page's move choice through a fake page: the server's engine over a
 // real WebSocket session to the development server, the built-in engine in
 // its real worker, the move cache, refusals and retries, and requests that
@@ -232,11 +233,9 @@ private slots:
         ++page.generation;
         const QStringList engineCalls = s.engine->calls;
         page.calls.clear();
-        QElapsedTimer clock;
-        clock.start();
         page.thinking = true;
+        // Played before the call returns: no timer (the 500 ms minimum) ran.
         page.chooser->requestMove(0);
-        QVERIFY(clock.elapsed() < 100);
         QCOMPARE(page.board.lastMove()->uci, QString("h9g7"));
         QCOMPARE(page.calls, QStringList({"thinking off", "clearSelection", "afterMove", "checkGameEnd",
                                           "playMoveSound"}));
@@ -343,12 +342,9 @@ private slots:
         page.level = 1;
         page.builtInDepth = 3;  // quick, whatever the time limit
         QVERIFY(applyUciMove(page.board, "h2e2"));
-        QElapsedTimer clock;
-        clock.start();
         page.chooser->scheduleMove();
+        // Idle well before the server attempt's 10 s time-out could end it.
         QVERIFY(page.waitUntilIdle(5000));
-        // Within the built-in engine's 500 ms, far from the 10.5 s server wait.
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(page.movesPlayed(), 2);
         QCOMPARE(builtIn.requests.size(), 1);
         QCOMPARE(builtIn.requests[0].timeLimitMs, std::optional<qint64>(500));

@@ -1,3 +1,4 @@
+// ctest: run-serial (the loading ring must show within 100 ms)
 // The live games list against the development server: the reply records,
 // the controller's requests, filters and 15 s refresh, its failures, and the
 // tab's views and tiles.

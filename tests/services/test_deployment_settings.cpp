@@ -1,4 +1,5 @@
-// Deployment settings come from the settings file and the environment, never from the code.
+// Deployment settings come from the settings file and the environment; the
+// server the build was given only when neither names one.
 #include "core/asset_paths.h"
 #include "services/deployment_settings.h"
 
@@ -14,18 +15,31 @@ private slots:
     void sources_data() {
         QTest::addColumn<QString>("file");     // INI text, "" = no file
         QTest::addColumn<QString>("envApi");   // PELVARO_API_BASE_URL, "" = unset
+        QTest::addColumn<QString>("builtIn");  // the server the build was given, "" = none
         QTest::addColumn<QString>("api");
+        QTest::addColumn<QString>("ws");
         QTest::addColumn<QString>("key");
-        QTest::newRow("nothing configured") << "" << "" << "" << "";
-        QTest::newRow("file only") << "[server]\napi_base_url=https://api.example\nserver_key=abc\n" << ""
-                                   << "https://api.example" << "abc";
-        QTest::newRow("environment wins") << "[server]\napi_base_url=https://api.example\nserver_key=abc\n"
-                                          << "http://127.0.0.1:18787" << "http://127.0.0.1:18787" << "abc";
-        QTest::newRow("environment only") << "" << "http://h" << "http://h" << "";
+        const QString file = "[server]\napi_base_url=https://api.example\nserver_key=abc\n";
+        QTest::newRow("nothing configured") << "" << "" << "" << "" << "" << "";
+        QTest::newRow("file only") << file << "" << "" << "https://api.example" << "" << "abc";
+        QTest::newRow("environment wins") << file << "http://127.0.0.1:18787" << ""
+                                          << "http://127.0.0.1:18787" << "" << "abc";
+        QTest::newRow("environment only") << "" << "http://h" << "" << "http://h" << "" << "";
+        QTest::newRow("built-in server only") << "" << "" << "https://play.example.org/" << "https://play.example.org"
+                                              << "wss://play.example.org/ws" << "";
+        QTest::newRow("built-in with port and path") << "" << "" << "http://127.0.0.1:18787/game/"
+                                                     << "http://127.0.0.1:18787/game"
+                                                     << "ws://127.0.0.1:18787/game/ws" << "";
+        QTest::newRow("the file over the built-in") << file << "" << "https://play.example.org"
+                                                    << "https://api.example" << "" << "abc";
+        QTest::newRow("the environment over the built-in") << "" << "http://h" << "https://play.example.org"
+                                                           << "http://h" << "" << "";
+        QTest::newRow("a built-in that is no web address") << "" << "" << "ftp://play.example.org" << "" << "" << "";
     }
     void sources() {
         QFETCH(QString, file);
         QFETCH(QString, envApi);
+        QFETCH(QString, builtIn);
         QTemporaryDir dir;
         const QString path = dir.filePath("deployment.ini");
         if (!file.isEmpty()) {
@@ -36,10 +50,11 @@ private slots:
         QProcessEnvironment env;
         env.insert("PELVARO_SETTINGS_FILE", path);
         if (!envApi.isEmpty()) env.insert("PELVARO_API_BASE_URL", envApi);
-        const DeploymentSettings settings = DeploymentSettings::load(env);
+        const DeploymentSettings settings = DeploymentSettings::load(env, builtIn);
         QTEST(settings.apiBaseUrl, "api");
+        QTEST(settings.wsUrl, "ws");
         QTEST(settings.serverKey, "key");
-        QVERIFY(settings.wsUrl.isEmpty());
+        QCOMPARE(settings.serverConfigured(), !settings.apiBaseUrl.isEmpty());
     }
 
     // The local engine's files: the deployment's folder, else the bundled one.

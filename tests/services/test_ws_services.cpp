@@ -1,3 +1,4 @@
+// ctest: run-serial (reconnects are timed against the retry interval)
 // What hangs off the WebSocket session: the topic router, the auto-connector and
 // backend connection, the health check with time sync, and the session dialogs.
 #include "devserver/dev_server.h"

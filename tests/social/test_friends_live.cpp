@@ -1,3 +1,4 @@
+// ctest: run-serial (an accepted invitation seats both players within 1 s)
 // The friends feature against the development server, over real sockets.
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
