@@ -41,6 +41,7 @@ bool noServerMove(const QString& word) {
 }  // namespace
 
 QString CreatePlayPage::boardFen() { return boardState().fen(); }
+void CreatePlayPage::showEngineMove(const BoardSquare&, const BoardSquare&) {}
 
 struct CreatePlayEngine::Run {
     quint64 chain = 0;
@@ -71,7 +72,7 @@ void CreatePlayEngine::setBuiltInRunner(BuiltInRunner runner) {
     if (runner) builtIn_ = std::move(runner);
 }
 
-void CreatePlayEngine::requestMove() {
+void CreatePlayEngine::startRun(bool afterEngineMove) {
     if (!page_.playMode()) return;
     EngineBridge* game = page_.gameBridge();
     if (game ? game->isGameOver() : page_.boardState().bridge().isGameOver()) return;
@@ -84,7 +85,10 @@ void CreatePlayEngine::requestMove() {
     run->generation = page_.gameGeneration();
     run->boardFen = page_.boardFen();
     page_.setAiThinking(true);
-    QTimer::singleShot(timing_.startDelayMs, this, [this, run] { search(run); });
+    const bool both = page_.aiPlaysRed() && page_.aiPlaysBlack();
+    const int start = both && timing_.bothSidesDelayMs >= 0 ? timing_.bothSidesDelayMs : timing_.startDelayMs;
+    const int delay = start + (afterEngineMove ? timing_.chainDelayMs : 0);
+    QTimer::singleShot(delay, this, [this, run] { search(run); });
 }
 
 void CreatePlayEngine::clearThinking(quint64 chain) {
@@ -116,25 +120,31 @@ void CreatePlayEngine::search(const std::shared_ptr<Run>& run) {
         const bool red = page_.boardState().bridge().sideToMove() == Side::red;
         run->thinkMs = thinkMsOf(red ? page_.redThinkSeconds() : page_.blackThinkSeconds());
         run->stopwatch.start();
-        if (!connected_ || !connected_()) return builtInMove(run);
-        whenFinished<std::optional<QString>>(this, requestServerMove(run->fen, run->thinkMs),
-                                             [this, run](QFuture<std::optional<QString>> answer) {
+        QFuture<std::optional<QString>> answer;
+        if (source_) answer = source_(run->fen, run->thinkMs);
+        else if (!connected_ || !connected_()) return builtInMove(run);
+        else answer = requestServerMove(run->fen, run->thinkMs);
+        whenFinished<std::optional<QString>>(this, answer, [this, run](QFuture<std::optional<QString>> done) {
             if (!page_.isMounted() || !stillCurrent(run)) return;
-            const std::optional<QString> text = futureError(answer) ? std::nullopt : answer.result();
-            // A word that names no two squares is no move: the built-in engine plays instead.
-            if (text && text->size() >= 4) {
-                try {
-                    const BoardSquare from = parseAlgebraicSquare(text->left(2).toStdString());
-                    const BoardSquare to = parseAlgebraicSquare(text->mid(2, 2).toStdString());
-                    return onMove(run, from, to);
-                } catch (const std::exception&) {
-                }
-            }
-            builtInMove(run);
+            onAnswer(run, futureError(done) ? std::nullopt : done.result());
         });
     } catch (const std::exception&) {
         fail(run);
     }
+}
+
+void CreatePlayEngine::onAnswer(const std::shared_ptr<Run>& run, const std::optional<QString>& text) {
+    // A word that names no two squares is no move: the built-in engine plays instead.
+    if (text && text->size() >= 4) {
+        try {
+            const BoardSquare from = parseAlgebraicSquare(text->left(2).toStdString());
+            const BoardSquare to = parseAlgebraicSquare(text->mid(2, 2).toStdString());
+            return onMove(run, from, to);
+        } catch (const std::exception&) {
+        }
+    }
+    if (source_) return fail(run);
+    builtInMove(run);
 }
 
 void CreatePlayEngine::builtInMove(const std::shared_ptr<Run>& run) {
@@ -155,10 +165,17 @@ void CreatePlayEngine::builtInMove(const std::shared_ptr<Run>& run) {
 void CreatePlayEngine::onMove(const std::shared_ptr<Run>& run, const BoardSquare& from, const BoardSquare& to) {
     const qint64 elapsed = run->stopwatch.elapsed();
     if (elapsed < timing_.minimumThinkMs) {
-        QTimer::singleShot(int(timing_.minimumThinkMs - elapsed), this, [this, run, from, to] { play(run, from, to); });
+        QTimer::singleShot(int(timing_.minimumThinkMs - elapsed), this, [this, run, from, to] { show(run, from, to); });
         return;
     }
-    play(run, from, to);
+    show(run, from, to);
+}
+
+void CreatePlayEngine::show(const std::shared_ptr<Run>& run, const BoardSquare& from, const BoardSquare& to) {
+    if (timing_.showMoveMs <= 0) return play(run, from, to);
+    if (!page_.isMounted() || !stillCurrent(run)) return;
+    page_.showEngineMove(from, to);
+    QTimer::singleShot(timing_.showMoveMs, this, [this, run, from, to] { play(run, from, to); });
 }
 
 void CreatePlayEngine::play(const std::shared_ptr<Run>& run, const BoardSquare& from, const BoardSquare& to) {
@@ -168,19 +185,21 @@ void CreatePlayEngine::play(const std::shared_ptr<Run>& run, const BoardSquare& 
         BoardState& board = page_.boardState();
         bool played = board.tryMoveWithRules(from, to);
         // The rules refused it (a chase, say): the first generated move they accept.
-        for (auto code = run->moves.begin(); !played && code != run->moves.end(); ++code) {
+        for (auto code = run->moves.begin(); !source_ && !played && code != run->moves.end(); ++code) {
             const BoardSquare f = cellSquare(engineMoveFrom(*code));
             const BoardSquare t = cellSquare(engineMoveTo(*code));
             if (f == from && t == to) continue;
             played = board.tryMoveWithRules(f, t);
         }
-        if (played) afterPlayerMove();
+        if (played) handOn(true);
     } catch (const std::exception&) {
         fail(run);
     }
 }
 
-void CreatePlayEngine::afterPlayerMove() {
+void CreatePlayEngine::afterPlayerMove() { handOn(false); }
+
+void CreatePlayEngine::handOn(bool afterEngineMove) {
     if (!page_.playMode()) return;
     page_.clearAnalysisResult();
     if (EngineBridge* game = page_.gameBridge()) {
@@ -190,7 +209,7 @@ void CreatePlayEngine::afterPlayerMove() {
             rulesLog(QStringLiteral("Error syncing game engine: ") + QString::fromUtf8(error.what()));
         }
     }
-    if (!page_.maybeShowGameOver()) requestMove();
+    if (!page_.maybeShowGameOver()) startRun(afterEngineMove);
 }
 
 QFuture<std::optional<QString>> CreatePlayEngine::requestServerMove(const QString& fen, int thinkMs) {

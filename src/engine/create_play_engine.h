@@ -1,9 +1,12 @@
 #pragma once
 
-// The engine side of the Studio's play mode: it plays the sides the page
-// gives it, with each side's thinking time, from the server's engine when the
-// WebSocket is connected, else the built-in engine, and as a last resort the
-// first generated move the rules accept. After every move, the engine's or
+// The engine turn loop of play from a position, the one both the Studio's
+// play mode and the play-from-position page run: it plays the sides the page
+// gives it, with each side's thinking time. By default its moves come from the
+// server's engine when the WebSocket is connected, else the built-in engine,
+// and as a last resort the first generated move the rules accept; a page may
+// give its own move source instead (then no fallback plays). A move asked for
+// a position the page has left is dropped. After every move, the engine's or
 // the player's, afterPlayerMove keeps the page's game bridge in step and hands
 // the turn on, so with both sides played the game runs to its end by itself.
 
@@ -54,14 +57,19 @@ public:
 
     // Shows the game-over notice once per game; true when it did so now.
     virtual bool maybeShowGameOver() = 0;
-    virtual void clearAnalysisResult() = 0;  // a state update of the page
+    virtual void clearAnalysisResult() = 0;  // a state update of the page, after every move
+    // The engine's move is about to be played (with CreatePlayTiming::showMoveMs).
+    virtual void showEngineMove(const BoardSquare& from, const BoardSquare& to);
 };
 
-// Waits of the play engine; tests shrink them.
+// Waits of the play engine; tests shrink them. The defaults are the Studio's.
 struct CreatePlayTiming {
     int startDelayMs = 50;       // from setting aiThinking to the search
     int minimumThinkMs = 300;    // a move is never played sooner
     int serverExtraMs = 10000;   // server wait: thinking time + this
+    int bothSidesDelayMs = -1;   // the start delay when the engine plays both sides (-1: startDelayMs)
+    int chainDelayMs = 0;        // added before a search that follows the engine's own move
+    int showMoveMs = 0;          // the move is shown (showEngineMove) this long before it is played
 };
 
 class CreatePlayEngine : public QObject {
@@ -72,6 +80,8 @@ public:
     using ConnectedCheck = std::function<bool()>;
     using EngineSource = std::function<std::shared_ptr<ChessEngineService>()>;
     using BuiltInRunner = std::function<QFuture<EngineSearchResult>(const EngineSearchRequest&)>;
+    // A page's own source: the move text (two squares first) for a FEN and a thinking time, or none.
+    using MoveSource = std::function<QFuture<std::optional<QString>>(const QString& fen, int thinkMs)>;
 
     CreatePlayEngine(CreatePlayPage& page, ConnectedCheck connected, EngineSource engine, QObject* parent = nullptr);
     // Sends "stop" through a running engine, as the page's disposal does.
@@ -79,9 +89,12 @@ public:
 
     void setTiming(const CreatePlayTiming& timing) { timing_ = timing; }
     void setBuiltInRunner(BuiltInRunner runner);
+    // Every move from `source`: no built-in engine, no generated move, and no
+    // move at all when it answers none or fails.
+    void setMoveSource(MoveSource source) { source_ = std::move(source); }
 
     // Plays at most one engine move for the side to move, if the engine plays it.
-    void requestMove();
+    void requestMove() { startRun(false); }
     // After every move in play mode.
     void afterPlayerMove();
     // The word after "bestmove" of the server's answer, none without one.
@@ -95,8 +108,12 @@ private:
 
     void search(const std::shared_ptr<Run>& run);
     void builtInMove(const std::shared_ptr<Run>& run);
+    void onAnswer(const std::shared_ptr<Run>& run, const std::optional<QString>& text);
     void onMove(const std::shared_ptr<Run>& run, const BoardSquare& from, const BoardSquare& to);
+    void show(const std::shared_ptr<Run>& run, const BoardSquare& from, const BoardSquare& to);
     void play(const std::shared_ptr<Run>& run, const BoardSquare& from, const BoardSquare& to);
+    void handOn(bool afterEngineMove);
+    void startRun(bool afterEngineMove);
     bool stillCurrent(const std::shared_ptr<Run>& run);
     void fail(const std::shared_ptr<Run>& run);
     void clearThinking(quint64 chain);
@@ -104,6 +121,7 @@ private:
     CreatePlayPage& page_;
     ConnectedCheck connected_;
     BuiltInRunner builtIn_;
+    MoveSource source_;
     CreatePlayTiming timing_;
     PageEngine engine_;
     quint64 chain_ = 0;

@@ -96,7 +96,12 @@ bool Position::makeMove(const Move& move, std::optional<PieceType> revealedType,
     takePiece(move.to);
     placePiece(move.to, mover);
 
-    if (move.flags == Move::kCapture || mover.identity() == PieceType::soldier) halfmoveClock_ = 0;
+    // Only what cannot be undone resets the count: a sideways soldier step can
+    // be walked back, so a game of them would never end.
+    const bool soldierForward = mover.identity() == PieceType::soldier &&
+                                (mover.side == Side::red ? rowOf(move.to) < rowOf(move.from)
+                                                         : rowOf(move.to) > rowOf(move.from));
+    if (move.flags == Move::kCapture || soldierForward) halfmoveClock_ = 0;
     else ++halfmoveClock_;
     const Side moverSide = sideToMove_;
     if (moverSide == Side::black) ++fullmoveNumber_;

@@ -263,17 +263,21 @@ private slots:
     }
 
     // Both sides played by the engine: the game runs by itself to its end by
-    // the rules, the notice comes once and no engine move follows it.
+    // the rules, the notice comes once and no engine move follows it. Only a
+    // capture or a soldier's step forward starts the fifty-move count again,
+    // and there are at most 30 captures and 60 such steps in a game, so it
+    // ends within 91 × 50 plies; the wait is only the guard against a hang.
     void engineAgainstItselfToTheEnd() {
         FakeStudioPage page([] { return false; }, [] { return std::shared_ptr<ChessEngineService>(); });
         page.engine->setTiming(fastTiming());
         page.red = page.black = true;
-        page.redSeconds = page.blackSeconds = 0.005;
+        page.redSeconds = page.blackSeconds = 0.001;
         page.startPlay(kStart);
-        QVERIFY2(QTest::qWaitFor([&] { return page.shown; }, 30000), qPrintable(page.board.fen()));
+        QVERIFY2(QTest::qWaitFor([&] { return page.shown; }, 180000), qPrintable(page.board.fen()));
         QVERIFY(page.board.bridge().isGameOver());
         QCOMPARE(page.notices, 1);
         const int plies = page.movesPlayed();
+        QVERIFY2(plies <= 91 * 50, qPrintable(QString::number(plies)));
         QTest::qWait(100);
         QCOMPARE(page.movesPlayed(), plies);
         QVERIFY(!page.thinking);

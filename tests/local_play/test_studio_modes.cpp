@@ -14,6 +14,8 @@
 #include "devserver/dev_server.h"
 #include "devserver/engine_module.h"
 #include "local_play/offline/local_clock_bar.h"
+#include "local_play/play_from_position/play_position_panels.h"
+#include "local_play/play_from_position/xiangqi_create_play_page_state.h"
 #include "local_play/studio/studio_mode_panels.h"
 #include "local_play/studio/studio_position_panel.h"
 #include "local_play/studio/studio_reference_overlay.h"
@@ -26,6 +28,7 @@
 #include "shared/move_list/move_history_panel.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/popup_controller.h"
+#include "shell/route_table.h"
 #include "shell/theme.h"
 
 #include "../engine/engine_play_fixture.h"
@@ -178,6 +181,71 @@ Json legacyFormOf(const Json& reply) {
     return Json{{"status", "completed"}, {"result", list}};
 }
 
+// One engine turn loop behind two pages: each drives its page the same way.
+struct PlayDriver {
+    virtual ~PlayDriver() = default;
+    virtual EngineSession& session() = 0;
+    virtual void start(const QString& fen, bool redAi, bool blackAi) = 0;
+    virtual BoardState& board() = 0;
+    virtual bool thinking() = 0;
+    virtual void hand(const char* from, const char* to) = 0;
+    virtual void restart() = 0;
+    int notices = 0;  // game-over popups
+};
+
+struct StudioDriver : PlayDriver {
+    Studio w;
+    StudioDriver() {
+        QObject::connect(&w.play(), &StudioPlay::gameOverPopup, [this] { ++notices; });
+    }
+    EngineSession& session() override { return w.session; }
+    void start(const QString& fen, bool redAi, bool blackAi) override {
+        if (!w.s().applyFenText(fen) || w.s().validateSetupFen()) qFatal("set-up refused");
+        w.play().startPlay(redAi, blackAi, 0.5);
+    }
+    BoardState& board() override { return w.s().board(); }
+    bool thinking() override { return w.play().aiThinking(); }
+    void hand(const char* from, const char* to) override { QVERIFY(w.move(from, to)); }
+    void restart() override { w.play().restart(); }
+};
+
+struct PositionPageDriver : PlayDriver {
+    EngineSession sessionHere;
+    std::unique_ptr<XiangqiCreatePlayPageState> state;
+    PositionPageDriver() {
+        if (!sessionHere.connectNow()) qFatal("no WebSocket session");
+    }
+    EngineSession& session() override { return sessionHere; }
+    void start(const QString& fen, bool redAi, bool blackAi) override {
+        const auto nav = navigationStateFor(QStringLiteral("/create-play/xiangqi?fen=") + encodeLocationComponent(fen) +
+                                            (redAi ? "&ai_red=true" : "") + (blackAi ? "&ai_black=true" : "") +
+                                            "&red_time=1&black_time=1");
+        if (!nav) qFatal("no route");
+        XiangqiCreatePlayPageState::Hooks h;
+        h.request = [this](Json& task) { return sessionHere.service->request(task); };
+        h.timing.bothSidesDelayMs = 20;
+        h.timing.chainDelayMs = 15;
+        h.timing.pulseMs = 30;
+        h.timing.gameOverDelayMs = 50;
+        state = std::make_unique<XiangqiCreatePlayPageState>(createPlayArgs(*nav), h);
+        QObject::connect(state.get(), &XiangqiCreatePlayPageState::gameOverPopup, [this] { ++notices; });
+        QVERIFY(state->start());
+    }
+    BoardState& board() override { return state->board(); }
+    bool thinking() override { return state->aiThinking(); }
+    void hand(const char* from, const char* to) override {
+        const qsizetype before = state->board().history().size();
+        state->onUserMove(parseAlgebraicSquare(from), parseAlgebraicSquare(to));
+        QCOMPARE(state->board().history().size(), before + 1);
+    }
+    void restart() override { state->resetGame(); }
+};
+
+std::unique_ptr<PlayDriver> driverFor(const QString& page) {
+    if (page == QLatin1String("studio")) return std::make_unique<StudioDriver>();
+    return std::make_unique<PositionPageDriver>();
+}
+
 }  // namespace
 
 class TestStudioModes : public QObject {
@@ -192,6 +260,9 @@ private slots:
     void analyzeWithoutSocketOnlyLogs();
     void playModeTurnsUndoAndPlayAgain();
     void bothEnginesPlayToTheEnd();
+    void bothPagesThroughOneTurnLoop_data();
+    void bothPagesThroughOneTurnLoop();
+    void fortyPliesWithTheServerEngineKeepTheAppOpen();
     void puzzlePlayAgainUndoesEveryMove();
     void workComesBackWithThePage();
     void pageScreens_data();
@@ -439,6 +510,104 @@ void TestStudioModes::bothEnginesPlayToTheEnd() {
     QCOMPARE(popup.size(), 1);  // once
     QVERIFY(!w.play().aiThinking());
     QCOMPARE(w.session.taskFrames().size(), 1);  // the engine stopped at the end
+}
+
+void TestStudioModes::bothPagesThroughOneTurnLoop_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("studio play mode") << "studio";
+    QTest::newRow("play from a position") << "position";
+}
+
+// The turns, a reply for a position the page has left, and the end: alike on
+// both pages, through the one loop.
+void TestStudioModes::bothPagesThroughOneTurnLoop() {
+    QFETCH(QString, page);
+    {
+        auto d = driverFor(page);
+        d->session().scriptMoves({"h9g7"});
+        d->start(kStartPos, false, true);
+        QTest::qWait(50);
+        QVERIFY(!d->thinking());  // the person's turn
+        d->hand("h2", "e2");
+        QVERIFY(QTest::qWaitFor([&] { return d->board().history().size() == 2 && !d->thinking(); }, 8000));
+        QCOMPARE(d->board().history().last().uci, QStringLiteral("h9g7"));
+        QCOMPARE(d->session().taskFrames().size(), 1);
+
+        // Restarted while the engine thinks: its late move is never played.
+        devserver::EngineModule::Script slow;
+        slow.reply = devserver::EngineModule::Script::Reply::move;
+        slow.move = QStringLiteral("b9c7");
+        slow.delayMs = 400;
+        d->session().server.engine().scriptNextTask(slow);
+        d->hand("h0", "g2");
+        QVERIFY(d->thinking());
+        QVERIFY(QTest::qWaitFor([&] { return d->session().taskFrames().size() == 2; }, 8000));
+        d->restart();
+        QVERIFY(QTest::qWaitFor([&] { return d->session().server.engine().tasksReceived() == 2; }, 8000));
+        QTest::qWait(700);
+        QVERIFY(d->board().history().isEmpty());
+        QCOMPARE(d->board().fen(), kStartPos);
+        QVERIFY(!d->thinking());
+        QCOMPARE(d->session().taskFrames().size(), 2);
+    }
+    {
+        // The engine's mate ends the game: one notice, no further request.
+        auto d = driverFor(page);
+        d->session().scriptMoves({"i0i9"});
+        d->start(kMateInOne, true, false);
+        QVERIFY(QTest::qWaitFor([&] { return d->notices == 1; }, 8000));
+        QCOMPARE(d->board().history().last().uci, QStringLiteral("i0i9"));
+        QTest::qWait(300);
+        QCOMPARE(d->notices, 1);
+        QVERIFY(!d->thinking());
+        QCOMPARE(d->session().taskFrames().size(), 1);
+    }
+}
+
+// The engine plays both sides on the Studio page in its window, with the
+// server's engine, for forty plies: nothing asks the app to end meanwhile.
+void TestStudioModes::fortyPliesWithTheServerEngineKeepTheAppOpen() {
+    NEED_FAIRY_STOCKFISH();
+    Studio w;
+    setDefaultContainer(w.c.get());
+    auto window = std::make_unique<QWidget>();
+    attachContainer(window.get(), *w.c);
+    window->resize(1280, 720);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new XiangqiCreateBoard(*w.c, kStartPos, QString());
+    layout->addWidget(page);
+    window->show();
+    QCoreApplication::processEvents();
+    XiangqiCreate& s = page->state();
+    StudioPlay::Hooks p;
+    p.connected = w.session.connectedCheck();
+    p.engine = w.session.engineSource();
+    s.installModes(StudioAnalysis::Hooks{}, p);
+    page->rewireModes();
+    CreatePlayTiming timing;
+    timing.startDelayMs = 5;
+    timing.minimumThinkMs = 10;
+    s.play()->engine().setTiming(timing);
+    bool quitAsked = false, lastWindowClosed = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitAsked = true; });
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { lastWindowClosed = true; });
+    QVERIFY(!s.validateSetupFen());
+    s.play()->startPlay(true, true, 0.1);
+    const bool played = QTest::qWaitFor([&] { return s.board().history().size() >= 40 || s.play()->gameOverShown(); }, 120000);
+    QVERIFY2(played, qPrintable(QString::number(s.board().history().size()) + " plies"));
+    QVERIFY(!quitAsked);
+    QVERIFY(!lastWindowClosed);
+    QVERIFY(window->isVisible());
+    // Every ply from the server's engine (one more may be on its way).
+    const int plies = int(s.board().history().size()), tasks = int(w.session.taskFrames().size());
+    QVERIFY2(tasks == plies || tasks == plies + 1, qPrintable(QStringLiteral("%1 tasks, %2 plies").arg(tasks).arg(plies)));
+    s.play()->setAiRed(false);
+    s.play()->setAiBlack(false);
+    QVERIFY(QTest::qWaitFor([&] { return !s.play()->aiThinking(); }, 5000));
+    delete page;
+    window.reset();
+    setDefaultContainer(nullptr);
 }
 
 void TestStudioModes::puzzlePlayAgainUndoesEveryMove() {

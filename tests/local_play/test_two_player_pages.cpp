@@ -15,6 +15,7 @@
 #include "local_play/offline/local_game_result_dialog.h"
 #include "local_play/offline/match_setup_dialog.h"
 #include "local_play/offline/two_player_pages.h"
+#include "local_play/play_from_position/play_position_panels.h"
 #include "screen_check.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shell/popups/app_popup.h"
@@ -420,11 +421,26 @@ void TestTwoPlayerPages::leavingAndResettingAGameInProgress() {
     World w(QStringLiteral("en"), Brightness::dark);
     auto* page = w.show(new OfflineXiangqi({}, w.hooks()));
     QSignalSpy left(page, &TwoPlayerPage::leaveRequested);
+    // No clock runs while the set-up waits to be applied.
+    QVERIFY(w.waitFor<MatchSetupDialog>());
+    w.line.advance(11000);
+    QVERIFY(!page->state().clock().isRunning());
+    QCOMPARE(page->state().clock().redTimeMs(), qint64(600000));
     startMatch(w, QStringLiteral("10"));
     play(page->gameArea()->board(), QStringLiteral("h2e2"));
+    w.line.advance(1000);
+    QCOMPARE(page->state().clock().blackTimeMs(), qint64(599000));
     w.click(page->backButton());
     auto* popup = w.waitFor<AppPopup>();
     QVERIFY(popup);
+    // The question stands the clock, through a trip to the background too.
+    w.line.advance(14000);
+    page->state().clock().onAppLifecycleChanged(AppLifecycleState::paused);
+    page->state().clock().onAppLifecycleChanged(AppLifecycleState::resumed);
+    w.line.advance(1000);
+    QVERIFY(!page->state().clock().isRunning());
+    QCOMPARE(page->state().clock().blackTimeMs(), qint64(599000));
+    QCOMPARE(page->gameArea()->clockBar()->blackText(), QStringLiteral("09:59"));
     QCOMPARE(popup->titleText(), QStringLiteral("Leave the game?").toUpper());  // the kit writes titles in capitals
     QStringList labels;
     for (auto* b : popup->findChildren<PopupButtonView*>()) labels << b->text();
@@ -439,6 +455,10 @@ void TestTwoPlayerPages::leavingAndResettingAGameInProgress() {
     QVERIFY(w.gone<AppPopup>());
     QCOMPARE(left.count(), 0);
     QCOMPARE(page->state().board().moveHistory().size(), 1);
+    // "Stay": the clock goes on from where it stood.
+    QVERIFY(page->state().clock().isRunning());
+    w.line.advance(1000);
+    QCOMPARE(page->state().clock().blackTimeMs(), qint64(598000));
 
     w.click(page->resetButton());
     w.click(button("reset_confirm_yes"));
@@ -711,8 +731,13 @@ void TestTwoPlayerPages::dialogsOnTheirOwn() {
     {
         double redSeconds = 0;
         QList<bool> toggles;
-        PlaySideSettingsPanel panel({false, 2.5, true, 3.0, [&](bool ai) { toggles << ai; },
-                                     [&](double s) { redSeconds = s; }});
+        EngineSidesPanel::Params params;
+        params.aiBlack = true;
+        params.redTime = 2.5;
+        params.blackTime = 3.0;
+        params.onRedSwitch = [&](bool ai) { toggles << ai; };
+        params.onRedTime = [&](double s) { redSeconds = s; };
+        EngineSidesPanel panel(params, EngineSidesPanel::Look::bar);
         QCOMPARE(panel.sliderOpacity(true), 0.3);
         QCOMPARE(panel.timeOpacity(true), 0.5);
         QCOMPARE(panel.sliderOpacity(false), 1.0);
@@ -847,7 +872,11 @@ void TestTwoPlayerPages::screenshots() {
         showPlaySettingsDialog(host, [](bool, bool, double) {});
         QTest::qWait(80);
         testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("play_settings_%1.png").arg(tag));
-        auto* panel = new PlaySideSettingsPanel({false, 2.0, true, 3.5});
+        EngineSidesPanel::Params sides;
+        sides.aiBlack = true;
+        sides.redTime = 2.0;
+        sides.blackTime = 3.5;
+        auto* panel = new EngineSidesPanel(sides, EngineSidesPanel::Look::bar);
         panel->setParent(host);
         panel->setGeometry(0, host->height() - 60, host->width(), 56);
         panel->show();

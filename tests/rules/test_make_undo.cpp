@@ -124,6 +124,59 @@ private slots:
         QVERIFY(!pos.board()[to]);
     }
 
+    // The fifty-move count starts again only after a capture or a soldier's
+    // step forward; a sideways step can be walked back, so it counts on.
+    void fiftyMoveClock_data() {
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QString>("fen");
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("reveal");      // -1: none
+        QTest::addColumn<int>("clockAfter");  // -1: the move is refused
+        // Red soldiers c3 (home side) and e6 (crossed), Black soldiers c6 (home
+        // side) and e2 (crossed); Black horses on f6 and a5, a Red horse on f2.
+        const QString board = "3k5/9/9/2p1Pn3/n8/9/2P6/4pN3/9/R3K4";
+        const QString red = board + " w - - 7 20", black = board + " b - - 7 20";
+        const QString hiddenRed = red + ' ' + board, hiddenBlack = black + ' ' + board;
+        const int none = -1, refused = -1, r = int(PieceType::chariot), p = int(PieceType::soldier);
+        for (bool hidden : {false, true}) {
+            const QString set = hidden ? "hidden: " : "standard: ";
+            const QString w = hidden ? hiddenRed : red, b = hidden ? hiddenBlack : black;
+            QTest::newRow(qPrintable(set + "red forward before the river")) << hidden << w << "c3c4" << none << 0;
+            QTest::newRow(qPrintable(set + "red forward after the river")) << hidden << w << "e6e7" << none << 0;
+            QTest::newRow(qPrintable(set + "red sideways after the river")) << hidden << w << "e6d6" << none << 8;
+            QTest::newRow(qPrintable(set + "red sideways before the river")) << hidden << w << "c3d3" << none << refused;
+            QTest::newRow(qPrintable(set + "red soldier captures sideways")) << hidden << w << "e6f6" << none << 0;
+            QTest::newRow(qPrintable(set + "red chariot captures")) << hidden << w << "a0a5" << none << 0;
+            QTest::newRow(qPrintable(set + "red chariot quiet")) << hidden << w << "a0a1" << none << 8;
+            QTest::newRow(qPrintable(set + "black forward before the river")) << hidden << b << "c6c5" << none << 0;
+            QTest::newRow(qPrintable(set + "black forward after the river")) << hidden << b << "e2e1" << none << 0;
+            QTest::newRow(qPrintable(set + "black sideways after the river")) << hidden << b << "e2d2" << none << 8;
+            QTest::newRow(qPrintable(set + "black sideways before the river")) << hidden << b << "c6b6" << none << refused;
+            QTest::newRow(qPrintable(set + "black soldier captures sideways")) << hidden << b << "e2f2" << none << 0;
+            QTest::newRow(qPrintable(set + "black horse quiet")) << hidden << b << "a5b7" << none << 8;
+        }
+        // Face-down pieces on the soldiers' squares step forward as soldiers.
+        const QString start = QString(kHiddenStartFen).replace(" 0 1", " 7 1");
+        QTest::newRow("hidden: turns up a soldier") << true << start << "a3a4" << p << 0;
+        QTest::newRow("hidden: turns up a chariot") << true << start << "a3a4" << r << 8;
+    }
+    void fiftyMoveClock() {
+        QFETCH(bool, hidden);
+        QFETCH(QString, fen);
+        QFETCH(QString, move);
+        QFETCH(int, reveal);
+        QFETCH(int, clockAfter);
+        Position pos(hidden);
+        QVERIFY(pos.loadFen(fen.toStdString()));
+        QCOMPARE(pos.halfmoveClock(), 7);
+        const bool played = play(pos, move.toStdString(), reveal < 0 ? std::nullopt : std::optional(PieceType(reveal)));
+        QCOMPARE(played, clockAfter >= 0);
+        QCOMPARE(pos.halfmoveClock(), played ? clockAfter : 7);
+        if (!played) return;
+        pos.undo();
+        QCOMPARE(pos.halfmoveClock(), 7);
+    }
+
     void capturingFaceDownPiece() {
         Position pos(true);
         QVERIFY(play(pos, "h2h9"));  // face-down cannon takes the face-down horse

@@ -1,7 +1,6 @@
 #pragma once
 
-// The pill that shows both sides' remaining time and whose turn it is, and
-// the Studio's play-mode panel of human or engine sides.
+// The pill that shows both sides' remaining time and whose turn it is.
 
 #include <QColor>
 #include <QWidget>
@@ -56,40 +55,6 @@ protected:
 private:
     Params params_;
     int paints_ = 0;
-};
-
-class PlaySideSettingsPanel : public QWidget {
-    Q_OBJECT
-public:
-    struct Params {
-        bool redIsAi = false;
-        double redSeconds = 2.0;
-        bool blackIsAi = true;
-        double blackSeconds = 2.0;
-        std::function<void(bool)> onRedToggle;
-        std::function<void(double)> onRedTime;
-        std::function<void(bool)> onBlackToggle;
-        std::function<void(double)> onBlackTime;
-    };
-    explicit PlaySideSettingsPanel(Params params, QWidget* parent = nullptr);
-    void setParams(Params params);
-
-    QPushButton* toggle(bool red, bool ai) const;
-    QSlider* slider(bool red) const;
-    QLabel* timeLabel(bool red) const;
-    // Opacity the slider and time text are drawn at.
-    double sliderOpacity(bool red) const;
-    double timeOpacity(bool red) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void refresh();
-    Params params_;
-    QPushButton* toggles_[2][2] = {};
-    QSlider* sliders_[2] = {};
-    QLabel* times_[2] = {};
 };
 
 }  // namespace pelvaro

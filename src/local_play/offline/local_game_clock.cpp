@@ -53,6 +53,10 @@ void LocalGameClock::start() {
         publishTimes();
         return;
     }
+    if (held_) {
+        resumeOnRelease_ = !gameOver_;
+        return;
+    }
     if (!timer_) timer_ = timers_();
     timer_->start(int(kStepMs), [this] { tick(); });
 }
@@ -110,10 +114,26 @@ void LocalGameClock::onAppLifecycleChanged(AppLifecycleState state) {
         break;
     case AppLifecycleState::resumed:
         // Only a clock the pause stopped runs again: none before the game starts.
-        if (std::exchange(resumeOnReturn_, false) && !settings_.unlimited && !gameOver_) start();
+        if (std::exchange(resumeOnReturn_, false) && !settings_.unlimited && !gameOver_) {
+            if (held_) resumeOnRelease_ = true;
+            else start();
+        }
         break;
     case AppLifecycleState::detached: break;
     }
+}
+
+void LocalGameClock::hold() {
+    if (held_) return;
+    resumeOnRelease_ = isRunning();
+    stop();
+    held_ = true;
+}
+
+void LocalGameClock::release() {
+    if (!held_) return;
+    held_ = false;
+    if (std::exchange(resumeOnRelease_, false) && !settings_.unlimited && !gameOver_) start();
 }
 
 void LocalGameClock::publishTimes() {

@@ -70,6 +70,11 @@ public:
     // Not over, Red to move, both clocks full.
     void resetGameState();
     void onAppLifecycleChanged(AppLifecycleState state);
+    // A question of the page stands the clock; release lets a clock that was
+    // running (or paused in the background) go on. Nothing starts while held.
+    void hold();
+    void release();
+    bool isHeld() const { return held_; }
 
 signals:
     // The observable copies of the two times: a tick repaints only the clock bar.
@@ -90,6 +95,8 @@ private:
     bool redTurn_ = true;
     bool gameOver_ = false;
     bool resumeOnReturn_ = false;  // the app's pause stopped a running clock
+    bool held_ = false;
+    bool resumeOnRelease_ = false;  // the hold stopped a running clock
 };
 
 }  // namespace pelvaro

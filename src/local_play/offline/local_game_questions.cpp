@@ -9,7 +9,7 @@
 namespace pelvaro {
 
 void askLocalGameQuestion(QWidget* page, const QString& titleKey, const QString& messageKey, const QString& noKey,
-                          const QString& yesKey, std::function<void()> onYes) {
+                          const QString& yesKey, std::function<void()> onYes, std::function<void()> onNo) {
     PopupConfig config;
     config.type = PopupType::confirm;
     config.style = PopupStyle::center;
@@ -21,14 +21,20 @@ void askLocalGameQuestion(QWidget* page, const QString& titleKey, const QString&
     std::shared_ptr<PopupController> controller =
         c ? c->read(popupControllerProvider) : std::make_shared<PopupController>();
     QPointer<QWidget> guard(page);
-    controller->show(page, config).then(page, [guard, onYes = std::move(onYes)](PopupResult r) {
-        if (guard && r == PopupResult::yes && onYes) onYes();
+    controller->show(page, config).then(page, [guard, onYes = std::move(onYes), onNo = std::move(onNo)](PopupResult r) {
+        if (!guard) return;
+        if (r == PopupResult::yes) {
+            if (onYes) onYes();
+        } else if (onNo) {
+            onNo();
+        }
     });
 }
 
-void askBeforeLeavingGame(QWidget* page, std::function<void()> leave) {
+void askBeforeLeavingGame(QWidget* page, std::function<void()> leave, std::function<void()> stay) {
     askLocalGameQuestion(page, QStringLiteral("local_leave_title"), QStringLiteral("local_leave_message"),
-                         QStringLiteral("common_stay"), QStringLiteral("common_leave"), std::move(leave));
+                         QStringLiteral("common_stay"), QStringLiteral("common_leave"), std::move(leave),
+                         std::move(stay));
 }
 
 void askBeforeResettingGame(QWidget* page, std::function<void()> reset) {

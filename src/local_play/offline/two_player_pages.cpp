@@ -178,7 +178,15 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     back_ = roundIconButton(0xe5c4, QStringLiteral("offlineBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
     connect(back_, &QPushButton::clicked, this, [this] {
         if (offline_->board().moveHistory().isEmpty() || offline_->isGameOver()) return leave();
-        askBeforeLeavingGame(this, [this] { leave(); });
+        // Nobody plays while the question is open: the clock stands until "Stay".
+        offline_->clock().hold();
+        askBeforeLeavingGame(
+            this,
+            [this] {
+                offline_->clock().release();
+                leave();
+            },
+            [this] { offline_->clock().release(); });
     });
     row->addWidget(back_);
     auto* plaque = new QLabel;

@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "core/asset_paths.h"
 #include "local_play/studio/studio_mode_panels.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
@@ -9,6 +10,7 @@
 #include "shell/theme.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -85,11 +88,54 @@ protected:
     }
 };
 
+QString rgba(const QColor& c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// The bar's side mark: the side's general in its colour.
+class GeneralImage : public QWidget {
+public:
+    GeneralImage(bool red, QWidget* parent = nullptr) : QWidget(parent), red_(red) { setFixedSize(30, 30); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QSvgRenderer svg(assetPath(red_ ? QStringLiteral("assets/images/yuji/K.svg")
+                                        : QStringLiteral("assets/images/yuji/kb.svg")));
+        QImage image(size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter ip(&image);
+            svg.render(&ip);
+            ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            ip.fillRect(image.rect(), red_ ? QColor(0xE5, 0x39, 0x35) : QColor(0xF5, 0xE6, 0xC8));
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(rect(), image);
+    }
+
+private:
+    bool red_;
+};
+
 }  // namespace
 
 QString EngineSidesPanel::timeText(double seconds) { return QString::number(std::lround(seconds)) + QLatin1Char('s'); }
 
-EngineSidesPanel::EngineSidesPanel(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
+EngineSidesPanel::EngineSidesPanel(Params params, Look look, QWidget* parent)
+    : QWidget(parent), params_(std::move(params)), look_(look) {
+    if (look_ == Look::rows) buildRows();
+    else buildBar();
+    refresh();
+}
+
+void EngineSidesPanel::timeChosen(bool red, double seconds) {
+    if (refreshing_) return;
+    const auto& cb = red ? params_.onRedTime : params_.onBlackTime;
+    if (cb) cb(seconds);
+}
+
+void EngineSidesPanel::buildRows() {
     setObjectName(QStringLiteral("engineSidesPanel"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -133,11 +179,7 @@ EngineSidesPanel::EngineSidesPanel(Params params, QWidget* parent) : QWidget(par
         connect(switches_[i], &QAbstractButton::toggled, this, [this, red](bool on) {
             if (!refreshing_) switched(red, on);
         });
-        connect(sliders_[i], &QSlider::valueChanged, this, [this, red](int v) {
-            if (refreshing_) return;
-            const auto& cb = red ? params_.onRedTime : params_.onBlackTime;
-            if (cb) cb(double(v));
-        });
+        connect(sliders_[i], &QSlider::valueChanged, this, [this, red](int v) { timeChosen(red, double(v)); });
     }
     // The rows take the sheets' body of the theme shown, following it.
     followLookAndLanguage(this, [this] {
@@ -148,8 +190,52 @@ EngineSidesPanel::EngineSidesPanel(Params params, QWidget* parent) : QWidget(par
             values_[i]->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(look.ink.name()));
         }
     });
-    refresh();
 }
+
+void EngineSidesPanel::buildBar() {
+    setObjectName(QStringLiteral("playSideSettingsPanel"));
+    // The sliders on the dark panel: gold on faint cream.
+    useSheetControlColors(this, QColor(0xF5, 0xE6, 0xC8));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    for (int side = 0; side < 2; ++side) {
+        const bool red = side == 0;
+        if (side == 1) row->addSpacing(48);
+        row->addWidget(new GeneralImage(red));
+        for (int ai = 0; ai < 2; ++ai) {
+            auto* b = new QPushButton;
+            b->setObjectName(QStringLiteral("playSide_%1_%2").arg(red ? "red" : "black", ai ? "ai" : "human"));
+            b->setCursor(Qt::PointingHandCursor);
+            b->setMinimumSize(56, 30);
+            connect(b, &QPushButton::clicked, this, [this, red, ai] { switched(red, ai == 1); });
+            toggles_[side][ai] = b;
+            row->addWidget(b);
+        }
+        auto* slider = new QSlider(Qt::Horizontal);
+        slider->setObjectName(QStringLiteral("playSideSlider_%1").arg(red ? "red" : "black"));
+        slider->setRange(1, 20);  // 0.5 s steps
+        slider->setMinimumWidth(80);
+        slider->setGraphicsEffect(new QGraphicsOpacityEffect(slider));
+        connect(slider, &QSlider::valueChanged, this, [this, red](int v) { timeChosen(red, v * 0.5); });
+        sliders_[side] = slider;
+        row->addWidget(slider, 1);
+        auto* time = new QLabel;
+        time->setObjectName(QStringLiteral("playSideTime_%1").arg(red ? "red" : "black"));
+        QFont mono(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        mono.setPixelSize(14);
+        time->setFont(mono);
+        time->setMinimumWidth(40);
+        time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        values_[side] = time;
+        row->addWidget(time);
+    }
+    followLookAndLanguage(this, [this] { refresh(); });
+}
+
+double EngineSidesPanel::sliderOpacity(bool red) const { return (red ? params_.aiRed : params_.aiBlack) ? 1.0 : 0.3; }
+double EngineSidesPanel::timeOpacity(bool red) const { return (red ? params_.aiRed : params_.aiBlack) ? 1.0 : 0.5; }
 
 void EngineSidesPanel::setParams(Params params) {
     params_ = std::move(params);
@@ -171,6 +257,7 @@ void EngineSidesPanel::switched(bool red, bool on) {
 }
 
 void EngineSidesPanel::refresh() {
+    if (look_ == Look::bar) return refreshBar();
     refreshing_ = true;
     const bool on[2] = {params_.aiRed, params_.aiBlack};
     const double t[2] = {params_.redTime, params_.blackTime};
@@ -183,7 +270,50 @@ void EngineSidesPanel::refresh() {
     refreshing_ = false;
 }
 
-void EngineSidesPanel::paintEvent(QPaintEvent*) {}
+void EngineSidesPanel::refreshBar() {
+    refreshing_ = true;
+    const QColor gold = QColor::fromRgba(0xFFD4A843);
+    const QColor light(0xF5, 0xE6, 0xC8);
+    for (int side = 0; side < 2; ++side) {
+        const bool red = side == 0;
+        const bool isAi = red ? params_.aiRed : params_.aiBlack;
+        const double seconds = red ? params_.redTime : params_.blackTime;
+        for (int ai = 0; ai < 2; ++ai) {
+            QPushButton* b = toggles_[side][ai];
+            b->setText(ai ? pickText(QStringLiteral("Máy"), QStringLiteral("AI"))
+                          : pickText(QStringLiteral("Người"), QStringLiteral("Human")));
+            const bool chosen = bool(ai) == isAi;
+            QColor faded = light;
+            faded.setAlphaF(0.6f);
+            b->setFont(kitTextFont(13, chosen ? QFont::Bold : QFont::Normal));
+            b->setStyleSheet(chosen ? QStringLiteral("QPushButton{background:%1;color:#2A1A0E;border:none;"
+                                                     "border-radius:8px;padding:4px 8px;}")
+                                          .arg(rgba(gold))
+                                    : QStringLiteral("QPushButton{background:transparent;color:%1;border:none;"
+                                                     "padding:4px 8px;}")
+                                          .arg(rgba(faded)));
+        }
+        QSlider* slider = sliders_[side];
+        slider->setValue(qBound(1, int(std::lround(seconds * 2)), 20));
+        // A human side keeps its time but the slider takes no input.
+        slider->setAttribute(Qt::WA_TransparentForMouseEvents, !isAi);
+        slider->setFocusPolicy(isAi ? Qt::StrongFocus : Qt::NoFocus);
+        static_cast<QGraphicsOpacityEffect*>(slider->graphicsEffect())->setOpacity(sliderOpacity(red));
+        QColor ink = light;
+        ink.setAlphaF(float(timeOpacity(red)));
+        values_[side]->setText(QString::number(seconds, 'f', 1) + QLatin1Char('s'));
+        values_[side]->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(ink)));
+    }
+    refreshing_ = false;
+}
+
+void EngineSidesPanel::paintEvent(QPaintEvent*) {
+    if (look_ != Look::bar) return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x2B, 0x1B, 0x12));
+    p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, 160), 1));
+    p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+}
 
 PlayControlsPanel::PlayControlsPanel(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
     setObjectName(QStringLiteral("playControlsPanel"));

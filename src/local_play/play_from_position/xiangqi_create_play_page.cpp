@@ -159,23 +159,7 @@ void XiangqiCreatePlayPage::refresh() {
     mp.showTitle = false;
     moves_->setParams(mp);
 
-    EngineSidesPanel::Params sp;
-    sp.aiRed = state_->aiRed();
-    sp.aiBlack = state_->aiBlack();
-    sp.redTime = state_->redTime();
-    sp.blackTime = state_->blackTime();
-    sp.onRedSwitch = [s](bool on) {
-        if (s) s->setAiRed(on);
-    };
-    sp.onBlackSwitch = [s](bool on) {
-        if (s) s->setAiBlack(on);
-    };
-    sp.onRedTime = [s](double v) {
-        if (s) s->setRedTime(v);
-    };
-    sp.onBlackTime = [s](double v) {
-        if (s) s->setBlackTime(v);
-    };
+    EngineSidesPanel::Params sp = engineSidesOf(state_);
     sp.onNoEngineSide = [s] {
         if (s) s->onNoEngineSide();
     };

@@ -7,6 +7,7 @@
 #include "services/engine_tasks.h"
 
 #include <QPointer>
+#include <QPromise>
 
 #include <cmath>
 
@@ -59,9 +60,21 @@ XiangqiCreatePlayPageState::XiangqiCreatePlayPageState(CreatePlayArgs args, Hook
     blackTime_ = args_.blackTime;
     gameOverTimer_.setSingleShot(true);
     connect(&gameOverTimer_, &QTimer::timeout, this, [this] { emit gameOverPopup(pendingKey_); });
+    engine_ = std::make_unique<CreatePlayEngine>(*this, nullptr, nullptr, this);
+    CreatePlayTiming timing;
+    timing.startDelayMs = 0;
+    timing.minimumThinkMs = 0;
+    timing.bothSidesDelayMs = hooks_.timing.bothSidesDelayMs;
+    timing.chainDelayMs = hooks_.timing.chainDelayMs;
+    timing.showMoveMs = hooks_.timing.pulseMs;
+    engine_->setTiming(timing);
+    engine_->setMoveSource([this](const QString& fen, int thinkMs) { return engineMove(fen, thinkMs); });
 }
 
-XiangqiCreatePlayPageState::~XiangqiCreatePlayPageState() { gameOverTimer_.stop(); }
+XiangqiCreatePlayPageState::~XiangqiCreatePlayPageState() {
+    gameOverTimer_.stop();
+    engine_.reset();
+}
 
 bool XiangqiCreatePlayPageState::start() {
     bool ok = true;
@@ -160,8 +173,12 @@ std::optional<QString> XiangqiCreatePlayPageState::extractPonderMove(const Json&
 Json XiangqiCreatePlayPageState::moveRequest(const QString& fen) const {
     // The sliders bound the engine: the side to move's seconds as its move time.
     const double seconds = state_.isRedToMove() ? redTime_ : blackTime_;
+    return moveRequest(fen, int(std::lround(seconds * 1000)));
+}
+
+Json XiangqiCreatePlayPageState::moveRequest(const QString& fen, int thinkMs) {
     return Json{{"engine_type", "pikafish"}, {"task_type", "best_move"}, {"fen", fen.toStdString()},
-                {"multipv", 1},          {"full_result", false},     {"movetime", qint64(std::lround(seconds * 1000))}};
+                {"multipv", 1},          {"full_result", false},     {"movetime", qint64(thinkMs)}};
 }
 
 Json XiangqiCreatePlayPageState::replyRequest(const QString& fen) {
@@ -184,99 +201,55 @@ void XiangqiCreatePlayPageState::after(int ms, std::function<void()> fn) {
     });
 }
 
-void XiangqiCreatePlayPageState::maybeAutoPlay(bool ignoreThinking) {
-    debug(QStringLiteral("_maybeAutoPlay called - ignoreThinking: ") + (ignoreThinking ? QStringLiteral("true") : QStringLiteral("false")));
-    if (state_.bridge().isGameOver() || gameOverHandled_) return clearThinking();
-    if (aiThinking_ && !ignoreThinking) {
-        debug(QStringLiteral("Already thinking"));
-        return;
+QFuture<std::optional<QString>> XiangqiCreatePlayPageState::engineMove(const QString& fen, int thinkMs) {
+    Json task = moveRequest(fen, thinkMs);
+    QFuture<Json> reply;
+    try {
+        reply = hooks_.request(task);
+    } catch (const std::exception&) {
+        QPromise<std::optional<QString>> none;
+        none.start();
+        none.addResult(std::nullopt);
+        none.finish();
+        return none.future();
     }
-    if (!enginesTurn()) {
-        // A chained call after a side was switched off ends the loop: left
-        // set, the flag would keep every control disabled.
-        if (ignoreThinking) clearThinking();
-        return;
-    }
-    aiThinking_ = true;
+    return reply.then(this, [](const Json& answer) -> std::optional<QString> {
+        std::optional<QString> move = extractBestMoveUci(answer);
+        if (!move || move->size() < 4) return std::nullopt;
+        return move;
+    });
+}
+
+void XiangqiCreatePlayPageState::setAiThinking(bool thinking) {
+    if (aiThinking_ == thinking) return;
+    aiThinking_ = thinking;
     emit changed();
-    const bool both = aiRed_ && aiBlack_;
-    after(both ? hooks_.timing.bothSidesDelayMs : 0, [this] {
-        if (state_.bridge().isGameOver() || gameOverHandled_) return clearThinking();
-        const QString fen = state_.fen();
-        Json task = moveRequest(fen);
-        QFuture<Json> reply;
-        try {
-            reply = hooks_.request(task);
-        } catch (const std::exception&) {
-            return clearThinking();
-        }
-        whenFinished<Json>(this, reply, [this, fen](QFuture<Json> done) {
-            if (futureError(done)) return clearThinking();
-            // Asked for a position the board no longer shows: dropped, and the
-            // loop looks at the position shown now.
-            if (state_.fen() != fen) {
-                debug(QStringLiteral("Engine reply for an old position dropped"));
-                aiThinking_ = false;
-                emit changed();
-                return maybeAutoPlay();
-            }
-            const std::optional<QString> move = extractBestMoveUci(done.result());
-            if (!move || move->size() < 4) return clearThinking();
-            applyEngineMove(fen, *move);
-        });
-    });
 }
 
-void XiangqiCreatePlayPageState::applyEngineMove(const QString& fen, const QString& uci) {
-    const auto squares = squaresOf(uci);
-    if (!squares) return clearThinking();
-    // Named copies, not a structured binding: lambdas capture these by name.
-    const auto from = squares->first;
-    const auto to = squares->second;
+void XiangqiCreatePlayPageState::showEngineMove(const BoardSquare& from, const BoardSquare& to) {
     if (hooks_.showMoveHint) hooks_.showMoveHint(from, to);
-    after(hooks_.timing.pulseMs, [this, fen, from, to] {
-        if (state_.fen() != fen) {
-            aiThinking_ = false;
-            emit changed();
-            return maybeAutoPlay();
-        }
-        const bool wasOver = gameOverHandled_;
-        if (!onBoardMove(from, to)) return clearThinking();
-        if (hooks_.clearBoardSelection) hooks_.clearBoardSelection();
-        if (gameOverHandled_ && !wasOver) return clearThinking();
-        if (enginesTurn()) {
-            after(hooks_.timing.chainDelayMs, [this] { maybeAutoPlay(true); });
-            return;
-        }
-        clearThinking();
-    });
 }
 
-bool XiangqiCreatePlayPageState::onBoardMove(BoardSquare from, BoardSquare to) {
+// After every move, the engine's or the player's.
+void XiangqiCreatePlayPageState::clearAnalysisResult() {
     state_.clearArrows();
-    if (!state_.tryMoveWithRules(from, to)) return false;
     ++historyVersion_;
     selectedRow_.reset();
+    if (hooks_.clearBoardSelection) hooks_.clearBoardSelection();
     emit changed();
-    checkGameEnd();
-    return true;
 }
 
 void XiangqiCreatePlayPageState::onUserMove(BoardSquare from, BoardSquare to) {
     if (!state_.tryMoveWithRules(from, to)) return;
-    state_.clearArrows();
-    ++historyVersion_;
-    selectedRow_.reset();
     gameOverHandled_ = false;
-    emit changed();
-    if (checkGameEnd()) return clearThinking();
-    maybeAutoPlay(aiRed_ && aiBlack_);
+    engine_->afterPlayerMove();
 }
 
 void XiangqiCreatePlayPageState::onUndo() {
     state_.clearArrows();
     if (state_.undo()) {
         ++historyVersion_;
+        ++generation_;
         gameOverHandled_ = false;
         gameOverTimer_.stop();
     }
@@ -365,6 +338,7 @@ void XiangqiCreatePlayPageState::resetGame() {
     state_.clearArrows();
     selectedRow_.reset();
     ++historyVersion_;
+    ++generation_;
     gameOverHandled_ = false;
     state_.reset();
     const QString fen = startFen().trimmed();

@@ -4,8 +4,12 @@
 // any position with the server's engine on none, one or both sides, hints
 // with the expected reply, undo, restart and flip. Headless: the page widget
 // draws it and forwards the user's actions. An engine or hint reply is only
-// applied while the board still shows the position it was asked for.
+// applied while the board still shows the position it was asked for. The
+// engine's turns are the shared play engine's (engine/create_play_engine.h),
+// with this page's waits and its engine tasks as the only move source.
 
+#include "engine/builtin_engine.h"
+#include "engine/create_play_engine.h"
 #include "rules/board_state.h"
 #include "shared/media/sound_service.h"
 #include "shared/move_list/move_history_entry.h"
@@ -16,6 +20,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +29,7 @@ namespace pelvaro {
 
 class ProviderContainer;
 
-class XiangqiCreatePlayPageState : public QObject {
+class XiangqiCreatePlayPageState : public QObject, public CreatePlayPage {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
@@ -56,12 +61,14 @@ public:
     // ---- engine replies ----
     static std::optional<QString> extractBestMoveUci(const Json& reply);
     static std::optional<QString> extractPonderMove(const Json& reply);
+    // The side to move's thinking time as "movetime".
     Json moveRequest(const QString& fen) const;
+    static Json moveRequest(const QString& fen, int thinkMs);
     static Json replyRequest(const QString& fen);
 
     // ---- actions ----
-    void maybeAutoPlay(bool ignoreThinking = false);
-    bool onBoardMove(BoardSquare from, BoardSquare to);
+    // The engine moves when it plays the side to move.
+    void maybeAutoPlay() { engine_->requestMove(); }
     void onUserMove(BoardSquare from, BoardSquare to);
     void onUndo();
     void onHint();
@@ -87,12 +94,30 @@ public:
     bool aiBlack() const { return aiBlack_; }
     double redTime() const { return redTime_; }
     double blackTime() const { return blackTime_; }
-    bool aiThinking() const { return aiThinking_; }
+    bool aiThinking() const override { return aiThinking_; }
     bool gameOverHandled() const { return gameOverHandled_; }
+    CreatePlayEngine& engine() { return *engine_; }
     bool busy() const { return hintLoading_ || aiThinking_; }
     bool enginesTurn() const { return state_.isRedToMove() ? aiRed_ : aiBlack_; }
     QList<MoveHistoryEntry> moveRows() const;
     QString analysisLocation() const;
+
+    // ---- CreatePlayPage ----
+    bool isMounted() const override { return true; }
+    bool playMode() const override { return true; }
+    bool aiPlaysRed() const override { return aiRed_; }
+    bool aiPlaysBlack() const override { return aiBlack_; }
+    double redThinkSeconds() const override { return redTime_; }
+    double blackThinkSeconds() const override { return blackTime_; }
+    void setAiThinking(bool thinking) override;
+    bool gameOverShown() const override { return gameOverHandled_; }
+    EngineBridge* gameBridge() override { return nullptr; }
+    BuiltinEngine& moveGenEngine() override { return lister_; }
+    BoardState& boardState() override { return state_; }
+    int gameGeneration() const override { return generation_; }
+    bool maybeShowGameOver() override { return checkGameEnd(); }
+    void clearAnalysisResult() override;
+    void showEngineMove(const BoardSquare& from, const BoardSquare& to) override;
 
 signals:
     void changed();
@@ -103,7 +128,7 @@ signals:
 private:
     void clearThinking();
     void after(int ms, std::function<void()> fn);
-    void applyEngineMove(const QString& fen, const QString& uci);
+    QFuture<std::optional<QString>> engineMove(const QString& fen, int thinkMs);
     void finishHint(quint64 run);
     void play(SoundEffect e);
 
@@ -123,6 +148,9 @@ private:
     bool aiThinking_ = false;
     bool gameOverHandled_ = false;
     quint64 hintRun_ = 0;
+    int generation_ = 0;  // raised by undo and restart
+    BuiltinEngine lister_;
+    std::unique_ptr<CreatePlayEngine> engine_;
 };
 
 }  // namespace pelvaro

@@ -244,24 +244,24 @@ void StudioPlay::restart() {
     engine_->requestMove();
 }
 
-void StudioPlay::setRedAi(bool ai) {
+void StudioPlay::setAiRed(bool ai) {
     redAi_ = ai;
     emit changed();
     if (ai) engine_->requestMove();
 }
 
-void StudioPlay::setBlackAi(bool ai) {
+void StudioPlay::setAiBlack(bool ai) {
     blackAi_ = ai;
     emit changed();
     if (ai) engine_->requestMove();
 }
 
-void StudioPlay::setRedSeconds(double s) {
+void StudioPlay::setRedTime(double s) {
     redSeconds_ = s;
     emit changed();
 }
 
-void StudioPlay::setBlackSeconds(double s) {
+void StudioPlay::setBlackTime(double s) {
     blackSeconds_ = s;
     emit changed();
 }

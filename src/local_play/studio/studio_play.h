@@ -56,10 +56,10 @@ public:
     void onBoardMove();  // a move the board just made by the rules
     void undo();
     void restart();
-    void setRedAi(bool ai);
-    void setBlackAi(bool ai);
-    void setRedSeconds(double s);
-    void setBlackSeconds(double s);
+    void setAiRed(bool ai);
+    void setAiBlack(bool ai);
+    void setRedTime(double s);
+    void setBlackTime(double s);
     void tapHistory(int index);
 
     QList<MoveHistoryEntry> moveEntries() const;

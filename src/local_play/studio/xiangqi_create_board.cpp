@@ -7,6 +7,7 @@
 #include "core/container_scope.h"
 #include "local_play/offline/local_clock_bar.h"
 #include "local_play/offline/match_setup_dialog.h"
+#include "local_play/play_from_position/play_position_panels.h"
 #include "local_play/play_from_position/xiangqi_create_play_page.h"
 #include "local_play/studio/create_analyze_promo.h"
 #include "local_play/studio/studio_mode_panels.h"
@@ -328,7 +329,7 @@ XiangqiCreateBoard::XiangqiCreateBoard(ProviderContainer& container, QString ini
     StudioPositionPanel::Params pp;
     panel_ = new StudioPositionPanel(pp, this);
     col->addWidget(panel_);
-    sidePanel_ = new PlaySideSettingsPanel(PlaySideSettingsPanel::Params{}, this);
+    sidePanel_ = new EngineSidesPanel(EngineSidesPanel::Params{}, EngineSidesPanel::Look::bar, this);
     sidePanel_->setObjectName(QStringLiteral("studioSideSettings"));
     col->addWidget(sidePanel_);
 
@@ -572,25 +573,7 @@ void XiangqiCreateBoard::refresh() {
     panel_->setParams(pp);
     panel_->setVisible(!state_->playMode());
     if (StudioPlay* play = state_->play()) {
-        QPointer<StudioPlay> p(play);
-        PlaySideSettingsPanel::Params sp;
-        sp.redIsAi = play->aiPlaysRed();
-        sp.blackIsAi = play->aiPlaysBlack();
-        sp.redSeconds = play->redThinkSeconds();
-        sp.blackSeconds = play->blackThinkSeconds();
-        sp.onRedToggle = [p](bool ai) {
-            if (p) p->setRedAi(ai);
-        };
-        sp.onBlackToggle = [p](bool ai) {
-            if (p) p->setBlackAi(ai);
-        };
-        sp.onRedTime = [p](double v) {
-            if (p) p->setRedSeconds(v);
-        };
-        sp.onBlackTime = [p](double v) {
-            if (p) p->setBlackSeconds(v);
-        };
-        sidePanel_->setParams(sp);
+        sidePanel_->setParams(engineSidesOf(play));
     }
     sidePanel_->setVisible(state_->playMode());
     analysisPanel_->setVisible(state_->analysisMode());

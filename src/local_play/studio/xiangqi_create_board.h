@@ -19,7 +19,7 @@ namespace pelvaro {
 
 class AppRouter;
 class PiecePalette;
-class PlaySideSettingsPanel;
+class EngineSidesPanel;
 class StudioAnalysisPanel;
 class StudioPlayPanel;
 class StudioPositionPanel;
@@ -84,7 +84,7 @@ public:
     QLabel* modeBadge() const { return badge_; }
     StudioAnalysisPanel* analysisPanel() const { return analysisPanel_; }
     StudioPlayPanel* playPanel() const { return playPanel_; }
-    PlaySideSettingsPanel* sidePanel() const { return sidePanel_; }
+    EngineSidesPanel* sidePanel() const { return sidePanel_; }
     // Connects the page to the state's analysis and play parts again, after
     // `XiangqiCreate::installModes` replaced them.
     void rewireModes();
@@ -118,7 +118,7 @@ private:
     QWidget* content_ = nullptr;
     StudioAnalysisPanel* analysisPanel_ = nullptr;
     StudioPlayPanel* playPanel_ = nullptr;
-    PlaySideSettingsPanel* sidePanel_ = nullptr;
+    EngineSidesPanel* sidePanel_ = nullptr;
     QWidget* modeColumn_ = nullptr;
     void applyLayout();
     void showGameOver(const QString& messageKey);

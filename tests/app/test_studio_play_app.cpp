@@ -1,0 +1,83 @@
+// The Studio's play mode in the whole app, over the development server and
+// its engine, as a player meets it: the app's own engine wrapper, task
+// service, socket and sounds. Each reply comes within the readiness wait, the
+// side's thinking time and 0.5 s, never sooner than 300 ms, and nothing asks
+// the app to end meanwhile.
+// ctest: run-serial
+
+#include "startup_fixture.h"
+
+#include "app/startup/bootstrap.h"
+#include "board/xiangqi_board_v2.h"
+#include "devserver/engine_module.h"
+#include "engine/uci_engine.h"
+#include "local_play/studio/studio_reference_overlay.h"
+#include "local_play/studio/xiangqi_create.h"
+#include "local_play/studio/xiangqi_create_board.h"
+#include "services/ws_providers.h"
+#include "services/ws_repo.h"
+#include "test_env.h"
+
+#include <QMainWindow>
+
+using namespace startuptest;
+
+class StudioPlayAppTest : public QObject {
+    Q_OBJECT
+private slots:
+    void repliesOnTimeAndTheAppStaysOpen() {
+        if (testenv::fairyStockfishPath().isEmpty() && !testenv::runningInCi())
+            QSKIP("fairy-stockfish is not installed");
+        StartWorld w;
+        bool warm = false;
+        w.server->engine().warmUp([&] { warm = true; });
+        QVERIFY(QTest::qWaitFor([&] { return warm; }, 60000));
+        w.launch();
+        QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/"), 15000);
+        QVERIFY(QTest::qWaitFor([&] { return w.c().read(wsRepositoryProvider)->isConnected(); }, 10000));
+        bool quitAsked = false, lastWindowClosed = false;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitAsked = true; });
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { lastWindowClosed = true; });
+
+        w.app->root()->router()->push(QStringLiteral("/create-board/xiangqi"));
+        XiangqiCreateBoard* page = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            page = w.app->window()->findChild<XiangqiCreateBoard*>();
+            return page && page->state().play();
+        }, 10000));
+        XiangqiCreate& studio = page->state();
+        QVERIFY(QTest::qWaitFor([&] { return studio.setupMode(); }, 5000));
+        QVERIFY(!studio.validateSetupFen());
+        const double thinkSeconds = 2.0;
+        studio.play()->startPlay(false, true, thinkSeconds);
+        const qint64 budget = UciEngineTiming{}.readyMs + qint64(thinkSeconds * 1000) + 500;
+        XiangqiBoardV2* board = page->boardArea()->board();
+        QList<qint64> took;
+        QStringList tookText;
+        for (const QString& move : {QStringLiteral("h2e2"), QStringLiteral("h0g2"), QStringLiteral("a0a1")}) {
+            const qsizetype before = studio.board().history().size();
+            QElapsedTimer clock;
+            clock.start();
+            emit board->moveRequested(parseAlgebraicSquare(move.left(2).toStdString()),
+                                      parseAlgebraicSquare(move.mid(2).toStdString()));
+            QCOMPARE(studio.board().history().size(), before + 1);
+            QVERIFY(QTest::qWaitFor([&] { return studio.board().history().size() == before + 2; }, 30000));
+            took << clock.elapsed();
+            tookText << QString::number(took.last());
+            QVERIFY(QTest::qWaitFor([&] { return !studio.play()->aiThinking(); }, 1000));
+            if (took.size() == 1) QTest::qWait(4000);  // where the app once ended by itself
+            QVERIFY(!quitAsked && !lastWindowClosed);
+            QVERIFY(w.app->window()->isVisible());
+        }
+        qInfo().noquote() << "Studio replies in the app (budget" << budget << "ms):" << tookText.join(", ");
+        for (qint64 t : took) QVERIFY2(t >= 300 && t <= budget, qPrintable(tookText.join(", ")));
+    }
+};
+
+int main(int argc, char** argv) {
+    PelvaroApplication application(argc, argv);
+    StudioPlayAppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_studio_play_app.moc"
