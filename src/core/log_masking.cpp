@@ -3,12 +3,10 @@
 #include "core/json_reader.h"
 
 #include <QMutex>
-#include <QtGlobal>
 #include <QMutexLocker>
 #include <QSet>
 
 #include <algorithm>
-#include <mutex>
 #include <cctype>
 #include <string>
 
@@ -152,12 +150,27 @@ QString redactSecretValues(QString line) {
 
 namespace {
 
+// "uid" as a word of the key ("uid", "firebaseUid", "guest_uid", "UID"), not
+// as letters inside another word ("build", "guide", "fluid").
+bool namesUid(std::string_view key) {
+    const std::string k = lower(key);
+    const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    const auto upper = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+    for (size_t at = k.find("uid"); at != std::string::npos; at = k.find("uid", at + 1)) {
+        const size_t end = at + 3;
+        const bool starts = at == 0 || !alnum(key[at - 1]) || (!upper(key[at - 1]) && upper(key[at]));
+        const bool ends = end == key.size() || !alnum(key[end]) || (upper(key[end]) && !upper(key[end - 1]));
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
 // The texts that sign someone in: under a secret key, an id or an e-mail /
 // login identifier. A display name or a country stays readable.
 bool signsIn(const std::string& key) {
     const std::string k = lower(key);
     return isSecretKey(key) || isIdKey(k) || k.find("email") != std::string::npos ||
-           k.find("identifier") != std::string::npos || k.find("uid") != std::string::npos;
+           k.find("identifier") != std::string::npos || namesUid(key);
 }
 
 void registerTexts(const Json& value) {
@@ -173,15 +186,6 @@ void registerTexts(const Json& value) {
     }
 }
 
-QtMessageHandler& handlerBeforeRedaction() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-
-void redactingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (QtMessageHandler next = handlerBeforeRedaction()) next(type, context, redactSecretValues(message));
-}
-
 }  // namespace
 
 void registerStoredSecret(const QString& value) {
@@ -189,11 +193,6 @@ void registerStoredSecret(const QString& value) {
     const QString trimmed = value.trimmed();
     if (!trimmed.startsWith(u'{') && !trimmed.startsWith(u'[')) return;
     if (const std::optional<Json> parsed = parseJson(value.toStdString())) registerTexts(*parsed);
-}
-
-void installQtMessageRedaction() {
-    static std::once_flag once;
-    std::call_once(once, [] { handlerBeforeRedaction() = qInstallMessageHandler(redactingHandler); });
 }
 
 }  // namespace pelvaro

@@ -45,8 +45,5 @@ QString redactSecretValues(QString line);
 // that sign someone in when it is JSON (under secret keys, ids, e-mails and
 // login identifiers: a saved password, a guest's id).
 void registerStoredSecret(const QString& value);
-// Qt's own messages (qDebug, qInfo, qWarning, …) have the registered values
-// replaced before they reach the handler that was in force; once per process.
-void installQtMessageRedaction();
 
 }  // namespace pelvaro

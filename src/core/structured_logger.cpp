@@ -2,11 +2,14 @@
 
 #include "core/log_fields.h"
 
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 
 namespace pelvaro {
 
@@ -31,15 +34,24 @@ std::atomic<int> channelLevel{static_cast<int>(ChannelLevel::info)};
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-}  // namespace
+Q_LOGGING_CATEGORY(consoleLines, "pelvaro.console")
+Q_LOGGING_CATEGORY(recordLines, "pelvaro.record")
+Q_LOGGING_CATEGORY(channelLines, "pelvaro.channel")
 
-LogSink setLogSink(LogSink sink) {
-    QMutexLocker lock(&sinkMutex());
-    return std::exchange(currentSink(), std::move(sink));
+// Set by the handler when it printed the line being emitted on this thread.
+thread_local bool lineDelivered = false;
+
+QtMessageHandler& handlerBefore() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
 }
 
-void consolePrint(const QString& line) {
-    const QString clean = redactSecretValues(line);
+bool consoleSilenced() {
+    static const bool off = qEnvironmentVariable("PELVARO_LOG_CONSOLE") == QLatin1String("0");
+    return off;
+}
+
+void writeLine(const QString& clean) {
     LogSink sink;
     {
         QMutexLocker lock(&sinkMutex());
@@ -49,10 +61,47 @@ void consolePrint(const QString& line) {
         sink(clean);
         return;
     }
+    if (consoleSilenced()) return;
     const QByteArray bytes = clean.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
+
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QString clean = redactSecretValues(message);
+    if (context.category && std::strncmp(context.category, "pelvaro.", 8) == 0) {
+        lineDelivered = true;
+        writeLine(clean);
+        return;
+    }
+    if (consoleSilenced() && type != QtFatalMsg) return;
+    if (QtMessageHandler next = handlerBefore()) next(type, context, clean);
+}
+
+void emitLine(const QLoggingCategory& category, QtMsgType type, const QString& line) {
+    if (!category.isEnabled(type)) return;
+    installLogHandler();
+    lineDelivered = false;
+    const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
+    qt_message_output(type, context, line);
+    // A handler installed over this one (a test framework's) keeps the line
+    // to itself: the sink still gets it.
+    if (!lineDelivered) writeLine(redactSecretValues(line));
+}
+
+}  // namespace
+
+void installLogHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] { handlerBefore() = qInstallMessageHandler(messageHandler); });
+}
+
+LogSink setLogSink(LogSink sink) {
+    QMutexLocker lock(&sinkMutex());
+    return std::exchange(currentSink(), std::move(sink));
+}
+
+void consolePrint(const QString& line) { emitLine(consoleLines(), QtInfoMsg, line); }
 
 void setLogClock(std::function<QDateTime()> clock) { currentClock() = std::move(clock); }
 
@@ -87,7 +136,8 @@ std::optional<Json> StructuredLogger::record(const QString& event, LogLevel leve
 void StructuredLogger::log(const QString& event, LogLevel level, const LogFields& fields) const {
     const auto r = record(event, level, fields);
     if (!r) return;
-    consolePrint(QString::fromStdString(r->dump(-1, ' ', false, Json::error_handler_t::replace)));
+    emitLine(recordLines(), level == LogLevel::error ? QtCriticalMsg : level == LogLevel::warn ? QtWarningMsg : QtInfoMsg,
+             QString::fromStdString(r->dump(-1, ' ', false, Json::error_handler_t::replace)));
 }
 
 void StructuredLogger::log(const QString& event, LogLevel level) const { log(event, level, LogFields{}); }
@@ -122,7 +172,11 @@ QString LogChannel::format(const QDateTime& time, ChannelLevel level, const QStr
 void LogChannel::log(ChannelLevel level, const QString& message, const std::optional<QString>& error,
                      const std::optional<QString>& stack) const {
     if (level == ChannelLevel::off || static_cast<int>(level) < channelLevel.load()) return;
-    consolePrint(format(logNow(), level, name_, message, error, stack));
+    // Below a warning a channel line is info: a system's rules may turn debug off.
+    const QtMsgType type = level >= ChannelLevel::severe    ? QtCriticalMsg
+                           : level >= ChannelLevel::warning ? QtWarningMsg
+                                                            : QtInfoMsg;
+    emitLine(channelLines(), type, format(logNow(), level, name_, message, error, stack));
 }
 
 }  // namespace pelvaro

@@ -1,5 +1,13 @@
 #pragma once
 
+// Every log line takes one path, Qt's message handler: consolePrint,
+// StructuredLogger and LogChannel write to the logging categories
+// "pelvaro.console", "pelvaro.record" and "pelvaro.channel" (QT_LOGGING_RULES
+// turns them off), and the handler prints their lines as they are, Qt's own
+// messages (qDebug, qWarning, …) in the pattern start-up sets; every line has
+// the registered secret values replaced. PELVARO_LOG_CONSOLE=0 keeps the
+// console quiet (benchmarks); a sink still gets every line.
+//
 // The app's two kinds of log output on standard output:
 // - StructuredLogger: one JSON record per line {ts, level, logger, event,
 //   trace_id, route, feature, http_status, failure_type, meta}, meta masked at
@@ -28,6 +36,9 @@ using LogSink = std::function<void(const QString& line)>;
 LogSink setLogSink(LogSink sink);
 // Writes one line to the sink after replacing registered secret values.
 void consolePrint(const QString& line);
+// Installs the handler, once per process (the app does it first thing; the
+// first line logged does it otherwise).
+void installLogHandler();
 
 // The clock of log records (replaceable in tests); empty restores the real one.
 void setLogClock(std::function<QDateTime()> clock);

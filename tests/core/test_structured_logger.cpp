@@ -94,6 +94,53 @@ private slots:
         for (const QString& line : out.lines) QVERIFY2(!line.contains(QLatin1String("server-key-42")), qPrintable(line));
     }
 
+    // A stored value's texts that sign in are hidden; "uid" counts as a word
+    // of the key only, so a build or a guide stays readable.
+    void storedTextsUnderUidKeys_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("uid") << "uid" << true;
+        QTest::newRow("UID") << "UID" << true;
+        QTest::newRow("camel case") << "guestUid" << true;
+        QTest::newRow("snake case") << "guest_uid" << true;
+        QTest::newRow("leading word") << "uid_hash" << true;
+        QTest::newRow("build") << "build" << false;
+        QTest::newRow("guide") << "guide" << false;
+        QTest::newRow("fluid") << "fluidLayout" << false;
+        QTest::newRow("build number") << "buildNumber" << false;
+    }
+    void storedTextsUnderUidKeys() {
+        QFETCH(QString, key);
+        QFETCH(bool, hidden);
+        const QString value = QStringLiteral("stored-") + key + QStringLiteral("-value");
+        registerStoredSecret(QStringLiteral(R"({"%1":"%2"})").arg(key, value));
+        const QString line = redactSecretValues(QStringLiteral("line ") + value);
+        unregisterSecretValue(value);
+        QCOMPARE(!line.contains(value), hidden);
+    }
+
+    void consoleLinesTakeQtsHandler() {
+        CapturedLines out;
+        QStringList seen;
+        static QStringList* seenHere = nullptr;
+        seenHere = &seen;
+        consolePrint(QStringLiteral("[Early] installs the handler"));
+        // A handler put in front sees the app's lines as Qt messages of their category.
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
+                                                                   const QString& message) {
+            if (seenHere) *seenHere << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
+        });
+        consolePrint(QStringLiteral("[Tag] line"));
+        LogChannel(QStringLiteral("Boot")).warning(QStringLiteral("channel"));
+        qInstallMessageHandler(before);
+        seenHere = nullptr;
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0], QStringLiteral("pelvaro.console: [Tag] line"));
+        QVERIFY(seen[1].startsWith(QLatin1String("pelvaro.channel: [")));
+        // Not lost when that handler keeps them: the sink still has every line.
+        QCOMPARE(out.lines.size(), 3);
+    }
+
     void maskedQueryAndUrl() {
         const QUrl url(QStringLiteral("wss://h.example/ws?token=abc&client_id=c1&secret_key=s&email=ann@x.com"));
         QCOMPARE(maskUrl(url), QStringLiteral("wss://h.example/ws?token=***&client_id=c1&secret_key=***&email=***@x.com"));

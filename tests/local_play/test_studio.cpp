@@ -185,6 +185,8 @@ private slots:
         QTest::newRow("reply fen not text") << "reply" << "{\"fen\": 3, \"xfen\": \"x/y b\"}" << "x/y b";
         QTest::newRow("reply bare text") << "reply" << "  " + kStartBoard + " w\n" << kStartBoard + " w";
         QTest::newRow("reply object without keys") << "reply" << "{\"board\": 1}" << "{\"board\": 1}";
+        QTest::newRow("reply over the size cap")
+            << "reply" << "{\"fen\": \"" + kStart + "\", \"pad\": \"" + QString(600 * 1024, u'x') + "\"}" << "";
         QTest::newRow("loader message") << "clean" << "Exception: Failed to load FEN: Thiếu tướng"
                                         << "Thiếu tướng";
     }

@@ -6,6 +6,7 @@
 #include "account/silent_sign_in.h"
 #include "account/user_storage.h"
 #include "core/log_masking.h"
+#include "core/structured_logger.h"
 #include "devserver/room_test_client.h"
 #include "online/online_game_page_model.h"
 #include "services/device_identity.h"
@@ -39,7 +40,7 @@ class SessionLogTest : public QObject {
 private slots:
     void noCredentialInTheLogOfAWholeSession() {
         const QtMessageHandler before = qInstallMessageHandler(captureQtMessage);
-        installQtMessageRedaction();  // as the app does first thing
+        installLogHandler();  // as the app does first thing
         QStringList secrets;
         {
             LogLines log;

@@ -109,8 +109,10 @@ RunningApp::~RunningApp() {
 }
 
 void RunningApp::begin() {
-    // Before anything logs: Qt's own messages lose the credentials too.
-    installQtMessageRedaction();
+    // Before anything logs: every line through the one handler, Qt's own
+    // messages in the channels' form and without the credentials.
+    qSetMessagePattern(QStringLiteral("[%{time yyyy-MM-dd HH:mm:ss.zzz}][%{type}][%{category}] %{message}"));
+    installLogHandler();
     // 1. Fonts come only from the bundled assets.
     AppFonts::load();
     // 2.–3. Telemetry first; the stopwatch of the analytics start-up and the store.

@@ -2,6 +2,7 @@
 
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 #include "core/local_store.h"
 #include "core/structured_logger.h"
 #include "local_play/studio/studio_board_recognizer.h"
@@ -15,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace pelvaro {
@@ -127,12 +126,12 @@ std::optional<std::vector<std::pair<BoardSquare, BoardPiece>>> XiangqiCreate::pa
 }
 
 QString XiangqiCreate::parseRecognitionReply(const QByteArray& body) {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (doc.isObject()) {
-        const QJsonObject o = doc.object();
-        if (o.value(QStringLiteral("fen")).isString()) return o.value(QStringLiteral("fen")).toString().trimmed();
-        if (o.value(QStringLiteral("xfen")).isString()) return o.value(QStringLiteral("xfen")).toString().trimmed();
-    }
+    // No position is that long: a larger reply is not read at all.
+    if (body.size() > kMaxServerJsonBytes) return {};
+    if (const std::optional<Json> reply = parseJson(body); reply && reply->is_object())
+        for (const char* key : {"fen", "xfen"})
+            if (const auto it = reply->find(key); it != reply->end() && it->is_string())
+                return QString::fromStdString(it->get<std::string>()).trimmed();
     return QString::fromUtf8(body).trimmed();
 }
 

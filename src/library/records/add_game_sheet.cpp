@@ -1,0 +1,257 @@
+// The sheet that adds a game to a record book.
+
+#include "library/records/records_parts.h"
+
+namespace pelvaro {
+
+using namespace records_parts;
+
+// ---- add-game sheet
+
+AddGameSheet::AddGameSheet(ProviderContainer& container, qint64 bookId, QWidget* parent)
+    : QFrame(parent), container_(container), bookId_(bookId) {
+    setObjectName(QStringLiteral("addGameSheet"));
+    frame_ = new SheetFrame(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame_);
+    // Built again, on the tab it shows, for every theme and language.
+    followLookAndLanguage(this, container_, [this] { build(); });
+}
+
+void AddGameSheet::build() {
+    const int shown = pages_ ? pages_->currentIndex() : 0;
+    clearWidget(frame_);
+    tabs_.clear();
+    QWidget* frame = frame_;
+    auto* col = new QVBoxLayout(frame);
+    col->setContentsMargins(16, 10, 16, 12);
+    col->addWidget(handleBar(frame), 0, Qt::AlignHCenter);
+    const RecordsInk ink = recordsInk(container_);
+    auto* heading = new QLabel(pickText(QStringLiteral("Thêm ván cờ"), QStringLiteral("Add game")), frame);
+    heading->setObjectName(QStringLiteral("sheetTitle"));
+    applySheetTitleTextStyle(heading, 20, visualStyle(container_), darkTheme(container_));
+    col->addWidget(heading);
+    auto* tabRow = new QHBoxLayout;
+    const QStringList labels{pickText(QStringLiteral("Lịch sử"), QStringLiteral("History")),
+                             pickText(QStringLiteral("Kỳ phổ hệ thống"), QStringLiteral("System Records")), QStringLiteral("Studio")};
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* tab = new QPushButton(labels[i], frame);
+        tab->setObjectName(QStringLiteral("addGameTab"));
+        tab->setFlat(true);
+        connect(tab, &QPushButton::clicked, this, [this, i] { selectTab(i); });
+        tabs_ << tab;
+        tabRow->addWidget(tab, 1);
+    }
+    col->addLayout(tabRow);
+    pages_ = new QStackedWidget(frame);
+    pages_->addWidget(historyList());
+    pages_->addWidget(sampleList(CustomBookSourceType::xiangqiBook));
+    auto* studio = new QWidget;
+    auto* scol = new QVBoxLayout(studio);
+    scol->addStretch();
+    auto* icon = new QLabel(QStringLiteral("🎬"), studio);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("font-size:56px;color:%1;").arg(ink.title.name()));
+    auto* text = new QLabel(pickText(QStringLiteral("Tạo một ván cờ trống để tự ghi lại nước đi và phân tích."),
+                                    QStringLiteral("Create a blank game to record your own moves and analyze them.")),
+                           studio);
+    text->setObjectName(QStringLiteral("studioText"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(inkText(ink.text, 14));
+    auto* make = new QPushButton(QStringLiteral("＋  ") + pickText(QStringLiteral("Tạo ván cờ mới"), QStringLiteral("Create new game")), studio);
+    make->setObjectName(QStringLiteral("createBlankGame"));
+    make->setStyleSheet(ornateButtonStyle());
+    connect(make, &QPushButton::clicked, this, [this] { createBlankGame(); });
+    scol->addWidget(icon);
+    scol->addWidget(text);
+    scol->addWidget(make, 0, Qt::AlignHCenter);
+    scol->addStretch();
+    pages_->addWidget(studio);
+    col->addWidget(pages_, 1);
+    selectTab(std::max(shown, 0));
+}
+
+AddGameSheet* AddGameSheet::open(ProviderContainer& container, QWidget* host, qint64 bookId) {
+    auto* sheet = new AddGameSheet(container, bookId);
+    sheet->setFixedHeight(int(host->window()->height() * 0.7));
+    openModal(host, sheet, true, QStringLiteral("add_game"));
+    return sheet;
+}
+
+void AddGameSheet::selectTab(int index) {
+    pages_->setCurrentIndex(index);
+    for (int i = 0; i < tabs_.size(); ++i)
+        tabs_[i]->setStyleSheet(i == index ? QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;border-bottom:2px solid %1;padding:8px;}")
+                                                 .arg(recordsInk(this).title.name())
+                                           : QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:8px;}")
+                                                 .arg(recordsInk(this).label.name()));
+}
+
+namespace {
+
+QScrollArea* tileScroll(QWidget** list, QVBoxLayout** col) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+    *list = new QWidget;
+    *col = new QVBoxLayout(*list);
+    (*col)->setSpacing(12);
+    scroll->setWidget(*list);
+    return scroll;
+}
+
+}  // namespace
+
+QWidget* AddGameSheet::gameTile(QWidget* list, const QString& titleText, const QString& subtitleText,
+                                std::function<void()> onAdd) {
+    const RecordsInk ink = recordsInk(container_);
+    const QString tileFill = darkTheme(container_) ? QStringLiteral("rgba(42,24,16,0.8)") : QStringLiteral("rgba(255,250,240,0.85)");
+    auto* tile = new QFrame(list);
+    tile->setObjectName(QStringLiteral("sampleGameTile"));
+    tile->setStyleSheet(QStringLiteral("#sampleGameTile{background:%1;border:1px solid rgba(212,168,67,0.45);border-radius:12px;}").arg(tileFill));
+    auto* row = new QHBoxLayout(tile);
+    auto* icon = new QLabel(QStringLiteral("♟"), tile);
+    icon->setStyleSheet(QStringLiteral("color:%1;font-size:22px;").arg(ink.title.name()));
+    auto* texts = new QVBoxLayout;
+    auto* title = new OneLineLabel(titleText, tile);
+    title->setObjectName(QStringLiteral("sampleTitle"));
+    title->setStyleSheet(inkText(ink.text, 16, 700));
+    auto* sub = new OneLineLabel(subtitleText, tile);
+    sub->setObjectName(QStringLiteral("sampleSubtitle"));
+    sub->setStyleSheet(inkText(ink.label, 13));
+    texts->addWidget(title);
+    texts->addWidget(sub);
+    auto* add = new QPushButton(pickText(QStringLiteral("Thêm"), QStringLiteral("Add")), tile);
+    add->setObjectName(QStringLiteral("sampleAdd"));
+    add->setStyleSheet(ornateButtonStyle());
+    connect(add, &QPushButton::clicked, this, std::move(onAdd));
+    row->addWidget(icon);
+    row->addLayout(texts, 1);
+    row->addWidget(add);
+    return tile;
+}
+
+QWidget* AddGameSheet::sampleList(CustomBookSourceType type) {
+    QWidget* list = nullptr;
+    QVBoxLayout* col = nullptr;
+    QScrollArea* scroll = tileScroll(&list, &col);
+    for (int i = 0; i < 10; ++i) {
+        const QString id = QStringLiteral("game_id_") + QString::number(i);
+        col->addWidget(gameTile(list, pickText(QStringLiteral("Ván cờ mẫu "), QStringLiteral("Sample game ")) + QString::number(i + 1),
+                                pickText(QStringLiteral("Kỳ phổ chuyên sâu"), QStringLiteral("Advanced record")),
+                                [this, type, id] { addSampleGame(type, id); }));
+    }
+    col->addStretch();
+    return scroll;
+}
+
+// The player's own finished games: each is filed by its id and keeps its
+// title, and opens with its moves from the game's record.
+QWidget* AddGameSheet::historyList() {
+    QWidget* list = nullptr;
+    QVBoxLayout* col = nullptr;
+    QScrollArea* scroll = tileScroll(&list, &col);
+    auto* status = new QLabel(QStringLiteral("…"), list);
+    status->setObjectName(QStringLiteral("historyStatus"));
+    status->setAlignment(Qt::AlignCenter);
+    status->setWordWrap(true);
+    status->setStyleSheet(inkText(recordsInk(container_).label, 14));
+    col->addWidget(status);
+    col->addStretch();
+    QPointer<AddGameSheet> self(this);
+    QPointer<QWidget> into(list);
+    container_.read(customBookRepositoryProvider)->listHistoryGames(20, [self, into, status, col](RecordsOutcome<QList<RecordableGame>> games) {
+        if (!self || !into) return;
+        if (!games.ok()) {
+            status->setText(errorText(games.error));
+            return;
+        }
+        if (games.value->isEmpty()) {
+            status->setText(pickText(QStringLiteral("Chưa có ván đấu nào"), QStringLiteral("No games played yet")));
+            return;
+        }
+        status->hide();
+        int at = 0;
+        for (const RecordableGame& g : *games.value) {
+            const QString title = g.opponent.isEmpty()
+                                      ? pickText(QStringLiteral("Ván đấu"), QStringLiteral("Game"))
+                                      : pickText(QStringLiteral("Ván đấu với "), QStringLiteral("Game vs ")) + g.opponent;
+            const QString played = g.startedAt ? pickText(QStringLiteral("Chơi ngày "), QStringLiteral("Played on ")) +
+                                                     g.startedAt->toLocalTime().toString(QStringLiteral("dd/MM/yyyy"))
+                                               : QString();
+            const QString id = g.gameId;
+            col->insertWidget(at++, self->gameTile(into, title, played, [self, id, title] {
+                if (self) self->addHistoryGame(id, title);
+            }));
+        }
+    });
+    return scroll;
+}
+
+void AddGameSheet::addHistoryGame(const QString& gameId, const QString& title) {
+    addEntry(CustomBookSourceType::gameHistory, gameId, title);
+}
+
+void AddGameSheet::addSampleGame(CustomBookSourceType type, const QString& sourceGameId) {
+    addEntry(type, sourceGameId, pickText(QStringLiteral("Ván cờ tùy chỉnh"), QStringLiteral("Custom game")));
+}
+
+void AddGameSheet::addEntry(CustomBookSourceType type, const QString& sourceGameId, const QString& title) {
+    QPointer<AddGameSheet> self(this);
+    QPointer<QWidget> host(window());
+    container_.read(customBookEntriesProvider(bookId_))
+        ->addEntry(type, sourceGameId, title, std::nullopt, std::nullopt, [self, host](RecordsOutcome<CustomBookEntry> outcome) {
+                       if (!self) return;
+                       ModalLayer* layer = enclosingLayer(self);
+                       if (!layer || layer->isClosing()) return;
+                       if (outcome.ok()) {
+                           snack(host, pickText(QStringLiteral("Đã thêm vào kỳ phổ thành công!"), QStringLiteral("Added to record successfully!")),
+                                 kAddGreen);
+                           layer->close();
+                       } else {
+                           snack(host, errorText(outcome.error), kRed);
+                       }
+                   });
+}
+
+void AddGameSheet::createBlankGame() {
+    const RecordTime now = RecordTime::nowLocal();
+    CustomGame game;
+    game.id = QStringLiteral("draft-") + QString::number(now.microsSinceEpoch());
+    game.title = pickText(QStringLiteral("Ván cờ tùy chỉnh"), QStringLiteral("Custom game"));
+    game.createdAt = game.updatedAt = now;
+    auto repo = container_.read(customBookRepositoryProvider);
+    auto entries = container_.read(customBookEntriesProvider(bookId_));
+    QPointer<AddGameSheet> self(this);
+    QPointer<QWidget> host(window());
+    auto fail = [self, host](const QString& error) {
+        if (!self || !enclosingLayer(self) || enclosingLayer(self)->isClosing()) return;
+        snack(host, pickText(QStringLiteral("Không thể tạo ván cờ: "), QStringLiteral("Could not create the game: ")) + errorText(error), kSnackDark);
+    };
+    repo->createGame(game, [repo, entries, self, host, fail](RecordsOutcome<CustomGame> created) {
+        if (!created.ok()) {
+            fail(created.error);
+            return;
+        }
+        const CustomGame stored = *created.value;
+        entries->addEntry(CustomBookSourceType::studio, stored.id, stored.title, std::nullopt, std::nullopt,
+                          [repo, stored, self, host, fail](RecordsOutcome<CustomBookEntry> added) {
+                              if (!added.ok()) {
+                                  // Only a refused entry leaves the game pointing nowhere.
+                                  repo->deleteGame(stored.id, {});
+                                  fail(added.error);
+                                  return;
+                              }
+                              if (!self) return;
+                              ModalLayer* layer = enclosingLayer(self);
+                              if (!layer || layer->isClosing()) return;
+                              snack(host, pickText(QStringLiteral("Đã tạo ván cờ mới."), QStringLiteral("New game created.")), kSnackDark);
+                              layer->close();
+                          });
+    });
+}
+
+}  // namespace pelvaro

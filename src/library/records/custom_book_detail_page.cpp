@@ -1,0 +1,277 @@
+// The page of one record book and its games.
+
+#include "library/records/records_parts.h"
+
+namespace pelvaro {
+
+using namespace records_parts;
+
+// ---- one record
+
+CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 bookId, QString title, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      bookId_(bookId),
+      title_(std::move(title)),
+      books_(container.read(customBookListProvider)),
+      entries_(container.read(customBookEntriesProvider(bookId))) {
+    setObjectName(QStringLiteral("libraryPage"));
+    setProperty("recordsPage", QStringLiteral("detail"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* header = new LibraryHeader([this] { container_.read(routerProvider)->pop(); }, [this] {
+        if (auto open = container_.read(quickSettingsLauncherProvider).open) open(this);
+    }, this);
+    header->setTitle(title_);
+    header->titleLabel()->setWordWrap(true);
+    outer->addWidget(header);
+    cover_ = new QFrame(this);
+    cover_->setObjectName(QStringLiteral("recordCover"));
+    cover_->setMinimumHeight(96);
+    auto* coverRow = new QHBoxLayout(cover_);
+    auto* icon = new QLabel(kitIconGlyph(0xe865), cover_);
+    icon->setFont(kitIconFont(40));
+    icon->setStyleSheet(QStringLiteral("color:rgba(245,230,200,200);background:transparent;"));
+    auto* heading = keptText(new QLabel(cover_), QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records"));
+    heading->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:700;background:transparent;"));
+    heading->setWordWrap(true);
+    chip_ = new QLabel(cover_);
+    chip_->setObjectName(QStringLiteral("entriesChip"));
+    chip_->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.35);color:white;border-radius:10px;padding:3px 10px;"));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(heading);
+    texts->addWidget(chip_, 0, Qt::AlignLeft);
+    coverRow->addWidget(icon);
+    coverRow->addLayout(texts, 1);
+    auto* coverBox = new QHBoxLayout;
+    coverBox->setContentsMargins(16, 4, 16, 8);
+    coverBox->addWidget(cover_);
+    outer->addLayout(coverBox);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("entriesGrid"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    gridHost_ = new QWidget;
+    gridLayout_ = new QGridLayout(gridHost_);
+    gridLayout_->setContentsMargins(16, 0, 16, 16);
+    gridLayout_->setSpacing(12);
+    // Two equal columns whatever the count, so a lone card keeps a card's width.
+    gridLayout_->setColumnStretch(0, 1);
+    gridLayout_->setColumnStretch(1, 1);
+    scroll_->setWidget(gridHost_);
+    outer->addWidget(scroll_, 1);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= scroll_->verticalScrollBar()->maximum() - 4) entries_->loadMore();
+    });
+    auto* add = wideButton(QString(), this, QStringLiteral("addGame"));
+    keepText(add, QStringLiteral("＋  Thêm"), QStringLiteral("＋  Add"));
+    connect(add, &QPushButton::clicked, this, [this] { openAddSheet(); });
+    outer->addWidget(add, 0, Qt::AlignHCenter);
+    outer->addSpacing(14);
+    connect(entries_.get(), &CustomBookEntriesNotifier::changed, this, [this] { rebuild(); });
+    connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuildCover(); });
+    followLookAndLanguage(this, container_, [this] {
+        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
+        rebuildCover();
+        rebuild();
+    });
+    books_->watch();
+    entries_->watch();
+}
+
+void CustomBookDetailPage::rebuildCover() {
+    const auto book = books_->book(bookId_);
+    const QColor c = book ? coverColorOr(book->coverColor, kCoverFallback) : kCoverFallback;
+    const QColor cloth = bookCloth(c);
+    cover_->setProperty("coverColor", c.name(QColor::HexArgb));
+    cover_->setStyleSheet(QStringLiteral("#recordCover{border-radius:16px;border:1.5px solid rgba(214,178,102,150);"
+                                         "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}")
+                              .arg(cloth.lighter(110).name(), cloth.darker(130).name()));
+}
+
+void CustomBookDetailPage::rebuild() {
+    const auto& state = entries_->state();
+    // The total the server told; the entries held until it is known.
+    const qint64 shown = state.list ? qMax<qint64>(entries_->total(), state.list->size()) : 0;
+    chip_->setText(gameCountText(shown));
+    while (auto* item = gridLayout_->takeAt(0)) {
+        if (auto* w = item->widget()) retireWidget(w);
+        delete item;
+    }
+    for (int r = 0; r < gridLayout_->rowCount(); ++r) gridLayout_->setRowStretch(r, 0);
+    if (state.error && !state.list) {
+        auto* e = new QLabel(errorText(*state.error), gridHost_);
+        e->setObjectName(QStringLiteral("entriesError"));
+        e->setAlignment(Qt::AlignCenter);
+        e->setWordWrap(true);
+        e->setStyleSheet(QStringLiteral("color:#FF5252;"));
+        gridLayout_->addWidget(e, 0, 0, 1, 2);
+        return;
+    }
+    if (!state.list) {
+        auto* l = new ProgressRing(36, AppColors::of(this).palette().primary, gridHost_);
+        l->setObjectName(QStringLiteral("entriesLoading"));
+        gridLayout_->addWidget(l, 0, 0, 1, 2, Qt::AlignCenter);
+        return;
+    }
+    if (state.list->isEmpty()) {
+        auto* empty = centredState(gridHost_, QStringLiteral("♟"), pickText(QStringLiteral("Chưa có ván cờ nào"), QStringLiteral("No games yet")), QString());
+        empty->setObjectName(QStringLiteral("entriesEmpty"));
+        auto* first = wideButton(QStringLiteral("＋  ") + pickText(QStringLiteral("Thêm ván cờ đầu tiên"), QStringLiteral("Add the first game")),
+                                 empty, QStringLiteral("addFirstGame"));
+        connect(first, &QPushButton::clicked, this, [this] { openAddSheet(); });
+        static_cast<QVBoxLayout*>(empty->layout())->insertWidget(empty->layout()->count() - 1, first, 0, Qt::AlignHCenter);
+        gridLayout_->addWidget(empty, 0, 0, 1, 2);
+        return;
+    }
+    const auto list = *state.list;
+    for (int i = 0; i < list.size(); ++i) {
+        const CustomBookEntry entry = list[i];
+        QPointer<CustomBookDetailPage> self(this);
+        auto* card = new EntryCard(
+            entry, i + 1, [self, entry] { if (self) self->openEntry(entry); },
+            [self, entry] { if (self) self->renameEntry(entry); }, [self, entry] { if (self) self->deleteEntry(entry); },
+            gridHost_);
+        gridLayout_->addWidget(card, i / 2, i % 2);
+    }
+    if (entries_->loadingMore()) {
+        auto* more = new ProgressRing(28, AppColors::of(this).palette().primary, gridHost_);
+        more->setObjectName(QStringLiteral("entriesLoadingMore"));
+        gridLayout_->addWidget(more, int(list.size() + 1) / 2, 0, 1, 2, Qt::AlignCenter);
+    }
+    // The cards sit under the header; the room left over goes below them.
+    gridLayout_->setRowStretch(int(list.size() + 1) / 2 + 1, 1);
+    fitEntryCards();
+}
+
+void CustomBookDetailPage::fitEntryCards() {
+    const int cellW = qMax(150, (scroll_->viewport()->width() - 32 - 12) / 2);
+    for (auto* card : gridHost_->findChildren<QFrame*>(QStringLiteral("customBookEntryCard"), Qt::FindDirectChildrenOnly))
+        card->setFixedHeight(int(qMin(cellW, 320) / 0.82 * 0.75));
+}
+
+void CustomBookDetailPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitEntryCards();
+}
+
+void CustomBookDetailPage::openAddSheet() { AddGameSheet::open(container_, this, bookId_); }
+
+void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
+    auto* panel = new FixedPanel;
+    panel->setObjectName(QStringLiteral("renameEntryDialog"));
+    const RecordsInk ink = recordsInk(this);
+    panel->setStyleSheet(QStringLiteral("#renameEntryDialog{background:%1;border:1px solid %2;border-radius:16px;}"
+                                        "QLabel{color:%3;font-size:18px;font-weight:700;}"
+                                        "QLineEdit{background:%4;color:%3;border:1px solid %2;border-radius:8px;padding:8px;}")
+                             .arg(ink.dialog.name(), ink.edge.name(), ink.text.name(), ink.field.name()));
+    panel->setFixedWidth(qMin(420, qMax(280, window()->width() - 40)));
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(22, 20, 22, 18);
+    col->addWidget(new QLabel(pickText(QStringLiteral("Sửa tên ván cờ"), QStringLiteral("Rename game")), panel));
+    auto* field = new QLineEdit(entry.displayTitle, panel);
+    field->setObjectName(QStringLiteral("renameField"));
+    field->setPlaceholderText(pickText(QStringLiteral("Tên ván cờ"), QStringLiteral("Game name")));
+    field->setMaxLength(120);
+    col->addWidget(field);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), panel);
+    cancel->setObjectName(QStringLiteral("renameCancel"));
+    cancel->setFlat(true);
+    cancel->setStyleSheet(inkText(ink.label, 15));
+    auto* ok = new QPushButton(pickText(QStringLiteral("Lưu"), QStringLiteral("Save")), panel);
+    ok->setObjectName(QStringLiteral("renameSave"));
+    ok->setStyleSheet(QStringLiteral("QPushButton{background:#D4A843;color:#1A0E08;border-radius:8px;padding:6px 18px;font-weight:700;}"));
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    col->addLayout(row);
+    panel->adjustSize();
+    auto* layer = openModal(this, panel, false, QStringLiteral("rename_entry"));
+    field->setFocus();
+    auto accept = [layer, field] { layer->close(field->text().trimmed()); };
+    connect(ok, &QPushButton::clicked, layer, accept);
+    connect(field, &QLineEdit::returnPressed, layer, accept);
+    connect(cancel, &QPushButton::clicked, layer, [layer] { layer->close(); });
+    QPointer<CustomBookDetailPage> self(this);
+    const qint64 id = entry.id;
+    connect(layer, &ModalLayer::closed, this, [self, id](const QVariant& result) {
+        if (!self || !result.isValid()) return;
+        const QString value = result.toString();
+        if (value.isEmpty()) return;
+        self->entries_->renameEntry(id, value, [self](RecordsOutcome<bool> outcome) {
+            if (self && !outcome.ok()) snack(self, pickText(QStringLiteral("Không thể đổi tên ván cờ: "), QStringLiteral("Could not rename the game: ")) + errorText(outcome.error), kSnackDark);
+        });
+    });
+}
+
+void CustomBookDetailPage::deleteEntry(const CustomBookEntry& entry) {
+    QPointer<CustomBookDetailPage> self(this);
+    const qint64 id = entry.id;
+    confirmDelete(this, pickText(QStringLiteral("Xóa ván cờ?"), QStringLiteral("Delete game?")),
+                  pickText(QStringLiteral("Ván \"%1\" sẽ bị xóa khỏi kỳ phổ."), QStringLiteral("Game \"%1\" will be removed from the record."))
+                      .arg(entry.displayTitle),
+                  [self, id] {
+                      if (!self) return;
+                      self->entries_->deleteEntry(id, [self](RecordsOutcome<bool> outcome) {
+                          if (self && !outcome.ok())
+                              snack(self, pickText(QStringLiteral("Không thể xóa ván cờ: "), QStringLiteral("Could not delete the game: ")) + errorText(outcome.error), kSnackDark);
+                      });
+                  });
+}
+
+void CustomBookDetailPage::openEntry(const CustomBookEntry& entry) {
+    auto repo = container_.read(customBookRepositoryProvider);
+    QPointer<CustomBookDetailPage> self(this);
+    repo->getAnnotations(bookId_, entry.id, [self, repo, entry](RecordsOutcome<CustomBookAnnotations> notes) {
+        if (!self || !self->isVisible()) return;
+        std::optional<QStringList> mainLine;
+        QVariantList branches;
+        if (notes.ok()) {
+            for (const auto& v : notes.value->userVariations) {
+                if (!mainLine && v.tag == kMainLineTag) mainLine = v.moves;
+                else if (v.tag.startsWith(kBranchTagPrefix)) branches << QVariant::fromValue(v);
+            }
+        }
+        QVariantMap extra{{"openingName", entry.displayTitle},
+                          {"bookTitle", pickText(QStringLiteral("Thư viện cá nhân"), QStringLiteral("Personal Library"))},
+                          {"gameTypeId", 2},
+                          {"customBookId", self->bookId_},
+                          {"customBookEntryId", entry.id}};
+        auto go = [self](const QVariantMap& values) {
+            if (self && self->isVisible()) self->container_.read(routerProvider)->push(QStringLiteral("/analytic/xiangqi"), values);
+        };
+        if (entry.sourceType == CustomBookSourceType::studio) {
+            repo->getGame(entry.sourceGameId, [self, extra, mainLine, go](RecordsOutcome<CustomGame> game) mutable {
+                if (!self || !self->isVisible()) return;
+                if (!game.ok()) {
+                    if (!mainLine) {
+                        snack(self, pickText(QStringLiteral("Không thể mở ván cờ: "), QStringLiteral("Could not open the game: ")) + errorText(game.error), kSnackDark);
+                        return;
+                    }
+                    extra.insert("initialMovesUci", *mainLine);
+                    go(extra);
+                    return;
+                }
+                QVariantList variations;
+                for (const auto& v : game.value->variations) variations << QVariant::fromValue(v);
+                extra.insert("studioGameId", game.value->id);
+                if (game.value->initialFen) extra.insert("initialFen", *game.value->initialFen);
+                extra.insert("initialMovesUci", mainLine ? *mainLine : game.value->moves);
+                extra.insert("initialVariations", variations);
+                go(extra);
+            });
+            return;
+        }
+        if (!mainLine) {
+            if (!entry.sourceGameId.startsWith(QStringLiteral("game_id_"))) extra.insert("gameId", entry.sourceGameId);
+        } else {
+            extra.insert("initialMovesUci", *mainLine);
+            extra.insert("initialVariations", branches);
+        }
+        go(extra);
+    });
+}
+
+}  // namespace pelvaro

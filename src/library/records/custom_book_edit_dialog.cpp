@@ -1,0 +1,171 @@
+// The dialog that creates or edits a record book.
+
+#include "library/records/records_parts.h"
+
+namespace pelvaro {
+
+using namespace records_parts;
+
+// ---- create / edit dialog
+
+const QStringList& CustomBookEditDialog::palette() {
+    static const QStringList colors{"#3B82F6", "#EF4444", "#10B981", "#F59E0B", "#8B5CF6", "#EC4899", "#1E293B"};
+    return colors;
+}
+
+CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::optional<CustomBook> book, QWidget* parent)
+    : QFrame(parent), container_(container), book_(std::move(book)) {
+    setObjectName(QStringLiteral("customBookEditDialog"));
+    setFixedWidth(460);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 22, 24, 20);
+    col->setSpacing(8);
+    auto* title = new QLabel(this);
+    if (book_) keepText(title, QStringLiteral("Sửa Kỳ Phổ"), QStringLiteral("Edit Record"));
+    else keepText(title, QStringLiteral("Tạo Kỳ Phổ Mới"), QStringLiteral("Create New Record"));
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    col->addWidget(title);
+    QList<QLabel*> labels;
+    auto label = [this, col, &labels](const QString& vi, const QString& en) {
+        auto* l = new QLabel(this);
+        keepText(l, vi, en);
+        labels << l;
+        col->addWidget(l);
+    };
+    label(QStringLiteral("Tên kỳ phổ"), QStringLiteral("Record name"));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("recordName"));
+    keepPlaceholder(name_, QStringLiteral("Ví dụ: Khai cuộc thuận pháo"), QStringLiteral("Example: Same-direction cannon opening"));
+    col->addWidget(name_);
+    label(QStringLiteral("Mô tả (tùy chọn)"), QStringLiteral("Description (optional)"));
+    description_ = new QPlainTextEdit(this);
+    description_->setObjectName(QStringLiteral("recordDescription"));
+    keepPlaceholder(description_, QStringLiteral("Ghi chú về bộ sưu tập này..."), QStringLiteral("Notes about this collection..."));
+    description_->setFixedHeight(QFontMetrics(description_->font()).lineSpacing() * 3 + 24);
+    col->addWidget(description_);
+    label(QStringLiteral("Màu sắc bìa"), QStringLiteral("Cover color"));
+    auto* swatchRow = new QHBoxLayout;
+    swatchRow->setSpacing(10);
+    for (const QString& color : palette()) {
+        auto* s = new QPushButton(this);
+        s->setObjectName(QStringLiteral("swatch"));
+        s->setProperty("color", color);
+        s->setFixedSize(36, 36);
+        connect(s, &QPushButton::clicked, this, [this, color] { selectColor(color); });
+        swatches_ << s;
+        swatchRow->addWidget(s);
+    }
+    swatchRow->addStretch();
+    col->addLayout(swatchRow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel_ = keptText(new QPushButton(this), QStringLiteral("Hủy"), QStringLiteral("Cancel"));
+    cancel_->setObjectName(QStringLiteral("dialogCancel"));
+    cancel_->setFlat(true);
+    save_ = new QPushButton(this);
+    save_->setObjectName(QStringLiteral("dialogSave"));
+    save_->setFixedHeight(48);
+    save_->setStyleSheet(ornateButtonStyle());
+    {
+        // While saving the button shows a turning ring in place of its label.
+        auto* inside = new QHBoxLayout(save_);
+        inside->setContentsMargins(0, 0, 0, 0);
+        auto* ring = new ProgressRing(22, QColor(0xF5, 0xF0, 0xE8), save_);
+        ring->setObjectName(QStringLiteral("dialogSaving"));
+        ring->hide();
+        inside->addWidget(ring, 0, Qt::AlignCenter);
+    }
+    buttons->addWidget(cancel_);
+    buttons->addWidget(save_);
+    col->addSpacing(8);
+    col->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    if (book_) {
+        name_->setText(book_->title);
+        description_->setPlainText(book_->description.value_or(QString()));
+        selected_ = book_->coverColor;
+    } else {
+        selected_ = kDefaultCoverColor;
+    }
+    // The theme may change while the dialog is open: its surface and inks follow.
+    followLookAndLanguage(this, container_, [this, title, labels] {
+        const RecordsInk ink = recordsInk(container_);
+        QColor dialog = ink.dialog;
+        dialog.setAlphaF(0.95f);
+        setStyleSheet(QStringLiteral(
+            "#customBookEditDialog{background:%2;border:1.5px solid %3;border-radius:18px;}"
+            "QLineEdit,QPlainTextEdit{background:%4;border:1px solid %3;border-radius:10px;padding:8px;%1}")
+                          .arg(inkText(ink.text, 15), dialog.name(QColor::HexArgb), ink.edge.name(), ink.field.name()));
+        applyStyledTitleTextStyle(title, 24, visualStyle(container_), darkTheme(container_));
+        for (QLabel* l : labels) l->setStyleSheet(inkText(ink.label, 14));
+        cancel_->setStyleSheet(inkText(ink.label, 17));
+        refresh();
+    });
+}
+
+CustomBookEditDialog* CustomBookEditDialog::open(ProviderContainer& container, QWidget* host, std::optional<CustomBook> book) {
+    auto* dialog = new CustomBookEditDialog(container, std::move(book));
+    dialog->setFixedWidth(qMin(460, qMax(300, host->window()->width() - 32)));
+    dialog->adjustSize();
+    openModal(host, dialog, false, QStringLiteral("custom_book_edit"));
+    return dialog;
+}
+
+void CustomBookEditDialog::selectColor(const QString& color) {
+    selected_ = color;
+    refresh();
+}
+
+QColor CustomBookEditDialog::swatchRing() const {
+    return container_.read(themeControllerProvider)->colors().isDark() ? QColor(0xF6, 0xF7, 0xF8) : QColor(0x22, 0x27, 0x2D);
+}
+
+void CustomBookEditDialog::refresh() {
+    for (auto* s : swatches_) {
+        const QString color = s->property("color").toString();
+        const QColor fill = coverColorOr(color, kCoverFallback);
+        const bool on = color == selected_;
+        s->setProperty("selected", on);
+        s->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:18px;border:%2;}")
+                             .arg(fill.name(QColor::HexArgb),
+                                  on ? QStringLiteral("3px solid ") + swatchRing().name() : QStringLiteral("none")));
+    }
+    save_->setEnabled(!saving_);
+    if (saving_) save_->setMinimumWidth(save_->width());
+    save_->setStyleSheet(saving_ ? QStringLiteral("QPushButton{background:transparent;border:none;}") : ornateButtonStyle());
+    save_->setText(saving_ ? QString()
+                           : book_ ? pickText(QStringLiteral("Cập nhật"), QStringLiteral("Update"))
+                                   : pickText(QStringLiteral("Tạo ngay"), QStringLiteral("Create now")));
+    if (auto* ring = save_->findChild<ProgressRing*>(QStringLiteral("dialogSaving"))) ring->setVisible(saving_);
+}
+
+void CustomBookEditDialog::close() {
+    if (auto* layer = enclosingLayer(this)) layer->close();
+}
+
+void CustomBookEditDialog::save() {
+    if (saving_) return;
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty()) return;
+    saving_ = true;
+    refresh();
+    const QString description = description_->toPlainText().trimmed();
+    QPointer<CustomBookEditDialog> self(this);
+    QPointer<QWidget> host(window());
+    auto done = [self, host](RecordsOutcome<CustomBook> outcome) {
+        if (!self || !enclosingLayer(self) || enclosingLayer(self)->isClosing()) return;
+        if (outcome.ok()) {
+            self->close();
+            return;
+        }
+        self->saving_ = false;
+        self->refresh();
+        snack(self->window(), errorText(outcome.error), kRed);
+    };
+    auto books = container_.read(customBookListProvider);
+    if (book_) books->updateBook(book_->id, name, description, selected_, done);
+    else books->createBook(name, selected_, description, done);
+}
+
+}  // namespace pelvaro

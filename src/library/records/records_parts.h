@@ -1,0 +1,405 @@
+#pragma once
+
+// The pieces the records screens share: their ink, cards, sheets and
+// messages. Included by the records screens' sources only.
+
+#include "library/records/records_pages.h"
+
+#include "core/app_colors.h"
+#include "core/app_localizations.h"
+#include "shell/retry_when_back.h"
+#include "shell/keep_translated.h"
+#include "core/theme_controller.h"
+#include "library/library_views.h"
+#include "shell/popups/quick_settings_entry.h"
+#include "shared/widgets/one_line_label.h"
+#include "shared/widgets/progress_ring.h"
+#include "shared/widgets/widget_support.h"
+#include "library/records/custom_book_repository.h"
+#include "services/failure_text.h"
+#include "shell/neighbour_dialogs.h"
+#include "shell/personal_records_access.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/router.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace pelvaro::records_parts {
+
+inline const QColor kGold(0xD4, 0xA8, 0x43);
+inline const QColor kRed(0xFF, 0x52, 0x52);
+inline const QColor kSaveGreen(0x10, 0xB9, 0x81);
+inline const QColor kAddGreen(0x4C, 0xAF, 0x50);
+inline const QColor kSnackDark(0x32, 0x32, 0x32);
+
+inline bool darkTheme(ProviderContainer& c) { return c.read(themeControllerProvider)->colors().isDark(); }
+inline AppVisualStyle visualStyle(ProviderContainer& c) { return c.read(visualStyleProvider); }
+
+// The sheets' and dialogs' colours: walnut with cream ink in the dark theme,
+// parchment with brown ink in the light one. The ornate buttons stay dark in both.
+struct RecordsInk {
+    QColor sheet, dialog, field, edge, title, text, label, faint;
+};
+inline RecordsInk recordsInk(bool dark) {
+    if (dark)
+        return {QColor(0x3A, 0x25, 0x18), QColor(0x2A, 0x18, 0x10), QColor(0x1A, 0x0E, 0x08), kGold,
+                kGold,                    QColor(0xF5, 0xF0, 0xE8), QColor(0xE8, 0xD5, 0xA8), QColor(232, 213, 168, 128)};
+    return {QColor(0xF3, 0xE8, 0xD3), QColor(0xF3, 0xE8, 0xD3), QColor(0xFA, 0xF3, 0xE6), QColor(0xB0, 0x8A, 0x4A),
+            QColor(0x8B, 0x5E, 0x3C), QColor(0x3A, 0x22, 0x14), QColor(0x6B, 0x52, 0x40), QColor(107, 82, 64, 128)};
+}
+inline RecordsInk recordsInk(const QObject* context) { return recordsInk(AppColors::of(context).isDark()); }
+inline RecordsInk recordsInk(ProviderContainer& c) { return recordsInk(darkTheme(c)); }
+inline QString inkText(const QColor& ink, int px, int weight = 500) {
+    return QStringLiteral("font-family:'Noto Sans';font-weight:%2;font-size:%1px;color:%3;").arg(px).arg(weight).arg(ink.name(QColor::HexArgb));
+}
+
+inline ModalLayer* enclosingLayer(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* layer = qobject_cast<ModalLayer*>(w)) return layer;
+    return nullptr;
+}
+
+inline ModalLayer* openModal(QWidget* host, QWidget* content, bool sheet, const QString& label) {
+    ModalLayer::Options options;
+    options.label = label;
+    if (sheet) {
+        options.transition = ModalLayer::Transition::sheet;
+        options.placement = ModalLayer::Placement::bottom;
+        options.dragToDismiss = true;
+        options.fullWidth = true;
+    }
+    auto* layer = new ModalLayer(host->window(), content, options);
+    layer->open();
+    return layer;
+}
+
+// A dialog panel sized by its fixed width.
+class FixedPanel : public QFrame {
+public:
+    using QFrame::QFrame;
+    QSize sizeHint() const override { return {minimumWidth(), QFrame::sizeHint().height()}; }
+};
+
+// The dark brown surface with a gold top edge of both sheets.
+class SheetFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, 10);
+        path.addRoundedRect(r, 20, 20);
+        const RecordsInk ink = recordsInk(this);
+        p.fillPath(path, ink.sheet);
+        p.setPen(QPen(ink.edge, 1.5));
+        p.drawPath(path);
+    }
+};
+
+inline QLabel* handleBar(QWidget* parent) {
+    auto* bar = new QLabel(parent);
+    bar->setFixedSize(48, 5);
+    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(recordsInk(parent).faint.name(QColor::HexArgb)));
+    return bar;
+}
+
+inline QString ornateButtonStyle() {
+    return QStringLiteral(
+        "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #5A3A22,stop:1 #3A2314);"
+        "border:2px solid #D4A843;border-radius:10px;padding:6px 16px;%1}"
+        "QPushButton:disabled{border:none;background:transparent;}")
+        .arg(lightButtonTextStyle(15, 700));
+}
+
+inline void confirmDelete(QWidget* host, const QString& title, const QString& text, std::function<void()> onYes) {
+    auto* panel = new FixedPanel;
+    panel->setObjectName(QStringLiteral("recordsConfirmDialog"));
+    const RecordsInk ink = recordsInk(host);
+    panel->setStyleSheet(QStringLiteral("#recordsConfirmDialog{background:%1;border:1px solid %2;border-radius:16px;}"
+                                        "QLabel{color:%3;}")
+                             .arg(ink.dialog.name(), ink.edge.name(), ink.text.name()));
+    panel->setFixedWidth(qMin(420, qMax(280, host->window()->width() - 40)));
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(22, 20, 22, 18);
+    auto* heading = new QLabel(title, panel);
+    heading->setObjectName(QStringLiteral("confirmTitle"));
+    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+    auto* body = new QLabel(text, panel);
+    body->setObjectName(QStringLiteral("confirmText"));
+    body->setWordWrap(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* no = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), panel);
+    no->setObjectName(QStringLiteral("confirmCancel"));
+    no->setFlat(true);
+    no->setStyleSheet(inkText(ink.label, 15));
+    auto* yes = new QPushButton(pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")), panel);
+    yes->setObjectName(QStringLiteral("confirmDelete"));
+    yes->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border-radius:8px;padding:6px 18px;font-weight:700;}"));
+    row->addWidget(no);
+    row->addWidget(yes);
+    col->addWidget(heading);
+    col->addWidget(body);
+    col->addLayout(row);
+    panel->adjustSize();
+    auto* layer = openModal(host, panel, false, QStringLiteral("confirm"));
+    QObject::connect(no, &QPushButton::clicked, layer, [layer] { layer->close(false); });
+    QObject::connect(yes, &QPushButton::clicked, layer, [layer] { layer->close(true); });
+    QPointer<QWidget> guard(host);
+    QObject::connect(layer, &ModalLayer::closed, host, [guard, onYes](const QVariant& result) {
+        if (guard && result.isValid() && result.toBool()) onYes();
+    });
+}
+
+// A grid card's menu: a white "⋮" on a dark circle at the top right.
+inline QToolButton* menuButton(QWidget* parent, const QList<QPair<QString, std::function<void()>>>& items, bool redLast) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("cardMenu"));
+    button->setText(QStringLiteral("⋮"));
+    button->setFixedSize(30, 30);
+    button->setStyleSheet(QStringLiteral("QToolButton{background:rgba(0,0,0,0.6);color:white;border-radius:15px;font-size:16px;}"
+                                         "QToolButton::menu-indicator{image:none;}"));
+    auto* menu = new QMenu(button);
+    menu->setStyleSheet(QStringLiteral("QMenu{background:#1A0E08;color:#F5F0E8;border:1px solid #5A4020;}"
+                                       "QMenu::item:selected{background:#3A2518;}"));
+    for (int i = 0; i < items.size(); ++i) {
+        const bool red = redLast && i == items.size() - 1;
+        // A menu takes '&' for a shortcut mark: "name & cover" must show as written.
+        QString text = items[i].first;
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* action = menu->addAction((red ? QStringLiteral("🗑  ") : QStringLiteral("✎  ")) + text);
+        action->setObjectName(i == 0 ? QStringLiteral("menuEdit") : QStringLiteral("menuDelete"));
+        auto fn = items[i].second;
+        QObject::connect(action, &QAction::triggered, button, [fn] { fn(); });
+    }
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    return button;
+}
+
+// The record card: a diagonal gradient of the cover colour, its count and title.
+// The text in at most `lines` lines of `width` pixels; the last one ends in
+// "…" when the text goes on.
+inline QString elidedToLines(const QString& text, const QFont& font, int width, int lines) {
+    if (width <= 0 || lines <= 0) return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList out;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (out.size() == lines - 1) {
+            out << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out.join(QLatin1Char('\n'));
+}
+
+class BookCard : public QFrame {
+public:
+    BookCard(const CustomBook& book, std::function<void()> open, std::function<void()> edit, std::function<void()> remove,
+             QWidget* parent)
+        : QFrame(parent), book_(book), open_(std::move(open)) {
+        setObjectName(QStringLiteral("customBookCard"));
+        setProperty("bookId", book.id);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumSize(150, 220);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(10, 10, 10, 0);
+        auto* top = new QHBoxLayout;
+        auto* badge = new QLabel(gameCountText(book.gameCount), this);
+        badge->setObjectName(QStringLiteral("bookCount"));
+        badge->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.45);color:white;border-radius:9px;padding:2px 8px;font-size:12px;"));
+        top->addWidget(badge);
+        top->addStretch();
+        top->addWidget(menuButton(this, {{pickText(QStringLiteral("Sửa tên & nền bìa"), QStringLiteral("Edit name & cover")), edit},
+                                         {pickText(QStringLiteral("Xóa kỳ phổ"), QStringLiteral("Delete record")), remove}}, true));
+        col->addLayout(top);
+        col->addStretch();
+        title_ = new QLabel(book.title, this);
+        title_->setObjectName(QStringLiteral("bookTitle"));
+        title_->setWordWrap(true);
+        title_->setMaximumHeight(4 * 21 + 16);  // four lines of its 15 px text and the padding
+        title_->setStyleSheet(QStringLiteral("color:#F5F0E8;font-weight:600;font-size:15px;padding:8px 2px;"));
+        title_->setToolTip(book.title);
+        col->addWidget(title_);
+    }
+    QColor cover() const { return coverColorOr(book_.coverColor, kCoverFallback); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QFrame::resizeEvent(e);
+        // Four lines at most, the last cut with an ellipsis.
+        title_->ensurePolished();
+        const QMargins m = layout()->contentsMargins();
+        const int room = width() - m.left() - m.right() - title_->contentsMargins().left() - title_->contentsMargins().right() - 4;
+        title_->setText(elidedToLines(book_.title, title_->font(), room, 4));
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+        paintBookCloth(p, path, bookCloth(cover()));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1A, 0x0E, 0x08, 220));
+        p.setClipPath(path);
+        const int band = title_->height();
+        p.drawRect(QRect(0, height() - band, width(), band));
+        p.setClipping(false);
+        // A faint book stamped into the cloth.
+        p.setPen(QColor(0xF5, 0xE6, 0xC8, 70));
+        p.setFont(kitIconFont(64));
+        p.drawText(QRect(0, 30, width(), height() - band - 30), Qt::AlignCenter, kitIconGlyph(0xe865));
+        p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, 90), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QFrame::mouseReleaseEvent(e);
+        if (open_) open_();
+    }
+
+private:
+    CustomBook book_;
+    std::function<void()> open_;
+    QLabel* title_;
+};
+
+class EntryCard : public QFrame {
+public:
+    EntryCard(const CustomBookEntry& entry, int index, std::function<void()> open, std::function<void()> rename,
+              std::function<void()> remove, QWidget* parent)
+        : QFrame(parent), open_(std::move(open)) {
+        setObjectName(QStringLiteral("customBookEntryCard"));
+        setProperty("entryId", entry.id);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumSize(150, 190);
+        // The library's cards: walnut with cream ink in the dark theme, parchment with brown ink in the light.
+        const bool dark = AppColors::of(parent).isDark();
+        setStyleSheet(QStringLiteral("#customBookEntryCard{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);"
+                                     "border:1px solid %3;border-radius:12px;}")
+                          .arg(dark ? "#3A2A1E" : "#F3E8D3", dark ? "#2E2117" : "#EBDAC0",
+                               dark ? "rgba(212,168,67,0.45)" : "#8B5E3C"));
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 8);
+        // Every entry shows the same picture: the opening array, so the card reads as a game of Xiangqi.
+        auto* board = new BoardThumbnail(QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"),
+                                         this);
+        board->setObjectName(QStringLiteral("entryBoard"));
+        board->setMinimumHeight(110);
+        board->setAttribute(Qt::WA_TransparentForMouseEvents);
+        col->addWidget(board, 1);
+        auto* menu = menuButton(board, {{pickText(QStringLiteral("Sửa tên ván cờ"), QStringLiteral("Rename game")), rename},
+                                        {pickText(QStringLiteral("Xóa ván cờ"), QStringLiteral("Delete game")), remove}}, true);
+        menu->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        menu_ = menu;
+        menu->setParent(this);
+        auto* number = new QLabel(QStringLiteral("#") + QString::number(index), this);
+        number->setObjectName(QStringLiteral("entryNumber"));
+        number->setStyleSheet(dark ? goldLabelTextStyle(12) : inkText(QColor(0x6B, 0x52, 0x40), 12));
+        number->setContentsMargins(10, 0, 10, 0);
+        auto* title = new QLabel(this);
+        title_ = title;
+        fullTitle_ = entry.displayTitle;
+        title->setObjectName(QStringLiteral("entryTitle"));
+        title->setWordWrap(true);
+        title->setStyleSheet(dark ? lightButtonTextStyle(14, 600) : inkText(QColor(0x22, 0x15, 0x0D), 14, 600));
+        title->setContentsMargins(10, 0, 10, 0);
+        const QFontMetrics fm(title->font());
+        title->setText(entry.displayTitle);
+        title->setMaximumHeight(fm.lineSpacing() * 2 + 6);
+        title->setToolTip(entry.displayTitle);
+        col->addWidget(number);
+        col->addWidget(title);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QFrame::resizeEvent(e);
+        menu_->move(width() - menu_->width() - 6, 6);
+        menu_->raise();
+        // Two lines at most, the second cut with an ellipsis.
+        title_->ensurePolished();
+        const int room = width() - title_->contentsMargins().left() - title_->contentsMargins().right();
+        title_->setText(elidedToLines(fullTitle_, title_->font(), room, 2));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QFrame::mouseReleaseEvent(e);
+        if (open_) open_();
+    }
+
+private:
+    std::function<void()> open_;
+    QToolButton* menu_;
+    QLabel* title_ = nullptr;
+    QString fullTitle_;
+};
+
+inline QWidget* centredState(QWidget* parent, const QString& icon, const QString& heading, const QString& line) {
+    auto* box = new QWidget(parent);
+    auto* col = new QVBoxLayout(box);
+    col->addStretch();
+    auto* i = new QLabel(icon, box);
+    i->setAlignment(Qt::AlignCenter);
+    i->setStyleSheet(QStringLiteral("font-size:56px;color:#9E9E9E;"));
+    col->addWidget(i);
+    auto* h = new QLabel(heading, box);
+    h->setObjectName(QStringLiteral("stateHeading"));
+    h->setAlignment(Qt::AlignCenter);
+    h->setWordWrap(true);
+    h->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+    col->addWidget(h);
+    if (!line.isEmpty()) {
+        auto* l = new QLabel(line, box);
+        l->setObjectName(QStringLiteral("stateLine"));
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        col->addWidget(l);
+    }
+    col->addStretch();
+    return box;
+}
+
+inline QPushButton* wideButton(const QString& text, QWidget* parent, const QString& name) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setProperty("accent", true);
+    b->setMinimumHeight(44);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:#D4A843;color:#1A0E08;border-radius:22px;padding:8px 22px;font-weight:700;font-size:15px;}"));
+    return b;
+}
+
+inline void snack(QWidget* host, const QString& text, const QColor& fill) {
+    if (host) showLibrarySnack(host, text, fill, 4000);
+}
+
+// The player sees what the failure means, never the server's wording.
+inline QString errorText(const QString& e) { return failureMessageFor(e); }
+
+}  // namespace pelvaro::records_parts

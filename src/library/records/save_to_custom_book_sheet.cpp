@@ -1,0 +1,224 @@
+// The sheet that saves a game into one of the player's record books.
+
+#include "library/records/records_parts.h"
+
+namespace pelvaro {
+
+using namespace records_parts;
+
+// ---- save sheet
+
+SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveToRecordsInput input, QWidget* parent)
+    : QFrame(parent), container_(container), input_(std::move(input)), books_(container.read(customBookListProvider)) {
+    auto* frame = new SheetFrame(this);
+    frame->setObjectName(QStringLiteral("saveSheetFrame"));
+    setObjectName(QStringLiteral("saveToCustomBookSheet"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    auto* col = new QVBoxLayout(frame);
+    col->setContentsMargins(20, 10, 20, 18);
+    col->setSpacing(10);
+    col->addWidget(handleBar(frame), 0, Qt::AlignHCenter);
+    heading_ = new QLabel(frame);
+    heading_->setObjectName(QStringLiteral("sheetTitle"));
+    col->addWidget(heading_);
+    if (input_.customTitle) {
+        gameTitle_ = new QLabel(*input_.customTitle, frame);
+        gameTitle_->setObjectName(QStringLiteral("sheetGameTitle"));
+        gameTitle_->setWordWrap(true);
+        gameTitle_->setMaximumHeight(QFontMetrics(gameTitle_->font()).lineSpacing() * 2 + 8);
+        col->addWidget(gameTitle_);
+    }
+    divider_ = new QFrame(frame);
+    divider_->setFixedHeight(1);
+    col->addWidget(divider_);
+    listArea_ = new QVBoxLayout;
+    col->addLayout(listArea_, 1);
+    create_ = new QPushButton(frame);
+    create_->setObjectName(QStringLiteral("sheetCreateRecord"));
+    create_->setMinimumHeight(44);
+    connect(create_, &QPushButton::clicked, this, [this] { openCreateDialog(); });
+    col->addWidget(create_);
+    connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuild(); });
+    books_->watch();
+    // The sheet may stay open while the player switches theme or language.
+    followLookAndLanguage(this, container_, [this] {
+        applyLook();
+        rebuild();
+    });
+}
+
+void SaveToCustomBookSheet::applyLook() {
+    const RecordsInk ink = recordsInk(container_);
+    heading_->setText(pickText(QStringLiteral("Lưu vào kỳ phổ cá nhân"), QStringLiteral("Save to Personal Game Records")));
+    applySheetTitleTextStyle(heading_, 20, visualStyle(container_), darkTheme(container_));
+    if (gameTitle_) gameTitle_->setStyleSheet(inkText(ink.label, 15));
+    divider_->setStyleSheet(QStringLiteral("background:%1;").arg(darkTheme(container_) ? "#4C5560" : "#D7DCE0"));
+    create_->setText(QStringLiteral("＋  ") + pickText(QStringLiteral("Tạo kỳ phổ mới"), QStringLiteral("Create New Record")));
+    const QString createInk = darkTheme(container_) ? QStringLiteral("#E8C96A") : ink.title.name();
+    create_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:1.5px solid %1;border-radius:12px;color:%1;font-weight:600;font-size:15px;}")
+                               .arg(createInk));
+    if (auto* frame = findChild<QWidget*>(QStringLiteral("saveSheetFrame"))) frame->update();
+}
+
+SaveToCustomBookSheet* SaveToCustomBookSheet::open(ProviderContainer& container, QWidget* host, SaveToRecordsInput input) {
+    auto* sheet = new SaveToCustomBookSheet(container, std::move(input));
+    // At most 60% of the window; room for a few records before they scroll
+    // (they arrive after the sheet has opened).
+    const int most = int(host->window()->height() * 0.6);
+    sheet->setFixedHeight(qMin(most, qMax(sheet->sizeHint().height(), 420)));
+    openModal(host, sheet, true, QStringLiteral("save_to_custom_book"));
+    return sheet;
+}
+
+void SaveToCustomBookSheet::rebuild() {
+    retireWidget(listContent_);
+    auto* content = new QWidget;
+    listContent_ = content;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    const auto& state = books_->state();
+    if (state.error && !state.list) {
+        auto* e = new QLabel(errorText(*state.error), content);
+        e->setObjectName(QStringLiteral("sheetError"));
+        e->setWordWrap(true);
+        e->setStyleSheet(QStringLiteral("color:#FF5252;"));
+        col->addWidget(e);
+    } else if (!state.list) {
+        auto* l = new ProgressRing(32, AppColors::of(this).palette().primary, content);
+        l->setObjectName(QStringLiteral("sheetLoading"));
+        col->addWidget(l, 0, Qt::AlignCenter);
+    } else if (state.list->isEmpty()) {
+        auto* icon = new QLabel(QStringLiteral("📚"), content);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("font-size:48px;color:grey;"));
+        auto* t = new QLabel(pickText(QStringLiteral("Bạn chưa có kỳ phổ nào.\nHãy tạo một kỳ phổ mới để bắt đầu!"),
+                                      QStringLiteral("You do not have any records yet.\nCreate a new record to get started!")),
+                             content);
+        t->setObjectName(QStringLiteral("sheetEmpty"));
+        t->setAlignment(Qt::AlignCenter);
+        t->setStyleSheet(inkText(recordsInk(this).text, 15));
+        col->addWidget(icon);
+        col->addWidget(t);
+    } else {
+        auto* scroll = new QScrollArea(content);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        useThinScrollBars(scroll);
+        auto* rows = new QWidget;
+        auto* rcol = new QVBoxLayout(rows);
+        rcol->setContentsMargins(0, 0, 6, 0);
+        rcol->setSpacing(8);
+        const QColor primary = AppColors::of(this).palette().primary;
+        const RecordsInk ink = recordsInk(this);
+        const QString rowFill = darkTheme(container_) ? QStringLiteral("rgba(26,14,8,0.7)") : QStringLiteral("rgba(255,250,240,0.85)");
+        for (const auto& book : *state.list) {
+            const bool on = saving_ && savingBookId_ == book.id;
+            auto* row = new QPushButton(rows);
+            row->setObjectName(QStringLiteral("recordRow"));
+            row->setProperty("bookId", book.id);
+            row->setMinimumHeight(60);
+            row->setStyleSheet(on ? QStringLiteral("QPushButton{background:rgba(212,168,67,0.15);border:1.5px solid #D4A843;border-radius:12px;}")
+                                  : QStringLiteral("QPushButton{background:%1;border:1px solid rgba(212,168,67,0.3);border-radius:12px;}").arg(rowFill));
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(10, 8, 12, 8);
+            auto* dot = new QLabel(kitIconGlyph(0xea19), row);  // menu_book
+            dot->setObjectName(QStringLiteral("recordDot"));
+            dot->setFixedSize(40, 40);
+            dot->setAlignment(Qt::AlignCenter);
+            dot->setFont(kitIconFont(22));
+            dot->setStyleSheet(QStringLiteral("background:%1;border-radius:20px;color:white;")
+                                   .arg(coverColorOr(book.coverColor, primary).name(QColor::HexArgb)));
+            auto* texts = new QVBoxLayout;
+            auto* t = new QLabel(book.title, row);
+            t->setStyleSheet(inkText(ink.text, 15, 600));
+            auto* n = new QLabel(QString::number(book.gameCount) + pickText(QStringLiteral(" ván cờ"), QStringLiteral(" games")), row);
+            n->setObjectName(QStringLiteral("recordRowCount"));
+            n->setStyleSheet(inkText(ink.label, 13));
+            texts->addWidget(t);
+            texts->addWidget(n);
+            auto* end = new QLabel(kitIconGlyph(on ? 0xe88b : 0xe5cc), row);  // hourglass_empty, chevron_right
+            end->setObjectName(on ? QStringLiteral("rowProgress") : QStringLiteral("rowChevron"));
+            end->setFont(kitIconFont(22));
+            end->setStyleSheet(QStringLiteral("color:%1;").arg(on ? kGold.name() : QStringLiteral("grey")));
+            for (auto* w : {static_cast<QWidget*>(dot), static_cast<QWidget*>(t), static_cast<QWidget*>(n), static_cast<QWidget*>(end)})
+                w->setAttribute(Qt::WA_TransparentForMouseEvents);
+            h->addWidget(dot);
+            h->addLayout(texts, 1);
+            h->addWidget(end);
+            connect(row, &QPushButton::clicked, this, [this, book] { saveTo(book); });
+            rcol->addWidget(row);
+        }
+        rcol->addStretch();
+        scroll->setWidget(rows);
+        col->addWidget(scroll);
+    }
+    listArea_->addWidget(content);
+}
+
+void SaveToCustomBookSheet::saveTo(const CustomBook& book) {
+    if (saving_) return;
+    saving_ = true;
+    savingBookId_ = book.id;
+    rebuild();
+    QPointer<SaveToCustomBookSheet> self(this);
+    QPointer<QWidget> host(window());
+    // Only what the sheet shows waits for it to be open; the source's undo and
+    // filed calls run whatever became of the sheet.
+    auto shown = [self]() -> ModalLayer* {
+        if (!self) return nullptr;
+        ModalLayer* layer = enclosingLayer(self);
+        return layer && !layer->isClosing() ? layer : nullptr;
+    };
+    auto failed = [self, host, shown](const QString& error) {
+        if (!shown()) return;
+        self->saving_ = false;
+        self->savingBookId_.reset();
+        self->rebuild();
+        snack(host,
+              error.contains(QStringLiteral("DUPLICATE"))
+                  ? pickText(QStringLiteral("Ván cờ này đã có trong kỳ phổ."), QStringLiteral("This game is already in the record."))
+                  : errorText(error),
+              kRed);
+    };
+    auto entries = container_.read(customBookEntriesProvider(book.id));
+    const SaveToRecordsInput input = input_;
+    auto file = [entries, input, host, book, shown, failed](CustomBookSourceType type, const QString& id,
+                                                            std::function<void()> undo, std::function<void()> filed) {
+        entries->addEntry(type, id, input.customTitle, input.customRed, input.customBlack,
+                          [host, book, shown, failed, undo, filed](RecordsOutcome<CustomBookEntry> outcome) {
+                              if (!outcome.ok()) {
+                                  if (undo) undo();
+                                  failed(outcome.error);
+                                  return;
+                              }
+                              if (filed) filed();
+                              if (ModalLayer* layer = shown()) {
+                                  layer->close(true);
+                                  snack(host, pickText(QStringLiteral("Đã lưu vào \""), QStringLiteral("Saved to \"")) + book.title + "\"",
+                                        kSaveGreen);
+                              }
+                          });
+    };
+    if (!input.sourceMaker) {
+        file(input.sourceType, input.sourceGameId, {}, {});
+        return;
+    }
+    input.sourceMaker([file, failed](std::optional<MadeRecordSource> source, const QString& error) {
+        if (!source) return failed(error);
+        const auto type = trySourceTypeFromWire(source->sourceType);
+        if (!type) {
+            if (source->undo) source->undo();
+            return failed(QStringLiteral("Unknown source_type: ") + source->sourceType);
+        }
+        file(*type, source->sourceGameId, source->undo, source->filed);
+    });
+}
+
+void SaveToCustomBookSheet::openCreateDialog() { CustomBookEditDialog::open(container_, this, std::nullopt); }
+
+}  // namespace pelvaro
