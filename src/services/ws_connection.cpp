@@ -28,6 +28,26 @@ bool withinFrameLimit(qsizetype size, const char* unit) {
     return false;
 }
 
+// The wire size of a text frame, counted without building its UTF-8 copy;
+// a lone surrogate is sent as U+FFFD, three bytes like the unit it replaces.
+qsizetype utf8Size(QStringView text) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            bytes += 1;
+        } else if (unit < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
 QString withoutQuery(const QUrl& url) { return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment); }
 
 QString stateName(QAbstractSocket::SocketState state) {
@@ -125,6 +145,9 @@ void WsConnection::connectTo(const QUrl& given, std::function<void(bool)> done) 
     });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& frame) {
         if (channel_ != socket) return;
+        // Every unit is at least one byte: a frame past the limit in units is
+        // past it in bytes, with no need to count them.
+        if (!withinFrameLimit(frame.size() > kMaxServerJsonBytes ? frame.size() : utf8Size(frame), "bytes")) return;
         handleIncomingFrame(frame);
     });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& frame) {
@@ -167,7 +190,6 @@ void WsConnection::connectTo(const QUrl& given, std::function<void(bool)> done) 
 }
 
 void WsConnection::handleIncomingFrame(const QString& frame) {
-    if (!withinFrameLimit(frame.size(), "characters")) return;
     wsLog().fine("WS raw <= " + frame);
     emit frameReceived(frame);
 }

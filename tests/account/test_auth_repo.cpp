@@ -236,6 +236,72 @@ private slots:
         QCOMPARE(w.auth().guestCount(), 1);
     }
 
+    // A guest's id is shown on its card: sent from another device, or with
+    // no device at all, it gets a new guest and none of the owner's tokens;
+    // from the device the guest was made on it gets the guest back.
+    void aGuestIdFromAnotherDeviceCannotTakeTheGuestOver_data() {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("another device") << "another device";
+        QTest::newRow("no device fields") << "no device";
+        QTest::newRow("a device id guessed as empty") << "empty device";
+    }
+    void aGuestIdFromAnotherDeviceCannotTakeTheGuestOver() {
+        QFETCH(QString, from);
+        AuthWorld w;
+        const auto owner = w.guestLogin("VN", "Owner");
+        QVERIFY(owner && owner->isOk());
+        const QString guestId = owner->value().session.id;
+        const QString ownerDevice = text(w.lastBody("/api/auth/login"), "deviceId");
+        QVERIFY(!ownerDevice.isEmpty());
+
+        // The other side: its own key store (so its own device id), the same server.
+        QTemporaryDir otherDir;
+        auto settings = std::make_shared<DeploymentSettings>();
+        settings->apiBaseUrl = w.server->httpUrl();
+        settings->wsUrl = w.server->wsUrl();
+        ProviderContainer other({deploymentSettingsProvider.overrideWithValue(settings),
+                                 secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
+                                 localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(otherDir.path()))});
+        QString takenId;
+        QStringList tokens;
+        if (from == "another device") {
+            const auto taken = testsupport::awaitAnswer<Result<LoginResult>>(
+                [&](auto done) { other.read(authRepositoryProvider)->guestLogin(QString("VN"), std::nullopt, guestId, done); },
+                10000);
+            QVERIFY(taken && taken->isOk());
+            QCOMPARE(text(w.lastBody("/api/auth/login"), "firebaseUid"), guestId);
+            QVERIFY(text(w.lastBody("/api/auth/login"), "deviceId") != ownerDevice);
+            takenId = taken->value().session.id;
+            tokens << taken->value().tokens.accessToken << taken->value().tokens.refreshToken;
+        } else {
+            auto request = ApiClient::makeRequest("POST", "/api/auth/login");
+            Json body{{"country", "VN"}, {"firebaseUid", guestId.toStdString()}};
+            if (from == "empty device") body["deviceId"] = "";
+            request->body = body;
+            const auto reply = testsupport::awaitAnswer<ApiOutcome>(
+                [&](auto done) { other.read(apiClientProvider)->send(request, done); }, 10000);
+            QVERIFY(reply && reply->ok());
+            const Json data = reply->response().data;
+            takenId = QString::fromStdString(data["profile"].value("id", std::string()));
+            tokens << QString::fromStdString(data.value("accessToken", std::string()))
+                   << QString::fromStdString(data.value("refreshToken", std::string()));
+        }
+        QVERIFY(!takenId.isEmpty());
+        QVERIFY(takenId != guestId);
+        for (const QString& token : std::as_const(tokens)) {
+            const auto user = w.auth().userForToken(token);
+            QVERIFY(!user || user->id != guestId);
+        }
+        QCOMPARE(w.auth().guestCount(), 2);
+
+        // The owner's next start, same device: its own account again.
+        w.start();
+        const auto again = w.guestLogin("VN");
+        QVERIFY(again && again->isOk());
+        QCOMPARE(again->value().session.id, guestId);
+        QCOMPARE(w.auth().guestCount(), 2);
+    }
+
     // The start-up sign-in gives up after its own time limit while its request
     // goes on; a guest sign-in started then must wait and reuse that guest.
     void overlappingGuestSignInsMakeOneAccount() {

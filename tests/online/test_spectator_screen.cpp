@@ -1,6 +1,7 @@
 // The watched-game screen drawn from its state, against the development
 // server: the live view with moves, players, chat and the result banner, the
 // replay bar, the error view, and the player card's dialog.
+#include "online/live/active_games_controller.h"
 #include "online/online_clock.h"
 #include "online/spectator/spectator_game_screen.h"
 #include "screen_check.h"
@@ -261,18 +262,45 @@ private slots:
         QCOMPARE(w.screen->bannerText(), QStringLiteral("🏆 Bot Đỏ thắng (Chiếu hết)"));
     }
 
-    void errorView() {
-        ScreenWorld w;
-        w.open("room_404");
-        QVERIFY(w.screen->showsError());
-        QCOMPARE(w.screen->errorText(), QStringLiteral("Không thể vào phòng xem: Room not found"));
-        testsupport::saveScreenIfAsked(w.ui->window, w.shot(), "spectator_error_royal_dark_vi_900x800.png");
-        w.screen->retryButton()->click();
-        QVERIFY(QTest::qWaitFor([&] { return w.screen->showsError(); }, 5000));
-        QCOMPARE(w.screen->errorText(), QStringLiteral("Không thể vào phòng xem: Room not found"));
+    // A room whose game ended a moment ago is gone when the join comes: the
+    // screen's own ended panel, in both languages, the live list fetched
+    // again, and its button back to that list; the error view is for failures.
+    void endedRoomAndErrorView_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("vi") << "vi" << QStringLiteral("Ván đấu đã kết thúc") << QStringLiteral("Xem ván khác");
+        QTest::newRow("en") << "en" << QStringLiteral("This game has ended") << QStringLiteral("Watch another game");
+    }
+    void endedRoomAndErrorView() {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        Look look;
+        look.language = language;
+        ScreenWorld w(look);
+        const QString room = w.room({"h2e2", "h9g7"});
+        for (int i = 0; i < 3; ++i) w.server->rooms().stepRoom(room);
+        w.server->rooms().closeRoomNow(room);
+        w.ui->c->read(activeGamesControllerProvider);
+        const auto listings = [&] { return w.server->requestsTo("/api/spectator/active-games").size(); };
+        QTRY_VERIFY(listings() >= 1);
+        const auto before = listings();
+        w.open(room);
+        QVERIFY(w.screen->showsEnded());
+        QVERIFY(!w.screen->showsError());
+        QVERIFY(w.screen->endedText().startsWith(title));
+        QCOMPARE(w.screen->endedButton()->text(), button);
+        QTRY_COMPARE(listings(), before + 1);
+        testsupport::saveScreenIfAsked(w.ui->window, w.shot(), "spectator_ended_royal_dark_" + language + "_900x800.png");
 
         w.open("room_404", QStringLiteral("nope"));
-        QCOMPARE(w.screen->errorText(), QStringLiteral("Ván đấu không tìm thấy hoặc chưa hoàn thành"));
+        QVERIFY(w.screen->showsError());
+        const QString noRecord = SpectatorGameScreenState::noRecordText();
+        QCOMPARE(w.screen->errorText(), noRecord);
+        w.screen->retryButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.screen->showsError(); }, 5000));
+        QCOMPARE(w.screen->errorText(), noRecord);
     }
 
     void screenshots_data() {

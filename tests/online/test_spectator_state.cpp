@@ -194,9 +194,11 @@ private slots:
     void errorTexts() {
         WatchWorld w;
         Player& me = w.player("me@x");
-        auto refused = w.watch(me, "room_404");
-        QVERIFY(WatchWorld::loaded(*refused));
-        QCOMPARE(refused->_error().value_or(QString()), QStringLiteral("Could not join the game as a spectator: Room not found"));
+        // A room that is gone (its game ended a moment ago) is no failure.
+        auto gone = w.watch(me, "room_404");
+        QVERIFY(WatchWorld::loaded(*gone));
+        QVERIFY(gone->_roomEnded());
+        QVERIFY(!gone->_error());
 
         auto noRecord = w.watch(me, "room_404", QStringLiteral("nope"));
         QVERIFY(WatchWorld::loaded(*noRecord));

@@ -202,20 +202,42 @@ private slots:
         QCOMPARE(samples.size(), 1);
     }
 
-    // A frame past the size limit is dropped with a log line before it is parsed.
+    // The size limit counts a text frame's bytes on the wire, not its
+    // characters: a frame of CJK text under the limit in characters but over it
+    // in bytes is dropped, one just under it in bytes passes. (The sender cuts
+    // a frame past 512 KiB into fragments; Qt 6.4 closes the socket when a cut
+    // falls inside a character, so the frame's head is sized to cut between two.)
+    void oversizedFrameIsDropped_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("dropped");
+        const int limit = int(kMaxServerJsonBytes);
+        QTest::newRow("ASCII past the limit") << "x" << limit << true;
+        QTest::newRow("CJK: half the limit in characters, 1.5 times it in bytes") << QStringLiteral("棋") << limit / 2 << true;
+        QTest::newRow("CJK just under the limit in bytes") << QStringLiteral("棋") << limit / 3 - 100 << false;
+    }
     void oversizedFrameIsDropped() {
+        QFETCH(QString, unit);
+        QFETCH(int, count);
+        QFETCH(bool, dropped);
         Session s;
         QVERIFY(s.connectNow());
         QStringList lines;
         const LogSink previous = setLogSink([&](const QString& line) { lines << line; });
-        const std::string pad(std::size_t(kMaxServerJsonBytes), 'x');
         s.messages.clear();
-        s.server.ws().sendToAll({{"event", "game:start"}, {"pad", pad}});
+        s.server.ws().sendTextToAll(R"({"event":"game:start","pad":")" + unit.repeated(count) + R"("})");
         s.server.ws().sendToAll({{"event", "game:end"}});
-        QTRY_COMPARE(s.messages.size(), 1);
+        const auto events = [&] {
+            QStringList out;
+            for (const auto& m : std::as_const(s.messages))
+                if (m.value("event", "").rfind("game:", 0) == 0) out << QString::fromStdString(m.value("event", ""));
+            return out;
+        };
+        QTRY_VERIFY(events().contains("game:end"));
         setLogSink(previous);
-        QCOMPARE(s.messages.first().value("event", ""), std::string("game:end"));
-        QVERIFY(lines.filter("dropped a frame").size() == 1);
+        const QStringList expected = dropped ? QStringList{"game:end"} : QStringList{"game:start", "game:end"};
+        QCOMPARE(events(), expected);
+        QCOMPARE(lines.filter("dropped a frame").size(), dropped ? 1 : 0);
     }
 
     // Frames that are no JSON object, or nested past the cap, pass on nothing

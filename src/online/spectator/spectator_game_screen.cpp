@@ -7,6 +7,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "online/chat_template.h"
+#include "online/live/active_games_controller.h"
 #include "online/live/spectator_api_service.h"
 #include "online/online_clock.h"
 #include "online/ws_transport.h"
@@ -297,11 +298,18 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         outer->addStretch();
     }
     body_->addWidget(errorView_);
+    buildEndedView();
+    body_->addWidget(endedView_);
 
     buildGameView();
     body_->addWidget(game_);
 
     connect(state_.get(), &SpectatorGameScreenState::changed, this, &SpectatorGameScreen::render);
+    // The live list that offered the ended room fetches its page again, so
+    // the way back shows the games still played.
+    connect(state_.get(), &SpectatorGameScreenState::roomEnded, this, [this] {
+        if (container_.exists(activeGamesControllerProvider)) container_.read(activeGamesControllerProvider)->refresh();
+    });
     connect(state_.get(), &SpectatorGameScreenState::chatAppended, this, [this] {
         QMetaObject::invokeMethod(this, [this] {
             chatScroll_->verticalScrollBar()->setValue(chatScroll_->verticalScrollBar()->maximum());
@@ -313,6 +321,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         if (auto* back = errorView_->findChild<QPushButton*>(QStringLiteral("spectatorBack")))
             back->setText(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
         retry_->setText(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
+        retranslateEnded();
         input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
         render();
         renderChat();
@@ -326,46 +335,59 @@ void SpectatorGameScreen::close() {
     if (auto router = container_.read(routerProvider); router && router->canPop()) router->pop();
 }
 
+void SpectatorGameScreen::buildEndedView() {
+    endedView_ = new QWidget;
+    auto* outer = new QVBoxLayout(endedView_);
+    outer->addStretch();
+    auto* panel = new QWidget(endedView_);
+    panel->setObjectName(QStringLiteral("spectatorEndedPanel"));
+    panel->setMaximumWidth(int(u(360)));
+    panel->setMinimumWidth(int(u(240)));
+    auto* l = new QVBoxLayout(panel);
+    l->setContentsMargins(int(u(16)), int(u(14)), int(u(16)), int(u(14)));
+    l->setSpacing(int(u(8)));
+    auto* icon = new QLabel(iconGlyph(MaterialIcon::flag), panel);
+    icon->setObjectName(QStringLiteral("spectatorEndedIcon"));
+    icon->setFont(AppFonts::iconFont(u(36)));
+    icon->setAlignment(Qt::AlignCenter);
+    l->addWidget(icon);
+    endedTitle_ = new QLabel(panel);
+    endedTitle_->setObjectName(QStringLiteral("spectatorEndedTitle"));
+    endedTitle_->setAlignment(Qt::AlignCenter);
+    endedTitle_->setFont(AppFonts::textFont(u(12), QFont::Bold));
+    l->addWidget(endedTitle_);
+    endedLabel_ = new QLabel(panel);
+    endedLabel_->setObjectName(QStringLiteral("spectatorEnded"));
+    endedLabel_->setWordWrap(true);
+    endedLabel_->setAlignment(Qt::AlignCenter);
+    endedLabel_->setFont(AppFonts::textFont(u(10.5)));
+    l->addWidget(endedLabel_);
+    endedBack_ = new QPushButton(panel);
+    endedBack_->setObjectName(QStringLiteral("spectatorEndedBack"));
+    endedBack_->setMinimumHeight(int(u(30)));
+    endedBack_->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
+    endedBack_->setCursor(Qt::PointingHandCursor);
+    connect(endedBack_, &QPushButton::clicked, this, &SpectatorGameScreen::close);
+    l->addWidget(endedBack_);
+    outer->addWidget(panel, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    retranslateEnded();
+}
+
+void SpectatorGameScreen::retranslateEnded() {
+    endedTitle_->setText(pickText(QStringLiteral("Ván đấu đã kết thúc"), QStringLiteral("This game has ended")));
+    endedLabel_->setText(pickText(QStringLiteral("Ván này vừa kết thúc và người chơi đã rời phòng."),
+                                  QStringLiteral("It ended a moment ago and its players have left the room.")));
+    endedBack_->setText(pickText(QStringLiteral("Xem ván khác"), QStringLiteral("Watch another game")));
+}
+
 void SpectatorGameScreen::buildGameView() {
     game_ = new QWidget;
     auto* col = new QVBoxLayout(game_);
     col->setContentsMargins(int(u(6)), int(u(4)), int(u(6)), int(u(6)));
     col->setSpacing(int(u(4)));
 
-    // Header.
-    auto* header = new QWidget(game_);
-    header->setObjectName(QStringLiteral("spectatorHeader"));
-    auto* hr = new QHBoxLayout(header);
-    hr->setContentsMargins(int(u(4)), int(u(2)), int(u(6)), int(u(2)));
-    auto* back = roundButton(iconGlyph(MaterialIcon::chevronLeft), u(26), header);
-    back->setObjectName(QStringLiteral("spectatorHeaderBack"));
-    connect(back, &QPushButton::clicked, this, &SpectatorGameScreen::close);
-    hr->addWidget(back);
-    auto* logo = new QLabel(header);
-    const QImage logoImage = decodedImage(QStringLiteral("assets/images/Icons/logo.webp"), QSize(64, 64));
-    if (!logoImage.isNull())
-        logo->setPixmap(QPixmap::fromImage(logoImage).scaled(int(u(22)), int(u(22)), Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation));
-    hr->addWidget(logo);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    title_ = new QLabel(header);
-    title_->setObjectName(QStringLiteral("spectatorTitle"));
-    title_->setTextFormat(Qt::RichText);
-    title_->setFont(AppFonts::textFont(u(11), QFont::Bold));
-    subtitle_ = new QLabel(header);
-    subtitle_->setObjectName(QStringLiteral("spectatorSubtitle"));
-    subtitle_->setFont(AppFonts::textFont(u(9)));
-    subtitle_->setWordWrap(true);
-    subtitle_->setMaximumHeight(int(QFontMetricsF(subtitle_->font()).height() * 2 + 2));
-    titles->addWidget(title_);
-    titles->addWidget(subtitle_);
-    hr->addLayout(titles, 1);
-    viewers_ = new QLabel(header);
-    viewers_->setObjectName(QStringLiteral("spectatorViewers"));
-    viewers_->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
-    hr->addWidget(viewers_);
-    col->addWidget(header);
+    col->addWidget(buildHeader());
     // Tall windows stack the board over the rest; wide ones put them side by side.
     main_ = new QBoxLayout(QBoxLayout::TopToBottom);
     main_->setSpacing(int(u(4)));
@@ -399,6 +421,48 @@ void SpectatorGameScreen::buildGameView() {
     players->addWidget(blackCard_, 1);
     side_->addLayout(players);
 
+    buildResultAndReplay();
+    buildMovesAndChat();
+}
+
+QWidget* SpectatorGameScreen::buildHeader() {
+    // Header.
+    auto* header = new QWidget(game_);
+    header->setObjectName(QStringLiteral("spectatorHeader"));
+    auto* hr = new QHBoxLayout(header);
+    hr->setContentsMargins(int(u(4)), int(u(2)), int(u(6)), int(u(2)));
+    auto* back = roundButton(iconGlyph(MaterialIcon::chevronLeft), u(26), header);
+    back->setObjectName(QStringLiteral("spectatorHeaderBack"));
+    connect(back, &QPushButton::clicked, this, &SpectatorGameScreen::close);
+    hr->addWidget(back);
+    auto* logo = new QLabel(header);
+    const QImage logoImage = decodedImage(QStringLiteral("assets/images/Icons/logo.webp"), QSize(64, 64));
+    if (!logoImage.isNull())
+        logo->setPixmap(QPixmap::fromImage(logoImage).scaled(int(u(22)), int(u(22)), Qt::KeepAspectRatio,
+                                                              Qt::SmoothTransformation));
+    hr->addWidget(logo);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    title_ = new QLabel(header);
+    title_->setObjectName(QStringLiteral("spectatorTitle"));
+    title_->setTextFormat(Qt::RichText);
+    title_->setFont(AppFonts::textFont(u(11), QFont::Bold));
+    subtitle_ = new QLabel(header);
+    subtitle_->setObjectName(QStringLiteral("spectatorSubtitle"));
+    subtitle_->setFont(AppFonts::textFont(u(9)));
+    subtitle_->setWordWrap(true);
+    subtitle_->setMaximumHeight(int(QFontMetricsF(subtitle_->font()).height() * 2 + 2));
+    titles->addWidget(title_);
+    titles->addWidget(subtitle_);
+    hr->addLayout(titles, 1);
+    viewers_ = new QLabel(header);
+    viewers_->setObjectName(QStringLiteral("spectatorViewers"));
+    viewers_->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
+    hr->addWidget(viewers_);
+    return header;
+}
+
+void SpectatorGameScreen::buildResultAndReplay() {
     banner_ = new QWidget(game_);
     banner_->setObjectName(QStringLiteral("spectatorBanner"));
     auto* br = new QHBoxLayout(banner_);
@@ -432,6 +496,9 @@ void SpectatorGameScreen::buildGameView() {
     connect(next_, &QPushButton::clicked, this, [this] { state_->_next(); });
     side_->addWidget(replayBar_);
 
+}
+
+void SpectatorGameScreen::buildMovesAndChat() {
     auto* area = new QWidget(game_);
     area->setObjectName(QStringLiteral("spectatorMovesArea"));
     auto* al = new QVBoxLayout(area);
@@ -456,6 +523,12 @@ void SpectatorGameScreen::buildGameView() {
     moveList_ = new MoveHistoryPanel(mp, pages_);
     pages_->addWidget(moveList_);
 
+    pages_->addWidget(buildChatPage());
+    al->addWidget(pages_, 1);
+    side_->addWidget(area, 1);
+}
+
+QWidget* SpectatorGameScreen::buildChatPage() {
     chatPage_ = new QWidget;
     auto* cl = new QVBoxLayout(chatPage_);
     cl->setContentsMargins(0, 0, 0, 0);
@@ -546,9 +619,7 @@ void SpectatorGameScreen::buildGameView() {
     inputRow->addWidget(input_, 1);
     inputRow->addWidget(send_);
     cl->addLayout(inputRow);
-    pages_->addWidget(chatPage_);
-    al->addWidget(pages_, 1);
-    side_->addWidget(area, 1);
+    return chatPage_;
 }
 
 void SpectatorGameScreen::showTab(int index) {
@@ -595,6 +666,8 @@ QString SpectatorGameScreen::movesTabText() const { return movesTab_->text(); }
 QString SpectatorGameScreen::chatTabText() const { return chatTab_->text(); }
 bool SpectatorGameScreen::showsConnecting() const { return body_->currentWidget() == connecting_; }
 bool SpectatorGameScreen::showsError() const { return body_->currentWidget() == errorView_; }
+bool SpectatorGameScreen::showsEnded() const { return body_->currentWidget() == endedView_; }
+QString SpectatorGameScreen::endedText() const { return endedTitle_->text() + u'\n' + endedLabel_->text(); }
 bool SpectatorGameScreen::showsGame() const { return body_->currentWidget() == game_; }
 QList<QWidget*> SpectatorGameScreen::chatRows() const {
     return chatList_->findChildren<QWidget*>(QStringLiteral("spectatorChatRow"), Qt::FindDirectChildrenOnly);
@@ -622,6 +695,17 @@ void SpectatorGameScreen::render() {
     if (s._error()) {
         errorLabel_->setText(*s._error());
         body_->setCurrentWidget(errorView_);
+        return;
+    }
+    if (s._roomEnded()) {
+        restyle(endedView_, QStringLiteral("#spectatorEndedPanel{background:%1;border-radius:12px;border:1px solid %3;}"
+                                           "QLabel{color:%2;}#spectatorEndedIcon{color:%4;}"
+                                           "QPushButton{border-radius:%5px;padding:0 %6px;background:%4;color:white;border:none;}")
+                                .arg(css(colors.cardBackground()), text, css(withOpacity(colors.textHint(), 0.35)),
+                                     css(styleAccent(&container_)))
+                                .arg(int(u(15)))
+                                .arg(int(u(14))));
+        body_->setCurrentWidget(endedView_);
         return;
     }
     body_->setCurrentWidget(game_);

@@ -76,6 +76,10 @@ public:
     QString chatTabText() const;
     bool showsConnecting() const;
     bool showsError() const;
+    // The room was gone when the join came: the ended panel.
+    bool showsEnded() const;
+    QString endedText() const;
+    QPushButton* endedButton() const { return endedBack_; }
     bool showsGame() const;
     QList<QWidget*> chatRows() const;
     SpectatorPlayerCard* redCard() const { return redCard_; }
@@ -97,7 +101,13 @@ protected:
 
 private:
     void placeChatRows();
+    void buildEndedView();
+    void retranslateEnded();
     void buildGameView();
+    QWidget* buildHeader();
+    void buildResultAndReplay();
+    void buildMovesAndChat();
+    QWidget* buildChatPage();
     void render();
     void renderChat();
     void close();
@@ -109,6 +119,10 @@ private:
     QWidget* errorView_;
     QLabel* errorLabel_;
     QPushButton* retry_;
+    QWidget* endedView_;
+    QLabel* endedTitle_;
+    QLabel* endedLabel_;
+    QPushButton* endedBack_;
     QWidget* game_;
     QBoxLayout* main_;
     QVBoxLayout* side_;

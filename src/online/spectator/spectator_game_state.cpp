@@ -89,6 +89,7 @@ void SpectatorGameScreenState::_joinRoom() {
     if (waitTimer_) deps_.clock->cancel(std::exchange(waitTimer_, 0));
     loading_ = true;
     error_.reset();
+    roomEnded_ = false;
     redraw();
     // A retry starts over with a transport of its own.
     releaseTransport();
@@ -154,7 +155,15 @@ void SpectatorGameScreenState::onJoined(int, const JoinRoomResult& result) {
             // The server's refusal is written for the player; the transport's own time-out is not.
             const QString message = result.message.value_or(QString());
             if (message == QLatin1String("Request timeout")) return fail(appText(QStringLiteral("failure_timeout")));
-            // The prefix, then the server's reason ("Room not found" for a game that just ended).
+            // A game that ended a moment ago: its room is gone, which is no failure.
+            if (result.role == RoomRole::roomNotFound || message == QLatin1String("Room not found")) {
+                loading_ = false;
+                roomEnded_ = true;
+                log(QStringLiteral("The room has ended: ") + roomId_);
+                emit roomEnded();
+                return redraw();
+            }
+            // The prefix, then the server's reason.
             const QString prefix = pickText(QStringLiteral("Không thể vào phòng xem"), QStringLiteral("Could not join the game as a spectator"));
             return fail(message.isEmpty() ? prefix : prefix + QStringLiteral(": ") + message);
         }

@@ -63,6 +63,8 @@ public:
     const QList<MoveHistoryEntry>& _moves() const { return moves_; }
     bool _isLoading() const { return loading_; }
     const std::optional<QString>& _error() const { return error_; }
+    // The room is gone: its game ended (and its players left) before the join.
+    bool _roomEnded() const { return roomEnded_; }
     const std::optional<RoomPlayer>& _redPlayer() const { return red_; }
     const std::optional<RoomPlayer>& _blackPlayer() const { return black_; }
     qint64 _redTimeMs() const { return redMs_; }
@@ -106,6 +108,8 @@ signals:
     void changed();
     // Another spectator's or a player's chat message arrived (the view scrolls).
     void chatAppended();
+    // The join found the room gone: a list that showed it is out of date.
+    void roomEnded();
 
 private:
     void redraw() { emit changed(); }
@@ -135,6 +139,7 @@ private:
     QList<QMetaObject::Connection> subscriptions_;
     bool loading_ = true;
     std::optional<QString> error_;
+    bool roomEnded_ = false;
     std::optional<RoomPlayer> red_, black_;
     qint64 redMs_ = 0, blackMs_ = 0;
     QString sideToMove_ = QStringLiteral("w");

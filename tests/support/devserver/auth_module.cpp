@@ -144,16 +144,23 @@ HttpReply AuthModule::login(const RecordedRequest& request) {
         return HttpReply::json(200, signInReply(users_.value(id)));
     }
 
-    // Guest sign-in: a known guest id signs that guest in again, otherwise a new guest is made.
+    // Guest sign-in. A guest's id is no secret (its card shows it), so it
+    // signs that guest in again only from the device the guest was made on;
+    // sent from another device, or with no device, it gets a new guest. An id
+    // this server never made (it was restarted, or the guest was made while it
+    // was away) is given to the new guest, bound to the device that sent it.
     const QString guestId = textOf(body, "firebaseUid");
-    if (!guestId.isEmpty() && users_.contains(guestId) && users_.value(guestId).isGuest) {
+    const QString deviceId = textOf(body, "deviceId");
+    const bool known = !guestId.isEmpty() && users_.contains(guestId);
+    if (known && users_.value(guestId).isGuest && !deviceId.isEmpty() && users_.value(guestId).deviceId == deviceId) {
         if (users_.value(guestId).disabled)
             return HttpReply::json(403, failure("ACCOUNT_DISABLED", "Account disabled"));
         return HttpReply::json(200, signInReply(users_.value(guestId)));
     }
     User guest;
-    guest.id = guestId.isEmpty() || users_.contains(guestId) ? randomHex() : guestId;
+    guest.id = guestId.isEmpty() || known || deviceId.isEmpty() ? randomHex() : guestId;
     guest.isGuest = true;
+    guest.deviceId = deviceId;
     guest.displayName = textOf(body, "displayName");
     if (const QString country = textOf(body, "country"); !country.isEmpty()) guest.country = country;
     users_.insert(guest.id, guest);

@@ -25,6 +25,8 @@ public:
         QString avatarUrl;
         bool isGuest = false;
         bool disabled = false;
+        // A guest's: the device it was made on, the one device that signs it in again.
+        QString deviceId;
         // The account's handle, as the sign-in reply names it.
         QString username() const { return isGuest ? "guest_" + id.left(8) : email.section('@', 0, 0); }
         // What other players see: the display name, else the handle.
