@@ -25,6 +25,7 @@ public:
         QString avatarUrl;
         bool isGuest = false;
         bool disabled = false;
+        qint64 createdAtMs = DevServer::nowMs();  // when the account was made
         // The account's handle, as the sign-in reply names it.
         QString username() const { return isGuest ? "guest_" + id.left(8) : email.section('@', 0, 0); }
         // What other players see: the display name, else the handle.
