@@ -145,6 +145,37 @@ private slots:
         QCOMPARE(longOne->readme.size(), 201);
     }
 
+    // What an introduction says a collection holds is what it holds: the
+    // number in each language, positions (with the mates they hold) for
+    // puzzles, games for the rest.
+    void introductionsDescribeWhatTheCollectionHolds() {
+        DevServer server;
+        LibraryModule& lib = server.library();
+        int checked = 0;
+        for (const auto& c : lib.collections()) {
+            if (c.readme.isEmpty() || c.id == LibraryModule::kLongCollectionId) continue;
+            const bool puzzles = c.category == "puzzles";
+            const QString where = QStringLiteral("collection %1: ").arg(c.id) + c.readme;
+            const QString n = QString::number(c.gameIds.size());
+            QStringList expected{n + (puzzles ? " positions taken from engine games" : " engine games from the same start")};
+            if (c.readme.contains("## Vietnamese Introduction"))
+                expected << QStringLiteral("Tuyển tập gồm ") + n + (puzzles ? QStringLiteral(" thế cờ") : QStringLiteral(" ván"));
+            if (c.readme.contains("## Chinese Introduction"))
+                expected << QStringLiteral("本集共") + n + (puzzles ? QStringLiteral("个残局") : QStringLiteral("局"));
+            if (puzzles) {
+                int lo = 99, hi = 0;
+                for (int id : c.gameIds) {
+                    lo = std::min(lo, lib.games()[id].mateIn);
+                    hi = std::max(hi, lib.games()[id].mateIn);
+                }
+                expected << QStringLiteral("mates in %1 to %2 moves").arg(lo).arg(hi);
+            }
+            for (const QString& text : expected) QVERIFY2(c.readme.contains(text), qPrintable(text + " | " + where));
+            ++checked;
+        }
+        QVERIFY(checked > 10);
+    }
+
     void coversAnswerPresentOrNotFound() {
         DevServer server;
         QVERIFY(server.listen());

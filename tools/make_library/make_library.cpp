@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -299,6 +300,29 @@ QString readme(int id, const QString& titleVi, const QString& titleEn, const QSt
         + en + QString::fromUtf8("## Chinese Introduction\n* **作者:** 莲池象棋社（虚构）\n本集共%1局，附变着与简评。编号%2。\n").arg(games).arg(id);
 }
 
+// A puzzle collection holds positions, not games: its introduction says so,
+// with the shortest and longest mate it holds.
+QString puzzleReadme(int id, const QString& titleVi, const QString& titleEn, int puzzles, int shortest, int longest) {
+    return QString::fromUtf8(
+               "## Vietnamese Introduction\n"
+               "* **Tác giả:** Câu lạc bộ Ao Sen (tên hư cấu)\n"
+               "* **Chủ đề:** %1.\n"
+               "Tuyển tập gồm %2 thế cờ lấy từ các ván máy tự đấu; ở mỗi thế, bên đi trước chiếu bí sau %3 đến %4 nước.\n"
+               "## English Introduction\n"
+               "* **Author:** The Lotus Pond Xiangqi Circle (invented)\n"
+               "* **Theme:** %5.\n"
+               "%2 positions taken from engine games; in each, the side to move mates in %3 to %4 moves.\n"
+               "## Chinese Introduction\n"
+               "* **作者:** 莲池象棋社（虚构）\n"
+               "本集共%2个残局，取自引擎对局，先行方%3至%4步杀。编号%6。\n")
+        .arg(titleVi)
+        .arg(puzzles)
+        .arg(shortest)
+        .arg(longest)
+        .arg(titleEn)
+        .arg(id);
+}
+
 // Exactly 201 characters: the shortest readme that still shows an introduction.
 const char* kShortReadme =
     "## Vietnamese Introduction\nHai mươi ba ván cờ pháo thuận, có lời bình.\n"
@@ -473,6 +497,7 @@ void makeLibrary(const QString& dir, quint64 seed, int movetime) {
         if (c["category"] != "puzzles") continue;
         Json kept = Json::array();
         int index = 0;
+        int shortest = std::numeric_limits<int>::max(), longest = 0;
         for (const auto& gid : c["games"]) {
             if (next >= puzzles.size()) break;
             const Puzzle& p = puzzles[next++];
@@ -494,8 +519,14 @@ void makeLibrary(const QString& dir, quint64 seed, int movetime) {
                                  {"comments", Json{{"0", s(QString::fromUtf8(redToMove ? "Đỏ đi trước, chiếu bí." : "Đen đi trước, chiếu bí."))}}}});
             kept.push_back(gid);
             ++index;
+            shortest = std::min(shortest, p.mateIn);
+            longest = std::max(longest, p.mateIn);
         }
         c["games"] = kept;
+        if (!c.value("readme", std::string()).empty() && !kept.empty())
+            c["readme"] = s(puzzleReadme(c["id"].get<int>(), QString::fromStdString(c["title_vi"].get<std::string>()),
+                                         QString::fromStdString(c["title_en"].get<std::string>()), int(kept.size()),
+                                         shortest, longest));
     }
     writeJson(dir + "/library.json", Json{{"seed", seed}, {"movetime_ms", movetime}, {"categories", categories},
                                           {"collections", collections}, {"games", games}});

@@ -207,6 +207,22 @@ QFuture<HistoryPage> UserHistoryApi::fetchHistory(int limit, std::optional<int> 
     return future;
 }
 
+QFuture<HistoryMovesReply> UserHistoryApi::fetchMoves(const QString& gameId) {
+    auto promise = std::make_shared<QPromise<HistoryMovesReply>>();
+    promise->start();
+    QFuture<HistoryMovesReply> future = promise->future();
+    auto request = ApiClient::makeRequest(QStringLiteral("GET"), QStringLiteral("/api/users/moves"));
+    request->query = {{QStringLiteral("gameId"), gameId}};
+    client_->send(request, [promise](const ApiOutcome& outcome) {
+        if (outcome.ok())
+            promise->addResult(HistoryMovesReply{outcome.response().status, outcome.response().data});
+        else
+            promise->setException(std::make_exception_ptr(HistoryRequestError(outcome.error())));
+        promise->finish();
+    });
+    return future;
+}
+
 const Provider<UserHistoryApi> userHistoryApiProvider{"userHistoryApiProvider", [](Ref& ref) {
     return std::make_shared<UserHistoryApi>(ref.read(apiClientProvider));
 }};

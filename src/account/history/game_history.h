@@ -104,11 +104,20 @@ Json decodeServerJson(const QByteArray& body);
 // The query of one history request, in the order it is sent.
 QList<QPair<QString, QString>> historyQuery(int limit, std::optional<int> gameTypeId, int offset);
 
+// The reply to a game's moves request: its status and body as sent.
+struct HistoryMovesReply {
+    int status = 0;
+    Json body;
+};
+
 class UserHistoryApi {
 public:
     explicit UserHistoryApi(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
     // Fails with HistoryRequestError, HistoryFormatError or HistoryTypeError.
     QFuture<HistoryPage> fetchHistory(int limit, std::optional<int> gameTypeId = std::nullopt, int offset = 0);
+    // GET /api/users/moves?gameId=…; fails with HistoryRequestError when the
+    // client gives no reply (any status is a reply).
+    QFuture<HistoryMovesReply> fetchMoves(const QString& gameId);
     ApiClient& client() const { return *client_; }
 
 private:

@@ -433,26 +433,10 @@ QWidget* PlayerProfileDialog::buildError() {
     return w;
 }
 
-QWidget* PlayerProfileDialog::buildContent() {
+void PlayerProfileDialog::addIdentity(QWidget* content, QVBoxLayout* col) {
     const CardLook look = CardLook::of(this);
     const PlayerProfile& profile = *state_->profile();
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("cardScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll->viewport()->setAutoFillBackground(false);
-    useThinScrollBars(scroll);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("cardContent"));
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    content->setStyleSheet(QStringLiteral("#cardContent{background:transparent;}"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(px(24), px(24), px(24), px(24));
-    col->setSpacing(px(16));
-
-    // 1. Identity.
+    // Avatar with flag, name, id with its copy button, presence.
     auto* avatarBox = new QWidget(content);
     avatarBox->setFixedSize(px(110) + px(8), px(110) + px(4));
     UserAvatar::Options o;
@@ -518,8 +502,10 @@ QWidget* PlayerProfileDialog::buildContent() {
                              22, QFont::Medium, online ? greenInk : look.secondary, presence, "presenceText"));
         col->addWidget(presence, 0, Qt::AlignHCenter);
     }
+}
 
-    // 2. Game type selector.
+QWidget* PlayerProfileDialog::buildGameTypeSelector(QWidget* content) {
+    const CardLook look = CardLook::of(this);
     auto* selector = new QWidget(content);
     selector->setObjectName(QStringLiteral("gameTypeSelector"));
     selector->setAttribute(Qt::WA_StyledBackground);
@@ -558,39 +544,44 @@ QWidget* PlayerProfileDialog::buildContent() {
         connect(tab, &QPushButton::clicked, state_, [this, key] { state_->selectGameType(key); });
         tabs->addWidget(tab, 1);
     }
-    col->addWidget(selector);
 
-    // 3. Rating.
+    return selector;
+}
+
+QWidget* PlayerProfileDialog::buildRating(QWidget* content) {
+    const CardLook look = CardLook::of(this);
+    const PlayerProfile& profile = *state_->profile();
+    if (!profile.eloRatings) return nullptr;
     const CardGameType* type = &cardGameTypes().first();
     for (const auto& t : cardGameTypes())
         if (t.key == state_->selectedGameType()) type = &t;
     const QColor ratingInk = look.readable(type->ratingColor);
-    if (profile.eloRatings) {
-        auto* card = new QWidget(content);
-        card->setObjectName(QStringLiteral("ratingCard"));
-        card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("#ratingCard{background:%1;border:%2px solid %3;border-radius:%4px;}")
-                                .arg(css(alpha(ratingInk, 0.08)))
-                                .arg(px(2))
-                                .arg(css(alpha(ratingInk, 0.5)))
-                                .arg(px(20)));
-        auto* c = new QVBoxLayout(card);
-        c->setContentsMargins(px(20), px(16), px(20), px(16));
-        c->setSpacing(px(4));
-        auto* top = new QHBoxLayout;
-        top->addStretch(1);
-        top->addWidget(gameTypeIcon(*type, 28, ratingInk, card));
-        top->addWidget(label(QStringLiteral("ELO"), 24, QFont::Bold, ratingInk, card));
-        top->addStretch(1);
-        c->addLayout(top);
-        auto* value = label(QString::number(profile.eloRatings->of(type->key).value_or(0)), 56, QFont::Black, look.text,
-                            card, "ratingValue");
-        value->setAlignment(Qt::AlignCenter);
-        c->addWidget(value);
-        col->addWidget(card);
-    }
+    auto* card = new QWidget(content);
+    card->setObjectName(QStringLiteral("ratingCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#ratingCard{background:%1;border:%2px solid %3;border-radius:%4px;}")
+                            .arg(css(alpha(ratingInk, 0.08)))
+                            .arg(px(2))
+                            .arg(css(alpha(ratingInk, 0.5)))
+                            .arg(px(20)));
+    auto* c = new QVBoxLayout(card);
+    c->setContentsMargins(px(20), px(16), px(20), px(16));
+    c->setSpacing(px(4));
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    top->addWidget(gameTypeIcon(*type, 28, ratingInk, card));
+    top->addWidget(label(QStringLiteral("ELO"), 24, QFont::Bold, ratingInk, card));
+    top->addStretch(1);
+    c->addLayout(top);
+    auto* value = label(QString::number(profile.eloRatings->of(type->key).value_or(0)), 56, QFont::Black, look.text,
+                        card, "ratingValue");
+    value->setAlignment(Qt::AlignCenter);
+    c->addWidget(value);
+    return card;
+}
 
-    // 4. Statistics.
+QGridLayout* PlayerProfileDialog::buildStatistics(QWidget* content) {
+    const CardLook look = CardLook::of(this);
     const GameTypeStats stats = state_->shownStats();
     auto* grid = new QGridLayout;
     grid->setSpacing(px(12));
@@ -624,9 +615,13 @@ QWidget* PlayerProfileDialog::buildContent() {
         c->addWidget(cap);
         grid->addWidget(cell, i / 2, i % 2);
     }
-    col->addLayout(grid);
 
-    // 5. Dates.
+    return grid;
+}
+
+void PlayerProfileDialog::addDates(QWidget* content, QVBoxLayout* col) {
+    const CardLook look = CardLook::of(this);
+    const PlayerProfile& profile = *state_->profile();
     auto dateRow = [&](uint icon, const QString& caption, const QString& value, const char* objectName) {
         auto* row = new QHBoxLayout;
         row->setSpacing(px(10));
@@ -641,7 +636,31 @@ QWidget* PlayerProfileDialog::buildContent() {
     if (profile.lastLogin)
         dateRow(0xE03A, pickText(QStringLiteral("Lần cuối online"), QStringLiteral("Last online")),
                 cardDateText(*profile.lastLogin), "lastOnlineDate");
+}
 
+QWidget* PlayerProfileDialog::buildContent() {
+    const PlayerProfile& profile = *state_->profile();
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("cardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(scroll);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("cardContent"));
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    content->setStyleSheet(QStringLiteral("#cardContent{background:transparent;}"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(px(24), px(24), px(24), px(24));
+    col->setSpacing(px(16));
+
+    addIdentity(content, col);
+    col->addWidget(buildGameTypeSelector(content));
+    if (QWidget* rating = buildRating(content)) col->addWidget(rating);
+    col->addLayout(buildStatistics(content));
+    addDates(content, col);
     col->addStretch(1);
     scroll->setWidget(content);
     // 6. Actions: kept under the scrolled part, so they stay in view in a short window.

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QStackedWidget;
+class QGridLayout;
 class QVBoxLayout;
 class QScrollArea;
 
@@ -42,6 +43,11 @@ private:
     QWidget* buildLoading();
     QWidget* buildError();
     QWidget* buildContent();
+    void addIdentity(QWidget* content, QVBoxLayout* col);
+    QWidget* buildGameTypeSelector(QWidget* content);
+    QWidget* buildRating(QWidget* content);  // none without ratings
+    QGridLayout* buildStatistics(QWidget* content);
+    void addDates(QWidget* content, QVBoxLayout* col);
     QWidget* buildActions(const PlayerProfile& profile);
     void openChat();
     void openInvite();

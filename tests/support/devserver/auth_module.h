@@ -27,6 +27,7 @@ public:
         bool disabled = false;
         // A guest's: the device it was made on, the one device that signs it in again.
         QString deviceId;
+        qint64 createdAtMs = DevServer::nowMs();  // when the account was made
         // The account's handle, as the sign-in reply names it.
         QString username() const { return isGuest ? "guest_" + id.left(8) : email.section('@', 0, 0); }
         // What other players see: the display name, else the handle.

@@ -502,6 +502,15 @@ void DevServer::handleUpgrade(QTcpSocket* socket, const QByteArray& head) {
     ws_->handleUpgrade(socket, head);
 }
 
+bool DevServer::seedDemoUser(const QString& userId, QString* error) {
+    history().seedDemoGames(userId);
+    records().seedDemoRecords(userId);
+    const bool statistics = analysis().loadStatisticsGames(userId, AnalysisModule::statisticsFixturePath(),
+                                                           QDateTime::currentDateTimeUtc(), error);
+    leaderboard().seedUser(userId);
+    return statistics;
+}
+
 }  // namespace devserver
 
 #include "moc_dev_server.cpp"

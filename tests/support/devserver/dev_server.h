@@ -134,6 +134,11 @@ public:
     LibraryModule& library() { return *library_; }
     ImageHostModule& imageHost() { return *imageHost_; }
     SocialModule& social() { return *social_; }
+    // What every user named on the program's command line starts with: a
+    // history to page through, records, forty classified games of the last
+    // thirty days for the statistics, and good moves from its own games.
+    // False (with the reason) when the statistics fixture does not load.
+    bool seedDemoUser(const QString& userId, QString* error = nullptr);
     RecordsModule& records() { return *records_; }
     AnalysisModule& analysis() { return *analysis_; }
     ProfileModule& profiles() { return *profiles_; }

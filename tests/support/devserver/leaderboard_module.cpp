@@ -38,14 +38,18 @@ LeaderboardModule::LeaderboardModule(DevServer& server) : server_(server) {
 }
 
 void LeaderboardModule::addResults(const QString& userId, int gameType, int wins, int losses, int draws) {
-    Results& r = results_[userId][gameType];
-    r.wins += wins;
-    r.losses += losses;
-    r.draws += draws;
+    const QDateTime now = this->now();
+    int n = int(server_.history().games(userId).size());
+    for (const auto& [result, count] : {std::pair{"win", wins}, std::pair{"loss", losses}, std::pair{"draw", draws}})
+        for (int i = 0; i < count; ++i, ++n)
+            server_.history().addGame(
+                userId, historyGame(QStringLiteral("seed-%1-%2-%3").arg(userId.left(8)).arg(gameType).arg(n), gameType,
+                                    now.addSecs(-3600LL * (n + 1)), QString::fromLatin1(result), n % 2 ? "black" : "white",
+                                    0, Json{{"user_id", "seed-opponent"}, {"username", "Seed"}, {"elo", 1200}}, Json::array()));
 }
 
 LeaderboardModule::Results LeaderboardModule::resultsOf(const QString& userId, int gameType) const {
-    Results r = results_.value(userId).value(gameType);
+    Results r;
     for (const Json& g : server_.history().games(userId)) {
         if (g.value("game_type_id", 0) != gameType) continue;
         const std::string result = g.value("result", std::string());
@@ -80,8 +84,7 @@ std::optional<QString> LeaderboardModule::bearer(const RecordedRequest& r) const
 
 Json LeaderboardModule::playerKeys(const QString& userId) const {
     const auto u = server_.auth().user(userId);
-    const QString name = u ? (u->displayName.isEmpty() ? u->email.section('@', 0, 0) : u->displayName) : QString();
-    Json j{{"user_id", s(userId)}, {"username", s(name)}};
+    Json j{{"user_id", s(userId)}, {"username", u ? s(u->shownName()) : std::string()}};
     // Lower case on the wire: the client stores country codes in upper case.
     j["country"] = u && !u->country.isEmpty() ? Json(s(u->country.toLower())) : Json(nullptr);
     j["avatar_url"] = u && !u->avatarUrl.isEmpty() ? Json(s(u->avatarUrl)) : Json(nullptr);
@@ -274,10 +277,28 @@ void LeaderboardModule::seedCommunity() {
 }
 
 void LeaderboardModule::seedUser(const QString& userId) {
+    // The good moves of the user's three latest games of each variant, as
+    // their records classify them (best, excellent and good of the player's
+    // side), counted today; the results are the history's own.
     const qint64 nowMs = now().toMSecsSinceEpoch();
     for (int gameType : {2, 3}) {
-        if (gameType == 3) addResults(userId, gameType, 2, 1, 0);
-        for (int k = 0; k < 3; ++k) addAnalysedGame(userId, gameType, 14 + 3 * k, 40, nowMs - (k + 1) * 60'000);
+        int k = 0;
+        for (const Json& g : server_.history().games(userId)) {
+            if (k == 3) break;
+            if (g.value("game_type_id", 0) != gameType) continue;
+            const Json& quality = g.value("quality", Json::array());
+            const std::size_t side = g.value("player_color", std::string()) == "black" ? 1 : 0;
+            if (!quality.is_array() || quality.size() <= side || !quality[side].is_array()) continue;
+            int good = 0, analysed = 0;
+            for (std::size_t i = 0; i < quality[side].size(); ++i) {
+                const int n = quality[side][i].is_number_integer() ? quality[side][i].get<int>() : 0;
+                analysed += n;
+                if (i >= 1 && i <= 3) good += n;
+            }
+            if (analysed == 0) continue;
+            addAnalysedGame(userId, gameType, good, analysed, nowMs - (k + 1) * 60'000);
+            ++k;
+        }
     }
 }
 

@@ -13,8 +13,9 @@ namespace devserver {
 // The boards of "/api/leaderboard/": ratings of the players with games
 // (the auth module's blitz ratings), and good moves (best, excellent and good)
 // per day, week and month, counted from the rooms' analysed games and the
-// seed. Results per player and game type are the seed's plus the finished
-// games of the history module; the profile module reads them too.
+// seed. Results per player and game type are the finished games of the
+// history module, so History, the statistics, the profile and the board
+// count the same games; the profile module reads them too.
 class LeaderboardModule {
 public:
     explicit LeaderboardModule(DevServer& server);
@@ -25,8 +26,10 @@ public:
         int draws = 0;
         int total() const { return wins + losses + draws; }
     };
+    // Seeds results as finished games in the user's history (an hour apart,
+    // the newest an hour ago), without moves.
     void addResults(const QString& userId, int gameType, int wins, int losses, int draws);
-    // Seed plus the user's finished games of that type in the history.
+    // The user's finished games of that type in the history.
     Results resultsOf(const QString& userId, int gameType) const;
 
     // One analysed game: `good` of its `analysed` moves were best, excellent or good.
@@ -76,7 +79,6 @@ private:
 
     DevServer& server_;
     std::function<QDateTime()> now_;
-    QHash<QString, QHash<int, Results>> results_;
     QList<Analysed> analysed_;
     bool unwrapNext_ = false;
     bool failOwnNext_ = false;

@@ -161,14 +161,8 @@ int main(int argc, char** argv) {
     // Every user named on the command line starts with a history to page through.
     for (const auto& user : users) {
         const QString id = server.auth().addUser(user.section(':', 0, 0), user.section(':', 1));
-        server.history().seedDemoGames(id);
-        server.records().seedDemoRecords(id);
-        server.leaderboard().seedUser(id);
-        // Forty classified games of the last thirty days for the statistics.
         QString statsError;
-        if (!server.analysis().loadStatisticsGames(id, devserver::AnalysisModule::statisticsFixturePath(),
-                                                   QDateTime::currentDateTimeUtc(), &statsError))
-            std::fprintf(stderr, "pelvaro-devserver: %s\n", qPrintable(statsError));
+        if (!server.seedDemoUser(id, &statsError)) std::fprintf(stderr, "pelvaro-devserver: %s\n", qPrintable(statsError));
     }
     if (minAppVersion)
         server.auth().setClientConfig(devserver::Json{{"min_app_version", *minAppVersion},

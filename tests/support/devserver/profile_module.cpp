@@ -47,9 +47,8 @@ HttpReply ProfileModule::profile(const RecordedRequest& r) {
     const QString id = QUrl::fromPercentEncoding(parts.value(2).toUtf8());
     const auto u = server_.auth().user(id);
     if (!u) return HttpReply::json(404, Json{{"success", false}, {"error", "User not found"}});
-    const qint64 now = DevServer::nowMs();
-    // A join date per user (fixed for the server's run), up to about a year back.
-    const qint64 created = createdAt_.value(id, now - qint64(qHash(id) % 360 + 3) * 86'400'000LL);
+    // When the account was made, unless a test or the seed dated it.
+    const qint64 created = createdAt_.value(id, u->createdAtMs);
     const QString room = server_.rooms().roomOf(id);
     Json stats = Json::object();
     LeaderboardModule::Results overall;
@@ -62,7 +61,7 @@ HttpReply ProfileModule::profile(const RecordedRequest& r) {
     }
     stats["overall"] = statsJson(overall);
     Json data{{"user_id", s(id)},
-              {"username", s(u->displayName.isEmpty() ? u->email.section('@', 0, 0) : u->displayName)},
+              {"username", s(u->shownName())},
               {"avatar_url", u->avatarUrl.isEmpty() ? Json(nullptr) : Json(s(u->avatarUrl))},
               {"country", u->country.isEmpty() ? Json(nullptr) : Json(s(u->country))},
               {"created_at", s(isoOf(created))},

@@ -8,7 +8,6 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/structured_logger.h"
-#include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shared/move_list/move_quality.h"
@@ -30,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPromise>
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -480,13 +478,6 @@ void HistoryGameCard::withOwnName(std::function<void(const QString&)> then) {
     });
 }
 
-namespace {
-struct MovesReply {
-    int status = 0;
-    Json body;
-};
-}  // namespace
-
 void HistoryGameCard::openAnalysis() {
     const auto route = historyAnalysisRoute(game_.gameTypeId);
     if (!route) return;
@@ -495,31 +486,18 @@ void HistoryGameCard::openAnalysis() {
     const HistoryGame game = game_;
     withOwnName([self, c, route, game](const QString& ownName) {
         if (!self) return;
-        auto client = c->read(apiClientProvider);
+        auto api = c->read(userHistoryApiProvider);
         // The task: the moves request; its status decides whether the page opens
         // (the chess score sheet also takes its moves from the reply).
-        auto task = [client, game]() -> QFuture<MovesReply> {
-            auto promise = std::make_shared<QPromise<MovesReply>>();
-            promise->start();
-            auto request = ApiClient::makeRequest(QStringLiteral("GET"), QStringLiteral("/api/users/moves"));
-            request->query = {{QStringLiteral("gameId"), game.gameId}};
-            client->send(request, [promise](const ApiOutcome& outcome) {
-                if (outcome.ok())
-                    promise->addResult(MovesReply{outcome.response().status, outcome.response().data});
-                else
-                    promise->setException(std::make_exception_ptr(HistoryRequestError(outcome.error())));
-                promise->finish();
-            });
-            return promise->future();
-        };
+        auto task = [api, game] { return api->fetchMoves(game.gameId); };
         LoadingOptions options;
         options.message = pickText(QStringLiteral("Đang suy nghĩ..."), QStringLiteral("Thinking..."));
-        QFuture<MovesReply> done = LoadingService::run<MovesReply>(self, task, options);
-        auto* watcher = new QFutureWatcher<MovesReply>(self);
+        QFuture<HistoryMovesReply> done = LoadingService::run<HistoryMovesReply>(self, task, options);
+        auto* watcher = new QFutureWatcher<HistoryMovesReply>(self);
         QObject::connect(watcher, &QFutureWatcherBase::finished, self, [watcher, self, c, route, game, ownName] {
             watcher->deleteLater();
             if (!self) return;  // the card left the screen: nothing is pushed or shown
-            QFuture<MovesReply> f = watcher->future();
+            QFuture<HistoryMovesReply> f = watcher->future();
             try {
                 f.waitForFinished();
                 if (f.resultCount() == 0 || f.result().status != 200) return;
