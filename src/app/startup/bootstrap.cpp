@@ -15,6 +15,7 @@
 #include "board/board_style_settings.h"
 #include "core/app_analytics.h"
 #include "core/container_scope.h"
+#include "core/exit_cause.h"
 #include "core/local_store.h"
 #include "core/localization.h"
 #include "core/log_masking.h"
@@ -111,6 +112,7 @@ RunningApp::~RunningApp() {
 void RunningApp::begin() {
     // Before anything logs: Qt's own messages lose the credentials too.
     installQtMessageRedaction();
+    installFatalExitCauses();
     // 1. Fonts come only from the bundled assets.
     AppFonts::load();
     // 2.–3. Telemetry first; the stopwatch of the analytics start-up and the store.
