@@ -108,6 +108,7 @@ bool HostWindow::event(QEvent* event) {
 }
 
 void HostWindow::closeEvent(QCloseEvent* event) {
+    entry_->noteExitCause(PELVARO_EXIT_WINDOW_CLOSED, nullptr);
     QWidget::closeEvent(event);
     onDestroy();
 }
@@ -131,6 +132,9 @@ bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
         updateTitleBar(msg->hwnd, "setting change");
     if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED) updateTitleBar(msg->hwnd, "colorization change");
     if (msg->message == WM_FONTCHANGE && view_) entry_->reloadFonts(view_);
+    // Sign-out, restart or shutdown of Windows: the close that follows is its doing.
+    if (msg->message == WM_ENDSESSION && msg->wParam)
+        entry_->noteExitCause(PELVARO_EXIT_SESSION_END, (msg->lParam & ENDSESSION_LOGOFF) ? "log off" : "shut down");
     return false;
 }
 

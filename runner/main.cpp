@@ -30,16 +30,30 @@ void fail(const char* what, const std::string& detail) {
 bool complete(const PelvaroAppEntry* entry) {
     return entry && entry->version == PELVARO_APP_ENTRY_VERSION && entry->createApplication &&
            entry->handOverToRunningInstance && entry->createView && entry->registerPlugin && entry->reloadFonts &&
-           entry->setFirstFrameCallback && entry->destroyView && entry->destroyApplication;
+           entry->setFirstFrameCallback && entry->destroyView && entry->destroyApplication && entry->noteExitCause;
 }
 
 #ifndef Q_OS_WIN
 // A termination signal asks the window to close, as the window manager's
 // close button does: the app then ends normally.
 int signalPipe[2] = {-1, -1};
-void onSignal(int) {
-    const char byte = 1;
+void onSignal(int number) {
+    const char byte = char(number);
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+// A crash names itself before the default action ends the process; only
+// async-signal-safe calls here.
+void onFatalSignal(int number) {
+    const char* text = number == SIGSEGV ? "[AppLifecycle] Exit cause: fatal error (signal SIGSEGV)\n"
+                       : number == SIGBUS ? "[AppLifecycle] Exit cause: fatal error (signal SIGBUS)\n"
+                       : number == SIGFPE ? "[AppLifecycle] Exit cause: fatal error (signal SIGFPE)\n"
+                                          : "[AppLifecycle] Exit cause: fatal error (signal SIGILL)\n";
+    size_t length = 0;
+    while (text[length]) ++length;
+    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, text, length);
+    std::signal(number, SIG_DFL);
+    std::raise(number);
 }
 #endif
 
@@ -113,14 +127,18 @@ int main(int argc, char** argv) {
             std::unique_ptr<QSocketNotifier> notifier;
             if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
                 notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-                QObject::connect(notifier.get(), &QSocketNotifier::activated, &window, [&window] {
-                    char byte;
+                QObject::connect(notifier.get(), &QSocketNotifier::activated, &window, [&window, entry] {
+                    char byte = 0;
                     [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+                    entry->noteExitCause(PELVARO_EXIT_SIGNAL, int(byte) == SIGINT ? "SIGINT" : "SIGTERM");
                     window.close();
                 });
                 std::signal(SIGTERM, onSignal);
                 std::signal(SIGINT, onSignal);
             }
+            for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(number, onFatalSignal);
+#else
+            win32::logUnhandledExceptions();
 #endif
             code = QApplication::exec();
         }

@@ -126,5 +126,20 @@ bool applyProgramIcon(HWND window) {
     return large && small;
 }
 
+namespace {
+
+LONG WINAPI logUnhandled(EXCEPTION_POINTERS* info) {
+    char line[96];
+    const DWORD code = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0;
+    const int length = wsprintfA(line, "[AppLifecycle] Exit cause: fatal error (exception 0x%08lX)\n", code);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, DWORD(length), &written, nullptr);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+void logUnhandledExceptions() { SetUnhandledExceptionFilter(logUnhandled); }
+
 }  // namespace win32
 #endif

@@ -59,5 +59,9 @@ unsigned windowDpi(HWND window);
 // which Qt's own window class does not take from the program.
 bool applyProgramIcon(HWND window);
 
+// A crash names itself on standard output, as the exit's cause, before
+// Windows ends the process.
+void logUnhandledExceptions();
+
 }  // namespace win32
 #endif

@@ -1,5 +1,6 @@
 #include "shell/app_lifecycle.h"
 
+#include "core/exit_cause.h"
 #include "core/structured_logger.h"
 #include "services/session_tracking.h"
 
@@ -37,6 +38,10 @@ AppLifecycle::AppLifecycle(QObject* parent) : QObject(parent) {
         connect(app, &QGuiApplication::applicationStateChanged, this, &AppLifecycle::handleApplicationState);
     }
     if (auto* core = QCoreApplication::instance()) connect(core, &QCoreApplication::aboutToQuit, this, &AppLifecycle::handleQuit);
+    // Qt quits by itself when the last window that may end the app closes.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::lastWindowClosed, this,
+                [] { noteExitCause(ExitCause::windowClosed, QStringLiteral("the last window closed")); });
 }
 
 AppLifecycleState AppLifecycle::fromApplicationState(Qt::ApplicationState state) {
@@ -51,7 +56,11 @@ AppLifecycleState AppLifecycle::fromApplicationState(Qt::ApplicationState state)
 
 void AppLifecycle::handleApplicationState(Qt::ApplicationState state) { setState(fromApplicationState(state)); }
 
-void AppLifecycle::handleQuit() { setState(AppLifecycleState::detached); }
+void AppLifecycle::handleQuit() {
+    // Whatever ends the app and has not named itself is still a line here.
+    noteExitCause(ExitCause::unnamed);
+    setState(AppLifecycleState::detached);
+}
 
 void AppLifecycle::setState(AppLifecycleState state) {
     if (state == state_) return;

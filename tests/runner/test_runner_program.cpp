@@ -123,6 +123,9 @@ private slots:
         QVERIFY(QRegularExpression("video_player_libs: libmpv client API \\d+\\.\\d+").match(run.log).hasMatch());
         ::kill(pid_t(run.process.processId()), SIGTERM);  // a close request
         QCOMPARE(run.finish(), 0);
+        // Named once: the window's close that the signal asks for adds no second cause.
+        QVERIFY2(run.log.contains("[AppLifecycle] Exit cause: signal (SIGTERM)"), qPrintable(run.log));
+        QCOMPARE(run.log.count("Exit cause:"), 1);
     }
 
     void windowSizeArgumentFixesTheSize() {

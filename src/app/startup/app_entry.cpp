@@ -3,6 +3,7 @@
 #include "app/startup/bootstrap.h"
 #include "app/startup/pelvaro_application.h"
 #include "core/container_scope.h"
+#include "core/exit_cause.h"
 #include "core/local_store.h"
 #include "core/localization.h"
 #include "core/provider_container.h"
@@ -163,9 +164,21 @@ void destroyView(void* viewPointer) { delete static_cast<AppView*>(viewPointer);
 
 void destroyApplication(void* application) { delete static_cast<PelvaroApplication*>(application); }
 
+void noteExit(int cause, const char* detail) {
+    ExitCause named = ExitCause::unnamed;
+    switch (cause) {
+    case PELVARO_EXIT_WINDOW_CLOSED: named = ExitCause::windowClosed; break;
+    case PELVARO_EXIT_SIGNAL: named = ExitCause::signal; break;
+    case PELVARO_EXIT_FATAL_ERROR: named = ExitCause::fatalError; break;
+    case PELVARO_EXIT_SESSION_END: named = ExitCause::sessionEnd; break;
+    default: break;
+    }
+    noteExitCause(named, detail ? QString::fromUtf8(detail) : QString());
+}
+
 const PelvaroAppEntry kEntry{
-    PELVARO_APP_ENTRY_VERSION, createApplication, handOverToRunningInstance, createView, registerPlugin,
-    reloadFonts,               setFirstFrameCallback, destroyView, destroyApplication,
+    PELVARO_APP_ENTRY_VERSION, createApplication,     handOverToRunningInstance, createView, registerPlugin,
+    reloadFonts,               setFirstFrameCallback, destroyView,               destroyApplication, noteExit,
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-#define PELVARO_APP_ENTRY_VERSION 1
+#define PELVARO_APP_ENTRY_VERSION 2
 #define PELVARO_APP_ENTRY_SYMBOL "pelvaro_app_entry"
 
 typedef struct PelvaroProject {
@@ -18,6 +18,14 @@ typedef struct PelvaroProject {
     int argc;                 // entry arguments: the program's, without its name
     const char* const* argv;  // UTF-8
 } PelvaroProject;
+
+// Why the program is ending, as the program learns it (noteExitCause).
+enum {
+    PELVARO_EXIT_WINDOW_CLOSED = 1,
+    PELVARO_EXIT_SIGNAL = 2,
+    PELVARO_EXIT_FATAL_ERROR = 3,
+    PELVARO_EXIT_SESSION_END = 4
+};
 
 typedef struct PelvaroAppEntry {
     unsigned version;
@@ -37,6 +45,9 @@ typedef struct PelvaroAppEntry {
     void (*setFirstFrameCallback)(void* view, void (*callback)(void* context), void* context);
     void (*destroyView)(void* view);
     void (*destroyApplication)(void* application);
+    // Logs the exit's cause (a PELVARO_EXIT_ value; detail may be null)
+    // before the program starts ending; only the first cause counts.
+    void (*noteExitCause)(int cause, const char* detail);
 } PelvaroAppEntry;
 
 typedef const PelvaroAppEntry* (*PelvaroAppEntryFunction)(void);

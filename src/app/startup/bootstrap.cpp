@@ -15,6 +15,7 @@
 #include "board/board_style_settings.h"
 #include "core/app_analytics.h"
 #include "core/container_scope.h"
+#include "core/exit_cause.h"
 #include "core/local_store.h"
 #include "core/localization.h"
 #include "core/log_masking.h"
@@ -113,6 +114,8 @@ void RunningApp::begin() {
     // messages in the channels' form and without the credentials.
     qSetMessagePattern(QStringLiteral("[%{time yyyy-MM-dd HH:mm:ss.zzz}][%{type}][%{category}] %{message}"));
     installLogHandler();
+    // Wraps the handler above, so a fatal message names the exit's cause first.
+    installFatalExitCauses();
     // 1. Fonts come only from the bundled assets.
     AppFonts::load();
     // 2.–3. Telemetry first; the stopwatch of the analytics start-up and the store.
