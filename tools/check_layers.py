@@ -3,13 +3,21 @@
 docs/architecture.md: a file may include its own layer and the layers its row
 names under "may include", nothing else.
 
-Usage: check_layers.py [--root DIR] [--table FILE]
-Exit 0 when every include is allowed, 1 with one line per offence otherwise.
+With --build, the link edges too: each layer's static library
+(<build>/src/lib<target>.a) may leave undefined only what its own layer and
+the layers it may use define; a symbol it needs that only a layer it may not
+use defines is an edge up, reported as an include is. Symbols no layer
+defines (Qt, the standard library) are not the table's business.
+
+Usage: check_layers.py [--root DIR] [--table FILE] [--build DIR]
+Exit 0 when every include and link edge is allowed, 1 with one line per
+offence otherwise.
 """
 
 import argparse
 import pathlib
 import re
+import subprocess
 import sys
 
 TABLE_HEADING = "## Layers"
@@ -76,20 +84,80 @@ def check(root, table):
     return offences
 
 
+# nm's POSIX format: "name type [value size]"; lower case is local.
+STRONG = set("TDBRSGC")
+
+
+def library_symbols(path):
+    """Returns (defined strongly, defined at all, needed from elsewhere) of an archive."""
+    out = subprocess.run(["nm", "-P", "-g", str(path)], capture_output=True, text=True, check=True).stdout
+    strong, defined, undefined = set(), set(), set()
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) < 2 or line.endswith(":"):
+            continue
+        name, kind = fields[0], fields[1]
+        if kind in ("U", "w", "v"):
+            undefined.add(name)
+        else:
+            defined.add(name)
+            if kind in STRONG:
+                strong.add(name)
+    return strong, defined, undefined - defined
+
+
+def demangle(names):
+    try:
+        out = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True, check=True).stdout
+        return out.splitlines()
+    except (OSError, subprocess.CalledProcessError):
+        return list(names)
+
+
+def check_links(build, table):
+    _, allowed = read_table(table)
+    libs = {}
+    offences = []
+    for target in sorted(allowed):
+        path = pathlib.Path(build) / "src" / f"lib{target}.a"
+        if path.is_file():
+            libs[target] = library_symbols(path)
+        elif target.startswith("pelvaro_"):
+            offences.append(f"{path}: not built (build the layers before the link check)")
+    for target, (_, _, needed) in sorted(libs.items()):
+        usable = set()
+        for other in allowed[target]:
+            if other in libs:
+                usable |= libs[other][1]
+        edges = {}
+        for name in needed - usable:
+            for other, (strong, _, _) in libs.items():
+                if other not in allowed[target] and name in strong:
+                    edges.setdefault(other, []).append(name)
+        for other, names in sorted(edges.items()):
+            names.sort()
+            for shown in demangle(names):
+                offences.append(f"{target} links {other} ({shown})")
+    return offences
+
+
 def main():
     parser = argparse.ArgumentParser()
     here = pathlib.Path(__file__).resolve().parent.parent
     parser.add_argument("--root", default=str(here))
     parser.add_argument("--table", default=None)
+    parser.add_argument("--build", default=None, help="a build tree whose layer libraries are checked too")
     args = parser.parse_args()
     table = args.table or str(pathlib.Path(args.root) / "docs" / "architecture.md")
     offences = check(args.root, table)
+    if args.build:
+        offences += check_links(args.build, table)
     for offence in offences:
         print(offence)
     if offences:
-        print(f"{len(offences)} include(s) break the layer table of {table}")
+        print(f"{len(offences)} include(s) or link edge(s) break the layer table of {table}")
         return 1
-    print("layering: every include follows the layer table")
+    print("layering: every include" + (" and link edge" if args.build else "") + " follows the layer table")
     return 0
 
 

@@ -1,5 +1,6 @@
 #include "services/account_access.h"
 
+#include "account/account_providers.h"
 #include "account/current_user.h"
 #include "account/stored_profile.h"
 #include "account/user_storage.h"
@@ -74,9 +75,14 @@ private:
 
 }  // namespace
 
-const Provider<AccountAccess> accountAccessProvider{
-    "accountAccessProvider", [](Ref& ref) -> std::shared_ptr<AccountAccess> {
+Override accountAccess() {
+    return accountAccessProvider.overrideWith([](Ref& ref) -> std::shared_ptr<AccountAccess> {
         return std::make_shared<ContainerAccountAccess>(ref.container());
-    }};
+    });
+}
+
+std::vector<Override> accountProviders() {
+    return {accountAccess(), accountPlayerFigures(), accountProfileSync()};
+}
 
 }  // namespace pelvaro

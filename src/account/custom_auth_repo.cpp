@@ -1,4 +1,5 @@
 #include "account/custom_auth_repo.h"
+#include "account/account_providers.h"
 
 #include "account/user_storage.h"
 #include "core/app_localizations.h"
@@ -640,10 +641,11 @@ const Provider<CustomAuthRepo> authRepositoryProvider{
                                                 ref.read(appConfigServiceProvider));
     }};
 
-const Provider<ProfileSync> profileSyncProvider{
-    "profileSyncProvider", [](Ref& ref) -> std::shared_ptr<ProfileSync> {
+Override accountProfileSync() {
+    return profileSyncProvider.overrideWith([](Ref& ref) -> std::shared_ptr<ProfileSync> {
         return std::make_shared<AuthRepoProfileSync>(ref.read(authRepositoryProvider));
-    }};
+    });
+}
 
 }  // namespace pelvaro
 

@@ -1,7 +1,9 @@
 #include "services/player_figures.h"
 
 #include "account/account_models.h"
+#include "account/account_providers.h"
 #include "account/current_user.h"
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "services/http_client.h"
 #include "services/network_providers.h"
@@ -9,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace pelvaro {
@@ -21,9 +24,12 @@ QList<PlayerRating> ratingsOf(const CurrentUser& user) {
     return out;
 }
 
+// A count of games: a whole number the size of an int, else 0 (a number out
+// of range converted as the library does is undefined).
 int count(const Json& object, const char* key) {
     const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? int(it->get<double>()) : 0;
+    if (it == object.end()) return 0;
+    return int(jsonInteger(*it, key, 0, std::numeric_limits<int>::max()).value_or(0));
 }
 
 // The "data" of "/api/users/<id>/profile": "ratings" (one per game and time
@@ -120,25 +126,30 @@ void readAnalysis(const Json& data, GameKind kind, std::optional<TimeType> timeT
     rec->winRate = number(basic, "win_rate").value_or(0.0);
 }
 
-struct AnalysisAsk {
-    GameKind kind;
-    const char* type;
-    std::optional<TimeType> timeType;
-    const char* timeControl;
-};
+// What a reply's "type" and "time_control" name, as the statistics send them.
+std::optional<GameKind> kindNamed(const QString& type) {
+    if (type == QLatin1String("xiangqi")) return GameKind::xiangqi;
+    if (type == QLatin1String("xiangqi_hidden")) return GameKind::xiangqi_hidden;
+    if (type == QLatin1String("chess")) return GameKind::chess;
+    return std::nullopt;
+}
 
-// The statistics' kinds, each of every time class and of each one.
-QList<AnalysisAsk> analysisAsks() {
-    QList<AnalysisAsk> asks;
-    for (const auto& [kind, type] : {std::pair{GameKind::xiangqi, "xiangqi"},
-                                     std::pair{GameKind::xiangqi_hidden, "xiangqi_hidden"},
-                                     std::pair{GameKind::chess, "chess"}}) {
-        asks.append({kind, type, std::nullopt, nullptr});
-        for (const auto& [timeType, control] : {std::pair{TimeType::bullet, "bullet"}, std::pair{TimeType::blitz, "blitz"},
-                                                std::pair{TimeType::rapid, "rapid"}})
-            asks.append({kind, type, timeType, control});
-    }
-    return asks;
+std::optional<TimeType> classNamed(const QString& control) {
+    if (control == QLatin1String("bullet")) return TimeType::bullet;
+    if (control == QLatin1String("blitz")) return TimeType::blitz;
+    if (control == QLatin1String("rapid")) return TimeType::rapid;
+    return std::nullopt;
+}
+
+QString queryValue(const ApiRequest& request, const char* key) {
+    for (const auto& [k, v] : request.query)
+        if (k == QLatin1String(key)) return v;
+    return {};
+}
+
+bool hasQuery(const ApiRequest& request, const char* key) {
+    return std::any_of(request.query.begin(), request.query.end(),
+                       [key](const auto& item) { return item.first == QLatin1String(key); });
 }
 
 // Follows the signed-in user: a sign-out or another user clears everything at
@@ -155,6 +166,8 @@ public:
         if (state().userId.isEmpty() || isDisposed()) return;
         PlayerFigures next = state();
         ++next.refreshes;
+        // Before the state: the screens ask again as it changes, and their answers count.
+        ++asked_;
         setState(std::move(next));
         load();
     }
@@ -164,7 +177,57 @@ public:
         PlayerFiguresNotifier::dispose();
     }
 
+    void send(const std::shared_ptr<ApiClient>& client, const ApiRequestPtr& request,
+              std::function<void(const ApiOutcome&)> done) override {
+        const QString id = state().userId;
+        const quint64 asked = asked_;
+        std::weak_ptr<int> alive = alive_;
+        client->send(request, [this, alive, asked, id, request, done = std::move(done)](const ApiOutcome& outcome) {
+            if (!alive.expired() && !isDisposed() && asked == asked_ && !id.isEmpty() && state().userId == id &&
+                outcome.ok() && outcome.response().status == 200)
+                take(id, *request, outcome.response().data);
+            if (done) done(outcome);
+        });
+    }
+
 private:
+    static QString userPath(const QString& id, const char* tail) {
+        return QStringLiteral("/api/users/") + QString::fromUtf8(QUrl::toPercentEncoding(id)) + QLatin1String(tail);
+    }
+
+    // The figures a reply about this player carries: its profile, or the
+    // statistics of all time of one kind (of every class, or of one).
+    void take(const QString& id, const ApiRequest& request, const Json& body) {
+        const auto data = body.is_object() ? body.find("data") : body.end();
+        if (!body.is_object() || data == body.end() || !data->is_object()) return;
+        const QString path = request.path.section(QLatin1Char('?'), 0, 0);
+        if (path == userPath(id, "/profile") || path == QStringLiteral("/api/users/") + id + QStringLiteral("/profile")) {
+            PlayerFigures next = state();
+            readProfile(*data, next);
+            next.loaded = true;
+            ++next.generation;
+            setState(std::move(next));
+            return;
+        }
+        if (path != userPath(id, "/analysis") || hasQuery(request, "from")) return;
+        const auto kind = kindNamed(queryValue(request, "type"));
+        if (!kind) return;
+        std::optional<TimeType> timeType;
+        if (hasQuery(request, "time_control")) {
+            const QString control = queryValue(request, "time_control");
+            timeType = classNamed(control);
+            // A server that ignores the time class answers for them all: not that class's figures.
+            const auto filters = data->find("filters");
+            if (!timeType || filters == data->end() || !filters->is_object() ||
+                filters->value("time_control", std::string()) != control.toStdString())
+                return;
+        }
+        PlayerFigures next = state();
+        readAnalysis(*data, *kind, timeType, next);
+        setState(std::move(next));
+    }
+
+    // The profile: the ratings and the results per kind every screen starts from.
     void load() {
         const QString id = state().userId;
         if (id.isEmpty() || isDisposed()) return;
@@ -174,50 +237,9 @@ private:
         } catch (...) {
             return;
         }
-        const quint64 asked = ++asked_;
-        std::weak_ptr<int> alive = alive_;
-        client->get(QStringLiteral("/api/users/") + QString::fromUtf8(QUrl::toPercentEncoding(id)) +
-                        QStringLiteral("/profile"),
-                    [this, alive, asked, id](const ApiOutcome& outcome) {
-                        // Only the newest answer for the user still signed in.
-                        if (alive.expired() || isDisposed() || asked != asked_ || state().userId != id) return;
-                        if (!outcome.ok()) {
-                            consolePrint(QStringLiteral("[PlayerFigures] refresh failed"));
-                            return;
-                        }
-                        const Json& body = outcome.response().data;
-                        const auto data = body.is_object() ? body.find("data") : body.end();
-                        if (!body.is_object() || data == body.end() || !data->is_object()) return;
-                        PlayerFigures next = state();
-                        readProfile(*data, next);
-                        next.loaded = true;
-                        ++next.generation;
-                        setState(std::move(next));
-                    });
-        const QString path =
-            QStringLiteral("/api/users/") + QString::fromUtf8(QUrl::toPercentEncoding(id)) + QStringLiteral("/analysis");
-        for (const AnalysisAsk& ask : analysisAsks()) {
-            auto request = ApiClient::makeRequest("GET", path);
-            request->query = {{QStringLiteral("type"), QString::fromLatin1(ask.type)}};
-            if (ask.timeControl) request->query.append({QStringLiteral("time_control"), QString::fromLatin1(ask.timeControl)});
-            client->send(request, [this, alive, asked, id, ask](const ApiOutcome& outcome) {
-                if (alive.expired() || isDisposed() || asked != asked_ || state().userId != id) return;
-                if (!outcome.ok() || outcome.response().status != 200) return;
-                const Json& body = outcome.response().data;
-                const auto data = body.is_object() ? body.find("data") : body.end();
-                if (!body.is_object() || data == body.end() || !data->is_object()) return;
-                // A server that ignores the time class answers for them all: not that class's figures.
-                if (ask.timeControl) {
-                    const auto filters = data->find("filters");
-                    if (filters == data->end() || !filters->is_object() ||
-                        filters->value("time_control", std::string()) != ask.timeControl)
-                        return;
-                }
-                PlayerFigures next = state();
-                readAnalysis(*data, ask.kind, ask.timeType, next);
-                setState(std::move(next));
-            });
-        }
+        send(client, ApiClient::makeRequest("GET", userPath(id, "/profile")), [](const ApiOutcome& outcome) {
+            if (!outcome.ok()) consolePrint(QStringLiteral("[PlayerFigures] refresh failed"));
+        });
     }
 
     void follow(const std::optional<CurrentUser>& user) {
@@ -227,6 +249,7 @@ private:
             fresh.userId = id;
             fresh.generation = state().generation + 1;
             if (user) fresh.ratings = ratingsOf(*user);
+            ++asked_;
             setState(std::move(fresh));
             load();
             return;
@@ -254,13 +277,9 @@ private:
 
 }  // namespace
 
-const NotifierProvider<PlayerFiguresNotifier> playerFiguresProvider{
-    "playerFiguresProvider",
-    [](Ref& ref) -> std::unique_ptr<PlayerFiguresNotifier> { return std::make_unique<AccountPlayerFigures>(ref); }};
-
-const DerivedProvider<QString> playerFiguresKeyProvider{"playerFiguresKeyProvider", [](Ref& ref) {
-    const PlayerFigures figures = ref.watch(playerFiguresProvider);
-    return figures.userId + QLatin1Char('/') + QString::number(figures.refreshes);
-}};
+Override accountPlayerFigures() {
+    return playerFiguresProvider.overrideWith(
+        [](Ref& ref) -> std::unique_ptr<PlayerFiguresNotifier> { return std::make_unique<AccountPlayerFigures>(ref); });
+}
 
 }  // namespace pelvaro

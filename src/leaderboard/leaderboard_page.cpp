@@ -152,7 +152,8 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
         connect(theme, &ThemeController::changed, this, &LeaderboardPage::rebuild);
     container_.listen(appLocalizationsProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(visualStyleProvider, this, [this](const auto&) { rebuild(); });
-    container_.listen(playerFiguresProvider, this, [this](const auto&) { rebuild(); });
+    // Another player, or a game finished since: the server's rows again.
+    container_.listen(playerFiguresKeyProvider, this, [this](const auto&) { state_->start(); });
     rebuild();
     state_->start();
 }
@@ -397,8 +398,7 @@ QWidget* LeaderboardPage::buildBody() {
     col->setSpacing(px(12));
     if (elo) {
         if (const auto& mine = state_->myEloRank()) {
-            col->addWidget(new OwnPlaceCard(
-                ownPlaceWithFigures(*mine, container_.read(playerFiguresProvider), state_->selectedGameType()), list));
+            col->addWidget(new OwnPlaceCard(*mine, list));
             col->addSpacing(px(8));
         }
         if (const auto& board = state_->eloBoard())

@@ -6,7 +6,6 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
-#include "services/player_figures.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
 #include "shared/widgets/ornate_decorations.h"
@@ -59,15 +58,6 @@ QString eloRowStats(const EloRankEntry& e) {
     return pickText(QStringLiteral("Ván"), QStringLiteral("Games")) + QStringLiteral(": ") +
            QString::number(e.totalGames) + QStringLiteral(" · ") + pickText(QStringLiteral("Thắng"), QStringLiteral("Wins")) +
            QStringLiteral(": ") + leaderboardRate(e.winRate);
-}
-
-EloRankEntry ownPlaceWithFigures(EloRankEntry place, const PlayerFigures& figures, GameKind kind) {
-    if (!figures.loaded || figures.userId != place.userId) return place;
-    const PlayerRecord r = figures.record(kind);
-    place.totalGames = r.games;
-    place.winRate = r.winRate;
-    if (const auto elo = figures.rating(kind, TimeType::blitz)) place.eloRating = *elo;
-    return place;
 }
 
 QString ownGoodMoveStats(const MyBestMovesRank& p) {

@@ -25,11 +25,6 @@ QString leaderboardRate(double percent);
 
 QString goodMoveRowStats(const BestMovesEntry& entry);      // "12 Games · 45.3%"
 QString eloRowStats(const EloRankEntry& entry);             // "Games: 40 · Wins: 55.0%"
-struct PlayerFigures;
-// The player's own place with the games, win rate and blitz rating of the
-// kind as the account holds them (as every screen shows them); the place
-// itself stays the board's. Unchanged until the figures of that player are in.
-EloRankEntry ownPlaceWithFigures(EloRankEntry place, const PlayerFigures& figures, GameKind kind);
 QString ownGoodMoveStats(const MyBestMovesRank& place);     // "Games: 3 · Good Rate: 40.0%"
 std::optional<QString> ownGoodMoveHint(const MyBestMovesRank& place);
 QString ownPlaceName(const QString& username);               // blank -> "Bạn" / "You"

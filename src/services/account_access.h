@@ -1,8 +1,8 @@
 #pragma once
 
 // What online play changes in the signed-in account after a rated game. The
-// account layer owns the user and the stored profile and defines the entry;
-// features below it reach them only through this.
+// account layer owns the user and the stored profile and implements this;
+// features beside it reach them only through this.
 
 #include "core/enums.h"
 #include "core/provider_container.h"
@@ -24,7 +24,8 @@ public:
     virtual bool clearGamePlaying() = 0;
 };
 
-// Defined by the account layer.
+// By default no account (the rating update throws, the rest does nothing);
+// the app installs the account layer's (`accountProviders()`).
 extern const Provider<AccountAccess> accountAccessProvider;
 
 }  // namespace pelvaro

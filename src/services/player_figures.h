@@ -3,8 +3,8 @@
 // The signed-in player's figures as every screen shows them: ratings per game
 // kind and time class; per game kind, and per kind and time class, the games,
 // wins, draws, losses and the accuracy of the analysed moves.
-// One owner fills them from the server (the account layer defines the entry);
-// screens of every layer read them here and pick the entry they show.
+// One owner fills them from the server (the account layer's, installed by the
+// app); screens of every layer read them here and pick the entry they show.
 
 #include "core/enums.h"
 #include "core/provider_container.h"
@@ -12,9 +12,15 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace pelvaro {
+
+struct ApiRequest;
+class ApiClient;
+class ApiOutcome;
 
 struct PlayerRating {
     GameKind gameKind = GameKind::xiangqi;
@@ -58,15 +64,22 @@ public:
     PlayerFiguresNotifier() : Notifier<PlayerFigures>(PlayerFigures{}) {}
     // Asks the server again (after a finished game); the state changes when it answers.
     virtual void refresh() = 0;
+    // A screen's own request about the signed-in player (its profile, its
+    // statistics), sent by the owner: the figures it holds are read from the
+    // very reply the screen shows, so the two cannot differ. `done` gets the
+    // outcome as the client gave it, after the owner has read it.
+    virtual void send(const std::shared_ptr<ApiClient>& client, const std::shared_ptr<ApiRequest>& request,
+                      std::function<void(const ApiOutcome&)> done) = 0;
 };
 
-// Defined by the account layer: follows the signed-in user (cleared at once on
-// sign-out and on a switch, loaded again for the new one).
+// The owner. By default nobody's figures; the app installs the account
+// layer's owner (`accountProviders()`), which follows the signed-in user
+// (cleared at once on sign-out and on a switch, loaded again for the new one).
 extern const NotifierProvider<PlayerFiguresNotifier> playerFiguresProvider;
 
 // The player and the refreshes after their games. Per-player caches watch it:
 // another player, or a finished game, asks the server again, so no entry
-// keeps what a player who has signed out saw. Defined beside the owner.
+// keeps what a player who has signed out saw.
 extern const DerivedProvider<QString> playerFiguresKeyProvider;
 
 }  // namespace pelvaro

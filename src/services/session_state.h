@@ -20,7 +20,8 @@ public:
     virtual void syncProfile(std::function<void(Result<Unit>)> done) = 0;
 };
 
-// Defined by the account layer, over the auth repository's profile sync.
+// By default a failure; the app installs the account layer's, over the auth
+// repository's profile sync (`accountProviders()`).
 extern const Provider<ProfileSync> profileSyncProvider;
 
 }  // namespace pelvaro

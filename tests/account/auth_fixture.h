@@ -3,6 +3,7 @@
 // A client container wired to a development server over real sockets, with
 // its key-value store in a temporary directory and a chosen key store.
 
+#include "account/account_providers.h"
 #include "account/custom_auth_repo.h"
 #include "account/user_storage.h"
 #include "devserver/auth_module.h"
@@ -46,9 +47,12 @@ struct AuthWorld {
         auto settings = std::make_shared<DeploymentSettings>();
         settings->apiBaseUrl = server->httpUrl();
         settings->wsUrl = server->wsUrl();
-        std::vector<Override> overrides{deploymentSettingsProvider.overrideWithValue(settings),
-                                        secureStoreBackendProvider.overrideWithValue(keys),
-                                        localStoreProvider.overrideWithValue(store)};
+        // The account layer's implementations, as the app installs them.
+        std::vector<Override> overrides = accountProviders();
+        for (Override& o : std::vector<Override>{deploymentSettingsProvider.overrideWithValue(settings),
+                                                 secureStoreBackendProvider.overrideWithValue(keys),
+                                                 localStoreProvider.overrideWithValue(store)})
+            overrides.push_back(std::move(o));
         for (auto& o : extra) overrides.push_back(std::move(o));
         c = std::make_unique<ProviderContainer>(std::move(overrides));
     }

@@ -7,6 +7,7 @@
 #include "devserver/analysis_module.h"
 #include "devserver/history_module.h"
 #include "../account/auth_fixture.h"
+#include "account/account_providers.h"
 
 #include <QFile>
 #include <QtTest>

@@ -4,6 +4,7 @@
 // and the header and list cards; screenshots at two sizes, both themes and
 // both languages.
 // ctest: run-serial
+#include "account/account_providers.h"
 #include "account/current_user.h"
 #include "account/profile_requests.h"
 #include "account/user_storage.h"
@@ -61,6 +62,9 @@ struct HomeWorld {
             analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(nullptr); }),
             serverLiveProvider.overrideWith([live](Ref&) { return live; }),
             initializerProvider.overrideWith([promise](Ref&) { return promise->future(); })};
+        // The account layer's entries, as the app installs them (the home card reads the player's figures).
+        const std::vector<Override> account = accountProviders();
+        overrides.insert(overrides.begin(), account.begin(), account.end());
         c = std::make_unique<ProviderContainer>(std::move(overrides));
         setDefaultContainer(c.get());
         c->set(appLocalizationsProvider, &AppLocalizations::load("en"));

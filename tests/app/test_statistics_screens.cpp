@@ -117,14 +117,13 @@ struct StatsUi : AuthWorld {
         window->show();
         router()->go("/");
         QTRY_COMPARE(router()->currentLocation(), QString("/"));
-        // The account's own statistics of the player (every kind, all time
-        // classes and each one) are asked at sign-in, as the home card does;
-        // the screens' come after.
+        // The owner of the player's figures asks for the profile alone at
+        // sign-in, as the home card reads it; every analysis request is a screen's.
         c->read(playerFiguresProvider);
-        QTRY_COMPARE(server->requestsTo(analysisPath()).size(), qsizetype(12));
-        ownerAsks = 12;
+        QTRY_VERIFY(c->read(playerFiguresProvider).loaded);
+        QCOMPARE(server->requestsTo("/api/users/" + userId + "/profile").size(), qsizetype(1));
+        QCOMPARE(server->requestsTo(analysisPath()).size(), qsizetype(0));
     }
-    qsizetype ownerAsks = 0;
     ~StatsUi() {
         window.reset();
         setDefaultContainer(nullptr);
@@ -133,8 +132,7 @@ struct StatsUi : AuthWorld {
     QString analysisPath() const { return "/api/users/" + userId + "/analysis"; }
     QStringList analysisTypes() {
         QStringList out;
-        // The screens' requests only.
-        for (const auto& r : server->requestsTo(analysisPath()).mid(ownerAsks)) out << r.query.queryItemValue("type");
+        for (const auto& r : server->requestsTo(analysisPath())) out << r.query.queryItemValue("type");
         return out;
     }
     QList<int> movesOffsets() {

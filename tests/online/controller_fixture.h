@@ -63,7 +63,8 @@ struct World {
     std::unique_ptr<ProviderContainer> c;
     QString userId;
 
-    World() {
+    // `extra` goes first: the fixture's own entries replace any of it.
+    explicit World(std::vector<Override> extra = {}) {
         server.rooms().setClock(roomClock);
         server.rooms().setBotAfterMs(0);
         server.rooms().setBotMoveTimeMs(30);
@@ -74,12 +75,14 @@ struct World {
         settings->apiBaseUrl = server.httpUrl();
         settings->wsUrl = server.wsUrl();
         auto analytics = std::make_shared<AppAnalytics>(events);
-        c = std::make_unique<ProviderContainer>(std::vector<Override>{
-            deploymentSettingsProvider.overrideWithValue(settings),
-            secureStoreBackendProvider.overrideWithValue(std::make_shared<MemorySecureBackend>()),
-            localStoreProvider.overrideWithValue(store), onlineClockProvider.overrideWithValue(clock),
-            analyticsProvider.overrideWithValue(analytics),
-            profileSyncProvider.overrideWithValue(std::make_shared<OkProfileSync>())});
+        for (Override& o : std::vector<Override>{
+                 deploymentSettingsProvider.overrideWithValue(settings),
+                 secureStoreBackendProvider.overrideWithValue(std::make_shared<MemorySecureBackend>()),
+                 localStoreProvider.overrideWithValue(store), onlineClockProvider.overrideWithValue(clock),
+                 analyticsProvider.overrideWithValue(analytics),
+                 profileSyncProvider.overrideWithValue(std::make_shared<OkProfileSync>())})
+            extra.push_back(std::move(o));
+        c = std::make_unique<ProviderContainer>(std::move(extra));
         repo().setRetryTiming({10, 30, 0});
         repo().connection()->setHandshakeTimeout(2000);
         c->read(wsAutoConnectorProvider)->setConnectDelayMs(0);

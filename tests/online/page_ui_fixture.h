@@ -41,17 +41,19 @@ struct Player {
     QString userId;
     QString name;
 
-    Player(devserver::DevServer& s, const Look& look) : server(s) {
+    // `extra` goes first: the fixture's own entries replace any of it.
+    Player(devserver::DevServer& s, const Look& look, std::vector<Override> extra = {}) : server(s) {
         auto settings = std::make_shared<DeploymentSettings>();
         settings->apiBaseUrl = server.httpUrl();
         settings->wsUrl = server.wsUrl();
-        c = std::make_unique<ProviderContainer>(std::vector<Override>{
-            deploymentSettingsProvider.overrideWithValue(settings),
-            secureStoreBackendProvider.overrideWithValue(std::make_shared<MemorySecureBackend>()),
-            localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
-            onlineClockProvider.overrideWithValue(clock),
-            popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1}),
-            profileSyncProvider.overrideWithValue(std::make_shared<OkProfileSync>())});
+        for (Override& o : std::vector<Override>{
+                 deploymentSettingsProvider.overrideWithValue(settings),
+                 secureStoreBackendProvider.overrideWithValue(std::make_shared<MemorySecureBackend>()),
+                 localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
+                 onlineClockProvider.overrideWithValue(clock), popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1}),
+                 profileSyncProvider.overrideWithValue(std::make_shared<OkProfileSync>())})
+            extra.push_back(std::move(o));
+        c = std::make_unique<ProviderContainer>(std::move(extra));
         c->read(wsRepositoryProvider)->setRetryTiming({10, 30, 0});
         c->read(wsRepositoryProvider)->connection()->setHandshakeTimeout(2000);
         c->read(wsAutoConnectorProvider)->setConnectDelayMs(0);

@@ -9,6 +9,7 @@
 // overview's accuracy and the statistics of all time of blitz are the
 // account's figures too, and the server's.
 // ctest: run-serial
+#include "account/account_providers.h"
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"
 #include "analysis/statistics/analytics_overview.h"
@@ -72,8 +73,8 @@ struct Session {
         server.rooms().setBotAfterMs(0);
         server.rooms().setAnalysisEngine(false);
         if (!server.listen(0)) qFatal("no port for the development server");
-        me = std::make_unique<Player>(server, Look());
-        opponent = std::make_unique<Player>(server, Look());
+        me = std::make_unique<Player>(server, Look(), accountProviders());
+        opponent = std::make_unique<Player>(server, Look(), accountProviders());
         opponent->signIn("rival@x");
         setDefaultContainer(me->c.get());
         // As the app root does: the statistics ask about the signed-in user.
@@ -118,8 +119,12 @@ struct Session {
         return true;
     }
 
-    // A standard blitz game the player resigns; the result dialog stays up.
-    [[nodiscard]] bool playAndResign() {
+    // A standard game the player resigns (blitz 5+5 unless told); the result dialog stays up.
+    [[nodiscard]] bool playAndResign(const devserver::Json& config = devserver::Json{{"gameType", 2},
+                                                                                     {"timeMode", 2},
+                                                                                     {"baseTimeMs", 300000},
+                                                                                     {"bonusTimeMs", 5000},
+                                                                                     {"moveTimeLimitMs", 60000}}) {
         for (Player* p : {me.get(), opponent.get()}) {
             if (p->page) {
                 delete p->page;
@@ -127,10 +132,7 @@ struct Session {
             }
             if (!p->connect()) return false;
         }
-        const QString room = server.rooms().seatWith(
-            me->userId, opponent->userId,
-            devserver::Json{{"gameType", 2}, {"timeMode", 2}, {"baseTimeMs", 300000}, {"bonusTimeMs", 5000},
-                            {"moveTimeLimitMs", 60000}});
+        const QString room = server.rooms().seatWith(me->userId, opponent->userId, config);
         opponent->open(opponent->argsFor(room));
         me->open(me->argsFor(room));
         if (!QTest::qWaitFor([&] { return me->state().phase == GamePhase::playing && me->model().boardInitialized(); },
@@ -229,7 +231,10 @@ private slots:
             for (AnalyticsOverview* o : {&overview, keptOverview.get()})
                 QTRY_COMPARE_WITH_TIMEOUT(outlinedValue(o->body(), "figureAccuracy"), percent(accuracy), 5000);
 
-            // The statistics of all time of blitz: the account's figures of that time class.
+            // The statistics of all time of blitz: the account's figures of that
+            // time class, read from the reply the screen asked for.
+            StatisticsContentView statistics(
+                s.c(), filteredAnalysisQuery(GameType::xiangqi, TimeControlType::blitz, AnalyticsRange::allTime, std::nullopt));
             devserver::Json blitz = s.analysisOf("xiangqi", "blitz");
             const int blitzGames = blitz["basic_stats"]["total_games"].get<int>();
             QCOMPARE(blitzGames, t.games);  // every game here is blitz, and analysed
@@ -240,8 +245,6 @@ private slots:
             const PlayerRecord ownBlitz = *s.c().read(playerFiguresProvider).record(GameKind::xiangqi, TimeType::blitz);
             QCOMPARE(ownBlitz.wins, t.wins);
             QCOMPARE(ownBlitz.accuracy, std::optional<double>(blitz["move_quality"]["accuracy"].get<double>()));
-            StatisticsContentView statistics(
-                s.c(), filteredAnalysisQuery(GameType::xiangqi, TimeControlType::blitz, AnalyticsRange::allTime, std::nullopt));
             auto statValue = [&](const char* name) {
                 auto* l = statistics.findChild<QLabel*>(QLatin1String(name));
                 return l ? l->text() : QStringLiteral("(none)");
@@ -324,6 +327,60 @@ private slots:
 
         QVERIFY(s.playAndResign());
         check("the e-mail account after one more game", true, true);
+    }
+
+    // A new guest plays three rated 10+0 games: after each, the game's class
+    // (rapid) shows the rating the server settled wherever a screen shows
+    // that class; the overview shows the server's reply as it is (its rating
+    // and change), and Home the first rating of the kind, as before.
+    void theClassPlayedShowsTheSettledRatingEverywhere() {
+        Session s;
+        s.signInAsGuest();
+        const devserver::Json rapid{{"gameType", 2}, {"timeMode", 3}, {"baseTimeMs", 600000}, {"bonusTimeMs", 0},
+                                    {"moveTimeLimitMs", 60000}};
+        std::unique_ptr<AnalyticsOverview> keptOverview = std::make_unique<AnalyticsOverview>(s.c(), 0);
+        auto eloOf = [](QWidget* root) {
+            auto* l = root ? root->findChild<QLabel*>(QStringLiteral("eloCurrent")) : nullptr;
+            return l ? l->text() : QStringLiteral("(none)");
+        };
+        auto changeOf = [](QWidget* root) {
+            auto* l = root ? root->findChild<QLabel*>(QStringLiteral("eloChangePill")) : nullptr;
+            return l ? l->property("changeText").toString() : QStringLiteral("(none)");
+        };
+        QList<int> settled;
+        for (int game = 1; game <= 3; ++game) {
+            QVERIFY(s.playAndResign(rapid));
+            const int elo = s.server.auth().rating(s.me->userId, 2, 3);
+            settled << elo;
+            const QString where = QStringLiteral("after game %1").arg(game);
+            QTRY_COMPARE_WITH_TIMEOUT(s.c().read(playerFiguresProvider).rating(GameKind::xiangqi, TimeType::rapid),
+                                      std::optional<int>(elo), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(s.me->page->resultDialog()->params().summary.myElo, std::optional<int>(elo), 5000);
+
+            // The overview (every class, every game): its reply as it is, which
+            // ends with the game just played.
+            const devserver::Json all = s.analysisOf("xiangqi");
+            QCOMPARE(all["elo_info"]["current"].get<int>(), elo);
+            const QString change = eloChangeLook(all["elo_info"]["last_diff"].get<int>()).text;
+            AnalyticsOverview overview(s.c(), 0);
+            for (AnalyticsOverview* o : {&overview, keptOverview.get()}) {
+                QTRY_COMPARE_WITH_TIMEOUT(eloOf(o->body()), QString::number(elo), 5000);
+                QVERIFY2(changeOf(o->body()) == change, qPrintable(where + QStringLiteral(": ") + changeOf(o->body())));
+            }
+
+            // The statistics of all time of the class played.
+            StatisticsContentView statistics(
+                s.c(), filteredAnalysisQuery(GameType::xiangqi, TimeControlType::rapid, AnalyticsRange::allTime, std::nullopt));
+            QTRY_COMPARE_WITH_TIMEOUT(eloOf(&statistics), QString::number(elo), 5000);
+
+            // Home: the first rating of the kind, whatever the class played.
+            HomeUserCard home(s.c());
+            home.setUser(*s.c().read(currentUserProvider).user());
+            const auto first = s.c().read(playerFiguresProvider).rating(GameKind::xiangqi);
+            QVERIFY(first);
+            QVERIFY2(home.xiangqiLine()->text().contains(QString::number(*first)), qPrintable(home.xiangqiLine()->text()));
+        }
+        QVERIFY2(settled[0] > settled[1] && settled[1] > settled[2], qPrintable(QString::number(settled.last())));
     }
 
     // The server settles the rating a few points off the one its result

@@ -6,6 +6,7 @@
 #include "online/active_room_restorer.h"
 #include "online/v2_controller.h"
 // The account layer after the online one: it defines what online play reaches.
+#include "account/account_providers.h"
 #include "account/current_user.h"
 #include "account/stored_profile.h"
 #include "account/user_storage.h"
@@ -118,7 +119,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(QString, trigger);
         QFETCH(int, to);
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         reach(c, GamePhase(from));
@@ -137,7 +138,7 @@ private slots:
     }
 
     void snapshotsOfTheSameAndOfANewGame() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         // As the room sends it: the snapshot with the update that starts play.
@@ -174,7 +175,7 @@ private slots:
     }
 
     void snapshotWithoutAGameKeepsThePositionAndClearsTheTransportGame() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         c._processSnapshot(snapshotOf(kMe, RoomStatus::playing, {"b2e2"}));
@@ -190,7 +191,7 @@ private slots:
     }
 
     void aRepeatedBroadcastIsIgnored() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         c._processSnapshot(snapshotOf(kMe, RoomStatus::playing));
@@ -221,7 +222,7 @@ private slots:
         QFETCH(int, moves);
         QFETCH(QString, fen);
         QFETCH(bool, myTurn);
-        World w;
+        World w{accountProviders()};
         w.initialize();
         QStringList history;
         for (int i = 0; i < moves; ++i) history << QStringLiteral("a0a1");
@@ -234,7 +235,7 @@ private slots:
     }
 
     void aSnapshotBeforeTheUserIsKnownChangesNothing() {
-        World w;
+        World w{accountProviders()};
         w.controller()._processSnapshot(snapshotOf(kMe, RoomStatus::playing));
         QCOMPARE(w.state(), OnlineGameState{});
     }
@@ -250,7 +251,7 @@ private slots:
     void aTickChargesTheSideToMove() {
         QFETCH(qint64, left);
         QFETCH(qint64, after);
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         RoomSnapshot s = snapshotOf(kMe, RoomStatus::playing);
@@ -265,7 +266,7 @@ private slots:
     }
 
     void noTimeIsChargedWhileReconnecting() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         c._processSnapshot(snapshotOf(kMe, RoomStatus::playing));
@@ -280,7 +281,7 @@ private slots:
     }
 
     void noTimeIsChargedWhileMyMoveIsInFlight() {
-        World w;
+        World w{accountProviders()};
         w.signIn();
         QVERIFY(w.connect());
         w.initialize();
@@ -326,7 +327,7 @@ private slots:
         QFETCH(int, extensions);
         QFETCH(qint64, limit);
         QFETCH(bool, raised);
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         RoomConfig config;
@@ -354,7 +355,7 @@ private slots:
     }
 
     void threeExtensionsAndNoFourth() {
-        World w;
+        World w{accountProviders()};
         w.signIn();
         QVERIFY(w.connect());
         w.initialize();
@@ -389,7 +390,7 @@ private slots:
     }
 
     void anExtensionThatCannotBeSentIsGivenBack() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         c._processSnapshot(snapshotOf(kMe, RoomStatus::playing));
@@ -399,7 +400,7 @@ private slots:
     }
 
     void theLocalTimeoutIsReportedUntilTheServerEndsTheGame() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         RoomSnapshot s = snapshotOf(kMe, RoomStatus::playing);
@@ -430,7 +431,7 @@ private slots:
     void myConnectionQualityIsReported() {
         QFETCH(qint64, rtt);
         QFETCH(QString, sent);
-        World w;
+        World w{accountProviders()};
         w.signIn();
         QVERIFY(w.connect());
         w.initialize();
@@ -449,7 +450,7 @@ private slots:
     }
 
     void anotherPlayersWeakConnectionIsHeldTenSeconds() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         c._processSnapshot(snapshotOf(kMe, RoomStatus::playing));
@@ -490,7 +491,7 @@ private slots:
     // ---- Opponent's connection and the reconnect window ----
 
     void theOpponentsDisconnectCountdown() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         c._processSnapshot(snapshotOf(kMe, RoomStatus::playing));
@@ -511,7 +512,7 @@ private slots:
     }
 
     void chatCountsOthersMessagesOnly() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         RoomChatMessage mine;
@@ -528,7 +529,7 @@ private slots:
     }
 
     void theWindowGivesUpAfterTwoMinutesWithAHealthCheckEveryFifthTick() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         c._processSnapshot(snapshotOf(kMe, RoomStatus::playing));
@@ -560,7 +561,7 @@ private slots:
     }
 
     void aLostConnectionAfterTheGameShowsTheNoticeOnly() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         reach(c, GamePhase::ended);
@@ -576,7 +577,7 @@ private slots:
     }
 
     void oneDisconnectEventPerOutage() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         reach(c, GamePhase::playing);
@@ -602,7 +603,7 @@ private slots:
     }
 
     void resumedEventsOfOtherRoomsAreLeftAlone() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         reach(c, GamePhase::playing);
@@ -620,7 +621,7 @@ private slots:
     }
 
     void theHeartbeatFollowsTheApp() {
-        World w;
+        World w{accountProviders()};
         w.signIn();
         QVERIFY(w.connect());
         w.initialize();
@@ -651,7 +652,7 @@ private slots:
     // ---- Start, resume and matchmaking ----
 
     void aResumeWhoseSocketStaysDownTimesOut() {
-        World w;
+        World w{accountProviders()};
         QVERIFY(w.store->setString("game_playing", "{}"));
         RoomSnapshot placeholder;
         placeholder.roomId = "r1";
@@ -670,7 +671,7 @@ private slots:
     }
 
     void aResumeOfARoomTheServerDoesNotKnow() {
-        World w;
+        World w{accountProviders()};
         w.signIn();
         QVERIFY(w.connect());
         QVERIFY(w.store->setString("game_playing", "{}"));
@@ -685,7 +686,7 @@ private slots:
     }
 
     void aNewPageStartDropsTheAnswersOfTheOldOne() {
-        World w;
+        World w{accountProviders()};
         w.signIn();
         QVERIFY(w.connect());
         w.server.rooms().stallNextReply(devserver::RoomModule::Reply::snapshot);
@@ -708,7 +709,7 @@ private slots:
     }
 
     void theBackgroundingHooksSeeTheGameAndSaveNothing() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         V2Controller& c = w.controller();
         const auto hooks = w.c->read(backgroundingHooksProvider);
@@ -730,7 +731,7 @@ private slots:
     }
 
     void withoutATokenTheSearchGivesUpAfterTwoAttempts() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         LogLines logs;
         V2Controller& c = w.controller();
@@ -752,7 +753,7 @@ private slots:
     }
 
     void theSearchReportsItsTimeClass() {
-        World w;
+        World w{accountProviders()};
         w.signIn();
         QVERIFY(w.connect());
         w.initialize();
@@ -824,7 +825,7 @@ private slots:
         QFETCH(int, gameTypeId);
         QFETCH(int, timeTypeId);
         QFETCH(int, stored);
-        World w;
+        World w{accountProviders()};
         UserStorage& storage = *w.c->read(userStorageProvider);
         QVERIFY(storage.saveUserProfile(storedProfile(kMe)));
         w.c->notifier(currentUserProvider).setUser(CurrentUser::fromStoredProfile(storedProfile(kMe)));
@@ -867,7 +868,7 @@ private slots:
     }
 
     void noRatingChangeWithoutMyFigures() {
-        World w;
+        World w{accountProviders()};
         w.initialize();
         LogLines logs;
         V2Controller& c = w.controller();
@@ -888,7 +889,7 @@ private slots:
     // ---- Offers and rematches ----
 
     void offersAndRematches() {
-        World w;
+        World w{accountProviders()};
         w.signIn();
         w.initialize();
         V2Controller& c = w.controller();

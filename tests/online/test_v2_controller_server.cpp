@@ -6,6 +6,7 @@
 #include "online/active_room_restorer.h"
 #include "online/v2_controller.h"
 // The account layer after the online one: it defines what online play reaches.
+#include "account/account_providers.h"
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"
 #include "account/stored_profile.h"
@@ -48,7 +49,7 @@ QStringList serverHistory(World& w, const QString& roomId) {
 // A signed-in player seated against a raw opponent in a playing room (me
 // White), and the controller resumed into it as the page does.
 struct SeatedGame {
-    World w;
+    World w{accountProviders()};
     QString oppId;
     std::unique_ptr<RoomTestClient> opp;
     QString roomId;
@@ -103,7 +104,7 @@ class V2ControllerServerTest : public QObject {
     Q_OBJECT
 private slots:
     void aBotGameToARatedResultKeptInTheStoredProfile() {
-        World w;
+        World w{accountProviders()};
         w.server.rooms().setBotAfterMs(5000);
         w.userId = w.server.auth().addUser("me@x", "pw", "me");
         w.server.auth().setRating(w.userId, 2, 2, 1500);
@@ -181,7 +182,7 @@ private slots:
     }
 
     void aSearchCancelledBeforeItsJoinReplyIsNeverSeated() {
-        World w;
+        World w{accountProviders()};
         w.signIn();
         QVERIFY(w.connect());
         w.initialize();
@@ -350,7 +351,7 @@ private slots:
     }
 
     void welcomeWithAnActiveRoomOpensTheGamePageThatResumesIt() {
-        World w;
+        World w{accountProviders()};
         w.signIn();
         const QString oppId = w.server.auth().addUser("opp@x", "pw", "opp");
         const QString roomId = w.server.rooms().seat(w.userId, oppId);

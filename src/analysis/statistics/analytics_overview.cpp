@@ -8,7 +8,6 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
-#include "services/player_figures.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/sheet_look.h"
 
@@ -243,26 +242,8 @@ AnalyticsOverview::AnalyticsOverview(ProviderContainer& container, int gameKindI
     container_.listen(appLocalizationsProvider, this, [this](const auto&) {
         showValue(container_.read(userAnalysisProvider(key())));
     });
-    container_.listen(playerFiguresProvider, this, [this](const PlayerFigures&) {
-        showValue(container_.read(userAnalysisProvider(key())));
-    });
     connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this,
             [this] { showValue(container_.read(userAnalysisProvider(key()))); });
-}
-
-UserAnalysisStats withPlayerFigures(UserAnalysisStats stats, const PlayerFigures& figures, GameKind kind,
-                                    std::optional<TimeType> timeType) {
-    if (figures.userId.isEmpty() || !figures.loaded) return stats;
-    const std::optional<PlayerRecord> r = timeType ? figures.record(kind, *timeType) : figures.record(kind);
-    if (!r) return stats;
-    stats.totalGames = r->games;
-    stats.wins = r->wins;
-    stats.draws = r->draws;
-    stats.losses = r->losses;
-    stats.winRate = r->winRate;
-    if (r->accuracy) stats.accuracy = stats.moveAccuracy = *r->accuracy;
-    if (const auto elo = timeType ? figures.rating(kind, *timeType) : figures.rating(kind)) stats.currentElo = *elo;
-    return stats;
 }
 
 UserAnalysisQuery AnalyticsOverview::key() const {
@@ -315,8 +296,7 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         body_ = label;
     } else {
         const UserAnalysis& a = value.value();
-        const UserAnalysisStats s = withPlayerFigures(a.stats, container_.read(playerFiguresProvider),
-                                                      index_ == 0 ? GameKind::xiangqi : GameKind::xiangqi_hidden);
+        const UserAnalysisStats& s = a.stats;
         body_ = new QWidget(this);
         body_->setObjectName(QStringLiteral("overviewData"));
         auto* col = new QVBoxLayout(body_);

@@ -37,14 +37,6 @@ private:
     QVariantAnimation* animation_ = nullptr;
 };
 
-struct PlayerFigures;
-// The player's games, results, win rate, accuracy and rating of the kind (of
-// every time class, or of one) as the account holds them (the screens agree
-// on them); the rest stays the analysis'. Unchanged while the account's
-// figures have not come.
-UserAnalysisStats withPlayerFigures(UserAnalysisStats stats, const PlayerFigures& figures, GameKind kind,
-                                    std::optional<TimeType> timeType = std::nullopt);
-
 class AnalyticsOverview : public QWidget {
 public:
     AnalyticsOverview(ProviderContainer& container, int gameKindIndex, QWidget* parent = nullptr);

@@ -9,7 +9,6 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
-#include "services/player_figures.h"
 #include "shell/popups/sheet_look.h"
 #include "shared/move_list/move_quality.h"
 #include "shared/widgets/small_painters.h"
@@ -781,28 +780,9 @@ StatisticsContentView::StatisticsContentView(ProviderContainer& container, const
     // The cards are built in the language and colours in force.
     const auto again = [this] { showValue(container_.read(userAnalysisProvider(key_))); };
     container_.listen(appLocalizationsProvider, this, [again](const auto&) { again(); });
-    container_.listen(playerFiguresProvider, this, [again](const auto&) { again(); });
     if (auto* theme = container_.read(themeControllerProvider).get())
         connect(theme, &ThemeController::changed, this, again);
 }
-
-namespace {
-
-// All time of one time class is an entry the account holds: its figures are
-// the ones every screen shows. A shorter period is only the server's answer.
-UserAnalysis withOwnFigures(UserAnalysis a, const UserAnalysisQuery& key, const PlayerFigures& figures) {
-    if (!key.filtered || key.range != AnalyticsRange::allTime || a.unfiltered) return a;
-    const GameKind kind = key.gameType == GameType::chess            ? GameKind::chess
-                          : key.gameType == GameType::xiangqi_hidden ? GameKind::xiangqi_hidden
-                                                                     : GameKind::xiangqi;
-    const TimeType timeType = key.timeControl == TimeControlType::bullet  ? TimeType::bullet
-                              : key.timeControl == TimeControlType::blitz ? TimeType::blitz
-                                                                          : TimeType::rapid;
-    a.stats = withPlayerFigures(a.stats, figures, kind, timeType);
-    return a;
-}
-
-}  // namespace
 
 void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
     if (body_) {
@@ -844,7 +824,7 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         b->addLayout(noteRow);
         b->addWidget(statisticsCardsScroll(value.value(), body_), 1);
     } else {
-        body_ = statisticsCardsScroll(withOwnFigures(value.value(), key_, container_.read(playerFiguresProvider)), this);
+        body_ = statisticsCardsScroll(value.value(), this);
     }
     box_->addWidget(body_, 1, value.isLoading() ? Qt::AlignCenter : Qt::Alignment());
     body_->show();

@@ -36,8 +36,8 @@ QString describe(std::exception_ptr e) {
 
 }  // namespace
 
-AnalyticsService::AnalyticsService(std::shared_ptr<ApiClient> client, std::function<QString()> userId)
-    : client_(std::move(client)), userId_(std::move(userId)) {}
+AnalyticsService::AnalyticsService(std::shared_ptr<ApiClient> client, std::function<QString()> userId, Sender send)
+    : client_(std::move(client)), userId_(std::move(userId)), send_(std::move(send)) {}
 
 QFuture<UserAnalysis> AnalyticsService::loadUserAnalytics(GameType gameType) {
     return loadUserAnalytics(UserAnalysisQuery{gameType});
@@ -113,7 +113,7 @@ QFuture<UserAnalysis> AnalyticsService::loadUserAnalytics(const UserAnalysisQuer
     }
     auto promise = std::make_shared<QPromise<UserAnalysis>>();
     promise->start();
-    client_->send(request, [promise, sent](const ApiOutcome& outcome) {
+    auto read = [promise, sent](const ApiOutcome& outcome) {
         try {
             if (!outcome.ok()) throw std::runtime_error(failureDetail(outcome.error()).toStdString());
             const ApiResponse& r = outcome.response();
@@ -137,7 +137,11 @@ QFuture<UserAnalysis> AnalyticsService::loadUserAnalytics(const UserAnalysisQuer
             promise->setException(e);
         }
         promise->finish();
-    });
+    };
+    if (send_)
+        send_(client_, request, std::move(read));
+    else
+        client_->send(request, std::move(read));
     return promise->future();
 }
 
@@ -168,11 +172,19 @@ const Provider<AnalyticsService> analyticsServiceProvider{
     "analyticsServiceProvider", [](Ref& ref) {
         ProviderContainer* c = &ref.container();
         QPointer<ProviderContainer> guard(c);
-        return std::make_shared<AnalyticsService>(ref.read(apiClientProvider), [guard]() -> QString {
-            if (!guard || guard->isDisposing()) return {};
-            const auto reader = guard->read(statisticsUserIdProvider);
-            return reader ? reader() : QString();
-        });
+        return std::make_shared<AnalyticsService>(
+            ref.read(apiClientProvider),
+            [guard]() -> QString {
+                if (!guard || guard->isDisposing()) return {};
+                const auto reader = guard->read(statisticsUserIdProvider);
+                return reader ? reader() : QString();
+            },
+            [guard](const std::shared_ptr<ApiClient>& client, const ApiRequestPtr& request, ApiCallback done) {
+                if (guard && !guard->isDisposing())
+                    guard->notifier(playerFiguresProvider).send(client, request, std::move(done));
+                else
+                    client->send(request, std::move(done));
+            });
     }};
 
 const Provider<MovesByQualityService> movesByQualityServiceProvider{

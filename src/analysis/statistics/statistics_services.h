@@ -14,6 +14,8 @@
 namespace pelvaro {
 
 class ApiClient;
+struct ApiRequest;
+class ApiOutcome;
 
 // The signed-in user's id, empty when nobody is signed in. The account layer
 // sits beside this feature, so the app installs the reader.
@@ -22,7 +24,11 @@ inline const StateProvider<std::function<QString()>> statisticsUserIdProvider{
 
 class AnalyticsService {
 public:
-    AnalyticsService(std::shared_ptr<ApiClient> client, std::function<QString()> userId);
+    // `send` carries each request (the player's figures read the replies);
+    // none: straight through the client.
+    using Sender = std::function<void(const std::shared_ptr<ApiClient>&, const std::shared_ptr<ApiRequest>&,
+                                      std::function<void(const ApiOutcome&)>)>;
+    AnalyticsService(std::shared_ptr<ApiClient> client, std::function<QString()> userId, Sender send = {});
     // GET /api/users/<id>/analysis?type=…; fails with "User not logged in"
     // (nothing sent), "Failed to load analytics data" (a status other than
     // 200 or no body), the client's error, or a reply of the wrong form.
@@ -38,6 +44,7 @@ public:
 private:
     std::shared_ptr<ApiClient> client_;
     std::function<QString()> userId_;
+    Sender send_;
 };
 
 class MovesByQualityService {

@@ -1,5 +1,6 @@
 #include "app/startup/bootstrap.h"
 
+#include "account/account_providers.h"
 #include "account/current_user.h"
 #include "account/user_storage.h"
 #include "app/home/home_screen.h"
@@ -220,6 +221,10 @@ void RunningApp::buildContainer() {
         localeProvider.overrideWith(
             [settings, locale](Ref&) { return std::make_shared<LocaleNotifier>(settings, locale); }),
     };
+    // The account layer's implementations of what services declares, first:
+    // anything after them (a test's own) replaces them.
+    const std::vector<Override> account = accountProviders();
+    overrides.insert(overrides.begin(), account.begin(), account.end());
     if (options_.handleLinks) {
         links_ = std::make_unique<LocalDeepLinkListener>(arguments_);
         registerUrlScheme(QCoreApplication::applicationFilePath());

@@ -68,34 +68,6 @@ PlayerCardState::PlayerCardState(ProviderContainer& container, QString userId, s
 
 PlayerCardState::~PlayerCardState() { alive_.reset(); }
 
-namespace {
-// The player's own card shows the games, results and blitz ratings as the
-// account holds them, so it agrees with every other screen.
-void applyOwnFigures(PlayerProfile& profile, const PlayerFigures& figures) {
-    if (!figures.loaded || figures.userId != profile.userId) return;
-    GameTypeStats overall;
-    auto stats = [&](GameKind kind) {
-        const PlayerRecord r = figures.record(kind);
-        GameTypeStats s{r.games, r.wins, r.losses, r.draws, r.winRate};
-        overall.totalGames += r.games;
-        overall.wins += r.wins;
-        overall.losses += r.losses;
-        overall.draws += r.draws;
-        return s;
-    };
-    profile.gameStats.xiangqi = stats(GameKind::xiangqi);
-    profile.gameStats.xiangqiHidden = stats(GameKind::xiangqi_hidden);
-    if (profile.gameStats.overall) {
-        overall.winRate = overall.totalGames ? std::round(1000.0 * overall.wins / overall.totalGames) / 10 : 0.0;
-        profile.gameStats.overall = overall;
-    }
-    PlayerEloRatings elo = profile.eloRatings.value_or(PlayerEloRatings{});
-    if (const auto r = figures.rating(GameKind::xiangqi, TimeType::blitz)) elo.xiangqi = *r;
-    if (const auto r = figures.rating(GameKind::xiangqi_hidden, TimeType::blitz)) elo.xiangqiHidden = *r;
-    profile.eloRatings = elo;
-}
-}  // namespace
-
 QString PlayerCardState::viewerId() const { return currentUserIdOf(container_); }
 
 bool PlayerCardState::isOwnCard() const {
@@ -117,17 +89,24 @@ void PlayerCardState::load() {
     const int serial = ++loadSerial_;
     emit changed();
     std::weak_ptr<bool> alive = alive_;
+    // The player's own card is a reply the owner of the figures reads too.
+    PlayerProfileApi::Sender send;
+    if (!userId_.isEmpty() && userId_ == viewerId()) {
+        ProviderContainer* c = &container_;
+        send = [c](const std::shared_ptr<ApiClient>& client, const ApiRequestPtr& request, ApiCallback done) {
+            c->notifier(playerFiguresProvider).send(client, request, std::move(done));
+        };
+    }
     api_.getProfile(userId_, [this, alive, serial](PlayerProfileResult r) {
         if (alive.expired() || !shown_ || serial != loadSerial_) return;
         if (r.ok()) {
             profile_ = std::move(r.profile);
-            if (isOwnCard()) applyOwnFigures(*profile_, container_.read(playerFiguresProvider));
         } else {
             error_ = r.errorText;
         }
         loading_ = false;
         emit changed();
-    });
+    }, send);
 }
 
 void PlayerCardState::selectGameType(const QString& key) {

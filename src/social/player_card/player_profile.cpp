@@ -183,10 +183,11 @@ QString playerProfilePath(const QString& userId) {
     return QStringLiteral("/api/users/") + pathSegment(userId) + QStringLiteral("/profile");
 }
 
-void PlayerProfileApi::getProfile(const QString& userId, std::function<void(PlayerProfileResult)> done) {
+void PlayerProfileApi::getProfile(const QString& userId, std::function<void(PlayerProfileResult)> done,
+                                  const Sender& send) {
     auto request = ApiClient::makeRequest(QStringLiteral("GET"), playerProfilePath(userId));
     request->setHeader("Content-Type", "application/json");
-    client_->send(request, [request, done](const ApiOutcome& outcome) {
+    ApiCallback read = [request, done](const ApiOutcome& outcome) {
         PlayerProfileResult result;
         auto fail = [&](ApiError error, QString text) {
             result.error = std::move(error);
@@ -236,7 +237,11 @@ void PlayerProfileApi::getProfile(const QString& userId, std::function<void(Play
             }
         }
         done(std::move(result));
-    });
+    };
+    if (send)
+        send(client_, request, std::move(read));
+    else
+        client_->send(request, std::move(read));
 }
 
 }  // namespace pelvaro

@@ -72,9 +72,12 @@ struct PlayerProfileResult {
 
 class PlayerProfileApi {
 public:
+    // `send` carries the request (the player's own card: through the owner
+    // of the player's figures); none: straight through the client.
+    using Sender = std::function<void(const std::shared_ptr<ApiClient>&, const ApiRequestPtr&, ApiCallback)>;
     explicit PlayerProfileApi(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
     // Completes on the event loop, never inside the call.
-    void getProfile(const QString& userId, std::function<void(PlayerProfileResult)> done);
+    void getProfile(const QString& userId, std::function<void(PlayerProfileResult)> done, const Sender& send = {});
 
 private:
     std::shared_ptr<ApiClient> client_;

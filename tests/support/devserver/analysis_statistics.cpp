@@ -159,15 +159,14 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType, const Sta
     int phaseCount[3] = {0, 0, 0};
     QHash<QString, int> counts;
     Json progress = Json::array();
-    int current = 1200, peak = 0, lastDiff = 0, analysed = 0;
+    int current = 1200, peak = 0, lastDiff = 0, rated = 0;
     for (const Played& p : games) {
         const QString result = q(p.history.value("result", Json()));
         wins += result == "win";
         draws += result == "draw";
         losses += result == "loss";
-        // The rating's course and the moves: from the analysed games, whose records carry them.
-        if (!p.game) continue;
-        ++analysed;
+        // The rating's course: every game's record carries its rating and change.
+        ++rated;
         const int change = p.history.value("player_elo_change", 0);
         const int before = p.history.value("player_elo", 1200);
         current = before + change;
@@ -175,6 +174,8 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType, const Sta
         peak = std::max({peak, before, current});
         lastDiff = change;
         progress.push_back(Json{{"date", p.history.value("start_time", "")}, {"elo", current}});
+        // The moves: from the analysed games.
+        if (!p.game) continue;
         const QString side = q(p.history.value("player_color", Json())) == "black" ? "b" : "w";
         for (const Json& r : p.game->detail) {
             if (q(r.value("side_to_move", Json())) != side || !r.value("quality", Json()).is_string()) continue;
@@ -208,8 +209,8 @@ Json AnalysisModule::analysisData(const QString& userId, int gameType, const Sta
                   {"accuracy", accuracy},
                   {"total_moves", moves}}},
                 {"elo_info",
-                 {{"current", analysed ? current : 1200},
-                  {"peak", analysed ? peak : 1200},
+                 {{"current", rated ? current : 1200},
+                  {"peak", rated ? peak : 1200},
                   {"global_rank", rank},
                   {"last_diff", lastDiff}}},
                 {"rating_progress", progress},

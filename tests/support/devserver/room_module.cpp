@@ -1092,9 +1092,13 @@ void RoomModule::recordHistory(const Room& room, const QString& result, int w, i
                             {"avatar", ""},
                             {"elo", white ? rb : ra},
                             {"country", s(other.country)}};
-        server_.history().addGame(me.userId, historyGame(room.gameId, room.gameType, QDateTime::currentDateTimeUtc(),
-                                                         outcome, white ? "white" : "black", white ? dw : db, opponent,
-                                                         moves));
+        // The game's own time class and the player's rating before it: the
+        // statistics' rating course is read from these.
+        Json game = historyGame(room.gameId, room.gameType, QDateTime::currentDateTimeUtc(), outcome,
+                                white ? "white" : "black", white ? dw : db, opponent, moves);
+        game["time_type_id"] = room.timeMode;
+        game["player_elo"] = white ? ra : rb;
+        server_.history().addGame(me.userId, game);
     }
 }
 
