@@ -1,11 +1,15 @@
 // Perft speed against fairy-stockfish (variant xiangqi, one thread), both by
 // processor time on one core: the bench pins itself to one core before it
 // starts the reference, which inherits the pin. Each position is counted
-// again until each side has spent --min-ms of processor time on it, and the
-// figure is the processor time per run (ours: this thread's clock; the
-// reference: the run time of all its threads from /proc/<pid>/task/*/schedstat).
+// again until each side has spent --min-ms of processor time on it (one
+// round), and the figure is the processor time per run (ours: this thread's
+// clock; the reference: the run time of all its threads from
+// /proc/<pid>/task/*/schedstat). The two sides take turns for --rounds rounds
+// and each keeps its fastest: on a shared machine a neighbour's burst slows
+// whichever side runs beside it, and the fastest round is the least disturbed.
 //
-// Usage: perft_vs_reference [--set FILE] [--start-depth N] [--min-ms MS] [--cpu N] [--no-start] [--no-set]
+// Usage: perft_vs_reference [--set FILE] [--start-depth N] [--min-ms MS] [--rounds N] [--cpu N]
+//                           [--no-start] [--no-set]
 //
 // The set (bench/perft_positions.txt, "DEPTH FEN" per line) holds standard and
 // hidden-piece positions. The reference has no face-down pieces: a hidden
@@ -19,11 +23,13 @@
 #include <sched.h>
 #include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -98,6 +104,19 @@ Timing reference(testsupport::UciReferee& referee, const QString& fen, int depth
     return t;
 }
 
+// Both sides in turn, each keeping its fastest round.
+std::pair<Timing, Timing> fastest(testsupport::UciReferee& referee, const std::string& fen, const QString& refFen,
+                                  int depth, std::int64_t minNs, int rounds) {
+    Timing o, r;
+    for (int i = 0; i < rounds; ++i) {
+        const Timing oi = ours(fen, depth, minNs);
+        const Timing ri = reference(referee, refFen, depth, minNs);
+        if (i == 0 || oi.nsPerRun < o.nsPerRun) o = oi;
+        if (i == 0 || ri.nsPerRun < r.nsPerRun) r = ri;
+    }
+    return {o, r};
+}
+
 // The hidden position as the reference can read it: the board field with each
 // face-down piece written as the type it moves as there, side and counters kept.
 std::string faceUpTwin(const std::string& fen) {
@@ -143,7 +162,9 @@ int main(int argc, char** argv) {
     const char* startDepthArg = argValue(args, "--start-depth");
     const int startDepth = startDepthArg ? std::atoi(startDepthArg) : 5;
     const char* minMsArg = argValue(args, "--min-ms");
-    const std::int64_t minNs = std::int64_t(minMsArg ? std::atoi(minMsArg) : 300) * 1000000;
+    const std::int64_t minNs = std::int64_t(minMsArg ? std::atoi(minMsArg) : 100) * 1000000;
+    const char* roundsArg = argValue(args, "--rounds");
+    const int rounds = std::max(1, roundsArg ? std::atoi(roundsArg) : 3);
     const char* cpuArg = argValue(args, "--cpu");
     const int cpu = cpuArg ? std::atoi(cpuArg) : sched_getcpu();
 
@@ -167,8 +188,8 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     if (!args.contains(QLatin1String("--no-start"))) {
-        const Timing o = ours(kStandardStartFen, startDepth, minNs);
-        const Timing r = reference(referee, QString::fromLatin1(kStandardStartFen), startDepth, minNs);
+        const auto [o, r] = fastest(referee, kStandardStartFen, QString::fromLatin1(kStandardStartFen), startDepth,
+                                    minNs, rounds);
         if (o.nodes != r.nodes) ++failures;
         std::printf("start depth %d nodes %llu: ours %.3f s, reference %.3f s, ratio %.2f%s\n", startDepth,
                     static_cast<unsigned long long>(o.nodes), o.nsPerRun / 1e9, r.nsPerRun / 1e9,
@@ -196,8 +217,8 @@ int main(int argc, char** argv) {
         const int depth = std::atoi(line.substr(0, space).c_str());
         const std::string fen = line.substr(space + 1);
         const bool hidden = splitFenFields(fen).size() >= 7;
-        const Timing o = ours(fen, depth, minNs);
-        const Timing r = reference(referee, QString::fromStdString(hidden ? faceUpTwin(fen) : fen), depth, minNs);
+        const auto [o, r] =
+            fastest(referee, fen, QString::fromStdString(hidden ? faceUpTwin(fen) : fen), depth, minNs, rounds);
         const bool differ = !hidden && o.nodes != r.nodes;
         if (differ) ++failures;
         const double refForOurNodes = r.nodes ? r.nsPerRun / double(r.nodes) * double(o.nodes) : 0;

@@ -13,6 +13,7 @@
 #include "shell/popups/popup_controller.h"
 #include "shell/review/review_prompt_service.h"
 #include "shell/router.h"
+#include "shared/move_list/move_quality.h"
 
 #include <QPromise>
 
@@ -117,12 +118,6 @@ std::optional<bool> resultVideoIsWin(const RoomGameResult& result, const std::op
            (color == QLatin1String("b") && result.result == QLatin1String("0-1"));
 }
 
-const QStringList& moveClassOrder() {
-    static const QStringList order{"Brilliant", "Best Move", "Excellent", "Good", "Book Move",
-                                   "Inaccuracy", "Mistake", "Blunder"};
-    return order;
-}
-
 GameResultSummary buildResultSummary(const OnlineGameState& s, bool breakdownTimedOut, bool vi) {
     GameResultSummary sum;
     const QString own = s.myColor.value_or(QStringLiteral("w"));
@@ -169,7 +164,7 @@ GameResultSummary buildResultSummary(const OnlineGameState& s, bool breakdownTim
     };
     sum.myAccuracy = accuracy(mine);
     sum.opponentAccuracy = accuracy(theirs);
-    for (const QString& label : moveClassOrder()) sum.moveClassCounts.append({label, count(mine, label), count(theirs, label)});
+    for (const QString& label : moveClassLabels(MoveClassOrder::display)) sum.moveClassCounts.append({label, count(mine, label), count(theirs, label)});
     return sum;
 }
 

@@ -89,8 +89,6 @@ RoomConfig roomConfigFromRoute(const OnlineGameArgs& args);
 std::optional<bool> resultVideoIsWin(const RoomGameResult& result, const std::optional<QString>& myColor);
 // The dialog's data from a state and the breakdown wait.
 GameResultSummary buildResultSummary(const OnlineGameState& s, bool breakdownTimedOut, bool vietnamese);
-// The move classes in the dialog's order.
-const QStringList& moveClassOrder();
 // "a0" style text of a square (file letter, rank 9 − row).
 QString squareText(const BoardSquare& square);
 // The board field of a FEN (its first field).

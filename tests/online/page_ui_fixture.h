@@ -2,6 +2,7 @@
 
 // Online game pages in shown windows, one container (and so one controller
 // and one socket) per player, all on one development server.
+#include "board/xiangqi_board_v2.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"

@@ -1,5 +1,7 @@
 #include "shared/move_list/move_quality.h"
 
+#include "board/xiangqi_board_v2.h"
+
 #include "core/app_localizations.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -63,6 +65,50 @@ QString moveQualityLabel(const QString& label, bool vietnamese) {
 QString moveQualityLabel(const QString& label) {
     const AppLocalizations* table = AppLocalizations::current();
     return moveQualityLabel(label, table && table->isVietnamese());
+}
+
+namespace {
+
+using Class = MoveClass;
+constexpr Class kDisplayOrder[] = {Class::brilliant, Class::bestMove, Class::excellent, Class::good,
+                                   Class::bookMove,  Class::inaccuracy, Class::mistake, Class::blunder};
+constexpr Class kHistoryIndexOrder[] = {Class::brilliant,  Class::bestMove, Class::excellent, Class::good,
+                                        Class::inaccuracy, Class::mistake,  Class::blunder,   Class::bookMove};
+
+template <typename Text>
+QStringList listed(MoveClassOrder order, Text text) {
+    QStringList out;
+    for (Class c : order == MoveClassOrder::display ? kDisplayOrder : kHistoryIndexOrder) out << text(c);
+    return out;
+}
+
+}  // namespace
+
+QString moveClassLabel(MoveClass moveClass) {
+    switch (moveClass) {
+    case Class::brilliant: return QStringLiteral("Brilliant");
+    case Class::bestMove: return QStringLiteral("Best Move");
+    case Class::excellent: return QStringLiteral("Excellent");
+    case Class::good: return QStringLiteral("Good");
+    case Class::bookMove: return QStringLiteral("Book Move");
+    case Class::inaccuracy: return QStringLiteral("Inaccuracy");
+    case Class::mistake: return QStringLiteral("Mistake");
+    case Class::blunder: return QStringLiteral("Blunder");
+    }
+    return {};
+}
+
+const QStringList& moveClassLabels(MoveClassOrder order) {
+    static const QStringList display = listed(MoveClassOrder::display, moveClassLabel);
+    static const QStringList history = listed(MoveClassOrder::historyIndex, moveClassLabel);
+    return order == MoveClassOrder::display ? display : history;
+}
+
+const QStringList& moveClassKeys(MoveClassOrder order) {
+    const auto key = [](Class c) { return normalizeQualityLabel(moveClassLabel(c)); };
+    static const QStringList display = listed(MoveClassOrder::display, key);
+    static const QStringList history = listed(MoveClassOrder::historyIndex, key);
+    return order == MoveClassOrder::display ? display : history;
 }
 
 MoveQualityBadge moveQualityBadge(const QString& label) {

@@ -1,6 +1,7 @@
 #include "app/profile/history/history_rules.h"
 
 #include "core/json_reader.h"
+#include "shared/move_list/move_quality.h"
 
 #include <QDateTime>
 
@@ -17,11 +18,7 @@ HistoryPalette HistoryPalette::parchment() {
             QColor(0x22150D), QColor(0x5E4A39), QColor(0xB78343), alpha(QColor(0xB78343), 0.38)};
 }
 
-const QStringList& historyQualityKeys() {
-    static const QStringList keys{"brilliant", "best move", "excellent", "good",
-                                  "inaccuracy", "mistake",   "blunder",   "book move"};
-    return keys;
-}
+const QStringList& historyQualityKeys() { return moveClassKeys(MoveClassOrder::historyIndex); }
 
 int historyPageCount(int totalGamesPlayed) {
     const int capped = qBound(0, totalGamesPlayed, 100);
