@@ -10,6 +10,9 @@
 #include "app/startup/bootstrap.h"
 #include "board/xiangqi_board_v2.h"
 #include "devserver/engine_module.h"
+#include "devserver/group_module.h"
+#include "devserver/leaderboard_module.h"
+#include "devserver/room_module.h"
 #include "engine/uci_engine.h"
 #include "local_play/studio/studio_reference_overlay.h"
 #include "local_play/studio/xiangqi_create.h"
@@ -29,6 +32,11 @@ private slots:
         if (testenv::fairyStockfishPath().isEmpty() && !testenv::runningInCi())
             QSKIP("fairy-stockfish is not installed");
         StartWorld w;
+        // The server as `make run` starts it: live rooms, a community, group chatter.
+        w.server->rooms().setLiveRooms(3, 2000);
+        w.server->groups().seedCommunity();
+        w.server->leaderboard().seedCommunity();
+        w.server->groups().setChatterMs(20000);
         bool warm = false;
         w.server->engine().warmUp([&] { warm = true; });
         QVERIFY(QTest::qWaitFor([&] { return warm; }, 60000));
