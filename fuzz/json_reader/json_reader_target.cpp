@@ -1,8 +1,6 @@
-// The tolerant JSON reader: parsing of outside text, and every typed read of
-// a field under its own key, its snake_case and camelCase twins and the keys
-// the client reads, at every depth of nested objects.
-
-#include <cmath>
+// The reading of outside JSON: parsing of outside text, and every strict
+// field read of a field under its own key and the keys the client reads, at
+// every depth of nested objects.
 
 #include <nlohmann/json.hpp>
 
@@ -18,42 +16,48 @@ const char* const kClientKeys[] = {"accessToken", "access_token", "userId", "use
                                    "clientConfig", "serverTimestamp", "clientTimestamp", "elo", "eloRatings",
                                    "username", "roomId", "gameId", "fen", "moves", "reason", "message", "type"};
 
-void checkField(const JsonReader& reader, const std::string& key) {
-    const Json* found = reader.find(key);
-    FUZZ_CHECK(reader.has(key) == (found != nullptr), "has/find disagree on " + show(key));
-    if (found) FUZZ_CHECK(!found->is_null(), "find gave a null for " + show(key));
-
-    // A read gives the value or the caller's fallback, never anything else.
-    const auto text = reader.optString(key);
-    FUZZ_CHECK(reader.string(key, QStringLiteral("\x01fallback")) == text.value_or(QStringLiteral("\x01fallback")),
-               "string and optString disagree on " + show(key));
-    FUZZ_CHECK(!text || found, "a text without a field for " + show(key));
-    const auto whole = reader.optInteger(key);
-    FUZZ_CHECK(reader.integer(key, -7) == whole.value_or(-7), "integer and optInteger disagree on " + show(key));
-    if (whole && found->is_number_integer())
-        FUZZ_CHECK(*whole == found->get<qint64>(), "integer changed the number under " + show(key));
-    const auto real = reader.optNumber(key);
-    if (real) FUZZ_CHECK(std::isfinite(*real) || found->is_number(), "non-finite number from a text under " + show(key));
-    const auto flag = reader.optBoolean(key);
-    FUZZ_CHECK(reader.boolean(key, true) == flag.value_or(true), "boolean and optBoolean disagree on " + show(key));
-    const Json& list = reader.array(key);
-    FUZZ_CHECK(list.is_array(), "array() gave a non-list under " + show(key));
-    FUZZ_CHECK(reader.stringList(key).size() <= static_cast<qsizetype>(list.size()), "stringList grew");
-    FUZZ_CHECK(reader.object(key).json().is_object(), "object() gave a non-object under " + show(key));
+// A strict read gives the field's own value, none when the field is absent or
+// null, or refuses a value of another type; it never converts.
+void checkField(const Json& object, const std::string& key) {
+    const auto it = object.find(key);
+    const Json* found = it == object.end() || it->is_null() ? nullptr : &*it;
+    const strictjson::Keys keys{key.c_str()};
+    const auto refused = [&](auto read) {
+        try {
+            read();
+            return false;
+        } catch (const JsonTypeError&) {
+            return true;
+        }
+    };
+    std::optional<QString> text;
+    const bool textRefused = refused([&] { text = strictjson::text(object, keys); });
+    FUZZ_CHECK(textRefused == (found && !found->is_string()), "text refused wrongly under " + show(key));
+    if (text) FUZZ_CHECK(text->toStdString() == found->get<std::string>(), "text changed under " + show(key));
+    std::optional<bool> flag;
+    const bool flagRefused = refused([&] { flag = strictjson::flag(object, keys); });
+    FUZZ_CHECK(flagRefused == (found && !found->is_boolean()), "flag refused wrongly under " + show(key));
+    if (flag) FUZZ_CHECK(*flag == found->get<bool>(), "flag changed under " + show(key));
+    std::optional<qint64> whole;
+    const bool wholeRefused = refused([&] { whole = strictjson::integer(object, keys); });
+    if (found && found->is_number_integer() && !wholeRefused)
+        FUZZ_CHECK(whole && *whole == *jsonInteger(*found, key), "integer changed the number under " + show(key));
+    if (found && !found->is_number_integer()) FUZZ_CHECK(wholeRefused, "integer took a non-integer under " + show(key));
+    FUZZ_CHECK(found || (!textRefused && !flagRefused && !wholeRefused && !text && !flag && !whole),
+               "a value without a field for " + show(key));
+    (void)refused([&] { (void)strictjson::instant(object, keys); });
 }
 
-void walk(const JsonReader& reader, int depth) {
-    if (depth > 8) return;
+void walk(const Json& object, int depth) {
+    if (depth > 8 || !object.is_object()) return;
     int n = 0;
-    for (auto it = reader.json().begin(); it != reader.json().end() && n < 16; ++it, ++n) {
-        const std::string key = it.key();
-        for (const std::string& variant : {key, toSnakeCase(key), toCamelCase(key)}) checkField(reader, variant);
-        if (it->is_object()) walk(reader.object(key), depth + 1);
+    for (auto it = object.begin(); it != object.end() && n < 16; ++it, ++n) {
+        checkField(object, it.key());
+        if (it->is_object()) walk(*it, depth + 1);
         if (it->is_array())
-            for (const Json& item : *it)
-                if (item.is_object()) walk(JsonReader(item), depth + 1);
+            for (const Json& item : *it) walk(item, depth + 1);
     }
-    for (const char* key : kClientKeys) checkField(reader, key);
+    for (const char* key : kClientKeys) checkField(object, key);
 }
 
 }  // namespace
@@ -82,14 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Json copy = *value;
     FUZZ_CHECK(copy == *value, "a copy differs");
     (void)value->dump(-1, ' ', false, Json::error_handler_t::replace);
-    (void)JsonReader::asString(*value);
-    (void)JsonReader::asInteger(*value);
-    (void)JsonReader::asNumber(*value);
-    (void)JsonReader::asBoolean(*value);
-    const JsonReader reader(*value);
-    FUZZ_CHECK(reader.json().is_object(), "reader over a non-object");
-    walk(reader, 0);
+    if (!value->is_object()) {
+        bool refused = false;
+        try {
+            (void)strictjson::text(*value, {"event"});
+        } catch (const JsonTypeError&) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused, "a field read from a record that is not an object");
+    }
+    walk(*value, 0);
     if (value->is_array())
-        for (const Json& item : *value) walk(JsonReader(item), 1);
+        for (const Json& item : *value) walk(item, 1);
     return 0;
 }

@@ -187,13 +187,6 @@ void CustomAuthRepo::storeReply(const AuthReply& reply, SignInDone done) {
     }
 }
 
-void CustomAuthRepo::processAuthResponse(const AuthReply& reply, Done<LoginResult> done) {
-    storeReply(reply, [done](std::optional<LoginResult> result, std::exception_ptr error) {
-        done(error ? Result<LoginResult>::err(authFailure(error))
-                   : Result<LoginResult>::ok(*result));
-    });
-}
-
 // ------------------------------------------------------------- sign-ins
 
 void CustomAuthRepo::login(const QString& email, const QString& password, const std::optional<QString>& country,

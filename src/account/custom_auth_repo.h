@@ -80,8 +80,6 @@ public:
     // that could not be stored.
     void signInAgain(std::function<void(RenewalOutcome, std::optional<LoginResult>)> done);
 
-    // Stores what a sign-in reply brings (tokens, profile, configuration) and builds the result.
-    void processAuthResponse(const AuthReply& reply, Done<LoginResult> done);
 
     // "[CustomAuthRepo] [<local ISO time>] [<event>] <message>" and " | <meta>" with
     // the meta masked (secrets hidden, e-mail addresses reduced to their domain).

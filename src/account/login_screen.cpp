@@ -107,131 +107,23 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
 
     columnLayout_ = new QVBoxLayout(column_);
     columnLayout_->setSpacing(0);
-    auto gap = [this](int compact, int normal) {
-        QWidget* g = fixedGap(column_);
-        gaps_.append({g, compact, normal});
-        columnLayout_->addWidget(g);
-        return g;
-    };
     columnLayout_->addStretch(1);
-    gap(16, 40);
+    addGap(16, 40);
     logo_ = new QLabel(column_);
     logo_->setObjectName(QStringLiteral("loginLogo"));
     logo_->setAlignment(Qt::AlignCenter);
     columnLayout_->addWidget(logo_);
-    gap(16, 28);
+    addGap(16, 28);
 
-    panel_ = new QWidget(column_);
+    buildForm();
     column->panel = panel_;
-    panel_->setObjectName(QStringLiteral("loginPanel"));
-    auto* inner = new QVBoxLayout(panel_);
-    inner->setContentsMargins(24, 24, 24, 24);
-    inner->setSpacing(0);
-    title_ = new QLabel(panel_);
-    title_->setObjectName(QStringLiteral("loginTitle"));
-    title_->setAlignment(Qt::AlignCenter);
-    title_->setFont(kitTextFont(24, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: #4A2C17;"));
-    inner->addWidget(title_);
-    inner->addSpacing(20);
-    // Without a server nothing on this page can reach one: the player is told
-    // which file and key name it, instead of an error from the network.
-    if (!container_.read(deploymentSettingsProvider)->serverConfigured()) {
-        settingsFile_ = QDir::toNativeSeparators(DeploymentSettings::settingsFilePath());
-        serverNotice_ = new ErrorBox(true, panel_);
-        serverNotice_->setObjectName(QStringLiteral("serverNotice"));
-        if (auto* text = serverNotice_->findChild<QLabel*>(QStringLiteral("errorText")))
-            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        inner->addWidget(serverNotice_);
-        inner->addSpacing(14);
-    }
-    email_ = new AuthField(0xe0be, QStringLiteral("Email"), FieldLook::login, false, panel_);
-    email_->setObjectName(QStringLiteral("emailField"));
-    inner->addWidget(email_);
-    inner->addSpacing(14);
-    password_ = new AuthField(0xe897, QString(), FieldLook::login, true, panel_);
-    password_->setObjectName(QStringLiteral("passwordField"));
-    inner->addWidget(password_);
-    inner->addSpacing(8);
-    forgot_ = linkButton(panel_, QStringLiteral("forgotLink"), QStringLiteral("color: #7A4A1E; font-weight: 600;"));
-    forgot_->setFont(kitTextFont(13, QFont::DemiBold));
-    inner->addWidget(forgot_, 0, Qt::AlignRight);
-    inner->addSpacing(8);
-    errorBox_ = new ErrorBox(true, panel_);
-    inner->addWidget(errorBox_);
-    errorGap_ = fixedGap(panel_);
-    errorGap_->setFixedHeight(12);
-    errorGap_->hide();
-    inner->addWidget(errorGap_);
-    login_ = new BusyButton(QString(), 52, panel_);
-    login_->setObjectName(QStringLiteral("loginButton"));
-    inner->addWidget(login_);
     columnLayout_->addWidget(panel_);
 
-    gap(20, 28);
-    auto* dividerRow = new QWidget(column_);
-    auto* dividerLayout = new QHBoxLayout(dividerRow);
-    dividerLayout->setContentsMargins(0, 0, 0, 0);
-    dividerLayout->setSpacing(12);
-    auto line = [dividerRow] {
-        auto* l = new QWidget(dividerRow);
-        l->setFixedHeight(1);
-        l->setStyleSheet(QStringLiteral("background: rgba(212,168,67,0.6);"));
-        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        return l;
-    };
-    dividerLayout->addWidget(line(), 1);
-    divider_ = new QLabel(dividerRow);
-    divider_->setFont(kitTextFont(13));
-    divider_->setStyleSheet(QStringLiteral("color: #F5E6C8;"));
-    dividerLayout->addWidget(divider_);
-    dividerLayout->addWidget(line(), 1);
-    columnLayout_->addWidget(dividerRow);
-    gap(16, 24);
-    // No other sign-in service is offered, so playing as a guest is what the
-    // divider leads to (an empty row under it read as something missing).
-    guest_ = linkButton(column_, QStringLiteral("guestLink"),
-                        QStringLiteral("color: #F5E6C8; text-decoration: underline;"));
-    guest_->setFont(kitTextFont(13));
-    columnLayout_->addWidget(guest_, 0, Qt::AlignHCenter);
-    gap(24, 36);
-
-    auto* registerRow = new QWidget(column_);
-    auto* registerLayout = new QHBoxLayout(registerRow);
-    registerLayout->setContentsMargins(0, 0, 0, 0);
-    registerLayout->setSpacing(0);
-    registerLayout->addStretch(1);
-    prompt_ = new QLabel(registerRow);
-    prompt_->setFont(kitTextFont(14));
-    prompt_->setStyleSheet(QStringLiteral("color: #F5E6C8;"));
-    registerLayout->addWidget(prompt_);
-    register_ = linkButton(registerRow, QStringLiteral("registerLink"), QStringLiteral("color: #E8C96A; font-weight: 700;"));
-    register_->setFont(kitTextFont(14, QFont::Bold));
-    registerLayout->addWidget(register_);
-    registerLayout->addStretch(1);
-    columnLayout_->addWidget(registerRow);
-    gap(16, 32);
+    addGap(20, 28);
+    buildOtherWays();
     columnLayout_->addStretch(1);
 
-    chip_ = new QPushButton(this);
-    chip_->setObjectName(QStringLiteral("languageChip"));
-    chip_->setCursor(Qt::PointingHandCursor);
-    chip_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(43,24,12,0.55); border: 1.5px solid #D4A843; "
-                                        "border-radius: 10px; } QPushButton:hover { background: rgba(43,24,12,0.75); }"));
-    auto* chipRow = new QHBoxLayout(chip_);
-    chipRow->setContentsMargins(10, 5, 12, 5);
-    chipRow->setSpacing(6);
-    auto* chipIcon = new QLabel(kitIconGlyph(0xe894), chip_);
-    chipIcon->setFont(kitIconFont(18));
-    chipIcon->setStyleSheet(QStringLiteral("color: #D4A843; background: transparent;"));
-    chipIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    chipRow->addWidget(chipIcon);
-    chipText_ = new QLabel(chip_);
-    chipText_->setObjectName(QStringLiteral("languageChipText"));
-    chipText_->setFont(kitTextFont(13, QFont::Bold));
-    chipText_->setStyleSheet(QStringLiteral("color: #F5E6C8; background: transparent;"));
-    chipText_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    chipRow->addWidget(chipText_);
+    buildLanguageChip();
 
     connect(chip_, &QPushButton::clicked, this, &LoginScreen::toggleLanguage);
     connect(login_, &BusyButton::activated, this, &LoginScreen::submit);
@@ -282,6 +174,129 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
         connect(fade, &QPropertyAnimation::finished, column_, [this] { column_->setGraphicsEffect(nullptr); });
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
+}
+
+// A gap of the column whose height follows the window (compact or normal).
+void LoginScreen::addGap(int compact, int normal) {
+    QWidget* g = fixedGap(column_);
+    gaps_.append({g, compact, normal});
+    columnLayout_->addWidget(g);
+}
+
+// The panel: title, e-mail, password, the forgotten-password link, the error and the button.
+void LoginScreen::buildForm() {
+    panel_ = new QWidget(column_);
+    panel_->setObjectName(QStringLiteral("loginPanel"));
+    auto* inner = new QVBoxLayout(panel_);
+    inner->setContentsMargins(24, 24, 24, 24);
+    inner->setSpacing(0);
+    title_ = new QLabel(panel_);
+    title_->setObjectName(QStringLiteral("loginTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(kitTextFont(24, QFont::Bold));
+    title_->setStyleSheet(QStringLiteral("color: #4A2C17;"));
+    inner->addWidget(title_);
+    inner->addSpacing(20);
+    // Without a server nothing on this page can reach one: the player is told
+    // which file and key name it, instead of an error from the network.
+    if (!container_.read(deploymentSettingsProvider)->serverConfigured()) {
+        settingsFile_ = QDir::toNativeSeparators(DeploymentSettings::settingsFilePath());
+        serverNotice_ = new ErrorBox(true, panel_);
+        serverNotice_->setObjectName(QStringLiteral("serverNotice"));
+        if (auto* text = serverNotice_->findChild<QLabel*>(QStringLiteral("errorText")))
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        inner->addWidget(serverNotice_);
+        inner->addSpacing(14);
+    }
+    email_ = new AuthField(0xe0be, QStringLiteral("Email"), FieldLook::login, false, panel_);
+    email_->setObjectName(QStringLiteral("emailField"));
+    inner->addWidget(email_);
+    inner->addSpacing(14);
+    password_ = new AuthField(0xe897, QString(), FieldLook::login, true, panel_);
+    password_->setObjectName(QStringLiteral("passwordField"));
+    inner->addWidget(password_);
+    inner->addSpacing(8);
+    forgot_ = linkButton(panel_, QStringLiteral("forgotLink"), QStringLiteral("color: #7A4A1E; font-weight: 600;"));
+    forgot_->setFont(kitTextFont(13, QFont::DemiBold));
+    inner->addWidget(forgot_, 0, Qt::AlignRight);
+    inner->addSpacing(8);
+    errorBox_ = new ErrorBox(true, panel_);
+    inner->addWidget(errorBox_);
+    errorGap_ = fixedGap(panel_);
+    errorGap_->setFixedHeight(12);
+    errorGap_->hide();
+    inner->addWidget(errorGap_);
+    login_ = new BusyButton(QString(), 52, panel_);
+    login_->setObjectName(QStringLiteral("loginButton"));
+    inner->addWidget(login_);
+}
+
+// Under the panel: the divider, playing as a guest, and registering.
+void LoginScreen::buildOtherWays() {
+    auto* dividerRow = new QWidget(column_);
+    auto* dividerLayout = new QHBoxLayout(dividerRow);
+    dividerLayout->setContentsMargins(0, 0, 0, 0);
+    dividerLayout->setSpacing(12);
+    auto line = [dividerRow] {
+        auto* l = new QWidget(dividerRow);
+        l->setFixedHeight(1);
+        l->setStyleSheet(QStringLiteral("background: rgba(212,168,67,0.6);"));
+        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        return l;
+    };
+    dividerLayout->addWidget(line(), 1);
+    divider_ = new QLabel(dividerRow);
+    divider_->setFont(kitTextFont(13));
+    divider_->setStyleSheet(QStringLiteral("color: #F5E6C8;"));
+    dividerLayout->addWidget(divider_);
+    dividerLayout->addWidget(line(), 1);
+    columnLayout_->addWidget(dividerRow);
+    addGap(16, 24);
+    // No other sign-in service is offered, so playing as a guest is what the
+    // divider leads to (an empty row under it read as something missing).
+    guest_ = linkButton(column_, QStringLiteral("guestLink"),
+                        QStringLiteral("color: #F5E6C8; text-decoration: underline;"));
+    guest_->setFont(kitTextFont(13));
+    columnLayout_->addWidget(guest_, 0, Qt::AlignHCenter);
+    addGap(24, 36);
+
+    auto* registerRow = new QWidget(column_);
+    auto* registerLayout = new QHBoxLayout(registerRow);
+    registerLayout->setContentsMargins(0, 0, 0, 0);
+    registerLayout->setSpacing(0);
+    registerLayout->addStretch(1);
+    prompt_ = new QLabel(registerRow);
+    prompt_->setFont(kitTextFont(14));
+    prompt_->setStyleSheet(QStringLiteral("color: #F5E6C8;"));
+    registerLayout->addWidget(prompt_);
+    register_ = linkButton(registerRow, QStringLiteral("registerLink"), QStringLiteral("color: #E8C96A; font-weight: 700;"));
+    register_->setFont(kitTextFont(14, QFont::Bold));
+    registerLayout->addWidget(register_);
+    registerLayout->addStretch(1);
+    columnLayout_->addWidget(registerRow);
+    addGap(16, 32);
+}
+
+void LoginScreen::buildLanguageChip() {
+    chip_ = new QPushButton(this);
+    chip_->setObjectName(QStringLiteral("languageChip"));
+    chip_->setCursor(Qt::PointingHandCursor);
+    chip_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(43,24,12,0.55); border: 1.5px solid #D4A843; "
+                                        "border-radius: 10px; } QPushButton:hover { background: rgba(43,24,12,0.75); }"));
+    auto* chipRow = new QHBoxLayout(chip_);
+    chipRow->setContentsMargins(10, 5, 12, 5);
+    chipRow->setSpacing(6);
+    auto* chipIcon = new QLabel(kitIconGlyph(0xe894), chip_);
+    chipIcon->setFont(kitIconFont(18));
+    chipIcon->setStyleSheet(QStringLiteral("color: #D4A843; background: transparent;"));
+    chipIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chipRow->addWidget(chipIcon);
+    chipText_ = new QLabel(chip_);
+    chipText_->setObjectName(QStringLiteral("languageChipText"));
+    chipText_->setFont(kitTextFont(13, QFont::Bold));
+    chipText_->setStyleSheet(QStringLiteral("color: #F5E6C8; background: transparent;"));
+    chipText_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chipRow->addWidget(chipText_);
 }
 
 void LoginScreen::retranslate() {

@@ -67,6 +67,10 @@ private:
     void openDialog(AuthDialog* dialog);
     void onLoginSuccess(const LoginResult& result);
     void setError(std::optional<QString> message);
+    void addGap(int compact, int normal);
+    void buildForm();
+    void buildOtherWays();
+    void buildLanguageChip();
     void retranslate();
     void relayout();
 

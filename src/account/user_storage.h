@@ -35,7 +35,6 @@ public:
     std::optional<QString> getString(const QString& key) const { return store_->getString(key); }
     bool setString(const QString& key, const QString& value) { return store_->setString(key, value); }
     bool remove(const QString& key) { return store_->remove(key); }
-    bool containsKey(const QString& key) const { return store_->contains(key); }
 
     void saveAccessToken(const QString& token, std::function<void(StorageError)> done = {});
     void saveRefreshToken(const QString& token, std::function<void(StorageError)> done = {});

@@ -57,7 +57,6 @@ public:
     AppRouter* router() const { return router_; }
     ThemeModeNotifier* themeMode() const { return themeMode_; }
     LocaleNotifier* locale() const { return locale_; }
-    DeepLinkService* deepLinks() const { return deepLinks_; }
     NoticePresenter* notices() const { return notices_; }
     // Shows the session dialogs once the first frames are out (none before).
     SessionEventListener* sessionListener() const { return sessionListener_; }

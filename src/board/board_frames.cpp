@@ -460,6 +460,107 @@ BoardScene BoardScene::fromFen(const QString& fen) {
     return scene;
 }
 
+namespace {
+
+DisplayCell sceneCell(BoardCell c, bool flipped) { return DisplayCell{displayCol(c.col, flipped), displayRow(c.row, flipped)}; }
+
+// One piece of the scene at its cell, with its offset, scale, squash and opacity.
+void paintScenePiece(QPainter& p, BoardCell cell, const ScenePiece& piece, const BoardScene& scene, const GridRect& g,
+                     const XiangqiPieceSetV3& set) {
+    const double cw = g.cellWidth();
+    const bool f = scene.flipped;
+    PieceFaceSpec spec;
+    spec.letter = piece.shownLetter.isEmpty() ? piece.letter : piece.shownLetter;
+    spec.red = piece.red;
+    spec.faceDown = piece.shownFaceDown.value_or(piece.faceDown);
+    spec.highlight = piece.highlight;
+    spec.pieceSet = &set;
+    spec.pulse = piece.pulse ? scene.selectionPulse : 0;
+    spec.score = piece.score;
+    spec.bestScore = scene.bestScore;
+    spec.horizontalScale = piece.flipScale;
+    const QPointF centre = g.pointOf(cell, f) + piece.offset;
+    const bool transformed = piece.scale != 1 || piece.squashX != 1 || piece.squashY != 1;
+    if (piece.opacity < 1) p.setOpacity(piece.opacity);
+    if (transformed) {
+        p.save();
+        const QPointF bottom = centre + QPointF(0, cw / 2);
+        p.translate(bottom);
+        p.scale(piece.squashX, piece.squashY);
+        p.translate(-bottom);
+        p.translate(centre);
+        p.scale(piece.scale, piece.scale);
+        p.translate(-centre);
+    }
+    paintPieceFace(p, centre, cw, spec, scene.art);
+    if (transformed) p.restore();
+    if (piece.opacity < 1) p.setOpacity(1);
+}
+
+// The arrows, kept as one layer while they do not change.
+void paintSceneArrows(QPainter& p, const BoardScene& scene, const GridRect& g) {
+    const QSizeF gridSize(g.width, g.height);
+    auto arrows = std::make_shared<std::vector<DisplayArrow>>();
+    QString key = QStringLiteral("%1x%2/%3/").arg(g.width).arg(g.height).arg(scene.arrowProgress);
+    for (size_t i = 0; i < scene.arrowSquares.size(); ++i) {
+        const auto a = sceneCell(scene.arrowSquares[i].first, scene.flipped);
+        const auto b = sceneCell(scene.arrowSquares[i].second, scene.flipped);
+        const QRgb colour = i < scene.arrowColours.size() ? scene.arrowColours[i] : kArrowGreen;
+        arrows->push_back({a.col, a.row, b.col, b.row, colour});
+        key += QStringLiteral("%1%2%3%4:%5,").arg(a.col).arg(a.row).arg(b.col).arg(b.row).arg(colour, 0, 16);
+    }
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    static QString cachedKey;
+    static QImage cached;
+    static QPointF cachedAt;  // top-left of the cached crop, relative to the grid
+    if (key != cachedKey || cached.devicePixelRatio() != dpr) {
+        // Paint only the arrows' bounding box (plus the soft shadows).
+        QRectF bounds;
+        for (const DisplayArrow& a : *arrows) {
+            const auto sh = MoveArrowsPainter::shapeOf(a, scene.arrowProgress, gridSize);
+            if (!sh.visible) continue;
+            bounds |= QPolygonF({sh.start, sh.tip, sh.headLeft, sh.headRight}).boundingRect();
+        }
+        const double pad = 0.12 * g.cellWidth() + 16;
+        bounds = bounds.adjusted(-pad, -pad, pad, pad);
+        cached = QImage();
+        cachedAt = bounds.topLeft();
+        if (!bounds.isEmpty()) {
+            cached = QImage(QSize(int(std::ceil(bounds.width() * dpr)), int(std::ceil(bounds.height() * dpr))),
+                            QImage::Format_ARGB32_Premultiplied);
+            cached.fill(Qt::transparent);
+            QPainter ap(&cached);
+            ap.scale(dpr, dpr);
+            ap.translate(-bounds.topLeft());
+            MoveArrowsPainter{arrows, scene.arrowProgress}.paint(ap, gridSize);
+            ap.end();
+            cached.setDevicePixelRatio(dpr);
+        }
+        cachedKey = key;
+    }
+    if (!cached.isNull())
+        blitImage(p, QRectF(g.left + cachedAt.x(), g.top + cachedAt.y(), cached.width() / dpr, cached.height() / dpr),
+                  cached);
+}
+
+// Edit mode's delete button above the selected piece at `pt`, of side `side`.
+void paintDeleteButton(QPainter& p, QPointF pt, double side) {
+    const double b = 0.4 * side;
+    const QRectF button(pt.x() - b / 2, pt.y() - side / 2 - b / 3, b, b);
+    drawSoftDisc(p, button.center() + QPointF(0, 2), b / 2, 2.5, withOpacity(Qt::black, 0.3));
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(QColor(0xE53935));
+    p.drawEllipse(button);
+    QPen cross(Qt::white, std::max(1.5, b * 0.1));
+    cross.setCapStyle(Qt::RoundCap);
+    p.setPen(cross);
+    const double a = b * 0.2;
+    p.drawLine(button.center() + QPointF(-a, -a), button.center() + QPointF(a, a));
+    p.drawLine(button.center() + QPointF(-a, a), button.center() + QPointF(a, -a));
+}
+
+}  // namespace
+
 GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scene) {
     const BoardStyleSettings& settings = scene.art.style;
     const XiangqiBoardSkinV3& skin = scene.skin ? *scene.skin : XiangqiBoardSkinV3::byId(settings.boardSkinId);
@@ -474,7 +575,7 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
                                        scene.flipped);
     const GridRect g = layout.grid;
     const bool f = scene.flipped;
-    auto disp = [f](BoardCell c) { return DisplayCell{displayCol(c.col, f), displayRow(c.row, f)}; };
+    auto disp = [f](BoardCell c) { return sceneCell(c, f); };
     const QSizeF gridSize(g.width, g.height);
 
     // Grid layers.
@@ -510,39 +611,11 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
 
     // Pieces, row-major, the dragged one last.
     const double cw = g.cellWidth();
-    auto drawPiece = [&](BoardCell cell, const ScenePiece& piece) {
-        PieceFaceSpec spec;
-        spec.letter = piece.shownLetter.isEmpty() ? piece.letter : piece.shownLetter;
-        spec.red = piece.red;
-        spec.faceDown = piece.shownFaceDown.value_or(piece.faceDown);
-        spec.highlight = piece.highlight;
-        spec.pieceSet = &set;
-        spec.pulse = piece.pulse ? scene.selectionPulse : 0;
-        spec.score = piece.score;
-        spec.bestScore = scene.bestScore;
-        spec.horizontalScale = piece.flipScale;
-        const QPointF centre = g.pointOf(cell, f) + piece.offset;
-        const bool transformed = piece.scale != 1 || piece.squashX != 1 || piece.squashY != 1;
-        if (piece.opacity < 1) p.setOpacity(piece.opacity);
-        if (transformed) {
-            p.save();
-            const QPointF bottom = centre + QPointF(0, cw / 2);
-            p.translate(bottom);
-            p.scale(piece.squashX, piece.squashY);
-            p.translate(-bottom);
-            p.translate(centre);
-            p.scale(piece.scale, piece.scale);
-            p.translate(-centre);
-        }
-        paintPieceFace(p, centre, cw, spec, scene.art);
-        if (transformed) p.restore();
-        if (piece.opacity < 1) p.setOpacity(1);
-    };
     for (int row = 0; row < 10; ++row)
         for (int col = 0; col < 9; ++col) {
             const BoardCell cell{row, col};
             if (scene.dragSource && *scene.dragSource == cell) continue;
-            if (const auto& piece = scene.at(cell)) drawPiece(cell, *piece);
+            if (const auto& piece = scene.at(cell)) paintScenePiece(p, cell, *piece, scene, g, set);
         }
     p.save();
     p.translate(g.left, g.top);
@@ -553,69 +626,12 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
     captureTargets.paint(p, gridSize);
     p.restore();
     if (scene.dragSource)
-        if (const auto& piece = scene.at(*scene.dragSource)) drawPiece(*scene.dragSource, *piece);
+        if (const auto& piece = scene.at(*scene.dragSource)) paintScenePiece(p, *scene.dragSource, *piece, scene, g, set);
 
     // Arrows, kept as one layer while they do not change.
-    if (!scene.arrowSquares.empty() && !scene.editMode) {
-        auto arrows = std::make_shared<std::vector<DisplayArrow>>();
-        QString key = QStringLiteral("%1x%2/%3/").arg(g.width).arg(g.height).arg(scene.arrowProgress);
-        for (size_t i = 0; i < scene.arrowSquares.size(); ++i) {
-            const auto a = disp(scene.arrowSquares[i].first);
-            const auto b = disp(scene.arrowSquares[i].second);
-            const QRgb colour = i < scene.arrowColours.size() ? scene.arrowColours[i] : kArrowGreen;
-            arrows->push_back({a.col, a.row, b.col, b.row, colour});
-            key += QStringLiteral("%1%2%3%4:%5,").arg(a.col).arg(a.row).arg(b.col).arg(b.row).arg(colour, 0, 16);
-        }
-        const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-        static QString cachedKey;
-        static QImage cached;
-        static QPointF cachedAt;  // top-left of the cached crop, relative to the grid
-        if (key != cachedKey || cached.devicePixelRatio() != dpr) {
-            // Paint only the arrows' bounding box (plus the soft shadows).
-            QRectF bounds;
-            for (const DisplayArrow& a : *arrows) {
-                const auto sh = MoveArrowsPainter::shapeOf(a, scene.arrowProgress, gridSize);
-                if (!sh.visible) continue;
-                bounds |= QPolygonF({sh.start, sh.tip, sh.headLeft, sh.headRight}).boundingRect();
-            }
-            const double pad = 0.12 * g.cellWidth() + 16;
-            bounds = bounds.adjusted(-pad, -pad, pad, pad);
-            cached = QImage();
-            cachedAt = bounds.topLeft();
-            if (!bounds.isEmpty()) {
-                cached = QImage(QSize(int(std::ceil(bounds.width() * dpr)), int(std::ceil(bounds.height() * dpr))),
-                                QImage::Format_ARGB32_Premultiplied);
-                cached.fill(Qt::transparent);
-                QPainter ap(&cached);
-                ap.scale(dpr, dpr);
-                ap.translate(-bounds.topLeft());
-                MoveArrowsPainter{arrows, scene.arrowProgress}.paint(ap, gridSize);
-                ap.end();
-                cached.setDevicePixelRatio(dpr);
-            }
-            cachedKey = key;
-        }
-        if (!cached.isNull())
-            blitImage(p, QRectF(g.left + cachedAt.x(), g.top + cachedAt.y(), cached.width() / dpr, cached.height() / dpr),
-                      cached);
-    }
+    if (!scene.arrowSquares.empty() && !scene.editMode) paintSceneArrows(p, scene, g);
     // Edit-mode delete button above the selected piece.
-    if (scene.showDeleteButton && scene.selected) {
-        const QPointF pt = g.pointOf(*scene.selected, f);
-        const double side = 1.035 * cw;
-        const double b = 0.4 * side;
-        const QRectF button(pt.x() - b / 2, pt.y() - side / 2 - b / 3, b, b);
-        drawSoftDisc(p, button.center() + QPointF(0, 2), b / 2, 2.5, withOpacity(Qt::black, 0.3));
-        p.setPen(QPen(Qt::white, 2));
-        p.setBrush(QColor(0xE53935));
-        p.drawEllipse(button);
-        QPen cross(Qt::white, std::max(1.5, b * 0.1));
-        cross.setCapStyle(Qt::RoundCap);
-        p.setPen(cross);
-        const double a = b * 0.2;
-        p.drawLine(button.center() + QPointF(-a, -a), button.center() + QPointF(a, a));
-        p.drawLine(button.center() + QPointF(-a, a), button.center() + QPointF(a, -a));
-    }
+    if (scene.showDeleteButton && scene.selected) paintDeleteButton(p, g.pointOf(*scene.selected, f), 1.035 * cw);
     // Piece score labels while nothing is selected or dragged.
     if (!scene.selected && !scene.dragSource) {
         for (auto it = scene.pieceScores.constBegin(); it != scene.pieceScores.constEnd(); ++it)

@@ -49,7 +49,6 @@ QString& webAddressSetting() {
 
 // ---- grid ----
 
-void XiangqiGridPainter::setWebAddress(const QString& address) { webAddressSetting() = address; }
 QString XiangqiGridPainter::webAddress() { return webAddressSetting(); }
 
 void XiangqiGridPainter::paint(QPainter& p, QSizeF size) const {

@@ -40,7 +40,6 @@ struct XiangqiGridPainter {
     bool shouldRepaint(const XiangqiGridPainter& old) const;
 
     // Second river text; a deployment setting.
-    static void setWebAddress(const QString& address);
     static QString webAddress();
 };
 

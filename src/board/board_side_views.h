@@ -51,7 +51,6 @@ public:
     bool animating() const;
     // Tests drive time by hand: milliseconds of a clock of their own.
     void setClock(std::function<qint64()> clock);
-    QTimer& frameTimer() { return ticker_; }
     QSize sizeHint() const override;
 
 protected:

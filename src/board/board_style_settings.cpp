@@ -47,11 +47,6 @@ PieceBoardBg pieceBoardBgFromStored(const std::optional<QString>& text) {
     return PieceBoardBg::bg1;
 }
 
-QString boardBackgroundAsset(PieceBoardBg bg) {
-    if (bg == PieceBoardBg::bg1) return QStringLiteral("images/xiangqi/boardBG.webp");
-    return QStringLiteral("images/xiangqi/boardbg%1.webp").arg(int(bg) + 1);
-}
-
 BoardStyleSettingsNotifier::BoardStyleSettingsNotifier(std::shared_ptr<StyleSettingsStore> store,
                                                        QObject* parent)
     : QObject(parent), store_(std::move(store)) {

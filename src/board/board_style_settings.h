@@ -22,7 +22,6 @@ PieceStyle pieceStyleFromStored(const std::optional<QString>& text);
 PieceFont pieceFontFromStored(const std::optional<QString>& text);
 PieceBoardBg pieceBoardBgFromStored(const std::optional<QString>& text);
 // "images/xiangqi/boardBG.webp" and so on (relative to the assets folder).
-QString boardBackgroundAsset(PieceBoardBg bg);
 
 struct BoardStyleSettings {
     PieceStyle pieceStyle = PieceStyle::classic;

@@ -92,11 +92,6 @@ BoardThumbnail::BoardThumbnail(const QString& fen, QWidget* parent) : QWidget(pa
     setSizePolicy(policy);
 }
 
-void BoardThumbnail::setFen(const QString& fen) {
-    fen_ = fen;
-    update();
-}
-
 void BoardThumbnail::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // Layouts may hand a wide strip; the board keeps its 9 × 10 shape, centred.

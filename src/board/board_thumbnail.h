@@ -39,7 +39,6 @@ public:
     static inline const QColor kBackground{229, 204, 159};
 
     explicit BoardThumbnail(const QString& fen = {}, QWidget* parent = nullptr);
-    void setFen(const QString& fen);
     QString fen() const { return fen_; }
 
     bool hasHeightForWidth() const override { return true; }

@@ -100,7 +100,6 @@ class XiangqiPieceView : public QWidget {
     Q_OBJECT
 public:
     XiangqiPieceView(QString letter, bool red, double size, QWidget* parent = nullptr);
-    void setFaceDown(bool v) { faceDown_ = v; update(); }
     void setHighlight(bool v) { highlight_ = v; update(); }
     // Without own settings the view follows the stored style.
     void setSettings(std::optional<BoardStyleSettings> s);

@@ -92,7 +92,6 @@ public:
     const QList<BoardSquare>& legalTargets() const { return input_.targets(); }
     std::optional<BoardSquare> hoverSquare() const { return input_.hover(); }
     std::optional<BoardSquare> dragSource() const { return input_.dragSource(); }
-    std::optional<BoardSquare> pressedSquare() const { return input_.pressed(); }
     // Where the dragged piece's centre is drawn once its raise has settled.
     std::optional<QPointF> draggedPieceCentre() const;
     std::optional<BoardSquare> landingSquare() const { return landing_; }

@@ -160,13 +160,6 @@ QColor AppColors::accentRed() const { return rgb(0xFFC62828); }
 
 QColor AppColors::secondary() const { return isDark() ? brand().secondaryLight : brand().secondary; }
 
-QLinearGradient AppColors::accentGradient(qreal width) const {
-    QLinearGradient gradient(0, 0, width, 0);
-    gradient.setColorAt(0, accentGradientStart());
-    gradient.setColorAt(1, secondary());
-    return gradient;
-}
-
 QColor AppColors::shadowBase() const { return isDark() ? QColor(0, 0, 0, 153) : QColor(0, 0, 0, 102); }
 
 ColorScheme AppColors::colorScheme() const {

@@ -93,7 +93,6 @@ public:
     QColor secondary() const;  // end of the accent gradient; "accentGradientEnd" elsewhere
     QColor accentGradientStart() const { return brand().main; }
     // Left-to-right accent gradient over [0, width].
-    QLinearGradient accentGradient(qreal width) const;
     // Base of component shadows: black at 0.4 (light) or 0.6 (dark).
     QColor shadowBase() const;
 

@@ -19,7 +19,6 @@ public:
     EntryHold& operator=(const EntryHold&) = delete;
     ~EntryHold() { release(); }
     void release();
-    bool isHeld() const { return entry_ != nullptr; }
 
 private:
     QPointer<ProviderContainer> container_;

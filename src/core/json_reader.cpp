@@ -13,59 +13,6 @@
 
 namespace pelvaro {
 
-namespace {
-
-const Json& emptyObject() {
-    static const Json value = Json::object();
-    return value;
-}
-
-const Json& emptyArray() {
-    static const Json value = Json::array();
-    return value;
-}
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-}  // namespace
-
-std::string toSnakeCase(std::string_view key) {
-    std::string out;
-    out.reserve(key.size() + 4);
-    for (size_t i = 0; i < key.size(); ++i) {
-        const char c = key[i];
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            const bool prevLowerOrDigit =
-                i > 0 && (std::islower(static_cast<unsigned char>(key[i - 1])) || std::isdigit(static_cast<unsigned char>(key[i - 1])));
-            const bool nextLower = i + 1 < key.size() && std::islower(static_cast<unsigned char>(key[i + 1]));
-            const bool prevUpper = i > 0 && std::isupper(static_cast<unsigned char>(key[i - 1]));
-            if (!out.empty() && out.back() != '_' && (prevLowerOrDigit || (prevUpper && nextLower))) out += '_';
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string toCamelCase(std::string_view key) {
-    std::string out;
-    out.reserve(key.size());
-    bool upperNext = false;
-    for (char c : key) {
-        if (c == '_') {
-            upperNext = !out.empty();
-            continue;
-        }
-        out += upperNext ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-        upperNext = false;
-    }
-    return out;
-}
-
 int jsonNestingDepth(std::string_view text) {
     int depth = 0, deepest = 0;
     bool inString = false, escaped = false;
@@ -325,127 +272,74 @@ Json readJson(std::string_view text) {
 
 Json readJson(const QByteArray& bytes) { return readJson(viewOf(bytes)); }
 
-JsonReader::JsonReader(const Json& object) : object_(object.is_object() ? &object : &emptyObject()) {}
+namespace strictjson {
 
-bool JsonReader::isObject() const { return object_->is_object(); }
+namespace {
 
-const Json* JsonReader::find(std::string_view key) const {
-    const auto lookup = [this](const std::string& k) -> const Json* {
-        const auto it = object_->find(k);
-        if (it == object_->end() || it->is_null()) return nullptr;
-        return &*it;
-    };
-    const std::string given(key);
-    if (const Json* v = lookup(given)) return v;
-    const std::string snake = toSnakeCase(key);
-    if (snake != given)
-        if (const Json* v = lookup(snake)) return v;
-    const std::string camel = toCamelCase(key);
-    if (camel != given)
-        if (const Json* v = lookup(camel)) return v;
-    // camelCase of a snake key written with a capitalised acronym ("userID").
-    const std::string lowered = lowerAscii(camel);
-    for (auto it = object_->begin(); it != object_->end(); ++it) {
-        if (!it->is_null() && lowerAscii(toCamelCase(it.key())) == lowered) return &*it;
+[[noreturn]] void refuseWith(Refuse refuse, const std::string& why) {
+    if (refuse) refuse(why);
+    throw JsonTypeError(why);
+}
+
+const Json* first(const Json& object, Keys keys, Refuse refuse) {
+    if (!object.is_object()) refuseWith(refuse, "record is not an object");
+    for (const char* key : keys) {
+        const auto it = object.find(key);
+        if (it != object.end() && !it->is_null()) return &*it;
     }
     return nullptr;
 }
 
-std::optional<QString> JsonReader::asString(const Json& value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer()) return QString::number(value.get<qint64>());
-    if (value.is_number_unsigned()) return QString::number(value.get<quint64>());
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
-    }
-    if (value.is_boolean()) return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return std::nullopt;
+[[noreturn]] void mistyped(Keys keys, const char* expected, Refuse refuse) {
+    refuseWith(refuse, std::string("\"") + *keys.begin() + "\" is not " + expected);
 }
 
-std::optional<qint64> JsonReader::asInteger(const Json& value, std::string_view what) {
-    if (value.is_number()) return jsonInteger(value, what);
-    if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        if (ok) return v;
-        const double d = text.toDouble(&ok);
-        if (ok && std::isfinite(d) && std::fabs(d) < 9.2e18) return static_cast<qint64>(std::trunc(d));
-    }
-    return std::nullopt;
+}  // namespace
+
+const Json* field(const Json& object, Keys keys, Refuse refuse) { return first(object, keys, refuse); }
+
+std::optional<QString> text(const Json& object, Keys keys, Refuse refuse) {
+    const Json* v = first(object, keys, refuse);
+    if (!v) return std::nullopt;
+    if (!v->is_string()) mistyped(keys, "a text", refuse);
+    return QString::fromStdString(v->get<std::string>());
 }
 
-std::optional<double> JsonReader::asNumber(const Json& value) {
-    if (value.is_number()) return value.get<double>();
-    if (value.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d)) return d;
-    }
-    return std::nullopt;
+std::optional<bool> flag(const Json& object, Keys keys, Refuse refuse) {
+    const Json* v = first(object, keys, refuse);
+    if (!v) return std::nullopt;
+    if (!v->is_boolean()) mistyped(keys, "a flag", refuse);
+    return v->get<bool>();
 }
 
-std::optional<bool> JsonReader::asBoolean(const Json& value) {
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_number_integer() || value.is_number_unsigned()) {
-        const qint64 v = value.get<qint64>();
-        if (v == 0 || v == 1) return v == 1;
-    }
-    if (value.is_string()) {
-        const std::string text = lowerAscii(value.get<std::string>());
-        if (text == "true" || text == "1") return true;
-        if (text == "false" || text == "0") return false;
-    }
-    return std::nullopt;
+std::optional<qint64> integer(const Json& object, Keys keys, Refuse refuse, qint64 lo, qint64 hi) {
+    const Json* v = first(object, keys, refuse);
+    if (!v) return std::nullopt;
+    if (!v->is_number_integer()) mistyped(keys, "an integer", refuse);
+    const auto n = jsonInteger(*v, *keys.begin(), lo, hi);
+    if (!n) mistyped(keys, "an integer in range", refuse);
+    return n;
 }
 
-QString JsonReader::string(std::string_view key, const QString& fallback) const {
-    return optString(key).value_or(fallback);
+std::optional<QDateTime> instant(const Json& object, Keys keys, Refuse refuse) {
+    const auto t = text(object, keys, refuse);
+    if (!t) return std::nullopt;
+    QDateTime d = QDateTime::fromString(*t, Qt::ISODateWithMs);
+    if (!d.isValid()) d = QDateTime::fromString(*t, Qt::ISODate);
+    if (!d.isValid()) return std::nullopt;
+    return d;
 }
 
-std::optional<QString> JsonReader::optString(std::string_view key) const {
-    const Json* v = find(key);
-    return v ? asString(*v) : std::nullopt;
+Json isoOrNull(const std::optional<QDateTime>& when) {
+    if (!when) return nullptr;
+    return when->toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
-qint64 JsonReader::integer(std::string_view key, qint64 fallback) const { return optInteger(key).value_or(fallback); }
-
-std::optional<qint64> JsonReader::optInteger(std::string_view key) const {
-    const Json* v = find(key);
-    return v ? asInteger(*v, key) : std::nullopt;
+Json textOrNull(const std::optional<QString>& value) {
+    if (!value) return nullptr;
+    return value->toStdString();
 }
 
-double JsonReader::number(std::string_view key, double fallback) const { return optNumber(key).value_or(fallback); }
-
-std::optional<double> JsonReader::optNumber(std::string_view key) const {
-    const Json* v = find(key);
-    return v ? asNumber(*v) : std::nullopt;
-}
-
-bool JsonReader::boolean(std::string_view key, bool fallback) const { return optBoolean(key).value_or(fallback); }
-
-std::optional<bool> JsonReader::optBoolean(std::string_view key) const {
-    const Json* v = find(key);
-    return v ? asBoolean(*v) : std::nullopt;
-}
-
-JsonReader JsonReader::object(std::string_view key) const {
-    const Json* v = find(key);
-    return JsonReader(v ? *v : emptyObject());
-}
-
-const Json& JsonReader::array(std::string_view key) const {
-    const Json* v = find(key);
-    return v && v->is_array() ? *v : emptyArray();
-}
-
-QStringList JsonReader::stringList(std::string_view key) const {
-    QStringList out;
-    for (const auto& item : array(key))
-        if (auto s = asString(item)) out << *s;
-    return out;
-}
+}  // namespace strictjson
 
 }  // namespace pelvaro

@@ -1,14 +1,16 @@
 #pragma once
 
-// Tolerant reading of server JSON and stored JSON values: a field is found under
-// the key as given or under its snake_case / camelCase twin, and a missing,
-// null or mistyped value takes the caller's default.
+// Reading outside JSON: parsing with a size-independent nesting cap and the
+// repair of half surrogate pairs, range-checked integers, and the strict field
+// readers every record reader builds on.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -18,11 +20,6 @@
 namespace pelvaro {
 
 using Json = nlohmann::ordered_json;
-
-// "accessToken" → "access_token"; "userID" → "user_id".
-std::string toSnakeCase(std::string_view key);
-// "access_token" → "accessToken".
-std::string toCamelCase(std::string_view key);
 
 // How deeply lists and objects of outside JSON may nest. The JSON library
 // copies, compares and prints values recursively, so a text of a few hundred
@@ -72,44 +69,38 @@ std::optional<T> jsonInteger(const Json& value, std::string_view what) {
     return v ? std::optional<T>(T(*v)) : std::nullopt;
 }
 
-class JsonReader {
+// A value of the wrong JSON type under an accepted key: the whole reading fails.
+class JsonTypeError : public std::runtime_error {
 public:
-    // A reader over an object; anything else reads as an empty object.
-    explicit JsonReader(const Json& object);
-    JsonReader(Json&&) = delete;  // the reader keeps a pointer: keep the value alive
-    JsonReader(const JsonReader&) = default;
-
-    const Json& json() const { return *object_; }
-    bool isObject() const;
-
-    // The value under the key or its twin, none when absent or null.
-    const Json* find(std::string_view key) const;
-    bool has(std::string_view key) const { return find(key) != nullptr; }
-
-    // Texts; numbers and booleans are taken as their text.
-    QString string(std::string_view key, const QString& fallback = {}) const;
-    std::optional<QString> optString(std::string_view key) const;
-    // Whole numbers; numeric texts are parsed, real numbers cut towards zero.
-    qint64 integer(std::string_view key, qint64 fallback = 0) const;
-    std::optional<qint64> optInteger(std::string_view key) const;
-    double number(std::string_view key, double fallback = 0) const;
-    std::optional<double> optNumber(std::string_view key) const;
-    // true/false, "true"/"false" (any case), 1/0.
-    bool boolean(std::string_view key, bool fallback = false) const;
-    std::optional<bool> optBoolean(std::string_view key) const;
-    // A nested object (empty when absent or not an object).
-    JsonReader object(std::string_view key) const;
-    // A list (empty when absent or not a list).
-    const Json& array(std::string_view key) const;
-    QStringList stringList(std::string_view key) const;
-
-    static std::optional<QString> asString(const Json& value);
-    static std::optional<qint64> asInteger(const Json& value, std::string_view what = {});
-    static std::optional<double> asNumber(const Json& value);
-    static std::optional<bool> asBoolean(const Json& value);
-
-private:
-    const Json* object_;
+    using std::runtime_error::runtime_error;
 };
+
+// The strict field readers: a field lists its keys in order and the first one
+// present and not null wins; none when no key has a value. A value of another
+// type, or a record that is not an object, is refused with the reason
+// ("\"key\" is not a text"): `refuse` throws the feature's own error, by
+// default JsonTypeError. Integers are whole JSON numbers within [lo, hi]
+// (jsonInteger), never texts or fractions.
+namespace strictjson {
+using Keys = std::initializer_list<const char*>;
+using Refuse = void (*)(const std::string& why);
+std::optional<QString> text(const Json& object, Keys keys, Refuse refuse = nullptr);
+std::optional<bool> flag(const Json& object, Keys keys, Refuse refuse = nullptr);
+std::optional<qint64> integer(const Json& object, Keys keys, Refuse refuse = nullptr,
+                              qint64 lo = std::numeric_limits<qint64>::min(),
+                              qint64 hi = std::numeric_limits<qint64>::max());
+template <typename T>
+std::optional<T> integer(const Json& object, Keys keys, Refuse refuse = nullptr) {
+    static_assert(std::numeric_limits<T>::is_signed && sizeof(T) <= sizeof(qint64));
+    const auto v = integer(object, keys, refuse, qint64(std::numeric_limits<T>::min()), qint64(std::numeric_limits<T>::max()));
+    return v ? std::optional<T>(T(*v)) : std::nullopt;
+}
+// Text that does not parse counts as missing; a non-text value is refused.
+std::optional<QDateTime> instant(const Json& object, Keys keys, Refuse refuse = nullptr);
+// The first value present and not null under the keys, of any type.
+const Json* field(const Json& object, Keys keys, Refuse refuse = nullptr);
+Json isoOrNull(const std::optional<QDateTime>& when);
+Json textOrNull(const std::optional<QString>& value);
+}  // namespace strictjson
 
 }  // namespace pelvaro

@@ -24,7 +24,6 @@ public:
     QSizeF designSize() const { return design_; }
     QSizeF windowSize() const { return window_; }
     qreal scaleWidth() const { return scaleW_; }
-    qreal scaleHeight() const { return scaleH_; }
     qreal scaleMin() const { return qMin(scaleW_, scaleH_); }
 
     qreal w(qreal v) const { return v * scaleW_; }

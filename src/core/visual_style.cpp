@@ -21,15 +21,6 @@ QColor pick(AppVisualStyle style, QRgb royal, QRgb jade, QRgb classic) {
 
 }  // namespace
 
-QString visualStyleDisplayName(AppVisualStyle style) {
-    switch (style) {
-    case AppVisualStyle::royal: return QStringLiteral("Royal");
-    case AppVisualStyle::jade: return QStringLiteral("Jade");
-    case AppVisualStyle::classic: break;
-    }
-    return QStringLiteral("Classic");
-}
-
 QString visualStyleStorageKey(AppVisualStyle style) {
     switch (style) {
     case AppVisualStyle::royal: return QStringLiteral("royal");

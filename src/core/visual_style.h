@@ -14,7 +14,6 @@ namespace pelvaro {
 // Colour families of ornate surfaces, cards, sheets and texts.
 enum class AppVisualStyle { royal, jade, classic };
 
-QString visualStyleDisplayName(AppVisualStyle style);
 QString visualStyleStorageKey(AppVisualStyle style);
 std::optional<AppVisualStyle> visualStyleFromStorageKey(const QString& key);
 

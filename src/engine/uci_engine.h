@@ -123,8 +123,6 @@ public:
     QFuture<std::optional<QString>> analyzeStartPosition() override;
     QFuture<void> dispose() override;
 
-    QString enginePath() const { return enginePath_; }
-    QString evalFilePath() const { return evalFilePath_; }
     std::optional<QString> remoteFen() const { return remoteFen_; }
     // The running program's process id, 0 without one.
     qint64 processId() const;

@@ -342,8 +342,6 @@ BubbleHolder::~BubbleHolder() {
     if (overlay_) delete overlay_.data();
 }
 
-void BubbleHolder::setKind(BubbleAnchor kind) { kind_ = kind; }
-
 void BubbleHolder::setLastMessage(const std::optional<RoomChatMessage>& message) {
     const std::optional<RoomChatMessage> previous = last_;
     last_ = message;

@@ -77,7 +77,6 @@ public:
     BubbleHolder(QWidget* anchor, BubbleAnchor kind, const std::optional<RoomChatMessage>& initial);
     ~BubbleHolder() override;
 
-    void setKind(BubbleAnchor kind);
     // The update rule: a new message shows after the current frame.
     void setLastMessage(const std::optional<RoomChatMessage>& message);
     void setOnOpenChat(std::function<void()> onOpenChat) { onOpenChat_ = std::move(onOpenChat); }
@@ -91,7 +90,6 @@ public:
     void setAllowed(bool allowed);
     void hide();
 
-    const std::optional<RoomChatMessage>& shownMessage() const { return shown_; }
     // The bubble widget on the window's top layer; null when none is up.
     QWidget* overlay() const { return overlay_; }
     ChatBubbleCard* card() const;

@@ -36,8 +36,6 @@ public:
     QString message() const;
     QString refuseLabel() const;
     QString agreeLabel() const;
-    QWidget* refuseButton() const { return refuse_; }
-    QWidget* agreeButton() const { return agree_; }
     void tapRefuse();
     void tapAgree();
 

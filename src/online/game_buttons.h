@@ -62,7 +62,6 @@ class EndDialogActionButton : public QWidget {
 public:
     EndDialogActionButton(std::function<void()> onTap, uint icon, QString label, QWidget* parent = nullptr);
     void setAction(std::function<void()> onTap, uint icon, QString label);
-    bool isActionEnabled() const { return bool(onTap_); }
     // 1 enabled … 0 disabled, animated between.
     qreal enabledLevel() const { return level_; }
     QString label() const { return label_; }

@@ -83,11 +83,6 @@ PaintedBox::PaintedBox(Painter painter, std::function<void()> onTap, QWidget* pa
     if (onTap_) setCursor(Qt::PointingHandCursor);
 }
 
-void PaintedBox::setPainter(Painter painter) {
-    painter_ = std::move(painter);
-    update();
-}
-
 void PaintedBox::setOnTap(std::function<void()> onTap) {
     onTap_ = std::move(onTap);
     setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -43,9 +43,7 @@ class PaintedBox : public QWidget {
 public:
     using Painter = std::function<void(QPainter&, const QRectF&)>;
     PaintedBox(Painter painter, std::function<void()> onTap = {}, QWidget* parent = nullptr);
-    void setPainter(Painter painter);
     void setOnTap(std::function<void()> onTap);
-    bool hasTap() const { return bool(onTap_); }
     // With a key the drawing is kept as a picture and redone only when the key
     // (or the size) changes.
     void setCacheKey(std::function<QString()> key) { cacheKey_ = std::move(key); }

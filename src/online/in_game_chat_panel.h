@@ -111,7 +111,6 @@ public:
     // A rebuild with the current list: a longer list scrolls to its end.
     void setMessages(const QList<RoomChatMessage>& messages);
     void setRoomInfo(const ChatRoomInfo& info);
-    const ChatRoomInfo& roomInfo() const { return room_; }
     // What a tap on the viewer chip opens; the viewers dialog unless replaced.
     void setOnShowSpectators(std::function<void(QWidget*, const QString&)> show) { showSpectators_ = std::move(show); }
 

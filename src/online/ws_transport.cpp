@@ -455,132 +455,143 @@ void WsTransport::answerAbandonedJoin(const JoinRoomResult& result) {
 }
 
 void WsTransport::dispatch(const QString& event, const Json& m) {
-    using namespace room_json;
     // Read everything first: a message that fails to read changes nothing.
     const std::optional<QString> room = roomOfEvent(m);
     const bool namesMyRoom = room && roomId_ && *room == *roomId_;
+    if (event == QLatin1String("room:join:response")) return onJoinResponse(event, m, room, namesMyRoom);
+    if (event == QLatin1String("room:leave:response")) return onLeaveResponse(m, namesMyRoom);
+    if (event == QLatin1String("room:update:state") || event == QLatin1String("updateState"))
+        return onRoomStateUpdate(event, m, room);
+    if (event == QLatin1String("room:snapshot:response")) return onSnapshotResponse(event, m, room, namesMyRoom);
+    if (event == QLatin1String("room:move:response")) return onMoveResponse(m);
+    // Every other event: this transport's room only.
+    if (!takesRoomEvent(event, room)) return;
+    if (!dispatchGameEvent(event, m)) dispatchRoomNotice(event, m);
+}
 
-    if (event == QLatin1String("room:join:response")) {
-        const JoinRoomResult result = JoinRoomResult::fromJson(m);
-        const auto requestId = text(m, "requestId");
-        QStringList mine;
-        if (requestId) {
-            if (pendingEntry(*requestId) && (requestId->startsWith(kJoin) || requestId->startsWith(kSpectate)))
-                mine << *requestId;
-        } else {
-            mine = idsWithPrefix(result.role == RoomRole::spectator ? kSpectate : kJoin);
-        }
-        if (mine.isEmpty()) {
-            const bool givenUp = requestId ? abandonedJoins_.contains(*requestId)
-                                           : result.role != RoomRole::spectator &&
-                                                 abandonedJoins_.contains(latestJoinId_);
-            if (givenUp) return answerAbandonedJoin(result);
-            if (!namesMyRoom) {
-                if (room) log(QStringLiteral("Ignored ") + event + QStringLiteral(" of room ") + *room);
-                return;
-            }
-        }
-        if (result.ok) {
-            roomId_ = nonEmpty(result.roomId);
-            if (result.snapshot && result.snapshot->game) gameId_ = nonEmpty(result.snapshot->game->gameId);
-            _updateMyColor(result.snapshot);
-        }
-        for (const auto& id : mine) settle(id, result);
-        return;
+void WsTransport::onJoinResponse(const QString& event, const Json& m, const std::optional<QString>& room,
+                                 bool namesMyRoom) {
+    using namespace room_json;
+    const JoinRoomResult result = JoinRoomResult::fromJson(m);
+    const auto requestId = text(m, "requestId");
+    QStringList mine;
+    if (requestId) {
+        if (pendingEntry(*requestId) && (requestId->startsWith(kJoin) || requestId->startsWith(kSpectate)))
+            mine << *requestId;
+    } else {
+        mine = idsWithPrefix(result.role == RoomRole::spectator ? kSpectate : kJoin);
     }
-
-    if (event == QLatin1String("room:leave:response")) {
-        const bool ok = boolean(m, "ok").value_or(false);
-        const auto requestId = text(m, "requestId");
-        QStringList mine;
-        if (requestId) {
-            if (pendingEntry(*requestId) && requestId->startsWith(kLeave)) mine << *requestId;
-        } else {
-            mine = idsWithPrefix(kLeave);
-        }
-        if (mine.isEmpty() && !namesMyRoom) return;
-        log(QStringLiteral("room:leave:response: ok=%1, requestId=%2").arg(flag(ok), orNull(requestId)));
-        if (ok) {
-            roomId_.reset();
-            gameId_.reset();
-            myColor_.reset();
-        }
-        for (const auto& id : mine) settle(id, ok);
-        return;
-    }
-
-    if (event == QLatin1String("room:update:state") || event == QLatin1String("updateState")) {
-        const RoomStateUpdate update = RoomStateUpdate::fromJson(m);
-        const Json* snapJson = object(m, "roomSnapshot");
-        const std::optional<RoomSnapshot> snapshot =
-            snapJson ? std::optional(RoomSnapshot::fromJson(*snapJson)) : std::nullopt;
-        if (room && !roomId_) {
-            // Without a room only a waiting search's room is taken.
-            const bool mySearch = !idsWithPrefix(kJoin).isEmpty() && snapshot && myUserId_ &&
-                                  snapshot->hasPlayer(*myUserId_);
-            if (!mySearch) {
-                log(QStringLiteral("Ignored ") + event + QStringLiteral(" of room ") + *room);
-                return;
-            }
-        } else if (!takesRoomEvent(event, room)) {
-            return;
-        }
-        if (update.status == RoomStatus::matchReady || update.status == RoomStatus::playing) {
-            repo_.acquirePingProfile(QStringLiteral("playing_online"));
-            if (snapshot) {
-                storeSnapshot(*snapshot);
-                deliver([this, v = *snapshot] { emit snapshotStream(v); });
-            } else if (roomId_) {
-                requestSnapshot(*roomId_);
-            }
-        } else if (update.status == RoomStatus::ended || update.status == RoomStatus::closed) {
-            repo_.releasePingProfile(QStringLiteral("playing_online"));
-        }
-        deliver([this, update] { emit roomStateStream(update); });
-        return;
-    }
-
-    if (event == QLatin1String("room:snapshot:response")) {
-        const Json* snapJson = object(m, "snapshot");
-        const std::optional<RoomSnapshot> snapshot =
-            snapJson ? std::optional(RoomSnapshot::fromJson(*snapJson)) : std::nullopt;
-        const auto requestId = text(m, "requestId");
-        QStringList mine;
-        if (requestId) {
-            if (pendingEntry(*requestId) && requestId->startsWith(kSnapshot)) mine << *requestId;
-        } else {
-            mine = idsWithPrefix(kSnapshot);
-        }
-        if (mine.isEmpty() && !namesMyRoom) {
+    if (mine.isEmpty()) {
+        const bool givenUp = requestId ? abandonedJoins_.contains(*requestId)
+                                       : result.role != RoomRole::spectator &&
+                                             abandonedJoins_.contains(latestJoinId_);
+        if (givenUp) return answerAbandonedJoin(result);
+        if (!namesMyRoom) {
             if (room) log(QStringLiteral("Ignored ") + event + QStringLiteral(" of room ") + *room);
             return;
         }
-        if (!snapshot) {
-            log(QStringLiteral("Received null snapshot from server"));
-        } else {
+    }
+    if (result.ok) {
+        roomId_ = nonEmpty(result.roomId);
+        if (result.snapshot && result.snapshot->game) gameId_ = nonEmpty(result.snapshot->game->gameId);
+        _updateMyColor(result.snapshot);
+    }
+    for (const auto& id : mine) settle(id, result);
+}
+
+void WsTransport::onLeaveResponse(const Json& m, bool namesMyRoom) {
+    using namespace room_json;
+    const bool ok = boolean(m, "ok").value_or(false);
+    const auto requestId = text(m, "requestId");
+    QStringList mine;
+    if (requestId) {
+        if (pendingEntry(*requestId) && requestId->startsWith(kLeave)) mine << *requestId;
+    } else {
+        mine = idsWithPrefix(kLeave);
+    }
+    if (mine.isEmpty() && !namesMyRoom) return;
+    log(QStringLiteral("room:leave:response: ok=%1, requestId=%2").arg(flag(ok), orNull(requestId)));
+    if (ok) {
+        roomId_.reset();
+        gameId_.reset();
+        myColor_.reset();
+    }
+    for (const auto& id : mine) settle(id, ok);
+}
+
+void WsTransport::onRoomStateUpdate(const QString& event, const Json& m, const std::optional<QString>& room) {
+    using namespace room_json;
+    const RoomStateUpdate update = RoomStateUpdate::fromJson(m);
+    const Json* snapJson = object(m, "roomSnapshot");
+    const std::optional<RoomSnapshot> snapshot =
+        snapJson ? std::optional(RoomSnapshot::fromJson(*snapJson)) : std::nullopt;
+    if (room && !roomId_) {
+        // Without a room only a waiting search's room is taken.
+        const bool mySearch = !idsWithPrefix(kJoin).isEmpty() && snapshot && myUserId_ &&
+                              snapshot->hasPlayer(*myUserId_);
+        if (!mySearch) {
+            log(QStringLiteral("Ignored ") + event + QStringLiteral(" of room ") + *room);
+            return;
+        }
+    } else if (!takesRoomEvent(event, room)) {
+        return;
+    }
+    if (update.status == RoomStatus::matchReady || update.status == RoomStatus::playing) {
+        repo_.acquirePingProfile(QStringLiteral("playing_online"));
+        if (snapshot) {
             storeSnapshot(*snapshot);
             deliver([this, v = *snapshot] { emit snapshotStream(v); });
-            if ((snapshot->status == RoomStatus::playing || snapshot->status == RoomStatus::matchReady) && myUserId_ &&
-                snapshot->hasPlayer(*myUserId_))
-                repo_.acquirePingProfile(QStringLiteral("playing_online"));
+        } else if (roomId_) {
+            requestSnapshot(*roomId_);
         }
-        for (const auto& id : mine) settle(id, snapshot);
+    } else if (update.status == RoomStatus::ended || update.status == RoomStatus::closed) {
+        repo_.releasePingProfile(QStringLiteral("playing_online"));
+    }
+    deliver([this, update] { emit roomStateStream(update); });
+}
+
+void WsTransport::onSnapshotResponse(const QString& event, const Json& m, const std::optional<QString>& room,
+                                     bool namesMyRoom) {
+    using namespace room_json;
+    const Json* snapJson = object(m, "snapshot");
+    const std::optional<RoomSnapshot> snapshot =
+        snapJson ? std::optional(RoomSnapshot::fromJson(*snapJson)) : std::nullopt;
+    const auto requestId = text(m, "requestId");
+    QStringList mine;
+    if (requestId) {
+        if (pendingEntry(*requestId) && requestId->startsWith(kSnapshot)) mine << *requestId;
+    } else {
+        mine = idsWithPrefix(kSnapshot);
+    }
+    if (mine.isEmpty() && !namesMyRoom) {
+        if (room) log(QStringLiteral("Ignored ") + event + QStringLiteral(" of room ") + *room);
         return;
     }
-
-    if (event == QLatin1String("room:move:response")) {
-        const MoveAck ack = MoveAck::fromJson(m);
-        const auto moveId = text(m, "moveId");
-        QStringList mine;
-        for (const auto& id : idsWithPrefix(kMove))
-            if (!moveId || id.startsWith(*moveId)) mine << id;
-        for (const auto& id : mine) settle(id, ack);
-        return;
+    if (!snapshot) {
+        log(QStringLiteral("Received null snapshot from server"));
+    } else {
+        storeSnapshot(*snapshot);
+        deliver([this, v = *snapshot] { emit snapshotStream(v); });
+        if ((snapshot->status == RoomStatus::playing || snapshot->status == RoomStatus::matchReady) && myUserId_ &&
+            snapshot->hasPlayer(*myUserId_))
+            repo_.acquirePingProfile(QStringLiteral("playing_online"));
     }
+    for (const auto& id : mine) settle(id, snapshot);
+}
 
-    // Every other event: this transport's room only.
-    if (!takesRoomEvent(event, room)) return;
+void WsTransport::onMoveResponse(const Json& m) {
+    using namespace room_json;
+    const MoveAck ack = MoveAck::fromJson(m);
+    const auto moveId = text(m, "moveId");
+    QStringList mine;
+    for (const auto& id : idsWithPrefix(kMove))
+        if (!moveId || id.startsWith(*moveId)) mine << id;
+    for (const auto& id : mine) settle(id, ack);
+}
 
+// The game's own events: moves, draws, take-backs, rematches, the result.
+bool WsTransport::dispatchGameEvent(const QString& event, const Json& m) {
+    using namespace room_json;
     if (event == QLatin1String("room:update:spectator_count")) {
         const int count = int(integer(m, "spectatorCount").value_or(0));
         deliver([this, count] { emit spectatorCountStream(count); });
@@ -601,7 +612,7 @@ void WsTransport::dispatch(const QString& event, const Json& m) {
         if (boolean(m, "ok") == std::optional(false)) {
             const auto why = present(m, "message") ? text(m, "message") : text(m, "error");
             log(QStringLiteral("Move time extension rejected: ") + orNull(why));
-            return;
+            return true;
         }
         const MoveTimeExtensionUpdate update = MoveTimeExtensionUpdate::fromJson(m);
         deliver([this, update] { emit moveTimeExtensionStream(update); });
@@ -623,7 +634,7 @@ void WsTransport::dispatch(const QString& event, const Json& m) {
         if (!m.contains("accepted")) {
             const auto ok = boolean(m, "ok");
             log(QStringLiteral("New game response (ACK): ok=") + (ok ? flag(*ok) : QStringLiteral("null")));
-            return;
+            return true;
         }
         const bool accepted = boolean(m, "accepted").value_or(false);
         const auto from = text(m, "fromUserId");
@@ -641,7 +652,17 @@ void WsTransport::dispatch(const QString& event, const Json& m) {
     } else if (event == QLatin1String("room:game:analytic") || event == QLatin1String("game_analytic")) {
         log(QStringLiteral("Game analytics received"));
         deliver([this, m] { emit gameAnalyticsStream(m); });
-    } else if (event == QLatin1String("room:player:disconnected") || event == QLatin1String("player_disconnect")) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What happens around the game: players and their connections, chat, the
+// room's end, errors and the server's ping warning.
+void WsTransport::dispatchRoomNotice(const QString& event, const Json& m) {
+    using namespace room_json;
+    if (event == QLatin1String("room:player:disconnected") || event == QLatin1String("player_disconnect")) {
         const auto e = PlayerConnectionEvent::fromJson(m, false);
         deliver([this, e] { emit playerConnectionStream(e); });
     } else if (event == QLatin1String("room:player:reconnected") || event == QLatin1String("player_reconnect")) {
@@ -696,7 +717,6 @@ void WsTransport::dispatch(const QString& event, const Json& m) {
         repo_.send(Json{{"event", "PING"}, {"clientTimestamp", clock_->nowMs()}});
     }
 }
-
 }  // namespace pelvaro
 
 #include "moc_ws_transport.cpp"

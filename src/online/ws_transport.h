@@ -140,6 +140,14 @@ private:
     void deliver(std::function<void()> emission);
 
     void dispatch(const QString& event, const Json& m);
+    void onJoinResponse(const QString& event, const Json& m, const std::optional<QString>& room, bool namesMyRoom);
+    void onLeaveResponse(const Json& m, bool namesMyRoom);
+    void onRoomStateUpdate(const QString& event, const Json& m, const std::optional<QString>& room);
+    void onSnapshotResponse(const QString& event, const Json& m, const std::optional<QString>& room, bool namesMyRoom);
+    void onMoveResponse(const Json& m);
+    // True when the event was one of the game's own.
+    bool dispatchGameEvent(const QString& event, const Json& m);
+    void dispatchRoomNotice(const QString& event, const Json& m);
     bool takesRoomEvent(const QString& event, const std::optional<QString>& room);
     void storeSnapshot(const RoomSnapshot& snapshot);
     void answerAbandonedJoin(const JoinRoomResult& result);

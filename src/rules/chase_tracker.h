@@ -45,7 +45,6 @@ public:
 
     ChaseMap redChasesCopy() const { return redChases; }
     ChaseMap blackChasesCopy() const { return blackChases; }
-    AttackList attacksOnCopy(Side side) const { return side == Side::red ? attacksOnRed : attacksOnBlack; }
 
     // Index 0: attacks on Red's pieces, index 1: on Black's.
     static std::array<AttackList, 2> computeAttacks(const Board& board, const KingSquares& kings, bool isHidden);

@@ -23,7 +23,6 @@ struct Move {
     std::optional<int> capturedIdNumber;
 
     bool isCapture() const { return flags == kCapture; }
-    std::string moverId() const { return Piece::pieceIdText(moverIdNumber); }
     std::optional<std::string> capturedId() const {
         if (!capturedIdNumber) return std::nullopt;
         return Piece::pieceIdText(*capturedIdNumber);

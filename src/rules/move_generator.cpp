@@ -306,10 +306,4 @@ bool MoveGenerator::isInCheck(Side side) const {
     return attacked(board_.codes(), k ? *k : -1, sideIndex(side), hiddenGame_);
 }
 
-bool MoveGenerator::generalsFacing() const {
-    const auto& r = kings_[Side::red];
-    const auto& b = kings_[Side::black];
-    return facing(board_.codes(), r ? *r : -1, b ? *b : -1);
-}
-
 }  // namespace pelvaro

@@ -31,7 +31,6 @@ public:
     bool hasLegalMove(Side side, const MoveGenOptions& options = {}) const;
 
     bool isInCheck(Side side) const;
-    bool generalsFacing() const;
 
 private:
     template <typename Sink>

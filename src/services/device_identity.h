@@ -37,7 +37,6 @@ public:
     DeviceIdService(std::shared_ptr<SecureStoreBackend> storage, CommandRunner regRunner = defaultRegRunner());
 
     void getDeviceId(std::function<void(QString)> done);
-    void clearCache() { cached_.clear(); }
 
 private:
     void readMachineGuid(std::function<void(QString)> done);

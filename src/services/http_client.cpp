@@ -98,12 +98,6 @@ void ApiClient::del(const QString& path, ApiCallback callback, std::optional<Jso
     send(request, std::move(callback));
 }
 
-void ApiClient::postMultipart(const QString& path, const MultipartForm& form, ApiCallback callback) {
-    auto request = makeRequest("POST", path);
-    request->form = form;
-    send(request, std::move(callback));
-}
-
 namespace {
 
 // A callback's captures often hold a holder of the client: they are destroyed

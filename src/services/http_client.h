@@ -153,14 +153,12 @@ public:
     // holder of this client cannot keep the client alive. Destroying the client
     // aborts its replies and lets their callbacks go without running them.
     void shutdown();
-    bool isShutDown() const { return closed_; }
 
     void get(const QString& path, ApiCallback callback, QList<QPair<QString, QString>> query = {});
     void post(const QString& path, const Json& body, ApiCallback callback);
     void patch(const QString& path, const Json& body, ApiCallback callback);
     void put(const QString& path, const Json& body, ApiCallback callback);
     void del(const QString& path, ApiCallback callback, std::optional<Json> body = std::nullopt);
-    void postMultipart(const QString& path, const MultipartForm& form, ApiCallback callback);
 
     static ApiRequestPtr makeRequest(const QString& method, const QString& path);
 

@@ -105,7 +105,6 @@ signals:
 
 public:
     SecureStoreBackend& backend() { return *backend_; }
-    void setRetryStepMs(int ms) { retryStepMs_ = ms; }
 
 private:
     // An operation reports (value, error) to its completion.

@@ -34,7 +34,6 @@ public:
     bool serverLive() const { return serverLive_; }
     void setRenewal(std::function<SessionRenewal*()> renewal) { renewal_ = std::move(renewal); }
     void setRetryIntervalMs(int ms);
-    int retryIntervalMs() const { return retryIntervalMs_; }
     // A try now when the socket is down for good (after a lost connection);
     // nothing while it is up, coming up, or ended by the server.
     void tryNow();

@@ -25,8 +25,6 @@ public:
     ~WsConnection() override;
 
     QString baseUrl() const { return baseUrl_; }
-    QString connectionId() const { return connectionId_; }
-    QUrl currentUri() const { return currentUri_; }
     virtual bool isOpen() const;
 
     // The URL with its own query kept and token, client_id and secret_key added.

@@ -53,14 +53,12 @@ public:
     bool isConnected() const { return status_ == WsStatus::connected; }
     WsPingProfile pingProfile() const { return profile_; }
     int pingIndex() const { return pingIndex_; }
-    double clockOffsetMs() const { return offsetMs_; }
     qint64 rttMs() const { return rttMs_; }
     int reconnectAttempts() const { return attempts_; }
     bool isReconnecting() const { return reconnecting_; }
     // The server ended this session (a kick or "session_terminated"); a
     // reconnect would fight the device that took it over.
     bool wasKicked() const { return kicked_; }
-    int sessionNumber() const { return session_; }
     WsConnection* connection() const { return connection_; }
     // The access token the current (or last) socket was opened with.
     const QString& currentToken() const { return token_; }

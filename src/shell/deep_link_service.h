@@ -79,7 +79,6 @@ public:
 
     // Once: handles the launching link, then every link that arrives.
     void init();
-    bool initialised() const { return initialised_; }
     void dispose();
 
     std::optional<QString> resolve(const QUrl& link);

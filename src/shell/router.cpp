@@ -44,7 +44,6 @@ void AppRouter::addOwnedObserver(std::unique_ptr<NavigatorObserver> observer) {
     addObserver(observer.get());
     ownedObservers_.push_back(std::move(observer));
 }
-void AppRouter::removeObserver(NavigatorObserver* observer) { observers_.removeAll(observer); }
 
 QString AppRouter::currentLocation() const { return stack_.isEmpty() ? QString() : stack_.last()->state.location; }
 

@@ -52,7 +52,6 @@ public:
     // Called with the matched location at every redirect evaluation ("screen_view").
     void setScreenViewLogger(std::function<void(const QString& matchedLocation)> logger);
     void addObserver(NavigatorObserver* observer);
-    void removeObserver(NavigatorObserver* observer);
     // An observer the router keeps for its own lifetime.
     void addOwnedObserver(std::unique_ptr<NavigatorObserver> observer);
 

@@ -42,7 +42,6 @@ public:
     void persist();
     void reportPending();
 
-    bool isAttached() const { return attached_; }
     qint64 frameCount() const { return count_; }
     double averageFps() const { return count_ ? sum_ / double(count_) : 0; }
     double minimumFps() const { return minimum_; }

@@ -7,50 +7,55 @@
 
 using namespace pelvaro;
 
-class JsonReaderTest : public QObject {
+class JsonReadingTest : public QObject {
     Q_OBJECT
 private slots:
-    void keyForms_data() {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("snake");
-        QTest::addColumn<QString>("camel");
-        QTest::newRow("camel") << "accessToken" << "access_token" << "accessToken";
-        QTest::newRow("snake") << "refresh_token" << "refresh_token" << "refreshToken";
-        QTest::newRow("acronym") << "userID" << "user_id" << "userID";
-        QTest::newRow("digits") << "top3Moves" << "top3_moves" << "top3Moves";
-        QTest::newRow("plain") << "elo" << "elo" << "elo";
+    // The strict field readers: the first key with a value wins, a missing or
+    // null field is none, and any other type is a refusal, never a conversion.
+    void strictFieldReaders_data() {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("expected");  // the value read, "none", or "refused"
+        QTest::newRow("text") << QByteArray(R"({"name":"An"})") << "text" << "An";
+        QTest::newRow("first key wins") << QByteArray(R"({"display_name":"B","displayName":"A"})") << "text" << "A";
+        QTest::newRow("null skipped") << QByteArray(R"({"displayName":null,"display_name":"B"})") << "text" << "B";
+        QTest::newRow("absent") << QByteArray(R"({"other":1})") << "text" << "none";
+        QTest::newRow("number is not a text") << QByteArray(R"({"name":42})") << "text" << "refused";
+        QTest::newRow("flag") << QByteArray(R"({"online":false})") << "flag" << "false";
+        QTest::newRow("text is not a flag") << QByteArray(R"({"online":"true"})") << "flag" << "refused";
+        QTest::newRow("one is not a flag") << QByteArray(R"({"online":1})") << "flag" << "refused";
+        QTest::newRow("integer") << QByteArray(R"({"count":-12})") << "integer" << "-12";
+        QTest::newRow("fraction is not an integer") << QByteArray(R"({"count":1.5})") << "integer" << "refused";
+        QTest::newRow("text is not an integer") << QByteArray(R"({"count":"12"})") << "integer" << "refused";
+        QTest::newRow("integer out of range") << QByteArray(R"({"count":18446744073709551615})") << "integer" << "refused";
+        QTest::newRow("instant") << QByteArray(R"({"at":"2026-03-04T05:06:07.089Z"})") << "instant"
+                                 << "2026-03-04T05:06:07.089Z";
+        QTest::newRow("unreadable instant") << QByteArray(R"({"at":"yesterday"})") << "instant" << "none";
+        QTest::newRow("record not an object") << QByteArray("[1]") << "text" << "refused";
     }
-    void keyForms() {
-        QFETCH(QString, key);
-        QFETCH(QString, snake);
-        QFETCH(QString, camel);
-        QCOMPARE(QString::fromStdString(toSnakeCase(key.toStdString())), snake);
-        QCOMPARE(QString::fromStdString(toCamelCase(snake.toStdString())), camel == "userID" ? "userId" : camel);
-    }
-
-    void readsEitherSpellingWithDefaults() {
-        const Json data = Json::parse(R"({
-            "access_token": "a", "refreshToken": "r", "display_name": null, "elo": 1500.0,
-            "games": "12", "isGuest": "true", "online": 1, "user_id": 42, "profile": {"avatar_url": "x"},
-            "tags": ["a", 2], "bad": {"x": 1}})");
-        const JsonReader r(data);
-        QCOMPARE(r.string("accessToken"), QStringLiteral("a"));
-        QCOMPARE(r.string("refresh_token"), QStringLiteral("r"));
-        QCOMPARE(r.string("displayName", QStringLiteral("Player")), QStringLiteral("Player"));  // null → default
-        QCOMPARE(r.integer("elo"), qint64(1500));
-        QCOMPARE(r.number("elo"), 1500.0);
-        QCOMPARE(r.integer("games"), qint64(12));
-        QCOMPARE(r.boolean("is_guest"), true);
-        QCOMPARE(r.boolean("online"), true);
-        QCOMPARE(r.string("userId"), QStringLiteral("42"));
-        QCOMPARE(r.string("userID"), QStringLiteral("42"));
-        QCOMPARE(r.object("profile").string("avatarUrl"), QStringLiteral("x"));
-        QCOMPARE(r.stringList("tags"), (QStringList{"a", "2"}));
-        QCOMPARE(r.integer("bad", 7), qint64(7));           // wrong type → default
-        QCOMPARE(r.string("bad", QStringLiteral("d")), QStringLiteral("d"));
-        QCOMPARE(r.object("missing").string("x", QStringLiteral("d")), QStringLiteral("d"));
-        QVERIFY(r.array("missing").empty());
-        QVERIFY(!r.has("nothing"));
+    void strictFieldReaders() {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, reader);
+        QFETCH(QString, expected);
+        const Json object = Json::parse(record.toStdString());
+        QString got = QStringLiteral("none");
+        QStringList lines;
+        const LogSink previous = setLogSink([&](const QString& line) { lines << line; });
+        try {
+            if (reader == "text") {
+                if (const auto v = strictjson::text(object, {"displayName", "display_name", "name"})) got = *v;
+            } else if (reader == "flag") {
+                if (const auto v = strictjson::flag(object, {"online"})) got = *v ? "true" : "false";
+            } else if (reader == "integer") {
+                if (const auto v = strictjson::integer(object, {"count"})) got = QString::number(*v);
+            } else if (const auto v = strictjson::instant(object, {"at"})) {
+                got = v->toUTC().toString(Qt::ISODateWithMs);
+            }
+        } catch (const JsonTypeError&) {
+            got = QStringLiteral("refused");
+        }
+        setLogSink(previous);
+        QCOMPARE(got, expected);
     }
 
     void keepsIntegerAndRealApart() {
@@ -71,8 +76,6 @@ private slots:
         // A lone surrogate escape does not mend an unfinished text or a short escape.
         QVERIFY(!parseJson(QByteArray("{\"n\":\"\\ud800")).has_value());
         QVERIFY(!parseJson(QByteArray("{\"n\":\"\\ud8\"}")).has_value());
-        const Json notObject = Json::parse("[1,2]");
-        QCOMPARE(JsonReader(notObject).string("a", QStringLiteral("d")), QStringLiteral("d"));
     }
 
     // Half a surrogate pair, escaped, reads as U+FFFD instead of losing the
@@ -95,7 +98,7 @@ private slots:
         QFETCH(QString, name);
         const auto parsed = parseJson(json);
         QVERIFY(parsed.has_value());
-        QCOMPARE(JsonReader(*parsed).string("n"), name);
+        QCOMPARE(strictjson::text(*parsed, {"n"}), std::optional<QString>(name));
     }
 
     // Converting a number outside the integer's range is undefined behaviour
@@ -132,13 +135,23 @@ private slots:
         std::optional<qint64> read;
         if (!asInt) read = jsonInteger(v, "count");
         else if (const auto n = jsonInteger<int>(v, "count")) read = *n;
+        // The strict reader takes whole numbers only, through the same check.
         const Json holder{{"count", v}};
-        const auto viaReader = JsonReader(holder).optInteger("count");
+        std::optional<qint64> strict;
+        bool refused = false;
+        try {
+            strict = strictjson::integer(holder, {"count"});
+        } catch (const JsonTypeError&) {
+            refused = true;
+        }
         setLogSink(previous);
         QCOMPARE(read.has_value(), fits);
         if (fits) QCOMPARE(*read, value);
         QCOMPARE(lines.filter("count").size() >= 1, !fits);
-        if (!asInt) QCOMPARE(viaReader, read);
+        if (!asInt) {
+            QCOMPARE(refused, !(fits && v.is_number_integer()));
+            if (!refused) QCOMPARE(strict, read);
+        }
         QVERIFY(!jsonInteger(Json("5"), "count").has_value());
     }
 
@@ -193,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(JsonReaderTest)
+QTEST_GUILESS_MAIN(JsonReadingTest)
 #include "test_json_reader.moc"

@@ -105,13 +105,11 @@ public:
     QPointF offset() const { return offset_; }
     AvatarCropView* cropView() const { return crop_; }
     QString title() const;
-    QString previewKind() const { return previewKind_; }
     QPushButton* cameraButton() const { return camera_; }
     QPushButton* galleryButton() const { return gallery_; }
     QToolButton* closeButton() const { return close_; }
     QToolButton* zoomOutButton() const { return zoomOut_; }
     QToolButton* zoomInButton() const { return zoomIn_; }
-    QSlider* zoomSlider() const { return slider_; }
     QPushButton* resetButton() const { return reset_; }
     QPushButton* useButton() const { return use_; }
 

@@ -79,8 +79,6 @@ public:
     std::optional<QString> selectedMoveQuality() const { return selectedMoveQuality_; }
     std::optional<double> evaluation() const { return evaluation_; }
     const QHash<int, QString>& moveQualities() const { return moveQualities_; }
-    const QHash<int, double>& plyScores() const { return plyScores_; }
-    const QHash<int, QString>& plyFens() const { return plyFens_; }
     bool viewCoveredPieces() const { return viewCoveredPieces_; }
     const QHash<BoardSquare, double>& coveredSquareOpacity() const { return coveredSquareOpacity_; }
     // Title of the page: "bookTitle", else "openingName", else "Phân tích".
@@ -157,7 +155,6 @@ private:
     void applyHiddenView();
     void clearAnalysisDisplay();
     int gameMatchLength() const;
-    QString rowFen(int row);
     void log(const QString& text) const;
 
     AnalyticArgs args_;

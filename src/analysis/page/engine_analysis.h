@@ -50,7 +50,6 @@ public:
     // The options panel's count: 1 .. 11, 11 meaning every legal move.
     double bestMoveCount() const { return bestMoveCount_; }
     void setBestMoveCount(double count);
-    double analysisDepth() const { return analysisDepth_; }
     bool isAnalyzing() const { return isAnalyzing_; }
     // "multipv" for a count on a board: the nearest integer, at 11 the number of legal moves.
     static int multipvFor(double count, BoardState& board);
@@ -87,18 +86,14 @@ public:
     // The tapped piece: its square and its targets' scores.
     std::optional<QString> scoreSquare() const { return scoreSquare_; }
     const QMap<QString, double>& scoreTargets() const { return scoreTargets_; }
-    const QHash<QString, int>& scoreTargetMates() const { return scoreTargetMates_; }
     bool hasBoardSelection() const { return hasBoardSelection_; }
     std::optional<BoardSquare> selectedSquare() const { return selectedSquare_; }
-    std::optional<BoardSquare> targetSquare() const { return targetSquare_; }
-    bool hasTarget() const { return hasTarget_; }
     // The board's labels: a mate shows as ±(10000 − n), which the board
     // writes "M<n>"; other scores as they are.
     QMap<QString, double> boardMoveScores() const;
     QMap<QString, double> boardSquareScores() const;  // the best label per piece
     QMap<QString, double> boardTargetScores() const;  // the tapped piece's targets
     // Requests sent so far (the latest one's number).
-    int requestSequence() const { return sequence_; }
 
 signals:
     void changed();

@@ -80,7 +80,6 @@ public:
     QPushButton* coveredToggle() const { return toggle_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* playersHeader() const { return header_; }
-    AnalyticLayout currentLayout() const { return layout_; }
     // Engine analysis of standard games (null for a hidden-piece game).
     EngineAnalysis* engineAnalysis() const { return engine_; }
     AnalysisOptionsPanel* optionsPanel() const { return optionsPanel_; }

@@ -65,7 +65,6 @@ public:
     QPushButton* sendButton() const { return send_; }
     QLabel* sharedBadge() const { return badge_; }
     QLabel* titleLabel() const { return title_; }
-    QLabel* subtitleLabel() const { return subtitle_; }
     bool showsOnlineDot() const { return params_.isOnline; }
     void tap();
 

@@ -310,8 +310,6 @@ void MovesByQualityPage::build() {
 MovesByQualityPage::~MovesByQualityPage() { *alive_ = false; }
 
 void MovesByQualityPage::buildContent() {
-    const AppColors colors = AppColors::of(this);
-    const QColor qc = moveQualityColor(quality_).value_or(kGrey);
     contentView_ = new QScrollArea(states_);
     contentView_->setObjectName(QStringLiteral("mbqContent"));
     contentView_->setWidgetResizable(true);
@@ -325,6 +323,29 @@ void MovesByQualityPage::buildContent() {
     contentLayout_->setContentsMargins(16, 8, 16, 16);
     contentLayout_->setSpacing(16);
 
+    buildBoard(inner);
+    contentLayout_->addWidget(boardHolder_, 1);
+
+    side_ = new QWidget(inner);
+    auto* sideCol = new QVBoxLayout(side_);
+    sideCol->setContentsMargins(0, 0, 0, 0);
+    sideCol->setSpacing(14);
+
+    sideCol->addWidget(buildGameCard());
+    sideCol->addWidget(buildMoveCard());
+    buildNavigation(sideCol);
+    sideCol->addSpacing(48);
+    sideCol->addStretch(1);
+    contentLayout_->addWidget(side_, 1);
+
+    for (QWidget* w : {boardHolder_, gameCard_, moveCard_}) fadeVeils_ << new FadeVeil(w);
+    contentView_->setWidget(inner);
+    states_->addWidget(contentView_);
+}
+
+// The position of the shown move, or the line saying it cannot be shown.
+void MovesByQualityPage::buildBoard(QWidget* inner) {
+    const AppColors colors = AppColors::of(this);
     boardHolder_ = new QWidget(inner);
     boardHolder_->setObjectName(QStringLiteral("mbqBoardHolder"));
     XiangqiBoardV2::Params params;
@@ -345,14 +366,11 @@ void MovesByQualityPage::buildContent() {
                                      .arg(colors.textSecondary().name(), rgba(withOpacity(sheetLook(colors.isDark()).fill, 0.9)),
                                           colors.border().name()));
     refusedLabel_->hide();
-    contentLayout_->addWidget(boardHolder_, 1);
+}
 
-    side_ = new QWidget(inner);
-    auto* sideCol = new QVBoxLayout(side_);
-    sideCol->setContentsMargins(0, 0, 0, 0);
-    sideCol->setSpacing(14);
-
-    // Game card.
+// The game the move was played in: opponent, date, phase and result.
+QWidget* MovesByQualityPage::buildGameCard() {
+    const AppColors colors = AppColors::of(this);
     auto* game = new PageCard(side_);
     gameCard_ = game;
     game->setObjectName(QStringLiteral("mbqGameCard"));
@@ -390,9 +408,13 @@ void MovesByQualityPage::buildContent() {
     result->setObjectName(QStringLiteral("mbqResult"));
     result->setTextFormat(Qt::RichText);
     gr->addWidget(result, 0, Qt::AlignVCenter);
-    sideCol->addWidget(game);
+    return game;
+}
 
-    // Move card.
+// The move itself, its loss and the best move, whose arrow a click shows.
+QWidget* MovesByQualityPage::buildMoveCard() {
+    const AppColors colors = AppColors::of(this);
+    const QColor qc = moveQualityColor(quality_).value_or(kGrey);
     auto* move = new PageCard(side_);
     moveCard_ = move;
     move->setObjectName(QStringLiteral("mbqMoveCard"));
@@ -461,9 +483,13 @@ void MovesByQualityPage::buildContent() {
     br->addWidget(state);
     connect(bestRow_, &QPushButton::clicked, this, &MovesByQualityPage::toggleBestMoveArrow);
     mc->addWidget(bestRow_);
-    sideCol->addWidget(move);
+    return move;
+}
 
-    // Navigation.
+// Previous and next move, the counter, and the row shown while more load.
+void MovesByQualityPage::buildNavigation(QVBoxLayout* sideCol) {
+    const AppColors colors = AppColors::of(this);
+    const QColor qc = moveQualityColor(quality_).value_or(kGrey);
     auto* nav = new QHBoxLayout;
     nav->setSpacing(10);
     auto navButton = [&](const QString& name) {
@@ -503,13 +529,6 @@ void MovesByQualityPage::buildContent() {
     lm->addStretch(1);
     loadMoreRow_->hide();
     sideCol->addWidget(loadMoreRow_);
-    sideCol->addSpacing(48);
-    sideCol->addStretch(1);
-    contentLayout_->addWidget(side_, 1);
-
-    for (QWidget* w : {boardHolder_, gameCard_, moveCard_}) fadeVeils_ << new FadeVeil(w);
-    contentView_->setWidget(inner);
-    states_->addWidget(contentView_);
 }
 
 void MovesByQualityPage::retranslate() {

@@ -19,6 +19,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace pelvaro {
@@ -71,6 +72,10 @@ private:
     void build();
     void rebuildLook();
     void buildContent();
+    void buildBoard(QWidget* inner);
+    QWidget* buildGameCard();
+    QWidget* buildMoveCard();
+    void buildNavigation(QVBoxLayout* sideCol);
     void showSelectedMove();
     void loadMore();
     void refresh();

@@ -67,7 +67,6 @@ public:
     const BoardState& board() const { return board_; }
     CoachClock& clock() const { return clock_; }
     // Moves of the guided game before the celebration (2; tests play longer scripts).
-    int gameplaySteps() const { return gameplaySteps_; }
     void setGameplaySteps(int steps) { gameplaySteps_ = steps; }
 
     void onScreenTap();

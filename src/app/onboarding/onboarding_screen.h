@@ -79,7 +79,6 @@ public:
     CompanionChatBubble* topBarBubble() const { return barBubble_; }
     QWidget* topBar() const { return bar_; }
     QWidget* skipButton() const { return skip_; }
-    QWidget* companionLayer() const { return companion_; }
     qreal companionOpacity() const;
     qreal companionOffset() const;  // the slide-in's horizontal offset
     qreal companionPresence() const;  // her fade alone, without the slide-in

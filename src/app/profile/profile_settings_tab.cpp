@@ -250,8 +250,35 @@ void ProfileSettingsTab::rebuild() {
         list_->addStretch(1);
         return;
     }
+    addNameCard(keptName);
+    addCountryCard();
+    if (view_ == View::registered) addPasswordCard();
+    else addUpgradeCard();
+    logout_ = new QPushButton;
+    logout_->setObjectName(QStringLiteral("profileLogoutButton"));
+    logout_->setStyleSheet(QStringLiteral("QPushButton{background:rgba(243,232,211,0.92);color:#8D2F20;border:1.5px solid "
+                                          "#8D2F20;border-radius:14px;padding:11px;font-weight:700;font-size:16px;}"
+                                          "QPushButton:pressed{background:#EBDAC0;}"));
+    buttons_.append({logout_, {QStringLiteral("Đăng xuất"), QStringLiteral("Logout")}});
+    connect(logout_, &QPushButton::clicked, this, &ProfileSettingsTab::confirmLogout);
+    list_->addWidget(logout_);
+    list_->addStretch(1);
+    retranslate();
+    rebuild();  // the country row
+    if (container_.read(focusDisplayNameRequest)) focusDisplayNameField();
+}
+
+// A field's label in a card, retranslated with the tab.
+QLabel* ProfileSettingsTab::cardLabel(QWidget* parent, const QString& vi, const QString& en) {
+    auto* l = new QLabel(parent);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;font-size:14px;font-weight:600;").arg(kSecondary));
+    texts_.append({l, {vi, en}});
+    return l;
+}
+
+// The display name with its Save button; `keptName` is a name typed before the rebuild.
+void ProfileSettingsTab::addNameCard(const QString& keptName) {
     QLabel* title = nullptr;
-    // Display name.
     auto* nameCard = card(QStringLiteral("profileNameCard"), 0xe3c9, &title);
     texts_.append({title, {QStringLiteral("Tên hiển thị"), QStringLiteral("Display Name")}});
     auto* nameRow = new QHBoxLayout;
@@ -274,8 +301,11 @@ void ProfileSettingsTab::rebuild() {
     nameRow->addWidget(saveName_);
     static_cast<QVBoxLayout*>(nameCard->layout())->addLayout(nameRow);
     list_->addWidget(nameCard);
+}
 
-    // Country: the whole card is the tap target.
+// The country: the whole card is the tap target.
+void ProfileSettingsTab::addCountryCard() {
+    QLabel* title = nullptr;
     auto* country = static_cast<ClickableCard*>(card(QStringLiteral("profileCountryCard"), 0xe80b, &title));
     countryCard_ = country;
     country->setCursor(Qt::PointingHandCursor);
@@ -297,82 +327,69 @@ void ProfileSettingsTab::rebuild() {
     titleRow->addWidget(countryCode_);
     titleRow->addWidget(chevron);
     list_->addWidget(country);
+}
 
-    auto label = [this](QWidget* parent, const QString& vi, const QString& en) {
-        auto* l = new QLabel(parent);
-        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;font-size:14px;font-weight:600;").arg(kSecondary));
-        texts_.append({l, {vi, en}});
-        return l;
-    };
-    if (view_ == View::registered) {
-        passwordCard_ = card(QStringLiteral("profilePasswordCard"), 0xe897, &title);
-        texts_.append({title, {QStringLiteral("Đổi mật khẩu"), QStringLiteral("Change Password")}});
-        auto* column = static_cast<QVBoxLayout*>(passwordCard_->layout());
-        currentPassword_ = secretField(QStringLiteral("profileCurrentPassword"), true);
-        newPassword_ = secretField(QStringLiteral("profileNewPassword"), true);
-        confirmPassword_ = secretField(QStringLiteral("profileConfirmPassword"), true);
-        column->addWidget(label(passwordCard_, QStringLiteral("Mật khẩu hiện tại"), QStringLiteral("Current Password")));
-        column->addWidget(currentPassword_);
-        column->addWidget(label(passwordCard_, QStringLiteral("Mật khẩu mới"), QStringLiteral("New Password")));
-        column->addWidget(newPassword_);
-        column->addWidget(label(passwordCard_, QStringLiteral("Xác nhận mật khẩu mới"), QStringLiteral("Confirm New Password")));
-        column->addWidget(confirmPassword_);
-        changePassword_ = new QPushButton(passwordCard_);
-        changePassword_->setObjectName(QStringLiteral("profileChangePasswordButton"));
-        changePassword_->setStyleSheet(primarySheet());
-        buttons_.append({changePassword_, {QStringLiteral("Cập nhật mật khẩu"), QStringLiteral("Update Password")}});
-        connect(changePassword_, &QPushButton::clicked, this, &ProfileSettingsTab::changePassword);
-        column->addWidget(changePassword_);
-        list_->addWidget(passwordCard_);
-    } else {
-        upgradeCard_ = card(QStringLiteral("profileUpgradeCard"), 0xe32a, &title);
-        texts_.append({title, {QStringLiteral("Cập nhật tài khoản"), QStringLiteral("Account Update")}});
-        auto* column = static_cast<QVBoxLayout*>(upgradeCard_->layout());
-        auto* explain = label(upgradeCard_,
-                              QStringLiteral("Bạn đang sử dụng tài khoản khách. Vui lòng cập nhật email và đặt mật khẩu để "
-                                             "bảo vệ dữ liệu và đăng nhập sau này."),
-                              QStringLiteral("You are using a guest account. Please update your email and set a password "
-                                             "to protect your data and login later."));
-        explain->setWordWrap(true);
-        column->addWidget(explain);
-        column->addWidget(label(upgradeCard_, QStringLiteral("Email"), QStringLiteral("Email")));
-        email_ = new QLineEdit(upgradeCard_);
-        email_->setObjectName(QStringLiteral("profileUpgradeEmail"));
-        email_->setStyleSheet(fieldSheet());
-        hints_.append({email_, {QStringLiteral("ten.ban@email.vn"), QStringLiteral("your.name@example.com")}});
-        column->addWidget(email_);
-        auto* pair = new QHBoxLayout;
-        auto* left = new QVBoxLayout;
-        auto* right = new QVBoxLayout;
-        upgradePassword_ = secretField(QStringLiteral("profileUpgradePassword"), true);
-        upgradeConfirm_ = secretField(QStringLiteral("profileUpgradeConfirm"), false);
-        left->addWidget(label(upgradeCard_, QStringLiteral("Mật khẩu mới"), QStringLiteral("New Password")));
-        left->addWidget(upgradePassword_);
-        right->addWidget(label(upgradeCard_, QStringLiteral("Xác nhận mật khẩu"), QStringLiteral("Confirm Password")));
-        right->addWidget(upgradeConfirm_);
-        pair->addLayout(left, 1);
-        pair->addLayout(right, 1);
-        column->addLayout(pair);
-        upgrade_ = new QPushButton(upgradeCard_);
-        upgrade_->setObjectName(QStringLiteral("profileUpgradeButton"));
-        upgrade_->setStyleSheet(primarySheet());
-        buttons_.append({upgrade_, {QStringLiteral("Lưu & Bảo vệ tài khoản"), QStringLiteral("Save & Protect Account")}});
-        connect(upgrade_, &QPushButton::clicked, this, &ProfileSettingsTab::upgradeGuest);
-        column->addWidget(upgrade_);
-        list_->addWidget(upgradeCard_);
-    }
-    logout_ = new QPushButton;
-    logout_->setObjectName(QStringLiteral("profileLogoutButton"));
-    logout_->setStyleSheet(QStringLiteral("QPushButton{background:rgba(243,232,211,0.92);color:#8D2F20;border:1.5px solid "
-                                          "#8D2F20;border-radius:14px;padding:11px;font-weight:700;font-size:16px;}"
-                                          "QPushButton:pressed{background:#EBDAC0;}"));
-    buttons_.append({logout_, {QStringLiteral("Đăng xuất"), QStringLiteral("Logout")}});
-    connect(logout_, &QPushButton::clicked, this, &ProfileSettingsTab::confirmLogout);
-    list_->addWidget(logout_);
-    list_->addStretch(1);
-    retranslate();
-    rebuild();  // the country row
-    if (container_.read(focusDisplayNameRequest)) focusDisplayNameField();
+void ProfileSettingsTab::addPasswordCard() {
+    QLabel* title = nullptr;
+    passwordCard_ = card(QStringLiteral("profilePasswordCard"), 0xe897, &title);
+    texts_.append({title, {QStringLiteral("Đổi mật khẩu"), QStringLiteral("Change Password")}});
+    auto* column = static_cast<QVBoxLayout*>(passwordCard_->layout());
+    currentPassword_ = secretField(QStringLiteral("profileCurrentPassword"), true);
+    newPassword_ = secretField(QStringLiteral("profileNewPassword"), true);
+    confirmPassword_ = secretField(QStringLiteral("profileConfirmPassword"), true);
+    column->addWidget(cardLabel(passwordCard_, QStringLiteral("Mật khẩu hiện tại"), QStringLiteral("Current Password")));
+    column->addWidget(currentPassword_);
+    column->addWidget(cardLabel(passwordCard_, QStringLiteral("Mật khẩu mới"), QStringLiteral("New Password")));
+    column->addWidget(newPassword_);
+    column->addWidget(cardLabel(passwordCard_, QStringLiteral("Xác nhận mật khẩu mới"), QStringLiteral("Confirm New Password")));
+    column->addWidget(confirmPassword_);
+    changePassword_ = new QPushButton(passwordCard_);
+    changePassword_->setObjectName(QStringLiteral("profileChangePasswordButton"));
+    changePassword_->setStyleSheet(primarySheet());
+    buttons_.append({changePassword_, {QStringLiteral("Cập nhật mật khẩu"), QStringLiteral("Update Password")}});
+    connect(changePassword_, &QPushButton::clicked, this, &ProfileSettingsTab::changePassword);
+    column->addWidget(changePassword_);
+    list_->addWidget(passwordCard_);
+}
+
+// A guest's card: an e-mail and a password protect the account.
+void ProfileSettingsTab::addUpgradeCard() {
+    QLabel* title = nullptr;
+    upgradeCard_ = card(QStringLiteral("profileUpgradeCard"), 0xe32a, &title);
+    texts_.append({title, {QStringLiteral("Cập nhật tài khoản"), QStringLiteral("Account Update")}});
+    auto* column = static_cast<QVBoxLayout*>(upgradeCard_->layout());
+    auto* explain = cardLabel(upgradeCard_,
+                          QStringLiteral("Bạn đang sử dụng tài khoản khách. Vui lòng cập nhật email và đặt mật khẩu để "
+                                         "bảo vệ dữ liệu và đăng nhập sau này."),
+                          QStringLiteral("You are using a guest account. Please update your email and set a password "
+                                         "to protect your data and login later."));
+    explain->setWordWrap(true);
+    column->addWidget(explain);
+    column->addWidget(cardLabel(upgradeCard_, QStringLiteral("Email"), QStringLiteral("Email")));
+    email_ = new QLineEdit(upgradeCard_);
+    email_->setObjectName(QStringLiteral("profileUpgradeEmail"));
+    email_->setStyleSheet(fieldSheet());
+    hints_.append({email_, {QStringLiteral("ten.ban@email.vn"), QStringLiteral("your.name@example.com")}});
+    column->addWidget(email_);
+    auto* pair = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    upgradePassword_ = secretField(QStringLiteral("profileUpgradePassword"), true);
+    upgradeConfirm_ = secretField(QStringLiteral("profileUpgradeConfirm"), false);
+    left->addWidget(cardLabel(upgradeCard_, QStringLiteral("Mật khẩu mới"), QStringLiteral("New Password")));
+    left->addWidget(upgradePassword_);
+    right->addWidget(cardLabel(upgradeCard_, QStringLiteral("Xác nhận mật khẩu"), QStringLiteral("Confirm Password")));
+    right->addWidget(upgradeConfirm_);
+    pair->addLayout(left, 1);
+    pair->addLayout(right, 1);
+    column->addLayout(pair);
+    upgrade_ = new QPushButton(upgradeCard_);
+    upgrade_->setObjectName(QStringLiteral("profileUpgradeButton"));
+    upgrade_->setStyleSheet(primarySheet());
+    buttons_.append({upgrade_, {QStringLiteral("Lưu & Bảo vệ tài khoản"), QStringLiteral("Save & Protect Account")}});
+    connect(upgrade_, &QPushButton::clicked, this, &ProfileSettingsTab::upgradeGuest);
+    column->addWidget(upgrade_);
+    list_->addWidget(upgradeCard_);
 }
 
 void ProfileSettingsTab::retranslate() {

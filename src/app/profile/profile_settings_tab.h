@@ -57,6 +57,11 @@ protected:
 
 private:
     void rebuild();
+    QLabel* cardLabel(QWidget* parent, const QString& vi, const QString& en);
+    void addNameCard(const QString& keptName);
+    void addCountryCard();
+    void addPasswordCard();
+    void addUpgradeCard();
     void retranslate();
     void focusDisplayNameField();
     void applyCountry(const QString& code);

@@ -18,11 +18,8 @@ class PelvaroApplication : public QApplication {
 public:
     PelvaroApplication(int& argc, char** argv);
 
-    // True once LC_NUMERIC is "C" (checked once per process).
-    bool videoLibraryReady() const { return videoLibraryReady_; }
 
     void setErrorHooksInstalled(bool on) { errorHooks_ = on; }
-    bool errorHooksInstalled() const { return errorHooks_; }
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -160,8 +160,6 @@ void XiangqiCollectionGamesPage::showEvent(QShowEvent* event) {
     });
 }
 
-int XiangqiCollectionGamesPage::pageCount() const { return kept_ ? collectionPageCount(kept_->total) : 0; }
-
 void XiangqiCollectionGamesPage::setPage(int page) {
     page_ = qMax(1, page);
     extra_.insert(QStringLiteral("page"), page_);

@@ -41,7 +41,6 @@ public:
 
     int page() const { return page_; }
     QString language() const { return lang_; }
-    int pageCount() const;
     QScrollArea* gamesList() const { return scroll_; }
     void setPage(int page);
     void openGame(qint64 gameId);

@@ -28,8 +28,6 @@ class XiangqiCollectionsPage : public QWidget {
 public:
     XiangqiCollectionsPage(ProviderContainer& container, const NavigationState& state, QWidget* parent = nullptr);
     QLineEdit* searchField() const { return search_; }
-    int currentPage() const { return page_; }
-    std::optional<int> selectedYear() const { return year_; }
     void selectYear(std::optional<int> year);
 
 protected:

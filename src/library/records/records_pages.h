@@ -96,7 +96,6 @@ public:
     bool hasHeightForWidth() const override { return false; }
     QSize sizeHint() const override { return {QFrame::sizeHint().width(), minimumHeight() == maximumHeight() ? minimumHeight() : QFrame::sizeHint().height()}; }
     bool saving() const { return saving_; }
-    std::optional<qint64> savingBookId() const { return savingBookId_; }
     void saveTo(const CustomBook& book);
     void openCreateDialog();
 

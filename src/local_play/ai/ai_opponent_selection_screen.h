@@ -112,7 +112,6 @@ public:
     QWidget* progressCard() const { return progress_; }
     QString progressText() const;
     QString snackText() const;
-    QPushButton* guideButton() const { return guide_; }
     QPushButton* backButton() const { return back_; }
     void openGuide();
 

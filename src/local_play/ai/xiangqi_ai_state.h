@@ -68,7 +68,6 @@ public:
     // Clamped to 1..20, 1 when missing.
     int offlineDepth() const;
     bool isPuzzleMode() const { return args_.isPuzzleMode; }
-    bool isChallenge() const { return !args_.isPracticeMode && !args_.isPuzzleMode; }
 
     LocalGameClock& clock() { return clock_; }
     const LocalGameClock& clock() const { return clock_; }
@@ -81,7 +80,6 @@ public:
     const std::optional<LocalGameResult>& result() const { return result_; }
     std::optional<GameResultVideoEffect> resultVideo() const { return resultVideo_; }
     bool playerWon() const { return playerWon_; }
-    bool resultDialogShown() const { return resultDialogShown_; }
     int puzzleSolutionIndex() const { return puzzleSolutionIndex_; }
     AiMoveChooser& chooser() { return *chooser_; }
     QList<MoveHistoryEntry> moveEntries() const;
@@ -152,7 +150,6 @@ private:
     // moved on meanwhile.
     void askEngine(int moveTimeMs, std::optional<int> level, std::optional<int> depth,
                    std::function<void(std::optional<QString> move, std::optional<QString> error)> done);
-    void finishReply(bool applied);
     void storeProgress(bool playerWin, LocalGameResult& result);
     std::optional<int> solutionDepthOf(int plies) const;
 

@@ -50,7 +50,6 @@ public:
     QSlider* minutesSlider() const { return minutesSlider_; }
     QSlider* secondsSlider() const { return secondsSlider_; }
     QPushButton* applyButton() const { return apply_; }
-    QPushButton* sideChip(bool white) const { return white ? whiteChip_ : blackChip_; }
     QString minutesLine() const;
     QString secondsLine() const;
 

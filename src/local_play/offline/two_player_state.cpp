@@ -81,12 +81,6 @@ TwoPlayerGameState::~TwoPlayerGameState() {
     resultTimer_.stop();
 }
 
-void TwoPlayerGameState::setHooks(LocalPlayHooks hooks) {
-    hooks_.resultDelayMs = hooks.resultDelayMs;
-    hooks_.playSound = std::move(hooks.playSound);
-    hooks_.countGamePlayed = std::move(hooks.countGamePlayed);
-}
-
 void TwoPlayerGameState::playSound(SoundEffect effect) {
     if (hooks_.playSound) {
         hooks_.playSound(effect);

@@ -66,7 +66,6 @@ public:
     void restart();
     // A new time control with full clocks; the clock starts.
     void applyTimeControl(bool unlimited, qint64 startTimeMs, qint64 incrementMs);
-    void setHooks(LocalPlayHooks hooks);
     // Sounds and counters go through the container of this widget's window.
     void setContext(QObject* context) { context_ = context; }
     void playSound(SoundEffect effect);

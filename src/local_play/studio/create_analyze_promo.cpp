@@ -115,6 +115,54 @@ void CreateAnalyzePromo::mouseReleaseEvent(QMouseEvent* e) {
     if (auto router = container_.read(routerProvider)) router->push(QStringLiteral("/create-board/xiangqi"));
 }
 
+namespace {
+
+void paintCardShadow(QPainter& p, const QRectF& card) {
+    for (int i = 8; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 9));
+        p.drawRoundedRect(card.adjusted(-i / 2.0, i / 2.0, i / 2.0, i), 22 + i / 2.0, 22 + i / 2.0);
+    }
+}
+
+// The royal style's gold corner ornaments.
+void paintCornerOrnaments(QPainter& p, const QRectF& card) {
+    p.setPen(QPen(QColor(0xE8, 0xC0, 0x6A, 170), 2));
+    p.setBrush(Qt::NoBrush);
+    const QRectF in = card.adjusted(12, 12, -12, -12);
+    for (int k = 0; k < 4; ++k) {
+        const QPointF c = k == 0 ? in.topLeft() : k == 1 ? in.topRight() : k == 2 ? in.bottomRight() : in.bottomLeft();
+        const double sx = (k == 1 || k == 2) ? -1 : 1, sy = k >= 2 ? -1 : 1;
+        QPainterPath orn;
+        orn.moveTo(c + QPointF(0, 40 * sy));
+        orn.lineTo(c);
+        orn.lineTo(c + QPointF(40 * sx, 0));
+        orn.moveTo(c + QPointF(8 * sx, 28 * sy));
+        orn.cubicTo(c + QPointF(8 * sx, 8 * sy), c + QPointF(8 * sx, 8 * sy), c + QPointF(28 * sx, 8 * sy));
+        p.drawPath(orn);
+    }
+}
+
+// The "Start Now" pill: a gold gradient, the start icon and the text.
+void paintStartPill(QPainter& p, const QRectF& pill, const QString& cta, const QFont& ctaFont, double ctaSize) {
+    const QFontMetricsF cm(ctaFont);
+    QLinearGradient pg(pill.topLeft(), pill.topRight());
+    pg.setColorAt(0, QColor(0xF0, 0xC4, 0x6A));
+    pg.setColorAt(1, QColor(0xC0, 0x7A, 0x22));
+    p.setBrush(pg);
+    p.setPen(QPen(QColor(0xFF, 0xE9, 0xB0), 1.2));
+    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    p.setPen(QColor(0x3A, 0x20, 0x08));
+    p.setFont(AppFonts::iconFont(ctaSize * 1.1));
+    const double iconW = ctaSize * 1.2;
+    const double startX = pill.left() + (pill.width() - iconW - 6 - cm.horizontalAdvance(cta)) / 2;
+    p.drawText(QRectF(startX, pill.top(), iconW, pill.height()), Qt::AlignCenter, QString(QChar(kIconStart)));
+    p.setFont(ctaFont);
+    p.drawText(QRectF(startX + iconW + 6, pill.top(), cm.horizontalAdvance(cta) + 4, pill.height()), Qt::AlignVCenter, cta);
+}
+
+}  // namespace
+
 void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     const bool small = compact();
     const AppVisualStyle style = container_.read(visualStyleProvider);
@@ -122,12 +170,7 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QRectF card = QRectF(rect()).adjusted(4, 2, -4, -8);
-    // Shadow.
-    for (int i = 8; i >= 1; --i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 9));
-        p.drawRoundedRect(card.adjusted(-i / 2.0, i / 2.0, i / 2.0, i), 22 + i / 2.0, 22 + i / 2.0);
-    }
+    paintCardShadow(p, card);
     QPainterPath shape;
     shape.addRoundedRect(card, 22, 22);
     p.save();
@@ -166,23 +209,7 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     shade.setColorAt(1, QColor(0, 0, 0, 3));
     p.fillRect(card, shade);
 
-    if (!small && style == AppVisualStyle::royal) {
-        // Gold corner ornaments.
-        p.setPen(QPen(QColor(0xE8, 0xC0, 0x6A, 170), 2));
-        p.setBrush(Qt::NoBrush);
-        const QRectF in = card.adjusted(12, 12, -12, -12);
-        for (int k = 0; k < 4; ++k) {
-            const QPointF c = k == 0 ? in.topLeft() : k == 1 ? in.topRight() : k == 2 ? in.bottomRight() : in.bottomLeft();
-            const double sx = (k == 1 || k == 2) ? -1 : 1, sy = k >= 2 ? -1 : 1;
-            QPainterPath orn;
-            orn.moveTo(c + QPointF(0, 40 * sy));
-            orn.lineTo(c);
-            orn.lineTo(c + QPointF(40 * sx, 0));
-            orn.moveTo(c + QPointF(8 * sx, 28 * sy));
-            orn.cubicTo(c + QPointF(8 * sx, 8 * sy), c + QPointF(8 * sx, 8 * sy), c + QPointF(28 * sx, 8 * sy));
-            p.drawPath(orn);
-        }
-    }
+    if (!small && style == AppVisualStyle::royal) paintCornerOrnaments(p, card);
 
     // Content on the left.
     const double pad = std::max(18.0, s.w(small ? 48 : 64));
@@ -256,20 +283,7 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     }
     y += rowGap * 0.5;
     const double pillW = cm.horizontalAdvance(cta) + ctaSize * 1.2 + s.w(64);
-    const QRectF pill(0, y, pillW, pillH);
-    QLinearGradient pg(pill.topLeft(), pill.topRight());
-    pg.setColorAt(0, QColor(0xF0, 0xC4, 0x6A));
-    pg.setColorAt(1, QColor(0xC0, 0x7A, 0x22));
-    p.setBrush(pg);
-    p.setPen(QPen(QColor(0xFF, 0xE9, 0xB0), 1.2));
-    p.drawRoundedRect(pill, pillH / 2, pillH / 2);
-    p.setPen(QColor(0x3A, 0x20, 0x08));
-    p.setFont(AppFonts::iconFont(ctaSize * 1.1));
-    const double iconW = ctaSize * 1.2;
-    const double startX = pill.left() + (pill.width() - iconW - 6 - cm.horizontalAdvance(cta)) / 2;
-    p.drawText(QRectF(startX, pill.top(), iconW, pill.height()), Qt::AlignCenter, QString(QChar(kIconStart)));
-    p.setFont(ctaFont);
-    p.drawText(QRectF(startX + iconW + 6, pill.top(), cm.horizontalAdvance(cta) + 4, pill.height()), Qt::AlignVCenter, cta);
+    paintStartPill(p, QRectF(0, y, pillW, pillH), cta, ctaFont, ctaSize);
     p.restore();
     p.restore();
     // Border.

@@ -141,6 +141,44 @@ QString flagPath(const QString& country) {
     return QStringLiteral("assets/images/flags/") + country.toLower() + QStringLiteral(".webp");
 }
 
+// The tab sits on the hub's wood in both themes: what it says stands on a
+// card of the filter bar's colours, so it reads whatever lies behind.
+void fillStatePage(QWidget* page, uint icon, const QColor& iconColor, const QString& title, const QString& sub,
+                   QPushButton* button) {
+    auto* l = new QVBoxLayout(page);
+    l->addStretch();
+    auto* card = new QWidget(page);
+    card->setObjectName(QStringLiteral("liveStateCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(int(u(24)), int(u(14)), int(u(24)), int(u(14)));
+    auto* i = new QLabel(iconGlyph(icon), card);
+    i->setFont(AppFonts::iconFont(u(40)));
+    i->setAlignment(Qt::AlignCenter);
+    i->setStyleSheet(QStringLiteral("color:%1;").arg(css(iconColor)));
+    cl->addWidget(i);
+    auto* t = new QLabel(title, card);
+    t->setObjectName(QStringLiteral("liveStateTitle"));
+
+    t->setFont(AppFonts::textFont(u(13), QFont::DemiBold));
+    t->setAlignment(Qt::AlignCenter);
+    t->setWordWrap(true);
+    cl->addWidget(t);
+    if (!sub.isEmpty()) {
+        auto* s = new QLabel(sub, card);
+        s->setFont(AppFonts::textFont(u(10)));
+        s->setAlignment(Qt::AlignCenter);
+        s->setObjectName(QStringLiteral("liveStateHint"));
+        cl->addWidget(s);
+    }
+    if (button) {
+        button->setParent(card);
+        cl->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    l->addWidget(card, 0, Qt::AlignHCenter);
+    l->addStretch();
+}
+
 }  // namespace
 
 // ---- Palette ---------------------------------------------------------------
@@ -376,6 +414,45 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     column->setContentsMargins(int(u(10)), int(u(8)), int(u(10)), 0);
     column->setSpacing(int(u(8)));
 
+    column->addWidget(buildFilterBar());
+
+    stack_ = new QStackedWidget(this);
+    column->addWidget(stack_, 1);
+
+    buildLoadingPage();
+    stack_->addWidget(loading_);
+    buildStatePages();
+    buildGameList();
+
+    connect(controller_.get(), &ActiveGamesController::changed, this, &LiveGamesTab::render);
+    const auto texts = [](QWidget* page, const char* titleVi, const char* titleEn) {
+        if (auto* t = page->findChild<QLabel*>(QStringLiteral("liveStateTitle"))) {
+            t->setProperty("textVi", QString::fromUtf8(titleVi));
+            t->setProperty("textEn", QString::fromUtf8(titleEn));
+        }
+    };
+    texts(error_, "Không thể tải danh sách ván", "Could not load the games");
+    texts(empty_, "Không có ván nào đang chơi", "No games are being played");
+    if (auto* hint = empty_->findChild<QLabel*>(QStringLiteral("liveStateHint"))) {
+        hint->setProperty("textVi", QStringLiteral("Kéo xuống để làm mới"));
+        hint->setProperty("textEn", QStringLiteral("Pull down to refresh"));
+    }
+    retry_->setProperty("textVi", QStringLiteral("Thử lại"));
+    retry_->setProperty("textEn", QStringLiteral("Retry"));
+    followLookAndLanguage(this, [this] {
+        for (QWidget* w : findChildren<QWidget*>()) {
+            const QVariant vi = w->property("textVi");
+            if (!vi.isValid()) continue;
+            const QString text = pickText(vi.toString(), w->property("textEn").toString());
+            if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
+            else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(text);
+        }
+        render();
+    });
+}
+
+// All, Xiangqi, Upturned Xiangqi: the game type the list shows.
+QWidget* LiveGamesTab::buildFilterBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("liveFilterBar"));
     auto* row = new QHBoxLayout(bar);
@@ -411,11 +488,10 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
         row->addWidget(b, 1);
         chips_ << b;
     }
-    column->addWidget(bar);
+    return bar;
+}
 
-    stack_ = new QStackedWidget(this);
-    column->addWidget(stack_, 1);
-
+void LiveGamesTab::buildLoadingPage() {
     loading_ = new QWidget;
     {
         auto* g = new TileGrid(loading_);
@@ -428,45 +504,10 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
         // The grey tiles alone read as an empty list: the ring says it is coming.
         l->addWidget(new LoadingView(loading_, 40), 1);
     }
-    stack_->addWidget(loading_);
+}
 
-    // The tab sits on the hub's wood in both themes: what it says stands on a
-    // card of the filter bar's colours, so it reads whatever lies behind.
-    auto centred = [](QWidget* page, uint icon, const QColor& iconColor, const QString& title, const QString& sub,
-                      QPushButton* button) {
-        auto* l = new QVBoxLayout(page);
-        l->addStretch();
-        auto* card = new QWidget(page);
-        card->setObjectName(QStringLiteral("liveStateCard"));
-        card->setAttribute(Qt::WA_StyledBackground);
-        auto* cl = new QVBoxLayout(card);
-        cl->setContentsMargins(int(u(24)), int(u(14)), int(u(24)), int(u(14)));
-        auto* i = new QLabel(iconGlyph(icon), card);
-        i->setFont(AppFonts::iconFont(u(40)));
-        i->setAlignment(Qt::AlignCenter);
-        i->setStyleSheet(QStringLiteral("color:%1;").arg(css(iconColor)));
-        cl->addWidget(i);
-        auto* t = new QLabel(title, card);
-        t->setObjectName(QStringLiteral("liveStateTitle"));
-
-        t->setFont(AppFonts::textFont(u(13), QFont::DemiBold));
-        t->setAlignment(Qt::AlignCenter);
-        t->setWordWrap(true);
-        cl->addWidget(t);
-        if (!sub.isEmpty()) {
-            auto* s = new QLabel(sub, card);
-            s->setFont(AppFonts::textFont(u(10)));
-            s->setAlignment(Qt::AlignCenter);
-            s->setObjectName(QStringLiteral("liveStateHint"));
-            cl->addWidget(s);
-        }
-        if (button) {
-            button->setParent(card);
-            cl->addWidget(button, 0, Qt::AlignHCenter);
-        }
-        l->addWidget(card, 0, Qt::AlignHCenter);
-        l->addStretch();
-    };
+// The failure with its retry, and the empty list.
+void LiveGamesTab::buildStatePages() {
     error_ = new QWidget;
     retry_ = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), error_);
     retry_->setObjectName(QStringLiteral("liveRetry"));
@@ -474,18 +515,21 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     retry_->setMinimumSize(int(u(90)), int(u(30)));
     connect(retry_, &QPushButton::clicked, this, [this] { controller_->refresh(); });
     retryWhenBack(container_, retry_);
-    centred(error_, MaterialIcon::errorOutlineRounded, QColor(0xE5, 0x39, 0x35),
+    fillStatePage(error_, MaterialIcon::errorOutlineRounded, QColor(0xE5, 0x39, 0x35),
             pickText(QStringLiteral("Không thể tải danh sách ván"), QStringLiteral("Could not load the games")), QStringLiteral(" "),
             retry_);
     errorReason_ = error_->findChild<QLabel*>(QStringLiteral("liveStateHint"));
     stack_->addWidget(error_);
 
     empty_ = new QWidget;
-    centred(empty_, MaterialIcon::sportsEsportsRounded, QColor(0x9E, 0x9E, 0x9E),
+    fillStatePage(empty_, MaterialIcon::sportsEsportsRounded, QColor(0x9E, 0x9E, 0x9E),
             pickText(QStringLiteral("Không có ván nào đang chơi"), QStringLiteral("No games are being played")),
             pickText(QStringLiteral("Kéo xuống để làm mới"), QStringLiteral("Pull down to refresh")), nullptr);
     stack_->addWidget(empty_);
+}
 
+// The LIVE header over the grid of games.
+void LiveGamesTab::buildGameList() {
     scroll_ = new QScrollArea;
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -523,32 +567,6 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     grid_ = nullptr;
     scroll_->setWidget(content_);
     stack_->addWidget(scroll_);
-
-    connect(controller_.get(), &ActiveGamesController::changed, this, &LiveGamesTab::render);
-    const auto texts = [](QWidget* page, const char* titleVi, const char* titleEn) {
-        if (auto* t = page->findChild<QLabel*>(QStringLiteral("liveStateTitle"))) {
-            t->setProperty("textVi", QString::fromUtf8(titleVi));
-            t->setProperty("textEn", QString::fromUtf8(titleEn));
-        }
-    };
-    texts(error_, "Không thể tải danh sách ván", "Could not load the games");
-    texts(empty_, "Không có ván nào đang chơi", "No games are being played");
-    if (auto* hint = empty_->findChild<QLabel*>(QStringLiteral("liveStateHint"))) {
-        hint->setProperty("textVi", QStringLiteral("Kéo xuống để làm mới"));
-        hint->setProperty("textEn", QStringLiteral("Pull down to refresh"));
-    }
-    retry_->setProperty("textVi", QStringLiteral("Thử lại"));
-    retry_->setProperty("textEn", QStringLiteral("Retry"));
-    followLookAndLanguage(this, [this] {
-        for (QWidget* w : findChildren<QWidget*>()) {
-            const QVariant vi = w->property("textVi");
-            if (!vi.isValid()) continue;
-            const QString text = pickText(vi.toString(), w->property("textEn").toString());
-            if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
-            else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(text);
-        }
-        render();
-    });
 }
 
 void LiveGamesTab::openRoom(const QString& roomId) {

@@ -83,6 +83,10 @@ public:
     ActiveGamesController& controller() const { return *controller_; }
 
 private:
+    QWidget* buildFilterBar();
+    void buildLoadingPage();
+    void buildStatePages();
+    void buildGameList();
     void render();
     void styleChips();
 

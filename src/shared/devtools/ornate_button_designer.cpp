@@ -607,29 +607,7 @@ QWidget* OrnateButtonDesigner::buildCustomPanel() {
 
     auto* top = new QHBoxLayout;
     top->addWidget(label(QStringLiteral("Custom button"), 16, QFont::ExtraBold), 1);
-    auto* print = new QPushButton;
-    print->setObjectName(QStringLiteral("designer-print"));
-    print->setFlat(true);
-    print->setCursor(Qt::PointingHandCursor);
-    print->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }").arg(css(kValue)));
-    {
-        // Icon glyph and label in one button: two labels over a flat button.
-        auto* inner = new QHBoxLayout(print);
-        inner->setContentsMargins(8, 0, 8, 0);
-        inner->setSpacing(6);
-        auto* glyph = new QLabel(kitIconGlyph(MaterialIcon::printRounded));
-        glyph->setFont(kitIconFont(18));
-        glyph->setStyleSheet(QStringLiteral("color: %1;").arg(css(kValue)));
-        auto* text = new QLabel(QStringLiteral("Print options"));
-        text->setFont(kitTextFont(14, QFont::Bold));
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(css(kValue)));
-        for (QLabel* l : {glyph, text}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        inner->addWidget(glyph);
-        inner->addWidget(text);
-        print->setMinimumSize(inner->sizeHint().width() + 4, 32);
-    }
-    connect(print, &QPushButton::clicked, this, &OrnateButtonDesigner::printOptions);
-    top->addWidget(print);
+    top->addWidget(buildPrintButton());
     col->addLayout(top);
     col->addSpacing(10);
     QPointer<OrnateButtonDesigner> self(this);
@@ -693,31 +671,7 @@ QWidget* OrnateButtonDesigner::buildCustomPanel() {
                                          rebuildCustom();
                                      })));
 
-    auto* radiusBox = new QWidget;
-    auto* radiusCol = new QVBoxLayout(radiusBox);
-    radiusCol->setContentsMargins(0, 0, 0, 0);
-    radiusCol->addWidget(valueRow(QStringLiteral("Độ bo/cắt góc"), QString::number(qRound(state_.radius))));
-    auto* slider = new QSlider(Qt::Horizontal);
-    slider->setObjectName(QStringLiteral("designer-radius"));
-    slider->setRange(0, designerRadiusMax(state_.layout));
-    slider->setSingleStep(1);
-    slider->setValue(qRound(state_.radius));
-    slider->setToolTip(QString::number(qRound(state_.radius)));
-    slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                                         "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-                                         "QSlider::handle:horizontal { background: %2; width: 16px; margin: -6px 0; border-radius: 8px; }")
-                              .arg(css(kSliderInactive), css(kValue)));
-    connect(slider, &QSlider::sliderReleased, this, [this, slider] {
-        state_.radius = slider->value();
-        rebuildCustom();
-    });
-    connect(slider, &QSlider::valueChanged, this, [this, slider](int value) {
-        if (slider->isSliderDown()) return;
-        state_.radius = value;
-        QTimer::singleShot(0, this, [this] { rebuildCustom(); });
-    });
-    radiusCol->addWidget(slider);
-    col->addWidget(field(QStringLiteral("Radius viền"), radiusBox));
+    col->addWidget(field(QStringLiteral("Radius viền"), buildRadiusSlider()));
 
     using F = OrnateButtonFrameStyle;
     col->addWidget(field(QStringLiteral("Kiểu viền"),
@@ -746,6 +700,62 @@ QWidget* OrnateButtonDesigner::buildCustomPanel() {
                              rebuildCustom();
                          })));
     return panel;
+}
+
+// "Print options": an icon glyph and a label over a flat button.
+QPushButton* OrnateButtonDesigner::buildPrintButton() {
+    auto* print = new QPushButton;
+    print->setObjectName(QStringLiteral("designer-print"));
+    print->setFlat(true);
+    print->setCursor(Qt::PointingHandCursor);
+    print->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }").arg(css(kValue)));
+    {
+        // Icon glyph and label in one button: two labels over a flat button.
+        auto* inner = new QHBoxLayout(print);
+        inner->setContentsMargins(8, 0, 8, 0);
+        inner->setSpacing(6);
+        auto* glyph = new QLabel(kitIconGlyph(MaterialIcon::printRounded));
+        glyph->setFont(kitIconFont(18));
+        glyph->setStyleSheet(QStringLiteral("color: %1;").arg(css(kValue)));
+        auto* text = new QLabel(QStringLiteral("Print options"));
+        text->setFont(kitTextFont(14, QFont::Bold));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(css(kValue)));
+        for (QLabel* l : {glyph, text}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inner->addWidget(glyph);
+        inner->addWidget(text);
+        print->setMinimumSize(inner->sizeHint().width() + 4, 32);
+    }
+    connect(print, &QPushButton::clicked, this, &OrnateButtonDesigner::printOptions);
+    return print;
+}
+
+// The corner radius: taken on release, or at once from the keyboard.
+QWidget* OrnateButtonDesigner::buildRadiusSlider() {
+    auto* radiusBox = new QWidget;
+    auto* radiusCol = new QVBoxLayout(radiusBox);
+    radiusCol->setContentsMargins(0, 0, 0, 0);
+    radiusCol->addWidget(valueRow(QStringLiteral("Độ bo/cắt góc"), QString::number(qRound(state_.radius))));
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(QStringLiteral("designer-radius"));
+    slider->setRange(0, designerRadiusMax(state_.layout));
+    slider->setSingleStep(1);
+    slider->setValue(qRound(state_.radius));
+    slider->setToolTip(QString::number(qRound(state_.radius)));
+    slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+                                         "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+                                         "QSlider::handle:horizontal { background: %2; width: 16px; margin: -6px 0; border-radius: 8px; }")
+                              .arg(css(kSliderInactive), css(kValue)));
+    connect(slider, &QSlider::sliderReleased, this, [this, slider] {
+        state_.radius = slider->value();
+        rebuildCustom();
+    });
+    connect(slider, &QSlider::valueChanged, this, [this, slider](int value) {
+        if (slider->isSliderDown()) return;
+        state_.radius = value;
+        QTimer::singleShot(0, this, [this] { rebuildCustom(); });
+    });
+    radiusCol->addWidget(slider);
+    return radiusBox;
 }
 
 QWidget* OrnateButtonDesigner::buildCatalog() {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QSlider;
 class QTimer;
 
@@ -73,6 +74,8 @@ private:
     void rebuildCustom();
     void showSnack(const QString& text);
     QWidget* buildCustomPanel();
+    QPushButton* buildPrintButton();
+    QWidget* buildRadiusSlider();
     QWidget* buildCatalog();
 
     OrnateDesignerState state_;

@@ -32,7 +32,6 @@ public:
     void goBack();
 
     std::optional<GameResultVideoEffect> shownEffect() const { return shown_; }
-    int showings() const { return counter_; }
     GameResultVideoOverlay* overlay() const { return overlay_; }
     QString caption() const;
     bool hideEnabled() const;

@@ -72,7 +72,6 @@ public:
     bool stampShown() const { return stampShown_; }
     bool exitStarted() const { return exitStarted_; }
     bool videoCompleted() const { return videoCompleted_; }
-    bool timelineDone() const { return timelineDone_; }
     // Media times (ms) at which the stamp and the exit began; -1 before.
     qint64 stampStartedAtMs() const { return stampAtMs_; }
     qint64 exitStartedAtMs() const { return exitAtMs_; }

@@ -36,7 +36,6 @@ public:
     void setText(const QString& text);
     // Turning the flag on mid-typing shows the whole text and completes.
     void setSkip(bool skip);
-    void setOnComplete(std::function<void()> onComplete) { onComplete_ = std::move(onComplete); }
 
     const QString& text() const { return text_; }
     int codePointCount() const { return count_; }

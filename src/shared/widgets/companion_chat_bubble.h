@@ -62,7 +62,6 @@ public:
     qreal entranceSlide() const;
     int shownCharacters() const;
     QString visibleText() const;
-    bool textComplete() const { return completed_; }
     qreal avatarScale() const;
     // The bubble box in widget coordinates (the tail outside it).
     QRectF bubbleRect() const;

@@ -81,16 +81,6 @@ void addWarning(ProviderContainer* container) {
                                      QStringLiteral("notice_warning")));
 }
 
-void addSuccess(ProviderContainer* container) {
-    add(container, AppNotice::create(NoticeLevel::success, QStringLiteral("try_again_later"),
-                                     QStringLiteral("notice_success")));
-}
-
-void addInfo(ProviderContainer* container) {
-    add(container,
-        AppNotice::create(NoticeLevel::info, QStringLiteral("try_again_later"), QStringLiteral("notice_info")));
-}
-
 }  // namespace NoticeList
 
 QString noticeCardTitle(const QString& titleKey) {

@@ -79,8 +79,6 @@ namespace NoticeList {
 void add(ProviderContainer* container, const AppNotice& notice);
 void addError(ProviderContainer* container, const QString& messageKey, const QString& titleKey);
 void addWarning(ProviderContainer* container);
-void addSuccess(ProviderContainer* container);
-void addInfo(ProviderContainer* container);
 }  // namespace NoticeList
 
 // The title a notice card shows: fixed Vietnamese titles for the four notice keys.

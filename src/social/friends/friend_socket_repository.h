@@ -22,7 +22,6 @@ public:
     WsRepo* ws() const { return ws_; }
     const QList<ChatMessage>& messageCache() const { return cache_; }
     const QList<FriendRequest>& receivedRequests() const { return received_; }
-    const QList<FriendRequest>& sentRequests() const { return sent_; }
 
     // Each returns whether a connected socket took the frame.
     bool sendMessage(const QString& toUserId, const QString& text, const QString& type);

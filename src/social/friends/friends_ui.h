@@ -4,7 +4,9 @@
 #include "services/http_client.h"
 #include "social/friends/invites.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +21,10 @@ class QTimer;
 class QVBoxLayout;
 
 namespace pelvaro {
+
+struct Conversation;
+struct FriendListPage;
+struct GroupLook;
 
 // The friends screens' result message: a snack bar, gold for success, red for a failure.
 void showFriendResultToast(ProviderContainer& container, const QString& message, bool isError = false);
@@ -35,6 +41,11 @@ class CombinedFriendsTab : public QWidget {
 public:
     CombinedFriendsTab(ProviderContainer& container, QWidget* parent = nullptr);
     void rebuild();
+    void addStaleNotice(const GroupLook& look);
+    void addRequestTiles(const GroupLook& look);
+    QSet<QString> addConversationTiles(const GroupLook& look, const QList<Conversation>* conversations,
+                                       const QHash<QString, bool>& online);
+    void addFriendTiles(const GroupLook& look, const FriendListPage& friends, const QSet<QString>& peers);
     void reload();
     QPushButton* findFriendsButton() const { return findFriends_; }
     void openChat(const QString& userId, const QString& name, const QString& avatarUrl);

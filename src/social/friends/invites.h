@@ -60,7 +60,6 @@ public:
     explicit InviteNotificationService(SystemEventRouter* router, QObject* parent = nullptr);
     using Handler = std::function<void(const QString& inviteId, const QString& event, const Json& metadata)>;
     void setHandler(Handler handler) { handler_ = std::move(handler); }
-    bool hasHandler() const { return bool(handler_); }
     void onMessage(const Json& message);
 
 private:

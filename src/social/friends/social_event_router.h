@@ -40,7 +40,6 @@ public:
     void onSystemEvent(const Json& message);
 
     // The delay before an accepted invitation opens the game; tests shorten it.
-    void setNavigateDelayMs(int ms) { navigateDelayMs_ = ms; }
     static QString gameLocation(const QString& roomId);
 
     // Answers of the friend-request notice (also the notice's buttons).

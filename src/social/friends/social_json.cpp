@@ -8,66 +8,6 @@
 
 namespace pelvaro {
 
-namespace strictjson {
-
-namespace {
-const Json* first(const Json& object, Keys keys) {
-    if (!object.is_object()) throw JsonTypeError("record is not an object");
-    for (const char* key : keys) {
-        const auto it = object.find(key);
-        if (it != object.end() && !it->is_null()) return &*it;
-    }
-    return nullptr;
-}
-[[noreturn]] void mistyped(Keys keys, const char* expected) {
-    throw JsonTypeError(std::string("\"") + *keys.begin() + "\" is not " + expected);
-}
-}  // namespace
-
-std::optional<QString> text(const Json& object, Keys keys) {
-    const Json* v = first(object, keys);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) mistyped(keys, "a text");
-    return QString::fromStdString(v->get<std::string>());
-}
-
-std::optional<bool> flag(const Json& object, Keys keys) {
-    const Json* v = first(object, keys);
-    if (!v) return std::nullopt;
-    if (!v->is_boolean()) mistyped(keys, "a flag");
-    return v->get<bool>();
-}
-
-std::optional<qint64> integer(const Json& object, Keys keys) {
-    const Json* v = first(object, keys);
-    if (!v) return std::nullopt;
-    if (!v->is_number_integer()) mistyped(keys, "an integer");
-    const auto n = jsonInteger(*v, *keys.begin());
-    if (!n) mistyped(keys, "an integer in range");
-    return n;
-}
-
-std::optional<QDateTime> instant(const Json& object, Keys keys) {
-    const auto t = text(object, keys);
-    if (!t) return std::nullopt;
-    QDateTime d = QDateTime::fromString(*t, Qt::ISODateWithMs);
-    if (!d.isValid()) d = QDateTime::fromString(*t, Qt::ISODate);
-    if (!d.isValid()) return std::nullopt;
-    return d;
-}
-
-Json isoOrNull(const std::optional<QDateTime>& when) {
-    if (!when) return nullptr;
-    return when->toUTC().toString(Qt::ISODateWithMs).toStdString();
-}
-
-Json textOrNull(const std::optional<QString>& value) {
-    if (!value) return nullptr;
-    return value->toStdString();
-}
-
-}  // namespace strictjson
-
 namespace {
 NowFn& clockSlot() {
     static NowFn now;  // a test seam only, never set in the app

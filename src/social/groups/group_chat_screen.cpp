@@ -552,7 +552,6 @@ bool GroupChatScreen::eventFilter(QObject* watched, QEvent* event) {
 QString GroupChatScreen::idLineText() const { return idLine_->text(); }
 QString GroupChatScreen::inputText() const { return input_->toPlainText(); }
 void GroupChatScreen::setInputText(const QString& text) { input_->setPlainText(text); }
-bool GroupChatScreen::showsJumpToLatest() const { return jump_->isVisible(); }
 
 void GroupChatScreen::applyLook() {
     const GroupLook l = GroupLook::of(this);

@@ -78,7 +78,6 @@ private:
     void placeCards();
     SharedGameCard* cardFor(const GroupMessage& message);
     int rowAt(int contentY) const;
-    QTextDocument* systemDocument(const Row& row) const;
 
     QList<GroupMessage> messages_;
     QString myUserId_;
@@ -107,7 +106,6 @@ public:
     void setInputText(const QString& text);
     bool requireApproval() const { return requireApproval_; }
     std::optional<QString> avatarUrl() const { return avatarUrl_; }
-    bool showsJumpToLatest() const;
 
     void send();
     void copyGroupId();

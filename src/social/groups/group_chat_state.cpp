@@ -19,13 +19,6 @@ const LogChannel& chatLog() {
     return channel;
 }
 
-std::optional<QString> optText(const Json& o, const char* key) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) throw GroupParseError(std::string("\"") + key + "\" is not a text");
-    return QString::fromStdString(it->get<std::string>());
-}
-
 bool holds(const QList<GroupMessage>& list, const QString& id) {
     return std::any_of(list.begin(), list.end(), [&](const GroupMessage& m) { return m.id == id; });
 }
@@ -158,10 +151,10 @@ QString GroupChatNotifier::historyErrorText(const GroupError& error) {
 void GroupChatNotifier::onMessage(const Json& message) {
     if (disposed_ || !message.is_object()) return;
     try {
-        const auto event = optText(message, "event");
+        const auto event = strictjson::text(message, {"event"}, refuseGroupRecord);
         if (!event) return;
         if (*event == QLatin1String("group:message:new")) {
-            const auto gid = optText(message, "group_id");
+            const auto gid = strictjson::text(message, {"group_id"}, refuseGroupRecord);
             if (!gid || *gid != groupId_) return;
             GroupMessage m = GroupMessage::fromSocket(message);
             if (holds(state_.messages, m.id)) return;
@@ -171,7 +164,7 @@ void GroupChatNotifier::onMessage(const Json& message) {
             setState(std::move(next));
         } else if (*event == QLatin1String("group:message:blocked")) {
             GroupChatState next = state_;
-            next.blockedNotice = optText(message, "reason").value_or(pickText(QStringLiteral("Tin nhắn của bạn đã bị chặn"), QStringLiteral("Your message was blocked")));
+            next.blockedNotice = strictjson::text(message, {"reason"}, refuseGroupRecord).value_or(pickText(QStringLiteral("Tin nhắn của bạn đã bị chặn"), QStringLiteral("Your message was blocked")));
             next.error.reset();
             setState(std::move(next));
         }
@@ -276,10 +269,10 @@ GroupsLiveUpdater::GroupsLiveUpdater(ProviderContainer& container, WsRepo* ws, Q
 void GroupsLiveUpdater::onMessage(const Json& message) {
     if (!message.is_object() || container_.isDisposing()) return;
     try {
-        const auto event = optText(message, "event");
+        const auto event = strictjson::text(message, {"event"}, refuseGroupRecord);
         if (!event) return;
         if (*event == QLatin1String("group:online:update")) {
-            const auto gid = optText(message, "group_id");
+            const auto gid = strictjson::text(message, {"group_id"}, refuseGroupRecord);
             const auto it = message.find("online_count");
             if (!gid || it == message.end() || it->is_null()) return;
             const auto count = it->is_number_integer() ? jsonInteger<int>(*it, "online_count") : std::nullopt;

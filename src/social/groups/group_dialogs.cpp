@@ -181,7 +181,6 @@ CreateGroupDialog* CreateGroupDialog::open(ProviderContainer& container, QWidget
 }
 
 void CreateGroupDialog::setName(const QString& text) { name_->setText(text); }
-void CreateGroupDialog::setDescription(const QString& text) { description_->setPlainText(text); }
 QString CreateGroupDialog::name() const { return name_->text(); }
 QString CreateGroupDialog::nameCounterText() const { return nameCounter_->text(); }
 

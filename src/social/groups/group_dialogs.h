@@ -24,7 +24,6 @@ public:
     static CreateGroupDialog* open(ProviderContainer& container, QWidget* host);
 
     void setName(const QString& text);
-    void setDescription(const QString& text);
     QString name() const;
     void submit();
     bool isLoading() const { return loading_; }

@@ -14,32 +14,19 @@ namespace {
 
 constexpr qint64 kMaxEpochMs = 8640000000000000LL;
 
-const Json* field(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
-}
+using strictjson::field;
 
 [[noreturn]] void wrongType(const char* key, const char* expected) {
-    throw GroupParseError(std::string("\"") + key + "\" is not " + expected);
+    refuseGroupRecord(std::string("\"") + key + "\" is not " + expected);
 }
 
 void requireObject(const Json& json, const char* what) {
     if (!json.is_object()) throw GroupParseError(std::string(what) + " is not an object");
 }
 
-std::optional<QString> optText(const Json& o, const char* key) {
-    const Json* v = field(o, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) wrongType(key, "a text");
-    return QString::fromStdString(v->get<std::string>());
-}
-
-QString textOf(const Json& o, const char* key) { return optText(o, key).value_or(QString()); }
-
 // The text form of any value, so a number name still reads.
 std::optional<QString> optRepaired(const Json& o, const char* key) {
-    const Json* v = field(o, key);
+    const Json* v = field(o, {key}, refuseGroupRecord);
     if (!v) return std::nullopt;
     const QString raw = v->is_string() ? QString::fromStdString(v->get<std::string>())
                                        : QString::fromStdString(v->dump());
@@ -47,22 +34,6 @@ std::optional<QString> optRepaired(const Json& o, const char* key) {
 }
 
 QString repaired(const Json& o, const char* key) { return optRepaired(o, key).value_or(QString()); }
-
-std::optional<int> optInt(const Json& o, const char* key) {
-    const Json* v = field(o, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number_integer()) wrongType(key, "an integer");
-    const auto n = jsonInteger<int>(*v, key);
-    if (!n) wrongType(key, "an integer in range");
-    return n;
-}
-
-bool flag(const Json& o, const char* key) {
-    const Json* v = field(o, key);
-    if (!v) return false;
-    if (!v->is_boolean()) wrongType(key, "a boolean");
-    return v->get<bool>();
-}
 
 QDateTime localNow() { return QDateTime::currentDateTime(); }
 
@@ -74,16 +45,13 @@ QDateTime createdAtOf(const Json& v) {
 }
 
 std::optional<QDateTime> timestampOf(const Json& o) {
-    const Json* v = field(o, "timestamp");
-    if (!v) return std::nullopt;
-    if (!v->is_number_integer()) wrongType("timestamp", "an integer");
-    const auto ms = jsonInteger(*v, "timestamp", -kMaxEpochMs, kMaxEpochMs);
-    if (!ms) throw GroupParseError("\"timestamp\" is out of range");
+    const auto ms = strictjson::integer(o, {"timestamp"}, refuseGroupRecord, -kMaxEpochMs, kMaxEpochMs);
+    if (!ms) return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime();
 }
 
 GroupMessageType messageTypeOf(const Json& o) {
-    const auto t = optText(o, "type");
+    const auto t = strictjson::text(o, {"type"}, refuseGroupRecord);
     return t ? enumFromName<GroupMessageType>(*t, GroupMessageType::text) : GroupMessageType::text;
 }
 
@@ -95,6 +63,8 @@ std::string isoText(const QDateTime& t) {
 
 }  // namespace
 
+void refuseGroupRecord(const std::string& why) { throw GroupParseError(why); }
+
 GroupMemberRole groupMemberRoleFromWire(const QString& text) {
     return text == QLatin1String("admin") ? GroupMemberRole::admin : GroupMemberRole::member;
 }
@@ -104,7 +74,7 @@ GroupLastMessage GroupLastMessage::fromJson(const Json& json) {
     GroupLastMessage m;
     m.text = repaired(json, "text");
     m.fromUsername = repaired(json, "from_username");
-    const Json* at = field(json, "created_at");
+    const Json* at = field(json, {"created_at"}, refuseGroupRecord);
     m.createdAt = at ? createdAtOf(*at) : localNow();
     return m;
 }
@@ -117,23 +87,23 @@ Json GroupLastMessage::toJson() const {
 GroupSummary GroupSummary::fromJson(const Json& json) {
     requireObject(json, "group");
     GroupSummary g;
-    g.id = textOf(json, "id");
+    g.id = strictjson::text(json, {"id"}, refuseGroupRecord).value_or(QString());
     g.name = repaired(json, "name");
     g.description = optRepaired(json, "description");
-    g.avatarUrl = optText(json, "avatar_url");
-    const auto type = optText(json, "type");
+    g.avatarUrl = strictjson::text(json, {"avatar_url"}, refuseGroupRecord);
+    const auto type = strictjson::text(json, {"type"}, refuseGroupRecord);
     g.type = type && *type == QLatin1String("country") ? GroupChatType::country : GroupChatType::private_group;
-    g.countryCode = optText(json, "country_code");
-    g.memberCount = optInt(json, "member_count").value_or(0);
-    g.maxMembers = optInt(json, "max_members");
-    g.onlineCount = optInt(json, "online_count").value_or(0);
-    if (const Json* last = field(json, "last_message")) {
+    g.countryCode = strictjson::text(json, {"country_code"}, refuseGroupRecord);
+    g.memberCount = strictjson::integer<int>(json, {"member_count"}, refuseGroupRecord).value_or(0);
+    g.maxMembers = strictjson::integer<int>(json, {"max_members"}, refuseGroupRecord);
+    g.onlineCount = strictjson::integer<int>(json, {"online_count"}, refuseGroupRecord).value_or(0);
+    if (const Json* last = field(json, {"last_message"}, refuseGroupRecord)) {
         if (!last->is_object()) wrongType("last_message", "an object");
         g.lastMessage = std::make_shared<const GroupLastMessage>(GroupLastMessage::fromJson(*last));
     }
-    g.unreadCount = optInt(json, "unread_count").value_or(0);
-    g.requireApproval = flag(json, "require_approval");
-    g.pendingRequestsCount = optInt(json, "pending_requests_count").value_or(0);
+    g.unreadCount = strictjson::integer<int>(json, {"unread_count"}, refuseGroupRecord).value_or(0);
+    g.requireApproval = strictjson::flag(json, {"require_approval"}, refuseGroupRecord).value_or(false);
+    g.pendingRequestsCount = strictjson::integer<int>(json, {"pending_requests_count"}, refuseGroupRecord).value_or(0);
     return g;
 }
 
@@ -164,16 +134,16 @@ GroupSummary GroupSummary::copyWithOnlineCount(int count) const {
 GroupMessage GroupMessage::fromJson(const Json& json) {
     requireObject(json, "message");
     GroupMessage m;
-    m.id = optText(json, "id").value_or(textOf(json, "message_id"));
-    m.groupId = textOf(json, "group_id");
-    m.fromUserId = textOf(json, "from_user_id");
+    m.id = strictjson::text(json, {"id"}, refuseGroupRecord).value_or(strictjson::text(json, {"message_id"}, refuseGroupRecord).value_or(QString()));
+    m.groupId = strictjson::text(json, {"group_id"}, refuseGroupRecord).value_or(QString());
+    m.fromUserId = strictjson::text(json, {"from_user_id"}, refuseGroupRecord).value_or(QString());
     m.fromUsername = optRepaired(json, "from_username").value_or(repaired(json, "username"));
-    m.fromAvatarUrl = optText(json, "from_avatar_url");
-    if (!m.fromAvatarUrl) m.fromAvatarUrl = optText(json, "avatar_url");
+    m.fromAvatarUrl = strictjson::text(json, {"from_avatar_url"}, refuseGroupRecord);
+    if (!m.fromAvatarUrl) m.fromAvatarUrl = strictjson::text(json, {"avatar_url"}, refuseGroupRecord);
     m.text = repaired(json, "text");
     m.type = messageTypeOf(json);
-    m.isDeleted = flag(json, "is_deleted");
-    if (const Json* at = field(json, "created_at"))
+    m.isDeleted = strictjson::flag(json, {"is_deleted"}, refuseGroupRecord).value_or(false);
+    if (const Json* at = field(json, {"created_at"}, refuseGroupRecord))
         m.createdAt = createdAtOf(*at);
     else
         m.createdAt = timestampOf(json).value_or(localNow());
@@ -183,11 +153,11 @@ GroupMessage GroupMessage::fromJson(const Json& json) {
 GroupMessage GroupMessage::fromSocket(const Json& json) {
     requireObject(json, "message");
     GroupMessage m;
-    m.id = textOf(json, "message_id");
-    m.groupId = textOf(json, "group_id");
-    m.fromUserId = textOf(json, "from_user_id");
+    m.id = strictjson::text(json, {"message_id"}, refuseGroupRecord).value_or(QString());
+    m.groupId = strictjson::text(json, {"group_id"}, refuseGroupRecord).value_or(QString());
+    m.fromUserId = strictjson::text(json, {"from_user_id"}, refuseGroupRecord).value_or(QString());
     m.fromUsername = repaired(json, "username");
-    m.fromAvatarUrl = optText(json, "avatar_url");
+    m.fromAvatarUrl = strictjson::text(json, {"avatar_url"}, refuseGroupRecord);
     m.text = repaired(json, "text");
     m.type = messageTypeOf(json);
     m.createdAt = timestampOf(json).value_or(localNow());
@@ -209,24 +179,24 @@ Json GroupMessage::toJson() const {
 GroupMessagePage GroupMessagePage::fromJson(const Json& json) {
     requireObject(json, "page");
     GroupMessagePage page;
-    if (const Json* list = field(json, "messages")) {
+    if (const Json* list = field(json, {"messages"}, refuseGroupRecord)) {
         if (!list->is_array()) wrongType("messages", "an array");
         for (const auto& item : *list) page.messages.append(GroupMessage::fromJson(item));
     }
-    page.nextCursor = optText(json, "next_cursor");
-    page.hasMore = flag(json, "has_more");
+    page.nextCursor = strictjson::text(json, {"next_cursor"}, refuseGroupRecord);
+    page.hasMore = strictjson::flag(json, {"has_more"}, refuseGroupRecord).value_or(false);
     return page;
 }
 
 GroupMember GroupMember::fromJson(const Json& json) {
     requireObject(json, "member");
     GroupMember m;
-    m.userId = textOf(json, "user_id");
+    m.userId = strictjson::text(json, {"user_id"}, refuseGroupRecord).value_or(QString());
     m.username = repaired(json, "username");
-    m.avatarUrl = optText(json, "avatar_url");
-    const auto role = optText(json, "role");
+    m.avatarUrl = strictjson::text(json, {"avatar_url"}, refuseGroupRecord);
+    const auto role = strictjson::text(json, {"role"}, refuseGroupRecord);
     m.role = role ? groupMemberRoleFromWire(*role) : GroupMemberRole::member;
-    m.isOnline = flag(json, "is_online");
+    m.isOnline = strictjson::flag(json, {"is_online"}, refuseGroupRecord).value_or(false);
     return m;
 }
 

@@ -27,6 +27,8 @@ class GroupParseError : public std::runtime_error {
 public:
     explicit GroupParseError(const std::string& what) : std::runtime_error(what) {}
 };
+// The strict readers' refusal for group records: throws GroupParseError.
+[[noreturn]] void refuseGroupRecord(const std::string& why);
 
 struct GroupLastMessage {
     QString text;

@@ -61,7 +61,6 @@ public:
     void submit(const QString& title, BugCategory category, const QString& description,
                 const std::optional<QStringList>& images, Done done);
 
-    const QStringList& tempFiles() const { return tempFiles_; }
 
     // {"platform", "os_version", "locale", "qt_version"}.
     static Json deviceInfo();

@@ -41,7 +41,6 @@ public:
     void load(const QString& key);
     // Lowers the local counters first, then tells the server; never fails.
     void markReadOnServer(const QStringList& ids);
-    const std::optional<QString>& loadedKey() const { return loadedKey_; }
     void dispose() override;
 
 private:
@@ -67,7 +66,6 @@ public:
     ChatSessionNotifier(ProviderContainer& container, QString key, std::shared_ptr<FriendRepository> repo);
     ~ChatSessionNotifier() override;
     const QString& key() const { return key_; }
-    const QSet<QString>& markedIds() const { return markedIds_; }
 
     // Sends only on a connected socket, after one connect attempt when needed;
     // done(error) with an empty error once the frame left.

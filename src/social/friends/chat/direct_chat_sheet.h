@@ -61,7 +61,6 @@ public:
     QPushButton* inviteButton() const { return invite_; }
     QPushButton* templateToggle() const { return toggle_; }
     QPushButton* imageButton() const { return image_; }
-    QWidget* templatePanel() const { return templates_; }
     bool templatesShown() const { return showTemplates_; }
     QScrollArea* messageArea() const { return scroll_; }
     int decodedPictures() const { return decodes_; }

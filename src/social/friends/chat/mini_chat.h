@@ -86,8 +86,6 @@ public:
     const QString& partnerId() const { return partnerId_; }
     MiniChatHeader* header() const { return header_; }
     QLineEdit* replyField() const { return reply_; }
-    QPushButton* replyButton() const { return send_; }
-    QLabel* textLabel() const { return text_; }
     qreal dragOffset() const { return offset_; }
     void dragBy(qreal dy);
     void endDrag(qreal velocity);

@@ -1,0 +1,388 @@
+// Inviting a friend to a game and waiting for the answer.
+
+#include "social/friends/friends_parts.h"
+
+namespace pelvaro {
+
+using namespace friends_parts;
+
+// ---- Invitations ------------------------------------------------------------------
+
+WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::function<qint64()> nowMs, QWidget* parent)
+    : QWidget(parent), deadlineMs_(deadlineMs), nowMs_(std::move(nowMs)) {
+    setObjectName("waitingContent");
+    auto* column = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(new ProgressRing(20, QColor(0xE8C96A), this));
+    auto* line = new QLabel(this);
+    line->setObjectName("waitingLine");
+    line->setWordWrap(true);
+    row->addWidget(line, 1);
+    countdown_ = new QLabel(this);
+    countdown_->setObjectName("waitingCountdown");
+    row->addWidget(countdown_);
+    column->addLayout(row);
+    column->addSpacing(12);
+    cancel_ = new QPushButton(this);
+    cancel_->setObjectName("waitingCancel");
+    cancel_->setMinimumHeight(40);
+    column->addWidget(cancel_);
+    followLook(this, [this, line, name] {
+        const GroupLook look = GroupLook::of(this);
+        line->setText(pickText("Đang chờ ", "Waiting for ") + name + pickText(" chấp nhận...", " to accept..."));
+        line->setStyleSheet("font-weight:600;font-size:16px");
+        cancel_->setText(pickText("✕  Hủy lời mời", "✕  Cancel invitation"));
+        // The sheet around it says whom it waits for in the language in force too.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* sheet = qobject_cast<DragToCloseSheet*>(w)) {
+                sheet->header()->setTitle(pickText("Đang chờ ", "Waiting for ") + name + "...");
+                break;
+            }
+        // The slide-up sheet is dark in both themes.
+        const QColor ink(0xF5F0E8);
+        QColor tint = ink;
+        tint.setAlphaF(0.1);
+        countdown_->setStyleSheet(QStringLiteral("font-weight:700;color:%1;background:%2;border-radius:8px;padding:4px 8px")
+                                      .arg(ink.name(), tint.name(QColor::HexArgb)));
+        cancel_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;font-weight:600}"
+                                              "QPushButton:disabled{background:#888}")
+                                   .arg(look.accent.name(), contrastingTextColor(look.accent).name()));
+        line->setStyleSheet(line->styleSheet() + ";color:" + ink.name());
+    });
+    timer_ = new QTimer(this);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &WaitingContent::tick);
+    timer_->start();
+    tick();
+}
+
+void WaitingContent::tick() { countdown_->setText(formatCountdown(std::max<qint64>(0, deadlineMs_ - nowMs_()))); }
+
+InviteSession::InviteSession(ProviderContainer& container, QString user, QString name, QObject* parent)
+    : QObject(parent), userId(std::move(user)), displayName(std::move(name)), container_(container) {
+    nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+void InviteSession::send() {
+    if (sending) return;  // one send at a time: two would each open a waiting panel
+    sending = true;
+    QPointer<InviteSession> self(this);
+    auto api = container_.read(inviteApiServiceProvider);
+    api->sendInvite(userId, choice.gameType(), choice.timeMode(), choice.baseTimeMs(), choice.bonusTimeMs(),
+                    [self](SocialReply<Json> r) {
+                        if (!self) return;
+                        self->sending = false;
+                        QString failure = r.error;
+                        if (r.ok()) {
+                            const Json& m = *r.value;
+                            const auto it = m.find("invite_id");
+                            if (it == m.end() || it->is_null()) return;  // no id: nothing more happens
+                            if (!it->is_string()) failure = "Exception: \"invite_id\" is not a text";
+                            else return self->showWaitingContent(QString::fromStdString(it->get<std::string>()));
+                        }
+                        consolePrint("[InviteDialog] send failed: " + failure);
+                        if (self->dialog && enclosingModal(self->dialog))
+                            showSocialSnack(self->container_, pickText("Gửi lời mời thất bại: ", "Failed to send invitation: ") + failureTextFor(failure),
+                                            QColor(0xF44336), 4000);
+                    });
+}
+
+void InviteSession::showWaitingContent(const QString& inviteId) {
+    consolePrint("Showing waiting panel for invite: " + inviteId);
+    pendingInviteId = inviteId;
+    QWidget* host = dialog ? dialog->window() : nullptr;
+    if (dialog)
+        if (ModalLayer* layer = enclosingModal(dialog)) layer->close();
+    if (!host) {
+        auto slot = container_.read(socialNoticeHostProvider);
+        host = slot ? slot() : nullptr;
+    }
+    QPointer<QWidget> hostGuard(host);
+    QPointer<InviteSession> self(this);
+    // The deadline is fixed now, so the panel comes up a moment short of five minutes.
+    const qint64 deadline = nowMs() + lifetimeMs;
+    QTimer::singleShot(100, this, [self, hostGuard, inviteId, deadline] {
+        if (!self || !hostGuard) return;
+        self->panelOpen = true;
+        auto* content = new WaitingContent(self->displayName, deadline, self->nowMs);
+        self->waiting = content;
+        connect(content->cancelButton(), &QPushButton::clicked, self, [self] {
+            if (self) self->cancelInvite();
+        });
+        auto& tracking = *self->container_.read(inviteTrackingProvider);
+        tracking.trackedWaitingInviteId = inviteId;
+        tracking.closeWaiting = [self] {
+            if (self) self->closeWaiting();
+        };
+        auto future = self->container_.read(popupControllerProvider)
+                          ->showSlideUpPopup(hostGuard, pickText("Đang chờ ", "Waiting for ") + self->displayName + "...", content, false);
+        auto* watcher = new QFutureWatcher<PopupResult>(self);
+        connect(watcher, &QFutureWatcher<PopupResult>::finished, self, [self, watcher, inviteId] {
+            watcher->deleteLater();
+            self->panelOpen = false;
+            auto& tr = *self->container_.read(inviteTrackingProvider);
+            if (tr.trackedWaitingInviteId == inviteId) {
+                tr.trackedWaitingInviteId.reset();
+                tr.closeWaiting = nullptr;
+            }
+        });
+        watcher->setFuture(future);
+    });
+}
+
+void InviteSession::closeWaiting() {
+    if (waiting)
+        if (ModalLayer* layer = enclosingModal(waiting)) layer->close();
+    panelOpen = false;
+}
+
+void InviteSession::cancelInvite() {
+    if (!pendingInviteId) return;
+    consolePrint("User cancelled invite manually");
+    if (auto* content = qobject_cast<WaitingContent*>(waiting.data())) content->cancelButton()->setEnabled(false);
+    const QString id = *pendingInviteId;
+    consolePrint("[InviteCancel] Calling cancelInvite for " + id);
+    QPointer<InviteSession> self(this);
+    container_.read(inviteApiServiceProvider)->cancelInvite(id, [self](SocialReply<Done> r) {
+        if (!self) return;
+        // Only a cancel the server took closes the panel: otherwise the friend can still accept.
+        if (r.ok()) {
+            consolePrint("[InviteCancel] Success");
+            self->closeWaiting();
+            showSocialSnack(self->container_, pickText("Đã hủy lời mời", "Invitation cancelled"), QColor(0x4CAF50), 4000);
+        } else {
+            consolePrint("[InviteCancel] Failed: " + r.error);
+            if (auto* content = qobject_cast<WaitingContent*>(self->waiting.data())) content->cancelButton()->setEnabled(true);
+            showSocialSnack(self->container_,
+                            pickText("Không thể hủy lời mời: ", "Could not cancel the invitation: ") + failureTextFor(r.error),
+                            QColor(0xF44336), 4000);
+        }
+    });
+}
+
+void InviteSession::onInviteEvent(const QString& inviteId, const QString& event, const Json& metadata) {
+    consolePrint("Global invite event received: " + event + " for invite " + inviteId);
+    if (inviteId != pendingInviteId) {
+        consolePrint("Ignoring event for different invite: " + inviteId + " (current: " + pendingInviteId.value_or("null") + ")");
+        return;
+    }
+    if (panelOpen) closeWaiting();
+    QPointer<InviteSession> self(this);
+    const bool hasRoom = metadata.contains("room_id") && metadata["room_id"].is_string();
+    QTimer::singleShot(resultDelayMs, this, [self, event, hasRoom] {
+        if (!self) return;
+        const bool dark = GroupLook::of(self->waiting ? self->waiting.data() : self->dialog.data()).dark;
+        if (event == "game_invite_accepted" && hasRoom)
+            showSocialSnack(self->container_,
+                            pickText(self->displayName + " đã chấp nhận lời mời! Trận đấu sẽ bắt đầu sau 5 giây...",
+                                     self->displayName + " has accepted the invitation! The match will start in 5 seconds..."),
+                            dark ? QColor(0x194D1C) : QColor(0x2E7D32), 3000);
+        else if (event == "game_invite_declined")
+            showSocialSnack(self->container_,
+                            pickText(self->displayName + " đã từ chối lời mời", self->displayName + " has declined the invitation"),
+                            dark ? QColor(0x5C0F10) : QColor(0xC62828), 2000);
+    });
+}
+
+namespace {
+
+// The invite dialog's widgets; showInviteDialog gives them their looks and behaviour.
+struct InviteDialogParts {
+    QLabel* heading = nullptr;
+    QPushButton* close = nullptr;
+    QPushButton* tabX = nullptr;
+    QPushButton* tabU = nullptr;
+    QLabel* timeHeading = nullptr;
+    QList<QPushButton*> chipButtons;
+    QCheckBox* custom = nullptr;
+    QWidget* sliders = nullptr;
+    QLabel* baseLabel = nullptr;
+    QSlider* base = nullptr;
+    QLabel* bonusLabel = nullptr;
+    QSlider* bonus = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* invite = nullptr;
+};
+
+// Heading, game type tabs, time presets, the custom time's sliders and the buttons.
+InviteDialogParts layOutInviteDialog(QWidget* panel, const GroupLook& look, const QList<InvitePreset>& presets) {
+    InviteDialogParts w;
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(20, 16, 20, 16);
+    auto* head = new QHBoxLayout;
+    w.heading = label(QString(), panel, true);
+    head->addWidget(w.heading, 1);
+    w.close = new QPushButton("✕", panel);
+    w.close->setFlat(true);
+    w.close->setCursor(Qt::PointingHandCursor);
+    head->addWidget(w.close);
+    column->addLayout(head);
+
+    auto* tabs = new QHBoxLayout;
+    w.tabX = new QPushButton(panel);
+    w.tabX->setObjectName("inviteTabXiangqi");
+    w.tabU = new QPushButton(panel);
+    w.tabU->setObjectName("inviteTabHidden");
+    w.tabX->setMinimumHeight(34);
+    w.tabU->setMinimumHeight(34);
+    tabs->addWidget(w.tabX);
+    tabs->addWidget(w.tabU);
+    column->addLayout(tabs);
+    w.timeHeading = label(QString(), panel, true);
+    column->addWidget(w.timeHeading);
+    auto* chips = new QGridLayout;
+    chips->setSpacing(12);
+    for (int i = 0; i < presets.size(); ++i) {
+        auto* b = new QPushButton(presets[i].label, panel);
+        b->setObjectName("invitePreset_" + presets[i].key);
+        b->setMinimumHeight(34);
+        chips->addWidget(b, i / 3, i % 3);
+        w.chipButtons << b;
+    }
+    column->addLayout(chips);
+    w.custom = new QCheckBox(panel);
+    w.custom->setObjectName("inviteCustom");
+    column->addWidget(w.custom);
+    w.sliders = new QWidget(panel);
+    // The dialog keeps its height when the custom time opens.
+    QSizePolicy keep = w.sliders->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    w.sliders->setSizePolicy(keep);
+    auto* sl = new QVBoxLayout(w.sliders);
+    w.baseLabel = label(QString(), w.sliders);
+    w.base = new QSlider(Qt::Horizontal, w.sliders);
+    w.base->setObjectName("inviteBaseSlider");
+    w.base->setRange(1, 180);
+    w.base->setValue(10);
+    w.bonusLabel = label(QString(), w.sliders);
+    w.bonus = new QSlider(Qt::Horizontal, w.sliders);
+    w.bonus->setObjectName("inviteBonusSlider");
+    w.bonus->setRange(0, 30);
+    // Room for the round handle the dialog's style sheet draws.
+    w.base->setMinimumHeight(24);
+    w.bonus->setMinimumHeight(24);
+    sl->addWidget(w.baseLabel);
+    sl->addWidget(w.base);
+    sl->addWidget(w.bonusLabel);
+    sl->addWidget(w.bonus);
+    column->addWidget(w.sliders);
+    auto* buttons = new QHBoxLayout;
+    w.cancel = pill(QString(), "inviteCancel", look.field, look.text, panel);
+    w.invite = pill(QString(), "inviteSend", look.accent, contrastingTextColor(look.accent), panel);
+    buttons->addWidget(w.cancel);
+    buttons->addWidget(w.invite);
+    column->addSpacing(12);
+    column->addStretch(1);
+    column->addLayout(buttons);
+    return w;
+}
+
+}  // namespace
+
+std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QWidget* host, const QString& userId,
+                                                const QString& displayName) {
+    auto session = std::make_shared<InviteSession>(container, userId, displayName);
+    const bool vi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
+    auto* panel = new ModalPanel(0.9, 0.85, 520);
+    panel->setObjectName("inviteDialog");
+    panel->setHeightForContent(true);
+    session->dialog = panel;
+    const GroupLook look = GroupLook::of(host);
+    // The look in force, read again whenever the theme or the language changes while the dialog is open.
+    auto lookNow = std::make_shared<GroupLook>(look);
+    const auto presets = invitePresets(vi);
+    const InviteDialogParts w = layOutInviteDialog(panel, look, presets);
+
+    auto chipCss = [lookNow](bool on) {
+        const GroupLook& lk = *lookNow;
+        return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:6px 14px;%4}")
+            .arg(on ? lk.accent.name() : lk.card.name(), on ? contrastingTextColor(lk.accent).name() : lk.text.name(),
+                 lk.border.name(), on ? "font-weight:700" : "");
+    };
+
+    InviteSession* s = session.get();
+    auto refresh = [=] {
+        w.tabX->setStyleSheet(chipCss(!s->choice.hidden));
+        w.tabU->setStyleSheet(chipCss(s->choice.hidden));
+        for (int i = 0; i < w.chipButtons.size(); ++i)
+            w.chipButtons[i]->setStyleSheet(chipCss(!s->choice.custom && s->choice.presetKey == presets[i].key));
+        w.sliders->setVisible(s->choice.custom);
+        w.baseLabel->setText(pickText("Thời gian cơ bản", "Base Time") + ": " + QString::number(w.base->value()) +
+                           pickText(" phút", " minutes"));
+        w.bonusLabel->setText(pickText("Thời gian bổ sung", "Bonus Time") + ": " + QString::number(w.bonus->value()) +
+                            pickText(" giây", " seconds"));
+        w.invite->setEnabled(!s->sending);
+    };
+    auto restyle = [=] {
+        *lookNow = GroupLook::of(panel->parentWidget() ? static_cast<QWidget*>(panel) : host);
+        const GroupLook& lk = *lookNow;
+        const bool nowVi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
+        // Sliders in the dialog's accent on a faint track; the check box keeps the app's own
+        // drawing (a size alone leaves it to the style), in the dialog's accent.
+        panel->setStyleSheet(QStringLiteral("QLabel,QCheckBox{color:%1}QCheckBox::indicator{width:18px;height:18px}"
+                                            "QSlider::groove:horizontal{height:4px;border-radius:2px;background:%2}"
+                                            "QSlider::sub-page:horizontal{height:4px;border-radius:2px;background:%3}"
+                                            "QSlider::handle:horizontal{width:18px;height:18px;margin:-7px 0;border-radius:9px;"
+                                            "background:%3;border:2px solid %4}")
+                                 .arg(lk.text.name(), withOpacity(lk.text, 0.18).name(QColor::HexArgb), lk.accent.name(),
+                                      lk.sheet.name()));
+        useSheetControlColors(panel, lk.text, lk.accent);
+        w.heading->setText(pickText("Mời chơi", "Invite to Play"));
+        w.heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(lk.text.name()));
+        w.close->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(lk.text.name()));
+        w.tabX->setText(pickText("Cờ tướng", "Xiangqi"));
+        w.tabU->setText(pickText("Cờ úp", "Upturned Xiangqi"));
+        w.timeHeading->setText("⏱ " + pickText("Chọn thời gian", "Select Time"));
+        const auto shown = invitePresets(nowVi);
+        for (int i = 0; i < w.chipButtons.size() && i < shown.size(); ++i) w.chipButtons[i]->setText(shown[i].label);
+        w.custom->setText(pickText("Tùy chỉnh thời gian", "Customize Time"));
+        w.cancel->setText(pickText("Hủy", "Cancel"));
+        w.cancel->setStyleSheet(pillCss(lk.field, lk.text));
+        w.invite->setText(pickText("Mời chơi", "Invite to Play"));
+        w.invite->setStyleSheet(pillCss(lk.accent, contrastingTextColor(lk.accent)));
+        refresh();
+    };
+    QObject::connect(w.tabX, &QPushButton::clicked, panel, [=] { s->choice.hidden = false; refresh(); });
+    QObject::connect(w.tabU, &QPushButton::clicked, panel, [=] { s->choice.hidden = true; refresh(); });
+    for (int i = 0; i < w.chipButtons.size(); ++i)
+        QObject::connect(w.chipButtons[i], &QPushButton::clicked, panel, [=] {
+            s->choice.presetKey = presets[i].key;
+            s->choice.custom = false;
+            w.custom->setChecked(false);
+            refresh();
+        });
+    QObject::connect(w.custom, &QCheckBox::toggled, panel, [=](bool on) {
+        if (on == s->choice.custom) return;
+        s->choice.custom = on;
+        s->choice.presetKey.reset();
+        refresh();
+    });
+    QObject::connect(w.base, &QSlider::valueChanged, panel, [=](int v) { s->choice.customBaseMinutes = v; refresh(); });
+    QObject::connect(w.bonus, &QSlider::valueChanged, panel, [=](int v) { s->choice.customBonusSeconds = v; refresh(); });
+    auto closeDialog = [panel] {
+        if (ModalLayer* layer = enclosingModal(panel)) layer->close();
+    };
+    QObject::connect(w.close, &QPushButton::clicked, panel, closeDialog);
+    QObject::connect(w.cancel, &QPushButton::clicked, panel, closeDialog);
+    QObject::connect(w.invite, &QPushButton::clicked, panel, [=] {
+        s->send();
+        refresh();
+    });
+    // The session waits for the answers after the dialog has gone.
+    auto service = container.read(inviteNotificationServiceProvider);
+    service->setHandler([session](const QString& id, const QString& event, const Json& meta) {
+        session->onInviteEvent(id, event, meta);
+    });
+    // The home's hidden-piece tab opens on the hidden-piece rules.
+    s->choice.hidden = container.read(homeControllerProvider).selectedGameTab == 2;
+    followLook(panel, restyle);
+    auto* poll = new QTimer(panel);
+    poll->setInterval(100);
+    QObject::connect(poll, &QTimer::timeout, panel, [=] { w.invite->setEnabled(!s->sending); });
+    poll->start();
+    openGroupModal(host, panel, false, "invite");
+    return session;
+}
+
+}  // namespace pelvaro
