@@ -115,13 +115,16 @@ sanitize: deps
 # Windows kit and run under wine (summary in $(WIN_SUITES_BUILD)/suite-summary.txt).
 # Then the installer: silently into a fresh wine prefix, the installed
 # program started under wine in Xvfb against the Linux development server
-# (screenshots and figures in $(WIN_DIST_BUILD)/app-check).
+# (screenshots and figures in $(WIN_DIST_BUILD)/app-check), then the
+# installer's and the uninstaller's wizards page by page into another prefix.
 test-windows: windows configure
 	bash tools/run-windows-tests.sh $(WIN32_BUILD)
 	PELVARO_WIN_KIT=$(WIN_KIT) bash tools/run-windows-suites.sh $(WIN_SUITES_BUILD)
 	cmake --build $(BUILD) --target pelvaro app pelvaro-devserver
 	bash tools/run-windows-app-check.sh $$(ls -t $(WIN_DIST_BUILD)/dist/Pelvaro-*-setup.exe | head -1) \
 		$(BUILD) $(WIN_DIST_BUILD)/app-check
+	bash tools/run-windows-installer-check.sh $$(ls -t $(WIN_DIST_BUILD)/dist/Pelvaro-*-setup.exe | head -1) \
+		$(WIN_DIST_BUILD)/app-check
 
 # The Windows kit: Qt and the app's other libraries for Windows, built from
 # their sources once (about 100 processor-minutes) and again only when an

@@ -1,13 +1,16 @@
-# pelvaro_windows_resources(<target> VERSION <major.minor.patch> BUILD_NUMBER <n>)
+# pelvaro_windows_resources(<target> VERSION <major.minor.patch> BUILD_NUMBER <n>
+#                           [LIBRARY] [DESCRIPTION <text>])
 # Gives a Windows program the manifest (per-monitor v2 DPI awareness, asInvoker,
 # Windows 10), icon 101 from the logo and a version block: "<version>+<build>"
-# as text, <major>.<minor>.<patch>.<build> as numbers.
+# as text, <major>.<minor>.<patch>.<build> as numbers. LIBRARY: a DLL's block
+# (no manifest, no icon); DESCRIPTION: the file's description in Explorer's
+# properties (default "Pelvaro").
 set(PELVARO_WINDOWS_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../runner/win32)
 get_filename_component(PELVARO_WINDOWS_RESOURCE_DIR ${PELVARO_WINDOWS_RESOURCE_DIR} ABSOLUTE)
 get_filename_component(PELVARO_WINDOWS_ICON ${CMAKE_CURRENT_LIST_DIR}/../assets/images/Icons/pelvaro.ico ABSOLUTE)
 
 function(pelvaro_windows_resources target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;BUILD_NUMBER" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "LIBRARY" "VERSION;BUILD_NUMBER;DESCRIPTION" "")
   # The numeric block holds four 16-bit parts: anything else would be cut silently.
   if(NOT arg_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
     message(FATAL_ERROR "pelvaro_windows_resources: version \"${arg_VERSION}\" is not major.minor.patch")
@@ -28,8 +31,26 @@ function(pelvaro_windows_resources target)
   if(NOT PELVARO_RC_NAME)
     set(PELVARO_RC_NAME ${target})
   endif()
+  set(PELVARO_RC_DESCRIPTION "Pelvaro")
+  if(arg_DESCRIPTION)
+    set(PELVARO_RC_DESCRIPTION "${arg_DESCRIPTION}")
+  endif()
   set(PELVARO_RC_MANIFEST ${PELVARO_WINDOWS_RESOURCE_DIR}/pelvaro.manifest)
   set(PELVARO_RC_ICON ${PELVARO_WINDOWS_ICON})
+  if(arg_LIBRARY)
+    get_target_property(suffix ${target} SUFFIX)
+    if(NOT suffix)
+      set(suffix ".dll")
+    endif()
+    set(PELVARO_RC_FILE_NAME "${PELVARO_RC_NAME}${suffix}")
+    set(PELVARO_RC_FILE_TYPE VFT_DLL)
+    # The program's manifest and icon are the program's alone.
+    set(PELVARO_RC_PROGRAM_PARTS "")
+  else()
+    set(PELVARO_RC_FILE_NAME "${PELVARO_RC_NAME}.exe")
+    set(PELVARO_RC_FILE_TYPE VFT_APP)
+    set(PELVARO_RC_PROGRAM_PARTS "CREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"${PELVARO_RC_MANIFEST}\"\n\n// The window class and Explorer take the program icon by this number.\n101 ICON \"${PELVARO_RC_ICON}\"")
+  endif()
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
   configure_file(${PELVARO_WINDOWS_RESOURCE_DIR}/pelvaro.rc.in ${rc} @ONLY)
   # windres does not track the files the script names.

@@ -1,5 +1,7 @@
 #include "host_window.h"
 
+#include "exit_watchdog.h"
+
 #include <QCloseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -109,6 +111,8 @@ bool HostWindow::event(QEvent* event) {
 
 void HostWindow::closeEvent(QCloseEvent* event) {
     entry_->noteExitCause(PELVARO_EXIT_WINDOW_CLOSED, nullptr);
+    armExitWatchdog(kExitLimit);
+    setExitStep("the app's shutdown");
     QWidget::closeEvent(event);
     onDestroy();
 }

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct EngineProject {
 private:
     mutable std::vector<const char*> argv_;
 };
+
+// From the window's close to the process's end, at most (the watchdog's limit).
+inline constexpr std::chrono::milliseconds kExitLimit{900};
 
 // The nine native plugins, in the order they are registered.
 const std::vector<const char*>& pluginNames();

@@ -3,6 +3,7 @@
 // application object, opens the host window and runs the event loop.
 
 #include "app/startup/app_entry.h"
+#include "exit_watchdog.h"
 #include "host_window.h"
 #include "program_paths.h"
 
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
                     char byte = 0;
                     [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
                     entry->noteExitCause(PELVARO_EXIT_SIGNAL, int(byte) == SIGINT ? "SIGINT" : "SIGTERM");
+                    runner::armExitWatchdog(runner::kExitLimit);
                     window.close();
                 });
                 std::signal(SIGTERM, onSignal);
@@ -142,10 +144,13 @@ int main(int argc, char** argv) {
 #endif
             code = QApplication::exec();
         }
+        runner::setExitStep("closing the window");
     }
+    runner::setExitStep("ending the application object");
     entry->destroyApplication(application);
 #ifdef Q_OS_WIN
     win32::uninitializeCom();
 #endif
+    runner::setExitStep("the libraries' clean-up at process exit");
     return code;
 }

@@ -7,14 +7,23 @@
 # usage: build-windows.sh [BUILD_DIR]   (default build-windows)
 #   PELVARO_WIN_KIT  the kit folder (default ~/.cache/pelvaro-win-kit)
 #   PELVARO_JOBS     compile jobs (default 6)
+#   PELVARO_DEFAULT_SERVER  the server address the built program defaults to
+#                    (passed on to CMake as PELVARO_DEFAULT_SERVER when set)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=$(realpath -m "${1:-$root/build-windows}")
 # shellcheck source=tools/windows-kit-env.sh
 source "$here/windows-kit-env.sh"
-windows_configure "$build"
-cmake "$build" -DPELVARO_DEFAULT_SERVER="${PELVARO_DEFAULT_SERVER:-}" >/dev/null  # `make windows SERVER=…`
+# Warnings fail the build, as in the Linux CI build; `make windows SERVER=…`
+# names the default server (none when it is not given).
+config=(-DPELVARO_WERROR=ON "-DPELVARO_DEFAULT_SERVER=${PELVARO_DEFAULT_SERVER:-}")
+if [ -f "$build/build.ninja" ]; then
+  # A tree configured earlier takes the settings of this run too.
+  cmake "$build" "${config[@]}" >/dev/null
+else
+  windows_configure "$build" "${config[@]}"
+fi
 start=$(date +%s)
 nice -n 15 cmake --build "$build" -j "${PELVARO_JOBS:-6}" --target pelvaro app
 echo "build-windows: compiled in $(($(date +%s) - start)) s"
@@ -77,7 +86,7 @@ for entry in "$folder"/*; do
 done
 cp "$root/assets/images/Icons/pelvaro.ico" "$dist/pelvaro.ico"
 installer=$dist/Pelvaro-$version+$number-setup.exe
-makensis -V2 -DVERSION="$version+$number" -DVERSION_NUMBERS="$version.$number" -DSOURCE="$folder" \
+makensis -INPUTCHARSET UTF8 -V2 -DVERSION="$version+$number" -DVERSION_NUMBERS="$version.$number" -DSOURCE="$folder" \
   -DFILES="$files" -DICON="$dist/pelvaro.ico" -DOUTFILE="$installer" "$root/packaging/windows/pelvaro.nsi"
 zip=$dist/Pelvaro-$version+$number-windows.zip
 rm -f "$zip"

@@ -240,6 +240,70 @@ wine "$broadcast" --colorization >/dev/null 2>&1
 dark_live() { seen "\[HostWindow\] title bar: dark \(colorization change\), immersive dark mode 1"; }
 check "AppsUseLightTheme 0 and the colorization change: dark title bar asked for" dark_live
 
+echo "=== file properties, the credential store's names"
+reader=$out/read_version.exe
+x86_64-w64-mingw32-gcc -O2 -municode -static -o "$reader" "$root/tools/win32/read_version.c" -lversion
+for file in pelvaro.exe data/app.so; do
+  echo "-- $file"; wine "$reader" "$install_dir/$file" 2>/dev/null | tr -d '\r'
+done | tee "$out/file-properties.txt"
+properties() {
+  grep -A6 -- '-- pelvaro.exe' "$out/file-properties.txt" | grep -q 'FileDescription: Pelvaro$' &&
+    grep -A7 -- '-- data/app.so' "$out/file-properties.txt" | grep -q 'FileDescription: Pelvaro app library' &&
+    grep -A7 -- '-- data/app.so' "$out/file-properties.txt" | grep -q 'Type: library' &&
+    [ "$(grep -c 'ProductName: Pelvaro' "$out/file-properties.txt")" = 2 ]
+}
+check "version resources of the program and the app library" properties
+# Wine's credential store keeps one registry key per entry, named by its target.
+lister=$out/credentials.exe
+x86_64-w64-mingw32-gcc -O2 -municode -static -o "$lister" "$root/tools/win32/credentials.c" -ladvapi32
+credentials() { wine "$lister" list 2>/dev/null | tr -d '\r'; }
+credentials | tee "$out/credential-names.txt"
+product_named() {
+  grep -qx 'Pelvaro/saved_auth_credentials' "$out/credential-names.txt" &&
+    ! grep -qx 'saved_auth_credentials\|secure.auth_access_token\|secure.auth_refresh_token' "$out/credential-names.txt"
+}
+check "the saved sign-in is filed under Pelvaro/ in the credential store" product_named
+
+echo "=== 20 closes by Alt+F4, in an online game with sound"
+# Real audio output here: the media stack is part of what must stop.
+closes=$out/closes.txt
+: > "$closes"
+for i in $(seq 20); do
+  log=$out/wine-close$i.log
+  if ! PELVARO_AUDIO_OUTPUT= first_frame "$log" wine "$install_dir/pelvaro.exe" >/dev/null; then
+    echo "close $i: no first frame" >> "$closes"; continue
+  fi
+  pid=$(cat "$log.pid")
+  window=$(xdotool search --name '^Pelvaro' | head -1 || true)
+  seen_in "$log" '"route":"/","feature":"navigation"' || true
+  sleep 1.5
+  click 1228 32                                 # the home tour's skip
+  click 974 439                                 # Play Now
+  seen_in "$log" '"newStatus":"playing"' || true
+  sleep 0.5
+  click 640 360                                 # focus (and a tap on the board)
+  t0=$(date +%s%N)
+  xdotool key --clearmodifiers alt+F4
+  ended=""
+  for _ in $(seq 500); do kill -0 "$pid" 2>/dev/null || { ended=yes; break; }; sleep 0.02; done
+  ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+  playing=$(grep -q '"newStatus":"playing"' "$log" && echo "in a game" || echo "not in a game")
+  if [ -n "$ended" ]; then echo "close $i: ended after $ms ms ($playing)" >> "$closes"
+  else echo "close $i: still running after $ms ms ($playing)" >> "$closes"; kill -9 "$pid" 2>/dev/null || true; fi
+  wineserver -k 2>/dev/null || true
+  sleep 0.5
+done
+cat "$closes"
+all_prompt() {
+  [ "$(grep -c 'ended after' "$closes")" = 20 ] &&
+    ! awk '/ended after/ { if ($5 + 0 > 1000) bad = 1 } END { exit !bad }' "$closes"
+}
+check "20 closes under wine, every one ended within 1 s" all_prompt
+in_game() { [ "$(grep -c '(in a game)' "$closes")" -ge 15 ]; }
+check "most closes came in the middle of an online game" in_game
+named_cause() { grep -l 'Exit cause: window closed' "$out"/wine-close*.log | wc -l | grep -qx 20; }
+check "every close named its cause in the log" named_cause
+
 crashed() { ! grep -h 'Unhandled page fault' "$out"/wine-run*.log; }
 check "no crash under wine" crashed
 wineserver -k || true

@@ -24,7 +24,7 @@ for tool in wine wineserver timeout; do
   command -v "$tool" >/dev/null || { echo "run-windows-suites: $tool is missing (tools/windows-packages.txt)" >&2; exit 1; }
 done
 
-windows_configure "$build" -DPELVARO_WINDOWS_SUITES=ON
+windows_configure "$build" -DPELVARO_WINDOWS_SUITES=ON -DPELVARO_WERROR=ON
 start=$(date +%s)
 nice -n 15 cmake --build "$build" -j "${PELVARO_JOBS:-6}" --target pelvaro_windows_suites
 echo "run-windows-suites: compiled in $(($(date +%s) - start)) s"

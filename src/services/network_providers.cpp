@@ -41,7 +41,8 @@ const Provider<DeploymentSettings> deploymentSettingsProvider{
 
 const Provider<SecureStoreBackend> secureStoreBackendProvider{
     "secureStoreBackendProvider", [](Ref&) -> std::shared_ptr<SecureStoreBackend> {
-        return std::make_shared<FallbackSecureBackend>(std::make_shared<KeychainBackend>());
+        return std::make_shared<FallbackSecureBackend>(std::make_shared<NamePrefixedBackend>(
+            std::make_shared<KeychainBackend>(), NamePrefixedBackend::platformPrefix()));
     }};
 
 const Provider<SecureStorageService> secureStorageProvider{"secureStorageProvider", [](Ref& ref) {

@@ -70,6 +70,51 @@ void KeychainBackend::remove(const QString& key, Done done) {
     job->start();
 }
 
+NamePrefixedBackend::NamePrefixedBackend(std::shared_ptr<SecureStoreBackend> inner, QString prefix)
+    : inner_(std::move(inner)), prefix_(std::move(prefix)) {}
+
+QString NamePrefixedBackend::platformPrefix() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Pelvaro/");
+#else
+    return QString();
+#endif
+}
+
+void NamePrefixedBackend::read(const QString& key, ReadDone done) {
+    if (prefix_.isEmpty()) return inner_->read(key, std::move(done));
+    auto inner = inner_;
+    const QString named = prefix_ + key;
+    inner->read(named, [inner, key, named, done](std::optional<QString> value, StorageError error) {
+        if (value || error) return done(std::move(value), std::move(error));
+        inner->read(key, [inner, key, named, done](std::optional<QString> legacy, StorageError legacyError) {
+            if (!legacy || legacyError) return done(std::nullopt, std::nullopt);
+            // Moved, not copied: the bare entry goes only once the named one is written.
+            inner->write(named, *legacy, [inner, key, legacy, done](StorageError writeError) {
+                if (writeError) return done(legacy, std::nullopt);
+                inner->remove(key, [legacy, done](StorageError) { done(legacy, std::nullopt); });
+            });
+        });
+    });
+}
+
+void NamePrefixedBackend::write(const QString& key, const QString& value, Done done) {
+    if (prefix_.isEmpty()) return inner_->write(key, value, std::move(done));
+    auto inner = inner_;
+    inner->write(prefix_ + key, value, [inner, key, done](StorageError error) {
+        if (error) return done(std::move(error));
+        inner->remove(key, [done](StorageError) { done(std::nullopt); });
+    });
+}
+
+void NamePrefixedBackend::remove(const QString& key, Done done) {
+    if (prefix_.isEmpty()) return inner_->remove(key, std::move(done));
+    auto inner = inner_;
+    inner->remove(prefix_ + key, [inner, key, done](StorageError error) {
+        inner->remove(key, [error, done](StorageError legacyError) { done(error ? error : legacyError); });
+    });
+}
+
 void MemorySecureBackend::read(const QString& key, ReadDone done) {
     const auto it = values_.constFind(key);
     done(it == values_.constEnd() ? std::nullopt : std::optional<QString>(*it), std::nullopt);

@@ -41,6 +41,26 @@ private:
     QString service_;
 };
 
+// Files every key under a product-named prefix in a store whose entries
+// carry no service of their own (Windows' credential store names an entry
+// by its key alone). An entry under the bare key, as earlier versions wrote
+// it, is moved under the prefix when first read, and goes when its key is
+// written or removed.
+class NamePrefixedBackend : public SecureStoreBackend {
+public:
+    NamePrefixedBackend(std::shared_ptr<SecureStoreBackend> inner, QString prefix);
+    void read(const QString& key, ReadDone done) override;
+    void write(const QString& key, const QString& value, Done done) override;
+    void remove(const QString& key, Done done) override;
+    bool persistent() const override { return inner_->persistent(); }
+    // The prefix this platform's key store needs ("" where entries have a service).
+    static QString platformPrefix();
+
+private:
+    std::shared_ptr<SecureStoreBackend> inner_;
+    QString prefix_;
+};
+
 class MemorySecureBackend : public SecureStoreBackend {
 public:
     void read(const QString& key, ReadDone done) override;

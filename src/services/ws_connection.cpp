@@ -230,6 +230,12 @@ void WsConnection::close() {
     finishSocket(socket);
 }
 
+void WsConnection::closeNow() {
+    close();
+    // The sockets still finishing their close go too; the process is ending.
+    for (QWebSocket* socket : findChildren<QWebSocket*>()) socket->abort();
+}
+
 void WsConnection::setProtocolPingInterval(int ms) {
     if (ms == protocolPingMs_) return;
     protocolPingMs_ = ms;

@@ -36,6 +36,8 @@ public:
     virtual void send(const QString& text);
     // Closes the current socket; its end is not reported (the caller asked for it).
     virtual void close();
+    // Drops the socket without the close handshake's grace (the app is ending).
+    void closeNow();
     // What the socket's text frames go through before frameReceived.
     void handleIncomingFrame(const QString& frame);
 

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPointer>
 #include <QStyle>
 
@@ -157,6 +158,21 @@ bool load() {
         }
     }
     QFont::insertSubstitutions(textFamily(), {cjkFamily(), emojiFamily()});
+    // Widgets that name no family (a style sheet that sets only a size or a
+    // weight, a label left as made) take the application's font. The
+    // platform's is the system's GUI face (on Windows the message font; a
+    // wine prefix without wine's own fonts draws it in a monospace serif
+    // fallback), so every such text takes the bundled face instead, at the
+    // platform's size. The per-class fonts Windows gives go with it.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const QFont platform = QApplication::font();
+        QFont font = platform;
+        font.setFamilies({textFamily()});
+        QApplication::setFont(font);
+        qInfo().noquote() << "[AppFonts] Application font:" << textFamily() << "at" << font.pointSizeF()
+                          << "pt (the platform's:" << platform.family() << "resolved as" << QFontInfo(platform).family()
+                          << ")";
+    }
     return s.ok;
 }
 

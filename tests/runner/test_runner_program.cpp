@@ -3,6 +3,7 @@
 // ctest: run-serial
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -121,8 +122,14 @@ private slots:
         }
         QVERIFY(run.log.contains("firebase_core: absent on this platform"));
         QVERIFY(QRegularExpression("video_player_libs: libmpv client API \\d+\\.\\d+").match(run.log).hasMatch());
+        QElapsedTimer closing;
+        closing.start();
         ::kill(pid_t(run.process.processId()), SIGTERM);  // a close request
         QCOMPARE(run.finish(), 0);
+        // The app's ordered shutdown and the process's end, within the second.
+        QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed()) + " ms\n" + run.log));
+        QVERIFY2(run.log.contains("[AppLifecycle] Shutdown: views, timers, engine program and players released"),
+                 qPrintable(run.log));
         // Named once: the window's close that the signal asks for adds no second cause.
         QVERIFY2(run.log.contains("[AppLifecycle] Exit cause: signal (SIGTERM)"), qPrintable(run.log));
         QCOMPARE(run.log.count("Exit cause:"), 1);

@@ -69,6 +69,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QVERIFY(!read.has_value());
     }
+
+    // An entry an earlier version filed under its bare key is found under the
+    // product's prefix afterwards, in the real store (Windows' credential
+    // store under wine, the Secret Service here).
+    void bareEntryMovesUnderThePrefix() {
+        auto raw = std::make_shared<KeychainBackend>(kService);
+        SecureStorageService plain(raw);
+        const QString key = "legacy_" + QUuid::createUuid().toString(QUuid::Id128);
+        const StorageError seeded = writeAndWait(plain, key, "kept");
+        if (seeded) {
+            if (testenv::runningInCi()) QFAIL(qPrintable("key store unavailable: " + *seeded));
+            QSKIP(qPrintable("no key store in this session: " + *seeded));
+        }
+        const QString prefix = "Pelvaro-tests/";
+        SecureStorageService prefixed(std::make_shared<NamePrefixedBackend>(raw, prefix));
+        auto readFrom = [](SecureStorageService& storage, const QString& name) {
+            return testsupport::awaitAnswer<std::optional<QString>>(
+                [&](auto answer) { storage.read(name, [answer](std::optional<QString> v, StorageError) { answer(v); }); },
+                10000);
+        };
+        QCOMPARE(readFrom(prefixed, key).value_or(std::nullopt).value_or("<none>"), QString("kept"));
+        QCOMPARE(readFrom(plain, prefix + key).value_or(std::nullopt).value_or("<none>"), QString("kept"));
+        QVERIFY(!readFrom(plain, key).value_or(std::optional<QString>("<no answer>")).has_value());
+        bool removed = false;
+        prefixed.remove(key, [&](StorageError) { removed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(removed, 10000);
+        QVERIFY(!readFrom(plain, prefix + key).value_or(std::optional<QString>("<no answer>")).has_value());
+    }
 };
 
 int main(int argc, char** argv) {

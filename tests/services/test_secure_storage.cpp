@@ -214,6 +214,54 @@ private slots:
         // The held answer owns the storage that owns the store: let it go.
         silent->writes.clear();
     }
+
+    // Entries filed under the bare key by earlier versions move under the
+    // product's prefix the first time they are read, and nothing is left
+    // behind under the bare key by a write or a removal.
+    void prefixedNamesTakeOverBareEntries_data() {
+        QTest::addColumn<QStringList>("before");  // "name=value" in the store
+        QTest::addColumn<QString>("operation");   // read | write | remove, of saved_auth_credentials
+        QTest::addColumn<QString>("answer");      // what the read gave ("-": none)
+        QTest::addColumn<QStringList>("after");
+        const QString bare = "saved_auth_credentials=old", named = "Pelvaro/saved_auth_credentials=new";
+        QTest::newRow("bare entry read: moved") << QStringList{bare} << "read" << "old"
+                                                << QStringList{"Pelvaro/saved_auth_credentials=old"};
+        QTest::newRow("named entry read") << QStringList{named} << "read" << "new" << QStringList{named};
+        QTest::newRow("no entry read") << QStringList{} << "read" << "-" << QStringList{};
+        QTest::newRow("other keys stay") << QStringList{"secure.auth_access_token=t"} << "read" << "-"
+                                         << QStringList{"secure.auth_access_token=t"};
+        QTest::newRow("write over a bare entry") << QStringList{bare} << "write" << "-"
+                                                 << QStringList{"Pelvaro/saved_auth_credentials=written"};
+        QTest::newRow("remove takes both") << QStringList{bare, named} << "remove" << "-" << QStringList{};
+    }
+    void prefixedNamesTakeOverBareEntries() {
+        QFETCH(QStringList, before);
+        QFETCH(QString, operation);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, after);
+        auto store = std::make_shared<MemorySecureBackend>();
+        for (const QString& entry : before) store->write(entry.section('=', 0, 0), entry.section('=', 1), [](StorageError) {});
+        SecureStorageService storage(std::make_shared<NamePrefixedBackend>(store, "Pelvaro/"));
+        const QString key = "saved_auth_credentials";
+        std::optional<QString> got;
+        bool done = false;
+        if (operation == "read")
+            storage.read(key, [&](std::optional<QString> v, StorageError e) { got = e ? "error" : v.value_or("-"), done = true; });
+        else if (operation == "write")
+            storage.write(key, "written", [&](StorageError e) { got = e ? "error" : "-", done = true; });
+        else
+            storage.remove(key, [&](StorageError e) { got = e ? "error" : "-", done = true; });
+        QTRY_VERIFY(done);
+        QCOMPARE(got.value_or("?"), answer);
+        QStringList left;
+        for (const QString name : {"saved_auth_credentials", "Pelvaro/saved_auth_credentials", "secure.auth_access_token"})
+            store->read(name, [&](std::optional<QString> v, StorageError) {
+                if (v) left << name + "=" + *v;
+            });
+        left.sort();
+        after.sort();
+        QCOMPARE(left, after);
+    }
 };
 
 QTEST_GUILESS_MAIN(SecureStorageTest)

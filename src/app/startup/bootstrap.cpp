@@ -22,6 +22,12 @@
 #include "core/log_masking.h"
 #include "core/structured_logger.h"
 #include "core/theme_storage.h"
+#include "engine/builtin_engine_worker.h"
+#include "engine/uci_engine.h"
+#include "services/engine_tasks.h"
+#include "services/ws_connection.h"
+#include "services/ws_repo.h"
+#include "shared/media/sound_service.h"
 #include "services/session_dialogs.h"
 #include "services/session_state.h"
 #include "services/ws_auto_connector.h"
@@ -95,19 +101,45 @@ RunningApp::RunningApp(PelvaroApplication* application, QStringList arguments, S
     begin();
 }
 
-RunningApp::~RunningApp() {
+RunningApp::~RunningApp() { shutDown(); }
+
+void RunningApp::shutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    QElapsedTimer took;
+    took.start();
+    auto step = [&took](const char* what) {
+        consolePrint(QStringLiteral("[AppLifecycle] Shutdown: %1 (%2 ms)").arg(QLatin1String(what)).arg(took.elapsed()));
+    };
     // A start that never painted keeps its milestones too.
     if (telemetry_) telemetry_->holdWrites(false);
     listeners_.clear();
     if (application_) application_->setFrameSink({});
+    ProviderContainer* c = container_.get();
     // The host may end the view before the application quits: what reports at
-    // quit (frame rate, memory peak, session tracking) hears it now.
-    if (container_) container_->read(appLifecycleProvider)->handleQuit();
+    // quit (frame rate, memory peak, session tracking) hears it now, and an
+    // online game being played is saved for its resume.
+    if (c) c->read(appLifecycleProvider)->handleQuit();
+    step("active game saved, session tracking stopped");
+    // Closed at once: the room learns of the leave from the closed socket, not
+    // from a leave request whose answer could take its full time-out.
+    if (c && c->exists(wsRepositoryProvider)) c->read(wsRepositoryProvider)->disconnect();
+    if (c && c->exists(wsConnectionProvider)) c->read(wsConnectionProvider)->closeNow();
+    step("WebSocket closed");
+    stopBuiltInSearches(std::chrono::milliseconds(150));
+    if (c && c->exists(chessEngineProvider)) c->read(chessEngineProvider)->stop();
+    step("engine searches stopped");
+    if (c && c->exists(soundServiceProvider)) c->read(soundServiceProvider)->dispose();
+    step("sounds stopped");
     if (window_) {
         if (application_) application_->removeEventFilter(this);
         delete window_;
+        window_ = nullptr;
     }
+    // The entries' own timers, the engine's program and the remaining players
+    // end with them.
     container_.reset();
+    step("views, timers, engine program and players released");
 }
 
 void RunningApp::begin() {

@@ -59,6 +59,12 @@ public:
     RunningApp(PelvaroApplication* application, QStringList arguments, StartAppOptions options);
     ~RunningApp() override;
 
+    // Ends the app in order, each step logged with its time: the active game
+    // saved and session tracking stopped, the WebSocket closed, engine
+    // searches and sounds stopped, then the views and every entry released
+    // (their timers, the engine's program). Runs once; the destructor calls it.
+    void shutDown();
+
     // Absent until the analytics start-up answered or 4 s passed.
     ProviderContainer* container() const { return container_.get(); }
     QMainWindow* window() const { return window_; }
@@ -103,6 +109,7 @@ private:
     QMainWindow* window_ = nullptr;
     AppRoot* root_ = nullptr;
     bool firstFrameSeen_ = false;
+    bool shutDown_ = false;
 };
 
 // Runs the start-up; none when this launch handed its link to a running instance.

@@ -1,0 +1,18 @@
+#pragma once
+
+// The program's end is certain: once the window closes, a watchdog gives the
+// rest of the exit (the app's ordered shutdown, the event loop's end, the
+// application object, the libraries' own clean-up at process exit) a time
+// limit; past it the process ends there, after one log line that names the
+// step it was stuck in. Qt-free.
+
+#include <chrono>
+
+namespace runner {
+
+// Names the exit step now running (a string literal).
+void setExitStep(const char* step);
+// Starts the watchdog once; later calls do nothing.
+void armExitWatchdog(std::chrono::milliseconds limit);
+
+}  // namespace runner
