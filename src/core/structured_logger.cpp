@@ -82,11 +82,13 @@ void emitLine(const QLoggingCategory& category, QtMsgType type, const QString& l
     if (!category.isEnabled(type)) return;
     installLogHandler();
     lineDelivered = false;
+    // Redacted before any handler sees it: one installed over this one gets
+    // the line as printed.
+    const QString clean = redactSecretValues(line);
     const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
-    qt_message_output(type, context, line);
-    // A handler installed over this one (a test framework's) keeps the line
-    // to itself: the sink still gets it.
-    if (!lineDelivered) writeLine(redactSecretValues(line));
+    qt_message_output(type, context, clean);
+    // Such a handler keeps the line to itself: the sink still gets it.
+    if (!lineDelivered) writeLine(clean);
 }
 
 }  // namespace

@@ -130,12 +130,15 @@ private slots:
                                                                    const QString& message) {
             if (seenHere) *seenHere << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
         });
-        consolePrint(QStringLiteral("[Tag] line"));
+        // It never sees a registered secret.
+        registerSecretValue(QStringLiteral("secret-77"));
+        consolePrint(QStringLiteral("[Tag] line secret-77"));
         LogChannel(QStringLiteral("Boot")).warning(QStringLiteral("channel"));
         qInstallMessageHandler(before);
+        unregisterSecretValue(QStringLiteral("secret-77"));
         seenHere = nullptr;
         QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen[0], QStringLiteral("pelvaro.console: [Tag] line"));
+        QCOMPARE(seen[0], QStringLiteral("pelvaro.console: [Tag] line ***"));
         QVERIFY(seen[1].startsWith(QLatin1String("pelvaro.channel: [")));
         // Not lost when that handler keeps them: the sink still has every line.
         QCOMPARE(out.lines.size(), 3);
