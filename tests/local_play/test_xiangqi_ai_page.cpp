@@ -152,10 +152,18 @@ void TestXiangqiAiPage::leavingAGameAndGoingHome() {
         auto* popup = w.waitFor<AppPopup>();
         QVERIFY(popup);
         QCOMPARE(popup->titleText(), QString::fromUtf8("Rời ván đấu?").toUpper());  // the kit writes titles in capitals
+        // The question stands the player's clock; "Ở lại" lets it go on.
+        const qint64 standing = page->state().clock().redTimeMs();
+        w.line.advance(9000);
+        QVERIFY(!page->state().clock().isRunning());
+        QCOMPARE(page->state().clock().redTimeMs(), standing);
         World::click(popupButton(w, "common_stay"));
         QVERIFY(w.gone<AppPopup>());
         QVERIFY(w.left.isEmpty());
         QCOMPARE(page->state().boardState().moveHistory().size(), 2);
+        QVERIFY(page->state().clock().isRunning());
+        w.line.advance(1000);
+        QCOMPARE(page->state().clock().redTimeMs(), standing - 1000);
         // "Yes, Reset": no clock runs while the set-up is open.
         World::click(page->controlButton("aiReset"));
         World::click(popupButton(w, "reset_confirm_yes"));

@@ -187,7 +187,15 @@ void XiangqiAiPage::buildHeader() {
     connect(back_, &QPushButton::clicked, this, [this] {
         state_->playSound(SoundEffect::click);
         if (state_->boardState().moveHistory().isEmpty() || state_->isGameOver()) return leavePage();
-        askBeforeLeavingGame(this, [this] { leavePage(); });
+        // As on the two-player page: the clock stands while the question is open.
+        state_->clock().hold();
+        askBeforeLeavingGame(
+            this,
+            [this] {
+                state_->clock().release();
+                leavePage();
+            },
+            [this] { state_->clock().release(); });
     });
     row->addWidget(back_);
     avatar_ = new QLabel(header_);

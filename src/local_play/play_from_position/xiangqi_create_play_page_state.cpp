@@ -201,7 +201,13 @@ void XiangqiCreatePlayPageState::after(int ms, std::function<void()> fn) {
     });
 }
 
+void XiangqiCreatePlayPageState::maybeAutoPlay() {
+    debug(QStringLiteral("_maybeAutoPlay called - ignoreThinking: false"));
+    engine_->requestMove();
+}
+
 QFuture<std::optional<QString>> XiangqiCreatePlayPageState::engineMove(const QString& fen, int thinkMs) {
+    debug(QStringLiteral("_maybeAutoPlay - requesting the engine's move for ") + fen);
     Json task = moveRequest(fen, thinkMs);
     QFuture<Json> reply;
     try {
@@ -227,6 +233,7 @@ void XiangqiCreatePlayPageState::setAiThinking(bool thinking) {
 }
 
 void XiangqiCreatePlayPageState::showEngineMove(const BoardSquare& from, const BoardSquare& to) {
+    debug(QStringLiteral("_maybeAutoPlay - engine move ") + QString::fromStdString(squareToCoordinate(from) + squareToCoordinate(to)));
     if (hooks_.showMoveHint) hooks_.showMoveHint(from, to);
 }
 
@@ -242,6 +249,7 @@ void XiangqiCreatePlayPageState::clearAnalysisResult() {
 void XiangqiCreatePlayPageState::onUserMove(BoardSquare from, BoardSquare to) {
     if (!state_.tryMoveWithRules(from, to)) return;
     gameOverHandled_ = false;
+    debug(QStringLiteral("_onUserMove - ") + QString::fromStdString(squareToCoordinate(from) + squareToCoordinate(to)));
     engine_->afterPlayerMove();
 }
 

@@ -68,7 +68,7 @@ public:
 
     // ---- actions ----
     // The engine moves when it plays the side to move.
-    void maybeAutoPlay() { engine_->requestMove(); }
+    void maybeAutoPlay();
     void onUserMove(BoardSquare from, BoardSquare to);
     void onUndo();
     void onHint();
