@@ -83,10 +83,12 @@ void emitLine(const QLoggingCategory& category, QtMsgType type, const QString& l
     installLogHandler();
     lineDelivered = false;
     const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
-    qt_message_output(type, context, line);
+    // Redacted before any handler sees it: one installed over ours gets the line first.
+    const QString clean = redactSecretValues(line);
+    qt_message_output(type, context, clean);
     // A handler installed over this one (a test framework's) keeps the line
     // to itself: the sink still gets it.
-    if (!lineDelivered) writeLine(redactSecretValues(line));
+    if (!lineDelivered) writeLine(clean);
 }
 
 }  // namespace
