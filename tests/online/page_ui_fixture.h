@@ -7,6 +7,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "online/online_game_page.h"
+#include "online/view_clock.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 
@@ -41,17 +42,25 @@ struct Player {
     QString userId;
     QString name;
 
-    Player(devserver::DevServer& s, const Look& look) : server(s) {
+    // With `viewTime`, the views' own counts (the panels' clocks) run on it too.
+    std::shared_ptr<ManualViewClock> viewClock;
+
+    Player(devserver::DevServer& s, const Look& look, bool viewTime = false) : server(s) {
         auto settings = std::make_shared<DeploymentSettings>();
         settings->apiBaseUrl = server.httpUrl();
         settings->wsUrl = server.wsUrl();
-        c = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             deploymentSettingsProvider.overrideWithValue(settings),
             secureStoreBackendProvider.overrideWithValue(std::make_shared<MemorySecureBackend>()),
             localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
             onlineClockProvider.overrideWithValue(clock),
             popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1}),
-            profileSyncProvider.overrideWithValue(std::make_shared<OkProfileSync>())});
+            profileSyncProvider.overrideWithValue(std::make_shared<OkProfileSync>())};
+        if (viewTime) {
+            viewClock = std::make_shared<ManualViewClock>(clock->nowMs(), 1);
+            overrides.push_back(viewClockProvider.overrideWithValue(std::static_pointer_cast<ViewClock>(viewClock)));
+        }
+        c = std::make_unique<ProviderContainer>(std::move(overrides));
         c->read(wsRepositoryProvider)->setRetryTiming({10, 30, 0});
         c->read(wsRepositoryProvider)->connection()->setHandshakeTimeout(2000);
         c->read(wsAutoConnectorProvider)->setConnectDelayMs(0);
