@@ -673,6 +673,10 @@ void OnlineGamePageV2::allowBubbles() {
 void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
     // Under the fatal screen the game is over, whatever phase was last heard.
     const bool playing = s.phase == GamePhase::playing && !s.errorCode;
+    // The panels count between the controller's ticks only while it charges:
+    // a count of their own while the connection is restored would show time
+    // the game never took, and fall back to the game's clock when it ends.
+    const bool charging = playing && !s.isReconnecting;
     const bool white = s.myColor == QStringLiteral("w");
     const qint64 whiteMs = s.timeRemaining ? s.timeRemaining->whiteMs : 0;
     const qint64 blackMs = s.timeRemaining ? s.timeRemaining->blackMs : 0;
@@ -697,7 +701,7 @@ void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
     opp.timeMs = s.timeRemaining ? (white ? blackMs : whiteMs) : 0;
     if (!s.isMyTurn) opp.moveTimeRemainingMs = s.moveTimeRemainingMs;
     opp.moveTimeLimitMs = limit;
-    opp.isClockRunning = playing && !s.isMyTurn;
+    opp.isClockRunning = charging && !s.isMyTurn;
     opp.networkStatus = status(s.opponent);
     opp.forfeitAt = s.opponentForfeitAt;
     opp.lastMessage = model_->latestOpponentMessage();
@@ -712,7 +716,7 @@ void OnlineGamePageV2::renderPanels(const OnlineGameState& s) {
     mine.timeMs = s.timeRemaining ? (white ? whiteMs : blackMs) : 0;
     if (s.isMyTurn) mine.moveTimeRemainingMs = s.moveTimeRemainingMs;
     mine.moveTimeLimitMs = limit;
-    mine.isClockRunning = playing && s.isMyTurn;
+    mine.isClockRunning = charging && s.isMyTurn;
     mine.networkStatus = s.networkStatusByUser.contains(own) ? std::optional<QString>(s.networkStatusByUser.value(own))
                                                              : std::nullopt;
     mine.forfeitAt = s.me ? s.me->forfeitAt : std::nullopt;

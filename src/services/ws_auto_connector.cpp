@@ -63,6 +63,32 @@ void WsAutoConnector::stopRetrying() {
     retry_.stop();
 }
 
+void WsAutoConnector::whenSessionReady(QObject* context, int waitMs, std::function<void(bool ready)> run) {
+    if (!repo_) return run(false);
+    if (repo_->isWelcomed()) return run(true);
+    struct Wait {
+        std::function<void(bool)> run;
+        QMetaObject::Connection welcomed;
+        QPointer<QTimer> limit;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->run = std::move(run);
+    auto finish = [wait](bool ready) {
+        if (!wait->run) return;
+        QObject::disconnect(wait->welcomed);
+        if (wait->limit) wait->limit->deleteLater();
+        std::exchange(wait->run, nullptr)(ready);
+    };
+    wait->welcomed = connect(repo_, &WsRepo::welcomed, context, [finish] { finish(true); });
+    auto* limit = new QTimer(context);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, context, [finish] { finish(false); });
+    wait->limit = limit;
+    limit->start(std::max(0, waitMs));
+    connectorLog().info(QStringLiteral("[WsAutoConnector] an action waits for the session (up to %1 ms)").arg(waitMs));
+    tryNow();
+}
+
 void WsAutoConnector::tryNow() {
     if (!repo_ || !lost_ || trying_) return;
     // The series' own attempt and back-off, or a session the server ended, are left alone.

@@ -42,6 +42,12 @@ public:
     void setHealthProbe(std::function<void()> probe) { healthProbe_ = std::move(probe); }
     // Whether the periodic tries are running.
     bool isRetrying() const { return retry_.isActive(); }
+    // What the player asked for that needs the server's session: run(true) at
+    // once when the server has welcomed the socket, else once it does (the
+    // reconnect series, the silent sign-in after the server forgot the
+    // session, a try now), or run(false) after `waitMs`, whichever comes
+    // first; nothing once `context` is gone.
+    void whenSessionReady(QObject* context, int waitMs, std::function<void(bool ready)> run);
 
 signals:
     // The socket is connected again after it was lost.

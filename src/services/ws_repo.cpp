@@ -70,6 +70,7 @@ int WsRepo::activeTimerCount() const { return int(backoff_.isActive()) + int(hea
 
 void WsRepo::setStatus(WsStatus status) {
     if (status == status_) return;
+    if (status != WsStatus::connected) welcomed_ = false;
     status_ = status;
     emit statusChanged(status);
 }
@@ -98,6 +99,7 @@ void WsRepo::connect(const QString& token, std::function<void(std::optional<QStr
     }
     restartHeartbeat();
     setStatus(WsStatus::connecting);
+    welcomed_ = false;
     kicked_ = false;
     token_ = token;
     subscribe();
@@ -181,6 +183,7 @@ void WsRepo::onFrame(const QString& frame) {
     }
     const Json& m = *parsed;
     const QString event = textField(m, "event");
+    bool welcome = false;  // the first welcome of this socket
     if (event == QLatin1String("time_sync")) {
         const auto client = intField(m, "clientTimestamp");
         const auto server = intField(m, "serverTimestamp");
@@ -207,6 +210,7 @@ void WsRepo::onFrame(const QString& frame) {
     }
     if (event == QLatin1String("welcome") || event == QLatin1String("connected") || event == QLatin1String("ready")) {
         setStatus(WsStatus::connected);
+        welcome = !std::exchange(welcomed_, true);
         kicked_ = false;
         attempts_ = 0;
         backoff_.stop();
@@ -240,6 +244,9 @@ void WsRepo::onFrame(const QString& frame) {
         return;
     }
     emit message(m);
+    // After the message, so whatever waited for the session finds the rest of
+    // the app already told of it.
+    if (welcome && welcomed_) emit welcomed();
 }
 
 void WsRepo::onStreamGone(const QString& why) {

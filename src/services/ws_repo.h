@@ -51,6 +51,10 @@ public:
 
     WsStatus status() const { return status_; }
     bool isConnected() const { return status_ == WsStatus::connected; }
+    // The server accepted this socket's session (its "welcome"): a socket
+    // opened with a token the server no longer knows is connected until its
+    // refusal, but never welcomed.
+    bool isWelcomed() const { return isConnected() && welcomed_; }
     WsPingProfile pingProfile() const { return profile_; }
     int pingIndex() const { return pingIndex_; }
     qint64 rttMs() const { return rttMs_; }
@@ -88,6 +92,7 @@ public:
 signals:
     void message(const nlohmann::ordered_json& message);
     void statusChanged(pelvaro::WsStatus status);
+    void welcomed();
     void pingSample(const pelvaro::WsPingSample& sample);
     // A kick or "session_terminated": the server ended the session on purpose.
     void endedByServer();
@@ -122,6 +127,7 @@ private:
     double offsetMs_ = 0;
     qint64 rttMs_ = 0;
     WsStatus status_ = WsStatus::disconnected;
+    bool welcomed_ = false;
     bool subscribed_ = false;
     int attempts_ = 0;
     bool reconnecting_ = false;

@@ -169,6 +169,48 @@ private slots:
         QVERIFY(grid->card("puzzle")->enabledCard());
     }
 
+    // While the server is down Home says why above the page, in the active
+    // language and both themes, without covering the page, and not once the
+    // server is back.
+    void homeSaysWhyWhileTheServerIsDown_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unreachable, en, dark") << "en" << true << false
+                                               << "Cannot reach the server. Online features are unavailable while the app tries again…";
+        QTest::newRow("unreachable, vi, light") << "vi" << false << false
+                                                << "Không kết nối được máy chủ. Các tính năng trực tuyến tạm thời chưa dùng được, ứng dụng đang thử lại…";
+        QTest::newRow("maintenance, en, light") << "en" << false << true
+                                                << "The server is under maintenance. Online features are unavailable for now.";
+    }
+    void homeSaysWhyWhileTheServerIsDown() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(bool, reachable);
+        QFETCH(QString, text);
+        HomeWorld w(false);
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
+        w.c->read(themeControllerProvider)->setBrightness(dark ? Brightness::dark : Brightness::light);
+        w.c->set(serverReachableProvider, reachable);
+        HomeMainTab tab(*w.c, w.router, {});
+        for (const QSize size : {QSize(900, 1600), QSize(1600, 900)}) {
+            tab.resize(size);
+            tab.show();
+            QCoreApplication::processEvents();
+            QCOMPARE(tab.serverBannerText(), text);
+            QWidget* banner = tab.serverBanner();
+            QVERIFY(banner->isVisible());
+            QVERIFY(banner->height() > 0);
+            // Above the page, within the window.
+            QVERIFY(banner->geometry().bottom() < tab.topBar()->geometry().top());
+            QVERIFY(tab.rect().contains(banner->geometry()));
+        }
+        w.c->set(serverLiveProvider, true);
+        QCOMPARE(tab.serverBannerText(), QString());
+        QVERIFY(!tab.serverBanner()->isVisible());
+    }
+
     void offlinePlayFollowsTheStoredGameTab_data() {
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("route");

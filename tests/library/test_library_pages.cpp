@@ -3,6 +3,7 @@
 // back, the learn page's error and retry, the category browser's request and
 // key, the famous players; screenshots in both themes and languages.
 // ctest: run-serial
+#include "shell/popups/quick_settings_entry.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -577,6 +578,11 @@ private slots:
             for (int x = top.left(); x <= top.right(); ++x) apart = std::max(apart, std::abs(shot.pixelColor(x, y).lightness() - ground));
         QVERIFY2(apart > 100, qPrintable(QString::number(apart)));
         w.shoot(dark ? "library_chess_sheet_vi_dark_1280.png" : "library_chess_sheet_vi_light_1280.png");
+        // Its settings button opens the quick settings, as the players page's does.
+        QList<QWidget*> opened;
+        w.c->set(quickSettingsLauncherProvider, QuickSettingsLauncher{[&](QWidget* anchor) { opened << anchor; }, {}});
+        sheet->findChild<QPushButton*>("librarySettings")->click();
+        QCOMPARE(opened, QList<QWidget*>{sheet});
         sheet->findChild<QPushButton*>("libraryBack")->click();
         QTRY_VERIFY(w.page<FamousPlayersPage>() == page);
         QCOMPARE(page->selectedPlayer(), std::optional<QString>(name));

@@ -8,6 +8,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "online/online_game_page.h"
+#include "online/view_clock.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 
@@ -42,8 +43,13 @@ struct Player {
     QString userId;
     QString name;
 
+    // With `viewTime`, the views' own counts (the panels' clocks) run on it too.
+    std::shared_ptr<ManualViewClock> viewClock;
+
+    Player(devserver::DevServer& s, const Look& look, bool viewTime) : Player(s, look, {}, viewTime) {}
     // `extra` goes first: the fixture's own entries replace any of it.
-    Player(devserver::DevServer& s, const Look& look, std::vector<Override> extra = {}) : server(s) {
+    Player(devserver::DevServer& s, const Look& look, std::vector<Override> extra = {}, bool viewTime = false)
+        : server(s) {
         auto settings = std::make_shared<DeploymentSettings>();
         settings->apiBaseUrl = server.httpUrl();
         settings->wsUrl = server.wsUrl();
@@ -54,6 +60,10 @@ struct Player {
                  onlineClockProvider.overrideWithValue(clock), popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1}),
                  profileSyncProvider.overrideWithValue(std::make_shared<OkProfileSync>())})
             extra.push_back(std::move(o));
+        if (viewTime) {
+            viewClock = std::make_shared<ManualViewClock>(clock->nowMs(), 1);
+            extra.push_back(viewClockProvider.overrideWithValue(std::static_pointer_cast<ViewClock>(viewClock)));
+        }
         c = std::make_unique<ProviderContainer>(std::move(extra));
         c->read(wsRepositoryProvider)->setRetryTiming({10, 30, 0});
         c->read(wsRepositoryProvider)->connection()->setHandshakeTimeout(2000);

@@ -49,10 +49,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebSocket>
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -165,15 +167,38 @@ constexpr qint64 kResidentMedianStepKb = 256;
 constexpr qint64 kResidentGrowthKb = 4 * 1024;
 constexpr qint64 kResidentGrowthPerGameKb = 96;
 
-// At the end of a game the running clock's last tick comes at most this long
-// (game time) before the result: the tick, late by what the shared event loop
-// was busy with (up to 839 ms seen under load). A clock stopped during play is
-// caught before: a game in play is not stable without its clock.
-constexpr qint64 kLastTickBeforeResultMs = 3000;
+// The bounds of the clocks at a game's end come from what the client itself
+// can see, not from how busy the machine is:
+// - the running clock's last tick comes at most one tick (game time), plus
+//   the longest its own event loop was held up between that tick and the
+//   result, before the result (a tick due while the loop was busy runs after
+//   the result that waited with it);
+// - the running clock is off the server's own by what it did not charge: the
+//   time from its last tick to the result, and the difference between the
+//   lateness of the two frames it counted between (the figures' move and the
+//   result, each against the server's timestamp, so the two clocks' offset
+//   falls out);
+// - each within kClockSlackTicks of the soak's real millisecond (reads of the
+//   clock just before and after the controller's).
+constexpr qint64 kClockSlackTicks = 3;
 
 // The fault kinds, in the order the report prints them.
 const QStringList kKinds = {"drop_mid_move",      "frame_delay",        "duplicate_broadcast",
                             "refused_reconnect",  "token_invalidation", "stalled_socket"};
+
+// How long the test's one event loop goes between two turns of a 2 ms timer:
+// the time a tick due meanwhile waited (the process not run, or busy).
+struct LoopProbe {
+    QElapsedTimer real;
+    qint64 lastNs = 0;
+    int scale = 10;
+    // Game time since the probe last ran.
+    qint64 sinceLastMs() const { return (real.nsecsElapsed() - lastNs) * scale / 1'000'000; }
+};
+LoopProbe& loopProbe() {
+    static LoopProbe probe;
+    return probe;
+}
 
 // What one client's clocks did since the server's last figures reached it
 // (the last move broadcast, or a snapshot after it), in its own time: the
@@ -188,24 +213,42 @@ struct ClockWatch {
     std::optional<qint64> endAt;  // the result's arrival
     int recounts = 0;  // times counted afresh since the last move (a snapshot, a clock that stood)
     qint64 slackMs = 10;  // a millisecond of real time: the watch reads the clock just after the controller
+    // The server's timestamps of the frames: each move broadcast's (by its
+    // move, the latest when a move is played again), the one of the move the
+    // figures came with, and the result's.
+    QHash<QString, qint64> moveStamps;
+    std::optional<qint64> figuresStamp, resultStamp;
+    // The longest the event loop was held up since the last charge (game time).
+    qint64 loopGap = 0, loopGapAtEnd = 0;
 
-    void countFrom(const OnlineGameState& s, qint64 now) {
+    void countFrom(const OnlineGameState& s, qint64 now, bool fromMove) {
         since = now;
         figure = s.timeRemaining.value_or(TimeRemaining{});
+        figuresStamp.reset();
+        if (fromMove && !s.moveHistory.isEmpty()) {
+            const QString uci = s.moveHistory.last();
+            if (moveStamps.contains(uci)) figuresStamp = moveStamps.value(uci);
+            else if (moveStamps.contains(uci.left(4))) figuresStamp = moveStamps.value(uci.left(4));
+        }
         lastChargeAt = now;
         widestGap = 0;
+        loopGap = 0;
+    }
+    void noteLoopGap(qint64 gameMs) {
+        if (!endAt) loopGap = std::max(loopGap, gameMs);
     }
     void see(const OnlineGameState& s, qint64 now) {
         if (endAt) return;
         if (s.result) {
             endAt = now;
+            loopGapAtEnd = std::max(loopGap, loopProbe().sinceLastMs());
             return;
         }
         if (s.phase != GamePhase::playing) return;
         if (int(s.moveHistory.size()) != moves) {
             moves = int(s.moveHistory.size());
             recounts = 0;
-            countFrom(s, now);
+            countFrom(s, now, true);
         } else if (s.timeRemaining && last && *s.timeRemaining != *last) {
             // A tick lowers the running clock by the time since the one
             // before; anything else is the server's figures again (a
@@ -216,9 +259,10 @@ struct ClockWatch {
             if (!s.isReconnecting && charged >= 0 && std::abs(charged - (now - lastChargeAt)) <= slackMs) {
                 widestGap = std::max(widestGap, now - lastChargeAt);
                 lastChargeAt = now;
+                loopGap = 0;
             } else {
                 ++recounts;
-                countFrom(s, now);
+                countFrom(s, now, false);
             }
         }
         last = s.timeRemaining;
@@ -238,6 +282,7 @@ struct Client {
     int scale = 10;
     ClockWatch clocks;
     ProviderSubscription clockWatching;
+    QMetaObject::Connection frameWatching;
 
     Client(QString name, QString mail, quint16 port, int soakScale, std::shared_ptr<ScaledOnlineClock> onlineClock)
         : label(std::move(name)), email(std::move(mail)), password("secret1"), clock(std::move(onlineClock)),
@@ -259,6 +304,7 @@ struct Client {
     }
     ~Client() {
         clockWatching.close();
+        QObject::disconnect(frameWatching);
         page.reset();
         c.reset();
     }
@@ -311,10 +357,22 @@ struct Client {
         clocks = ClockWatch{};
         clocks.slackMs = scale;
         clockWatching = c->listen(v2ControllerProvider, [this](const OnlineGameState& s) { clocks.see(s, clock->nowMs()); });
+        // The frames as they reach the client, before the controller takes them.
+        QObject::disconnect(frameWatching);
+        frameWatching = QObject::connect(&repo(), &WsRepo::message, [this](const Json& m) {
+            const std::string event = m.value("event", std::string());
+            const auto stamp = m.find("timestamp");
+            if (stamp == m.end() || !stamp->is_number_integer()) return;
+            // The latest of a move played again; a duplicate carries the same stamp.
+            if (event == "room:move:broadcast")
+                clocks.moveStamps.insert(QString::fromStdString(m.value("uci", std::string())), stamp->get<qint64>());
+            else if (event == "room:game:result" && !clocks.resultStamp) clocks.resultStamp = stamp->get<qint64>();
+        });
         page->start();
     }
     void closePage() {
         clockWatching.close();
+        QObject::disconnect(frameWatching);
         if (!page) return;
         page->dispose();
         page.reset();
@@ -369,6 +427,11 @@ struct Tally {
     int recounts = 0;  // running clocks counted afresh after the last move (see ClockWatch)
     std::vector<qint64> residentKb;  // after each game, the allocator's free pages handed back
     qint64 worstMs = 0, worstClockMs = 0, worstStoodClockMs = 0, worstRanOffMs = 0, widestTickMs = 0, worstTailMs = 0, worstUnchargedMs = 0;
+    qint64 worstLoopGapMs = 0;  // the event loop held up before a result
+    // How close each clock bound came (negative: under it by that much).
+    qint64 worstTailOverBoundMs = std::numeric_limits<qint64>::min();
+    qint64 worstServerOverBoundMs = std::numeric_limits<qint64>::min();
+    int comparedWithServer = 0;
     QString worstKind;
     QStringList problems;
 };
@@ -390,6 +453,7 @@ private:
     Tally tally_;
     LogSink previousSink_;
     int ignoredDuplicates_ = 0;
+    QTimer probeTimer_;
 
     void startServer(quint16 port) {
         server_ = std::make_unique<DevServer>();
@@ -504,6 +568,103 @@ private:
             server_->ws().stallUser(user);
         }
         tally_.injected[kind] += kind == "refused_reconnect" ? 2 : 1;
+    }
+
+    // The clocks at a game's end against the server's (the bounds: see
+    // kClockSlackTicks); the figures go to the tally, what is off is returned.
+    QStringList clockFindings(Client& c, const QString& finalFen, const TimeRemaining& serverClocks) {
+        QStringList off;
+        // The clock that stood at the end is the server's own figure. The one
+        // that ran counted down from the arrival of the server's last figures
+        // (the last move, or a snapshot) and stopped on the result's.
+        const TimeRemaining mine = c.state().timeRemaining.value_or(TimeRemaining{});
+        const bool whiteRan = sideOf(finalFen) == QLatin1String("w");
+        const qint64 stoodOff = std::abs(whiteRan ? mine.blackMs - serverClocks.blackMs : mine.whiteMs - serverClocks.whiteMs);
+        const qint64 ranMine = whiteRan ? mine.whiteMs : mine.blackMs;
+        const qint64 ranServer = whiteRan ? serverClocks.whiteMs : serverClocks.blackMs;
+        tally_.worstStoodClockMs = std::max(tally_.worstStoodClockMs, stoodOff);
+        tally_.worstClockMs = std::max(tally_.worstClockMs, std::abs(ranMine - ranServer));
+        if (stoodOff > V2Controller::kClockTickMs)
+            off << QStringLiteral("%1's clock that stood is %2 ms off the server's").arg(c.label).arg(stoodOff);
+        const ClockWatch& w = c.clocks;
+        if (!w.since || !w.endAt) return off << QStringLiteral("%1's clocks were not seen up to the result").arg(c.label);
+        // A snapshot or a reconnect now and then; a clock that charges other
+        // than the time passed recounts on every tick.
+        tally_.recounts += w.recounts;
+        if (w.recounts > 3)
+            off << QStringLiteral("%1's running clock was counted afresh %2 times after the last move").arg(c.label).arg(w.recounts);
+        const qint64 slack = kClockSlackTicks * w.slackMs;
+        const qint64 held = *w.endAt - *w.since;
+        const qint64 figure = whiteRan ? w.figure.whiteMs : w.figure.blackMs;
+        // Charged: the time from the figures' arrival to the last tick.
+        const qint64 ranOff = ranMine - std::max<qint64>(0, figure - (w.lastChargeAt - *w.since));
+        // Not charged: the rest of the tick the result cut off, longer by
+        // what held the event loop up meanwhile.
+        const qint64 tail = *w.endAt - w.lastChargeAt;
+        const qint64 tailBound = V2Controller::kClockTickMs + w.loopGapAtEnd + slack;
+        tally_.worstRanOffMs = std::max(tally_.worstRanOffMs, std::abs(ranOff));
+        tally_.widestTickMs = std::max(tally_.widestTickMs, std::max(V2Controller::kClockTickMs, w.widestGap));
+        tally_.worstTailMs = std::max(tally_.worstTailMs, tail);
+        tally_.worstLoopGapMs = std::max(tally_.worstLoopGapMs, w.loopGapAtEnd);
+        tally_.worstTailOverBoundMs = std::max(tally_.worstTailOverBoundMs, tail - tailBound);
+        if (std::abs(ranOff) > slack || tail > tailBound)
+            off << QStringLiteral("%1's running clock %2 ms: the server's figures %3 ms arrived %4 ms before the result, "
+                                  "the last tick charged %5 ms before it (bound %6 ms: tick %7 ms, the event loop held "
+                                  "up %8 ms; the server's now %9 ms)")
+                       .arg(c.label)
+                       .arg(ranMine)
+                       .arg(figure)
+                       .arg(held)
+                       .arg(tail)
+                       .arg(tailBound)
+                       .arg(V2Controller::kClockTickMs)
+                       .arg(w.loopGapAtEnd)
+                       .arg(ranServer);
+        // Against the server's own: from figures a move brought, the two
+        // frames' lateness tells what the client could not charge.
+        if (w.recounts == 0 && w.figuresStamp && w.resultStamp) {
+            const qint64 movesLate = *w.since - *w.figuresStamp;
+            const qint64 resultLate = *w.endAt - *w.resultStamp;
+            const qint64 bound = tail + std::abs(movesLate - resultLate) + slack;
+            tally_.worstUnchargedMs = std::max(tally_.worstUnchargedMs, std::abs(movesLate - resultLate));
+            tally_.worstServerOverBoundMs = std::max(tally_.worstServerOverBoundMs, std::abs(ranMine - ranServer) - bound);
+            ++tally_.comparedWithServer;
+            if (std::abs(ranMine - ranServer) > bound)
+                off << QStringLiteral("%1's running clock %2 ms is %3 ms off the server's %4 ms (bound %5 ms: %6 ms not "
+                                      "charged after the last tick, the move's frame %7 ms late, the result's %8 ms)")
+                           .arg(c.label)
+                           .arg(ranMine)
+                           .arg(std::abs(ranMine - ranServer))
+                           .arg(ranServer)
+                           .arg(bound)
+                           .arg(tail)
+                           .arg(movesLate)
+                           .arg(resultLate);
+        }
+        if (qEnvironmentVariableIsSet("PELVARO_SOAK_VERBOSE"))
+            QTextStream(stdout) << "  " << c.label << ": ran " << ranMine << " ms, the server's " << ranServer
+                                << " ms, figure " << figure << " ms " << held << " ms before the result, last charge "
+                                << tail << " ms before it (bound " << tailBound << "), widest tick " << w.widestGap
+                                << " ms, recounted " << w.recounts << "\n";
+        return off;
+    }
+
+    void printClockFigures(QTextStream& out) {
+        const auto over = [](qint64 v) {
+            return v == std::numeric_limits<qint64>::min() ? QStringLiteral("none measured")
+                                                           : QStringLiteral("%1 ms %2 it").arg(std::abs(v)).arg(v > 0 ? "over" : "under");
+        };
+        out << "  clocks at the end (game time): the one that stood off the server's at most " << tally_.worstStoodClockMs
+            << " ms (bound " << V2Controller::kClockTickMs << "); the one that ran off the server's last figures less "
+            << "the time to its last tick at most " << tally_.worstRanOffMs << " ms (bound " << kClockSlackTicks * scale_
+            << "), its last tick at most " << tally_.worstTailMs << " ms before the result (bound: tick "
+            << V2Controller::kClockTickMs << " ms + the event loop's hold-up + " << kClockSlackTicks * scale_
+            << " ms; closest " << over(tally_.worstTailOverBoundMs) << "; widest tick seen " << tally_.widestTickMs
+            << " ms); off the server's own at most " << tally_.worstClockMs << " ms (bound: the time not charged after "
+            << "the last tick + the difference of the move's and the result's lateness, at most "
+            << tally_.worstUnchargedMs << " ms, + " << kClockSlackTicks * scale_ << " ms; compared "
+            << tally_.comparedWithServer << " times, closest " << over(tally_.worstServerOverBoundMs) << "); "
+            << tally_.recounts << " times counted afresh after the last move (a snapshot, a clock that stood)\n";
     }
 
     // One full game; false when it could not be finished.
@@ -664,65 +825,7 @@ private:
             if (sideOf(c->page->board().fen()) != sideOf(finalFen))
                 differs(QStringLiteral("%1's side to move differs from the server's (%2, %3)")
                             .arg(c->label, c->page->board().fen(), finalFen));
-            // The clock that stood at the end is the server's own figure. The
-            // one that ran counted down from the arrival of the server's last
-            // figures (the last move, or a snapshot) and stopped on the
-            // result's: those figures less the time up to its last tick, and
-            // that tick shortly before the result. The server counts from its
-            // own move to its own end instead: it differs by the two frames'
-            // lateness, which the client does not charge.
-            const TimeRemaining mine = c->state().timeRemaining.value_or(TimeRemaining{});
-            const bool whiteRan = sideOf(finalFen) == QLatin1String("w");
-            const qint64 stoodOff = std::abs(whiteRan ? mine.blackMs - serverClocks.blackMs : mine.whiteMs - serverClocks.whiteMs);
-            const qint64 ranMine = whiteRan ? mine.whiteMs : mine.blackMs;
-            const qint64 ranServer = whiteRan ? serverClocks.whiteMs : serverClocks.blackMs;
-            tally_.worstStoodClockMs = std::max(tally_.worstStoodClockMs, stoodOff);
-            tally_.worstClockMs = std::max(tally_.worstClockMs, std::abs(ranMine - ranServer));
-            if (stoodOff > V2Controller::kClockTickMs)
-                differs(QStringLiteral("%1's clock that stood is %2 ms off the server's").arg(c->label).arg(stoodOff));
-            const ClockWatch& w = c->clocks;
-            if (!w.since || !w.endAt) {
-                differs(QStringLiteral("%1's clocks were not seen up to the result").arg(c->label));
-                continue;
-            }
-            // A snapshot or a reconnect now and then; a clock that charges
-            // other than the time passed recounts on every tick.
-            tally_.recounts += w.recounts;
-            if (w.recounts > 3)
-                differs(QStringLiteral("%1's running clock was counted afresh %2 times after the last move")
-                            .arg(c->label)
-                            .arg(w.recounts));
-            const qint64 held = *w.endAt - *w.since;
-            const qint64 figure = whiteRan ? w.figure.whiteMs : w.figure.blackMs;
-            // Charged: the time from the figures' arrival to the last tick.
-            const qint64 ranOff = ranMine - std::max<qint64>(0, figure - (w.lastChargeAt - *w.since));
-            // Not charged: the rest of the tick the result cut off. The tick
-            // comes late when the event loop is busy, here with the server
-            // ending the game on the same thread, and the result may be
-            // handled before a tick that was due; a clock that stood before
-            // the result shows as a longer gap.
-            const qint64 tail = *w.endAt - w.lastChargeAt;
-            const qint64 tick = std::max(V2Controller::kClockTickMs, w.widestGap);
-            tally_.worstRanOffMs = std::max(tally_.worstRanOffMs, std::abs(ranOff));
-            tally_.widestTickMs = std::max(tally_.widestTickMs, tick);
-            tally_.worstTailMs = std::max(tally_.worstTailMs, tail);
-            if (w.recounts == 0)
-                tally_.worstUnchargedMs = std::max(tally_.worstUnchargedMs, std::abs((figure - ranServer) - held));
-            if (qEnvironmentVariableIsSet("PELVARO_SOAK_VERBOSE"))
-                QTextStream(stdout) << "  " << c->label << ": ran " << ranMine << " ms, the server's " << ranServer
-                                    << " ms, figure " << figure << " ms " << held << " ms before the result, last charge "
-                                    << tail << " ms before it, widest tick " << w.widestGap << " ms, recounted "
-                                    << w.recounts << "\n";
-            if (std::abs(ranOff) > 2 * w.slackMs || tail > kLastTickBeforeResultMs)
-                differs(QStringLiteral("%1's running clock %2 ms: the server's figures %3 ms arrived %4 ms before the "
-                                       "result, the last tick charged %5 ms before it (tick %6 ms; the server's now %7 ms)")
-                            .arg(c->label)
-                            .arg(ranMine)
-                            .arg(figure)
-                            .arg(held)
-                            .arg(tail)
-                            .arg(tick)
-                            .arg(ranServer));
+            for (const QString& finding : clockFindings(*c, finalFen, serverClocks)) differs(finding);
         }
         tally_.lostMoves += lostHere;
         if (!(a_->state().result == b_->state().result)) differs("the clients' results differ");
@@ -830,6 +933,17 @@ private slots:
         seed_ = quint32(envInt("PELVARO_SOAK_SEED", 1));
         start_ = QDateTime::currentMSecsSinceEpoch();
         roomClock_ = std::make_shared<devserver::ScaledClock>(scale_, start_);
+        loopProbe().scale = scale_;
+        loopProbe().real.start();
+        probeTimer_.setTimerType(Qt::PreciseTimer);
+        probeTimer_.setInterval(2);
+        connect(&probeTimer_, &QTimer::timeout, this, [this] {
+            const qint64 gap = loopProbe().sinceLastMs();
+            loopProbe().lastNs = loopProbe().real.nsecsElapsed();
+            for (Client* c : {a_.get(), b_.get()})
+                if (c) c->clocks.noteLoopGap(gap);
+        });
+        probeTimer_.start();
         // The client stacks log every frame: kept out of the report, but read
         // for the duplicates they ignored.
         const bool logAll = qEnvironmentVariableIsSet("PELVARO_SOAK_LOG");
@@ -846,6 +960,7 @@ private slots:
         QVERIFY(a_->userId != b_->userId);
     }
     void cleanupTestCase() {
+        probeTimer_.stop();
         a_.reset();
         b_.reset();
         server_.reset();
@@ -856,14 +971,16 @@ private slots:
         QElapsedTimer wall;
         wall.start();
         Level baseline;
+        std::optional<int> failedGame;
         for (int i = 0; i < games_; ++i) {
             const bool ok = playGame(i);
             // The server's own logs are the test's, not the clients'.
             server_->ws().clearLogs();
             server_->clearRequestLog();
             if (!ok) {
-                for (const auto& p : std::as_const(tally_.problems)) qWarning().noquote() << p;
-                QFAIL(qPrintable(QStringLiteral("game %1 failed: %2").arg(i).arg(tally_.problems.join("; "))));
+                // The figures so far are printed below, as after a pass.
+                failedGame = i;
+                break;
             }
             // The first game warms the caches; its level is the baseline.
             if (i == 0) baseline = level();
@@ -875,6 +992,7 @@ private slots:
                                     << statusKb("RssFile:") / 1024 << " MiB, resident " << tally_.residentKb.back()
                                     << " KiB, worst " << tally_.worstMs << " ms (" << tally_.worstKind << ")\n";
         }
+        if (failedGame && tally_.games == 0) baseline = level();
         const Level end = level();
         const double seconds = double(wall.elapsed()) / 1000.0;
         QTextStream out(stdout);
@@ -893,14 +1011,10 @@ private slots:
         out << "  games that ended with a request waiting for its limit: " << tally_.endedByLimit << "\n";
         out << "  lost moves: " << tally_.lostMoves << "\n";
         out << "  invalidated tokens refused: " << server_->auth().invalidatedTokenRefusals()
-            << "\n  clocks at the end (game time): the one that stood off the server's at most " << tally_.worstStoodClockMs
-            << " ms; the one that ran off the server's last figures less the time to its last tick at most "
-            << tally_.worstRanOffMs << " ms, its last tick at most " << tally_.worstTailMs
-            << " ms before the result (bound " << kLastTickBeforeResultMs << " ms; tick " << V2Controller::kClockTickMs
-            << " ms, widest seen " << tally_.widestTickMs
-            << " ms); off the server's own at most " << tally_.worstClockMs
-            << " ms (late frames, not charged: at most " << tally_.worstUnchargedMs << " ms); " << tally_.recounts
-            << " times counted afresh after the last move (a snapshot, a clock that stood)\n";
+            << "\n";
+        printClockFigures(out);
+        out << "  the event loop held up at most " << tally_.worstLoopGapMs << " ms of game time ("
+            << tally_.worstLoopGapMs / scale_ << " ms) before a result\n";
         out << "  worst fault to resumed game: " << tally_.worstMs << " ms (" << tally_.worstKind << "; "
             << QString::number(double(tally_.worstMs) * scale_ / 1000.0, 'f', 1) << " s of game time)\n";
         out << "  level after game 1 / at the end: server sockets " << baseline.serverSockets << "/"
@@ -920,6 +1034,10 @@ private slots:
                 << r.medianStepKb << " KiB a game (bound " << kResidentMedianStepKb << ")\n";
         out.flush();
 
+        for (const QString& problem : std::as_const(tally_.problems)) out << "  problem: " << problem << "\n";
+        out.flush();
+        if (failedGame)
+            QFAIL(qPrintable(QStringLiteral("game %1 failed: %2").arg(*failedGame).arg(tally_.problems.join("; "))));
         QCOMPARE(tally_.lostMoves, 0);
         QVERIFY2(tally_.problems.isEmpty(), qPrintable(tally_.problems.join("; ")));
         QCOMPARE(tally_.games, games_);
@@ -1013,6 +1131,19 @@ private slots:
         QVERIFY(waitFor([&] { return a_->state().phase == GamePhase::ended && b_->state().phase == GamePhase::ended &&
                                      !server_->rooms().gameRecord(gameId).is_null(); },
                         20000));
+        // The clocks at the end, as after every game of the soak, with figures of their own.
+        const Tally gamesTally = std::exchange(tally_, Tally{});
+        const Json game = server_->rooms().snapshotOf(roomId).value("game", Json::object());
+        const QString finalFen = QString::fromStdString(game.value("currentFen", std::string()));
+        const TimeRemaining serverClocks = TimeRemaining::fromJson(game.value("timeRemaining", Json::object()));
+        QStringList clockProblems;
+        for (Client* c : {a_.get(), b_.get()}) clockProblems << clockFindings(*c, finalFen, serverClocks);
+        {
+            QTextStream out(stdout);
+            out << "Long outage, after the game:\n";
+            printClockFigures(out);
+        }
+        tally_ = gamesTally;
         // Held in a local: a range-for over a member of the temporary would read a destroyed value.
         const Json record = server_->rooms().gameRecord(gameId);
         QStringList recorded;
@@ -1037,6 +1168,7 @@ private slots:
                             << "both players back in the game " << backMs << " ms after it ("
                             << QString::number(double(backMs) * scale_ / 1000.0, 'f', 1) << " s of game time), the game "
                             << "finished with " << chosen.size() << " moves, 0 lost, no restart\n";
+        QVERIFY2(clockProblems.isEmpty(), qPrintable(clockProblems.join("; ")));
     }
 
     // The server goes away in the middle of the session and comes back,

@@ -38,15 +38,15 @@ struct Match {
     std::unique_ptr<Player> a, b;
     QString roomId;
 
-    explicit Match(const Look& look = Look()) {
+    explicit Match(const Look& look = Look(), bool viewTime = false) {
         server.rooms().setClock(roomClock);
         server.rooms().setBotAfterMs(0);
         server.rooms().setBotMoveTimeMs(30);
         server.rooms().setAnalysisEngine(false);
         server.rooms().setSeed(7);
         if (!server.listen(0)) qFatal("no port for the development server");
-        a = std::make_unique<Player>(server, look);
-        b = std::make_unique<Player>(server, look);
+        a = std::make_unique<Player>(server, look, viewTime);
+        b = std::make_unique<Player>(server, look, viewTime);
         a->signIn("a@x");
         b->signIn("b@x");
     }
@@ -243,30 +243,52 @@ private slots:
     }
 
     // The server restarts mid-game: after the reconnect the room is unknown,
-    // "The game has ended" is shown, and neither clock runs under it.
+    // "The game has ended" is shown, and neither clock runs under it. The
+    // clock shown, counted by the panel on the same time as the game, stands
+    // while the connection is restored, as the game's clock does, and never
+    // goes back: under the fatal screen it shows the game's last value.
     void theClocksStopUnderTheGameHasEnded() {
-        Match m(lookIn("en"));
+        Match m(lookIn("en"), true);
         QVERIFY(m.seat(2));
         QVERIFY(m.play("h2e2"));
         Player& k = m.black();
         QVERIFY(k.controller().isClockRunning());
+        // The panel's own count first, then the game's clock, whose figure replaces it.
+        const auto tick = [&](int ms) {
+            k.viewClock->advance(ms);
+            k.clock->advance(ms);
+            QTest::qWait(30);
+        };
+        const auto shownMs = [&] {
+            const QStringList parts = k.page->ownPanel()->clockText().split(u':');
+            return parts.size() == 2 ? (parts[0].toInt() * 60 + parts[1].toInt()) * 1000 : -1;
+        };
+        for (int i = 0; i < 5; ++i) tick(1000);
+        QList<int> shown{shownMs()};
         m.server.rooms().forgetRoomNow(m.roomId);
         m.server.rooms().dropUser(k.userId);
         for (int s = 0; s < 30 && !k.state().errorCode; ++s) {
-            k.clock->advance(1000);
-            QTest::qWait(30);
+            tick(1000);
+            shown << shownMs();
         }
         QCOMPARE(k.state().errorCode, std::optional<QString>("room_not_found"));
         QTRY_VERIFY(k.page->fatalLayer());
         QVERIFY(k.page->fatalLayer()->texts().contains("The game has ended"));
         const TimeRemaining left = *k.state().timeRemaining;
-        for (int i = 0; i < 20; ++i) k.clock->advance(500);
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 20; ++i) {
+            tick(500);
+            shown << shownMs();
+        }
         QVERIFY(!k.controller().isClockRunning());
         QCOMPARE(k.state().timeRemaining->whiteMs, left.whiteMs);
         QCOMPARE(k.state().timeRemaining->blackMs, left.blackMs);
         QVERIFY(!k.page->ownPanel()->params().isClockRunning);
         QVERIFY(!k.page->opponentPanel()->params().isClockRunning);
+        for (int i = 1; i < shown.size(); ++i)
+            QVERIFY2(shown[i] <= shown[i - 1], qPrintable(QStringLiteral("the clock went from %1 ms back to %2 ms")
+                                                             .arg(shown[i - 1])
+                                                             .arg(shown[i])));
+        QCOMPARE(k.page->ownPanel()->clockText(), PlayerPanel::formatClock(left.blackMs));
     }
 
     void theFaultScriptsEndInStep_data() {

@@ -279,22 +279,27 @@ private slots:
                              "&baseTimeMs=300000&bonusTimeMs=5000&moveTimeLimitMs=60000&autoMatch=true"));
         QVERIFY(w.noticeTexts().isEmpty());
 
-        // The socket drops and cannot come back: refused, nothing navigates,
-        // and the player is told the app is trying again.
+        // The socket drops and is refused: nothing navigates yet, the player
+        // is told the app is trying again, and the click is kept: once the
+        // server takes the socket back, the search starts.
         router->go("/");
         QTRY_COMPARE(router->currentLocation(), QString("/"));
         f.server.ws().refuseHandshakes(1000);
         f.server.ws().dropAll();
         QTRY_VERIFY(!p.repo->isConnected());
         w.language("en");
-        QCOMPARE(state.playNow(), OnlinePlayState::PlayOutcome::noConnection);
+        QCOMPARE(state.playNow(), OnlinePlayState::PlayOutcome::waiting);
         settle();
         QCOMPARE(router->currentLocation(), QString("/"));
         QCOMPARE(w.noticeTexts(), QStringList{QString("Cannot reach the server. Trying again…")});
         const AppNotice notice = w.c->read(noticeListProvider)->notices().first();
         QCOMPARE(notice.level, NoticeLevel::error);
         QCOMPARE(notice.fill, QColor(0xC62828));
-        QVERIFY(!state.isStarting());
+        QVERIFY(state.isStarting());
+        QCOMPARE(state.playNow(), OnlinePlayState::PlayOutcome::busy);  // a second click starts no second search
+        f.server.ws().refuseHandshakes(0);
+        QTRY_VERIFY(!state.isStarting());
+        QCOMPARE(router->currentLocation().section(u'?', 0, 0), QString("/online-game-v2"));
     }
 
     void playNowRefusals() {

@@ -10,6 +10,7 @@
 #include "shell/home_state.h"
 #include "app/startup/initializer.h"
 #include "board/soft_shapes.h"
+#include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/scaling.h"
 #include "online/lobby/online_play_panel.h"
@@ -19,6 +20,8 @@
 #include "shared/widgets/ornate_background_button.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
+#include "shell/theme.h"
+#include "shell/theme_icons.h"
 #include "shell/shell_state.h"
 
 #include <QHBoxLayout>
@@ -755,6 +758,67 @@ HomeMainTab::HomeMainTab(ProviderContainer& container, AppRouter* router, std::f
     container_.listen(appLocalizationsProvider, this, [texts](const auto&) { texts(); });
     container_.listen(screenScaleProvider, this, [texts](const ScreenScale&) { texts(); });
     texts();
+
+    serverBanner_ = new QWidget(this);
+    serverBanner_->setObjectName(QStringLiteral("homeServerBanner"));
+    serverBanner_->setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(serverBanner_);
+    bannerIcon_ = new QLabel(iconGlyph(MaterialIcon::warningAmberRounded), serverBanner_);
+    bannerIcon_->setObjectName(QStringLiteral("homeServerBannerIcon"));
+    bannerText_ = new QLabel(serverBanner_);
+    bannerText_->setObjectName(QStringLiteral("homeServerBannerText"));
+    bannerText_->setWordWrap(true);
+    row->addWidget(bannerIcon_, 0, Qt::AlignVCenter);
+    row->addWidget(bannerText_, 1, Qt::AlignVCenter);
+    serverBanner_->hide();
+    container_.listen(serverLiveProvider, this, [this](bool) { updateServerBanner(); });
+    container_.listen(serverReachableProvider, this, [this](bool) { updateServerBanner(); });
+    followLookAndLanguage(this, container_, [this] { updateServerBanner(); });
+    updateServerBanner();
+}
+
+QString HomeMainTab::serverBannerText() const {
+    return serverBanner_ && !serverBanner_->isHidden() ? bannerText_->text() : QString();
+}
+
+void HomeMainTab::updateServerBanner() {
+    if (!serverBanner_) return;
+    const bool live = container_.read(serverLiveProvider);
+    if (live) {
+        if (!serverBanner_->isHidden()) {
+            serverBanner_->hide();
+            relayout();
+        }
+        return;
+    }
+    // A server that answers it is down is under maintenance; one that does not answer is tried again.
+    const bool reachable = container_.read(serverReachableProvider);
+    bannerText_->setText(reachable ? pickText(QStringLiteral("Máy chủ đang bảo trì. Các tính năng trực tuyến tạm thời chưa dùng được."),
+                                              QStringLiteral("The server is under maintenance. Online features are unavailable for now."))
+                                   : pickText(QStringLiteral("Không kết nối được máy chủ. Các tính năng trực tuyến tạm thời chưa dùng được, ứng dụng đang thử lại…"),
+                                              QStringLiteral("Cannot reach the server. Online features are unavailable while the app tries again…")));
+    const AppColors colors = AppColors::of(this);
+    const bool dark = colors.isDark();
+    const QColor fill = dark ? QColor(0x4A, 0x1C, 0x14) : QColor(0xFD, 0xEC, 0xE2);
+    const QColor ink = legibleOn(dark ? QColor(0xFF, 0xD8, 0xC8) : QColor(0x8A, 0x2C, 0x0D), fill, 4.5);
+    const QColor edge = dark ? QColor(0xB5, 0x4A, 0x2A) : QColor(0xF0, 0xB3, 0x9A);
+    serverBanner_->setStyleSheet(QStringLiteral("#homeServerBanner{background:%1;border:1px solid %2;border-radius:%3px;}"
+                                                "QLabel{color:%4;background:transparent;}")
+                                     .arg(fill.name(), edge.name())
+                                     .arg(qRound(sr(20)))
+                                     .arg(ink.name()));
+    const int px = qRound(qMax<qreal>(AppFonts::kSmallestTextPx, ssp(22)));
+    bannerText_->setFont(AppFonts::textFont(px, QFont::DemiBold));
+    bannerIcon_->setFont(AppFonts::iconFont(px * 1.3));
+    serverBanner_->layout()->setContentsMargins(qRound(sr(24)), qRound(sh(10)), qRound(sr(24)), qRound(sh(10)));
+    serverBanner_->show();
+    serverBanner_->raise();
+    relayout();
+}
+
+int HomeMainTab::bannerSpace() const {
+    if (!serverBanner_ || serverBanner_->isHidden()) return 0;
+    return serverBanner_->height() + qRound(sh(10));
 }
 
 qreal homeNavBarHeight() { return qMin<qreal>(sr(224), 112); }
@@ -769,7 +833,7 @@ QRect HomeMainTab::contentRect() const {
     // One column as wide as a tall window's height lets it be, two side by side in a wide one.
     const qreal outer = qMin<qreal>(width(), sideBySide() ? 1240 : qBound<qreal>(520, height() * 0.55, 860));
     const qreal left = (width() - outer) / 2 + sr(24);
-    const qreal top = sh(18);
+    const qreal top = sh(18) + bannerSpace();
     const qreal bottom = homeNavBarHeight() + sh(16) + sh(14);
     return QRectF(left, top, outer - 2 * sr(24), qMax<qreal>(0, height() - top - bottom)).toRect();
 }
@@ -785,6 +849,14 @@ void HomeMainTab::resizeEvent(QResizeEvent* event) {
 }
 
 void HomeMainTab::relayout() {
+    if (serverBanner_ && !serverBanner_->isHidden()) {
+        // Above the page's column, as wide as it, as high as its text needs.
+        const qreal outer = qMin<qreal>(width(), sideBySide() ? 1240 : qBound<qreal>(520, height() * 0.55, 860));
+        const int w = qRound(outer - 2 * sr(24));
+        const int h = serverBanner_->layout()->hasHeightForWidth() ? serverBanner_->layout()->totalHeightForWidth(w)
+                                                                  : serverBanner_->sizeHint().height();
+        serverBanner_->setGeometry(qRound((width() - outer) / 2 + sr(24)), qRound(sh(14)), w, h);
+    }
     if (sideBySide()) return relayoutSideBySide();
     const QRect content = contentRect();
     const qreal u = content.width() / 1032.0;

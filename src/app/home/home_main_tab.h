@@ -253,6 +253,10 @@ public:
     bool sideBySide() const;
     // The width the page's design units are measured against: one column's.
     qreal columnWidth() const;
+    // The banner above the page while the server cannot be reached or says
+    // it is down (why the online cards are greyed); none while it is up.
+    QWidget* serverBanner() const { return serverBanner_; }
+    QString serverBannerText() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -260,11 +264,16 @@ protected:
 private:
     void relayout();
     void relayoutSideBySide();
+    void updateServerBanner();
+    int bannerSpace() const;
 
     ProviderContainer& container_;
     HomeTopBar* topBar_ = nullptr;
     HomeFeatureGrid* grid_ = nullptr;
     OnlinePlayPanel* panel_ = nullptr;
+    QWidget* serverBanner_ = nullptr;
+    QLabel* bannerIcon_ = nullptr;
+    QLabel* bannerText_ = nullptr;
 };
 
 }  // namespace pelvaro

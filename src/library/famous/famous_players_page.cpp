@@ -556,11 +556,14 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     const QVariantMap extra = state.extra.toMap();
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
+    // The settings button opens the quick settings, as on the page the game came from.
     auto* header = new LibraryHeader([&container] {
         auto router = container.read(routerProvider);
         if (router->canPop()) router->pop();
         else router->go(QStringLiteral("/famous-players"));
-    }, {}, this);
+    }, [this, &container] {
+        if (auto open = container.read(quickSettingsLauncherProvider).open) open(this);
+    }, this);
     const QString name = extra.value(QStringLiteral("openingName")).toString();
     col->addWidget(header);
     // The score sheet: a cream card of numbered rows, White and Black in

@@ -7,6 +7,7 @@
 #include "core/local_store.h"
 #include "core/theme_controller.h"
 #include "services/server_state.h"
+#include "services/session_renewal.h"
 #include "services/ws_providers.h"
 #include "services/ws_repo.h"
 #include "shell/popups/notices.h"
@@ -136,17 +137,38 @@ void OnlinePlayState::snack(const QString& text) {
 
 OnlinePlayState::PlayOutcome OnlinePlayState::playNow() {
     if (starting_) return PlayOutcome::busy;
-    starting_ = true;
-    emit changed();
-    QPointer<OnlinePlayState> self(this);
-    PlayOutcome outcome = PlayOutcome::navigated;
     const bool live = container_.read(serverLiveProvider);
     const auto ws = container_.read(wsRepositoryProvider);
-    if (!live || !ws || ws->status() != WsStatus::connected) {
-        // A server that answers it is down is not tried again; one that cannot be reached is.
-        const bool answeredDown = !live && container_.read(serverReachableProvider);
-        snack(answeredDown ? noConnectionText() : appText(QStringLiteral("server_unreachable_retrying")));
-        if (!answeredDown) container_.read(wsAutoConnectorProvider)->tryNow();
+    if (ws && live && ws->isWelcomed()) {
+        starting_ = true;
+        emit changed();
+        return startSearch(true);
+    }
+    // A server that answers it is down is not waited for.
+    if (!live && container_.read(serverReachableProvider)) {
+        snack(noConnectionText());
+        return PlayOutcome::noConnection;
+    }
+    starting_ = true;
+    emit changed();
+    // The session is on its way back (the reconnect, the silent sign-in after
+    // the server came back) or is tried now: the search starts once the
+    // server takes the socket. The silent sign-in is quiet; anything else
+    // tells the player that the app is trying.
+    const auto renewal = container_.read(sessionRenewalProvider);
+    if (!(renewal && renewal->isRenewing())) snack(appText(QStringLiteral("server_unreachable_retrying")));
+    QPointer<OnlinePlayState> self(this);
+    container_.read(wsAutoConnectorProvider)->whenSessionReady(this, kSessionWaitMs, [self](bool ready) {
+        if (self) self->startSearch(ready);
+    });
+    return PlayOutcome::waiting;
+}
+
+OnlinePlayState::PlayOutcome OnlinePlayState::startSearch(bool ready) {
+    QPointer<OnlinePlayState> self(this);
+    PlayOutcome outcome = PlayOutcome::navigated;
+    if (!ready) {
+        snack(noConnectionText());
         outcome = PlayOutcome::noConnection;
     } else {
         try {

@@ -58,7 +58,10 @@ public:
     void chooseGameType(OnlineGameMode mode);
     void applyTimeSettings(const TimeControlPreset& preset, qint64 moveTimeLimitMs);
 
-    enum class PlayOutcome { navigated, noConnection, failed, busy };
+    // How long "Play Now" waits for a session on its way back before it says the server cannot be reached.
+    static constexpr int kSessionWaitMs = 15000;
+    // waiting: the search starts once the server takes the socket (or fails at the wait's end).
+    enum class PlayOutcome { navigated, noConnection, failed, busy, waiting };
     PlayOutcome playNow();
     void openHistory();
     void openWatchChess();
@@ -71,6 +74,7 @@ signals:
 private:
     void save();
     void snack(const QString& text);
+    PlayOutcome startSearch(bool ready);
 
     ProviderContainer& container_;
     Hooks hooks_;

@@ -236,6 +236,10 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
     deps.clock = container_.read(onlineClockProvider);
     auto sound = container_.read(soundServiceProvider);
     deps.playMoveSound = [sound] { sound->playMove(); };
+    if (auto connector = container_.read(wsAutoConnectorProvider))
+        deps.whenSessionReady = [connector](QObject* context, std::function<void(bool)> run) {
+            connector->whenSessionReady(context, int(SpectatorGameScreenState::kSessionWaitMs), std::move(run));
+        };
     state_ = std::make_unique<SpectatorGameScreenState>(std::move(roomId), std::move(gameId), deps);
 
     auto* column = new QVBoxLayout(this);

@@ -98,6 +98,17 @@ void SpectatorGameScreenState::_joinRoom() {
         transport_ = std::make_unique<WsTransport>(*deps_.repo, deps_.clock);
         myUserId_ = deps_.currentUserId ? deps_.currentUserId() : QString();
         transport_->setMyUserId(myUserId_);
+        if (deps_.whenSessionReady) {
+            // A join asked while the session comes back (the silent sign-in
+            // after the server forgot it) waits for it, then spectates.
+            if (deps_.repo->isWelcomed()) return attachAndSpectate(gen);
+            std::weak_ptr<bool> alive = alive_;
+            return deps_.whenSessionReady(this, [this, alive, gen](bool ready) {
+                if (alive.expired() || gen != generation_) return;
+                if (ready) return attachAndSpectate(gen);
+                connectAttempt(gen, 1);
+            });
+        }
         if (deps_.repo->isConnected()) return attachAndSpectate(gen);
     } catch (const std::exception& e) {
         return fail(failureMessage(FailureKind::Network));

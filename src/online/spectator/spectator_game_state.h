@@ -43,8 +43,13 @@ public:
         std::shared_ptr<SpectatorApiService> api;
         std::shared_ptr<OnlineClock> clock;
         std::function<void()> playMoveSound;
+        // Waits for the server's session when the socket is on its way back
+        // (WsAutoConnector::whenSessionReady); without it the join connects
+        // the socket itself.
+        std::function<void(QObject* context, std::function<void(bool ready)>)> whenSessionReady;
     };
     static constexpr qint64 kConnectWaitMs = 1500;
+    static constexpr qint64 kSessionWaitMs = 10000;
     static constexpr qint64 kRetryWaitMs = 1000;
     static constexpr qint64 kTickMs = 100;
     static constexpr qint64 kAutoplayMs = 700;

@@ -1057,7 +1057,8 @@ void RoomModule::endGame(Room* room, const QString& result, const QString& reaso
                        {"whiteEloChange", dw},
                        {"blackEloChange", db},
                        {"whiteEloAfter", std::to_string(ra + dw)},
-                       {"blackEloAfter", std::to_string(rb + db)}});
+                       {"blackEloAfter", std::to_string(rb + db)},
+                       {"timestamp", clock_->nowMs()}});
     recordGame(*room, result, reason);
     if (room->paceTimer) clock_->cancel(std::exchange(room->paceTimer, 0));
     if (room->live) {
