@@ -8,7 +8,8 @@
 #   PELVARO_WIN_KIT      the kit folder (default ~/.cache/pelvaro-win-kit);
 #                        the libraries land in $PELVARO_WIN_KIT/qt
 #   PELVARO_THIRD_PARTY  the upstream archives (default ../shared/third_party
-#                        beside the checkout)
+#                        beside the checkout, or beside the main checkout of
+#                        a git worktree)
 #   PELVARO_KIT_JOBS     compile jobs (default 8; the machine is shared)
 #
 # Debian's source packages come through a private apt configuration, so the
@@ -21,7 +22,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 kit=${PELVARO_WIN_KIT:-$HOME/.cache/pelvaro-win-kit}
-third_party=${PELVARO_THIRD_PARTY:-$root/../shared/third_party}
+# Beside the main checkout, which a worktree elsewhere finds through git.
+main_checkout=$(cd "$(git -C "$root" rev-parse --git-common-dir 2>/dev/null || echo "$root/.git")/.." 2>/dev/null && pwd || echo "$root")
+third_party=${PELVARO_THIRD_PARTY:-}
+if [ -z "$third_party" ]; then
+  third_party=$root/../shared/third_party
+  [ -d "$third_party" ] || third_party=$main_checkout/../shared/third_party
+fi
 jobs=${PELVARO_KIT_JOBS:-8}
 sums=$here/windows-kit.sha256
 prefix=$kit/qt
