@@ -74,9 +74,21 @@ bool FadeCover::eventFilter(QObject* watched, QEvent* event) {
 
 void FadeCover::paintEvent(QPaintEvent*) {
     if (opacity_ >= 1 || !backdrop_) return;
+    // One picture, drawn at the opacity as a whole: a backdrop of several
+    // strokes each drawn at it would let the lower ones show through.
+    const qreal dpr = devicePixelRatioF();
+    const QRect place(mapTo(window(), QPoint(0, 0)), size());
+    if (place != cachedPlace_ || cached_.devicePixelRatio() != dpr) {
+        cached_ = QPixmap(size() * dpr);
+        cached_.setDevicePixelRatio(dpr);
+        cached_.fill(Qt::transparent);
+        QPainter b(&cached_);
+        backdrop_(b);
+        cachedPlace_ = place;
+    }
     QPainter p(this);
     p.setOpacity(1 - opacity_);
-    backdrop_(p);
+    p.drawPixmap(0, 0, cached_);
 }
 
 QPixmap FadeCover::backdropBehind(QWidget* target) {

@@ -22,7 +22,8 @@ class FadeCover : public QWidget {
     Q_PROPERTY(double opacity READ opacity WRITE setOpacity)
 
 public:
-    // Paints the backdrop in the cover's (the widget's) coordinates.
+    // Paints the backdrop in the cover's (the widget's) coordinates; drawn
+    // once per place and size of the cover, it must stay still while it fades.
     using Backdrop = std::function<void(QPainter&)>;
 
     FadeCover(QWidget* target, Backdrop backdrop);
@@ -50,6 +51,8 @@ private:
 
     QWidget* target_;
     Backdrop backdrop_;
+    QPixmap cached_;  // the backdrop drawn once for the cover's place
+    QRect cachedPlace_;
     double opacity_ = 0;
     QPointer<QVariantAnimation> animation_;
 };
