@@ -3,6 +3,10 @@
 // set and skin come first, after the decode the start-up runs on a worker
 // while the splash shows, so the first paint is the first board of a run.
 //   board_paint [--frames N] [--save DIR] [--cold]   (--cold: without that decode)
+// N is at least 1: a warm average of no frames would print a pass never
+// measured. Beside the figures, a reference frame (one full-size picture
+// blitted into the same image) gives the ratios, which a loaded machine
+// moves less than the milliseconds.
 #include "board/board_frames.h"
 #include "board/piece_texture_manager.h"
 
@@ -15,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
+#include <vector>
 
 using namespace pelvaro;
 
@@ -37,6 +43,19 @@ BoardScene benchScene() {
     return s;
 }
 
+// The calling thread's processor time, ms: on a shared machine a paint's
+// wall time also counts the time it waited for a core.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double paintOnce(QImage& img, const BoardScene& scene) {
     QElapsedTimer t;
     t.start();
@@ -56,8 +75,19 @@ int main(int argc, char** argv) {
     QString saveDir;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--frames" && i + 1 < args.size()) frames = args[++i].toInt();
-        if (args[i] == "--save" && i + 1 < args.size()) saveDir = args[++i];
+        if (args[i] == "--frames") {
+            bool ok = false;
+            frames = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
+            if (!ok || frames < 1) {
+                std::fprintf(stderr, "board_paint: --frames needs a whole number of at least 1\n");
+                return 2;
+            }
+        } else if (args[i] == "--save" && i + 1 < args.size()) {
+            saveDir = args[++i];
+        } else if (args[i] != "--cold") {
+            std::fprintf(stderr, "usage: board_paint [--frames N] [--save DIR] [--cold]\n");
+            return 2;
+        }
     }
     if (!saveDir.isEmpty()) QDir().mkpath(saveDir);
     const bool cold = args.contains("--cold");
@@ -87,10 +117,27 @@ int main(int argc, char** argv) {
     }
 
     QImage img(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    // The reference: the cheapest full frame, one picture of the frame's size blitted.
+    QImage picture(img.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(0xc8, 0xa0, 0x70));
+    std::vector<double> refs;
+    for (int f = 0; f < std::max(frames, 20); ++f) {
+        QElapsedTimer t;
+        t.start();
+        img.fill(QColor(0x20, 0x24, 0x2a));
+        QPainter p(&img);
+        p.drawImage(0, 0, picture);
+        p.end();
+        refs.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(refs.begin(), refs.end());
+    const double ref = refs[refs.size() / 2];
+    std::printf("reference frame (one full-size blit): %.3f ms\n", ref);
+
     BoardScene scene = benchScene();
     scene.art.textures = textures;
     std::map<QString, std::pair<double, int>> perSkin;
-    double worst = 0;
+    double worst = 0, firstOfRun = -1, worstFirst = 0, firstCpu = 0, firstAllCpu = 0;
     QString worstName;
     std::printf("%-16s %14s %14s\n", "piece set", "first paint", "warm (avg)");
     for (const XiangqiPieceSetV3* setp : sets) {
@@ -101,8 +148,15 @@ int main(int argc, char** argv) {
         for (const XiangqiBoardSkinV3* skinp : skins) {
             const XiangqiBoardSkinV3& skin = *skinp;
             scene.skin = &skin;
+            const double cpu0 = threadCpuMs(), all0 = processCpuMs();
             const double firstMs = paintOnce(img, scene);
+            if (firstOfRun < 0) {
+                firstCpu = threadCpuMs() - cpu0;
+                firstAllCpu = processCpuMs() - all0;
+            }
             if (first < 0) first = firstMs;
+            if (firstOfRun < 0) firstOfRun = firstMs;
+            worstFirst = std::max(worstFirst, firstMs);
             paintOnce(img, scene);
             paintOnce(img, scene);
             double skinSum = 0;
@@ -124,6 +178,11 @@ int main(int argc, char** argv) {
     std::printf("\n%-16s %14s\n", "board skin", "warm (avg)");
     for (const auto& skin : XiangqiBoardSkinV3::all())
         std::printf("%-16s %11.2f ms\n", qPrintable(skin.id), perSkin[skin.id].first / perSkin[skin.id].second);
-    std::printf("\nslowest warm frame average: %.2f ms (%s); target 4 ms\n", worst, qPrintable(worstName));
+    std::printf("\nfirst paint of the run: %.1f ms = %.0fx the reference (goal <= 50 ms: %s)\n", firstOfRun,
+                firstOfRun / ref, firstOfRun <= 50 ? "met" : "NOT met");
+    std::printf("its processor time: %.1f ms on the painting thread, %.1f ms in all threads\n", firstCpu, firstAllCpu);
+    std::printf("slowest first paint of a skin or set: %.1f ms = %.0fx the reference\n", worstFirst, worstFirst / ref);
+    std::printf("slowest warm frame average: %.2f ms = %.1fx the reference (%s; goal <= 2.5 ms: %s)\n", worst,
+                worst / ref, qPrintable(worstName), worst <= 2.5 ? "met" : "NOT met");
     return 0;
 }

@@ -1,16 +1,23 @@
 // Opens every route of the route table in turn in the real window, signed in
 // as an e-mail user of the development server (history, records, friends,
-// groups, live games), and prints per route, as medians over the tours:
-//   - open: navigation to the end of the first complete frame, that is the
-//     first frame that starts once the page is built and every HTTP reply the
-//     navigation started has been handled (replies still open after 3 s are
-//     not waited for and are counted in "open");
-//   - worst: the slowest later frame of the entrance (frames ending within
-//     700 ms of the navigation);
-//   - RSS after the visit.
+// groups, live games), and prints per route:
+//   - first: the first visit of the session, navigation to the end of the
+//     first complete frame, that is the first frame that starts once the
+//     page is built and every HTTP reply the navigation started has been
+//     handled (replies still open after 3 s are not waited for and are
+//     counted);
+//   - later: the median and the slowest of the later visits, timed alike;
+//   - worst frame: the slowest single frame of any of its visits' entrances
+//     (frames ending within 700 ms of the navigation), and how many visits
+//     had a frame over 16.7 ms;
+//   - RSS after the visit (median).
 // Each route is followed by a return to home, measured the same way. The
-// first tour's RSS and what a second tour adds are printed as a leak check,
-// with malloc's live and free bytes per tour (a leak or fragmentation).
+// summary names each goal and whether it is met. A reference beside the
+// tours (a plain window of the same size with a column of labels and
+// buttons, built, shown and painted) gives the ratios, which a loaded machine
+// moves less than the milliseconds. The first tour's RSS and what a second
+// tour adds are printed as a leak check, with malloc's live and free bytes
+// per tour (a leak or fragmentation).
 // A visit that leaves the window another size is printed and counted (the
 // window keeps its size whatever the screen).
 // SCREENS_ROUTES=<regex> visits only the matching routes; SCREENS_FRAMES=1
@@ -18,17 +25,9 @@
 // visit's own figures and what it (with its return home) changed in the RSS
 // and in malloc's live bytes, to find the screen that keeps something.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
-#include "app/startup/bootstrap.h"
-#include "app/startup/pelvaro_application.h"
-#include "core/local_store.h"
-#include "devserver_program.h"
-#include "fake_key_stores.h"
-#include "services/network_providers.h"
-#include "services/secure_storage.h"
+#include "bench_session.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/route_table.h"
-#include "shell/router.h"
-#include "app/app_root.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +35,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -57,6 +59,10 @@
 #include <vector>
 
 using namespace pelvaro;
+using bench::median;
+using bench::nowMs;
+using bench::spin;
+using bench::turn;
 
 // Qt's object hooks (qhooks_p.h): every QObject made and destroyed.
 extern Q_CORE_EXPORT quintptr qtHookData[];
@@ -80,15 +86,6 @@ std::map<QString, int> liveByClass() {
 constexpr qint64 kEntranceMs = 700;
 constexpr qint64 kReplyLimitMs = 3000;
 constexpr qint64 kSettleMs = 900;
-
-double nowMs() {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.nsecsElapsed() / 1e6;
-}
 
 double mallocLiveMb() {
     const struct mallinfo2 mi = mallinfo2();
@@ -159,24 +156,14 @@ private:
     }
 };
 
+constexpr double kFrameGoalMs = 16.7;
+
 struct Visit {
     double openMs = -1;    // to the first complete frame
-    double worstMs = 0;    // slowest entrance frame after it
+    double worstMs = 0;    // slowest single frame of the entrance
     double rss = 0;
     QString landed;
 };
-
-// One turn of an event loop, deferred deletions included (the bench runs
-// outside exec(), where processEvents leaves them waiting).
-void turn(int maxMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void spin(double ms) {
-    const double until = nowMs() + ms;
-    while (nowMs() < until) turn(5);
-}
 
 Visit visit(BenchApplication& app, AppRouter& router, const QString& location, const QVariant& extra = {}) {
     // Popups left by the last screen do not belong to this one.
@@ -195,10 +182,8 @@ Visit visit(BenchApplication& app, AppRouter& router, const QString& location, c
     Visit v;
     v.landed = router.currentLocation();
     for (const Frame& f : app.frames) {
-        if (v.openMs < 0) {
-            if (f.start >= ready) v.openMs = f.end - t0;
-            continue;
-        }
+        if (v.openMs < 0 && f.start >= ready) v.openMs = f.end - t0;
+        // Every frame counts, the first complete one and those before it too.
         if (f.end - t0 <= kEntranceMs) v.worstMs = std::max(v.worstMs, f.end - f.start);
     }
     if (qEnvironmentVariableIsSet("SCREENS_FRAMES")) {
@@ -210,13 +195,6 @@ Visit visit(BenchApplication& app, AppRouter& router, const QString& location, c
     if (v.openMs < 0) v.openMs = (app.frames.empty() ? nowMs() : app.frames.back().end) - t0;
     v.rss = rssMb();
     return v;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // A GET of the development server, answered before the tour starts.
@@ -231,6 +209,28 @@ QJsonValue fetch(const QString& url) {
     reply->deleteLater();
     return data;
 }
+
+// A plain window of the app's size with a column of labels and buttons,
+// built, shown and painted: what a screen costs at least on this machine now.
+double referenceMs(BenchApplication& app, QSize size) {
+    app.frames.clear();
+    const double t0 = nowMs();
+    QWidget plain;
+    plain.resize(size);
+    auto* column = new QVBoxLayout(&plain);
+    for (int i = 0; i < 12; ++i) {
+        column->addWidget(new QLabel(QStringLiteral("Label %1").arg(i)));
+        column->addWidget(new QPushButton(QStringLiteral("Button %1").arg(i)));
+    }
+    plain.show();
+    while (app.frames.empty() && nowMs() - t0 < 2000) turn(2);
+    const double ms = (app.frames.empty() ? nowMs() : app.frames.front().end) - t0;
+    plain.hide();
+    turn(5);
+    return ms;
+}
+
+const char* verdict(bool met) { return met ? "met" : "NOT met"; }
 
 struct RouteCase {
     QString label;
@@ -255,58 +255,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         std::fprintf(stderr, "No display: run under xvfb-run -a (the figures need a real window).\n");
 
-    // The development server as a process of its own, so its memory is not counted.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    const QString email = QStringLiteral("bench@example.com"), password = QStringLiteral("bench1234");
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Its live games keep engines busy: it goes when the bench goes, however
-    // the bench ends, so no later figure is taken on a loaded machine.
-    server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    server.start(QStringLiteral(PELVARO_DEVSERVER_PROGRAM),
-                 {"--port", QString::number(port), "--user", email + ":" + password, "--seed-community",
-                  "--live-rooms", "3", "--bot-after-ms", "0", "--friends",
-                  "p01@dev.local,p02@dev.local,p03@dev.local," + email});
-    if (!server.waitForReadyRead(10000)) {
-        std::fprintf(stderr, "the development server did not start\n");
+    bench::ServerProcess server;
+    if (!server.start({"--seed-community", "--live-rooms", "3", "--bot-after-ms", "0", "--friends",
+                       "p01@dev.local,p02@dev.local,p03@dev.local," + server.email}))
         return 1;
-    }
-    const QString api = QStringLiteral("http://127.0.0.1:%1").arg(port);
-
+    const QString api = server.api();
     QTemporaryDir dir;
-    LocalStore::setDefaultDirectory(dir.path());
-    {
-        LocalStore store(dir.path());
-        for (const char* key : {"onboarding_completed", "shown_home_tutorial", "shown_profile_tutorial",
-                                "shown_learn_tutorial"})
-            store.setBool(QLatin1String(key), true);
-    }
-    // Saved e-mail credentials: the start-up signs in with them.
-    auto keys = std::make_shared<testfakes::WorkingKeyStore>();
-    keys->write(QStringLiteral("saved_auth_credentials"),
-                QString(R"({"loginIdentifier":"%1","password":"%2","isGuest":false})").arg(email, password),
-                [](StorageError) {});
-    auto settings = std::make_shared<DeploymentSettings>();
-    settings->apiBaseUrl = api;
-    settings->wsUrl = QStringLiteral("ws://127.0.0.1:%1/ws").arg(port);
-    settings->imageHostUrl = api;
-    StartAppOptions options;
-    options.handleLinks = false;
-    options.overrides = {deploymentSettingsProvider.overrideWithValue(settings),
-                         secureStoreBackendProvider.overrideWithValue(keys)};
-    auto running = startApp(app, app.arguments(), std::move(options));
+    auto running = bench::startSignedIn(app, server, dir);
     if (!running) return 1;
-    const double launched = nowMs();
-    while (nowMs() - launched < 15000 &&
-           !(running->root() && running->root()->router()->currentLocation() == QLatin1String("/")))
-        turn(10);
-    if (!running->root() || running->root()->router()->currentLocation() != QLatin1String("/")) {
-        std::fprintf(stderr, "the app did not reach home signed in\n");
-        return 1;
-    }
     AppRouter& router = *running->root()->router();
     spin(2000);
     std::fprintf(out, "home after sign-in: RSS %.1f MB\n", rssMb());
@@ -331,6 +287,7 @@ int main(int argc, char** argv) {
     }
 
     std::map<QString, std::vector<double>> open, worst, rss;
+    std::vector<double> refs;
     std::map<QString, QString> landed;
     std::vector<double> homeOpen, homeWorst, tourRss;
     std::map<QString, int> objectsBefore;
@@ -340,6 +297,7 @@ int main(int argc, char** argv) {
     QWidget* window = running->root()->window();
     std::vector<QString> resized;
     for (int tour = 0; tour < tours; ++tour) {
+        refs.push_back(referenceMs(app, window->size()));
         for (const RouteCase& rc : cases) {
             const QSize sizeBefore = window->size();
             const double rssBefore = rssMb(), liveBefore = mallocLiveMb();
@@ -395,33 +353,60 @@ int main(int argc, char** argv) {
         std::fflush(out);
     }
 
-    std::fprintf(out, "\n%-42s %9s %9s %9s  %s\n", "route", "open ms", "worst ms", "RSS MB", "landed on");
+    const double ref = median(refs);
+    std::fprintf(out, "\nreference (plain window, 24 widgets, shown and painted): median %.1f ms over %d tours\n", ref,
+                 int(refs.size()));
+    std::fprintf(out, "\n%-42s %8s %8s %8s %8s %6s %7s  %s\n", "route", "first", "later", "later", "worst", "frames",
+                 "RSS", "landed on");
+    std::fprintf(out, "%-42s %8s %8s %8s %8s %6s %7s\n", "", "ms", "median", "max", "frame", ">16.7", "MB");
     std::vector<double> opens;
-    double worstOpen = 0, worstFrame = 0;
+    double worstFirst = 0, worstLater = 0, worstFrame = 0;
+    QString worstFirstAt, worstLaterAt, worstFrameAt;
+    int visitsOverFrame = 0, visitsCount = 0;
+    auto row = [&](const QString& label, const std::vector<double>& o, const std::vector<double>& w, double r,
+                   const QString& where) {
+        const double first = o.empty() ? 0 : o.front();
+        const std::vector<double> later(o.begin() + std::min<size_t>(1, o.size()), o.end());
+        const double laterMax = later.empty() ? 0 : *std::max_element(later.begin(), later.end());
+        const double frame = w.empty() ? 0 : *std::max_element(w.begin(), w.end());
+        const int over = int(std::count_if(w.begin(), w.end(), [](double x) { return x > kFrameGoalMs; }));
+        visitsOverFrame += over;
+        visitsCount += int(w.size());
+        if (first > worstFirst) worstFirst = first, worstFirstAt = label;
+        if (laterMax > worstLater) worstLater = laterMax, worstLaterAt = label;
+        if (frame > worstFrame) worstFrame = frame, worstFrameAt = label;
+        std::fprintf(out, "%-42s %8.1f %8.1f %8.1f %8.1f %3d/%-2d %7.1f  %s\n", qPrintable(label), first,
+                     median(later), laterMax, frame, over, int(w.size()), r, qPrintable(where));
+    };
     for (const RouteCase& rc : cases) {
-        const double o = median(open[rc.label]), w = median(worst[rc.label]);
-        opens.push_back(o);
-        worstOpen = std::max(worstOpen, o);
-        worstFrame = std::max(worstFrame, w);
+        opens.push_back(median(open[rc.label]));
         QString where = landed[rc.label];
         if (where.size() > 30) where = where.left(27) + "...";
-        std::fprintf(out, "%-42s %9.1f %9.1f %9.1f  %s\n", qPrintable(rc.label), o, w, median(rss[rc.label]),
-                    qPrintable(where));
+        row(rc.label, open[rc.label], worst[rc.label], median(rss[rc.label]), where);
     }
-    const double ho = median(homeOpen), hw = median(homeWorst);
-    std::fprintf(out, "%-42s %9.1f %9.1f\n", "return to home", ho, hw);
-    worstFrame = std::max(worstFrame, hw);
-    worstOpen = std::max(worstOpen, ho);
-    std::fprintf(out, "\nslowest open: %.1f ms (goal <= 100); median over routes: %.1f ms (goal <= 50)\n", worstOpen,
-                median(opens));
-    std::fprintf(out, "worst entrance frame: %.1f ms (goal <= 16.7)\n", worstFrame);
-    std::fprintf(out, "RSS after the first tour: %.1f MB (goal <= 250); the second tour added %.1f MB (goal <= 10)\n",
-                tourRss[0], tourRss[1] - tourRss[0]);
+    row(QStringLiteral("return to home"), homeOpen, homeWorst, 0, QString());
+    const double medianOpen = median(opens);
+    std::fprintf(out, "\nslowest first visit: %.1f ms = %.1fx the reference (%s; goal <= 150: %s)\n", worstFirst,
+                 worstFirst / ref, qPrintable(worstFirstAt), verdict(worstFirst <= 150));
+    std::fprintf(out, "slowest later visit: %.1f ms = %.1fx the reference (%s; goal <= 100: %s)\n", worstLater,
+                 worstLater / ref, qPrintable(worstLaterAt), verdict(worstLater <= 100));
+    std::fprintf(out, "median over routes: %.1f ms = %.1fx the reference (goal <= 50: %s)\n", medianOpen,
+                 medianOpen / ref, verdict(medianOpen <= 50));
+    std::fprintf(out, "worst single entrance frame: %.1f ms (%s; goal <= %.1f: %s); %d of %d visits had a frame over it\n",
+                 worstFrame, qPrintable(worstFrameAt), kFrameGoalMs, verdict(worstFrame <= kFrameGoalMs),
+                 visitsOverFrame, visitsCount);
+    std::fprintf(out, "RSS after the first tour: %.1f MB (goal <= 250: %s); the second tour added %.1f MB (goal <= 10: %s)\n",
+                 tourRss[0], verdict(tourRss[0] <= 250), tourRss[1] - tourRss[0], verdict(tourRss[1] - tourRss[0] <= 10));
     std::fprintf(out, "RSS after tour %d: %.1f MB\n", tours, tourRss.back());
-    std::fprintf(out, "window resized by a screen: %zu times (goal 0)\n", resized.size());
+    std::fprintf(out, "window resized by a screen: %zu times (goal 0: %s)\n", resized.size(), verdict(resized.empty()));
+    const bool all = worstFirst <= 150 && worstLater <= 100 && medianOpen <= 50 && worstFrame <= kFrameGoalMs &&
+                     tourRss[0] <= 250 && tourRss[1] - tourRss[0] <= 10 && resized.empty();
+    std::fprintf(out, "summary: first <= 150 %s, later <= 100 %s, median <= 50 %s, frame <= 16.7 %s, RSS %s, leak %s, "
+                 "resize %s; all goals %s\n",
+                 verdict(worstFirst <= 150), verdict(worstLater <= 100), verdict(medianOpen <= 50),
+                 verdict(worstFrame <= kFrameGoalMs), verdict(tourRss[0] <= 250),
+                 verdict(tourRss[1] - tourRss[0] <= 10), verdict(resized.empty()), verdict(all));
     std::fflush(out);
     running.reset();
-    server.terminate();
-    server.waitForFinished(5000);
     return 0;
 }

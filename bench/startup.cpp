@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
     const double a = median(app), p = median(plain);
     std::printf("startup to splash first frame: median %.1f ms over %d runs (target < 500 ms)\n", a, runs);
     std::printf("plain Qt window with one label: median %.1f ms\n", p);
-    std::printf("ratio app/plain: %.2f\n", a / p);
+    // Three digits: the goal is 1.10, and a rounded 1.10 may be 1.104 or 1.096.
+    const double ratio = a / p;
+    std::printf("ratio app/plain: %.3f (goal <= 1.100: %s)\n", ratio, ratio <= 1.1 ? "met" : "NOT met");
     return 0;
 }

@@ -11,21 +11,21 @@
 #include "core/app_localizations.h"
 #include "core/localization.h"
 #include "services/network_providers.h"
+#include "shared/widgets/fade_cover.h"
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 
 #include <QDir>
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -157,21 +157,19 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
         setError(table ? table->text(*notice) : appText(*notice));
     }
 
-    // The form fades in over 800 ms, ease-out.
+    // The form fades in over 800 ms, ease-out, over the screen's own backdrop.
     const int fadeMs = int(800 * popupTimingOf(this).animationScale);
     if (fadeMs > 0) {
-        auto* effect = new QGraphicsOpacityEffect(column_);
-        effect->setOpacity(0);
-        column_->setGraphicsEffect(effect);
-        auto* fade = new QPropertyAnimation(effect, "opacity", this);
+        auto* cover = new FadeCover(column_, [this](QPainter& p) {
+            if (!backdrop_.isNull()) p.drawPixmap(-column_->mapTo(this, QPoint(0, 0)), backdrop_);
+        });
+        QVariantAnimation* fade = cover->animation();
         QEasingCurve curve(QEasingCurve::BezierSpline);
         curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
         fade->setEasingCurve(curve);
         fade->setDuration(fadeMs);
         fade->setStartValue(0.0);
         fade->setEndValue(1.0);
-        // Off again afterwards: an effect makes every repaint of the form go through a pixmap.
-        connect(fade, &QPropertyAnimation::finished, column_, [this] { column_->setGraphicsEffect(nullptr); });
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
 }

@@ -35,6 +35,7 @@
 #include "services/network_providers.h"
 #include "services/session_dialogs.h"
 #include "services/ws_providers.h"
+#include "shared/widgets/fade_cover.h"
 #include "shared/widgets/ui_kit_pages.h"
 #include "shell/deep_link_service.h"
 #include "shell/popups/modal_layer.h"
@@ -57,11 +58,10 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QLabel>
+#include <QPainter>
 #include <QLocale>
 #include <QPointer>
-#include <QPropertyAnimation>
-#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -235,28 +235,23 @@ void AppRoot::applyTheme() {
     // snapshot, no cross-fade, no repolish of every widget.
     const AppColors colors = container_.read(themeControllerProvider)->colors();
     if (AppTheme::isApplied(*app, colors)) return;
-    // Cross-fade from the old look for 200 ms, linearly.
-    QPointer<QLabel> snapshot;
+    // Cross-fade from the old look for 200 ms, linearly: the old picture over
+    // the live window, fading out.
     if (isVisible() && width() > 0 && height() > 0) {
-        snapshot = new QLabel(this);
-        snapshot->setPixmap(grab());
-        snapshot->setGeometry(rect());
-        snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
-        snapshot->show();
-        snapshot->raise();
+        const QPixmap before = grab();
+        auto* cover = new FadeCover(router_->navigator(), [before](QPainter& p) { p.drawPixmap(0, 0, before); });
+        cover->setGeometry(rect());
+        cover->raise();
+        QVariantAnimation* fade = cover->animation();
+        fade->setDuration(200);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setEasingCurve(QEasingCurve::Linear);
+        AppTheme::apply(*app, colors);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        return;
     }
     AppTheme::apply(*app, colors);
-    if (snapshot) {
-        auto* effect = new QGraphicsOpacityEffect(snapshot);
-        snapshot->setGraphicsEffect(effect);
-        auto* fade = new QPropertyAnimation(effect, "opacity", snapshot);
-        fade->setDuration(200);
-        fade->setStartValue(1.0);
-        fade->setEndValue(0.0);
-        fade->setEasingCurve(QEasingCurve::Linear);
-        connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
-        fade->start();
-    }
 }
 
 void AppRoot::watchSecureStorage() {

@@ -9,8 +9,14 @@
 #include <QMutex>
 #include <QPaintEvent>
 #include <QPainterPath>
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace pelvaro {
 
@@ -280,15 +286,59 @@ void warmSkinBoard(const XiangqiBoardSkinV3& skin, QSizeF space) {
         boardLayer(layout.skin->imagePath, img, std::clamp(kShadowStrength, 0.0, 1.0), std::clamp(kShadowDepth, 0.0, 2.0));
 }
 
-void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set) {
-    const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, QSizeF(1000, 1000));
-    (void)skinOriginal(layout.skin->imagePath);
-    if (set.renderMode != XiangqiPieceRenderModeV3::imageAsset) return;
+namespace {
+
+QStringList pieceImagePaths(const XiangqiPieceSetV3& set) {
     QStringList paths;
+    if (set.renderMode != XiangqiPieceRenderModeV3::imageAsset) return paths;
     for (const char* letter : {"k", "a", "b", "n", "r", "c", "p"})
         for (const bool red : {true, false}) paths << set.imagePath(false, red, QString::fromLatin1(letter));
     for (const bool red : {true, false}) paths << set.imagePath(true, red, QStringLiteral("u"));
-    pieceImageCache().decode(paths);
+    return paths;
+}
+
+// Runs the jobs on the pool and waits for them all; a job no worker has
+// started yet runs on this thread, so a busy pool costs no more than running
+// them in turn.
+void runTogether(const std::vector<std::function<void()>>& jobs) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    std::vector<std::unique_ptr<QRunnable>> runnables;
+    for (const auto& job : jobs) {
+        runnables.emplace_back(QRunnable::create([&job, &done] {
+            job();
+            done.release();
+        }));
+        runnables.back()->setAutoDelete(false);
+        pool->start(runnables.back().get());
+    }
+    for (auto it = runnables.rbegin(); it != runnables.rend(); ++it)
+        if (pool->tryTake(it->get())) (*it)->run();
+    done.acquire(int(jobs.size()));
+}
+
+// A board painted before its art was decoded (another skin or set than the
+// start-up's): the skin is decoded and fitted on one thread while the pieces
+// decode on others, so the first paint waits for the slowest, not the sum.
+void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space) {
+    const QStringList pieces = pieceImagePaths(set);
+    const bool piecesReady = pieceImageCache().decoded(pieces);
+    if (piecesReady && skinBoardReady(skin, space)) return;
+    std::vector<std::function<void()>> jobs{[&skin, space] { warmSkinBoard(skin, space); }};
+    if (!piecesReady) {
+        const qsizetype half = pieces.size() / 2;
+        jobs.push_back([&pieces, half] { pieceImageCache().decode(pieces.mid(0, half)); });
+        jobs.push_back([&pieces, half] { pieceImageCache().decode(pieces.mid(half)); });
+    }
+    runTogether(jobs);
+}
+
+}  // namespace
+
+void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set) {
+    const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, QSizeF(1000, 1000));
+    (void)skinOriginal(layout.skin->imagePath);
+    pieceImageCache().decode(pieceImagePaths(set));
 }
 
 // ---- XiangqiSkinBoardV3 ----
@@ -568,6 +618,7 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
     const QSizeF box = fitBoardBox(area.size(), 0);
     const QRectF boardArea(area.left() + (area.width() - box.width()) / 2, area.top() + (area.height() - box.height()) / 2,
                            box.width(), box.height());
+    prepareColdBoard(skin, set, boardArea.size());
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -123,6 +123,11 @@ void PieceImageCache::decode(const QStringList& paths) {
     for (const QString& path : paths) (void)original(path);
 }
 
+bool PieceImageCache::decoded(const QStringList& paths) {
+    const QMutexLocker lock(&decodedMutex_);
+    return std::all_of(paths.begin(), paths.end(), [this](const QString& path) { return originals_.contains(path); });
+}
+
 bool PieceImageCache::loadable(const QString& path) { return !original(path).isNull(); }
 
 QImage PieceImageCache::scaled(const QString& path, QSize px) {

@@ -67,6 +67,8 @@ public:
     bool loadable(const QString& assetPathText);
     // Decodes the assets ahead of their first paint; safe on any thread.
     void decode(const QStringList& assetPathTexts);
+    // Whether every one is decoded already; safe on any thread.
+    bool decoded(const QStringList& assetPathTexts);
 
     // The sized images are kept within these budgets, the least recently
     // drawn dropped first: a board's pieces stay, while the sizes passed

@@ -16,6 +16,7 @@
 #include "services/server_state.h"
 #include "services/session_state.h"
 #include "services/ws_providers.h"
+#include "shared/widgets/fade_cover.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/router.h"
@@ -25,6 +26,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsEffect>
+#include <QVariantAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -82,13 +85,14 @@ struct ScreenWorld : AuthWorld {
         // Where the server's address comes from: the settings (the fixture's),
         // the build's default server only, or nowhere.
         enum class Server { settings, builtIn, none } server = Server::settings;
+        double animationScale = 0;            // 0: no entrance animations
     };
 
     ScreenWorld() : ScreenWorld(Options()) {}
 
     explicit ScreenWorld(Options o) {
         std::vector<Override> extra;
-        extra.push_back(popupTimingProvider.overrideWithValue(PopupTiming{0, 1}));
+        extra.push_back(popupTimingProvider.overrideWithValue(PopupTiming{o.animationScale, 1}));
         extra.push_back(serverLiveProvider.overrideWith([live = o.serverLive](Ref&) { return live; }));
         if (o.delayedCountry) {
             pendingCountry = std::make_shared<QPromise<std::optional<SimpleCountry>>>();
@@ -171,6 +175,27 @@ void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton);
 class SignInScreensTest : public QObject {
     Q_OBJECT
 private slots:
+    // The form fades in over 800 ms, ease-out, drawn over the live form (no
+    // opacity effect); half way it is partly covered, at the end uncovered.
+    void formFadesInOverTheBackdrop() {
+        ScreenWorld::Options o;
+        o.animationScale = 1;
+        ScreenWorld w(o);
+        auto* cover = w.login()->findChild<FadeCover*>();
+        QVERIFY(cover);
+        QVERIFY(w.login()->findChildren<QGraphicsEffect*>().isEmpty());
+        QVariantAnimation* fade = cover->animation();
+        QCOMPARE(fade->duration(), 800);
+        QEasingCurve easeOut(QEasingCurve::BezierSpline);
+        easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        QCOMPARE(fade->easingCurve(), easeOut);
+        QCOMPARE(fade->startValue().toDouble(), 0.0);
+        QCOMPARE(fade->endValue().toDouble(), 1.0);
+        QCOMPARE(cover->target()->geometry(), cover->geometry());
+        QPointer<FadeCover> alive(cover);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 3000);
+    }
+
     void emailRule_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<bool>("valid");

@@ -8,12 +8,12 @@
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "shared/widgets/fade_cover.h"
 #include "shell/router.h"
 #include "shell/router_placeholder_page.h"
 #include "social/friends/friend_holders.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -152,11 +152,11 @@ private slots:
         root.show();
         QVERIFY(started.wait(2000));
         QCOMPARE(changes.count, 0);
-        QVERIFY(root.findChildren<QGraphicsOpacityEffect*>().isEmpty());
+        QVERIFY(root.findChildren<FadeCover*>().isEmpty());
         // A real change still restyles and cross-fades.
         root.themeMode()->setThemeMode(ThemeMode::dark);
         QVERIFY(changes.count > 0);
-        QCOMPARE(root.findChildren<QGraphicsOpacityEffect*>().size(), 1);
+        QCOMPARE(root.findChildren<FadeCover*>().size(), 1);
         root.themeMode()->setThemeMode(ThemeMode::light);
     }
 

@@ -1,5 +1,6 @@
 #include "board/board_frames.h"
 #include "board/piece_texture_manager.h"
+#include "board/piece_views.h"
 #include "screenshots.h"
 
 #include <QImage>
@@ -53,6 +54,24 @@ class BoardRenderTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { textures()->loadGlyphs(); }
+
+    // First in this program: a skin and set never painted before. The first
+    // paint prepares them on several threads; it draws what a paint after
+    // the start-up's decode draws, and leaves everything ready.
+    void coldFirstPaintEqualsWarmPaint() {
+        const XiangqiBoardSkinV3& skin = XiangqiBoardSkinV3::byId("board12");
+        const XiangqiPieceSetV3& set = XiangqiPieceSetV3::byId("piece3");
+        const QSizeF space = fitBoardBox(QSizeF(kSize), 0);
+        QVERIFY(!skinBoardReady(skin, space));
+        BoardScene scene = BoardScene::fromFen(QString::fromLatin1(kStartFen));
+        scene.skin = &skin;
+        scene.pieceSet = &set;
+        const QImage cold = renderScene(scene);
+        QVERIFY(skinBoardReady(skin, space));
+        QVERIFY(pieceImageCache().decoded({set.imagePath(false, true, "k"), set.imagePath(true, false, "u")}));
+        decodeBoardArt(skin, set);
+        QCOMPARE(renderScene(scene), cold);
+    }
 
     void everySkinWithSampleSets_data() {
         QTest::addColumn<QString>("skin");

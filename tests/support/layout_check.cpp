@@ -311,9 +311,17 @@ QString defaultStyleProblem(const QWidget* w) {
 }
 
 bool fadedOut(const QWidget* w, const QWidget* root) {
-    for (const QWidget* x = w; x && x != root; x = x->parentWidget())
+    for (const QWidget* x = w; x && x != root; x = x->parentWidget()) {
         if (auto* e = qobject_cast<QGraphicsOpacityEffect*>(x->graphicsEffect()); e && e->isEnabled() && e->opacity() < 0.05)
             return true;
+        // A fade's cover over the widget, drawing the backdrop nearly opaque
+        // (by name: this library links none of the app's).
+        if (const QWidget* parent = x->parentWidget())
+            for (const QWidget* cover : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (cover->inherits("pelvaro::FadeCover") && cover->isVisible() && cover->geometry() == x->geometry() &&
+                    cover->property("opacity").toDouble() < 0.05)
+                    return true;
+    }
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "app/startup/bootstrap.h"
+#include "shared/media/sound_service.h"
 
 #include "account/account_providers.h"
 #include "account/current_user.h"
@@ -415,6 +416,8 @@ bool RunningApp::eventFilter(QObject* watched, QEvent* event) {
             self->telemetry_->holdWrites(false);
             self->telemetry_->mark(QStringLiteral("first_frame"));
             self->warmFirstBoard();
+            // The sound players start on a worker now, not when a screen first asks.
+            if (self->container_) (void)self->container_->read(soundServiceProvider);
             emit self->firstFrame();
         });
     }

@@ -375,6 +375,9 @@ void FamousPlayersPage::showPlayers() {
     auto* rows = new QWidget(scroll);
     auto* listCol = new QVBoxLayout(rows);
     listCol->setSpacing(6);
+    // In the scroll area before the rows go in: handing it a filled widget
+    // moves every row under a new parent, which resolves its style again.
+    scroll->setWidget(rows);
     const bool dark = isDark(container_);
     if (shown->players.isEmpty()) {
         auto* empty = new QLabel(pickText(QStringLiteral("Không có kỳ thủ nào"), QStringLiteral("No players")), rows);
@@ -395,7 +398,6 @@ void FamousPlayersPage::showPlayers() {
         listCol->addWidget(card);
     }
     listCol->addStretch(1);
-    scroll->setWidget(rows);
     col->addWidget(list, 1);
     if (value.isLoading()) {
         // The veil over the kept rows: it takes their taps and turns while the next page loads.
@@ -444,6 +446,7 @@ void FamousPlayersPage::showGames() {
     auto* list = new QWidget(scroll);
     auto* listCol = new QVBoxLayout(list);
     listCol->setContentsMargins(16, 16, 16, 16);
+    scroll->setWidget(list);  // before its rows, as above
     const bool dark = isDark(container_);
     const QString mutedName = famousMutedColor(dark).name();
     if (games.games.isEmpty()) {
@@ -514,7 +517,6 @@ void FamousPlayersPage::showGames() {
         listCol->addWidget(card);
     }
     listCol->addStretch(1);
-    scroll->setWidget(list);
     col->addWidget(frame, 1);
 }
 

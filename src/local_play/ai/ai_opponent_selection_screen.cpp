@@ -481,6 +481,9 @@ void AiOpponentSelectionScreen::rebuild() {
     auto* body = new QWidget;
     body->setProperty("online", online && list.hasValue());
     body->setAutoFillBackground(false);
+    // In the scroll area before the cards go in: handing it a filled widget
+    // moves every card under a new parent, which resolves its style again.
+    scroll_->setWidget(body);
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 4, 8, 16);
     col->setSpacing(12);
@@ -562,7 +565,6 @@ void AiOpponentSelectionScreen::rebuild() {
         col->addSpacing(24);
     }
     col->addStretch(1);
-    scroll_->setWidget(body);
     sizeCards();
 
     const bool showProgress = online && list.hasValue();

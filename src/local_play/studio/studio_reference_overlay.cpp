@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/scaling.h"
+#include "shared/widgets/fade_cover.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/sheet_look.h"
@@ -10,7 +11,6 @@
 #include <QBuffer>
 #include <QFutureWatcher>
 #include <QtConcurrent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -286,9 +286,6 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     relayout();
     show();
     raise();
-    fadeEffect_ = new QGraphicsOpacityEffect(this);
-    fadeEffect_->setOpacity(0);
-    setGraphicsEffect(fadeEffect_);
     runFade(true, {});
 }
 
@@ -383,28 +380,22 @@ void StudioReferenceOverlay::requestClose() {
 }
 
 void StudioReferenceOverlay::runFade(bool forward, std::function<void()> done) {
-    if (!fadeEffect_) {
-        fadeEffect_ = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(fadeEffect_);
-    }
-    if (fade_) fade_->stop();
-    delete fade_;
-    fade_ = new QVariantAnimation(this);
-    const double from = fadeEffect_->opacity();
+    // The page beneath, as it is now, drawn over the live overlay.
+    const double from = fadeCover_ ? fadeCover_->opacity() : forward ? 0.0 : 1.0;
+    delete fadeCover_;
+    fade_ = nullptr;
+    const QPixmap beneath = FadeCover::backdropBehind(this);
+    fadeCover_ = new FadeCover(this, [beneath](QPainter& p) { p.drawPixmap(0, 0, beneath); });
+    fadeCover_->setOpacity(from);
+    fade_ = fadeCover_->animation();
     fade_->setStartValue(from);
     fade_->setEndValue(forward ? 1.0 : 0.0);
     const double share = forward ? 1.0 - from : from;
     fade_->setDuration(int(kFadeMs * share * popupTimingOf(this).animationScale));
     fade_->setEasingCurve(easeOut());
-    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        if (fadeEffect_) fadeEffect_->setOpacity(v.toDouble());
-    });
     connect(fade_, &QVariantAnimation::finished, this, [this, forward, done] {
-        if (forward) {
-            // Painting through the effect costs a buffer: drop it once opaque.
-            setGraphicsEffect(nullptr);
-            fadeEffect_ = nullptr;
-        }
+        // Opaque: nothing left to cover.
+        if (forward) fadeCover_->deleteLater();
         if (done) done();
     });
     fade_->start();

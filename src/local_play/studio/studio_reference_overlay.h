@@ -13,13 +13,14 @@
 
 #include <functional>
 
-class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 class QSlider;
 class QVariantAnimation;
 
 namespace pelvaro {
+
+class FadeCover;
 
 // The zoom-and-pan viewer of the overlay's image area.
 class StudioPhotoViewer : public QWidget {
@@ -124,7 +125,7 @@ private:
     QSlider* opacitySlider_ = nullptr;
     QLabel* scaleLabel_ = nullptr;
     QLabel* opacityLabel_ = nullptr;
-    QGraphicsOpacityEffect* fadeEffect_ = nullptr;
+    QPointer<FadeCover> fadeCover_;
     QVariantAnimation* fade_ = nullptr;
     bool draggingHeader_ = false;
     QPointF dragStart_;

@@ -1,5 +1,6 @@
 #include "shared/devtools/ornate_button_designer.h"
 
+#include "core/asset_paths.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/designer_sheet.h"
 #include "shell/popups/modal_layer.h"
@@ -11,6 +12,10 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QImageReader>
+#include <QPointer>
+#include <QtConcurrent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -200,6 +205,24 @@ QWidget* segments(const QList<std::pair<E, QString>>& items, E chosen, std::func
     return scroll;
 }
 
+// The picker's twelve thumbnails, each decoded once for the process on a
+// worker: the designer opens without decoding pictures on the UI thread.
+QFuture<QImage> backgroundThumbnail(int index) {
+    static QHash<int, QFuture<QImage>> made;  // UI thread only
+    auto it = made.find(index);
+    if (it == made.end())
+        it = made.insert(index, QtConcurrent::run([file = assetPath(designerBackgroundAsset(index))] {
+            QImageReader reader(file);
+            reader.setAutoTransform(true);
+            const QSize original = reader.size();
+            if (original.isValid() && original.width() > 160)
+                reader.setScaledSize(QSize(160, std::max(1, qRound(original.height() * 160.0 / original.width()))));
+            const QImage image = reader.read();
+            return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }));
+    return *it;
+}
+
 // One background thumbnail of the picker.
 class BackgroundThumb : public QWidget {
 public:
@@ -207,7 +230,17 @@ public:
         : index_(index), chosen_(chosen), onTap_(std::move(onTap)) {
         setFixedSize(80, 56);
         setCursor(Qt::PointingHandCursor);
-        image_ = decodedImage(designerBackgroundAsset(index), QSize(160, 0));
+        QFuture<QImage> thumbnail = backgroundThumbnail(index);
+        if (thumbnail.isFinished()) {
+            image_ = thumbnail.result();
+        } else {
+            QPointer<BackgroundThumb> self(this);
+            (void)thumbnail.then(this, [self](const QImage& image) {
+                if (!self) return;
+                self->image_ = image;
+                self->update();
+            });
+        }
     }
 
 protected:

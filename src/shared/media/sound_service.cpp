@@ -4,6 +4,8 @@
 #include "core/sound_settings.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+#include <QtConcurrent>
 
 namespace pelvaro {
 
@@ -32,13 +34,42 @@ QFuture<void> done() { return QtFuture::makeReadyFuture(); }
 
 }  // namespace
 
+namespace {
+
+std::shared_ptr<SoundService::Players> makePlayers(QThread* home) {
+    auto players = std::make_shared<SoundService::Players>();
+    for (SoundEffect effect : enumValues<SoundEffect>()) {
+        auto player = std::make_unique<MpvPlayer>(MpvPlayer::Kind::audio, enumName(effect));
+        if (player->thread() != home) player->moveToThread(home);
+        (*players)[size_t(effect)] = std::move(player);
+    }
+    return players;
+}
+
+}  // namespace
+
 SoundService::SoundService(std::function<bool()> soundEnabled, Clock clock, QObject* parent)
     : QObject(parent), soundEnabled_(std::move(soundEnabled)), clock_(clock ? std::move(clock) : monotonicClock()) {
-    for (SoundEffect effect : enumValues<SoundEffect>())
-        players_[size_t(effect)] = std::make_unique<MpvPlayer>(MpvPlayer::Kind::audio, enumName(effect));
+#ifdef Q_OS_WIN
+    // Qt Multimedia's players belong to the thread that makes them.
+    players_ = makePlayers(thread());
+#else
+    // Seven libmpv players take tens of milliseconds to start: on a worker,
+    // so the screen that first asks for sounds opens without waiting. A play
+    // before they are up waits for them (the first sound is not lost).
+    QThread* home = thread();
+    making_ = QtConcurrent::run([home] { return makePlayers(home); });
+#endif
 }
 
 SoundService::~SoundService() { dispose(); }
+
+SoundService::Players& SoundService::players() const {
+    if (!players_) players_ = making_.result();
+    return *players_;
+}
+
+bool SoundService::playersReady() const { return players_ || making_.isFinished(); }
 
 QFuture<void> SoundService::play(SoundEffect effect) {
     if (disposed_) return done();
@@ -49,7 +80,7 @@ QFuture<void> SoundService::play(SoundEffect effect) {
     if (lastPlayMs_ && now >= *lastPlayMs_ && now - *lastPlayMs_ < kThrottleMs) return done();
     // Recorded before the player is touched, and kept if the play fails.
     lastPlayMs_ = now;
-    MpvPlayer& player = *players_[size_t(effect)];
+    MpvPlayer& player = *players()[size_t(effect)];
     if (player.isPlaying()) player.stop();
     player.open(assetPath(soundAssetPath(effect)));
     return done();
@@ -58,7 +89,7 @@ QFuture<void> SoundService::play(SoundEffect effect) {
 void SoundService::dispose() {
     if (disposed_) return;
     disposed_ = true;
-    for (auto& player : players_) player->release();
+    for (auto& player : players()) player->release();
 }
 
 const Provider<SoundService> soundServiceProvider{"soundServiceProvider", [](Ref& ref) {

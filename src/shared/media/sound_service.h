@@ -48,14 +48,21 @@ public:
     void dispose();
     bool isDisposed() const { return disposed_; }
 
-    const MpvPlayer& player(SoundEffect effect) const { return *players_[size_t(effect)]; }
+    const MpvPlayer& player(SoundEffect effect) const { return *players()[size_t(effect)]; }
+    // The players are made on a worker; until then a play waits for them.
+    bool playersReady() const;
+
+    using Players = std::array<std::unique_ptr<MpvPlayer>, 7>;
 
 private:
+    Players& players() const;
+
     std::function<bool()> soundEnabled_;
     Clock clock_;
     bool disposed_ = false;
     std::optional<qint64> lastPlayMs_;
-    std::array<std::unique_ptr<MpvPlayer>, 7> players_;
+    mutable std::shared_ptr<Players> players_;
+    QFuture<std::shared_ptr<Players>> making_;
 };
 
 // The one sound service; disposed with the container entry.

@@ -8,6 +8,9 @@
 #include "source_assets_dir.h"
 
 #include <QProcess>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -83,6 +86,29 @@ private slots:
         QCOMPARE(totalOpens(service), 1);
         QVERIFY(started.wait(5000));
         QCOMPARE(errors.size(), 0);
+    }
+
+    // The players start on a worker: the service is made at once, even with
+    // every worker busy; a play before they are up waits for them rather
+    // than being lost, and they then belong to the service's thread.
+    void playersStartOnAWorkerAndAnEarlyPlayWaits() {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore hold;
+        const int workers = pool->maxThreadCount();
+        for (int i = 0; i < workers; ++i) pool->start([&hold] { hold.acquire(); });
+        ManualClock clock;
+        SoundService waiting([] { return true; }, clock.clock());
+        QVERIFY(!waiting.playersReady());
+        SoundService early([] { return true; }, clock.clock());
+        QVERIFY(early.playMove().isFinished());
+        QCOMPARE(early.player(SoundEffect::move).openCount(), 1);
+        hold.release(workers);
+        QTRY_VERIFY(waiting.playersReady());
+        for (SoundEffect effect : enumValues<SoundEffect>()) {
+            QCOMPARE(waiting.player(effect).thread(), QThread::currentThread());
+            QCOMPARE(early.player(effect).thread(), QThread::currentThread());
+        }
+        pool->waitForDone();
     }
 
     void throttleIsSharedBetweenEffects_data() {
