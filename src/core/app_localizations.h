@@ -10,8 +10,8 @@
 
 namespace pelvaro {
 
-// The app's text table for one language, looked up by key. Screens add their
-// own keys to the two tables in app_localizations.cpp.
+// The app's texts in one language, looked up by key (ids of translations/*.ts;
+// core/text_translator.h).
 class AppLocalizations {
 public:
     // The two tables, created once.
@@ -31,13 +31,12 @@ public:
 
     // The text for a key; the key itself when the table lacks it.
     QString text(const QString& key) const;
-    bool contains(const QString& key) const { return texts_.contains(key); }
-    QStringList keys() const { return texts_.keys(); }
+    bool contains(const QString& key) const;
+    QStringList keys() const;
 
 private:
-    AppLocalizations(QString language, QHash<QString, QString> texts);
+    explicit AppLocalizations(QString language);
     QString language_;
-    QHash<QString, QString> texts_;
 };
 
 // The Vietnamese text when the Vietnamese table is in force, else the English.

@@ -1,0 +1,13 @@
+# Writes the two compiled text tables as byte arrays.
+function(embed var path out)
+  file(READ ${path} hex HEX)
+  string(LENGTH "${hex}" len)
+  math(EXPR size "${len} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  set(${out} "alignas(4) const unsigned char ${var}[] = {\n${bytes}};\nconst unsigned long ${var}Size = ${size};\n" PARENT_SCOPE)
+endfunction()
+embed(kVietnamese ${VI} vi)
+embed(kEnglish ${EN} en)
+file(WRITE ${OUTPUT_CPP} "#include \"core/translations_data.h\"\nnamespace pelvaro::translations {\n${vi}${en}}\n")
+file(WRITE ${OUTPUT_H} "#pragma once\nnamespace pelvaro::translations {\nextern const unsigned char kVietnamese[];\nextern const unsigned long kVietnameseSize;\nextern const unsigned char kEnglish[];\nextern const unsigned long kEnglishSize;\n}\n")

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""The look and the texts are written in one place each.
+
+    tools/check_sources.py [--list] [--write-baseline]
+
+In the feature folders and the shared widgets it finds colour literals
+("#RRGGBB" / "#AARRGGBB" in a string, QColor(0x...), QColor(r, g, b...),
+qRgb/qRgba), setStyleSheet calls, pickText calls and player-visible string
+literals handed to a widget's text setters outside qtTrId. The theme module
+and the developer pages keep their own. tests/source_check_baseline.txt holds
+what is still there, per folder and kind, while the sweep goes on: a count
+above its line fails, a count below it asks for the line to be lowered
+(--write-baseline), so what is mended stays mended.
+"""
+import argparse
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+BASELINE = ROOT / "tests/source_check_baseline.txt"
+FOLDERS = ["app", "online", "social", "library", "analysis", "local_play", "account", "leaderboard",
+           "telemetry", "shared/widgets"]
+# The developer pages of the route table and the designers they open.
+DEVELOPER = ["shared/devtools/", "shell/devtools/"]
+
+COLOUR = [
+    re.compile(r'"[^"\n]*#(?:[0-9A-Fa-f]{8}|[0-9A-Fa-f]{6})\b[^"\n]*"'),
+    re.compile(r"\bQColor\(\s*0x[0-9A-Fa-f]+"),
+    re.compile(r"\bQColor\(\s*\d+\s*,\s*\d+\s*,\s*\d+"),
+    re.compile(r"\bqRgba?\("),
+]
+STYLE = re.compile(r"\bsetStyleSheet\(")
+PICK = re.compile(r"\bpickText\(")
+SETTER = r"(?:setText|setToolTip|setPlaceholderText|setWindowTitle|setTitle|addItem|setStatusTip)"
+VISIBLE = re.compile(SETTER + r'\(\s*(?:QStringLiteral\(\s*)?"([^"\n]*[A-Za-zÀ-ỹ]{2,}[^"\n]*)"')
+COMMENT = re.compile(r"^\s*(//|\*|/\*)")
+
+
+def kinds_of(line):
+    found = []
+    if not COMMENT.match(line):
+        if any(p.search(line) for p in COLOUR):
+            found.append("colour")
+        if STYLE.search(line):
+            found.append("style-sheet")
+        if PICK.search(line):
+            found.append("pick-text")
+        m = VISIBLE.search(line)
+        if m and "qtTrId" not in line:
+            found.append("literal-text")
+    return found
+
+
+def scan():
+    counts, where = {}, []
+    for folder in FOLDERS:
+        base = ROOT / "src" / folder
+        for path in sorted(list(base.rglob("*.cpp")) + list(base.rglob("*.h"))):
+            rel = path.relative_to(ROOT / "src").as_posix()
+            if any(rel.startswith(d) for d in DEVELOPER):
+                continue
+            for n, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+                for kind in kinds_of(line):
+                    counts[(folder, kind)] = counts.get((folder, kind), 0) + 1
+                    where.append(f"src/{rel}:{n}: {kind}: {line.strip()[:120]}")
+    return counts, where
+
+
+def read_baseline():
+    lines = {}
+    if BASELINE.exists():
+        for raw in BASELINE.read_text().splitlines():
+            if raw.strip() and not raw.startswith("#"):
+                folder, kind, count = raw.split()
+                lines[(folder, kind)] = int(count)
+    return lines
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--list", action="store_true", help="print every place found")
+    ap.add_argument("--write-baseline", action="store_true")
+    args = ap.parse_args()
+    counts, where = scan()
+    if args.list:
+        print("\n".join(where))
+    if args.write_baseline:
+        rows = [f"{f} {k} {c}" for (f, k), c in sorted(counts.items()) if c]
+        BASELINE.write_text("# folder kind count: what the source check still finds (tools/check_sources.py)\n"
+                            + "\n".join(rows) + "\n")
+        print(f"baseline written: {len(rows)} lines")
+        return 0
+    base = read_baseline()
+    status = 0
+    for key in sorted(set(counts) | set(base)):
+        now, was = counts.get(key, 0), base.get(key, 0)
+        if now > was:
+            print(f"source check: {key[0]} {key[1]}: {now}, more than the {was} left to mend:")
+            for w in where:
+                if w.startswith(f"src/{key[0]}/") and f": {key[1]}: " in w:
+                    print("  " + w)
+            status = 1
+        elif now < was:
+            print(f"source check: {key[0]} {key[1]}: {now}, below its line {was}: "
+                  "lower it with tools/check_sources.py --write-baseline")
+            status = 1
+    clean = [f for f in FOLDERS if not any(counts.get((f, k), 0) for k in
+                                           ("colour", "style-sheet", "pick-text", "literal-text"))]
+    total = sum(counts.values())
+    print(f"source check: {total} places left; at 0: {', '.join(clean) if clean else 'none yet'}")
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
