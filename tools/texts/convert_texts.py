@@ -114,27 +114,53 @@ def convert_table(path, entries):
     return True
 
 
+def literal_pairs(text):
+    for m in PICK.finditer(text):
+        vi_body, en_body = c_literal_body(m.group(1)), c_literal_body(m.group(2))
+        yield m, vi_body, en_body, decode(vi_body), decode(en_body)
+
+
 def convert_file(path, ids, entries, left, dry_run):
     text = path.read_text(encoding="utf-8")
-    area = area_of(path)
-    count = 0
-
-    def call(m):
-        nonlocal count
-        vi_body, en_body = c_literal_body(m.group(1)), c_literal_body(m.group(2))
-        vi, en = decode(vi_body), decode(en_body)
-        ident = ids.id_for(vi, en, area)
+    out, last, count = [], 0, 0
+    for m, _vi_body, en_body, vi, en in literal_pairs(text):
+        ident = ids.assigned[(vi, en)]
         entries[ident] = (vi, en)
+        call = f'/*% "{en_body}" */ qtTrId("{ident}")'
+        # lupdate loses the source text of a call that follows `+` after another
+        # call in one expression; inside parentheses it keeps it.
+        if text[:m.start()].rstrip().endswith("+"):
+            call = f"({call})"
+        out.append(text[last:m.start()])
+        out.append(call)
+        last = m.end()
         count += 1
-        return f'/*% "{en_body}" */ qtTrId("{ident}")'
-
-    new = PICK.sub(call, text)
+    out.append(text[last:])
+    new = "".join(out)
     for m in re.finditer(r"\bpickText\(", new):
         line = new.count("\n", 0, m.start()) + 1
         left.append(f"{path.relative_to(ROOT)}:{line}")
     if count and not dry_run:
         path.write_text(new, encoding="utf-8")
     return count
+
+
+def assign_ids(files, ids):
+    """Ids for every literal pair: a pair used in one folder is named after it, one
+    used in several is common."""
+    areas, order = {}, []
+    for f in files:
+        for _m, _vb, _eb, vi, en in literal_pairs(f.read_text(encoding="utf-8")):
+            if (vi, en) not in areas:
+                order.append((vi, en))
+            areas.setdefault((vi, en), set()).add(area_of(f))
+    ids.assigned = {}
+    for pair in order:
+        if pair in ids.by_pair:
+            ids.assigned[pair] = ids.by_pair[pair]
+        else:
+            where = areas[pair]
+            ids.assigned[pair] = ids.id_for(pair[0], pair[1], next(iter(where)) if len(where) == 1 else "common")
 
 
 def main():
@@ -155,10 +181,10 @@ def main():
     files = []
     for r in roots:
         files += [r] if r.is_file() else sorted(list(r.rglob("*.cpp")) + list(r.rglob("*.h")))
+    files = [f for f in files if f.name != "app_localizations.h"]
+    assign_ids(files, ids)
     left, total = [], 0
     for f in files:
-        if f.name == "app_localizations.h":
-            continue
         total += convert_file(f, ids, entries, left, args.dry_run)
     if not args.dry_run:
         ts_files.write_pairs(vi_ts, en_ts, entries)
