@@ -22,7 +22,7 @@ BASELINE = ROOT / "tests/source_check_baseline.txt"
 FOLDERS = ["app", "online", "social", "library", "analysis", "local_play", "account", "leaderboard",
            "telemetry", "shared/widgets"]
 # The developer pages of the route table and the designers they open.
-DEVELOPER = ["shared/devtools/", "shell/devtools/"]
+DEVELOPER = ["shared/devtools/", "shell/devtools/", "telemetry/review_debug_page."]
 
 COLOUR = [
     re.compile(r'"[^"\n]*#(?:[0-9A-Fa-f]{8}|[0-9A-Fa-f]{6})\b[^"\n]*"'),
