@@ -263,7 +263,7 @@ void CustomAuthRepo::guestLogin(const std::optional<QString>& country, const std
             [done, finish, fail, uid, storedGuestUid](std::optional<LoginResult> result, std::exception_ptr error) {
                 if (error) {
                     // Request, time-out and parsing errors keep their text; program faults say so.
-                    fail(isProgramFault(error) ? pickText(QStringLiteral("Lỗi guest login: "), QStringLiteral("Guest login error: ")) + errorText(error)
+                    fail(isProgramFault(error) ? /*% "Guest login error: " */ qtTrId("account_guest_login_error") + errorText(error)
                                                : errorText(error));
                     return;
                 }

@@ -56,7 +56,7 @@ public:
         setObjectName(QStringLiteral("leaderboardTitle"));
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
-    QString text() const { return pickText(QStringLiteral("BẢNG XẾP HẠNG"), QStringLiteral("LEADERBOARD")); }
+    QString text() const { return /*% "LEADERBOARD" */ qtTrId("leaderboard_leaderboard"); }
     QSize sizeHint() const override {
         const QFontMetrics fm(kitTextFont(sr(34), QFont::Black));
         return {fm.horizontalAdvance(text()) + px(80), px(84)};
@@ -275,7 +275,7 @@ void LeaderboardPage::rebuildChips() {
         uint glyph;
         const char* name;
     } tabs[] = {{LeaderboardTab::elo, QStringLiteral("ELO"), 0xF01A, "tab_elo"},
-                {LeaderboardTab::weeklyBestMoves, pickText(QStringLiteral("Nước tốt"), QStringLiteral("Good Moves")), 0xE0B7,
+                {LeaderboardTab::weeklyBestMoves, /*% "Good Moves" */ qtTrId("leaderboard_good_moves"), 0xE0B7,
                  "tab_bestMoves"}};
     for (const auto& t : tabs) {
         auto* b = chip(t.text, QString(), t.glyph, state_->selectedTab() == t.tab, QString::fromLatin1(t.name));
@@ -312,7 +312,7 @@ QWidget* LeaderboardPage::loadingView() {
     auto* col = new QVBoxLayout(w);
     col->addStretch(1);
     col->addWidget(new ProgressRing(sr(72), look.chipSelected, w), 0, Qt::AlignHCenter);
-    auto* t = new QLabel(pickText(QStringLiteral("Đang tải bảng xếp hạng..."), QStringLiteral("Loading leaderboard...")), w);
+    auto* t = new QLabel(/*% "Loading leaderboard..." */ qtTrId("leaderboard_loading_leaderboard"), w);
     t->setObjectName(QStringLiteral("loadingText"));
     t->setAlignment(Qt::AlignCenter);
     t->setFont(kitTextFont(sr(26), QFont::Medium));
@@ -355,7 +355,7 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
     t->setFont(kitTextFont(sr(22)));
     t->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(look.text)));
     inner->addWidget(t);
-    auto* again = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), box);
+    auto* again = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), box);
     again->setObjectName(QStringLiteral("retryButton"));
     again->setCursor(Qt::PointingHandCursor);
     again->setFont(kitTextFont(sr(24), QFont::Bold));

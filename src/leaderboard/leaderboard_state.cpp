@@ -15,18 +15,18 @@ QString periodQueryText(BestMovesPeriod period) {
 
 QString periodLabel(BestMovesPeriod period) {
     switch (period) {
-    case BestMovesPeriod::day: return pickText(QStringLiteral("Ngày"), QStringLiteral("Day"));
-    case BestMovesPeriod::week: return pickText(QStringLiteral("Tuần"), QStringLiteral("Week"));
-    case BestMovesPeriod::month: return pickText(QStringLiteral("Tháng"), QStringLiteral("Month"));
+    case BestMovesPeriod::day: return /*% "Day" */ qtTrId("leaderboard_day");
+    case BestMovesPeriod::week: return /*% "Week" */ qtTrId("leaderboard_week");
+    case BestMovesPeriod::month: return /*% "Month" */ qtTrId("leaderboard_month");
     }
     return {};
 }
 
 QString periodNoun(BestMovesPeriod period) {
     switch (period) {
-    case BestMovesPeriod::day: return pickText(QStringLiteral("ngày"), QStringLiteral("day"));
-    case BestMovesPeriod::week: return pickText(QStringLiteral("tuần"), QStringLiteral("week"));
-    case BestMovesPeriod::month: return pickText(QStringLiteral("tháng"), QStringLiteral("month"));
+    case BestMovesPeriod::day: return /*% "day" */ qtTrId("leaderboard_day_2");
+    case BestMovesPeriod::week: return /*% "week" */ qtTrId("leaderboard_week_2");
+    case BestMovesPeriod::month: return /*% "month" */ qtTrId("leaderboard_month_2");
     }
     return {};
 }

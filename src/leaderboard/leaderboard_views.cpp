@@ -35,35 +35,35 @@ QString formatResetCountdown(const QString& resetAt, const QDateTime& now) {
     if (!at.isValid()) at = QDateTime::fromString(resetAt, Qt::ISODate);
     if (!at.isValid()) return QStringLiteral("--");
     const qint64 ms = now.msecsTo(at);
-    if (ms < 0) return pickText(QStringLiteral("0 giờ"), QStringLiteral("0 hours"));
+    if (ms < 0) return /*% "0 hours" */ qtTrId("leaderboard_0_hours");
     const qint64 minutes = ms / 60'000;
     const qint64 days = minutes / (24 * 60);
     const qint64 hours = (minutes / 60) % 24;
     auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     if (days >= 1)
-        return QString::number(days) + pickText(QStringLiteral(" ngày "), QStringLiteral(" days ")) + two(hours) +
-               pickText(QStringLiteral(" giờ"), QStringLiteral(" hours"));
-    return QString::number(minutes / 60) + pickText(QStringLiteral(" giờ "), QStringLiteral(" hours ")) +
-           two(minutes % 60) + pickText(QStringLiteral(" phút"), QStringLiteral(" minutes"));
+        return QString::number(days) + (/*% " days " */ qtTrId("leaderboard_days")) + two(hours) +
+               (/*% " hours" */ qtTrId("leaderboard_hours"));
+    return QString::number(minutes / 60) + (/*% " hours " */ qtTrId("leaderboard_hours_2")) +
+           two(minutes % 60) + (/*% " minutes" */ qtTrId("common_minutes"));
 }
 
 QString leaderboardRate(double percent) { return QString::number(percent, 'f', 1) + QLatin1Char('%'); }
 
 QString goodMoveRowStats(const BestMovesEntry& e) {
-    return QString::number(e.validGames) + QLatin1Char(' ') + pickText(QStringLiteral("Ván"), QStringLiteral("Games")) +
+    return QString::number(e.validGames) + QLatin1Char(' ') + (/*% "Games" */ qtTrId("leaderboard_games")) +
            QStringLiteral(" · ") + leaderboardRate(e.goodMoveRate);
 }
 
 QString eloRowStats(const EloRankEntry& e) {
-    return pickText(QStringLiteral("Ván"), QStringLiteral("Games")) + QStringLiteral(": ") +
-           QString::number(e.totalGames) + QStringLiteral(" · ") + pickText(QStringLiteral("Thắng"), QStringLiteral("Wins")) +
+    return /*% "Games" */ qtTrId("leaderboard_games") + QStringLiteral(": ") +
+           QString::number(e.totalGames) + QStringLiteral(" · ") + (/*% "Wins" */ qtTrId("leaderboard_wins")) +
            QStringLiteral(": ") + leaderboardRate(e.winRate);
 }
 
 QString ownGoodMoveStats(const MyBestMovesRank& p) {
-    return pickText(QStringLiteral("Ván"), QStringLiteral("Games")) + QStringLiteral(": ") +
+    return /*% "Games" */ qtTrId("leaderboard_games") + QStringLiteral(": ") +
            QString::number(p.validGames) + QStringLiteral(" · ") +
-           pickText(QStringLiteral("Tỷ lệ tốt"), QStringLiteral("Good Rate")) + QStringLiteral(": ") +
+           (/*% "Good Rate" */ qtTrId("leaderboard_good_rate")) + QStringLiteral(": ") +
            leaderboardRate(p.goodMoveRate);
 }
 
@@ -83,7 +83,7 @@ std::optional<QString> ownGoodMoveHint(const MyBestMovesRank& p) {
 }
 
 QString ownPlaceName(const QString& username) {
-    return username.trimmed().isEmpty() ? pickText(QStringLiteral("Bạn"), QStringLiteral("You")) : username;
+    return username.trimmed().isEmpty() ? /*% "You" */ qtTrId("leaderboard_you") : username;
 }
 
 QString bestMovesHeaderTitle(const BestMovesLeaderboard& board, BestMovesPeriod selected) {
@@ -95,7 +95,7 @@ QString bestMovesHeaderTitle(const BestMovesLeaderboard& board, BestMovesPeriod 
 QString bestMovesResetLine(const BestMovesLeaderboard& board, BestMovesPeriod selected, const QDateTime& now) {
     return periodLabel(periodFromCode(board.period, selected)) + QLatin1Char(' ') + formatPeriodDate(board.periodStart) +
            QStringLiteral(" - ") + formatPeriodDate(board.periodEnd) +
-           pickText(QStringLiteral(" | Làm mới sau "), QStringLiteral(" | Resets in ")) +
+           (/*% " | Resets in " */ qtTrId("leaderboard_resets")) +
            formatResetCountdown(board.resetAt, now);
 }
 
@@ -281,7 +281,7 @@ LeaderboardLook LeaderboardLook::of(const QWidget* w) {
 LeaderboardRow::LeaderboardRow(const BestMovesEntry& e, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), userId_(e.userId), onTap_(std::move(onTap)) {
     build(e.rank, e.avatarUrl, e.userId, e.username, e.country, goodMoveRowStats(e),
-          pickText(QStringLiteral("Nước tốt"), QStringLiteral("Good Moves")), QString::number(e.goodMoves));
+          /*% "Good Moves" */ qtTrId("leaderboard_good_moves"), QString::number(e.goodMoves));
 }
 
 LeaderboardRow::LeaderboardRow(const EloRankEntry& e, std::function<void()> onTap, QWidget* parent)
@@ -338,7 +338,7 @@ void LeaderboardRow::leaveEvent(QEvent*) {
 
 OwnPlaceCard::OwnPlaceCard(const MyBestMovesRank& p, QWidget* parent) : QWidget(parent) {
     build(p.rank, p.avatarUrl, p.userId, ownPlaceName(p.username), p.country, ownGoodMoveStats(p), ownGoodMoveHint(p),
-          pickText(QStringLiteral("Nước tốt"), QStringLiteral("Good Moves")), QString::number(p.goodMoves));
+          /*% "Good Moves" */ qtTrId("leaderboard_good_moves"), QString::number(p.goodMoves));
 }
 
 OwnPlaceCard::OwnPlaceCard(const EloRankEntry& p, QWidget* parent) : QWidget(parent) {
@@ -354,7 +354,7 @@ void OwnPlaceCard::build(qint64 rank, const std::optional<QString>& avatar, cons
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(px(24), px(18), px(28), px(20));
     col->setSpacing(px(10));
-    col->addWidget(text(pickText(QStringLiteral("Thứ hạng của bạn"), QStringLiteral("Your Rank")), 24, QFont::Bold,
+    col->addWidget(text(/*% "Your Rank" */ qtTrId("leaderboard_rank"), 24, QFont::Bold,
                         look.accent, this, "ownTitle"));
     auto* row = new QHBoxLayout;
     row->setSpacing(px(16));

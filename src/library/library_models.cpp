@@ -85,8 +85,7 @@ std::optional<QStringList> movesOf(const Json* v) {
 }  // namespace
 
 QString libraryEncodingErrorText() {
-    return pickText(QStringLiteral("Lỗi xử lý dữ liệu từ server (encoding). Vui lòng thử lại sau."),
-                    QStringLiteral("Could not process the server's data (encoding). Please try again later."));
+    return /*% "Could not process the server's data (encoding). Please try again later." */ qtTrId("library_could_not_process_servers_data");
 }
 
 QString libraryFailureText(const QString& detail) {
@@ -155,7 +154,7 @@ QString LibraryBookSummary::shelfTitle() const {
     if (const QString own = pickText(vi, en); !own.isEmpty()) return own;
     if (!vi.isEmpty()) return vi;
     if (!en.isEmpty()) return en;
-    return pickText(QStringLiteral("Sách"), QStringLiteral("Book"));
+    return /*% "Book" */ qtTrId("library_book");
 }
 
 LibraryBookSummary parseLibraryBook(const Json& json) {

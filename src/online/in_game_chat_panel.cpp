@@ -167,7 +167,7 @@ public:
         // The row may outlive a change of language or of the screen's scale:
         // its layout must ask for the new size.
         keepTranslated(this, [this] {
-            label_ = pickText(QStringLiteral("Báo cáo"), QStringLiteral("Report"));
+            label_ = /*% "Report" */ qtTrId("common_report");
             setAccessibleName(label_);
             updateGeometry();
             update();
@@ -521,15 +521,15 @@ void InGameChatPanel::setDarkLook(bool dark) {
     chip_->setDarkLook(dark);
 }
 
-static QString inGameChatTitle() { return pickText(QStringLiteral("Trò chuyện"), QStringLiteral("Chat")); }
+static QString inGameChatTitle() { return /*% "Chat" */ qtTrId("online_chat"); }
 
 void InGameChatPanel::retranslate() {
     const AppLocalizations* table = AppLocalizations::current();
     language_ = table ? table->languageCode() : QStringLiteral("en");
     if (title_) title_->setText(inGameChatTitle());
-    emptyTitle_->setText(pickText(QStringLiteral("Chưa có tin nhắn"), QStringLiteral("No messages yet")));
-    emptyHint_->setText(pickText(QStringLiteral("Hãy bắt đầu cuộc trò chuyện!"), QStringLiteral("Start the conversation!")));
-    input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+    emptyTitle_->setText(/*% "No messages yet" */ qtTrId("common_no_messages_yet"));
+    emptyHint_->setText(/*% "Start the conversation!" */ qtTrId("online_start_conversation"));
+    input_->setPlaceholderText(/*% "Type a message..." */ qtTrId("common_type_message"));
     // Stickers and the Report pill speak the language too.
     rebuild();
 }

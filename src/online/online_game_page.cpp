@@ -793,9 +793,9 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         look.veil = 0.55;
         look.icon = kIconCloudOff;
         look.iconColor = QColor(0xE57373);
-        look.title = pickText(QStringLiteral("Lỗi kết nối"), QStringLiteral("Connection error"));
-        look.lines = {pickText(QStringLiteral("Không thể kết nối đến máy chủ trận đấu."), QStringLiteral("Cannot connect to the game server.")),
-                      pickText(QStringLiteral("Vui lòng kiểm tra kết nối mạng và thử lại."), QStringLiteral("Please check your network connection and try again."))};
+        look.title = /*% "Connection error" */ qtTrId("online_connection_error");
+        look.lines = {/*% "Cannot connect to the game server." */ qtTrId("online_cannot_connect_game_server"),
+                      /*% "Please check your network connection and try again." */ qtTrId("online_please_check_network_connection_try")};
         look.buttons = {{vi ? QStringLiteral("Quay lại") : QStringLiteral("Back"), QColor(0x6D5A48), [this] { model_->goHome(); }},
                         {vi ? QStringLiteral("Thử lại") : QStringLiteral("Retry"), QColor(0xC9A45C),
                          [this] { model_->retryConnection(); }}};
@@ -887,9 +887,9 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         look.veil = 0.6;
         look.icon = kIconWifiOff;
         look.iconColor = QColor(0xFFB74D);
-        look.title = pickText(QStringLiteral("Mất kết nối server"), QStringLiteral("Lost connection to the server"));
+        look.title = /*% "Lost connection to the server" */ qtTrId("online_lost_connection_server");
         look.lines = {onlinepage::reconnectLine(s.reconnectDeadlineMs, model_->nowMs())};
-        look.buttons = {{pickText(QStringLiteral("Quay về Sảnh"), QStringLiteral("Back to Lobby")), QColor(0xC9A45C), [this] { model_->goHome(); }}};
+        look.buttons = {{/*% "Back to Lobby" */ qtTrId("online_back_lobby"), QColor(0xC9A45C), [this] { model_->goHome(); }}};
         if (reconnect_->look().lines != look.lines || !reconnect_->isVisible()) reconnect_->setLook(look);
         reconnect_->show();
         reconnect_->raise();
@@ -906,7 +906,7 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         look.iconColor = f.orange ? orange() : QColor(0xE53935);
         look.title = f.title;
         look.lines = {f.message};
-        look.buttons = {{pickText(QStringLiteral("Về sảnh chính"), QStringLiteral("Back to the main lobby")), f.orange ? orange() : colors.colorScheme().error,
+        look.buttons = {{/*% "Back to the main lobby" */ qtTrId("online_back_main_lobby"), f.orange ? orange() : colors.colorScheme().error,
                          [this] { model_->goHome(); }}};
         if (fatal_->look().title != look.title || !fatal_->isVisible()) fatal_->setLook(look);
         fatal_->show();
@@ -919,9 +919,9 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         look.veil = 0.8;
         look.icon = kIconError;
         look.iconColor = QColor(0xE53935);
-        look.title = pickText(QStringLiteral("Lỗi kết nối"), QStringLiteral("Connection error"));
+        look.title = /*% "Connection error" */ qtTrId("online_connection_error");
         look.lines = {s.statusMessage.value_or(QString())};
-        look.buttons = {{pickText(QStringLiteral("Quay về Sảnh"), QStringLiteral("Back to Lobby")), QColor(0xC9A45C), [this] { model_->leaveAndGoHome(); }}};
+        look.buttons = {{/*% "Back to Lobby" */ qtTrId("online_back_lobby"), QColor(0xC9A45C), [this] { model_->leaveAndGoHome(); }}};
         if (errorOverlay_->look().lines != look.lines || !errorOverlay_->isVisible()) errorOverlay_->setLook(look);
         errorOverlay_->show();
         errorOverlay_->raise();

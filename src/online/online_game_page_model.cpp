@@ -82,17 +82,17 @@ int reconnectSecondsLeft(qint64 deadlineMs, qint64 nowMs) {
 }
 
 QString reconnectLine(std::optional<qint64> deadlineMs, qint64 nowMs) {
-    if (!deadlineMs) return pickText(QStringLiteral("Đang thử kết nối lại..."), QStringLiteral("Trying to reconnect..."));
-    return pickText(QStringLiteral("Đang thử kết nối lại... (còn %1 giây)"), QStringLiteral("Trying to reconnect... (%1 s left)")).arg(reconnectSecondsLeft(*deadlineMs, nowMs));
+    if (!deadlineMs) return /*% "Trying to reconnect..." */ qtTrId("online_trying_reconnect");
+    return /*% "Trying to reconnect... (%1 s left)" */ qtTrId("online_trying_reconnect_1_s_left").arg(reconnectSecondsLeft(*deadlineMs, nowMs));
 }
 
 FatalLook fatalLook(const QString& endReason) {
     if (endReason == QLatin1String("room_not_found"))
-        return {pickText(QStringLiteral("Ván đấu đã kết thúc"), QStringLiteral("The game has ended")),
-                pickText(QStringLiteral("Server đã khởi động lại và ván đấu không thể tiếp tục. Vui lòng bắt đầu ván mới."), QStringLiteral("The server restarted and the game cannot continue. Please start a new game.")),
+        return {/*% "The game has ended" */ qtTrId("online_game_has_ended"),
+                /*% "The server restarted and the game cannot continue. Please start a new game." */ qtTrId("online_server_restarted_game_cannot_continue"),
                 true};
-    return {pickText(QStringLiteral("Kết nối máy chủ thất bại"), QStringLiteral("Connecting to the server failed")),
-            pickText(QStringLiteral("Không thể kết nối lại máy chủ sau nhiều lần thử. Vui lòng kiểm tra mạng và thử lại."), QStringLiteral("Could not reconnect to the server after several attempts. Please check your network and try again.")),
+    return {/*% "Connecting to the server failed" */ qtTrId("online_connecting_server_failed"),
+            /*% "Could not reconnect to the server after several attempts. Please check your network and try again." */ qtTrId("online_could_not_reconnect_server_after"),
             false};
 }
 
@@ -317,14 +317,14 @@ void OnlineGamePageModel::initializeGame() {
     }).onFailed(this, [self](const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
         log(QStringLiteral("initialization error: ") + error);
-        if (self && !self->disposed_) self->barText(pickText(QStringLiteral("Không thể kết nối: "), QStringLiteral("Could not connect: ")) +
+        if (self && !self->disposed_) self->barText(/*% "Could not connect: " */ qtTrId("online_could_not_connect") +
                                                         failureMessageFor(error),
                                                     MessageBarRole::error,
                                                     kBarStartErrorMs);
     }).onFailed(this, [self] {
         log(QStringLiteral("initialization error: unknown"));
         if (self && !self->disposed_)
-            self->barText(pickText(QStringLiteral("Không thể kết nối: "), QStringLiteral("Could not connect: ")) +
+            self->barText(/*% "Could not connect: " */ qtTrId("online_could_not_connect") +
                               failureMessage(FailureKind::Unexpected),
                           MessageBarRole::error, kBarStartErrorMs);
     });
@@ -605,7 +605,7 @@ void OnlineGamePageModel::_handleMoveError(const QString& e) {
     rollbackOptimisticMove();
     // The server's refusal is written for the player; the transport's own time-out is not.
     const QString why = e == QLatin1String("Request timeout") ? appText(QStringLiteral("failure_timeout")) : e;
-    barText(pickText(QStringLiteral("Di chuyển thất bại: "), QStringLiteral("Move failed: ")) + why, MessageBarRole::error,
+    barText(/*% "Move failed: " */ qtTrId("online_move_failed") + why, MessageBarRole::error,
             kBarMoveFailureMs);
 }
 
@@ -623,7 +623,7 @@ void OnlineGamePageModel::_onPendingMoveTimeout() {
     }
     log(QStringLiteral("Move timeout: ") + *pendingMoveUci_);
     rollbackOptimisticMove();
-    barText(state().statusMessage.value_or(pickText(QStringLiteral("Di chuyển thất bại - không nhận được phản hồi từ server"), QStringLiteral("The move failed - no answer from the server"))),
+    barText(state().statusMessage.value_or(/*% "The move failed - no answer from the server" */ qtTrId("online_move_failed_no_answer_from")),
             MessageBarRole::error, kBarMoveFailureMs);
 }
 

@@ -140,7 +140,7 @@ void QuickChatSheet::retranslate() {
     }
 }
 
-static QString quickChatTitle() { return pickText(QStringLiteral("Biểu cảm & Mẫu Câu"), QStringLiteral("Emotes & Phrases")); }
+static QString quickChatTitle() { return /*% "Emotes & Phrases" */ qtTrId("online_emotes_phrases"); }
 
 void QuickChatSheet::choose(const ChatTemplate& entry) {
     // Copies: the close may delete this sheet.

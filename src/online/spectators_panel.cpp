@@ -36,7 +36,7 @@ const QColor kIvory(0xF5, 0xF0, 0xE8);
 const QColor kSand(0xE8, 0xD5, 0xA8);
 const QColor kGold(0xD4, 0xA8, 0x43);
 QString loadErrorText() {
-    return pickText(QStringLiteral("Không thể tải danh sách người xem"), QStringLiteral("Could not load the viewers"));
+    return /*% "Could not load the viewers" */ qtTrId("online_could_not_load_viewers");
 }
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
@@ -127,7 +127,7 @@ SpectatorRow spectatorRowOf(const Json& record) {
     SpectatorRow row;
     const auto name = record.find("username");
     if (name == record.end() || name->is_null())
-        row.title = pickText(QStringLiteral("Khách"), QStringLiteral("Guest"));
+        row.title = /*% "Guest" */ qtTrId("common_guest");
     else
         row.title = name->is_string() ? QString::fromStdString(name->get<std::string>())
                                       : QString::fromStdString(name->dump());
@@ -144,7 +144,7 @@ SpectatorRow spectatorRowOf(const Json& record) {
 
 QString spectatorsTitle(std::optional<int> count) {
     // No count while none is known: a dash would read as a value.
-    const QString title = pickText(QStringLiteral("Người xem"), QStringLiteral("Viewers"));
+    const QString title = /*% "Viewers" */ qtTrId("online_viewers");
     return count ? title + QStringLiteral(" (") + QString::number(*count) + u')' : title;
 }
 
@@ -199,7 +199,7 @@ SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidg
         if (!message_) return;
         if (state_ == State::failed) message_->setText(loadErrorText());
         else if (state_ == State::loaded && rows_.isEmpty())
-            message_->setText(pickText(QStringLiteral("Hiện không có ai đang xem."), QStringLiteral("No one is watching right now.")));
+            message_->setText(/*% "No one is watching right now." */ qtTrId("online_no_one_watching_right_now"));
     });
 }
 
@@ -256,7 +256,7 @@ void SpectatorsPanel::showMessage(const QString& text, const QColor& color) {
 void SpectatorsPanel::showRows() {
     title_->setText(spectatorsTitle(int(rows_.size())));
     if (rows_.isEmpty()) {
-        showMessage(pickText(QStringLiteral("Hiện không có ai đang xem."), QStringLiteral("No one is watching right now.")), kSand);
+        showMessage(/*% "No one is watching right now." */ qtTrId("online_no_one_watching_right_now"), kSand);
         return;
     }
     delete spinner_;

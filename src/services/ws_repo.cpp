@@ -280,7 +280,7 @@ void WsRepo::handleDisconnection() {
     }
     if (attempts_ >= kMaxReconnectAttempts) {
         repoLog().warning(QStringLiteral("WS: Max reconnect attempts reached (%1)").arg(kMaxReconnectAttempts));
-        publishNetworkError("reconnect_failed", pickText(QStringLiteral("Mất kết nối với máy chủ sau 6 lần thử."), QStringLiteral("Lost the connection to the server after 6 attempts.")));
+        publishNetworkError("reconnect_failed", /*% "Lost the connection to the server after 6 attempts." */ qtTrId("services_lost_connection_server_after_6"));
         setStatus(WsStatus::disconnected);
         return;
     }
@@ -289,7 +289,7 @@ void WsRepo::handleDisconnection() {
     setStatus(WsStatus::reconnecting);
     repoLog().info(QStringLiteral("WS: Attempting reconnection #%1").arg(attempt));
     publishNetworkError("connection_lost",
-                        pickText(QStringLiteral("Đang khôi phục kết nối (Lần %1/%2)..."), QStringLiteral("Restoring the connection (attempt %1/%2)...")).arg(attempt).arg(kMaxReconnectAttempts));
+                        /*% "Restoring the connection (attempt %1/%2)..." */ qtTrId("services_restoring_connection_attempt_1_2").arg(attempt).arg(kMaxReconnectAttempts));
 
     AccessTokenSource* source = tokens_ ? tokens_() : nullptr;
     if (!source) {

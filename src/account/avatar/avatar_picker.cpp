@@ -491,8 +491,8 @@ void AvatarPicker::buildAdjust(QWidget* page) {
 }
 
 QString AvatarPicker::title() const {
-    return adjusting() ? pickText(QStringLiteral("Chỉnh ảnh đại diện"), QStringLiteral("Adjust Avatar"))
-                       : pickText(QStringLiteral("Chọn ảnh đại diện"), QStringLiteral("Choose Avatar"));
+    return adjusting() ? /*% "Adjust Avatar" */ qtTrId("account_adjust_avatar")
+                       : /*% "Choose Avatar" */ qtTrId("account_choose_avatar");
 }
 
 void AvatarPicker::showView() {
@@ -502,21 +502,21 @@ void AvatarPicker::showView() {
     title_->setText(title());
     title_->setStyleSheet(QStringLiteral("color:%1;").arg(accent.name()));
     close_->setText(kitIconGlyph(adjusting() ? 0xe5c4 : 0xe5cd));
-    close_->setToolTip(adjusting() ? pickText(QStringLiteral("Quay lại"), QStringLiteral("Back"))
-                                   : pickText(QStringLiteral("Đóng"), QStringLiteral("Close")));
+    close_->setToolTip(adjusting() ? /*% "Back" */ qtTrId("common_back")
+                                   : /*% "Close" */ qtTrId("common_close"));
     close_->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(accent.name()));
-    camera_->setText(pickText(QStringLiteral("Chụp ảnh"), QStringLiteral("Take a photo")));
-    gallery_->setText(pickText(QStringLiteral("Chọn từ thư viện"), QStringLiteral("Select from gallery")));
+    camera_->setText(/*% "Take a photo" */ qtTrId("account_take_photo"));
+    gallery_->setText(/*% "Select from gallery" */ qtTrId("account_select_from_gallery"));
     const QColor onAccent = onAccentTextColor(style);
     camera_->setStyleSheet(buttonSheet(fillAccent, onAccent, fillAccent.darker(130)));
     use_->setStyleSheet(buttonSheet(fillAccent, onAccent, fillAccent.darker(130)));
     // Outlined buttons take the accent: it reads on every style's sheet.
     gallery_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
     reset_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
-    reset_->setText(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
-    use_->setText(pickText(QStringLiteral("Dùng ảnh này"), QStringLiteral("Use this")));
-    zoomOut_->setToolTip(pickText(QStringLiteral("Thu nhỏ"), QStringLiteral("Zoom out")));
-    zoomIn_->setToolTip(pickText(QStringLiteral("Phóng to"), QStringLiteral("Zoom in")));
+    reset_->setText(/*% "Reset" */ qtTrId("common_reset"));
+    use_->setText(/*% "Use this" */ qtTrId("account_use"));
+    zoomOut_->setToolTip(/*% "Zoom out" */ qtTrId("account_zoom_out"));
+    zoomIn_->setToolTip(/*% "Zoom in" */ qtTrId("account_zoom"));
     for (auto* b : {zoomOut_, zoomIn_}) b->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(accent.name()));
     QColor groove = accent;
     groove.setAlphaF(0.3);
@@ -619,18 +619,18 @@ void AvatarPicker::pickFromCamera() {
         shot = container_.read(cameraFrameSourceProvider)->takePhoto(this);
     } catch (const std::exception& e) {
         say(QStringLiteral("Camera failed: ") + QString::fromUtf8(e.what()));
-        snack(pickText(QStringLiteral("Không chụp được ảnh"), QStringLiteral("Could not take the photo")));
+        snack(/*% "Could not take the photo" */ qtTrId("account_could_not_take_photo"));
         return;
     }
     whenFinished(shot, this, [self](QFuture<QByteArray> done) {
         if (!self) return;
         const QString error = failureText(done);
         if (!error.isEmpty()) {
-            self->snack(pickText(QStringLiteral("Không chụp được ảnh"), QStringLiteral("Could not take the photo")));
+            self->snack(/*% "Could not take the photo" */ qtTrId("account_could_not_take_photo"));
             return;
         }
         if (!self->setPickedBytes(done.result()))
-            self->snack(pickText(QStringLiteral("Không đọc được ảnh vừa chụp"), QStringLiteral("The photo could not be read")));
+            self->snack(/*% "The photo could not be read" */ qtTrId("account_photo_could_not_read"));
     });
 }
 
@@ -647,8 +647,8 @@ void AvatarPicker::pickFromGallery() {
         QByteArray bytes;
         if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
         if (bytes.isEmpty() || !self->setPickedBytes(bytes)) {
-            self->snack(pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error")) + QStringLiteral(": ") +
-                        pickText(QStringLiteral("không đọc được ảnh "), QStringLiteral("cannot read the picture ")) + path);
+            self->snack(/*% "Network error" */ qtTrId("failure_network") + QStringLiteral(": ") +
+                        (/*% "cannot read the picture " */ qtTrId("account_cannot_read_picture")) + path);
             return;
         }
         allowLocalAvatarFile(QStringLiteral("file://") + QFileInfo(path).absoluteFilePath());
@@ -720,11 +720,11 @@ void AvatarPicker::applyAvatar(const QString& url, std::function<void(bool)> don
 
 void AvatarPicker::confirmAndUpload() {
     if (!pickedBytes_) return;
-    const QString networkError = pickText(QStringLiteral("Lỗi mạng"), QStringLiteral("Network error"));
+    const QString networkError = /*% "Network error" */ qtTrId("failure_network");
     const QByteArray png = crop_->capturePng();
     say(QStringLiteral("Image captured as PNG, size: ") + QString::number(png.size()) + QStringLiteral(" bytes"));
     if (png.isEmpty()) {
-        snack(pickText(QStringLiteral("Không lấy được ảnh đã cắt"), QStringLiteral("The picture could not be captured")));
+        snack(/*% "The picture could not be captured" */ qtTrId("account_picture_could_not_captured"));
         return;
     }
     // The compressor works on files: the PNG goes through a temporary copy.
@@ -742,7 +742,7 @@ void AvatarPicker::confirmAndUpload() {
         const auto user = c->read(currentUserProvider).user();
         const std::optional<QString> userId = user ? std::optional<QString>(user->id) : std::nullopt;
         LoadingOptions uploading;
-        uploading.message = pickText(QStringLiteral("Đang tải ảnh đại diện..."), QStringLiteral("Uploading avatar..."));
+        uploading.message = /*% "Uploading avatar..." */ qtTrId("account_uploading_avatar");
         auto run = LoadingService::run<QString>(self, [c, bytes, userId] {
             return c->notifier(avatarUploaderControllerProvider).upload(bytes, userId).then([](std::optional<AvatarUrl> u) {
                 return u ? u->value : QString();
@@ -753,11 +753,10 @@ void AvatarPicker::confirmAndUpload() {
             bool timedOut = false;
             const QString error = failureText(done, &timedOut);
             if (timedOut) {
-                self->snack(pickText(QStringLiteral("Quá thời gian tải lên. Vui lòng thử lại."),
-                                     QStringLiteral("Upload timed out. Please try again.")));
+                self->snack(/*% "Upload timed out. Please try again." */ qtTrId("common_upload_timed_out_please_try"));
                 return;
             }
-            const QString failed = pickText(QStringLiteral("Tải lên thất bại"), QStringLiteral("Upload failed"));
+            const QString failed = /*% "Upload failed" */ qtTrId("common_upload_failed");
             if (!error.isEmpty()) {
                 self->snack(failed + QStringLiteral(": ") + failureMessageFor(error));
                 return;
@@ -768,7 +767,7 @@ void AvatarPicker::confirmAndUpload() {
                 return;
             }
             LoadingOptions applying;
-            applying.message = pickText(QStringLiteral("Đang cập nhật hồ sơ..."), QStringLiteral("Updating profile..."));
+            applying.message = /*% "Updating profile..." */ qtTrId("account_updating_profile");
             auto apply = LoadingService::run<bool>(self, [self, url] {
                 auto promise = std::make_shared<QPromise<bool>>();
                 promise->start();
@@ -789,8 +788,7 @@ void AvatarPicker::confirmAndUpload() {
                 bool late = false;
                 const QString applyError = failureText(applied, &late);
                 if (late) {
-                    self->snack(pickText(QStringLiteral("Cập nhật hồ sơ quá thời gian. Vui lòng thử lại."),
-                                         QStringLiteral("Profile update timed out. Please try again.")));
+                    self->snack(/*% "Profile update timed out. Please try again." */ qtTrId("account_profile_update_timed_out_please"));
                     return;
                 }
                 if (!applyError.isEmpty()) {
@@ -798,7 +796,7 @@ void AvatarPicker::confirmAndUpload() {
                     return;
                 }
                 if (!applied.result()) {
-                    self->snack(pickText(QStringLiteral("Cập nhật hồ sơ thất bại"), QStringLiteral("Profile update failed")));
+                    self->snack(/*% "Profile update failed" */ qtTrId("account_profile_update_failed"));
                     return;
                 }
                 c->read(analyticsProvider)->logProfileChangeAvatar();

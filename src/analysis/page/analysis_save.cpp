@@ -75,7 +75,7 @@ void AnalysisSession::save() {
     const SavePlan plan = planSave(args_, variations_);
     QPointer<AnalysisSession> self(this);
     const auto failText = [](const QString& error) {
-        return pickText(QStringLiteral("Không thể lưu ván cờ: "), QStringLiteral("Could not save the game: ")) +
+        return /*% "Could not save the game: " */ qtTrId("analysis_could_not_save_game") +
                failureMessageFor(error);
     };
     switch (plan.kind) {
@@ -85,7 +85,7 @@ void AnalysisSession::save() {
         records->callUpdateGame(plan.sourceId, mainLineMoves(variations_), storedVariations(),
                                 [self, failText](const QString& error) {
                                     if (!self) return;
-                                    if (error.isEmpty()) self->finishSave(pickText(QStringLiteral("Đã lưu đè ván cờ."), QStringLiteral("The game was overwritten.")), false);
+                                    if (error.isEmpty()) self->finishSave(/*% "The game was overwritten." */ qtTrId("analysis_game_was_overwritten"), false);
                                     else self->finishSave(failText(error), true);
                                 });
         return;
@@ -102,8 +102,7 @@ void AnalysisSession::save() {
                                            [self, failText](const QString& e) {
                                                if (!self) return;
                                                if (e.isEmpty())
-                                                   self->finishSave(pickText(QStringLiteral("Đã lưu đè ván cờ vào kỳ phổ."),
-                                                                     QStringLiteral("The game was overwritten in the record.")),
+                                                   self->finishSave(/*% "The game was overwritten in the record." */ qtTrId("analysis_game_was_overwritten_record"),
                                                             false);
                                                else self->finishSave(failText(e), true);
                                            });

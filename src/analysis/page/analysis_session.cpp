@@ -114,7 +114,7 @@ void AnalysisSession::start() {
 QString AnalysisSession::title() const {
     if (args_.bookTitle && !args_.bookTitle->isEmpty()) return *args_.bookTitle;
     if (args_.openingName && !args_.openingName->isEmpty()) return *args_.openingName;
-    return pickText(QStringLiteral("Phân tích"), QStringLiteral("Analysis"));
+    return /*% "Analysis" */ qtTrId("analysis_analysis");
 }
 
 // ---- Loading ---------------------------------------------------------------

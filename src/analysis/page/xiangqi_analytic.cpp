@@ -79,18 +79,18 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(22, 20, 22, 16);
         column->setSpacing(14);
-        auto* title = new QLabel(pickText(QStringLiteral("Đặt tên nhánh"), QStringLiteral("Name the branch")), this);
+        auto* title = new QLabel(/*% "Name the branch" */ qtTrId("common_name_branch"), this);
         title->setObjectName(QStringLiteral("renameBranchTitle"));
         title->setFont(AppFonts::textFont(17, QFont::Bold));
         field_ = new QLineEdit(name, this);
         field_->setObjectName(QStringLiteral("renameBranchField"));
-        field_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhánh..."), QStringLiteral("Enter a branch name...")));
+        field_->setPlaceholderText(/*% "Enter a branch name..." */ qtTrId("analysis_enter_branch_name"));
         field_->setFont(AppFonts::textFont(15));
         field_->setMinimumHeight(42);
         field_->selectAll();
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), this);
+        auto* cancel = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), this);
         cancel->setObjectName(QStringLiteral("renameBranchCancel"));
         cancel->setCursor(Qt::PointingHandCursor);
         cancel->setFlat(true);
@@ -122,9 +122,9 @@ public:
             ok->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
                                              " padding: 8px 22px; } QPushButton:pressed { background: %3; }")
                                   .arg(css(moveListOnAccent(style)), css(accent), css(accent.darker(120))));
-            title->setText(pickText(QStringLiteral("Đặt tên nhánh"), QStringLiteral("Name the branch")));
-            field_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhánh..."), QStringLiteral("Enter a branch name...")));
-            cancel->setText(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
+            title->setText(/*% "Name the branch" */ qtTrId("common_name_branch"));
+            field_->setPlaceholderText(/*% "Enter a branch name..." */ qtTrId("analysis_enter_branch_name"));
+            cancel->setText(/*% "Cancel" */ qtTrId("common_cancel"));
         });
         QTimer::singleShot(0, field_, [f = field_] { f->setFocus(); });
     }
@@ -300,7 +300,7 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     bar->setContentsMargins(8, 6, 8, 6);
     bar->setSpacing(6);
     const QColor accent = moveListAccent(style);
-    back_ = roundIconButton(0xe5c4, QStringLiteral("analyticBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")),
+    back_ = roundIconButton(0xe5c4, QStringLiteral("analyticBack"), /*% "Back" */ qtTrId("common_back"),
                       accent);
     connect(back_, &QPushButton::clicked, this, &XiangqiAnalytic::goBack);
     bar->addWidget(back_);
@@ -315,7 +315,7 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     setUpSaving();
     bar->addWidget(save_);
     settings_ = roundIconButton(0xe8b8, QStringLiteral("analyticSettings"),
-                          pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), accent);
+                          /*% "Settings" */ qtTrId("placeholder_settings"), accent);
     connect(settings_, &QPushButton::clicked, this, [this] {
         container_.read(soundServiceProvider)->play(SoundEffect::click);
         openQuickSettings(this);
@@ -364,8 +364,8 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
             [this](SoundEffect e) { container_.read(soundServiceProvider)->play(e); });
     connect(session_, &AnalysisSession::gameLoadFailed, this, [this] {
         AppNotice n = AppNotice::create(NoticeLevel::error,
-                                        pickText(QStringLiteral("Không tải được ván đấu"), QStringLiteral("Could not load the game")),
-                                        pickText(QStringLiteral("Lỗi"), QStringLiteral("Error")));
+                                        /*% "Could not load the game" */ qtTrId("analysis_could_not_load_game"),
+                                        /*% "Error" */ qtTrId("common_error"));
         n.fill = AppColors::of(this).isDark() ? QColor(0x5C0F10) : QColor(0xC62828);
         NoticeList::add(&container_, n);
     });
@@ -379,9 +379,9 @@ void XiangqiAnalytic::applyLook() {
     const AppVisualStyle style = moveListStyleOf(this);
     const QColor accent = moveListAccent(style);
     setRoundIconInk(back_, accent);
-    back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+    back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
     setRoundIconInk(settings_, accent);
-    settings_->setToolTip(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
+    settings_->setToolTip(/*% "Settings" */ qtTrId("placeholder_settings"));
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(pageInk(dark).name()));
     const AnalyticArgs& a = session_->args();
     if (a.redPlayerName || a.blackPlayerName) {
@@ -411,7 +411,7 @@ void XiangqiAnalytic::placeLoading() {
     loading_->raise();
 }
 
-bool XiangqiAnalytic::vietnamese() const { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == u"vi"; }
+bool XiangqiAnalytic::vietnamese() const { return /*% "en" */ qtTrId("common_en") == u"vi"; }
 
 void XiangqiAnalytic::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -448,7 +448,7 @@ void XiangqiAnalytic::refresh() {
         const QColor accent = moveListAccent(moveListStyleOf(this));
         const QColor onAccent = moveListOnAccent(moveListStyleOf(this));
         toggle_->setChecked(on);
-        toggle_->setText(pickText(QStringLiteral("Xem quân úp"), QStringLiteral("Show hidden pieces")));
+        toggle_->setText(/*% "Show hidden pieces" */ qtTrId("analysis_show_hidden_pieces"));
         // The eye, open or struck through, drawn from the icon font.
         const QColor iconInk = on ? onAccent : pageInk(dark);
         QPixmap eye(QSize(40, 40) * devicePixelRatioF());

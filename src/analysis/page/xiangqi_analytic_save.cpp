@@ -32,7 +32,7 @@ void XiangqiAnalytic::setUpSaving() {
     const QColor accent = moveListAccent(moveListStyleOf(this));
     saveLinkedShown_ = session_->linkedToRecord();
     save_ = roundIconButton(saveLinkedShown_ ? kSaveLinkedIcon : kSaveUnlinkedIcon, QStringLiteral("analyticSave"),
-                            pickText(QStringLiteral("Lưu ván cờ"), QStringLiteral("Save game")), accent);
+                            /*% "Save game" */ qtTrId("analysis_save_game"), accent);
     save_->setProperty("linked", saveLinkedShown_);
     connect(save_, &QPushButton::clicked, this, &XiangqiAnalytic::saveGame);
     AnalysisSession::SaveHooks hooks;

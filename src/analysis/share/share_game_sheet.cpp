@@ -280,7 +280,7 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
         badge_ = new QLabel(this);
         badge_->setObjectName(QStringLiteral("sharedBadge"));
         badge_->setTextFormat(Qt::RichText);
-        const QString text = pickText(QStringLiteral("Đã chia sẻ thành công!"), QStringLiteral("Shared successfully!"));
+        const QString text = /*% "Shared successfully!" */ qtTrId("analysis_shared_successfully");
         badge_->setProperty("plainText", text);
         badge_->setText(QStringLiteral("<span style='font-family:\"%1\";font-size:15px'>%2</span>&nbsp;%3")
                             .arg(kitIconFont(15).family(), kitIconGlyph(kCheckIcon), text.toHtmlEscaped()));
@@ -291,7 +291,7 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
         badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(badge_, 0, Qt::AlignVCenter);
     } else if (params_.onSend) {
-        send_ = new QPushButton(pickText(QStringLiteral("Gửi"), QStringLiteral("Send")), this);
+        send_ = new QPushButton(/*% "Send" */ qtTrId("analysis_send"), this);
         send_->setObjectName(QStringLiteral("recipientSend"));
         send_->setCursor(params_.busy ? Qt::BusyCursor : Qt::PointingHandCursor);
         send_->setFont(kitTextFont(14, QFont::Bold));
@@ -462,26 +462,26 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
 void ShareGameSheet::applyLook() {
     const SheetInk ink = sheetInk(this);
     handle_->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rgba(ink.light, 0.35)));
-    title_->setText(pickText(QStringLiteral("Chia sẻ ván đấu"), QStringLiteral("Share Game")).toUpper());
+    title_->setText(/*% "Share Game" */ qtTrId("analysis_share_game").toUpper());
     title_->setStyleSheet(QStringLiteral("color:%1;letter-spacing:1.5px;").arg(ink.gold.name()));
     card_->setStyleSheet(QStringLiteral("#shareGameCard{background:%1;border:1px solid %2;border-radius:14px;}")
                              .arg(rgba(ink.gold, 0.08), rgba(ink.gold, 0.3)));
     king_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;font-size:28px;")
                              .arg(rgba(ink.gold, 0.2), ink.gold.name()));
     names_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.light.name()));
-    kind_->setText(pickText(QStringLiteral("Cờ tướng · "), QStringLiteral("Xiangqi · ")) +
-                   pickText(QStringLiteral("Đang chơi"), QStringLiteral("Playing")));
+    kind_->setText(/*% "Xiangqi · " */ qtTrId("analysis_xiangqi") +
+                   (/*% "Playing" */ qtTrId("analysis_playing")));
     kind_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.muted.name()));
-    const QStringList tabTexts{pickText(QStringLiteral("Nhóm"), QStringLiteral("Groups")),
-                               pickText(QStringLiteral("Bạn bè"), QStringLiteral("Friends")),
-                               pickText(QStringLiteral("Chia sẻ ngoài"), QStringLiteral("External Share"))};
+    const QStringList tabTexts{/*% "Groups" */ qtTrId("analysis_groups"),
+                               /*% "Friends" */ qtTrId("common_friends"),
+                               /*% "External Share" */ qtTrId("analysis_external_share")};
     for (int i = 0; i < tabs_.size(); ++i) tabs_[i]->setText(tabTexts[i]);
     linkBox_->setStyleSheet(QStringLiteral("#shareLinkBox{background:%1;border:1px solid %2;border-radius:12px;}")
                                 .arg(rgba(ink.bottom, ink.surface.lightness() > 128 ? 0.9 : 0.6), rgba(ink.gold, 0.3)));
     linkIcon_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.gold.name()));
     link_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.light.name()));
     const QString icons = kitIconFont(18).family();
-    copy_->setText(kitIconGlyph(kCopyIcon) + QStringLiteral("  ") + pickText(QStringLiteral("Sao chép link"), QStringLiteral("Copy Link")));
+    copy_->setText(kitIconGlyph(kCopyIcon) + QStringLiteral("  ") + (/*% "Copy Link" */ qtTrId("analysis_copy_link")));
     // On parchment the button takes the wood look's dark brown; the ink's brown is no surface of the theme.
     const QColor copyFill = ink.surface.lightness() > 128 ? QColor(0x5A, 0x3A, 0x22) : ink.gold;
     copy_->setStyleSheet(QStringLiteral("QPushButton{color:%7;background:%1;border:none;border-radius:12px;"
@@ -490,7 +490,7 @@ void ShareGameSheet::applyLook() {
                              .arg(copyFill.name(), kitTextFont(15).family(), icons, copyFill.lighter(110).name(),
                                   rgba(ink.gold, 0.25), ink.muted.name(), ink.onGold.name()));
     shareApps_->setText(kitIconGlyph(kShareIcon) + QStringLiteral("  ") +
-                        pickText(QStringLiteral("Chia sẻ qua ứng dụng khác"), QStringLiteral("Share via other apps")));
+                        (/*% "Share via other apps" */ qtTrId("analysis_share_via_other_apps")));
     shareApps_->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:1.5px solid %1;border-radius:12px;"
                                              "font-family:'%2','%3';font-size:15px;font-weight:600;}"
                                              "QPushButton:hover{background:%4;}QPushButton:disabled{color:%5;border-color:%5;}")
@@ -498,8 +498,7 @@ void ShareGameSheet::applyLook() {
     message_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.muted.name()));
     const QString link = gameLink();
     if (link.isEmpty()) {
-        link_->setText(pickText(QStringLiteral("Chưa cấu hình địa chỉ web của ván đấu."),
-                                QStringLiteral("No web address is configured for games.")));
+        link_->setText(/*% "No web address is configured for games." */ qtTrId("analysis_no_web_address_configured_games"));
     } else {
         link_->setText(link);
         message_->setText(shareGameMessage(game_, link, vietnamese()));
@@ -525,7 +524,7 @@ ShareGameSheet* ShareGameSheet::open(ProviderContainer& container, QWidget* host
     return sheet;
 }
 
-bool ShareGameSheet::vietnamese() const { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == u"vi"; }
+bool ShareGameSheet::vietnamese() const { return /*% "en" */ qtTrId("common_en") == u"vi"; }
 
 QString ShareGameSheet::gameLink() const {
     return shareGameLink(container_.read(deploymentSettingsProvider)->webHostUrl, game_.roomId);
@@ -620,7 +619,7 @@ void ShareGameSheet::rebuildGroups() {
     } else if (groups_.isEmpty()) {
         col->addSpacing(30);
         col->addWidget(emptyState(content, kNoGroupsIcon,
-                                  pickText(QStringLiteral("Bạn chưa tham gia nhóm nào"), QStringLiteral("You haven't joined any groups")),
+                                  /*% "You haven't joined any groups" */ qtTrId("analysis_havent_joined_any_groups"),
                                   QStringLiteral("groupsEmpty")));
     } else {
         for (const ShareGroup& g : groups_) {
@@ -628,7 +627,7 @@ void ShareGameSheet::rebuildGroups() {
             ShareRecipientTile::Params p;
             p.avatarUrl = g.avatarUrl;
             p.title = g.name;
-            p.subtitle = QString::number(g.memberCount) + pickText(QStringLiteral(" thành viên"), QStringLiteral(" members"));
+            p.subtitle = QString::number(g.memberCount) + (/*% " members" */ qtTrId("common_members"));
             p.fallbackIcon = kGroupIcon;
             p.isShared = shared_.contains(key);
             p.busy = sending_.contains(key);
@@ -652,7 +651,7 @@ void ShareGameSheet::rebuildFriends() {
         col->addWidget(new Spinner(content), 0, Qt::AlignHCenter);
     } else if (friends_.isEmpty()) {
         col->addSpacing(30);
-        col->addWidget(emptyState(content, kNoFriendsIcon, pickText(QStringLiteral("Chưa có bạn bè"), QStringLiteral("No friends yet")),
+        col->addWidget(emptyState(content, kNoFriendsIcon, /*% "No friends yet" */ qtTrId("common_no_friends_yet"),
                                   QStringLiteral("friendsEmpty")));
     } else {
         for (const ShareFriend& f : friends_) {
@@ -719,7 +718,7 @@ void ShareGameSheet::share(const QString& key, Json frame) {
         self->shared_.insert(key);
         self->rebuildGroups();
         self->rebuildFriends();
-        self->showSnack(pickText(QStringLiteral("Đã chia sẻ thành công!"), QStringLiteral("Shared successfully!")),
+        self->showSnack(/*% "Shared successfully!" */ qtTrId("analysis_shared_successfully"),
                         kSnackGreen, 2000);
         return true;
     };
@@ -737,7 +736,7 @@ void ShareGameSheet::copyLink() {
     const QString link = gameLink();
     if (link.isEmpty()) return;
     QGuiApplication::clipboard()->setText(link);
-    showSnack(pickText(QStringLiteral("Đã sao chép link!"), QStringLiteral("Link copied!")), kSnackGreen, 2000);
+    showSnack(/*% "Link copied!" */ qtTrId("analysis_link_copied"), kSnackGreen, 2000);
 }
 
 QString ShareGameSheet::snackText() const { return snack_ ? snack_->text() : QString(); }

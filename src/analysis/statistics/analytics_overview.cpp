@@ -197,7 +197,7 @@ void ResultsRingCard::paintEvent(QPaintEvent*) {
     p.setPen(ink.label);
     p.setFont(kitTextFont(std::max(11.0, d / 11), QFont::DemiBold));
     p.drawText(QRectF(ring.left(), ring.center().y() + 8, ring.width(), ring.height() / 2 - 8),
-               Qt::AlignHCenter | Qt::AlignTop, pickText(QStringLiteral("Tỉ lệ thắng"), QStringLiteral("Win Rate")));
+               Qt::AlignHCenter | Qt::AlignTop, /*% "Win Rate" */ qtTrId("analysis_win_rate"));
 
     // The three rows.
     const qreal left = ring.right() + 28;
@@ -282,7 +282,7 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         QTimer::singleShot(0, this, [this] { prepareStatisticsCards(this); });
     } else if (value.hasError()) {
         qDebug().noquote() << QStringLiteral("🔍 [AnalyticsOverview] Load error: ") + value.error() + u'\n';
-        auto* label = statsLabel(pickText(QStringLiteral("Lỗi tải phân tích: "), QStringLiteral("Error loading analytics: ")) +
+        auto* label = statsLabel(/*% "Error loading analytics: " */ qtTrId("analysis_error_loading_analytics") +
                                      failureMessageFor(value.error()),
                                  16, QFont::DemiBold, ink.text, this);
         label->setObjectName(QStringLiteral("overviewError"));
@@ -305,11 +305,11 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         col->addWidget(new ResultsRingCard(s, body_));
         auto* figures = new QHBoxLayout;
         figures->setSpacing(12);
-        figures->addWidget(figureCard(QString::number(s.totalGames), pickText(QStringLiteral("Tổng trận"), QStringLiteral("Total Games")),
+        figures->addWidget(figureCard(QString::number(s.totalGames), /*% "Total Games" */ qtTrId("analysis_total_games"),
                                       QColor(0x5E, 0x3A, 0x1E), QStringLiteral("figureGames"), ink), 1);
-        figures->addWidget(figureCard(percentOneDecimal(s.winRate), pickText(QStringLiteral("Tỉ lệ thắng"), QStringLiteral("Win Rate")),
+        figures->addWidget(figureCard(percentOneDecimal(s.winRate), /*% "Win Rate" */ qtTrId("analysis_win_rate"),
                                       QColor(0x2E, 0x6B, 0x3A), QStringLiteral("figureWinRate"), ink), 1);
-        figures->addWidget(figureCard(percentOneDecimal(s.accuracy), pickText(QStringLiteral("Chính xác"), QStringLiteral("Accuracy")),
+        figures->addWidget(figureCard(percentOneDecimal(s.accuracy), /*% "Accuracy" */ qtTrId("analysis_accuracy"),
                                       QColor(0x8D, 0x2F, 0x20), QStringLiteral("figureAccuracy"), ink), 1);
         col->addLayout(figures);
         col->addWidget(new FadeDivider(body_));

@@ -74,7 +74,7 @@ MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* 
     tabs->setContentsMargins(4, 4, 4, 4);
     tabs->setSpacing(4);
     for (int i = 0; i < 2; ++i) {
-        auto* t = new QPushButton(i == 0 ? pickText(QStringLiteral("Cờ vua"), QStringLiteral("Chess")) : pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")), tabTrack_);
+        auto* t = new QPushButton(i == 0 ? /*% "Chess" */ qtTrId("common_chess") : /*% "Xiangqi" */ qtTrId("common_xiangqi"), tabTrack_);
         t->setObjectName(QStringLiteral("metricsTab%1").arg(i));
         t->setCursor(Qt::PointingHandCursor);
         t->setMinimumHeight(36);
@@ -113,8 +113,8 @@ MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* 
     });
     container_.listen(appLocalizationsProvider, this, [this](const auto&) {
         for (int i = 0; i < tabs_.size(); ++i)
-            tabs_[i]->setText(i == 0 ? pickText(QStringLiteral("Cờ vua"), QStringLiteral("Chess"))
-                                     : pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")));
+            tabs_[i]->setText(i == 0 ? /*% "Chess" */ qtTrId("common_chess")
+                                     : /*% "Xiangqi" */ qtTrId("common_xiangqi"));
         restyle();
         // The content follows by itself; the bar is built in one language.
         rebuildFilterBar();
@@ -133,7 +133,7 @@ MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* 
 }
 
 QString MetricsAnalysisPage::title() const {
-    return pickText(QStringLiteral("Phân tích chỉ số - "), QStringLiteral("Metrics analysis - ")) + (gameIndex_ == 0 ? pickText(QStringLiteral("Cờ vua"), QStringLiteral("Chess")) : pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")));
+    return /*% "Metrics analysis - " */ qtTrId("analysis_metrics_analysis") + (gameIndex_ == 0 ? /*% "Chess" */ qtTrId("common_chess") : /*% "Xiangqi" */ qtTrId("common_xiangqi"));
 }
 
 QString MetricsAnalysisPage::contentKey() const {

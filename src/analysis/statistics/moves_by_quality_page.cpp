@@ -33,7 +33,7 @@ namespace {
 const QColor kGreen(0xFF22C55E);
 const QColor kGrey(0xFF9E9E9E);
 
-bool vietnamese() { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == QLatin1String("vi"); }
+bool vietnamese() { return /*% "en" */ qtTrId("common_en") == QLatin1String("vi"); }
 
 struct ResultLook {
     QString text;
@@ -42,9 +42,9 @@ struct ResultLook {
 };
 
 ResultLook resultLook(const std::optional<QString>& result) {
-    if (result == QLatin1String("win")) return {pickText(QStringLiteral("Thắng"), QStringLiteral("Win")), kGreen, 0xE22C};
-    if (result == QLatin1String("loss")) return {pickText(QStringLiteral("Thua"), QStringLiteral("Loss")), QColor(0xFFEF4444), 0xE16A};
-    if (result == QLatin1String("draw")) return {pickText(QStringLiteral("Hòa"), QStringLiteral("Draw")), QColor(0xFFF59E0B), 0xF06A4};
+    if (result == QLatin1String("win")) return {/*% "Win" */ qtTrId("common_win"), kGreen, 0xE22C};
+    if (result == QLatin1String("loss")) return {/*% "Loss" */ qtTrId("common_loss"), QColor(0xFFEF4444), 0xE16A};
+    if (result == QLatin1String("draw")) return {/*% "Draw" */ qtTrId("common_draw"), QColor(0xFFF59E0B), 0xF06A4};
     return {QStringLiteral("---"), kGrey, 0xE30B};
 }
 
@@ -247,12 +247,11 @@ void MovesByQualityPage::build() {
     ev->setSpacing(12);
     ev->addStretch(1);
     ev->addWidget(statsIcon(0xF02BD, 56, QColor(0xFFEF4444), errorView_), 0, Qt::AlignHCenter);
-    auto* errTitle = statsLabel(pickText(QStringLiteral("Đã xảy ra lỗi"), QStringLiteral("An error occurred")), 19,
+    auto* errTitle = statsLabel(/*% "An error occurred" */ qtTrId("analysis_error_occurred"), 19,
                                 QFont::Bold, colors.textPrimary(), errorView_);
     errTitle->setObjectName(QStringLiteral("mbqErrorTitle"));
     ev->addWidget(errTitle, 0, Qt::AlignHCenter);
-    auto* errLine = statsLabel(pickText(QStringLiteral("Không thể tải dữ liệu. Vui lòng kiểm tra kết nối và thử lại."),
-                                        QStringLiteral("Could not load the data. Please check the connection and try again.")), 14,
+    auto* errLine = statsLabel(/*% "Could not load the data. Please check the connection and try again." */ qtTrId("analysis_could_not_load_data_please"), 14,
                                QFont::Normal, colors.textSecondary(), errorView_);
     errLine->setWordWrap(true);
     errLine->setAlignment(Qt::AlignCenter);
@@ -260,7 +259,7 @@ void MovesByQualityPage::build() {
     retry_ = new QPushButton(errorView_);
     retry_->setObjectName(QStringLiteral("mbqRetry"));
     retry_->setCursor(Qt::PointingHandCursor);
-    retry_->setText(kitIconGlyph(0xE514) + QStringLiteral("  ") + pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
+    retry_->setText(kitIconGlyph(0xE514) + QStringLiteral("  ") + (/*% "Retry" */ qtTrId("common_retry")));
     retry_->setFont(kitTextFont(15, QFont::DemiBold));
     retry_->setMinimumHeight(42);
     retry_->setStyleSheet(QStringLiteral("QPushButton{color:%4;background:%1;border:none;border-radius:18px;"
@@ -282,8 +281,7 @@ void MovesByQualityPage::build() {
     auto* emptyTitle = statsLabel(texts.emptyTitle, 19, QFont::Bold, colors.textPrimary(), emptyView_);
     emptyTitle->setObjectName(QStringLiteral("mbqEmptyTitle"));
     mv->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    auto* emptyLine = statsLabel(pickText(QStringLiteral("Không tìm thấy nước đi nào thuộc loại này"),
-                                          QStringLiteral("No moves of this type found")),
+    auto* emptyLine = statsLabel(/*% "No moves of this type found" */ qtTrId("analysis_no_moves_type_found"),
                                  14, QFont::Normal, colors.textSecondary(), emptyView_);
     emptyLine->setAlignment(Qt::AlignCenter);
     emptyLine->setWordWrap(true);
@@ -356,8 +354,7 @@ void MovesByQualityPage::buildBoard(QWidget* inner) {
     params.lastMoveQuality = moveQualityBadge(quality_);
     board_ = new XiangqiBoardV2(params, boardHolder_);
     board_->setObjectName(QStringLiteral("mbqBoard"));
-    refusedLabel_ = statsLabel(pickText(QStringLiteral("Không thể hiển thị thế cờ này"),
-                                        QStringLiteral("This position cannot be shown")),
+    refusedLabel_ = statsLabel(/*% "This position cannot be shown" */ qtTrId("analysis_position_cannot_shown"),
                                16, QFont::DemiBold, colors.textSecondary(), boardHolder_);
     refusedLabel_->setObjectName(QStringLiteral("mbqRefused"));
     refusedLabel_->setAlignment(Qt::AlignCenter);
@@ -468,7 +465,7 @@ QWidget* MovesByQualityPage::buildMoveCard() {
     br->addWidget(bestIcon);
     auto* bt = new QVBoxLayout;
     bt->setSpacing(1);
-    auto* bestTitle = statsLabel(pickText(QStringLiteral("Nước tốt nhất"), QStringLiteral("Best move")), 13,
+    auto* bestTitle = statsLabel(/*% "Best move" */ qtTrId("analysis_best_move"), 13,
                                  QFont::Normal, colors.textSecondary(), bestRow_);
     bestTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     bt->addWidget(bestTitle);
@@ -524,7 +521,7 @@ void MovesByQualityPage::buildNavigation(QVBoxLayout* sideCol) {
     lm->setContentsMargins(0, 0, 0, 0);
     lm->addStretch(1);
     lm->addWidget(new StatsSpinner(qc, 18, loadMoreRow_));
-    lm->addWidget(statsLabel(pickText(QStringLiteral("Tải thêm"), QStringLiteral("Load more")), 13, QFont::Normal,
+    lm->addWidget(statsLabel(/*% "Load more" */ qtTrId("analysis_load_more"), 13, QFont::Normal,
                              colors.textSecondary(), loadMoreRow_));
     lm->addStretch(1);
     loadMoreRow_->hide();
@@ -534,8 +531,8 @@ void MovesByQualityPage::buildNavigation(QVBoxLayout* sideCol) {
 void MovesByQualityPage::retranslate() {
     title_->setText(qualityTexts(quality_, vietnamese()).title);
     noun_->setText(qualityTexts(quality_, vietnamese()).noun);
-    prev_->setText(kitIconGlyph(0xE15E) + QStringLiteral(" ") + pickText(QStringLiteral("Trước"), QStringLiteral("Prev")));
-    next_->setText(pickText(QStringLiteral("Tiếp"), QStringLiteral("Next")) + QStringLiteral(" ") + kitIconGlyph(0xE15F));
+    prev_->setText(kitIconGlyph(0xE15E) + QStringLiteral(" ") + (/*% "Prev" */ qtTrId("analysis_prev")));
+    next_->setText(/*% "Next" */ qtTrId("analysis_next") + QStringLiteral(" ") + kitIconGlyph(0xE15F));
 }
 
 QString MovesByQualityPage::counterText() const {
@@ -739,14 +736,14 @@ void MovesByQualityPage::refreshCards() {
     }
 
     moveCard_->findChild<QLabel*>(QStringLiteral("mbqPly"))
-        ->setText(pickText(QStringLiteral("Nước "), QStringLiteral("Move ")) + QString::number(m.ply));
+        ->setText(/*% "Move " */ qtTrId("analysis_move") + QString::number(m.ply));
     auto* played = moveCard_->findChild<QLabel*>(QStringLiteral("mbqPlayed"));
     const AppColors colors = AppColors::of(this);
     const QString movedText = moveDisplayText(m.fenBefore, m.moveUci);
-    const QString playedText = pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")) + movedText;
+    const QString playedText = /*% "Played: " */ qtTrId("analysis_played") + movedText;
     if (played->property("plainText").toString() != playedText) {
         played->setText(QStringLiteral("<span style='color:%1;font-size:13px'>%2</span><b style='color:%3;font-size:15px'>%4</b>")
-                            .arg(colors.textSecondary().name(), pickText(QStringLiteral("Đã đi: "), QStringLiteral("Played: ")),
+                            .arg(colors.textSecondary().name(), /*% "Played: " */ qtTrId("analysis_played"),
                                  legibleOn(qc, sheetLook(colors.isDark()).fill, 4.0).name(), movedText.toHtmlEscaped()));
         played->setProperty("plainText", playedText);
     }

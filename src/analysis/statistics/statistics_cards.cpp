@@ -48,7 +48,7 @@ const QColor kOpening(0xFFFFA726);
 const QColor kMiddlegame(0xFF42A5F5);
 const QColor kEndgame(0xFF66BB6A);
 
-bool vietnamese() { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == QLatin1String("vi"); }
+bool vietnamese() { return /*% "en" */ qtTrId("common_en") == QLatin1String("vi"); }
 
 QColor accentOf(const AppColors& c) { return themeAccentColor(c); }
 
@@ -416,7 +416,7 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    auto* heading = statsLabel(pickText(QStringLiteral("Thông tin ELO"), QStringLiteral("ELO Info")), 18, QFont::Bold,
+    auto* heading = statsLabel(/*% "ELO Info" */ qtTrId("analysis_elo_info"), 18, QFont::Bold,
                                text, this);
     heading->setObjectName(QStringLiteral("eloHeading"));
     col->addWidget(heading);
@@ -425,7 +425,7 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     auto* cur = new QVBoxLayout(current);
     cur->setContentsMargins(16, 12, 16, 14);
     cur->setSpacing(6);
-    cur->addWidget(statsLabel(pickText(QStringLiteral("Chỉ số hiện tại"), QStringLiteral("Current Rating")), 13,
+    cur->addWidget(statsLabel(/*% "Current Rating" */ qtTrId("analysis_current_rating"), 13,
                               QFont::Normal, secondary, current));
     auto* ratingRow = new QHBoxLayout;
     ratingRow->setSpacing(10);
@@ -448,10 +448,10 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     cur->addLayout(ratingRow);
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    tiles->addWidget(eloStatTile(0xE838, pickText(QStringLiteral("Cao nhất"), QStringLiteral("Peak")),
+    tiles->addWidget(eloStatTile(0xE838, /*% "Peak" */ qtTrId("analysis_peak"),
                                  QString::number(stats.peakElo), legibleOn(QColor(0xFFF59E0B), ground), secondary,
                                  current, "eloPeakValue"), 1);
-    tiles->addWidget(eloStatTile(0xEA23, pickText(QStringLiteral("Hạng toàn cầu"), QStringLiteral("Global Rank")),
+    tiles->addWidget(eloStatTile(0xEA23, /*% "Global Rank" */ qtTrId("analysis_global_rank"),
                                  // A player off the rating board (a guest, no games yet) has no place.
                                  stats.globalRank > 0 ? QStringLiteral("#") + QString::number(stats.globalRank)
                                                       : QStringLiteral("—"),
@@ -463,7 +463,7 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     auto* pro = new QVBoxLayout(progress);
     pro->setContentsMargins(12, 12, 14, 8);
     pro->setSpacing(4);
-    pro->addWidget(statsLabel(pickText(QStringLiteral("Diễn biến chỉ số"), QStringLiteral("Rating Progress")), 13,
+    pro->addWidget(statsLabel(/*% "Rating Progress" */ qtTrId("analysis_rating_progress"), 13,
                               QFont::Normal, secondary, progress));
     chart_ = new RatingChart(progress);
     chart_->setFixedHeight(200);
@@ -544,7 +544,7 @@ StatisticsOverviewCard::StatisticsOverviewCard(const UserAnalysisStats& stats, c
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
     if (showOverview) {
-        col->addWidget(statsLabel(pickText(QStringLiteral("Thống kê tổng quan"), QStringLiteral("Overview statistics")), 18, QFont::Bold, text, this));
+        col->addWidget(statsLabel(/*% "Overview statistics" */ qtTrId("analysis_overview_statistics"), 18, QFont::Bold, text, this));
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
         donut_ = new ResultsDonut(stats, this);
@@ -562,18 +562,18 @@ StatisticsOverviewCard::StatisticsOverviewCard(const UserAnalysisStats& stats, c
             values->addLayout(r);
         };
         values->addStretch(1);
-        valueRow(QStringLiteral("Games"), pickText(QStringLiteral("Số ván"), QStringLiteral("Games")),
+        valueRow(QStringLiteral("Games"), /*% "Games" */ qtTrId("analysis_games"),
                  QString::number(stats.totalGames), text);
-        valueRow(QStringLiteral("Win Rate"), pickText(QStringLiteral("Tỉ lệ thắng"), QStringLiteral("Win Rate")),
+        valueRow(QStringLiteral("Win Rate"), /*% "Win Rate" */ qtTrId("analysis_win_rate"),
                  percentOneDecimal(stats.winRate), kWin);
-        valueRow(QStringLiteral("Accuracy"), pickText(QStringLiteral("Chính xác"), QStringLiteral("Accuracy")),
+        valueRow(QStringLiteral("Accuracy"), /*% "Accuracy" */ qtTrId("analysis_accuracy"),
                  percentOneDecimal(stats.accuracy), kAccuracyBlue);
         values->addStretch(1);
         row->addLayout(values, 6);
         col->addLayout(row);
         col->addWidget(divider(withOpacity(colors.border(), 0.8), this));
     }
-    auto* heading = statsLabel(pickText(QStringLiteral("Kỹ năng theo giai đoạn"), QStringLiteral("Skills by Phase")),
+    auto* heading = statsLabel(/*% "Skills by Phase" */ qtTrId("analysis_skills_by_phase"),
                                18, QFont::Bold, text, this);
     heading->setObjectName(QStringLiteral("phaseHeading"));
     col->addWidget(heading);
@@ -629,7 +629,7 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    col->addWidget(statsLabel(pickText(QStringLiteral("Chất lượng nước đi"), QStringLiteral("Move Quality")), 18,
+    col->addWidget(statsLabel(/*% "Move Quality" */ qtTrId("analysis_move_quality"), 18,
                               QFont::Bold, text, this));
     auto* acc = new QHBoxLayout;
     acc->setSpacing(12);
@@ -640,7 +640,7 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
     acc->addWidget(badge);
     auto* accText = new QVBoxLayout;
     accText->setSpacing(2);
-    accText->addWidget(statsLabel(pickText(QStringLiteral("Độ chính xác"), QStringLiteral("Accuracy")), 13,
+    accText->addWidget(statsLabel(/*% "Accuracy" */ qtTrId("analysis_accuracy_2"), 13,
                                   QFont::Normal, secondary, this));
     auto* accValue = statsLabel(accuracyText(accuracy, totalMoves, vi), 20, QFont::Black, text, this);
     accValue->setObjectName(QStringLiteral("qualityAccuracy"));
@@ -679,7 +679,7 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
         value->setObjectName(QStringLiteral("qualityValue"));
         value->setAttribute(Qt::WA_TransparentForMouseEvents);
         r->addWidget(value);
-        auto* more = new QPushButton(pickText(QStringLiteral("Xem chi tiết"), QStringLiteral("View details")), row);
+        auto* more = new QPushButton(/*% "View details" */ qtTrId("analysis_view_details"), row);
         more->setObjectName(QStringLiteral("qualityMore"));
         more->setCursor(Qt::PointingHandCursor);
         more->setFlat(true);

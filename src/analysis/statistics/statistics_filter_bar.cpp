@@ -40,7 +40,7 @@ TimeControlChip::TimeControlChip(const QString& label, bool selected, std::funct
 DateRangePickerDialog::DateRangePickerDialog(const std::optional<DateRange>& initial, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("dateRangePicker"));
-    setWindowTitle(pickText(QStringLiteral("Chọn khoảng ngày"), QStringLiteral("Select date range")));
+    setWindowTitle(/*% "Select date range" */ qtTrId("analysis_select_date_range"));
     setModal(true);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 12);
@@ -58,9 +58,9 @@ DateRangePickerDialog::DateRangePickerDialog(const std::optional<DateRange>& ini
     col->addWidget(calendar_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), this);
+    auto* cancel = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), this);
     cancel->setObjectName(QStringLiteral("dateRangeCancel"));
-    ok_ = new QPushButton(pickText(QStringLiteral("Lưu"), QStringLiteral("Save")), this);
+    ok_ = new QPushButton(/*% "Save" */ qtTrId("common_save"), this);
     ok_->setObjectName(QStringLiteral("dateRangeSave"));
     // The app's sheet in its theme: wood and gold in the dark, parchment and brown in the light.
     const SheetLook look = sheetLook(parent);
@@ -131,7 +131,7 @@ void DateRangePickerDialog::restyle() {
         calendar_->setDateTextFormat(last, end);
     }
     summary_->setText(start_.isValid() ? rangeLabel(AnalyticsRange::custom, DateRange{start_, end_.isValid() ? end_ : start_})
-                                       : pickText(QStringLiteral("Chọn ngày bắt đầu"), QStringLiteral("Pick a start day")));
+                                       : /*% "Pick a start day" */ qtTrId("analysis_pick_start_day"));
     ok_->setEnabled(range().has_value());
 }
 

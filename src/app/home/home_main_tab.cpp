@@ -232,7 +232,7 @@ int HomeUserCard::ratingFor(const PlayerFigures& figures, GameKind kind) { retur
 
 QString HomeUserCard::lineText(const QString& game, int elo) {
     return game + QStringLiteral(": ") + QString::number(elo) + QStringLiteral(" (") +
-           pickText(QStringLiteral("Nhập môn"), QStringLiteral("Beginner")) + QStringLiteral(")");
+           (/*% "Beginner" */ qtTrId("app_beginner")) + QStringLiteral(")");
 }
 
 void HomeUserCard::setUser(const CurrentUser& user) {
@@ -244,9 +244,9 @@ void HomeUserCard::refreshTexts() {
     if (!user_) return;
     name_ = user_->displayLabel();
     const PlayerFigures figures = container_.read(playerFiguresProvider);
-    xiangqi_->setText(lineText(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")),
+    xiangqi_->setText(lineText(/*% "Xiangqi" */ qtTrId("common_xiangqi"),
                                ratingFor(figures, GameKind::xiangqi)));
-    hidden_->setText(lineText(pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")),
+    hidden_->setText(lineText(/*% "Upturned Xiangqi" */ qtTrId("variant_hidden"),
                               ratingFor(figures, GameKind::xiangqi_hidden)));
     update();
 }
@@ -522,12 +522,12 @@ QString ModeCard::title() const { return pickText(item_.titleVi, item_.titleEn);
 QString ModeCard::subtitle() const {
     const QString& t = item_.target;
     if (t == QLatin1String("ai"))
-        return pickText(QStringLiteral("Rèn luyện kỹ năng cùng AI mạnh mẽ."), QStringLiteral("Practice with AI."));
+        return /*% "Practice with AI." */ qtTrId("app_practice_with_ai");
     if (t == QLatin1String("puzzle"))
-        return pickText(QStringLiteral("Giải các thế cờ hóc búa."), QStringLiteral("Solve chess puzzles."));
+        return /*% "Solve chess puzzles." */ qtTrId("app_solve_chess_puzzles");
     if (t == QLatin1String("offline"))
-        return pickText(QStringLiteral("Chơi cùng bạn bè trên một máy."), QStringLiteral("Play with friends."));
-    return pickText(QStringLiteral("Vinh danh các bậc kỳ tài."), QStringLiteral("Hall of Fame."));
+        return /*% "Play with friends." */ qtTrId("app_play_with_friends");
+    return /*% "Hall of Fame." */ qtTrId("app_hall_fame");
 }
 
 void ModeCard::setEnabledCard(bool enabled) {
@@ -659,8 +659,7 @@ ModeCard* HomeFeatureGrid::card(const QString& target) const {
 }
 
 QString HomeFeatureGrid::maintenanceText() {
-    return pickText(QStringLiteral("Tính năng đang bảo trì, bạn thử lại sau nhé."),
-                    QStringLiteral("This feature is under maintenance, please try again later."));
+    return /*% "This feature is under maintenance, please try again later." */ qtTrId("app_feature_under_maintenance_please_try");
 }
 
 int HomeFeatureGrid::heightForWidth(int width) const {
@@ -793,10 +792,8 @@ void HomeMainTab::updateServerBanner() {
     }
     // A server that answers it is down is under maintenance; one that does not answer is tried again.
     const bool reachable = container_.read(serverReachableProvider);
-    bannerText_->setText(reachable ? pickText(QStringLiteral("Máy chủ đang bảo trì. Các tính năng trực tuyến tạm thời chưa dùng được."),
-                                              QStringLiteral("The server is under maintenance. Online features are unavailable for now."))
-                                   : pickText(QStringLiteral("Không kết nối được máy chủ. Các tính năng trực tuyến tạm thời chưa dùng được, ứng dụng đang thử lại…"),
-                                              QStringLiteral("Cannot reach the server. Online features are unavailable while the app tries again…")));
+    bannerText_->setText(reachable ? /*% "The server is under maintenance. Online features are unavailable for now." */ qtTrId("app_server_under_maintenance_online_features")
+                                   : /*% "Cannot reach the server. Online features are unavailable while the app tries again…" */ qtTrId("app_cannot_reach_server_online_features"));
     const AppColors colors = AppColors::of(this);
     const bool dark = colors.isDark();
     const QColor fill = dark ? QColor(0x4A, 0x1C, 0x14) : QColor(0xFD, 0xEC, 0xE2);

@@ -42,7 +42,7 @@ void paintShadow(QPainter& p, const QPainterPath& path, QPointF offset, qreal bl
     p.restore();
 }
 
-// pickText("Bỏ qua", "Skip") with its skip icon on a translucent white pill.
+// /*% "Skip" */ qtTrId("common_skip") with its skip icon on a translucent white pill.
 class SkipPill : public QWidget {
 public:
     SkipPill(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
@@ -54,7 +54,7 @@ public:
         QFont f = font();
         f.setPixelSize(14);
         f.setBold(true);
-        const int text = QFontMetrics(f).horizontalAdvance(pickText(QStringLiteral("Bỏ qua"), QStringLiteral("Skip")));
+        const int text = QFontMetrics(f).horizontalAdvance(/*% "Skip" */ qtTrId("common_skip"));
         return {16 + 14 + 6 + text + 16, 8 + QFontMetrics(f).height() + 8};
     }
 
@@ -87,7 +87,7 @@ protected:
         f.setBold(true);
         p.setFont(f);
         p.drawText(QRectF(rtl ? 16 : 16 + 14 + 6, 0, width() - 16 - 14 - 6 - 16, height()), Qt::AlignVCenter,
-                   pickText(QStringLiteral("Bỏ qua"), QStringLiteral("Skip")));
+                   /*% "Skip" */ qtTrId("common_skip"));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         e->accept();
@@ -137,7 +137,7 @@ protected:
         p.setFont(sub);
         p.setPen(kPlateSub);
         p.drawText(QRectF(textLeft, plate.top() + 23, plate.right() - 16 - textLeft, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   pickText(QStringLiteral("Trợ lý Ostravel"), QStringLiteral("Pelvaro Assistant")));
+                   /*% "Pelvaro Assistant" */ qtTrId("app_pelvaro_assistant"));
         const QRectF circle(2, (height() - 72) / 2.0, 72, 72);
         QPainterPath disc;
         disc.addEllipse(circle);

@@ -159,26 +159,26 @@ void BrandPromptDialog::retranslate() {
     // Texts straight on the sheet's background: a style's text colour can be as
     // dark as that background, so they follow the background instead.
     const QColor onSheet = styleSheetBackground(style).lightnessF() < 0.5 ? QColor(0xF3, 0xE8, 0xD3) : text;
-    title_->setText(pickText(QStringLiteral("Khẳng định thương hiệu"), QStringLiteral("Affirm Your Brand")));
+    title_->setText(/*% "Affirm Your Brand" */ qtTrId("app_affirm_brand"));
     title_->setStyleSheet(QStringLiteral("color:#F3E8D3;background:transparent;"));
     welcome_->setText(pickText(QStringLiteral("Chào mừng bạn đến với Ostravel! Hãy đổi tên hiển thị và ảnh đại diện để tạo "
                                               "ấn tượng riêng với đối thủ nhé."),
                                QStringLiteral("Welcome to Pelvaro! Change your display name and avatar to make a unique "
                                               "impression on your opponents.")));
     welcome_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(onSheet.name()));
-    changeAvatar_->setText(pickText(QStringLiteral("Đổi ảnh đại diện"), QStringLiteral("Change Avatar")));
+    changeAvatar_->setText(/*% "Change Avatar" */ qtTrId("app_change_avatar"));
     changeAvatar_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:15px;}").arg(accent.name()));
-    name_->setPlaceholderText(pickText(QStringLiteral("Tên hiển thị mới"), QStringLiteral("New Display Name")));
+    name_->setPlaceholderText(/*% "New Display Name" */ qtTrId("app_new_display_name"));
     name_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1.2px solid %3;border-radius:10px;"
                                         "padding:9px;font-size:15px;}")
                              .arg(styleSurfaceColor(style).name(), text.name(), accent.name()));
-    dontShow_->setText(pickText(QStringLiteral("Không hiển thị lại lần sau"), QStringLiteral("Don't show again")));
+    dontShow_->setText(/*% "Don't show again" */ qtTrId("app_dont_show_again"));
     dontShow_->setStyleSheet(QStringLiteral("QCheckBox{color:%1;font-size:14px;}").arg(onSheet.name()));
-    close_->setText(pickText(QStringLiteral("Đóng"), QStringLiteral("Close")));
+    close_->setText(/*% "Close" */ qtTrId("common_close"));
     close_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %2;border-radius:12px;"
                                          "font-weight:700;font-size:15px;}")
                               .arg(onSheet.name(), accent.name()));
-    update_->setText(pickText(QStringLiteral("Cập nhật ngay"), QStringLiteral("Update Now")));
+    update_->setText(/*% "Update Now" */ qtTrId("force_update_button"));
     update_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;font-weight:700;"
                                           "font-size:15px;}")
                                .arg(fillAccent.name(), onAccentTextColor(style).name()));
@@ -237,7 +237,7 @@ void BrandPromptDialog::submitDisplayName() {
         promise->start();
         c->read(authRepositoryProvider)->updateProfile(name, std::nullopt, std::nullopt, [c, self, promise](Result<UserSession> r) {
             if (!r.isOk()) {
-                if (self) showProfileSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + r.failure().message, true);
+                if (self) showProfileSnack(*c, /*% "Error: " */ qtTrId("common_error_2") + r.failure().message, true);
             } else {
                 // A late success after the time-out still takes effect.
                 try {

@@ -435,13 +435,13 @@ void ProfileScreen::applyInk() {
 }
 
 void ProfileScreen::retranslate() {
-    title_->setTitle(pickText(QStringLiteral("Thông tin người chơi"), QStringLiteral("Player Information")));
+    title_->setTitle(/*% "Player Information" */ qtTrId("common_player_information"));
     sections_->retranslate();
     overviewKinds_->retranslate();
     historyKinds_->retranslate();
-    statisticsButton_->setText(pickText(QStringLiteral("Xem thống kê chi tiết"), QStringLiteral("Detailed statistics")));
-    id_->setText(pickText(QStringLiteral("Sao chép ID"), QStringLiteral("Copy ID")));
-    error_->setText(pickText(QStringLiteral("Đã xảy ra lỗi: "), QStringLiteral("An error occurred: ")) +
+    statisticsButton_->setText(/*% "Detailed statistics" */ qtTrId("app_detailed_statistics"));
+    id_->setText(/*% "Copy ID" */ qtTrId("app_copy_id"));
+    error_->setText(/*% "An error occurred: " */ qtTrId("app_error_occurred") +
                     failureMessageFor(loadError_.value_or(QString())));
 }
 
@@ -453,7 +453,7 @@ void ProfileScreen::follow(const CurrentUserState& state) {
     if (state.value.hasError()) {
         qDebug().noquote() << QStringLiteral("🔍 [ProfileScreen] Original load error: ") + state.value.error();
         loadError_ = state.value.error();
-        error_->setText(pickText(QStringLiteral("Đã xảy ra lỗi: "), QStringLiteral("An error occurred: ")) +
+        error_->setText(/*% "An error occurred: " */ qtTrId("app_error_occurred") +
                         failureMessageFor(*loadError_));
         return;
     }
@@ -466,7 +466,7 @@ void ProfileScreen::follow(const CurrentUserState& state) {
     email_->setVisible(showEmail);
     email_->setText(showEmail ? *user->email : QString());
     // The id itself is the copy button's to give: a name's place shows no internal value.
-    id_->setText(pickText(QStringLiteral("Sao chép ID"), QStringLiteral("Copy ID")));
+    id_->setText(/*% "Copy ID" */ qtTrId("app_copy_id"));
 }
 
 void ProfileScreen::resizeEvent(QResizeEvent* event) {
@@ -506,7 +506,7 @@ void ProfileScreen::copyId() {
     if (!user) return;
     QApplication::clipboard()->setText(user->id);
     AppNotice n = AppNotice::create(NoticeLevel::info,
-                                    pickText(QStringLiteral("Đã sao chép ID"), QStringLiteral("ID Copied")),
+                                    /*% "ID Copied" */ qtTrId("app_id_copied"),
                                     QStringLiteral("notice_info"));
     n.lifeMs = 1000;
     NoticeList::add(&container_, n);

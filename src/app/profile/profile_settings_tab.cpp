@@ -432,19 +432,19 @@ void ProfileSettingsTab::changeDisplayName() {
     if (!displayName_) return;
     const QString name = displayName_->text().trimmed();
     if (name.isEmpty()) {
-        showProfileSnack(container_, pickText(QStringLiteral("Vui lòng nhập tên hiển thị"), QStringLiteral("Please enter a display name")), true);
+        showProfileSnack(container_, /*% "Please enter a display name" */ qtTrId("app_please_enter_display_name"), true);
         return;
     }
     ProviderContainer* c = &container_;
-    runTask(c, this, pickText(QStringLiteral("Đang cập nhật..."), QStringLiteral("Updating...")), [c, name](Finisher finish) {
+    runTask(c, this, /*% "Updating..." */ qtTrId("app_updating"), [c, name](Finisher finish) {
         c->read(authRepositoryProvider)->updateProfile(name, std::nullopt, std::nullopt, [c, finish](Result<UserSession> r) {
             if (!r.isOk()) return finish(r.failure().message);
             if (auto bad = adoptSession(c, r.value())) return finish(bad);
             c->read(analyticsProvider)->logProfileChangeName();
             finish(std::nullopt);
         });
-    }, pickText(QStringLiteral("Cập nhật tên hiển thị thành công!"), QStringLiteral("Display name updated!")),
-       pickText(QStringLiteral("Cập nhật tên hiển thị thất bại: "), QStringLiteral("Could not update the display name: ")));
+    }, /*% "Display name updated!" */ qtTrId("app_display_name_updated"),
+       /*% "Could not update the display name: " */ qtTrId("app_could_not_update_display_name"));
 }
 
 void ProfileSettingsTab::changeCountry() {
@@ -459,35 +459,35 @@ void ProfileSettingsTab::changeCountry() {
 
 void ProfileSettingsTab::applyCountry(const QString& code) {
     ProviderContainer* c = &container_;
-    runTask(c, this, pickText(QStringLiteral("Đang cập nhật quốc gia..."), QStringLiteral("Updating country...")),
+    runTask(c, this, /*% "Updating country..." */ qtTrId("app_updating_country"),
             [c, code](Finisher finish) {
                 c->read(authRepositoryProvider)->updateProfile(std::nullopt, code, std::nullopt, [c, finish](Result<UserSession> r) {
                     if (!r.isOk()) return finish(r.failure().message);
                     finish(adoptSession(c, r.value()));
                 });
             },
-            pickText(QStringLiteral("Cập nhật quốc gia thành công!"), QStringLiteral("Country updated!")),
-            pickText(QStringLiteral("Lỗi cập nhật quốc gia: "), QStringLiteral("Could not update the country: ")));
+            /*% "Country updated!" */ qtTrId("app_country_updated"),
+            /*% "Could not update the country: " */ qtTrId("app_could_not_update_country"));
 }
 
 void ProfileSettingsTab::changePassword() {
     if (!currentPassword_) return;
     const QString current = currentPassword_->text(), next = newPassword_->text();
     if (current.isEmpty() || next.isEmpty()) {
-        showProfileSnack(container_, pickText(QStringLiteral("Vui lòng nhập đầy đủ thông tin"), QStringLiteral("Please fill in all fields")), true);
+        showProfileSnack(container_, /*% "Please fill in all fields" */ qtTrId("app_please_fill_all_fields"), true);
         return;
     }
     if (next != confirmPassword_->text()) {
-        showProfileSnack(container_, pickText(QStringLiteral("Mật khẩu mới không khớp"), QStringLiteral("The new passwords do not match")), true);
+        showProfileSnack(container_, /*% "The new passwords do not match" */ qtTrId("app_new_passwords_do_not_match"), true);
         return;
     }
     ProviderContainer* c = &container_;
-    runTask(c, this, pickText(QStringLiteral("Đang đổi mật khẩu..."), QStringLiteral("Changing password...")), [c, current, next](Finisher finish) {
+    runTask(c, this, /*% "Changing password..." */ qtTrId("app_changing_password"), [c, current, next](Finisher finish) {
         c->read(authRepositoryProvider)->changePassword(current, next, [finish](Result<Unit> r) {
             finish(r.isOk() ? std::nullopt : std::optional<QString>(r.failure().message));
         });
-    }, pickText(QStringLiteral("Đổi mật khẩu thành công!"), QStringLiteral("Password changed!")),
-       pickText(QStringLiteral("Đổi mật khẩu thất bại: "), QStringLiteral("Could not change the password: ")), [](QWidget* w) {
+    }, /*% "Password changed!" */ qtTrId("app_password_changed"),
+       /*% "Could not change the password: " */ qtTrId("app_could_not_change_password"), [](QWidget* w) {
         auto* tab = static_cast<ProfileSettingsTab*>(w);
         for (auto* f : {tab->currentPasswordField(), tab->newPasswordField(), tab->confirmPasswordField()})
             if (f) f->clear();
@@ -498,15 +498,15 @@ void ProfileSettingsTab::upgradeGuest() {
     if (!email_) return;
     const QString email = email_->text().trimmed(), password = upgradePassword_->text();
     if (email.isEmpty() || password.isEmpty()) {
-        showProfileSnack(container_, pickText(QStringLiteral("Vui lòng nhập đầy đủ thông tin"), QStringLiteral("Please fill in all fields")), true);
+        showProfileSnack(container_, /*% "Please fill in all fields" */ qtTrId("app_please_fill_all_fields"), true);
         return;
     }
     if (password != upgradeConfirm_->text()) {
-        showProfileSnack(container_, pickText(QStringLiteral("Mật khẩu không khớp"), QStringLiteral("Passwords do not match")), true);
+        showProfileSnack(container_, /*% "Passwords do not match" */ qtTrId("app_passwords_do_not_match"), true);
         return;
     }
     ProviderContainer* c = &container_;
-    runTask(c, this, pickText(QStringLiteral("Đang nâng cấp tài khoản..."), QStringLiteral("Upgrading account...")), [c, email, password](Finisher finish) {
+    runTask(c, this, /*% "Upgrading account..." */ qtTrId("app_upgrading_account"), [c, email, password](Finisher finish) {
         const auto user = c->read(currentUserProvider).user();
         // The name the guest chose survives the upgrade (the server takes the one sent).
         const QString name = user ? user->displayLabel()
@@ -517,8 +517,8 @@ void ProfileSettingsTab::upgradeGuest() {
             c->read(analyticsProvider)->logUpgradeGuestToOfficial();
             finish(std::nullopt);
         });
-    }, pickText(QStringLiteral("Nâng cấp tài khoản thành công!"), QStringLiteral("Account upgraded!")),
-       pickText(QStringLiteral("Nâng cấp tài khoản thất bại: "), QStringLiteral("Could not upgrade the account: ")));
+    }, /*% "Account upgraded!" */ qtTrId("app_account_upgraded"),
+       /*% "Could not upgrade the account: " */ qtTrId("app_could_not_upgrade_account"));
 }
 
 void ProfileSettingsTab::confirmLogout() {
@@ -559,7 +559,7 @@ void ProfileSettingsTab::performLogout() {
                        (result.isOk() ? QStringLiteral("ok") : QStringLiteral("failure(") + result.failure().message + ")"));
             if (!result.isOk()) {
                 log().info(QStringLiteral("❌ LogoutUseCase failed: ") + result.failure().message);
-                if (self) errorSnack(pickText(QStringLiteral("Đăng xuất thất bại: "), QStringLiteral("Logout failed: ")) +
+                if (self) errorSnack(/*% "Logout failed: " */ qtTrId("app_logout_failed") +
                                      failureMessage(result.failure().kind));
                 return;
             }

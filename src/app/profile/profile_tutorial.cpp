@@ -39,12 +39,10 @@ QList<ProfileTutorialStep> ProfileTutorial::steps() const {
     QPointer<ProfileScreen> screen = screen_;
     return {
         {[screen]() -> QWidget* { return screen ? screen->overviewTabButton() : nullptr; },
-         pickText(QStringLiteral("Tab Tổng quan chính là nơi tóm tắt nhanh về đẳng cấp và tỉ lệ chiến thắng của bạn."),
-                  QStringLiteral("The Overview tab sums up your rank and your win rate at a glance.")),
+         /*% "The Overview tab sums up your rank and your win rate at a glance." */ qtTrId("app_overview_tab_sums_up_rank"),
          BubbleTailDirection::top, false},
         {[screen]() -> QWidget* { return screen ? screen->historyTabButton() : nullptr; },
-         pickText(QStringLiteral("Bên cạnh đó là Tab Lịch sử, giúp xem lại mọi ván đã chơi và phân tích tìm ra sai lầm."),
-                  QStringLiteral("Next to it, the History tab lets you replay every game you played and find your mistakes.")),
+         /*% "Next to it, the History tab lets you replay every game you played and find your mistakes." */ qtTrId("app_next_it_history_tab_lets"),
          BubbleTailDirection::top, false},
         {{},
          pickText(QStringLiteral("Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi "

@@ -32,8 +32,8 @@ const LogChannel& log() {
 
 void snackBar(ProviderContainer& c, NoticeLevel level, const QString& text) {
     AppNotice n = AppNotice::create(level, text,
-                                    level == NoticeLevel::success ? pickText(QStringLiteral("Thành công"), QStringLiteral("Success"))
-                                                                  : pickText(QStringLiteral("Lỗi"), QStringLiteral("Error")));
+                                    level == NoticeLevel::success ? /*% "Success" */ qtTrId("common_success")
+                                                                  : /*% "Error" */ qtTrId("common_error"));
     const bool dark = c.read(themeControllerProvider)->brightness() == Brightness::dark;
     n.fill = level == NoticeLevel::success ? QColor(0x2E7D32) : (dark ? QColor(0x5C0F10) : QColor(0xC62828));
     NoticeList::add(&c, n);
@@ -71,7 +71,7 @@ void performLogout(ProviderContainer* c, QPointer<QuickSettingsSheet> sheet) {
             if (!result.isOk()) {
                 const QString message = result.failure().message;
                 log().info(QStringLiteral("❌ LogoutUseCase failed: ") + message);
-                snackBar(*c, NoticeLevel::error, pickText(QStringLiteral("Đăng xuất thất bại: "), QStringLiteral("Logout failed: ")) + message);
+                snackBar(*c, NoticeLevel::error, /*% "Logout failed: " */ qtTrId("app_logout_failed") + message);
                 return;
             }
             log().info(QStringLiteral("✅ LogoutUseCase thành công, bắt đầu cleanup"));
@@ -126,8 +126,7 @@ void confirmAndDeleteAccount(QuickSettingsSheet* sheetView) {
                      if (!deleted) return;
                      runSignOutCleanup(*c, [c, sheet] {
                          snackBar(*c, NoticeLevel::success,
-                                  pickText(QStringLiteral("Tài khoản đã được xóa thành công."),
-                                           QStringLiteral("Account deleted successfully.")));
+                                  /*% "Account deleted successfully." */ qtTrId("app_account_deleted_successfully"));
                          finishOnLogin(*c, sheet);
                      });
                  });
@@ -142,8 +141,7 @@ void confirmAndDeleteAccount(QuickSettingsSheet* sheetView) {
                      if (!result.isOk()) {
                          if (sheet && sheet->isStillShown())
                              snackBar(*c, NoticeLevel::error,
-                                      pickText(QStringLiteral("Xóa tài khoản thất bại: "),
-                                               QStringLiteral("Failed to delete account: ")) +
+                                      /*% "Failed to delete account: " */ qtTrId("app_failed_delete_account") +
                                           result.failure().message);
                          return;
                      }

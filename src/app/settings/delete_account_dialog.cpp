@@ -100,21 +100,19 @@ void DeleteAccountDialog::restyle() {
     const QString text = dark ? QStringLiteral("#F6F7F8") : QStringLiteral("#22272D");
     // The red of the title and the errors, light enough to read on the dark card.
     const QString red = dark ? QStringLiteral("#FF8A80") : QStringLiteral("#C62828");
-    title_->setText(pickText(QStringLiteral("Xác nhận xóa tài khoản"), QStringLiteral("Confirm Account Deletion")));
+    title_->setText(/*% "Confirm Account Deletion" */ qtTrId("app_confirm_account_deletion"));
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(red));
-    lines_[0]->setText(pickText(QStringLiteral("Hành động này không thể hoàn tác. Bạn có chắc chắn muốn xóa tài khoản này không?"),
-                                QStringLiteral("This action cannot be undone. Are you sure you want to delete your account?")));
-    lines_[1]->setText(pickText(QStringLiteral("Bạn cần đăng nhập lại trước khi thực hiện xóa tài khoản để đảm bảo tính bảo mật."),
-                                QStringLiteral("You must re-authenticate before deleting your account for security reasons.")));
+    lines_[0]->setText(/*% "This action cannot be undone. Are you sure you want to delete your account?" */ qtTrId("app_action_cannot_undone_are_sure"));
+    lines_[1]->setText(/*% "You must re-authenticate before deleting your account for security reasons." */ qtTrId("app_must_re_authenticate_before_deleting"));
     for (QLabel* l : lines_) l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text));
     error_->setStyleSheet(dark ? QStringLiteral("color: #FFCDD2; background: #5C2B2E; border-radius: 8px; padding: 8px;")
                                : QStringLiteral("color: #C62828; background: #FFEBEE; border-radius: 8px; padding: 8px;"));
     if (errorText_) error_->setText(errorText_());
     fieldError_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(red));
-    if (!fieldError_->isHidden()) fieldError_->setText(pickText(QStringLiteral("Bắt buộc"), QStringLiteral("Required")));
-    password_->setLabel(pickText(QStringLiteral("Mật khẩu"), QStringLiteral("Password")));
-    if (!loading_) delete_->setText(pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")));
-    cancel_->setText(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
+    if (!fieldError_->isHidden()) fieldError_->setText(/*% "Required" */ qtTrId("app_required"));
+    password_->setLabel(/*% "Password" */ qtTrId("app_password"));
+    if (!loading_) delete_->setText(/*% "Delete" */ qtTrId("common_delete"));
+    cancel_->setText(/*% "Cancel" */ qtTrId("common_cancel"));
     delete_->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; border: none; border-radius: 8px;"
                                           " padding: 8px 16px; font-weight: 600; }"
                                           "QPushButton:hover { background: #B71C1C; }"
@@ -132,7 +130,7 @@ void DeleteAccountDialog::setLoading(bool loading) {
     loading_ = loading;
     cancel_->setEnabled(!loading);
     delete_->setEnabled(!loading);
-    delete_->setText(loading ? QString() : pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")));
+    delete_->setText(loading ? QString() : /*% "Delete" */ qtTrId("common_delete"));
     if (loading && !spinner_) {
         spinner_ = new ButtonSpinner(delete_);
         spinner_->setGeometry(QRect(0, 0, 24, 24).translated((delete_->width() - 24) / 2, (delete_->height() - 24) / 2));
@@ -152,7 +150,7 @@ void DeleteAccountDialog::showError(std::function<QString()> message) {
 void DeleteAccountDialog::submit() {
     if (loading_) return;
     if (password_->text().isEmpty()) {
-        fieldError_->setText(pickText(QStringLiteral("Bắt buộc"), QStringLiteral("Required")));
+        fieldError_->setText(/*% "Required" */ qtTrId("app_required"));
         fieldError_->show();
         return;
     }

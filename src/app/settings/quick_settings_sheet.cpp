@@ -356,8 +356,8 @@ QString QuickSettingsSheet::languageName() const {
     const auto locale = container_.read(localeProvider)->locale();
     QString code = locale.value_or(QString()).section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
     if (code == QLatin1String("vn")) code = QStringLiteral("vi");  // the deprecated code
-    if (code == QLatin1String("vi")) return pickText(QStringLiteral("Tiếng Việt"), QStringLiteral("Vietnamese"));
-    return pickText(QStringLiteral("Tiếng Anh"), QStringLiteral("English"));
+    if (code == QLatin1String("vi")) return /*% "Vietnamese" */ qtTrId("settings_language_vietnamese");
+    return /*% "English" */ qtTrId("settings_language_english");
 }
 
 void QuickSettingsSheet::rebuild() {
@@ -610,10 +610,10 @@ void LanguagePickerDialog::restyle() {
     const QColor heading = dark ? QColor(0xF6, 0xF7, 0xF8) : QColor(0x22, 0x27, 0x2D);
     const QColor title = dark ? QColor(0xEB, 0xEE, 0xF0) : QColor(0x34, 0x3C, 0x44);
     const QColor accent = legibleOn(QColor(pal.icon.rgb()), fill, 4.5);
-    title_->setText(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")));
+    title_->setText(/*% "Language" */ qtTrId("settings_language"));
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(heading.name()));
-    english_->setText(pickText(QStringLiteral("Tiếng Anh"), QStringLiteral("English")));
-    vietnamese_->setText(pickText(QStringLiteral("Tiếng Việt"), QStringLiteral("Vietnamese")));
+    english_->setText(/*% "English" */ qtTrId("settings_language_english"));
+    vietnamese_->setText(/*% "Vietnamese" */ qtTrId("settings_language_vietnamese"));
     rule_->setStyleSheet(QStringLiteral("background: %1;").arg(pal.border.name(QColor::HexArgb)));
     for (QRadioButton* b : {english_, vietnamese_}) {
         // Each option is a whole row to tap, lit under the pointer and when chosen;

@@ -193,12 +193,12 @@ void SettingsScreen::rebuild() {
     setStyleSheet(pageInkStyleSheet(look) +
                   QStringLiteral("QPushButton[outlined=\"true\"] { color: %1; }").arg(look.ink.name()) +
                   comboBoxSheet(look.fieldInk, look.field, look.fieldBorder, look.accentInk));
-    title_->setText(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
-    themeHeader_->setText(pickText(QStringLiteral("Giao diện"), QStringLiteral("Theme")));
-    languageHeader_->setText(pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language")));
-    const QStringList modes = {pickText(QStringLiteral("Theo hệ thống"), QStringLiteral("System")),
-                               pickText(QStringLiteral("Sáng"), QStringLiteral("Light")),
-                               pickText(QStringLiteral("Tối"), QStringLiteral("Dark"))};
+    title_->setText(/*% "Settings" */ qtTrId("placeholder_settings"));
+    themeHeader_->setText(/*% "Theme" */ qtTrId("settings_theme"));
+    languageHeader_->setText(/*% "Language" */ qtTrId("settings_language"));
+    const QStringList modes = {/*% "System" */ qtTrId("settings_language_system"),
+                               /*% "Light" */ qtTrId("settings_theme_light"),
+                               /*% "Dark" */ qtTrId("settings_theme_dark")};
     const ThemeMode mode = container_.read(themeModeProvider)->mode();
     const int selected = mode == ThemeMode::light ? 1 : mode == ThemeMode::dark ? 2 : 0;
     for (int i = 0; i < 3; ++i) {
@@ -208,9 +208,9 @@ void SettingsScreen::rebuild() {
         b->updateGeometry();
     }
     language_->clear();
-    language_->addItem(pickText(QStringLiteral("Theo hệ thống"), QStringLiteral("System")), QString());
-    language_->addItem(pickText(QStringLiteral("Tiếng Anh"), QStringLiteral("English")), QStringLiteral("en"));
-    language_->addItem(pickText(QStringLiteral("Tiếng Việt"), QStringLiteral("Vietnamese")), QStringLiteral("vi"));
+    language_->addItem(/*% "System" */ qtTrId("settings_language_system"), QString());
+    language_->addItem(/*% "English" */ qtTrId("settings_language_english"), QStringLiteral("en"));
+    language_->addItem(/*% "Vietnamese" */ qtTrId("settings_language_vietnamese"), QStringLiteral("vi"));
     const QString code = container_.read(localeProvider)->locale().value_or(QString()).left(2).toLower();
     language_->setCurrentIndex(code == QLatin1String("en") ? 1 : code == QLatin1String("vi") ? 2 : 0);
     rebuilding_ = false;

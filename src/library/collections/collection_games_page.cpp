@@ -138,7 +138,7 @@ XiangqiCollectionGamesPage::XiangqiCollectionGamesPage(ProviderContainer& contai
     outer->addLayout(body_, 1);
     followLookAndLanguage(this, container_, [this] {
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
-        header_->setTitle(args_.title.value_or(pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzles"))));
+        header_->setTitle(args_.title.value_or(/*% "Puzzles" */ qtTrId("library_puzzles")));
         show_();
     });
 }
@@ -186,7 +186,7 @@ void XiangqiCollectionGamesPage::show_() {
         } else {
             retireWidget(content_);
             scroll_ = nullptr;
-            content_ = new LoadingView(this, 40, pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…")));
+            content_ = new LoadingView(this, 40, /*% "Loading…" */ qtTrId("library_loading"));
             body_->addWidget(content_, 1);
         }
     };
@@ -202,8 +202,8 @@ void XiangqiCollectionGamesPage::showError() {
     auto* col = new QVBoxLayout(box);
     auto* icon = new QLabel(QStringLiteral("⚠"), box);
     icon->setStyleSheet(QStringLiteral("font-size:40px;color:%1;").arg(librarySnackRed(false).name()));
-    auto* text = new QLabel(pickText(QStringLiteral("Không thể tải danh sách ván"), QStringLiteral("Could not load the games")), box);
-    auto* retry = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), box);
+    auto* text = new QLabel(/*% "Could not load the games" */ qtTrId("common_could_not_load_games"), box);
+    auto* retry = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), box);
     retry->setObjectName(QStringLiteral("collectionRetry"));
     retry->setProperty("accent", true);
     connect(retry, &QPushButton::clicked, this, [this] {
@@ -245,14 +245,13 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
     cover->setFixedSize(84, 108);
     cardRow->addWidget(cover);
     auto* cardText = new QVBoxLayout;
-    auto* blurb = new QLabel(pickText(QStringLiteral("Tuyển tập các thế cờ chọn lọc từ các kỳ phổ danh tiếng."),
-                                      QStringLiteral("Selected games from famous collections.")),
+    auto* blurb = new QLabel(/*% "Selected games from famous collections." */ qtTrId("library_selected_games_from_famous_collections"),
                              cardFrame);
     blurb->setWordWrap(true);
     auto* chips = new QLabel(QStringLiteral("%1%2   ·   %3")
                                  .arg(shown.total)
-                                 .arg(pickText(QStringLiteral(" thế cờ"), QStringLiteral(" puzzles")))
-                                 .arg(pickText(QStringLiteral("Tác phẩm kinh điển"), QStringLiteral("Classic"))),
+                                 .arg(/*% " puzzles" */ qtTrId("library_puzzles_2"))
+                                 .arg(/*% "Classic" */ qtTrId("library_classic")),
                              cardFrame);
     chips->setObjectName(QStringLiteral("collectionChips"));
     chips->setProperty("muted", true);
@@ -263,7 +262,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
     col->addWidget(cardFrame);
 
     if (loading) {
-        col->addWidget(new LoadingView(content_, 40, pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…"))), 1);
+        col->addWidget(new LoadingView(content_, 40, /*% "Loading…" */ qtTrId("library_loading")), 1);
     } else {
         scroll_ = new QScrollArea(content_);
         scroll_->setObjectName(QStringLiteral("collectionGames"));
@@ -278,7 +277,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
                 intro->setProperty("card", true);
                 intro->setObjectName(QStringLiteral("collectionIntroduction"));
                 auto* introCol = new QVBoxLayout(intro);
-                auto* head = new QLabel(QStringLiteral("ℹ  ") + pickText(QStringLiteral("Giới thiệu"), QStringLiteral("Introduction")), intro);
+                auto* head = new QLabel(QStringLiteral("ℹ  ") + (/*% "Introduction" */ qtTrId("library_introduction")), intro);
                 head->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));
                 introCol->addWidget(head);
                 for (const auto& row : rows) {
@@ -327,7 +326,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
         auto* prev = new QPushButton(QStringLiteral("‹"), content_);
         prev->setObjectName(QStringLiteral("pagerPrevious"));
         prev->setEnabled(page_ >= 2);
-        auto* label = new QLabel(pickText(QStringLiteral("Trang "), QStringLiteral("Page ")) +
+        auto* label = new QLabel(/*% "Page " */ qtTrId("library_page") +
                                      QStringLiteral("%1 / %2").arg(page_).arg(pages),
                                  content_);
         label->setObjectName(QStringLiteral("pagerLabel"));

@@ -27,14 +27,14 @@
 namespace pelvaro {
 
 QString categoryTitle(const QString& c) {
-    if (c == QLatin1String("opening")) return pickText(QStringLiteral("Sách khai cuộc"), QStringLiteral("Opening Books"));
-    if (c == QLatin1String("mid-games")) return pickText(QStringLiteral("Sách trung cuộc"), QStringLiteral("Mid-game Books"));
-    if (c == QLatin1String("end-games")) return pickText(QStringLiteral("Sách tàn cuộc"), QStringLiteral("Endgame Books"));
-    if (c == QLatin1String("selected-games")) return pickText(QStringLiteral("Tuyển tập ván hay"), QStringLiteral("Selected Games"));
+    if (c == QLatin1String("opening")) return /*% "Opening Books" */ qtTrId("library_opening_books");
+    if (c == QLatin1String("mid-games")) return /*% "Mid-game Books" */ qtTrId("library_mid_game_books");
+    if (c == QLatin1String("end-games")) return /*% "Endgame Books" */ qtTrId("library_endgame_books");
+    if (c == QLatin1String("selected-games")) return /*% "Selected Games" */ qtTrId("library_selected_games");
     if (c == QLatin1String("tournaments"))
-        return pickText(QStringLiteral("Giải đấu & sự kiện"), QStringLiteral("Tournaments & Events"));
-    if (c == QLatin1String("puzzles")) return pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzles"));
-    return pickText(QStringLiteral("Thư viện cờ tướng"), QStringLiteral("Xiangqi Library"));
+        return /*% "Tournaments & Events" */ qtTrId("library_tournaments_events");
+    if (c == QLatin1String("puzzles")) return /*% "Puzzles" */ qtTrId("library_puzzles");
+    return /*% "Xiangqi Library" */ qtTrId("library_xiangqi_library");
 }
 
 int collectionsColumns(qreal w) {
@@ -105,7 +105,7 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
     followLookAndLanguage(this, container_, [this] {
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         header_->setTitle(categoryTitle(category_));
-        search_->setPlaceholderText(pickText(QStringLiteral("🔍 Tìm kiếm theo tên..."), QStringLiteral("🔍 Search by name...")));
+        search_->setPlaceholderText(/*% "🔍 Search by name..." */ qtTrId("library_search_by_name"));
         show_();
     });
 }
@@ -149,17 +149,17 @@ void XiangqiCollectionsPage::show_() {
     body_->addWidget(content_, 1);
     search_->setVisible(!(tournaments && !year_));
     if (value.isLoading()) {
-        col->addWidget(new LoadingView(content_, 40, pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…"))), 1);
+        col->addWidget(new LoadingView(content_, 40, /*% "Loading…" */ qtTrId("library_loading")), 1);
         return;
     }
     if (value.hasError()) {
-        auto* title = new QLabel(QStringLiteral("⚠  ") + pickText(QStringLiteral("Không thể tải danh mục"), QStringLiteral("Could not load category")), content_);
+        auto* title = new QLabel(QStringLiteral("⚠  ") + (/*% "Could not load category" */ qtTrId("library_could_not_load_category")), content_);
         title->setObjectName(QStringLiteral("collectionsErrorTitle"));
         auto* detail = new QLabel(libraryFailureText(value.error()), content_);
         detail->setObjectName(QStringLiteral("collectionsErrorText"));
         detail->setProperty("muted", true);
         detail->setWordWrap(true);
-        auto* retry = new QPushButton(pickText(QStringLiteral("⟳ Thử lại"), QStringLiteral("⟳ Retry")), content_);
+        auto* retry = new QPushButton(/*% "⟳ Retry" */ qtTrId("library_retry"), content_);
         retry->setObjectName(QStringLiteral("collectionsRetry"));
         retry->setProperty("accent", true);
         connect(retry, &QPushButton::clicked, this, [this, &provider] {
@@ -183,8 +183,8 @@ void XiangqiCollectionsPage::show_() {
     };
     if (tournaments && !year_) {
         const QList<qint64> years = books.years.value_or(QList<qint64>());
-        if (years.isEmpty()) return emptyView(pickText(QStringLiteral("Chưa có dữ liệu cho danh mục này"), QStringLiteral("No data for this category")));
-        auto* summary = new QLabel(pickText(QStringLiteral("Tổng %1 giải đấu"), QStringLiteral("Total %1 tournaments")).arg(books.totalCollections), content_);
+        if (years.isEmpty()) return emptyView(/*% "No data for this category" */ qtTrId("library_no_data_category"));
+        auto* summary = new QLabel(/*% "Total %1 tournaments" */ qtTrId("library_total_1_tournaments").arg(books.totalCollections), content_);
         summary->setObjectName(QStringLiteral("yearsSummary"));
         col->addWidget(summary);
         auto* grid = new QGridLayout;
@@ -205,12 +205,12 @@ void XiangqiCollectionsPage::show_() {
     const auto filtered = filterCollections(books.collections.value_or(QList<LibraryCollectionItem>()), query_);
     if (filtered.isEmpty()) {
         if (!query_.isEmpty()) {
-            emptyView(pickText(QStringLiteral("Không tìm thấy kết quả cho"), QStringLiteral("No results for")) + " \"" + query_ + "\"");
-            auto* clear = new QPushButton(pickText(QStringLiteral("✕ Xóa bộ lọc"), QStringLiteral("✕ Clear filter")), content_);
+            emptyView(/*% "No results for" */ qtTrId("library_no_results") + " \"" + query_ + "\"");
+            auto* clear = new QPushButton(/*% "✕ Clear filter" */ qtTrId("library_clear_filter"), content_);
             connect(clear, &QPushButton::clicked, this, [this] { search_->clear(); query_.clear(); page_ = 1; show_(); });
             col->addWidget(clear, 0, Qt::AlignHCenter);
         } else {
-            emptyView(pickText(QStringLiteral("Chưa có dữ liệu cho danh mục này"), QStringLiteral("No data for this category")));
+            emptyView(/*% "No data for this category" */ qtTrId("library_no_data_category"));
         }
         return;
     }
@@ -235,7 +235,7 @@ void XiangqiCollectionsPage::show_() {
         tile->setFixedSize(int(cardW), int(cardW / 0.65));
         tile->setStyleSheet(QStringLiteral("QPushButton{padding:0;border:none;background:transparent;}"));
         auto* cover = new CoverImage(item.thumbUrl().value_or(QString()),
-                                     item.title + pickText(QStringLiteral("\n%1 ván"), QStringLiteral("\n%1 games")).arg(item.gameCount), i, tile);
+                                     item.title + (/*% "\n%1 games" */ qtTrId("library_1_games")).arg(item.gameCount), i, tile);
         cover->setGeometry(0, 0, tile->width(), tile->height());
         cover->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(tile, &QPushButton::clicked, this, [this, item] { openCollection(item); });
@@ -247,12 +247,12 @@ void XiangqiCollectionsPage::show_() {
     col->addStretch(1);
     if (pages > 1) {
         auto* row = new QHBoxLayout;
-        auto* prev = new QPushButton(pickText(QStringLiteral("‹ Trước"), QStringLiteral("‹ Previous")), content_);
+        auto* prev = new QPushButton(/*% "‹ Previous" */ qtTrId("library_previous"), content_);
         prev->setObjectName(QStringLiteral("collectionsPrevious"));
         prev->setEnabled(page_ >= 2);
-        auto* label = new QLabel(pickText(QStringLiteral("Trang %1 / %2"), QStringLiteral("Page %1 / %2")).arg(page_).arg(pages), content_);
+        auto* label = new QLabel(/*% "Page %1 / %2" */ qtTrId("library_page_1_2").arg(page_).arg(pages), content_);
         label->setObjectName(QStringLiteral("collectionsPager"));
-        auto* next = new QPushButton(pickText(QStringLiteral("Sau ›"), QStringLiteral("Next ›")), content_);
+        auto* next = new QPushButton(/*% "Next ›" */ qtTrId("library_next"), content_);
         next->setObjectName(QStringLiteral("collectionsNext"));
         next->setEnabled(page_ < pages);
         connect(prev, &QPushButton::clicked, this, [this] { --page_; show_(); });

@@ -181,8 +181,8 @@ FamousGame FamousGame::fromJson(const Json& json) {
 }
 
 FamousOutcome famousOutcomeFor(const FamousGame& game, const QString& playerName) {
-    const QString win = pickText(QStringLiteral("Thắng"), QStringLiteral("Win")), draw = pickText(QStringLiteral("Hòa"), QStringLiteral("Draw")),
-                  loss = pickText(QStringLiteral("Thua"), QStringLiteral("Loss"));
+    const QString win = /*% "Win" */ qtTrId("common_win"), draw = /*% "Draw" */ qtTrId("common_draw"),
+                  loss = /*% "Loss" */ qtTrId("common_loss");
     if (!game.resultText) return {FamousOutcome::Kind::draw, draw};
     const QString r = game.resultText->toLower();
     if (r == QLatin1String("win")) return {FamousOutcome::Kind::win, win};
@@ -237,7 +237,7 @@ std::optional<QStringList> sanMovesFromText(const QString& textIn) {
 }
 
 QString famousPagingText(int page, int pages, qint64 total, const QString& unit) {
-    return pickText(QStringLiteral("Trang %1 / %2  ·  %3 %4"), QStringLiteral("Page %1 / %2  ·  %3 %4")).arg(page).arg(pages).arg(total).arg(unit);
+    return /*% "Page %1 / %2  ·  %3 %4" */ qtTrId("library_page_1_2_3_4").arg(page).arg(pages).arg(total).arg(unit);
 }
 
 }  // namespace pelvaro

@@ -234,8 +234,8 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     body_->setContentsMargins(16, 8, 16, 16);
     outer->addLayout(body_, 1);
     followLookAndLanguage(this, container_, [this, go] {
-        search_->setPlaceholderText(pickText(QStringLiteral("🔍 Tìm kiếm kỳ thủ..."), QStringLiteral("🔍 Search players...")));
-        go->setToolTip(pickText(QStringLiteral("Tìm kiếm"), QStringLiteral("Search")));
+        search_->setPlaceholderText(/*% "🔍 Search players..." */ qtTrId("library_search_players"));
+        go->setToolTip(/*% "Search" */ qtTrId("common_search"));
         const bool dark = isDark(container_);
         brightness_->setText(kitIconGlyph(dark ? 0xE1B0 : 0xE37A));
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()) +
@@ -273,8 +273,8 @@ void FamousPlayersPage::goToPage(int page) {
 }
 
 void FamousPlayersPage::show_() {
-    header_->setTitle(selected_ ? pickText(QStringLiteral("Ván đấu - "), QStringLiteral("Games - ")) + *selected_
-                                : pickText(QStringLiteral("Kỳ thủ nổi tiếng"), QStringLiteral("Famous Players")));
+    header_->setTitle(selected_ ? /*% "Games - " */ qtTrId("library_games") + *selected_
+                                : /*% "Famous Players" */ qtTrId("library_famous_players"));
     searchRow_->setVisible(!selected_);
     retireWidget(content_);
     content_ = new QWidget(this);
@@ -321,7 +321,7 @@ QWidget* FamousPlayersPage::errorView(const QString& error, std::function<void()
     auto* text = new QLabel(libraryFailureText(error), box);
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color:%1;").arg(red));
-    auto* again = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), box);
+    auto* again = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), box);
     again->setObjectName(QStringLiteral("famousRetry"));
     again->setProperty("accent", true);
     connect(again, &QPushButton::clicked, this, [retry] { retry(); });
@@ -359,7 +359,7 @@ void FamousPlayersPage::showPlayers() {
         return;
     }
     const int pages = famousPageCount(shown->total, kFamousPlayersPageSize);
-    col->addWidget(pagingRow(playersPage_, pages, shown->total, pickText(QStringLiteral("kỳ thủ"), QStringLiteral("players"))));
+    col->addWidget(pagingRow(playersPage_, pages, shown->total, /*% "players" */ qtTrId("library_players")));
     auto* list = new QFrame(content_);
     list->setObjectName(QStringLiteral("famousPlayerList"));
     list->setProperty("famousCard", true);
@@ -380,7 +380,7 @@ void FamousPlayersPage::showPlayers() {
     scroll->setWidget(rows);
     const bool dark = isDark(container_);
     if (shown->players.isEmpty()) {
-        auto* empty = new QLabel(pickText(QStringLiteral("Không có kỳ thủ nào"), QStringLiteral("No players")), rows);
+        auto* empty = new QLabel(/*% "No players" */ qtTrId("library_no_players"), rows);
         empty->setObjectName(QStringLiteral("famousEmpty"));
         empty->setStyleSheet(QStringLiteral("color:%1;").arg(famousMutedColor(dark).name()));
         listCol->addWidget(empty, 1, Qt::AlignCenter);
@@ -435,7 +435,7 @@ void FamousPlayersPage::showGames() {
         return;
     }
     const FamousGamesPageData& games = value.value();
-    col->addWidget(pagingRow(gamesPage_, famousPageCount(games.total, kFamousGamesPageSize), games.total, pickText(QStringLiteral("ván"), QStringLiteral("games"))));
+    col->addWidget(pagingRow(gamesPage_, famousPageCount(games.total, kFamousGamesPageSize), games.total, /*% "games" */ qtTrId("library_games_2")));
     auto* frame = new QFrame(content_);
     frame->setProperty("famousCard", true);
     auto* frameCol = new QVBoxLayout(frame);
@@ -450,7 +450,7 @@ void FamousPlayersPage::showGames() {
     const bool dark = isDark(container_);
     const QString mutedName = famousMutedColor(dark).name();
     if (games.games.isEmpty()) {
-        auto* empty = new QLabel(pickText(QStringLiteral("Không có ván đấu nào"), QStringLiteral("No games")), list);
+        auto* empty = new QLabel(/*% "No games" */ qtTrId("library_no_games"), list);
         empty->setObjectName(QStringLiteral("famousGamesEmpty"));
         empty->setStyleSheet(QStringLiteral("color:%1;").arg(mutedName));
         listCol->addWidget(empty, 1, Qt::AlignCenter);
@@ -489,8 +489,8 @@ void FamousPlayersPage::showGames() {
             return label + QStringLiteral(": ") + (name ? *name : label) +
                    (rating ? QStringLiteral(" (%1)").arg(*rating) : QString());
         };
-        auto* players = new QLabel(side(pickText(QStringLiteral("Trắng"), QStringLiteral("White")), g.white, g.whiteRating) + "\n" +
-                                         side(pickText(QStringLiteral("Đen"), QStringLiteral("Black")), g.black, g.blackRating), card);
+        auto* players = new QLabel(side(/*% "White" */ qtTrId("library_white"), g.white, g.whiteRating) + "\n" +
+                                         side(/*% "Black" */ qtTrId("side_black"), g.black, g.blackRating), card);
         grid->addWidget(players);
         // The game's facts as small chips: the date, the round, the opening's code.
         auto* chips = new QHBoxLayout;
@@ -501,7 +501,7 @@ void FamousPlayersPage::showGames() {
         date->setObjectName(QStringLiteral("famousDateChip"));
         chips->addWidget(date);
         if (g.round && !g.round->isEmpty()) {
-            auto* round = iconChip(0xE8EF, pickText(QStringLiteral("Ván "), QStringLiteral("Round ")) + *g.round, muted, true, 400, card);
+            auto* round = iconChip(0xE8EF, /*% "Round " */ qtTrId("library_round") + *g.round, muted, true, 400, card);
             round->setObjectName(QStringLiteral("famousRoundChip"));
             chips->addWidget(round);
         }
@@ -546,7 +546,7 @@ void FamousPlayersPage::openGame(const FamousGame& game) {
         })
         .onFailed(this, [self](const std::exception& e) {
             if (self)
-                showLibrarySnack(self, pickText(QStringLiteral("Lỗi khi tải ván đấu: "), QStringLiteral("Error loading the game: ")) + libraryFailureText(QString::fromUtf8(e.what())),
+                showLibrarySnack(self, /*% "Error loading the game: " */ qtTrId("library_error_loading_game") + libraryFailureText(QString::fromUtf8(e.what())),
                                  librarySnackRed(isDark(self->container_)));
         });
 }
@@ -604,7 +604,7 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     followLookAndLanguage(this, container, [this, &container, header, name, fenLine, body, san] {
         const AppColors colors = container.read(themeControllerProvider)->colors();
         setStyleSheet(libraryStyleSheet(colors));
-        header->setTitle(name.isEmpty() ? pickText(QStringLiteral("Ván đấu"), QStringLiteral("Game")) : name);
+        header->setTitle(name.isEmpty() ? /*% "Game" */ qtTrId("library_game") : name);
         // The card's own ink: cream on the walnut card of the dark theme, brown on the cream one.
         const bool dark = colors.isDark();
         const QString sheetInk = dark ? QStringLiteral("#F3E8D3") : QStringLiteral("#3A2414");
@@ -613,7 +613,7 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
         const QString sheetShade = dark ? QStringLiteral("#45352A") : QStringLiteral("#EFE2CC");
         if (fenLine) fenLine->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(sheetMuted));
         if (san.isEmpty()) {
-            body->setText(pickText(QStringLiteral("Không có nước đi nào"), QStringLiteral("No moves")).toHtmlEscaped());
+            body->setText(/*% "No moves" */ qtTrId("library_no_moves").toHtmlEscaped());
             return;
         }
         QString rows;
@@ -627,8 +627,8 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
         }
         body->setText(QStringLiteral("<table cellspacing=0 cellpadding=4 style=\"font-size:15px;color:%4;\">"
                                      "<tr><th></th><th align=left>%1</th><th align=left>%2</th></tr>%3</table>")
-                          .arg(pickText(QStringLiteral("Trắng"), QStringLiteral("White")),
-                               pickText(QStringLiteral("Đen"), QStringLiteral("Black")), rows, sheetInk));
+                          .arg(/*% "White" */ qtTrId("library_white"),
+                               /*% "Black" */ qtTrId("side_black"), rows, sheetInk));
     });
 }
 

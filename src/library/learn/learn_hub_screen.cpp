@@ -51,9 +51,9 @@ QWidget* markedRecordsPage(ProviderContainer& container) {
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     auto* header = new LibraryHeader([&container] { container.read(routerProvider)->pop(); }, {}, page);
-    header->setTitle(pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records")));
+    header->setTitle(/*% "Personal Game Records" */ qtTrId("library_personal_game_records"));
     col->addWidget(header);
-    auto* later = new QLabel(pickText(QStringLiteral("Kỳ phổ cá nhân — sắp có"), QStringLiteral("Personal records — coming soon")), page);
+    auto* later = new QLabel(/*% "Personal records — coming soon" */ qtTrId("library_personal_records_coming_soon"), page);
     later->setObjectName(QStringLiteral("recordsLater"));
     later->setAlignment(Qt::AlignCenter);
     col->addWidget(later, 1);
@@ -106,8 +106,7 @@ QList<LearnTutorialStep> LearnTutorial::steps() const {
                                  "Records area.")),
          BubbleTailDirection::top, false},
         {{},
-         pickText(QStringLiteral("Hãy vuốt lên để khám phá hàng ngàn sách cờ được phân loại chi tiết trong Thư viện nhé!"),
-                  QStringLiteral("Swipe up to explore thousands of chess books organized in detail in the Library.")),
+         /*% "Swipe up to explore thousands of chess books organized in detail in the Library." */ qtTrId("library_swipe_up_explore_thousands_chess"),
          BubbleTailDirection::right, true},
     };
 }
@@ -181,7 +180,7 @@ QWidget* LearnHubScreen::shelf(const QString& title, const QString& key, qint64 
     head->addWidget(badge);
     head->addStretch(1);
     if (key != QLatin1String("collections")) {
-        auto* all = new QPushButton(pickText(QStringLiteral("Xem Tất Cả"), QStringLiteral("View All")), frame);
+        auto* all = new QPushButton(/*% "View All" */ qtTrId("library_view_all"), frame);
         all->setObjectName(QStringLiteral("viewAll-") + key);
         connect(all, &QPushButton::clicked, this, [this, key] {
             container_.read(routerProvider)->push(QStringLiteral("/book/xiangqi/") + encodeLocationComponent(key));
@@ -233,12 +232,11 @@ void LearnHubScreen::rebuild() {
         auto* promo = card(body_);
         promo->setObjectName(QStringLiteral("createAnalyzePromo"));
         auto* promoRow = new QHBoxLayout(promo);
-        auto* promoText = new QLabel(pickText(QStringLiteral("Tạo thế cờ và phân tích cùng AI"),
-                                              QStringLiteral("Set up a position and analyse it with AI")),
+        auto* promoText = new QLabel(/*% "Set up a position and analyse it with AI" */ qtTrId("library_set_up_position_analyse_it"),
                                      promo);
         promoText->setWordWrap(true);
         promoText->setFont(kitTextFont(17, QFont::ExtraBold));
-        auto* start = new QPushButton(pickText(QStringLiteral("Bắt đầu ngay"), QStringLiteral("Start Now")), promo);
+        auto* start = new QPushButton(/*% "Start Now" */ qtTrId("common_start_now"), promo);
         start->setProperty("accent", true);
         connect(start, &QPushButton::clicked, this,
                 [this] { container_.read(routerProvider)->push(QStringLiteral("/create-board/xiangqi")); });
@@ -271,7 +269,7 @@ void LearnHubScreen::rebuild() {
     if (shelfValue.hasValue() && !shelfValue.value().isEmpty()) {
         QList<ShelfBook> books;
         for (const auto& b : shelfValue.value()) books.append({b.collectionId, b.shelfTitle(), b.thumbUrl});
-        column_->addWidget(shelf(pickText(QStringLiteral("📚 Tủ sách sưu tầm"), QStringLiteral("📚 My Bookshelf")), QStringLiteral("collections"), books.size(), books));
+        column_->addWidget(shelf(/*% "📚 My Bookshelf" */ qtTrId("library_my_bookshelf"), QStringLiteral("collections"), books.size(), books));
     }
 
     auto* heading = new LibrarySectionTitle(QStringLiteral("📚"), QStringLiteral("Thư Viện"), QStringLiteral("Library"), body_);
@@ -291,14 +289,13 @@ void LearnHubScreen::rebuild() {
         auto* error = card(body_);
         error->setObjectName(QStringLiteral("libraryErrorCard"));
         auto* col = new QVBoxLayout(error);
-        auto* title = new QLabel(QStringLiteral("⚠  ") + pickText(QStringLiteral("Không thể tải dữ liệu thư viện"),
-                                                                  QStringLiteral("Could not load library data")),
+        auto* title = new QLabel(QStringLiteral("⚠  ") + (/*% "Could not load library data" */ qtTrId("library_could_not_load_library_data")),
                                  error);
         title->setObjectName(QStringLiteral("libraryErrorTitle"));
         title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;"));
-        auto* sub = new QLabel(pickText(QStringLiteral("Vui lòng thử lại sau"), QStringLiteral("Please try again later")), error);
+        auto* sub = new QLabel(/*% "Please try again later" */ qtTrId("library_please_try_again_later"), error);
         sub->setProperty("muted", true);
-        auto* retry = new QPushButton(pickText(QStringLiteral("⟳ Thử lại"), QStringLiteral("⟳ Try again")), error);
+        auto* retry = new QPushButton(/*% "⟳ Try again" */ qtTrId("library_try_again"), error);
         retry->setObjectName(QStringLiteral("libraryRetry"));
         retry->setProperty("accent", true);
         connect(retry, &QPushButton::clicked, this, [this] { container_.invalidate(libraryCategoriesProvider); });

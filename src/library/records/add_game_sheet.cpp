@@ -28,13 +28,13 @@ void AddGameSheet::build() {
     col->setContentsMargins(16, 10, 16, 12);
     col->addWidget(handleBar(frame), 0, Qt::AlignHCenter);
     const RecordsInk ink = recordsInk(container_);
-    auto* heading = new QLabel(pickText(QStringLiteral("Thêm ván cờ"), QStringLiteral("Add game")), frame);
+    auto* heading = new QLabel(/*% "Add game" */ qtTrId("library_add_game"), frame);
     heading->setObjectName(QStringLiteral("sheetTitle"));
     applySheetTitleTextStyle(heading, 20, visualStyle(container_), darkTheme(container_));
     col->addWidget(heading);
     auto* tabRow = new QHBoxLayout;
-    const QStringList labels{pickText(QStringLiteral("Lịch sử"), QStringLiteral("History")),
-                             pickText(QStringLiteral("Kỳ phổ hệ thống"), QStringLiteral("System Records")), QStringLiteral("Studio")};
+    const QStringList labels{/*% "History" */ qtTrId("common_history"),
+                             /*% "System Records" */ qtTrId("library_system_records"), QStringLiteral("Studio")};
     for (int i = 0; i < labels.size(); ++i) {
         auto* tab = new QPushButton(labels[i], frame);
         tab->setObjectName(QStringLiteral("addGameTab"));
@@ -53,14 +53,13 @@ void AddGameSheet::build() {
     auto* icon = new QLabel(QStringLiteral("🎬"), studio);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("font-size:56px;color:%1;").arg(ink.title.name()));
-    auto* text = new QLabel(pickText(QStringLiteral("Tạo một ván cờ trống để tự ghi lại nước đi và phân tích."),
-                                    QStringLiteral("Create a blank game to record your own moves and analyze them.")),
+    auto* text = new QLabel(/*% "Create a blank game to record your own moves and analyze them." */ qtTrId("library_create_blank_game_record_own"),
                            studio);
     text->setObjectName(QStringLiteral("studioText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(inkText(ink.text, 14));
-    auto* make = new QPushButton(QStringLiteral("＋  ") + pickText(QStringLiteral("Tạo ván cờ mới"), QStringLiteral("Create new game")), studio);
+    auto* make = new QPushButton(QStringLiteral("＋  ") + (/*% "Create new game" */ qtTrId("library_create_new_game")), studio);
     make->setObjectName(QStringLiteral("createBlankGame"));
     make->setStyleSheet(ornateButtonStyle());
     connect(make, &QPushButton::clicked, this, [this] { createBlankGame(); });
@@ -124,7 +123,7 @@ QWidget* AddGameSheet::gameTile(QWidget* list, const QString& titleText, const Q
     sub->setStyleSheet(inkText(ink.label, 13));
     texts->addWidget(title);
     texts->addWidget(sub);
-    auto* add = new QPushButton(pickText(QStringLiteral("Thêm"), QStringLiteral("Add")), tile);
+    auto* add = new QPushButton(/*% "Add" */ qtTrId("library_add"), tile);
     add->setObjectName(QStringLiteral("sampleAdd"));
     add->setStyleSheet(ornateButtonStyle());
     connect(add, &QPushButton::clicked, this, std::move(onAdd));
@@ -140,8 +139,8 @@ QWidget* AddGameSheet::sampleList(CustomBookSourceType type) {
     QScrollArea* scroll = tileScroll(&list, &col);
     for (int i = 0; i < 10; ++i) {
         const QString id = QStringLiteral("game_id_") + QString::number(i);
-        col->addWidget(gameTile(list, pickText(QStringLiteral("Ván cờ mẫu "), QStringLiteral("Sample game ")) + QString::number(i + 1),
-                                pickText(QStringLiteral("Kỳ phổ chuyên sâu"), QStringLiteral("Advanced record")),
+        col->addWidget(gameTile(list, /*% "Sample game " */ qtTrId("library_sample_game") + QString::number(i + 1),
+                                /*% "Advanced record" */ qtTrId("library_advanced_record"),
                                 [this, type, id] { addSampleGame(type, id); }));
     }
     col->addStretch();
@@ -170,16 +169,16 @@ QWidget* AddGameSheet::historyList() {
             return;
         }
         if (games.value->isEmpty()) {
-            status->setText(pickText(QStringLiteral("Chưa có ván đấu nào"), QStringLiteral("No games played yet")));
+            status->setText(/*% "No games played yet" */ qtTrId("library_no_games_played_yet"));
             return;
         }
         status->hide();
         int at = 0;
         for (const RecordableGame& g : *games.value) {
             const QString title = g.opponent.isEmpty()
-                                      ? pickText(QStringLiteral("Ván đấu"), QStringLiteral("Game"))
-                                      : pickText(QStringLiteral("Ván đấu với "), QStringLiteral("Game vs ")) + g.opponent;
-            const QString played = g.startedAt ? pickText(QStringLiteral("Chơi ngày "), QStringLiteral("Played on ")) +
+                                      ? /*% "Game" */ qtTrId("library_game")
+                                      : /*% "Game vs " */ qtTrId("library_game_vs") + g.opponent;
+            const QString played = g.startedAt ? /*% "Played on " */ qtTrId("library_played") +
                                                      g.startedAt->toLocalTime().toString(QStringLiteral("dd/MM/yyyy"))
                                                : QString();
             const QString id = g.gameId;
@@ -196,7 +195,7 @@ void AddGameSheet::addHistoryGame(const QString& gameId, const QString& title) {
 }
 
 void AddGameSheet::addSampleGame(CustomBookSourceType type, const QString& sourceGameId) {
-    addEntry(type, sourceGameId, pickText(QStringLiteral("Ván cờ tùy chỉnh"), QStringLiteral("Custom game")));
+    addEntry(type, sourceGameId, /*% "Custom game" */ qtTrId("library_custom_game"));
 }
 
 void AddGameSheet::addEntry(CustomBookSourceType type, const QString& sourceGameId, const QString& title) {
@@ -208,7 +207,7 @@ void AddGameSheet::addEntry(CustomBookSourceType type, const QString& sourceGame
                        ModalLayer* layer = enclosingLayer(self);
                        if (!layer || layer->isClosing()) return;
                        if (outcome.ok()) {
-                           snack(host, pickText(QStringLiteral("Đã thêm vào kỳ phổ thành công!"), QStringLiteral("Added to record successfully!")),
+                           snack(host, /*% "Added to record successfully!" */ qtTrId("library_added_record_successfully"),
                                  kAddGreen);
                            layer->close();
                        } else {
@@ -221,7 +220,7 @@ void AddGameSheet::createBlankGame() {
     const RecordTime now = RecordTime::nowLocal();
     CustomGame game;
     game.id = QStringLiteral("draft-") + QString::number(now.microsSinceEpoch());
-    game.title = pickText(QStringLiteral("Ván cờ tùy chỉnh"), QStringLiteral("Custom game"));
+    game.title = /*% "Custom game" */ qtTrId("library_custom_game");
     game.createdAt = game.updatedAt = now;
     auto repo = container_.read(customBookRepositoryProvider);
     auto entries = container_.read(customBookEntriesProvider(bookId_));
@@ -229,7 +228,7 @@ void AddGameSheet::createBlankGame() {
     QPointer<QWidget> host(window());
     auto fail = [self, host](const QString& error) {
         if (!self || !enclosingLayer(self) || enclosingLayer(self)->isClosing()) return;
-        snack(host, pickText(QStringLiteral("Không thể tạo ván cờ: "), QStringLiteral("Could not create the game: ")) + errorText(error), kSnackDark);
+        snack(host, /*% "Could not create the game: " */ qtTrId("library_could_not_create_game") + errorText(error), kSnackDark);
     };
     repo->createGame(game, [repo, entries, self, host, fail](RecordsOutcome<CustomGame> created) {
         if (!created.ok()) {
@@ -248,7 +247,7 @@ void AddGameSheet::createBlankGame() {
                               if (!self) return;
                               ModalLayer* layer = enclosingLayer(self);
                               if (!layer || layer->isClosing()) return;
-                              snack(host, pickText(QStringLiteral("Đã tạo ván cờ mới."), QStringLiteral("New game created.")), kSnackDark);
+                              snack(host, /*% "New game created." */ qtTrId("library_new_game_created"), kSnackDark);
                               layer->close();
                           });
     });

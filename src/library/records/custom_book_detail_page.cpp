@@ -116,9 +116,9 @@ void CustomBookDetailPage::rebuild() {
         return;
     }
     if (state.list->isEmpty()) {
-        auto* empty = centredState(gridHost_, QStringLiteral("♟"), pickText(QStringLiteral("Chưa có ván cờ nào"), QStringLiteral("No games yet")), QString());
+        auto* empty = centredState(gridHost_, QStringLiteral("♟"), /*% "No games yet" */ qtTrId("library_no_games_yet"), QString());
         empty->setObjectName(QStringLiteral("entriesEmpty"));
-        auto* first = wideButton(QStringLiteral("＋  ") + pickText(QStringLiteral("Thêm ván cờ đầu tiên"), QStringLiteral("Add the first game")),
+        auto* first = wideButton(QStringLiteral("＋  ") + (/*% "Add the first game" */ qtTrId("library_add_first_game")),
                                  empty, QStringLiteral("addFirstGame"));
         connect(first, &QPushButton::clicked, this, [this] { openAddSheet(); });
         static_cast<QVBoxLayout*>(empty->layout())->insertWidget(empty->layout()->count() - 1, first, 0, Qt::AlignHCenter);
@@ -169,19 +169,19 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
     panel->setFixedWidth(qMin(420, qMax(280, window()->width() - 40)));
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(22, 20, 22, 18);
-    col->addWidget(new QLabel(pickText(QStringLiteral("Sửa tên ván cờ"), QStringLiteral("Rename game")), panel));
+    col->addWidget(new QLabel(/*% "Rename game" */ qtTrId("library_rename_game"), panel));
     auto* field = new QLineEdit(entry.displayTitle, panel);
     field->setObjectName(QStringLiteral("renameField"));
-    field->setPlaceholderText(pickText(QStringLiteral("Tên ván cờ"), QStringLiteral("Game name")));
+    field->setPlaceholderText(/*% "Game name" */ qtTrId("library_game_name"));
     field->setMaxLength(120);
     col->addWidget(field);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), panel);
+    auto* cancel = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), panel);
     cancel->setObjectName(QStringLiteral("renameCancel"));
     cancel->setFlat(true);
     cancel->setStyleSheet(inkText(ink.label, 15));
-    auto* ok = new QPushButton(pickText(QStringLiteral("Lưu"), QStringLiteral("Save")), panel);
+    auto* ok = new QPushButton(/*% "Save" */ qtTrId("common_save"), panel);
     ok->setObjectName(QStringLiteral("renameSave"));
     ok->setStyleSheet(QStringLiteral("QPushButton{background:#D4A843;color:#1A0E08;border-radius:8px;padding:6px 18px;font-weight:700;}"));
     row->addWidget(cancel);
@@ -201,7 +201,7 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
         const QString value = result.toString();
         if (value.isEmpty()) return;
         self->entries_->renameEntry(id, value, [self](RecordsOutcome<bool> outcome) {
-            if (self && !outcome.ok()) snack(self, pickText(QStringLiteral("Không thể đổi tên ván cờ: "), QStringLiteral("Could not rename the game: ")) + errorText(outcome.error), kSnackDark);
+            if (self && !outcome.ok()) snack(self, /*% "Could not rename the game: " */ qtTrId("library_could_not_rename_game") + errorText(outcome.error), kSnackDark);
         });
     });
 }
@@ -209,14 +209,14 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
 void CustomBookDetailPage::deleteEntry(const CustomBookEntry& entry) {
     QPointer<CustomBookDetailPage> self(this);
     const qint64 id = entry.id;
-    confirmDelete(this, pickText(QStringLiteral("Xóa ván cờ?"), QStringLiteral("Delete game?")),
-                  pickText(QStringLiteral("Ván \"%1\" sẽ bị xóa khỏi kỳ phổ."), QStringLiteral("Game \"%1\" will be removed from the record."))
+    confirmDelete(this, /*% "Delete game?" */ qtTrId("library_delete_game"),
+                  /*% "Game \"%1\" will be removed from the record." */ qtTrId("library_game_1_will_removed_from")
                       .arg(entry.displayTitle),
                   [self, id] {
                       if (!self) return;
                       self->entries_->deleteEntry(id, [self](RecordsOutcome<bool> outcome) {
                           if (self && !outcome.ok())
-                              snack(self, pickText(QStringLiteral("Không thể xóa ván cờ: "), QStringLiteral("Could not delete the game: ")) + errorText(outcome.error), kSnackDark);
+                              snack(self, /*% "Could not delete the game: " */ qtTrId("library_could_not_delete_game") + errorText(outcome.error), kSnackDark);
                       });
                   });
 }
@@ -235,7 +235,7 @@ void CustomBookDetailPage::openEntry(const CustomBookEntry& entry) {
             }
         }
         QVariantMap extra{{"openingName", entry.displayTitle},
-                          {"bookTitle", pickText(QStringLiteral("Thư viện cá nhân"), QStringLiteral("Personal Library"))},
+                          {"bookTitle", /*% "Personal Library" */ qtTrId("library_personal_library")},
                           {"gameTypeId", 2},
                           {"customBookId", self->bookId_},
                           {"customBookEntryId", entry.id}};
@@ -247,7 +247,7 @@ void CustomBookDetailPage::openEntry(const CustomBookEntry& entry) {
                 if (!self || !self->isVisible()) return;
                 if (!game.ok()) {
                     if (!mainLine) {
-                        snack(self, pickText(QStringLiteral("Không thể mở ván cờ: "), QStringLiteral("Could not open the game: ")) + errorText(game.error), kSnackDark);
+                        snack(self, /*% "Could not open the game: " */ qtTrId("library_could_not_open_game") + errorText(game.error), kSnackDark);
                         return;
                     }
                     extra.insert("initialMovesUci", *mainLine);

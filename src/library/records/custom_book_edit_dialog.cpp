@@ -135,8 +135,8 @@ void CustomBookEditDialog::refresh() {
     if (saving_) save_->setMinimumWidth(save_->width());
     save_->setStyleSheet(saving_ ? QStringLiteral("QPushButton{background:transparent;border:none;}") : ornateButtonStyle());
     save_->setText(saving_ ? QString()
-                           : book_ ? pickText(QStringLiteral("Cập nhật"), QStringLiteral("Update"))
-                                   : pickText(QStringLiteral("Tạo ngay"), QStringLiteral("Create now")));
+                           : book_ ? /*% "Update" */ qtTrId("library_update")
+                                   : /*% "Create now" */ qtTrId("library_create_now"));
     if (auto* ring = save_->findChild<ProgressRing*>(QStringLiteral("dialogSaving"))) ring->setVisible(saving_);
 }
 

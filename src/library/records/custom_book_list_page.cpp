@@ -28,7 +28,7 @@ CustomBookListPage::CustomBookListPage(ProviderContainer& container, QWidget* pa
     outer->addSpacing(16);
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuild(); });
     followLookAndLanguage(this, container_, [this, header] {
-        header->setTitle(pickText(QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records")));
+        header->setTitle(/*% "Personal Game Records" */ qtTrId("library_personal_game_records"));
         setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
         rebuild();
     });
@@ -45,19 +45,19 @@ void CustomBookListPage::rebuild() {
         centre->addWidget(new ProgressRing(36, AppColors::of(this).palette().primary, content), 0, Qt::AlignCenter);
         content->setObjectName(QStringLiteral("recordsLoading"));
     } else if (state.error && !state.loading) {
-        content = centredState(this, QStringLiteral("⚠"), pickText(QStringLiteral("Lỗi tải dữ liệu"), QStringLiteral("Failed to load data")),
+        content = centredState(this, QStringLiteral("⚠"), /*% "Failed to load data" */ qtTrId("library_failed_load_data"),
                                errorText(*state.error));
         content->setObjectName(QStringLiteral("recordsError"));
         if (auto* line = content->findChild<QLabel*>(QStringLiteral("stateLine")))
             line->setMaximumHeight(QFontMetrics(line->font()).lineSpacing() * 6 + 4);
-        auto* retry = wideButton(QStringLiteral("⟳  ") + pickText(QStringLiteral("Thử lại"), QStringLiteral("Try again")), content,
+        auto* retry = wideButton(QStringLiteral("⟳  ") + (/*% "Try again" */ qtTrId("library_try_again_2")), content,
                                  QStringLiteral("recordsRetry"));
         connect(retry, &QPushButton::clicked, this, [this] { books_->refresh(); });
         retryWhenBack(container_, retry);
         static_cast<QVBoxLayout*>(content->layout())->insertWidget(content->layout()->count() - 1, retry, 0, Qt::AlignHCenter);
     } else if (state.loaded().isEmpty()) {
-        content = centredState(this, QStringLiteral("📚"), pickText(QStringLiteral("Bạn chưa có kỳ phổ nào"), QStringLiteral("You do not have any records yet")),
-                               pickText(QStringLiteral("Bắt đầu tạo bộ sưu tập cờ của riêng bạn!"), QStringLiteral("Start creating your own chess collection!")));
+        content = centredState(this, QStringLiteral("📚"), /*% "You do not have any records yet" */ qtTrId("library_do_not_have_any_records"),
+                               /*% "Start creating your own chess collection!" */ qtTrId("library_start_creating_own_chess_collection"));
         content->setObjectName(QStringLiteral("recordsEmpty"));
     } else {
         auto* scroll = new QScrollArea(this);
@@ -100,15 +100,14 @@ void CustomBookListPage::rebuild() {
 
 void CustomBookListPage::deleteBook(const CustomBook& book) {
     QPointer<CustomBookListPage> self(this);
-    confirmDelete(this, pickText(QStringLiteral("Xóa kỳ phổ?"), QStringLiteral("Delete record?")),
-                  pickText(QStringLiteral("Kỳ phổ \"%1\" và toàn bộ ván cờ trong đó sẽ bị xóa."),
-                           QStringLiteral("Record \"%1\" and all of its games will be deleted."))
+    confirmDelete(this, /*% "Delete record?" */ qtTrId("library_delete_record"),
+                  /*% "Record \"%1\" and all of its games will be deleted." */ qtTrId("library_record_1_all_its_games")
                       .arg(book.title),
                   [self, book] {
                       if (!self) return;
                       self->books_->deleteBook(book.id, [self](RecordsOutcome<bool> outcome) {
                           if (self && !outcome.ok())
-                              snack(self, pickText(QStringLiteral("Không thể xóa kỳ phổ: "), QStringLiteral("Could not delete the record: ")) + errorText(outcome.error), kSnackDark);
+                              snack(self, /*% "Could not delete the record: " */ qtTrId("library_could_not_delete_record") + errorText(outcome.error), kSnackDark);
                       });
                   });
 }

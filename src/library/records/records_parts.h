@@ -149,11 +149,11 @@ inline void confirmDelete(QWidget* host, const QString& title, const QString& te
     body->setWordWrap(true);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* no = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), panel);
+    auto* no = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), panel);
     no->setObjectName(QStringLiteral("confirmCancel"));
     no->setFlat(true);
     no->setStyleSheet(inkText(ink.label, 15));
-    auto* yes = new QPushButton(pickText(QStringLiteral("Xóa"), QStringLiteral("Delete")), panel);
+    auto* yes = new QPushButton(/*% "Delete" */ qtTrId("common_delete"), panel);
     yes->setObjectName(QStringLiteral("confirmDelete"));
     yes->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border-radius:8px;padding:6px 18px;font-weight:700;}"));
     row->addWidget(no);
@@ -237,8 +237,8 @@ public:
         badge->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.45);color:white;border-radius:9px;padding:2px 8px;font-size:12px;"));
         top->addWidget(badge);
         top->addStretch();
-        top->addWidget(menuButton(this, {{pickText(QStringLiteral("Sửa tên & nền bìa"), QStringLiteral("Edit name & cover")), edit},
-                                         {pickText(QStringLiteral("Xóa kỳ phổ"), QStringLiteral("Delete record")), remove}}, true));
+        top->addWidget(menuButton(this, {{/*% "Edit name & cover" */ qtTrId("library_edit_name_cover"), edit},
+                                         {/*% "Delete record" */ qtTrId("library_delete_record_2"), remove}}, true));
         col->addLayout(top);
         col->addStretch();
         title_ = new QLabel(book.title, this);
@@ -315,8 +315,8 @@ public:
         board->setMinimumHeight(110);
         board->setAttribute(Qt::WA_TransparentForMouseEvents);
         col->addWidget(board, 1);
-        auto* menu = menuButton(board, {{pickText(QStringLiteral("Sửa tên ván cờ"), QStringLiteral("Rename game")), rename},
-                                        {pickText(QStringLiteral("Xóa ván cờ"), QStringLiteral("Delete game")), remove}}, true);
+        auto* menu = menuButton(board, {{/*% "Rename game" */ qtTrId("library_rename_game"), rename},
+                                        {/*% "Delete game" */ qtTrId("library_delete_game_2"), remove}}, true);
         menu->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         menu_ = menu;
         menu->setParent(this);

@@ -51,11 +51,11 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
 
 void SaveToCustomBookSheet::applyLook() {
     const RecordsInk ink = recordsInk(container_);
-    heading_->setText(pickText(QStringLiteral("Lưu vào kỳ phổ cá nhân"), QStringLiteral("Save to Personal Game Records")));
+    heading_->setText(/*% "Save to Personal Game Records" */ qtTrId("library_save_personal_game_records"));
     applySheetTitleTextStyle(heading_, 20, visualStyle(container_), darkTheme(container_));
     if (gameTitle_) gameTitle_->setStyleSheet(inkText(ink.label, 15));
     divider_->setStyleSheet(QStringLiteral("background:%1;").arg(darkTheme(container_) ? "#4C5560" : "#D7DCE0"));
-    create_->setText(QStringLiteral("＋  ") + pickText(QStringLiteral("Tạo kỳ phổ mới"), QStringLiteral("Create New Record")));
+    create_->setText(QStringLiteral("＋  ") + (/*% "Create New Record" */ qtTrId("library_create_new_record")));
     const QString createInk = darkTheme(container_) ? QStringLiteral("#E8C96A") : ink.title.name();
     create_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:1.5px solid %1;border-radius:12px;color:%1;font-weight:600;font-size:15px;}")
                                .arg(createInk));
@@ -94,8 +94,7 @@ void SaveToCustomBookSheet::rebuild() {
         auto* icon = new QLabel(QStringLiteral("📚"), content);
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(QStringLiteral("font-size:48px;color:grey;"));
-        auto* t = new QLabel(pickText(QStringLiteral("Bạn chưa có kỳ phổ nào.\nHãy tạo một kỳ phổ mới để bắt đầu!"),
-                                      QStringLiteral("You do not have any records yet.\nCreate a new record to get started!")),
+        auto* t = new QLabel(/*% "You do not have any records yet.\nCreate a new record to get started!" */ qtTrId("library_do_not_have_any_records_2"),
                              content);
         t->setObjectName(QStringLiteral("sheetEmpty"));
         t->setAlignment(Qt::AlignCenter);
@@ -136,7 +135,7 @@ void SaveToCustomBookSheet::rebuild() {
             auto* texts = new QVBoxLayout;
             auto* t = new QLabel(book.title, row);
             t->setStyleSheet(inkText(ink.text, 15, 600));
-            auto* n = new QLabel(QString::number(book.gameCount) + pickText(QStringLiteral(" ván cờ"), QStringLiteral(" games")), row);
+            auto* n = new QLabel(QString::number(book.gameCount) + (/*% " games" */ qtTrId("library_games_3")), row);
             n->setObjectName(QStringLiteral("recordRowCount"));
             n->setStyleSheet(inkText(ink.label, 13));
             texts->addWidget(t);
@@ -181,7 +180,7 @@ void SaveToCustomBookSheet::saveTo(const CustomBook& book) {
         self->rebuild();
         snack(host,
               error.contains(QStringLiteral("DUPLICATE"))
-                  ? pickText(QStringLiteral("Ván cờ này đã có trong kỳ phổ."), QStringLiteral("This game is already in the record."))
+                  ? /*% "This game is already in the record." */ qtTrId("library_game_already_record")
                   : errorText(error),
               kRed);
     };
@@ -199,7 +198,7 @@ void SaveToCustomBookSheet::saveTo(const CustomBook& book) {
                               if (filed) filed();
                               if (ModalLayer* layer = shown()) {
                                   layer->close(true);
-                                  snack(host, pickText(QStringLiteral("Đã lưu vào \""), QStringLiteral("Saved to \"")) + book.title + "\"",
+                                  snack(host, /*% "Saved to \"" */ qtTrId("library_saved") + book.title + "\"",
                                         kSaveGreen);
                               }
                           });

@@ -285,7 +285,7 @@ AiOfflineLevelCard::AiOfflineLevelCard(int level, QWidget* parent) : QAbstractBu
 }
 
 QString AiOfflineLevelCard::labelText() const {
-    return pickText(QStringLiteral("Bot Offline"), QStringLiteral("Offline Bot")) + QStringLiteral(" Lv.") +
+    return /*% "Offline Bot" */ qtTrId("local_play_offline_bot") + QStringLiteral(" Lv.") +
            QString::number(level_);
 }
 
@@ -310,7 +310,7 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
     p.setPen(inkOf(this));
     p.setFont(kitTextFont(15, QFont::Bold));
     p.drawText(QRectF(r.left() + 4, c.y() + 26, r.width() - 8, 22), Qt::AlignCenter, labelText());
-    const QString depth = pickText(QStringLiteral("Độ sâu "), QStringLiteral("Depth ")) + QString::number(level_);
+    const QString depth = /*% "Depth " */ qtTrId("local_play_depth") + QString::number(level_);
     QFont f = kitTextFont(12, QFont::Bold);
     const int w = QFontMetrics(f).horizontalAdvance(depth) + 16;
     const QRectF badge(r.center().x() - w / 2.0, c.y() + 52, w, 20);
@@ -338,7 +338,7 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    back_ = iconButton(0xe5c4, QStringLiteral("aiSelectionBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
+    back_ = iconButton(0xe5c4, QStringLiteral("aiSelectionBack"), /*% "Back" */ qtTrId("common_back"), ink);
     connect(back_, &QPushButton::clicked, this, &AiOpponentSelectionScreen::leave);
     top->addWidget(back_);
     auto* title = new QLabel;
@@ -347,24 +347,24 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
     title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
     title->setWordWrap(true);
     top->addWidget(title, 1);
-    guide_ = iconButton(0xe887, QStringLiteral("aiGuide"), pickText(QStringLiteral("Hướng dẫn"), QStringLiteral("Guide")), ink);
+    guide_ = iconButton(0xe887, QStringLiteral("aiGuide"), /*% "Guide" */ qtTrId("local_play_guide"), ink);
     connect(guide_, &QPushButton::clicked, this, &AiOpponentSelectionScreen::openGuide);
     top->addWidget(guide_);
-    settings_ = iconButton(0xe8b8, QStringLiteral("aiSelectionSettings"), pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), ink);
+    settings_ = iconButton(0xe8b8, QStringLiteral("aiSelectionSettings"), /*% "Settings" */ qtTrId("placeholder_settings"), ink);
     connect(settings_, &QPushButton::clicked, this, [this] { openQuickSettings(this); });
     top->addWidget(settings_);
     col->addLayout(top);
 
-    connection_ = new AiSegmentSwitch({{0xe2bd, pickText(QStringLiteral("Chế độ Online"), QStringLiteral("Online Mode"))},
-                                       {0xe2c1, pickText(QStringLiteral("Chế độ Offline"), QStringLiteral("Offline Mode"))}},
+    connection_ = new AiSegmentSwitch({{0xe2bd, /*% "Online Mode" */ qtTrId("local_play_online_mode")},
+                                       {0xe2c1, /*% "Offline Mode" */ qtTrId("local_play_offline_mode")}},
                                       container_.read(aiConnectionModeProvider) == AiConnectionMode::online ? 0 : 1, 220, this);
     connection_->setObjectName(QStringLiteral("aiConnectionSwitch"));
     connect(connection_, &AiSegmentSwitch::picked, this, [this](int i) {
         container_.set(aiConnectionModeProvider, i == 0 ? AiConnectionMode::online : AiConnectionMode::offline);
     });
     col->addWidget(connection_);
-    modes_ = new AiSegmentSwitch({{0xe80c, pickText(QStringLiteral("Thực hành"), QStringLiteral("Practice"))},
-                                  {0xea23, pickText(QStringLiteral("Thi đấu"), QStringLiteral("Challenge"))}},
+    modes_ = new AiSegmentSwitch({{0xe80c, /*% "Practice" */ qtTrId("local_play_practice")},
+                                  {0xea23, /*% "Challenge" */ qtTrId("local_play_challenge")}},
                                  container_.read(aiGameModeProvider) == GameMode::practice ? 0 : 1, 250, this);
     modes_->setObjectName(QStringLiteral("aiModeTabs"));
     connect(modes_, &AiSegmentSwitch::picked, this, [this](int i) {
@@ -394,7 +394,7 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
     auto* pc = new QGridLayout(progress_);
     pc->setContentsMargins(16, 12, 16, 12);
     pc->setVerticalSpacing(6);
-    progressTitle_ = new QLabel(pickText(QStringLiteral("Tiến độ mở khóa"), QStringLiteral("Unlock Progress")));
+    progressTitle_ = new QLabel(/*% "Unlock Progress" */ qtTrId("local_play_unlock_progress"));
     progressTitle_->setFont(kitTextFont(16, QFont::Bold));
     progressTitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(ink.name()));
     progressSubtitle_ = new QLabel;
@@ -439,20 +439,20 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
         const QColor ink = inkOf(this);
         const bool dark = darkOf(this);
         setRoundIconInk(back_, ink);
-        back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+        back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
         setRoundIconInk(guide_, ink);
-        guide_->setToolTip(pickText(QStringLiteral("Hướng dẫn"), QStringLiteral("Guide")));
+        guide_->setToolTip(/*% "Guide" */ qtTrId("local_play_guide"));
         setRoundIconInk(settings_, ink);
-        settings_->setToolTip(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
-        title->setText(pickText(QStringLiteral("Luyện với AI"), QStringLiteral("Practice with AI")));
+        settings_->setToolTip(/*% "Settings" */ qtTrId("placeholder_settings"));
+        title->setText(/*% "Practice with AI" */ qtTrId("local_play_practice_with_ai"));
         title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
-        connection_->setLabels({pickText(QStringLiteral("Chế độ Online"), QStringLiteral("Online Mode")),
-                                pickText(QStringLiteral("Chế độ Offline"), QStringLiteral("Offline Mode"))});
-        modes_->setLabels({pickText(QStringLiteral("Thực hành"), QStringLiteral("Practice")),
-                           pickText(QStringLiteral("Thi đấu"), QStringLiteral("Challenge"))});
+        connection_->setLabels({/*% "Online Mode" */ qtTrId("local_play_online_mode"),
+                                /*% "Offline Mode" */ qtTrId("local_play_offline_mode")});
+        modes_->setLabels({/*% "Practice" */ qtTrId("local_play_practice"),
+                           /*% "Challenge" */ qtTrId("local_play_challenge")});
         progress_->setStyleSheet(QStringLiteral("#aiProgressCard{background:%1;border:1px solid %2;border-radius:14px;}")
                                      .arg(cardFill(this).name(), dark ? "#6B4A30" : "#D9C39E"));
-        progressTitle_->setText(pickText(QStringLiteral("Tiến độ mở khóa"), QStringLiteral("Unlock Progress")));
+        progressTitle_->setText(/*% "Unlock Progress" */ qtTrId("local_play_unlock_progress"));
         progressTitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(ink.name()));
         progressSubtitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(dark ? "#BFA88A" : "#6B5440"));
         progressCount_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(dark ? "#D4AF37" : "#8D2F20"));
@@ -499,7 +499,7 @@ void AiOpponentSelectionScreen::rebuild() {
     } else if (list.isLoading()) {
         col->addStretch(1);
         auto* spin = new ProgressRing(36, darkOf(this) ? QColor(0xD4AF37) : QColor(0x8D2F20), body);
-        auto* text = new QLabel(pickText(QStringLiteral("Đang tải danh sách đối thủ..."), QStringLiteral("Loading opponents...")), body);
+        auto* text = new QLabel(/*% "Loading opponents..." */ qtTrId("local_play_loading_opponents"), body);
         text->setObjectName(QStringLiteral("aiLoading"));
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
@@ -513,7 +513,7 @@ void AiOpponentSelectionScreen::rebuild() {
         mark->setAlignment(Qt::AlignCenter);
         mark->setFixedSize(72, 72);
         mark->setStyleSheet(QStringLiteral("color:#EF4444;background:rgba(239,68,68,26);border-radius:36px;"));
-        auto* t = new QLabel(pickText(QStringLiteral("Có lỗi xảy ra"), QStringLiteral("Error occurred")), body);
+        auto* t = new QLabel(/*% "Error occurred" */ qtTrId("local_play_error_occurred"), body);
         t->setObjectName(QStringLiteral("aiErrorTitle"));
         t->setFont(kitTextFont(18, QFont::Bold));
         t->setAlignment(Qt::AlignCenter);
@@ -522,7 +522,7 @@ void AiOpponentSelectionScreen::rebuild() {
         m->setWordWrap(true);
         m->setAlignment(Qt::AlignCenter);
         m->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
-        auto* b = new QPushButton(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), body);
+        auto* b = new QPushButton(/*% "Back" */ qtTrId("common_back"), body);
         b->setObjectName(QStringLiteral("aiErrorBack"));
         b->setStyleSheet(QStringLiteral("QPushButton{background:#8D2F20;color:#F3E8D3;border:none;border-radius:12px;padding:10px 28px;font-weight:700;}"));
         connect(b, &QPushButton::clicked, this, &AiOpponentSelectionScreen::leave);
@@ -550,8 +550,7 @@ void AiOpponentSelectionScreen::rebuild() {
                 auto* card = new AiOpponentCard(o, body);
                 connect(card, &QAbstractButton::clicked, this, [this, o] {
                     if (!o.isUnlocked) {
-                        showSnack(pickText(QStringLiteral("Bạn cần thắng đối thủ trước để mở khóa"),
-                                           QStringLiteral("You need to defeat the previous opponent to unlock this one")),
+                        showSnack(/*% "You need to defeat the previous opponent to unlock this one" */ qtTrId("local_play_need_defeat_previous_opponent_unlock"),
                                   2000);
                         return;
                     }
@@ -573,9 +572,8 @@ void AiOpponentSelectionScreen::rebuild() {
         const QList<AiOpponent>& all = list.value();
         const int open = int(std::count_if(all.begin(), all.end(), [](const AiOpponent& o) { return o.isUnlocked; }));
         progressCount_->setText(QString::number(open) + QLatin1Char('/') + QString::number(all.size()));
-        progressSubtitle_->setText(practice ? pickText(QStringLiteral("Thắng Thi Đấu để mở khóa"), QStringLiteral("Win Matches to unlock"))
-                                            : pickText(QStringLiteral("Thắng để tiến lên cấp tiếp theo"),
-                                                       QStringLiteral("Win to advance to next level")));
+        progressSubtitle_->setText(practice ? /*% "Win Matches to unlock" */ qtTrId("local_play_win_matches_unlock")
+                                            : /*% "Win to advance to next level" */ qtTrId("local_play_win_advance_next_level"));
         const double fraction = all.isEmpty() ? 0 : double(open) / all.size();
         const bool dark = darkOf(this);
         progressBar_->setStyleSheet(
@@ -679,7 +677,7 @@ void AiOpponentSelectionScreen::fillGuide(QWidget* box) {
     col->setSpacing(10);
     auto* head = new QLabel(QStringLiteral("<span style='font-family:\"%1\";font-size:22px;'>%2</span>&nbsp;&nbsp;%3")
                                 .arg(kitIconFont(22).family(), kitIconGlyph(0xe887),
-                                     pickText(QStringLiteral("Hướng dẫn"), QStringLiteral("Guide"))));
+                                     /*% "Guide" */ qtTrId("local_play_guide")));
     head->setTextFormat(Qt::RichText);
     head->setFont(kitTextFont(19, QFont::Bold));
     head->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(ink.name()));
@@ -702,17 +700,17 @@ void AiOpponentSelectionScreen::fillGuide(QWidget* box) {
             col->addWidget(row);
         }
     };
-    section(0xe80c, QStringLiteral("#4CAF50"), pickText(QStringLiteral("Chế độ Thực hành"), QStringLiteral("Practice Mode")),
-            {pickText(QStringLiteral("Chơi với đối thủ đã mở khóa"), QStringLiteral("Play with unlocked opponents")),
-             pickText(QStringLiteral("Không ảnh hưởng tiến độ"), QStringLiteral("Progress not saved")),
-             pickText(QStringLiteral("Phù hợp để luyện tập"), QStringLiteral("Good for training"))});
+    section(0xe80c, QStringLiteral("#4CAF50"), /*% "Practice Mode" */ qtTrId("local_play_practice_mode"),
+            {/*% "Play with unlocked opponents" */ qtTrId("local_play_play_with_unlocked_opponents"),
+             /*% "Progress not saved" */ qtTrId("local_play_progress_not_saved"),
+             /*% "Good for training" */ qtTrId("local_play_good_training")});
     col->addSpacing(4);
-    section(0xea23, QStringLiteral("#FF9800"), pickText(QStringLiteral("Chế độ Thi đấu"), QStringLiteral("Challenge Mode")),
-            {pickText(QStringLiteral("Thắng để mở khóa đối thủ mới"), QStringLiteral("Win to unlock new opponents")),
-             pickText(QStringLiteral("Tiến độ được lưu lại"), QStringLiteral("Progress saved")),
-             pickText(QStringLiteral("Thử thách thực sự"), QStringLiteral("Real challenge"))});
+    section(0xea23, QStringLiteral("#FF9800"), /*% "Challenge Mode" */ qtTrId("local_play_challenge_mode"),
+            {/*% "Win to unlock new opponents" */ qtTrId("local_play_win_unlock_new_opponents"),
+             /*% "Progress saved" */ qtTrId("local_play_progress_saved"),
+             /*% "Real challenge" */ qtTrId("local_play_real_challenge")});
     col->addSpacing(6);
-    auto* ok = new QPushButton(pickText(QStringLiteral("Đã hiểu"), QStringLiteral("Got it")));
+    auto* ok = new QPushButton(/*% "Got it" */ qtTrId("local_play_got_it"));
     ok->setObjectName(QStringLiteral("aiGuideOk"));
     ok->setCursor(Qt::PointingHandCursor);
     ok->setStyleSheet(QStringLiteral("QPushButton{background:#8D2F20;color:#F3E8D3;border:1px solid #5B1F18;border-radius:12px;"

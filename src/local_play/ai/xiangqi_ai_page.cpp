@@ -89,9 +89,9 @@ private:
 // A generic puzzle title (not a book's or a puzzle's own name) in the language in force.
 QString puzzleTitleText(const QString& title) {
     if (title == QStringLiteral("Cờ thế") || title == QLatin1String("Puzzle"))
-        return pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzle"));
+        return /*% "Puzzle" */ qtTrId("local_play_puzzle");
     if (title == QStringLiteral("Giải cờ thế") || title == QLatin1String("Solve Puzzles"))
-        return pickText(QStringLiteral("Giải cờ thế"), QStringLiteral("Solve Puzzles"));
+        return /*% "Solve Puzzles" */ qtTrId("local_play_solve_puzzles");
     return title;
 }
 
@@ -183,7 +183,7 @@ void XiangqiAiPage::buildHeader() {
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    back_ = iconButton(0xe5c4, QStringLiteral("aiBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
+    back_ = iconButton(0xe5c4, QStringLiteral("aiBack"), /*% "Back" */ qtTrId("common_back"), ink);
     connect(back_, &QPushButton::clicked, this, [this] {
         state_->playSound(SoundEffect::click);
         if (state_->boardState().moveHistory().isEmpty() || state_->isGameOver()) return leavePage();
@@ -216,7 +216,7 @@ void XiangqiAiPage::buildHeader() {
     row->addLayout(texts, 1);
     thinking_ = new ThinkingMark(header_);
     row->addWidget(thinking_);
-    settings_ = iconButton(0xe8b8, QStringLiteral("aiSettings"), pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), ink);
+    settings_ = iconButton(0xe8b8, QStringLiteral("aiSettings"), /*% "Settings" */ qtTrId("placeholder_settings"), ink);
     connect(settings_, &QPushButton::clicked, this, [this] {
         state_->playSound(SoundEffect::click);
         openQuickSettings(this);
@@ -232,9 +232,9 @@ void XiangqiAiPage::applyLook() {
     const QColor ink = inkOf(this);
     const bool dark = darkOf(this);
     setRoundIconInk(back_, ink);
-    back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+    back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
     setRoundIconInk(settings_, ink);
-    settings_->setToolTip(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
+    settings_->setToolTip(/*% "Settings" */ qtTrId("placeholder_settings"));
     title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
     subtitle_->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? "#D4AF37" : "#8D2F20"));
     title_->setText(headerTitle());
@@ -281,10 +281,10 @@ void XiangqiAiPage::applyLook() {
 }
 
 QString XiangqiAiPage::controlLabel(const QString& objectName) {
-    if (objectName == QLatin1String("aiUndo")) return pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo"));
-    if (objectName == QLatin1String("aiPlayAgain")) return pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again"));
-    if (objectName == QLatin1String("aiHint")) return pickText(QStringLiteral("Gợi ý"), QStringLiteral("Hint"));
-    return pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset"));
+    if (objectName == QLatin1String("aiUndo")) return /*% "Undo" */ qtTrId("local_play_undo");
+    if (objectName == QLatin1String("aiPlayAgain")) return /*% "Play Again" */ qtTrId("local_play_play_again");
+    if (objectName == QLatin1String("aiHint")) return /*% "Hint" */ qtTrId("local_play_hint");
+    return /*% "Reset" */ qtTrId("common_reset");
 }
 
 QString XiangqiAiPage::headerTitle() const {
@@ -292,18 +292,18 @@ QString XiangqiAiPage::headerTitle() const {
     if (a.isPuzzleMode) {
         if (a.bookTitle && !a.bookTitle->isEmpty()) return puzzleTitleText(*a.bookTitle);
         if (a.title && !a.title->isEmpty()) return puzzleTitleText(*a.title);
-        return pickText(QStringLiteral("Giải cờ thế"), QStringLiteral("Solve Puzzles"));
+        return /*% "Solve Puzzles" */ qtTrId("local_play_solve_puzzles");
     }
     if (a.isOfflineLevel) return QStringLiteral("Bot Lv.") + QString::number(state_->offlineDepth());
     if (a.opponent) return a.opponent->displayName();
-    return pickText(QStringLiteral("Luyện với AI"), QStringLiteral("Practice with AI"));
+    return /*% "Practice with AI" */ qtTrId("local_play_practice_with_ai");
 }
 
 QString XiangqiAiPage::headerSubtitle() const {
     const XiangqiAiPageArgs& a = state_->args();
     if (a.isPuzzleMode) return {};
-    if (a.isOfflineLevel) return pickText(QStringLiteral("Độ sâu "), QStringLiteral("Depth ")) + QString::number(state_->offlineDepth());
-    if (a.opponent) return pickText(QStringLiteral("Cấp "), QStringLiteral("Level ")) + QString::number(a.opponent->level);
+    if (a.isOfflineLevel) return /*% "Depth " */ qtTrId("local_play_depth") + QString::number(state_->offlineDepth());
+    if (a.opponent) return /*% "Level " */ qtTrId("local_play_level") + QString::number(a.opponent->level);
     return {};
 }
 
@@ -340,20 +340,20 @@ void XiangqiAiPage::buildControls() {
     };
     const XiangqiAiPageArgs& a = state_->args();
     if (a.isPuzzleMode) {
-        add(QStringLiteral("aiUndo"), 0xe166, pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo")),
+        add(QStringLiteral("aiUndo"), 0xe166, /*% "Undo" */ qtTrId("local_play_undo"),
             [this] { state_->undoPuzzleMove(); }, true);
-        add(QStringLiteral("aiPlayAgain"), 0xe042, pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again")),
+        add(QStringLiteral("aiPlayAgain"), 0xe042, /*% "Play Again" */ qtTrId("local_play_play_again"),
             [this] { state_->reloadBoard(); }, true);
-        add(QStringLiteral("aiHint"), 0xe90f, pickText(QStringLiteral("Gợi ý"), QStringLiteral("Hint")),
+        add(QStringLiteral("aiHint"), 0xe90f, /*% "Hint" */ qtTrId("local_play_hint"),
             [this] { state_->showPuzzleHint(); }, true);
     } else {
         if (a.isPracticeMode) {
-            add(QStringLiteral("aiUndo"), 0xe166, pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo")),
+            add(QStringLiteral("aiUndo"), 0xe166, /*% "Undo" */ qtTrId("local_play_undo"),
                 [this] { state_->undoMove(); }, true);
-            add(QStringLiteral("aiHint"), 0xe90f, pickText(QStringLiteral("Gợi ý"), QStringLiteral("Hint")),
+            add(QStringLiteral("aiHint"), 0xe90f, /*% "Hint" */ qtTrId("local_play_hint"),
                 [this] { state_->showHint(); }, true);
         }
-        add(QStringLiteral("aiReset"), 0xe5d5, pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), [this] { confirmReset(); }, false);
+        add(QStringLiteral("aiReset"), 0xe5d5, /*% "Reset" */ qtTrId("common_reset"), [this] { confirmReset(); }, false);
     }
 }
 
@@ -392,8 +392,8 @@ void XiangqiAiPage::refresh() {
     if (a.isPuzzleMode && a.title && !a.title->isEmpty()) {
         const QString t = *a.title;
         banner = (a.bookTitle && !a.bookTitle->isEmpty() && *a.bookTitle != t) || puzzleTitleText(t) != t ||
-                 t == pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzle")) ||
-                 t == pickText(QStringLiteral("Giải cờ thế"), QStringLiteral("Solve Puzzles"));
+                 t == /*% "Puzzle" */ qtTrId("local_play_puzzle") ||
+                 t == /*% "Solve Puzzles" */ qtTrId("local_play_solve_puzzles");
         banner_->setText(puzzleTitleText(t));
     }
     banner_->setVisible(banner);
@@ -588,7 +588,7 @@ void XiangqiAiPage::showResultDialog() {
             }
         };
     } else {
-        closeLabel = pickText(QStringLiteral("Danh sách"), QStringLiteral("List"));
+        closeLabel = /*% "List" */ qtTrId("local_play_list");
     }
     showLocalGameResultDialog(this, *state_->result(), onClose, onReplay, onList, closeLabel, 1000)
         .then(this, [guard, plies, puzzle] {

@@ -37,7 +37,7 @@ XiangqiAiPageArgs puzzleArgs(const QVariant& extra) {
     XiangqiAiPageArgs a;
     a.isPuzzleMode = true;
     a.isPracticeMode = true;
-    a.title = pickText(QStringLiteral("Cờ thế"), QStringLiteral("Puzzle"));
+    a.title = /*% "Puzzle" */ qtTrId("local_play_puzzle");
     if (extra.metaType().id() != QMetaType::QVariantMap) return a;
     const QVariantMap m = extra.toMap();
     if (const auto t = textOf(m.value(QStringLiteral("title")))) a.title = *t;

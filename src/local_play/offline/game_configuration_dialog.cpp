@@ -115,12 +115,12 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     applyRow->addWidget(apply_);
     column->addLayout(applyRow);
     followLookAndLanguage(this, [this] {
-        title_->setText(pickText(QStringLiteral("Cấu hình ván đấu"), QStringLiteral("Game Configuration")));
-        unlimitedLabel_->setText(pickText(QStringLiteral("Không giới hạn thời gian"), QStringLiteral("Unlimited time")));
-        sideLabel_->setText(pickText(QStringLiteral("Chọn bên"), QStringLiteral("Choose Side")));
+        title_->setText(/*% "Game Configuration" */ qtTrId("local_play_game_configuration"));
+        unlimitedLabel_->setText(/*% "Unlimited time" */ qtTrId("local_play_unlimited_time"));
+        sideLabel_->setText(/*% "Choose Side" */ qtTrId("local_play_choose_side"));
         whiteChip_->setText(sideName(true));
         blackChip_->setText(sideName(false));
-        apply_->setText(pickText(QStringLiteral("Áp dụng"), QStringLiteral("Apply")));
+        apply_->setText(/*% "Apply" */ qtTrId("common_apply"));
         refresh();
     });
 }
@@ -147,12 +147,12 @@ GameConfigurationResult GameConfigurationDialog::result() const {
 }
 
 QString GameConfigurationDialog::minutesLine() const {
-    return pickText(QStringLiteral("Thời gian bắt đầu (phút)"), QStringLiteral("Start time (minutes)")) +
+    return /*% "Start time (minutes)" */ qtTrId("local_play_start_time_minutes") +
            QStringLiteral(": ") + QString::number(std::llround(minutes_));
 }
 
 QString GameConfigurationDialog::secondsLine() const {
-    return pickText(QStringLiteral("Cộng thêm mỗi nước (giây)"), QStringLiteral("Increment per move (seconds)")) +
+    return /*% "Increment per move (seconds)" */ qtTrId("local_play_increment_per_move_seconds") +
            QStringLiteral(": ") + QString::number(std::llround(seconds_));
 }
 
@@ -187,12 +187,12 @@ QFuture<std::optional<GameConfigurationResult>> showGameConfigurationSheet(QWidg
     controller = own.get();
     auto slot = std::make_shared<Answer>();
     auto* dialog = new GameConfigurationDialog(startMinutes, incrementSeconds, unlimited);
-    controller->showSlideUpPopup(context, pickText(QStringLiteral("Cấu hình"), QStringLiteral("Configuration")),
+    controller->showSlideUpPopup(context, /*% "Configuration" */ qtTrId("local_play_configuration"),
                                  dialog);
     ModalLayer* layer = controller->lastLayer();
     if (!layer) return readyFuture(Answer());
     if (auto* title = layer->findChild<QLabel*>(QStringLiteral("sheetTitle")))
-        followLookAndLanguage(title, [title] { title->setText(pickText(QStringLiteral("Cấu hình"), QStringLiteral("Configuration"))); });
+        followLookAndLanguage(title, [title] { title->setText(/*% "Configuration" */ qtTrId("local_play_configuration")); });
     QObject::connect(dialog, &GameConfigurationDialog::applied, layer,
                      [layer, slot](const GameConfigurationResult& result) {
                          *slot = result;
@@ -218,7 +218,7 @@ LocalGameShellPage::LocalGameShellPage(BoardState* state, Accessors accessors, Q
     barRow->addWidget(clock_, 1);
     exit_ = new QPushButton(kitIconGlyph(0xe5d1));  // fullscreen_exit
     exit_->setObjectName(QStringLiteral("shellExit"));
-    followLookAndLanguage(exit_, [this] { exit_->setToolTip(pickText(QStringLiteral("Thoát"), QStringLiteral("Exit"))); });
+    followLookAndLanguage(exit_, [this] { exit_->setToolTip(/*% "Exit" */ qtTrId("local_play_exit")); });
     exit_->setCursor(Qt::PointingHandCursor);
     exit_->setFont(kitIconFont(24));
     exit_->setFixedSize(44, 44);

@@ -16,12 +16,12 @@ namespace pelvaro {
 
 QString localOutcomeTitle(LocalGameOutcome outcome) {
     switch (outcome) {
-    case LocalGameOutcome::playerWin: return pickText(QStringLiteral("CHIẾN THẮNG!"), QStringLiteral("VICTORY!"));
+    case LocalGameOutcome::playerWin: return /*% "VICTORY!" */ qtTrId("local_play_victory");
     case LocalGameOutcome::aiWin:
-    case LocalGameOutcome::opponentWin: return pickText(QStringLiteral("THUA CUỘC"), QStringLiteral("DEFEAT"));
+    case LocalGameOutcome::opponentWin: return /*% "DEFEAT" */ qtTrId("local_play_defeat");
     case LocalGameOutcome::draw: break;
     }
-    return pickText(QStringLiteral("HÒA CỜ"), QStringLiteral("DRAW"));
+    return /*% "DRAW" */ qtTrId("local_play_draw");
 }
 
 QColor localOutcomeColor(LocalGameOutcome outcome, AppVisualStyle style, bool dark) {
@@ -122,12 +122,12 @@ void LocalGameResultDialog::applyLook() {
         level_->setText(levelText());
         setLocalLabelInk(level_, palette.mutedInk);
     }
-    buttons_[0]->setText(pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again")));
+    buttons_[0]->setText(/*% "Play Again" */ qtTrId("local_play_play_again"));
     styleLocalFilledButton(buttons_[0], palette);
-    buttons_[1]->setText(params_.closeLabel.value_or(pickText(QStringLiteral("Về Home"), QStringLiteral("Back to Home"))));
+    buttons_[1]->setText(params_.closeLabel.value_or(/*% "Back to Home" */ qtTrId("local_play_back_home")));
     styleLocalOutlinedButton(buttons_[1], palette);
     if (buttons_.size() > 2) {
-        buttons_[2]->setText(pickText(QStringLiteral("Chọn đối thủ khác"), QStringLiteral("Choose another opponent")));
+        buttons_[2]->setText(/*% "Choose another opponent" */ qtTrId("local_play_choose_another_opponent"));
         styleLocalOutlinedButton(buttons_[2], palette);
     }
     if (layout()) updateGeometry();
@@ -141,13 +141,13 @@ QString LocalGameResultDialog::reasonText() const {
 }
 
 QString LocalGameResultDialog::levelText() const {
-    return params_.result.level ? pickText(QStringLiteral("Máy cấp "), QStringLiteral("Bot Level ")) + QString::number(*params_.result.level) : QString();
+    return params_.result.level ? /*% "Bot Level " */ qtTrId("local_play_bot_level") + QString::number(*params_.result.level) : QString();
 }
 
 QString LocalGameResultDialog::unlockedText() const {
     if (!params_.result.unlockedNextLevel) return {};
-    return pickText(QStringLiteral("Cấp "), QStringLiteral("Level ")) + QString::number(params_.result.level.value_or(0) + 1) +
-           pickText(QStringLiteral(" đã mở khóa!"), QStringLiteral(" unlocked!"));
+    return /*% "Level " */ qtTrId("local_play_level") + QString::number(params_.result.level.value_or(0) + 1) +
+           (/*% " unlocked!" */ qtTrId("local_play_unlocked"));
 }
 
 QSize LocalGameResultDialog::sizeHint() const {

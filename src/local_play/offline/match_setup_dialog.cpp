@@ -98,20 +98,18 @@ void MatchSetupDialog::build(const QString& minutesText, const QString& secondsT
     column->setSpacing(12);
     close_ = localCloseButton(palette, QStringLiteral("matchSetupClose"));
     connect(close_, &QPushButton::clicked, this, &MatchSetupDialog::closeRequested);
-    column->addLayout(header(pickText(QStringLiteral("Cấu hình trận đấu"), QStringLiteral("Match Setup")),
-                             pickText(QStringLiteral("Thiết lập thời gian và chế độ chơi"),
-                                      QStringLiteral("Configure time for the match")),
+    column->addLayout(header(/*% "Match Setup" */ qtTrId("local_play_match_setup"),
+                             /*% "Configure time for the match" */ qtTrId("local_play_configure_time_match"),
                              palette, 0xe8b8, close_));
     if (showGameType) {
         column->addSpacing(4);
-        column->addWidget(sectionTitle(pickText(QStringLiteral("Chọn loại hình ván đấu"),
-                                                QStringLiteral("SELECT GAME TYPE")),
+        column->addWidget(sectionTitle(/*% "SELECT GAME TYPE" */ qtTrId("local_play_select_game_type"),
                                        palette));
         auto* cards = new QHBoxLayout;
         cards->setSpacing(10);
-        standard_ = new QPushButton(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Standard")));
+        standard_ = new QPushButton(/*% "Standard" */ qtTrId("local_play_standard"));
         standard_->setObjectName(QStringLiteral("matchSetupStandard"));
-        hiddenCard_ = new QPushButton(pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")));
+        hiddenCard_ = new QPushButton(/*% "Upturned Xiangqi" */ qtTrId("variant_hidden"));
         hiddenCard_->setObjectName(QStringLiteral("matchSetupHidden"));
         for (QPushButton* card : {standard_, hiddenCard_}) {
             card->setCursor(Qt::PointingHandCursor);
@@ -123,7 +121,7 @@ void MatchSetupDialog::build(const QString& minutesText, const QString& secondsT
         column->addLayout(cards);
     }
     column->addSpacing(4);
-    column->addWidget(sectionTitle(pickText(QStringLiteral("Thiết lập thời gian"), QStringLiteral("TIME SETTINGS")),
+    column->addWidget(sectionTitle(/*% "TIME SETTINGS" */ qtTrId("local_play_time_settings"),
                                    palette));
     const auto timeRow = [&](const QString& label, QLineEdit* field, const QString& unit) {
         auto* row = new QHBoxLayout;
@@ -137,12 +135,12 @@ void MatchSetupDialog::build(const QString& minutesText, const QString& secondsT
     };
     minutes_ = numberField(minutesText, palette, QStringLiteral("matchSetupMinutes"));
     seconds_ = numberField(secondsText, palette, QStringLiteral("matchSetupSeconds"));
-    timeRow(pickText(QStringLiteral("Thời gian chính"), QStringLiteral("Time")), minutes_,
-            pickText(QStringLiteral("phút"), QStringLiteral("minutes")));
-    timeRow(pickText(QStringLiteral("Thời gian cộng thêm"), QStringLiteral("Increment")), seconds_,
-            pickText(QStringLiteral("giây"), QStringLiteral("seconds")));
+    timeRow(/*% "Time" */ qtTrId("local_play_time"), minutes_,
+            /*% "minutes" */ qtTrId("local_play_minutes"));
+    timeRow(/*% "Increment" */ qtTrId("local_play_increment"), seconds_,
+            /*% "seconds" */ qtTrId("local_play_seconds"));
     column->addSpacing(6);
-    start_ = localFilledButton(pickText(QStringLiteral("Bắt đầu ván đấu"), QStringLiteral("Start Match")), palette,
+    start_ = localFilledButton(/*% "Start Match" */ qtTrId("local_play_start_match"), palette,
                                QStringLiteral("matchSetupStart"));
     connect(start_, &QPushButton::clicked, this, [this] { emit started(result()); });
     column->addWidget(start_);
@@ -218,19 +216,19 @@ void PlaySettingsDialog::build() {
     close_ = localCloseButton(palette, QStringLiteral("playSettingsClose"));
     connect(close_, &QPushButton::clicked, this, &PlaySettingsDialog::closeRequested);
     column->addLayout(
-        header(pickText(QStringLiteral("Cài đặt chơi"), QStringLiteral("Play Settings")), {}, palette, 0xe30f, close_));
+        header(/*% "Play Settings" */ qtTrId("local_play_play_settings"), {}, palette, 0xe30f, close_));
     for (int side = 0; side < 2; ++side) {
         const bool red = side == 0;
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        QLabel* label = localDialogLabel(red ? pickText(QStringLiteral("Bên Đỏ"), QStringLiteral("Red Side"))
-                                             : pickText(QStringLiteral("Bên Đen"), QStringLiteral("Black Side")),
+        QLabel* label = localDialogLabel(red ? /*% "Red Side" */ qtTrId("local_play_red_side")
+                                             : /*% "Black Side" */ qtTrId("local_play_black_side"),
                                          red ? (palette.dark ? QColor(0xFF, 0x6B, 0x6B) : QColor(0xD3, 0x2F, 0x2F)) : palette.ink,
                                          15, QFont::Bold);
         row->addWidget(label, 1);
         for (int ai = 0; ai < 2; ++ai) {
-            auto* b = new QPushButton(ai ? pickText(QStringLiteral("Máy"), QStringLiteral("AI"))
-                                         : pickText(QStringLiteral("Người"), QStringLiteral("Human")));
+            auto* b = new QPushButton(ai ? /*% "AI" */ qtTrId("local_play_ai")
+                                         : /*% "Human" */ qtTrId("local_play_human"));
             b->setObjectName(QStringLiteral("playSettings_%1_%2").arg(red ? "red" : "black", ai ? "ai" : "human"));
             b->setCursor(Qt::PointingHandCursor);
             b->setMinimumSize(86, 36);
@@ -241,8 +239,7 @@ void PlaySettingsDialog::build() {
         column->addLayout(row);
     }
     auto* timeRow = new QHBoxLayout;
-    timeRow->addWidget(localDialogLabel(pickText(QStringLiteral("Thời gian suy nghĩ (Máy)"),
-                                                 QStringLiteral("Thinking time (AI)")),
+    timeRow->addWidget(localDialogLabel(/*% "Thinking time (AI)" */ qtTrId("local_play_thinking_time_ai"),
                                         palette.ink, 15, QFont::DemiBold),
                        1);
     timeLabel_ = localDialogLabel({}, palette.accent, 15, QFont::Bold);
@@ -258,7 +255,7 @@ void PlaySettingsDialog::build() {
         refresh();
     });
     column->addWidget(slider_);
-    start_ = localFilledButton(pickText(QStringLiteral("Bắt đầu"), QStringLiteral("Start")), palette,
+    start_ = localFilledButton(/*% "Start" */ qtTrId("local_play_start"), palette,
                                QStringLiteral("playSettingsStart"));
     connect(start_, &QPushButton::clicked, this, &PlaySettingsDialog::startRequested);
     column->addWidget(start_);

@@ -175,7 +175,7 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    back_ = roundIconButton(0xe5c4, QStringLiteral("offlineBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
+    back_ = roundIconButton(0xe5c4, QStringLiteral("offlineBack"), /*% "Back" */ qtTrId("common_back"), ink);
     connect(back_, &QPushButton::clicked, this, [this] {
         if (offline_->board().moveHistory().isEmpty() || offline_->isGameOver()) return leave();
         // Nobody plays while the question is open: the clock stands until "Stay".
@@ -197,7 +197,7 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
                                          "border-radius:10px;padding:4px 16px;}"));
     row->addWidget(plaque);
     row->addStretch(1);
-    reset_ = roundIconButton(0xe5d5, QStringLiteral("offlineReset"), pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), ink);
+    reset_ = roundIconButton(0xe5d5, QStringLiteral("offlineReset"), /*% "Reset" */ qtTrId("common_reset"), ink);
     connect(reset_, &QPushButton::clicked, this, [this] {
         confirmReset([this] {
             restart();
@@ -205,7 +205,7 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
         });
     });
     row->addWidget(reset_);
-    settings_ = roundIconButton(0xe8b8, QStringLiteral("offlineSettings"), pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")), ink);
+    settings_ = roundIconButton(0xe8b8, QStringLiteral("offlineSettings"), /*% "Settings" */ qtTrId("placeholder_settings"), ink);
     connect(settings_, &QPushButton::clicked, this, [this] {
         offline_->playSound(SoundEffect::click);
         openQuickSettings(this);
@@ -215,11 +215,11 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     followLookAndLanguage(this, [this] {
         const QColor ink = pageInk(this);
         setRoundIconInk(back_, ink);
-        back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+        back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
         setRoundIconInk(reset_, ink);
-        reset_->setToolTip(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
+        reset_->setToolTip(/*% "Reset" */ qtTrId("common_reset"));
         setRoundIconInk(settings_, ink);
-        settings_->setToolTip(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
+        settings_->setToolTip(/*% "Settings" */ qtTrId("placeholder_settings"));
     });
     connect(offline_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
     QTimer::singleShot(0, this, &OfflineXiangqi::openGameSetup);
@@ -272,7 +272,7 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
     title_->setFont(kitTextFont(20, QFont::Bold));
     title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
     row->addWidget(title_, 1);
-    reset_ = roundIconButton(0xe5d5, QStringLiteral("hiddenReset"), pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), ink);
+    reset_ = roundIconButton(0xe5d5, QStringLiteral("hiddenReset"), /*% "Reset" */ qtTrId("common_reset"), ink);
     connect(reset_, &QPushButton::clicked, this, [this] {
         hidden_->playSound(SoundEffect::click);
         confirmReset([this] {
@@ -282,7 +282,7 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
     });
     row->addWidget(reset_);
     fullScreen_ = roundIconButton(0xe5d0, QStringLiteral("hiddenFullScreen"),
-                                   pickText(QStringLiteral("Toàn màn hình"), QStringLiteral("Full screen")), ink);
+                                   /*% "Full screen" */ qtTrId("local_play_full_screen"), ink);
     connect(fullScreen_, &QPushButton::clicked, this, &HiddenOffline::openFullScreen);
     row->addWidget(fullScreen_);
     build(header);
@@ -292,9 +292,9 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
         const QColor ink = pageInk(this);
         title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
         setRoundIconInk(reset_, ink);
-        reset_->setToolTip(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
+        reset_->setToolTip(/*% "Reset" */ qtTrId("common_reset"));
         setRoundIconInk(fullScreen_, ink);
-        fullScreen_->setToolTip(pickText(QStringLiteral("Toàn màn hình"), QStringLiteral("Full screen")));
+        fullScreen_->setToolTip(/*% "Full screen" */ qtTrId("local_play_full_screen"));
         refreshTitle();
     });
     QTimer::singleShot(0, this, &HiddenOffline::openConfiguration);
@@ -306,7 +306,7 @@ HiddenOffline::~HiddenOffline() {
 }
 
 QString HiddenOffline::titleText() const {
-    return pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")) + QStringLiteral("  - ") +
+    return /*% "Upturned Xiangqi" */ qtTrId("variant_hidden") + QStringLiteral("  - ") +
            hidden_->timeControlLabel();
 }
 

@@ -280,8 +280,8 @@ void EngineSidesPanel::refreshBar() {
         const double seconds = red ? params_.redTime : params_.blackTime;
         for (int ai = 0; ai < 2; ++ai) {
             QPushButton* b = toggles_[side][ai];
-            b->setText(ai ? pickText(QStringLiteral("Máy"), QStringLiteral("AI"))
-                          : pickText(QStringLiteral("Người"), QStringLiteral("Human")));
+            b->setText(ai ? /*% "AI" */ qtTrId("local_play_ai")
+                          : /*% "Human" */ qtTrId("local_play_human"));
             const bool chosen = bool(ai) == isAi;
             QColor faded = light;
             faded.setAlphaF(0.6f);

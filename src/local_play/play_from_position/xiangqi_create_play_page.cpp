@@ -55,15 +55,15 @@ XiangqiCreatePlayPage::XiangqiCreatePlayPage(ProviderContainer& container, Creat
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(8);
-    back_ = roundIconButton(kIconBack, QStringLiteral("createPlayBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), ink);
-    title_ = new QLabel(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")), header_);
+    back_ = roundIconButton(kIconBack, QStringLiteral("createPlayBack"), /*% "Back" */ qtTrId("common_back"), ink);
+    title_ = new QLabel(/*% "Xiangqi" */ qtTrId("common_xiangqi"), header_);
     title_->setObjectName(QStringLiteral("createPlayTitle"));
     title_->setFont(AppFonts::textFont(20, QFont::Black));
     title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
-    analyze_ = studioActionButton(pickText(QStringLiteral("Phân tích"), QStringLiteral("Analyze")),
+    analyze_ = studioActionButton(/*% "Analyze" */ qtTrId("local_play_analyze"),
                                   QStringLiteral("createPlayAnalyze"), true, this);
     analyze_->setMinimumHeight(38);
-    reset_ = roundIconButton(kIconRefresh, QStringLiteral("createPlayReset"), pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")), ink);
+    reset_ = roundIconButton(kIconRefresh, QStringLiteral("createPlayReset"), /*% "Reset" */ qtTrId("common_reset"), ink);
     row->addWidget(back_);
     row->addWidget(title_);
     row->addStretch(1);
@@ -107,19 +107,19 @@ XiangqiCreatePlayPage::XiangqiCreatePlayPage(ProviderContainer& container, Creat
     connect(state_, &XiangqiCreatePlayPageState::snack, this, [this](const QString& text) { showSnack(text); });
     connect(state_, &XiangqiCreatePlayPageState::gameOverPopup, this, &XiangqiCreatePlayPage::showGameOver);
     connect(state_, &XiangqiCreatePlayPageState::invalidFen, this, [this] {
-        showSnack(pickText(QStringLiteral("FEN cờ tướng không hợp lệ"), QStringLiteral("Invalid Xiangqi FEN")));
+        showSnack(/*% "Invalid Xiangqi FEN" */ qtTrId("local_play_invalid_xiangqi_fen"));
         if (navigation_.leave) navigation_.leave();
     });
     state_->start();
     followLookAndLanguage(this, [this] {
         const QColor ink = inkOf(this);
         setRoundIconInk(back_, ink);
-        back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+        back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
         setRoundIconInk(reset_, ink);
-        reset_->setToolTip(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
-        title_->setText(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")));
+        reset_->setToolTip(/*% "Reset" */ qtTrId("common_reset"));
+        title_->setText(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
         title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
-        analyze_->setText(pickText(QStringLiteral("Phân tích"), QStringLiteral("Analyze")));
+        analyze_->setText(/*% "Analyze" */ qtTrId("local_play_analyze"));
         styleStudioActionButton(analyze_, AppColors::of(this).isDark());
         refresh();
     });

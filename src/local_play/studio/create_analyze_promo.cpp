@@ -214,12 +214,10 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     // Content on the left.
     const double pad = std::max(18.0, s.w(small ? 48 : 64));
     const double contentW = card.width() * (small ? 0.78 : 0.6) - pad;
-    const QString title = pickText(QStringLiteral("Tạo & Phân Tích\nThế Cờ"), QStringLiteral("Create & Analyze\nPositions"));
-    const QString f1 = pickText(QStringLiteral("Dùng Engine AI mạnh mẽ để giải mã mọi thế cờ khó"),
-                                QStringLiteral("Use powerful AI Engine to decode any difficult position"));
-    const QString f2 = pickText(QStringLiteral("Khả năng nhận diện bàn cờ từ hình ảnh hoặc camera chính xác"),
-                                QStringLiteral("Accurate board recognition from images or camera"));
-    const QString cta = pickText(QStringLiteral("Bắt đầu ngay"), QStringLiteral("Start Now"));
+    const QString title = /*% "Create & Analyze\nPositions" */ qtTrId("local_play_create_analyze_positions");
+    const QString f1 = /*% "Use powerful AI Engine to decode any difficult position" */ qtTrId("local_play_use_powerful_ai_engine_decode");
+    const QString f2 = /*% "Accurate board recognition from images or camera" */ qtTrId("local_play_accurate_board_recognition_from_images");
+    const QString cta = /*% "Start Now" */ qtTrId("common_start_now");
 
     const double titleSize = s.sp(small ? 40 : 48);
     const double featureSize = std::max(12.0, s.sp(small ? 24 : 26));

@@ -52,15 +52,15 @@ QFuture<StudioPickedImage> captureFromCamera(QWidget* parent) {
     content->setFixedSize(560, 480);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(16, 16, 16, 16);
-    auto* preview = new QLabel(pickText(QStringLiteral("Đang mở máy ảnh..."), QStringLiteral("Opening the camera...")));
+    auto* preview = new QLabel(/*% "Opening the camera..." */ qtTrId("local_play_opening_camera"));
     preview->setObjectName(QStringLiteral("cameraPreview"));
     preview->setAlignment(Qt::AlignCenter);
     preview->setMinimumHeight(360);
     preview->setStyleSheet(QStringLiteral("background:#000;color:#ccc;border-radius:10px;"));
     col->addWidget(preview, 1);
     auto* row = new QHBoxLayout;
-    auto* cancel = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
-    auto* shoot = new QPushButton(pickText(QStringLiteral("Chụp"), QStringLiteral("Capture")));
+    auto* cancel = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"));
+    auto* shoot = new QPushButton(/*% "Capture" */ qtTrId("local_play_capture"));
     shoot->setProperty("accent", true);
     shoot->setEnabled(false);
     for (QPushButton* b : {cancel, shoot}) {

@@ -89,7 +89,7 @@ StudioAnalysisPanel::StudioAnalysisPanel(XiangqiCreate* state, QWidget* parent) 
     followLookAndLanguage(this, [this] {
         StudioVariations& lines = state_->variations();
         const int before = lines.historyVersion();
-        lines.retitle(pickText(QStringLiteral("vi"), QStringLiteral("en")) == QLatin1String("vi"));
+        lines.retitle(/*% "en" */ qtTrId("common_en") == QLatin1String("vi"));
         if (lines.historyVersion() != before) refresh();
     });
 }
@@ -176,9 +176,9 @@ StudioPlayPanel::StudioPlayPanel(XiangqiCreate* state, QWidget* parent) : QWidge
     MoveHistoryPanel::Params list;
     moves_ = new MoveHistoryPanel(list, this);
     moves_->setObjectName(QStringLiteral("studioPlayMoves"));
-    undo_ = studioActionButton(pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo")), QStringLiteral("studioUndo"),
+    undo_ = studioActionButton(/*% "Undo" */ qtTrId("local_play_undo"), QStringLiteral("studioUndo"),
                                false, this);
-    again_ = studioActionButton(pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again")),
+    again_ = studioActionButton(/*% "Play Again" */ qtTrId("local_play_play_again"),
                                 QStringLiteral("studioPlayAgain"), true, this);
     QPointer<XiangqiCreate> s(state_);
     connect(undo_, &QPushButton::clicked, this, [s] {
@@ -190,8 +190,8 @@ StudioPlayPanel::StudioPlayPanel(XiangqiCreate* state, QWidget* parent) : QWidge
     setWide(true);
     followLookAndLanguage(this, [this] {
         const bool dark = AppColors::of(this).isDark();
-        undo_->setText(pickText(QStringLiteral("Hoàn tác"), QStringLiteral("Undo")));
-        again_->setText(pickText(QStringLiteral("Chơi lại"), QStringLiteral("Play Again")));
+        undo_->setText(/*% "Undo" */ qtTrId("local_play_undo"));
+        again_->setText(/*% "Play Again" */ qtTrId("local_play_play_again"));
         styleStudioActionButton(undo_, dark);
         styleStudioActionButton(again_, dark);
     });
@@ -254,13 +254,13 @@ BranchNameDialog* BranchNameDialog::open(QWidget* host, const QString& name, std
     auto* col = new QVBoxLayout(d);
     col->setContentsMargins(22, 20, 22, 16);
     col->setSpacing(14);
-    auto* title = new QLabel(pickText(QStringLiteral("Đặt tên nhánh"), QStringLiteral("Name the branch")), d);
+    auto* title = new QLabel(/*% "Name the branch" */ qtTrId("common_name_branch"), d);
     title->setObjectName(QStringLiteral("studioBranchNameTitle"));
     title->setFont(AppFonts::textFont(17, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
     d->field_ = new QLineEdit(name, d);
     d->field_->setObjectName(QStringLiteral("studioBranchNameField"));
-    d->field_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhánh..."), QStringLiteral("Enter branch name...")));
+    d->field_->setPlaceholderText(/*% "Enter branch name..." */ qtTrId("local_play_enter_branch_name"));
     d->field_->setFont(AppFonts::textFont(15));
     d->field_->setMinimumHeight(42);
     d->field_->selectAll();
@@ -269,7 +269,7 @@ BranchNameDialog* BranchNameDialog::open(QWidget* host, const QString& name, std
                                  .arg(ink.name()));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    d->cancel_ = studioActionButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")),
+    d->cancel_ = studioActionButton(/*% "Cancel" */ qtTrId("common_cancel"),
                                     QStringLiteral("studioBranchNameCancel"), false, host);
     d->cancel_->setParent(d);
     d->ok_ = studioActionButton(QStringLiteral("OK"), QStringLiteral("studioBranchNameOk"), true, host);

@@ -205,7 +205,7 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
     titleRow->setContentsMargins(18, 12, 18, 12);
     auto* icon = new QLabel(kitIconGlyph(kIconPaste), title);
     icon->setFont(kitIconFont(22));
-    auto* titleText = new QLabel(pickText(QStringLiteral("Dán FEN"), QStringLiteral("Paste FEN")), title);
+    auto* titleText = new QLabel(/*% "Paste FEN" */ qtTrId("local_play_paste_fen"), title);
     titleText->setObjectName(QStringLiteral("pasteFenTitleText"));
     titleText->setFont(AppFonts::textFont(18, QFont::Bold));
     titleRow->addWidget(icon);
@@ -216,8 +216,7 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
     inner->setContentsMargins(18, 0, 18, 0);
     inner->setSpacing(12);
     if (kind == Kind::panel) {
-        auto* hint = new QLabel(pickText(QStringLiteral("Nhập mã FEN của thế cờ để tải nhanh:"),
-                                         QStringLiteral("Enter FEN code to load quickly:")),
+        auto* hint = new QLabel(/*% "Enter FEN code to load quickly:" */ qtTrId("local_play_enter_fen_code_load_quickly"),
                                 d);
         hint->setWordWrap(true);
         hint->setFont(AppFonts::textFont(14));
@@ -238,9 +237,9 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    d->cancel_ = new QPushButton(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")), d);
+    d->cancel_ = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), d);
     d->cancel_->setObjectName(QStringLiteral("pasteFenCancel"));
-    d->load_ = new QPushButton(kind == Kind::panel ? pickText(QStringLiteral("Tải bàn cờ"), QStringLiteral("Load Board"))
+    d->load_ = new QPushButton(kind == Kind::panel ? /*% "Load Board" */ qtTrId("local_play_load_board")
                                                    : QStringLiteral("OK"),
                                d);
     d->load_->setObjectName(QStringLiteral("pasteFenLoad"));
@@ -261,8 +260,7 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
         titleText->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(l.ink));
         if (hint) {
             hint->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(l.sub));
-            hint->setText(pickText(QStringLiteral("Nhập mã FEN của thế cờ để tải nhanh:"),
-                                   QStringLiteral("Enter FEN code to load quickly:")));
+            hint->setText(/*% "Enter FEN code to load quickly:" */ qtTrId("local_play_enter_fen_code_load_quickly"));
         }
         d->field_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
                                                 "padding:4px 6px;}QPlainTextEdit:focus{border:2px solid %3;}")
@@ -274,9 +272,9 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
                                                "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}"
                                                "QPushButton:hover{border-color:#FFE3A0;}")
                                     .arg(l.accentFrom, l.accentTo));
-        titleText->setText(pickText(QStringLiteral("Dán FEN"), QStringLiteral("Paste FEN")));
-        d->cancel_->setText(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
-        if (kind == Kind::panel) d->load_->setText(pickText(QStringLiteral("Tải bàn cờ"), QStringLiteral("Load Board")));
+        titleText->setText(/*% "Paste FEN" */ qtTrId("local_play_paste_fen"));
+        d->cancel_->setText(/*% "Cancel" */ qtTrId("common_cancel"));
+        if (kind == Kind::panel) d->load_->setText(/*% "Load Board" */ qtTrId("local_play_load_board"));
     });
     row->addWidget(d->cancel_, 1);
     row->addWidget(d->load_, 2);
@@ -371,8 +369,8 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
     fenLabel_->setCursor(Qt::IBeamCursor);
     fenScroll_->setWidget(fenLabel_);
     fenRow->addWidget(fenScroll_, 1);
-    copy_ = iconButton(kIconCopy, QStringLiteral("copyFen"), pickText(QStringLiteral("Sao chép"), QStringLiteral("Copy")));
-    paste_ = iconButton(kIconPaste, QStringLiteral("pasteFen"), pickText(QStringLiteral("Dán FEN"), QStringLiteral("Paste FEN")));
+    copy_ = iconButton(kIconCopy, QStringLiteral("copyFen"), /*% "Copy" */ qtTrId("local_play_copy"));
+    paste_ = iconButton(kIconPaste, QStringLiteral("pasteFen"), /*% "Paste FEN" */ qtTrId("local_play_paste_fen"));
     fenRow->addWidget(copy_);
     fenRow->addWidget(paste_);
     col->addWidget(fenFrame);
@@ -382,9 +380,9 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
     buttons->setSpacing(24);
     // The wood look's crimson and gold, the same in both themes.
     const QString gold = sheetLook(true).edge.name();
-    play_ = actionButton(kIconPlay, pickText(QStringLiteral("Chơi"), QStringLiteral("Play")), QStringLiteral("studioPlay"),
+    play_ = actionButton(kIconPlay, /*% "Play" */ qtTrId("local_play_play"), QStringLiteral("studioPlay"),
                          QStringLiteral("#8D2F20"), QStringLiteral("#5A3A22"), QStringLiteral("#FFF1DC"));
-    analyze_ = actionButton(kIconAnalytics, pickText(QStringLiteral("Phân tích"), QStringLiteral("Analyze")),
+    analyze_ = actionButton(kIconAnalytics, /*% "Analyze" */ qtTrId("local_play_analyze"),
                             QStringLiteral("studioAnalyze"), gold, gold, QStringLiteral("#3A2008"));
     buttons->addWidget(play_, 1);
     buttons->addWidget(analyze_, 1);
@@ -403,10 +401,10 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
             b->setAccessibleName(text);
             if (auto* label = b->findChild<QLabel*>(b->objectName() + QStringLiteral("Label"))) label->setText(text);
         };
-        setLabel(play_, pickText(QStringLiteral("Chơi"), QStringLiteral("Play")));
-        setLabel(analyze_, pickText(QStringLiteral("Phân tích"), QStringLiteral("Analyze")));
-        copy_->setToolTip(pickText(QStringLiteral("Sao chép"), QStringLiteral("Copy")));
-        paste_->setToolTip(pickText(QStringLiteral("Dán FEN"), QStringLiteral("Paste FEN")));
+        setLabel(play_, /*% "Play" */ qtTrId("local_play_play"));
+        setLabel(analyze_, /*% "Analyze" */ qtTrId("local_play_analyze"));
+        copy_->setToolTip(/*% "Copy" */ qtTrId("local_play_copy"));
+        paste_->setToolTip(/*% "Paste FEN" */ qtTrId("local_play_paste_fen"));
         refresh();
     });
 }
@@ -445,7 +443,7 @@ QSize StudioPositionPanel::sizeHint() const {
 void StudioPositionPanel::copyFen() {
     QApplication::clipboard()->setText(params_.fen);
     showStudioSnack(this,
-                    pickText(QStringLiteral("Đã sao chép FEN vào khay nhớ tạm"), QStringLiteral("FEN copied to clipboard")),
+                    /*% "FEN copied to clipboard" */ qtTrId("local_play_fen_copied_clipboard"),
                     QColor(0x2E, 0x7D, 0x32), 2000);
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 void say(const QString& line) { consolePrint(QStringLiteral("[XiangqiCreateBoard] ") + line); }
 
-bool isVietnamese() { return pickText(QStringLiteral("vi"), QStringLiteral("en")) == QLatin1String("vi"); }
+bool isVietnamese() { return /*% "en" */ qtTrId("common_en") == QLatin1String("vi"); }
 
 QStringList fieldsOf(const QString& text) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -215,10 +215,8 @@ std::optional<StudioKeptWork> XiangqiCreate::takeKeptWork(bool analysis, const Q
 }
 
 void XiangqiCreate::noticeWorkBack(bool analysis) {
-    notice(analysis ? pickText(QStringLiteral("Đã mở lại các nhánh phân tích trước của thế cờ này"),
-                               QStringLiteral("Your earlier lines for this position are back"))
-                    : pickText(QStringLiteral("Đã mở lại ván cờ trước của thế cờ này"),
-                               QStringLiteral("Your earlier game from this position is back")));
+    notice(analysis ? /*% "Your earlier lines for this position are back" */ qtTrId("local_play_earlier_lines_position_are_back")
+                    : /*% "Your earlier game from this position is back" */ qtTrId("local_play_earlier_game_from_position_back"));
 }
 
 bool XiangqiCreate::resumeKeptWork() {
@@ -274,7 +272,7 @@ void XiangqiCreate::initialize() {
         if (const auto error = scratch.validateFen(normalized.toStdString(), table && !table->isVietnamese())) {
             const QString text = QString::fromStdString(*error);
             say(QStringLiteral("FEN invalid for puzzle play: ") + text);
-            notice(pickText(QStringLiteral("FEN cờ tướng không hợp lệ"), QStringLiteral("Invalid Xiangqi FEN")) +
+            notice(/*% "Invalid Xiangqi FEN" */ qtTrId("local_play_invalid_xiangqi_fen") +
                    QStringLiteral(": ") + text);
             return;
         }
@@ -393,7 +391,7 @@ void XiangqiCreate::pasteFenFromToolbar(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return;
     if (!applyFenText(trimmed))
-        notice(pickText(QStringLiteral("FEN cờ tướng không hợp lệ"), QStringLiteral("Invalid Xiangqi FEN")));
+        notice(/*% "Invalid Xiangqi FEN" */ qtTrId("local_play_invalid_xiangqi_fen"));
 }
 
 // ---- leaving set-up ----
@@ -631,7 +629,7 @@ void XiangqiCreate::failRecognition(const QString& message) {
 
 void XiangqiCreate::recognizeBoard(StudioImageSource source) {
     if (recognising_) return;
-    const QString prefix = pickText(QStringLiteral("Tải lên thất bại"), QStringLiteral("Upload failed"));
+    const QString prefix = /*% "Upload failed" */ qtTrId("common_upload_failed");
     const int run = ++recognitionRun_;
     QPointer<XiangqiCreate> guard(this);
     whenDone(container_.read(studioImagePickerProvider)->pick(source, host_), this,
@@ -645,7 +643,7 @@ void XiangqiCreate::recognizeBoard(StudioImageSource source) {
             return;
         }
         if (image.noCamera) {
-            failRecognition(pickText(QStringLiteral("Không tìm thấy máy ảnh."), QStringLiteral("No camera found.")));
+            failRecognition(/*% "No camera found." */ qtTrId("local_play_no_camera_found"));
             return;
         }
         if (!image.path) {
@@ -657,8 +655,7 @@ void XiangqiCreate::recognizeBoard(StudioImageSource source) {
         const QString path = *image.path;
         QFile file(path);
         if (QFileInfo(path).size() > kMaxPhotoBytes) {
-            failRecognition(pickText(QStringLiteral("Ảnh quá lớn (tối đa 20 MB)."),
-                                     QStringLiteral("Image too large (20 MB at most).")));
+            failRecognition(/*% "Image too large (20 MB at most)." */ qtTrId("local_play_image_too_large_20_mb"));
             return;
         }
         if (!file.open(QIODevice::ReadOnly)) {
@@ -671,7 +668,7 @@ void XiangqiCreate::recognizeBoard(StudioImageSource source) {
         emit changed();
         const QString baseUrl = container_.read(deploymentSettingsProvider)->imageHostUrl;
         LoadingOptions options;
-        options.messageText = [] { return pickText(QStringLiteral("Đang phân tích..."), QStringLiteral("Analyzing...")); };
+        options.messageText = [] { return /*% "Analyzing..." */ qtTrId("local_play_analyzing"); };
         options.message = options.messageText();
         options.onTimeout = [guard](QWidget*) {
             if (guard) guard->recognizer_->abort();
@@ -685,8 +682,7 @@ void XiangqiCreate::recognizeBoard(StudioImageSource source) {
             try {
                 body = done.result();
             } catch (const OperationTimeout&) {
-                failRecognition(pickText(QStringLiteral("Quá thời gian tải lên. Vui lòng thử lại."),
-                                         QStringLiteral("Upload timed out. Please try again.")));
+                failRecognition(/*% "Upload timed out. Please try again." */ qtTrId("common_upload_timed_out_please_try"));
                 return;
             } catch (const RecognitionError& e) {
                 failRecognition(e.text());
@@ -698,7 +694,7 @@ void XiangqiCreate::recognizeBoard(StudioImageSource source) {
             const QString fen = completePastedFen(parseRecognitionReply(body.toUtf8()));
             say(QStringLiteral("Recognised FEN: ") + fen);
             if (!loadRecognizedFen(fen)) {
-                failRecognition(pickText(QStringLiteral("FEN cờ tướng không hợp lệ"), QStringLiteral("Invalid Xiangqi FEN")));
+                failRecognition(/*% "Invalid Xiangqi FEN" */ qtTrId("local_play_invalid_xiangqi_fen"));
                 return;
             }
             const auto analytics = container_.read(analyticsProvider);

@@ -426,7 +426,7 @@ void XiangqiCreateBoard::buildHeader() {
         b->setProperty("inkRole", QStringLiteral("headerButton"));
         return b;
     };
-    auto* back = headerButton(kIconBack, QStringLiteral("studioBack"), pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
+    auto* back = headerButton(kIconBack, QStringLiteral("studioBack"), /*% "Back" */ qtTrId("common_back"));
     back->setProperty("tipVi", QStringLiteral("Quay lại"));
     back->setProperty("tipEn", QStringLiteral("Back"));
     auto* title = new QLabel(QStringLiteral("Studio"), header_);
@@ -440,7 +440,7 @@ void XiangqiCreateBoard::buildHeader() {
     badge_->setStyleSheet(QStringLiteral("QLabel{color:#3A2008;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
                                          "stop:0 #F0C46A,stop:1 #D4A54A);border-radius:9px;padding:2px 10px;}"));
     auto* settings = headerButton(kIconSettings, QStringLiteral("studioSettings"),
-                                  pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
+                                  /*% "Settings" */ qtTrId("placeholder_settings"));
     settings->setProperty("tipVi", QStringLiteral("Cài đặt"));
     settings->setProperty("tipEn", QStringLiteral("Settings"));
     row->addWidget(back);
@@ -508,7 +508,7 @@ void XiangqiCreateBoard::buildToolbar() {
     sideSwatch_ = swatch;
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* caption = new QLabel(pickText(QStringLiteral("Bên đi"), QStringLiteral("Side to move")), side);
+    auto* caption = new QLabel(/*% "Side to move" */ qtTrId("local_play_side_move"), side);
     caption->setFont(AppFonts::textFont(11));
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     caption->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(withOpacity(ink, 0.7).name(QColor::HexArgb)));
@@ -549,13 +549,13 @@ void XiangqiCreateBoard::showPasteFenDialog() {
 
 void XiangqiCreateBoard::refresh() {
     const bool setup = state_->setupMode();
-    if (setup) badge_->setText(pickText(QStringLiteral("THIẾT LẬP"), QStringLiteral("SETUP")));
-    else if (state_->playMode()) badge_->setText(pickText(QStringLiteral("CHẾ ĐỘ CHƠI"), QStringLiteral("PLAY MODE")));
+    if (setup) badge_->setText(/*% "SETUP" */ qtTrId("local_play_setup"));
+    else if (state_->playMode()) badge_->setText(/*% "PLAY MODE" */ qtTrId("local_play_play_mode"));
     badge_->setVisible(!state_->analysisMode());
     toolbar_->setVisible(setup);
     static_cast<SideSwatch*>(sideSwatch_)->setRed(state_->redToMove());
-    sideName_->setText(state_->redToMove() ? pickText(QStringLiteral("Đỏ"), QStringLiteral("Red"))
-                                           : pickText(QStringLiteral("Đen"), QStringLiteral("Black")));
+    sideName_->setText(state_->redToMove() ? /*% "Red" */ qtTrId("side_red")
+                                           : /*% "Black" */ qtTrId("side_black"));
     area_->setWide(StudioBoardArea::wideLayout(size()));
     area_->refresh();
     QPointer<XiangqiCreate> guard(state_);

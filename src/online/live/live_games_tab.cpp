@@ -260,7 +260,7 @@ QList<LiveGameTile::Chip> LiveGameTile::chips() const {
         return fm.horizontalAdvance(text) + iconW + 10 * k;
     };
     Chip time{liveTimeControlLabel(room_.roomConfig), std::nullopt, {}};
-    Chip moves{QString::number(room_.gameInfo.moveCount) + pickText(QStringLiteral(" nước"), QStringLiteral(" moves")),
+    Chip moves{QString::number(room_.gameInfo.moveCount) + (/*% " moves" */ qtTrId("online_moves")),
                std::nullopt, {}};
     Chip viewers{QString::number(room_.spectatorCount), MaterialIcon::visibility, {}};
     // Right to left: viewers, moves; the time control takes what is left, cut if it must.
@@ -509,22 +509,22 @@ void LiveGamesTab::buildLoadingPage() {
 // The failure with its retry, and the empty list.
 void LiveGamesTab::buildStatePages() {
     error_ = new QWidget;
-    retry_ = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), error_);
+    retry_ = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), error_);
     retry_->setObjectName(QStringLiteral("liveRetry"));
     retry_->setCursor(Qt::PointingHandCursor);
     retry_->setMinimumSize(int(u(90)), int(u(30)));
     connect(retry_, &QPushButton::clicked, this, [this] { controller_->refresh(); });
     retryWhenBack(container_, retry_);
     fillStatePage(error_, MaterialIcon::errorOutlineRounded, QColor(0xE5, 0x39, 0x35),
-            pickText(QStringLiteral("Không thể tải danh sách ván"), QStringLiteral("Could not load the games")), QStringLiteral(" "),
+            /*% "Could not load the games" */ qtTrId("common_could_not_load_games"), QStringLiteral(" "),
             retry_);
     errorReason_ = error_->findChild<QLabel*>(QStringLiteral("liveStateHint"));
     stack_->addWidget(error_);
 
     empty_ = new QWidget;
     fillStatePage(empty_, MaterialIcon::sportsEsportsRounded, QColor(0x9E, 0x9E, 0x9E),
-            pickText(QStringLiteral("Không có ván nào đang chơi"), QStringLiteral("No games are being played")),
-            pickText(QStringLiteral("Kéo xuống để làm mới"), QStringLiteral("Pull down to refresh")), nullptr);
+            /*% "No games are being played" */ qtTrId("online_no_games_are_being_played"),
+            /*% "Pull down to refresh" */ qtTrId("common_pull_down_refresh"), nullptr);
     stack_->addWidget(empty_);
 }
 

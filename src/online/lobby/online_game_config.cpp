@@ -33,10 +33,10 @@ const QList<qint64>& moveTimeLimitOptions() {
 
 QString moveTimeLimitLabel(qint64 ms) {
     switch (ms) {
-    case 0: return pickText(QStringLiteral("Không giới hạn"), QStringLiteral("No limit"));
-    case 60000: return pickText(QStringLiteral("1 phút"), QStringLiteral("1 minute"));
-    case 90000: return pickText(QStringLiteral("1 phút 30s"), QStringLiteral("1 min 30s"));
-    case 120000: return pickText(QStringLiteral("2 phút"), QStringLiteral("2 minutes"));
+    case 0: return /*% "No limit" */ qtTrId("online_no_limit");
+    case 60000: return /*% "1 minute" */ qtTrId("online_1_minute");
+    case 90000: return /*% "1 min 30s" */ qtTrId("online_1_min_30s");
+    case 120000: return /*% "2 minutes" */ qtTrId("online_2_minutes");
     default: return QString::number(ms / 1000) + QLatin1Char('s');
     }
 }

@@ -76,11 +76,11 @@ void OnlinePlayPanel::refresh() {
 }
 
 void OnlinePlayPanel::retranslate() {
-    chooser_->option(0)->setLabel(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")));
-    chooser_->option(1)->setLabel(pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")));
-    play_->setLabel(pickText(QStringLiteral("Chơi ngay"), QStringLiteral("Play Now")));
-    history_->setLabel(pickText(QStringLiteral("Lịch sử"), QStringLiteral("History")));
-    watch_->setLabel(pickText(QStringLiteral("Xem Cờ"), QStringLiteral("Watch Chess")));
+    chooser_->option(0)->setLabel(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
+    chooser_->option(1)->setLabel(/*% "Upturned Xiangqi" */ qtTrId("variant_hidden"));
+    play_->setLabel(/*% "Play Now" */ qtTrId("online_play_now"));
+    history_->setLabel(/*% "History" */ qtTrId("common_history"));
+    watch_->setLabel(/*% "Watch Chess" */ qtTrId("online_watch_chess"));
 }
 
 void OnlinePlayPanel::resizeEvent(QResizeEvent* event) {

@@ -26,7 +26,7 @@
 namespace pelvaro {
 
 QString OnlinePlayState::noConnectionText() {
-    return pickText(QStringLiteral("Không có kết nối tới máy chủ."), QStringLiteral("No connection to the server."));
+    return /*% "No connection to the server." */ qtTrId("online_no_connection_server");
 }
 
 QString onlinePlayLocation(const std::optional<LobbyPlayer>& player, OnlineGameMode mode,
@@ -129,7 +129,7 @@ void OnlinePlayState::save() {
 }
 
 void OnlinePlayState::snack(const QString& text) {
-    AppNotice notice = AppNotice::create(NoticeLevel::error, text, pickText(QStringLiteral("Lỗi"), QStringLiteral("Error")));
+    AppNotice notice = AppNotice::create(NoticeLevel::error, text, /*% "Error" */ qtTrId("common_error"));
     const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
     notice.fill = dark ? QColor(0x5C0F10) : QColor(0xC62828);
     NoticeList::add(&container_, notice);
@@ -175,7 +175,7 @@ OnlinePlayState::PlayOutcome OnlinePlayState::startSearch(bool ready) {
             const auto player = hooks_.player ? hooks_.player() : std::nullopt;
             hooks_.navigate(onlinePlayLocation(player, gameType_, preset_, moveTimeLimitMs_));
         } catch (const std::exception& e) {
-            snack(pickText(QStringLiteral("Lỗi khi tham gia phòng"), QStringLiteral("Error joining room")) +
+            snack(/*% "Error joining room" */ qtTrId("online_error_joining_room") +
                   QStringLiteral(": ") + failureMessageFor(QString::fromUtf8(e.what())));
             outcome = PlayOutcome::failed;
         }

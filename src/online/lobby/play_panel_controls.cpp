@@ -134,14 +134,14 @@ GameKindChooser::GameKindChooser(PlayPanelGameKind selected, std::function<void(
     : QWidget(parent) {
     setMinimumHeight(24);
     first_ = new GameKindOption(QStringLiteral("assets/images/Icons/king.webp"),
-                                pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")),
+                                /*% "Xiangqi" */ qtTrId("common_xiangqi"),
                                 selected == PlayPanelGameKind::xiangqi,
                                 [onChange] {
                                     if (onChange) onChange(PlayPanelGameKind::xiangqi);
                                 },
                                 this);
     second_ = new GameKindOption(QStringLiteral("assets/images/Icons/hide.webp"),
-                                 pickText(QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")),
+                                 /*% "Upturned Xiangqi" */ qtTrId("variant_hidden"),
                                  selected == PlayPanelGameKind::hidden,
                                  [onChange] {
                                      if (onChange) onChange(PlayPanelGameKind::hidden);
@@ -181,7 +181,7 @@ PlayNowButton::PlayNowButton(QString imagePath, QString label, bool searching, s
     setCursor(Qt::PointingHandCursor);
 }
 
-QString PlayNowButton::text() const { return searching_ ? pickText(QStringLiteral("Đang tìm trận..."), QStringLiteral("Finding a match...")) : label_; }
+QString PlayNowButton::text() const { return searching_ ? /*% "Finding a match..." */ qtTrId("online_finding_match") : label_; }
 
 void PlayNowButton::setLabel(const QString& label) {
     label_ = label;

@@ -79,7 +79,7 @@ void TimeSettingsDialog::build() {
     column->addLayout(limitGrid);
     column->addSpacing(6);
 
-    apply_ = new QPushButton(pickText(QStringLiteral("Áp dụng"), QStringLiteral("Apply")));
+    apply_ = new QPushButton(/*% "Apply" */ qtTrId("common_apply"));
     apply_->setObjectName(QStringLiteral("timeSettingsApply"));
     apply_->setCursor(Qt::PointingHandCursor);
     apply_->setMinimumHeight(44);
@@ -94,11 +94,11 @@ void TimeSettingsDialog::build() {
 }
 
 QString TimeSettingsDialog::presetHeading() const {
-    return pickText(QStringLiteral("Thời gian mỗi người chơi"), QStringLiteral("Time for each player"));
+    return /*% "Time for each player" */ qtTrId("online_time_each_player");
 }
 
 QString TimeSettingsDialog::limitHeading() const {
-    return pickText(QStringLiteral("Giới hạn thời gian nghĩ mỗi nước"), QStringLiteral("Move time limit"));
+    return /*% "Move time limit" */ qtTrId("online_move_time_limit");
 }
 
 void TimeSettingsDialog::selectPreset(const TimeControlPreset& preset) {

@@ -64,7 +64,7 @@ QColor styleAccent(ProviderContainer* c) {
 }
 
 QString languageCode() {
-    return pickText(QStringLiteral("vi"), QStringLiteral("en"));
+    return /*% "en" */ qtTrId("common_en");
 }
 
 QPushButton* roundButton(const QString& glyph, qreal size, QWidget* parent) {
@@ -80,25 +80,25 @@ QPushButton* roundButton(const QString& glyph, qreal size, QWidget* parent) {
 QString spectatorReasonText(TerminationReason reason) {
     using R = TerminationReason;
     switch (reason) {
-    case R::checkmate: return pickText(QStringLiteral("Chiếu hết"), QStringLiteral("Checkmate"));
-    case R::stalemate: return pickText(QStringLiteral("Hết nước đi"), QStringLiteral("Stalemate"));
-    case R::timeOut: return pickText(QStringLiteral("Hết thời gian"), QStringLiteral("Time out"));
-    case R::resignation: return pickText(QStringLiteral("Đầu hàng"), QStringLiteral("Resign"));
-    case R::drawAgreed: return pickText(QStringLiteral("Hòa!"), QStringLiteral("Draw!"));
-    case R::disconnection: return pickText(QStringLiteral("Mất kết nối"), QStringLiteral("Disconnected"));
-    case R::abandonment: return pickText(QStringLiteral("Bỏ cuộc"), QStringLiteral("Abandoned"));
+    case R::checkmate: return /*% "Checkmate" */ qtTrId("online_checkmate");
+    case R::stalemate: return /*% "Stalemate" */ qtTrId("online_stalemate");
+    case R::timeOut: return /*% "Time out" */ qtTrId("online_time_out");
+    case R::resignation: return /*% "Resign" */ qtTrId("online_resign");
+    case R::drawAgreed: return /*% "Draw!" */ qtTrId("online_draw");
+    case R::disconnection: return /*% "Disconnected" */ qtTrId("online_disconnected");
+    case R::abandonment: return /*% "Abandoned" */ qtTrId("online_abandoned");
     default: return {};
     }
 }
 
 QString spectatorResultTitle(const RoomGameResult& result, const std::optional<RoomPlayer>& red,
                              const std::optional<RoomPlayer>& black) {
-    const QString won = pickText(QStringLiteral("thắng"), QStringLiteral("won"));
+    const QString won = /*% "won" */ qtTrId("online_won");
     if (result.result == QLatin1String("1-0"))
-        return (red ? red->username : pickText(QStringLiteral("Đỏ"), QStringLiteral("Red"))) + u' ' + won;
+        return (red ? red->username : /*% "Red" */ qtTrId("side_red")) + u' ' + won;
     if (result.result == QLatin1String("0-1"))
-        return (black ? black->username : pickText(QStringLiteral("Đen"), QStringLiteral("Black"))) + u' ' + won;
-    return pickText(QStringLiteral("Hòa!"), QStringLiteral("Draw!"));
+        return (black ? black->username : /*% "Black" */ qtTrId("side_black")) + u' ' + won;
+    return /*% "Draw!" */ qtTrId("online_draw");
 }
 
 // ---- Player card -------------------------------------------------------------
@@ -251,7 +251,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
     {
         auto* l = new QVBoxLayout(connecting_);
         l->addStretch();
-        auto* t = new QLabel(pickText(QStringLiteral("Đang kết nối..."), QStringLiteral("Connecting...")), connecting_);
+        auto* t = new QLabel(/*% "Connecting..." */ qtTrId("online_connecting"), connecting_);
         t->setObjectName(QStringLiteral("spectatorConnecting"));
         t->setAlignment(Qt::AlignCenter);
         t->setFont(AppFonts::textFont(u(12)));
@@ -283,9 +283,9 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         errorLabel_->setFont(AppFonts::textFont(u(11)));
         l->addWidget(errorLabel_);
         auto* row = new QHBoxLayout;
-        auto* back = new QPushButton(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")), panel);
+        auto* back = new QPushButton(/*% "Back" */ qtTrId("common_back"), panel);
         back->setObjectName(QStringLiteral("spectatorBack"));
-        retry_ = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), panel);
+        retry_ = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), panel);
         retry_->setObjectName(QStringLiteral("spectatorRetry"));
         row->setSpacing(int(u(8)));
         for (auto* b : {back, retry_}) {
@@ -321,12 +321,12 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
     });
     followLookAndLanguage(this, [this] {
         if (auto* t = connecting_->findChild<QLabel*>(QStringLiteral("spectatorConnecting")))
-            t->setText(pickText(QStringLiteral("Đang kết nối..."), QStringLiteral("Connecting...")));
+            t->setText(/*% "Connecting..." */ qtTrId("online_connecting"));
         if (auto* back = errorView_->findChild<QPushButton*>(QStringLiteral("spectatorBack")))
-            back->setText(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
-        retry_->setText(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
+            back->setText(/*% "Back" */ qtTrId("common_back"));
+        retry_->setText(/*% "Retry" */ qtTrId("common_retry"));
         retranslateEnded();
-        input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+        input_->setPlaceholderText(/*% "Type a message..." */ qtTrId("common_type_message"));
         render();
         renderChat();
     });
@@ -379,10 +379,9 @@ void SpectatorGameScreen::buildEndedView() {
 }
 
 void SpectatorGameScreen::retranslateEnded() {
-    endedTitle_->setText(pickText(QStringLiteral("Ván đấu đã kết thúc"), QStringLiteral("This game has ended")));
-    endedLabel_->setText(pickText(QStringLiteral("Ván này vừa kết thúc và người chơi đã rời phòng."),
-                                  QStringLiteral("It ended a moment ago and its players have left the room.")));
-    endedBack_->setText(pickText(QStringLiteral("Xem ván khác"), QStringLiteral("Watch another game")));
+    endedTitle_->setText(/*% "This game has ended" */ qtTrId("online_game_has_ended_2"));
+    endedLabel_->setText(/*% "It ended a moment ago and its players have left the room." */ qtTrId("online_it_ended_moment_ago_its"));
+    endedBack_->setText(/*% "Watch another game" */ qtTrId("online_watch_another_game"));
 }
 
 void SpectatorGameScreen::buildGameView() {
@@ -607,7 +606,7 @@ QWidget* SpectatorGameScreen::buildChatPage() {
     auto* inputRow = new QHBoxLayout;
     input_ = new QLineEdit(chatPage_);
     input_->setObjectName(QStringLiteral("spectatorInput"));
-    input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+    input_->setPlaceholderText(/*% "Type a message..." */ qtTrId("common_type_message"));
     input_->setFont(AppFonts::textFont(u(10)));
     send_ = roundButton(iconGlyph(MaterialIcon::sendRounded), u(28), chatPage_);
     send_->setObjectName(QStringLiteral("spectatorSend"));
@@ -722,10 +721,10 @@ void SpectatorGameScreen::render() {
     title_->setText(appTitle() +
                     (s._isReplay() ? QStringLiteral("<span style='color:%1'> Replay</span>").arg(dark ? "#FFB74D" : "#B45309")
                                    : QStringLiteral("<span style='color:%1'> Live</span>").arg(dark ? "#FF7A7A" : "#C62828")));
-    subtitle_->setText((s._redPlayer() ? s._redPlayer()->username : pickText(QStringLiteral("Đỏ"), QStringLiteral("Red"))) +
+    subtitle_->setText((s._redPlayer() ? s._redPlayer()->username : /*% "Red" */ qtTrId("side_red")) +
                        QStringLiteral(" vs ") +
                        (s._blackPlayer() ? s._blackPlayer()->username
-                                         : pickText(QStringLiteral("Đen"), QStringLiteral("Black"))));
+                                         : /*% "Black" */ qtTrId("side_black")));
     viewers_->setText(QStringLiteral("👁 ") + QString::number(s._spectatorCount()));
 
     auto params = board_->params();
@@ -775,9 +774,9 @@ void SpectatorGameScreen::render() {
                              .arg(css(withOpacity(colors.textHint(), 0.25)), css(colors.textHint())));
 
     tabBar_->setVisible(!s._isReplay());
-    movesTab_->setText(pickText(QStringLiteral("Nước đi"), QStringLiteral("Moves")) + QStringLiteral(": ") +
+    movesTab_->setText(/*% "Moves" */ qtTrId("online_moves_2") + QStringLiteral(": ") +
                        QString::number(rows));
-    chatTab_->setText(pickText(QStringLiteral("Trò chuyện"), QStringLiteral("Chat")) +
+    chatTab_->setText(/*% "Chat" */ qtTrId("online_chat") +
                       (s._unreadCount() > 0 ? QStringLiteral("  (%1)").arg(s._unreadCount()) : QString()));
     const QString tabCss = QStringLiteral("QPushButton{border:none;border-bottom:2px solid %1;color:%2;padding:4px;}");
     restyle(movesTab_, tabCss.arg(s._currentTab() == 0 ? css(kGold) : "transparent", text));
@@ -801,7 +800,7 @@ void SpectatorGameScreen::render() {
 
 void SpectatorGameScreen::renderChat() {
     const auto& messages = state_->_chatMessages();
-    chatEmpty_->setText(pickText(QStringLiteral("Chưa có tin nhắn nào"), QStringLiteral("No messages yet")));
+    chatEmpty_->setText(/*% "No messages yet" */ qtTrId("common_no_messages_yet_2"));
     chatEmpty_->setVisible(messages.isEmpty());
     for (; shownChat_ < messages.size(); ++shownChat_) {
         const RoomChatMessage& m = messages[shownChat_];

@@ -35,13 +35,11 @@ QString spectatorClockText(qint64 ms) {
 }
 
 QString SpectatorGameScreenState::noSocketText() {
-    return pickText(QStringLiteral("Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau."),
-                    QStringLiteral("Cannot reach the server (WebSocket connection lost) - please try again later."));
+    return /*% "Cannot reach the server (WebSocket connection lost) - please try again later." */ qtTrId("online_cannot_reach_server_websocket_connection");
 }
 
 QString SpectatorGameScreenState::noRecordText() {
-    return pickText(QStringLiteral("Ván đấu không tìm thấy hoặc chưa hoàn thành"),
-                    QStringLiteral("The game was not found or has not finished"));
+    return /*% "The game was not found or has not finished" */ qtTrId("online_game_was_not_found_or");
 }
 
 SpectatorGameScreenState::SpectatorGameScreenState(QString roomId, std::optional<QString> gameId, Deps deps,
@@ -175,7 +173,7 @@ void SpectatorGameScreenState::onJoined(int, const JoinRoomResult& result) {
                 return redraw();
             }
             // The prefix, then the server's reason.
-            const QString prefix = pickText(QStringLiteral("Không thể vào phòng xem"), QStringLiteral("Could not join the game as a spectator"));
+            const QString prefix = /*% "Could not join the game as a spectator" */ qtTrId("online_could_not_join_game_as");
             return fail(message.isEmpty() ? prefix : prefix + QStringLiteral(": ") + message);
         }
         if (result.snapshot) _applySnapshot(*result.snapshot);
@@ -395,7 +393,7 @@ void SpectatorGameScreenState::_loadFinishedGame(const QString& gameId) {
         try {
             _applyFinishedGame(*detail);
         } catch (const std::exception&) {
-            return fail(pickText(QStringLiteral("Không thể tải lịch sử ván đấu"), QStringLiteral("Could not load the game record")));
+            return fail(/*% "Could not load the game record" */ qtTrId("online_could_not_load_game_record"));
         }
         loading_ = false;
         replay_ = true;

@@ -11,17 +11,17 @@
 namespace pelvaro {
 
 QFileDialog* newImageFileDialog(QWidget* parent) {
-    auto* dialog = new QFileDialog(parent, pickText(QStringLiteral("Chọn ảnh"), QStringLiteral("Choose an image")),
+    auto* dialog = new QFileDialog(parent, /*% "Choose an image" */ qtTrId("shared_choose_image"),
                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                   pickText(QStringLiteral("Ảnh"), QStringLiteral("Images")) +
+                                   /*% "Images" */ qtTrId("shared_images") +
                                        QStringLiteral(" (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setLabelText(QFileDialog::LookIn, pickText(QStringLiteral("Tìm trong:"), QStringLiteral("Look in:")));
-    dialog->setLabelText(QFileDialog::FileName, pickText(QStringLiteral("Tên tệp:"), QStringLiteral("File name:")));
-    dialog->setLabelText(QFileDialog::FileType, pickText(QStringLiteral("Loại tệp:"), QStringLiteral("Files of type:")));
-    dialog->setLabelText(QFileDialog::Accept, pickText(QStringLiteral("Mở"), QStringLiteral("Open")));
-    dialog->setLabelText(QFileDialog::Reject, pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
+    dialog->setLabelText(QFileDialog::LookIn, /*% "Look in:" */ qtTrId("shared_look"));
+    dialog->setLabelText(QFileDialog::FileName, /*% "File name:" */ qtTrId("shared_file_name"));
+    dialog->setLabelText(QFileDialog::FileType, /*% "Files of type:" */ qtTrId("shared_files_type"));
+    dialog->setLabelText(QFileDialog::Accept, /*% "Open" */ qtTrId("shared_open"));
+    dialog->setLabelText(QFileDialog::Reject, /*% "Cancel" */ qtTrId("common_cancel"));
     return dialog;
 }
 

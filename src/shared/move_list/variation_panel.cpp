@@ -85,7 +85,7 @@ VariationPanel::VariationPanel(QList<VariationChoice> choices, std::function<voi
       onRename_(std::move(onRename)) {
     setObjectName(QStringLiteral("variationPanel"));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(pickText(QStringLiteral("Xem biến thể"), QStringLiteral("View variations")));
+    setToolTip(/*% "View variations" */ qtTrId("shared_view_variations"));
     setVisible(choices_.size() >= 2);
     connect(this, &QAbstractButton::clicked, this, &VariationPanel::openMenu);
 }

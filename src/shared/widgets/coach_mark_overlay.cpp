@@ -75,7 +75,7 @@ CoachMarkOverlay::CoachMarkOverlay(CoachClock& clock, CoachMarkConfig config, QL
         setAttribute(Qt::WA_TransparentForMouseEvents);
         return;
     }
-    skip_ = new QPushButton(pickText(QStringLiteral("Bỏ qua"), QStringLiteral("Skip")), this);
+    skip_ = new QPushButton(/*% "Skip" */ qtTrId("common_skip"), this);
     skip_->setObjectName(QStringLiteral("coachMarkSkip"));
     skip_->setCursor(Qt::PointingHandCursor);
     skip_->setFlat(true);
@@ -159,11 +159,11 @@ void CoachMarkOverlay::revealTarget(QWidget* target) {
 void CoachMarkOverlay::retranslate(const QStringList& stepTexts) {
     if (steps_.isEmpty() || !bubble_) return;
     for (qsizetype i = 0; i < steps_.size() && i < stepTexts.size(); ++i) steps_[i].text = stepTexts[i];
-    skip_->setText(pickText(QStringLiteral("Bỏ qua"), QStringLiteral("Skip")));
+    skip_->setText(/*% "Skip" */ qtTrId("common_skip"));
     const CoachMarkStep& step = steps_[index_];
     const bool swipe = config_.swipeSteps && step.swipeHint;
-    hint_->setText(swipe ? pickText(QStringLiteral("Chạm để hoàn tất"), QStringLiteral("Tap to finish"))
-                         : pickText(QStringLiteral("Chạm vào màn hình để tiếp tục"), QStringLiteral("Tap the screen to continue")));
+    hint_->setText(swipe ? /*% "Tap to finish" */ qtTrId("shared_tap_finish")
+                         : /*% "Tap the screen to continue" */ qtTrId("shared_tap_screen_continue"));
     layoutStep();
     update();
 }
@@ -173,7 +173,7 @@ void CoachMarkOverlay::showStep() {
     const bool swipe = config_.swipeSteps && step.swipeHint;
     if (!swipe && step.target)
         if (QWidget* view = step.target()) revealTarget(view);
-    hint_->setText(swipe ? pickText(QStringLiteral("Chạm để hoàn tất"), QStringLiteral("Tap to finish")) : pickText(QStringLiteral("Chạm vào màn hình để tiếp tục"), QStringLiteral("Tap the screen to continue")));
+    hint_->setText(swipe ? /*% "Tap to finish" */ qtTrId("shared_tap_finish") : /*% "Tap the screen to continue" */ qtTrId("shared_tap_screen_continue"));
     layoutStep();
     update();
 }

@@ -84,10 +84,10 @@ void addWarning(ProviderContainer* container) {
 }  // namespace NoticeList
 
 QString noticeCardTitle(const QString& titleKey) {
-    if (titleKey == QLatin1String("notice_info")) return pickText(QStringLiteral("Thông báo"), QStringLiteral("Notice"));
-    if (titleKey == QLatin1String("notice_success")) return pickText(QStringLiteral("Thành công"), QStringLiteral("Success"));
-    if (titleKey == QLatin1String("notice_warning")) return pickText(QStringLiteral("Cảnh báo"), QStringLiteral("Warning"));
-    if (titleKey == QLatin1String("notice_error")) return pickText(QStringLiteral("Lỗi"), QStringLiteral("Error"));
+    if (titleKey == QLatin1String("notice_info")) return /*% "Notice" */ qtTrId("common_notice");
+    if (titleKey == QLatin1String("notice_success")) return /*% "Success" */ qtTrId("common_success");
+    if (titleKey == QLatin1String("notice_warning")) return /*% "Warning" */ qtTrId("common_warning");
+    if (titleKey == QLatin1String("notice_error")) return /*% "Error" */ qtTrId("common_error");
     return titleKey;
 }
 

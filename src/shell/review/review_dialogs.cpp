@@ -250,7 +250,7 @@ void ReviewRatingDialog::submit() {
 
 void ReviewRatingDialog::showThanksLine() {
     thanksLine_->setText(QString::number(rating_) + QStringLiteral(" ★ — ") +
-                         pickText(QStringLiteral("sao — đánh giá đã được ghi nhận"), QStringLiteral("stars — rating recorded")));
+                         (/*% "stars — rating recorded" */ qtTrId("shell_stars_rating_recorded")));
 }
 
 ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent) {

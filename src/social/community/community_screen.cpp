@@ -233,8 +233,8 @@ void CommunityScreen::applyLook() {
                                          "padding:0 5px;}"));
     badge_->setVisible(badge > 0);
     placeBadge();
-    findGroups_->setText(pickText(QStringLiteral("Tìm nhóm"), QStringLiteral("Find groups")));
-    createGroup_->setText(pickText(QStringLiteral("Tạo nhóm"), QStringLiteral("Create group")));
+    findGroups_->setText(/*% "Find groups" */ qtTrId("social_find_groups"));
+    createGroup_->setText(/*% "Create group" */ qtTrId("social_create_group"));
     findGroups_->setIcon(glyphIcon(0xe8b6, QColor(0x4A2C17), 18));
     createGroup_->setIcon(glyphIcon(0xe145, QColor(0xFFF4DC), 18));
     findGroups_->setStyleSheet(QStringLiteral("QPushButton{color:#4A2C17;border:1px solid #C9A66B;border-radius:20px;padding:10px 18px;font-weight:700;"

@@ -13,7 +13,7 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     auto* head = new QHBoxLayout;
-    auto* title = label(pickText("Tìm bạn mới", "Find new friends"), this, true);
+    auto* title = label(/*% "Find new friends" */ qtTrId("social_find_new_friends"), this, true);
     title->setObjectName("addFriendTitle");
     head->addWidget(title, 1);
     auto* closeButton = new QPushButton("✕", this);
@@ -26,8 +26,8 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     auto* searchRow = new QHBoxLayout;
     field_ = new QLineEdit(this);
     field_->setObjectName("addFriendField");
-    field_->setPlaceholderText(pickText("Nhập email hoặc ID người chơi", "Enter an e-mail or a player ID"));
-    search_ = new QPushButton(pickText("Tìm kiếm", "Search"), this);
+    field_->setPlaceholderText(/*% "Enter an e-mail or a player ID" */ qtTrId("social_enter_e_mail_or_player"));
+    search_ = new QPushButton(/*% "Search" */ qtTrId("common_search"), this);
     search_->setObjectName("addFriendSearch");
     search_->setMinimumHeight(34);
     search_->setCursor(Qt::PointingHandCursor);
@@ -64,46 +64,44 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
                                    .arg(look.accent.name(), contrastingTextColor(look.accent).name(),
                                         look.field.name(QColor::HexArgb), look.secondary.name()));
         holder->setStyleSheet(QStringLiteral("#addFriendRows{background:%1}").arg(look.sheet.name()));
-        title->setText(pickText("Tìm bạn mới", "Find new friends"));
-        field_->setPlaceholderText(pickText("Nhập email hoặc ID người chơi", "Enter an e-mail or a player ID"));
-        search_->setText(pickText("Tìm kiếm", "Search"));
+        title->setText(/*% "Find new friends" */ qtTrId("social_find_new_friends"));
+        field_->setPlaceholderText(/*% "Enter an e-mail or a player ID" */ qtTrId("social_enter_e_mail_or_player"));
+        search_->setText(/*% "Search" */ qtTrId("common_search"));
         showResults();
     });
 }
 
 QString AddFriendDialog::searchFailureText(const QString& f) {
     if (f.contains("Timeout") || f.contains("500"))
-        return pickText("Tìm kiếm quá thời gian. Vui lòng thử lại", "The search timed out. Please try again");
+        return /*% "The search timed out. Please try again" */ qtTrId("social_search_timed_out_please_try");
     if (f.contains("SocketException") || f.contains("Network error") || f.contains("400"))
-        return pickText("Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet",
-                        "Network connection error. Please check your internet connection");
+        return /*% "Network connection error. Please check your internet connection" */ qtTrId("social_network_connection_error_please_check");
     if (const FailureKind kind = failureKindOfText(f); kind == FailureKind::Auth || kind == FailureKind::NotFound)
         return failureMessage(kind);
-    return pickText("Tìm kiếm thất bại", "Search failed");
+    return /*% "Search failed" */ qtTrId("social_search_failed");
 }
 
 QString AddFriendDialog::sendFailureText(const QString& f) {
-    if (f.contains("Friend request already exists")) return pickText("Lời mời kết bạn đã tồn tại", "The friend request already exists");
+    if (f.contains("Friend request already exists")) return /*% "The friend request already exists" */ qtTrId("social_friend_request_already_exists");
     if (f.contains("Cannot send friend request to yourself"))
-        return pickText("Không thể gửi lời mời kết bạn cho chính mình", "You cannot send a friend request to yourself");
-    if (f.contains("User not found")) return pickText("Không tìm thấy người dùng", "User not found");
-    if (f.contains("User is blocked")) return pickText("Người dùng đã bị chặn", "The user is blocked");
+        return /*% "You cannot send a friend request to yourself" */ qtTrId("social_cannot_send_friend_request_yourself");
+    if (f.contains("User not found")) return /*% "User not found" */ qtTrId("social_user_not_found");
+    if (f.contains("User is blocked")) return /*% "The user is blocked" */ qtTrId("social_user_blocked");
     if (f.contains("400"))
-        return pickText("Lời mời kết bạn đã tồn tại hoặc không hợp lệ", "The friend request already exists or is not valid");
+        return /*% "The friend request already exists or is not valid" */ qtTrId("social_friend_request_already_exists_or");
     if (failureKindOfText(f) == FailureKind::Auth) return failureMessage(FailureKind::Auth);
-    return pickText("Gửi lời mời kết bạn thất bại", "Could not send the friend request");
+    return /*% "Could not send the friend request" */ qtTrId("social_could_not_send_friend_request");
 }
 
 QString AddFriendDialog::cancelFailureText(const QString& f) {
-    if (f.contains("Request ID not found")) return pickText("Không tìm thấy ID lời mời kết bạn", "The friend request's ID was not found");
-    if (f.contains("Friend request not found")) return pickText("Không tìm thấy lời mời kết bạn", "Friend request not found");
+    if (f.contains("Request ID not found")) return /*% "The friend request's ID was not found" */ qtTrId("social_friend_requests_id_was_not");
+    if (f.contains("Friend request not found")) return /*% "Friend request not found" */ qtTrId("social_friend_request_not_found");
     if (f.contains("Cannot cancel friend request"))
-        return pickText("Không thể hủy lời mời kết bạn này", "This friend request cannot be cancelled");
+        return /*% "This friend request cannot be cancelled" */ qtTrId("social_friend_request_cannot_cancelled");
     if (f.contains("400"))
-        return pickText("Lời mời kết bạn không tồn tại hoặc đã được xử lý",
-                        "The friend request does not exist or has already been handled");
+        return /*% "The friend request does not exist or has already been handled" */ qtTrId("social_friend_request_does_not_exist");
     if (failureKindOfText(f) == FailureKind::Auth) return failureMessage(FailureKind::Auth);
-    return pickText("Hủy lời mời kết bạn thất bại", "Could not cancel the friend request");
+    return /*% "Could not cancel the friend request" */ qtTrId("social_could_not_cancel_friend_request");
 }
 
 void AddFriendDialog::search() {
@@ -159,7 +157,7 @@ void AddFriendDialog::sendRequest(const QString& userId) {
             }
             break;
         }
-        showFriendResultToast(self->container_, pickText("Lời mời kết bạn đã được gửi thành công", "Friend request sent"));
+        showFriendResultToast(self->container_, /*% "Friend request sent" */ qtTrId("social_friend_request_sent"));
         self->close();
     });
 }
@@ -188,7 +186,7 @@ void AddFriendDialog::cancelRequest(const QString& userId) {
                 break;
             }
         self->container_.notifier(sentFriendRequestsProvider).removeSent(requestId);
-        showFriendResultToast(self->container_, pickText("Hủy lời mời kết bạn thành công", "Friend request cancelled"));
+        showFriendResultToast(self->container_, /*% "Friend request cancelled" */ qtTrId("social_friend_request_cancelled"));
         self->close();
     });
 }
@@ -197,13 +195,13 @@ void AddFriendDialog::unblock(const QString& userId) {
     QPointer<AddFriendDialog> self(this);
     container_.read(friendHttpRepositoryProvider)->unblockUser(userId, [self, userId](SocialReply<Done> r) {
         if (!self) return;
-        if (!r.ok()) return showFriendResultToast(self->container_, pickText("Bỏ chặn thất bại: ", "Unblock failed: ") + failureTextFor(r.error), true);
+        if (!r.ok()) return showFriendResultToast(self->container_, /*% "Unblock failed: " */ qtTrId("social_unblock_failed") + failureTextFor(r.error), true);
         for (auto& row : self->results_)
             if (row.value("user_id", Json()) == Json(userId.toStdString())) {
                 row["relationship_status"] = "none";
                 break;
             }
-        showFriendResultToast(self->container_, pickText("Đã bỏ chặn người dùng", "User unblocked"));
+        showFriendResultToast(self->container_, /*% "User unblocked" */ qtTrId("social_user_unblocked"));
         self->showResults();
     });
 }
@@ -220,9 +218,9 @@ void AddFriendDialog::showResults() {
     }
     const GroupLook look = GroupLook::of(this);
     if (searching_) {
-        rows_->addWidget(label(pickText("Đang tìm kiếm...", "Searching..."), this, false, look.secondary));
+        rows_->addWidget(label(/*% "Searching..." */ qtTrId("social_searching"), this, false, look.secondary));
     } else if (searched_ && results_.isEmpty()) {
-        auto* none = label(pickText("Không tìm thấy người dùng nào", "No users found"), this, false, look.secondary);
+        auto* none = label(/*% "No users found" */ qtTrId("social_no_users_found"), this, false, look.secondary);
         none->setObjectName("addFriendEmpty");
         rows_->addWidget(none);
     } else if (searched_) {
@@ -267,20 +265,20 @@ void AddFriendDialog::showResults() {
                 l->setObjectName("rowState");
                 h->addWidget(l);
             };
-            if (id == me) addLabel(pickText("Chính bạn", "You"), look.secondary);
-            else if (status == "friend") addLabel(pickText("Bạn bè", "Friends"), onlineGreen(look));
+            if (id == me) addLabel(/*% "You" */ qtTrId("social_you"), look.secondary);
+            else if (status == "friend") addLabel(/*% "Friends" */ qtTrId("common_friends"), onlineGreen(look));
             else if (status == "blocked_by_you" || status == "blocked") {
-                auto* b = pill(pickText("Bỏ chặn", "Unblock"), "rowAction", QColor(0x1E88E5), Qt::white, card);
+                auto* b = pill(/*% "Unblock" */ qtTrId("social_unblock"), "rowAction", QColor(0x1E88E5), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { unblock(id); });
                 h->addWidget(b);
-            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel(pickText("Bị chặn", "Blocked"), look.dark ? QColor(0xFB8C00) : QColor(0xA8, 0x4E, 0x00));
+            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel(/*% "Blocked" */ qtTrId("social_blocked"), look.dark ? QColor(0xFB8C00) : QColor(0xA8, 0x4E, 0x00));
             else if (status == "request_sent") {
-                auto* b = pill(pickText("Hủy yêu cầu", "Cancel request"), "rowAction", QColor(0xEF6C00), Qt::white, card);
+                auto* b = pill(/*% "Cancel request" */ qtTrId("social_cancel_request"), "rowAction", QColor(0xEF6C00), Qt::white, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { cancelRequest(id); });
                 h->addWidget(b);
-            } else if (status == "request_received") addLabel(pickText("Nhận được", "Received"), look.dark || look.text.lightness() > 128 ? QColor(0xC39BFF) : QColor(0x7B1FA2));
+            } else if (status == "request_received") addLabel(/*% "Received" */ qtTrId("social_received"), look.dark || look.text.lightness() > 128 ? QColor(0xC39BFF) : QColor(0x7B1FA2));
             else {
-                auto* b = pill(pickText("Gửi lời mời", "Send Request"), "rowAction", look.accent, contrastingTextColor(look.accent), card);
+                auto* b = pill(/*% "Send Request" */ qtTrId("social_send_request"), "rowAction", look.accent, contrastingTextColor(look.accent), card);
                 connect(b, &QPushButton::clicked, this, [this, id] { sendRequest(id); });
                 h->addWidget(b);
             }

@@ -142,7 +142,7 @@ void CombinedFriendsTab::rebuild() {
     body_->setStyleSheet(QStringLiteral("#friendsTabBody{background:%1}").arg(look.sheet.name()));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#combinedFriendsTab{background:%1}").arg(look.sheet.name()));
-    findFriends_->setText(pickText("Tìm bạn mới", "Find new friends"));
+    findFriends_->setText(/*% "Find new friends" */ qtTrId("social_find_new_friends"));
     findFriends_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:18px;"
                                                "padding:8px 16px;font-weight:600;min-height:20px}")
                                     .arg(look.accent.name(), contrastingTextColor(look.accent).name()));
@@ -168,10 +168,10 @@ void CombinedFriendsTab::rebuild() {
         friends.hasValue() ? &friends.value() : container_.notifier(friendHttpControllerProvider).lastLoaded();
     if (conversations.hasError() && !shownConversations && !shownFriends) {
         QWidget* empty = emptyState("friendsUnavailable",
-                                    pickText("Chưa tải được danh sách bạn bè", "Your friends could not be loaded"),
-                                    pickText("Hãy kiểm tra kết nối mạng rồi thử lại.", "Check your connection, then try again."));
+                                    /*% "Your friends could not be loaded" */ qtTrId("social_friends_could_not_loaded"),
+                                    /*% "Check your connection, then try again." */ qtTrId("social_check_connection_then_try_again"));
         auto* column = static_cast<QVBoxLayout*>(empty->layout());
-        auto* retry = pill(pickText("Thử lại", "Retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), empty);
+        auto* retry = pill(/*% "Retry" */ qtTrId("common_retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), empty);
         connect(retry, &QPushButton::clicked, this, [this] { reload(); });
         retryWhenBack(container_, retry);
         column->addWidget(retry, 0, Qt::AlignHCenter);
@@ -191,9 +191,8 @@ void CombinedFriendsTab::rebuild() {
                          !container_.read(sentFriendRequestsProvider).isLoading();
     if (list_->count() == 0 && settled) {
         // Nobody to show: say so rather than leave a blank panel above the button.
-        QWidget* empty = emptyState("friendsEmpty", pickText("Chưa có bạn bè", "No friends yet"),
-                                    pickText("Tìm người chơi để kết bạn, trò chuyện và mời chơi cờ.",
-                                             "Find players to add as friends, chat with and invite to a game."));
+        QWidget* empty = emptyState("friendsEmpty", /*% "No friends yet" */ qtTrId("common_no_friends_yet"),
+                                    /*% "Find players to add as friends, chat with and invite to a game." */ qtTrId("social_find_players_add_as_friends"));
         list_->addStretch(1);
         list_->addWidget(empty);
     }
@@ -208,13 +207,12 @@ void CombinedFriendsTab::addStaleNotice(const GroupLook& look) {
                               .arg(look.field.name(), look.border.name()));
     auto* row = new QHBoxLayout(notice);
     row->setContentsMargins(12, 6, 8, 6);
-    auto* text = label(pickText("Không làm mới được danh sách. Đang hiện danh sách đã có.",
-                                "The list could not be refreshed. Showing the one you had."),
+    auto* text = label(/*% "The list could not be refreshed. Showing the one you had." */ qtTrId("social_list_could_not_refreshed_showing"),
                        notice, false, look.secondary);
     text->setObjectName("friendsStaleText");
     text->setWordWrap(true);
     row->addWidget(text, 1);
-    auto* retry = pill(pickText("Thử lại", "Retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), notice);
+    auto* retry = pill(/*% "Retry" */ qtTrId("common_retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), notice);
     connect(retry, &QPushButton::clicked, this, [this] { reload(); });
     retryWhenBack(container_, retry);
     row->addWidget(retry);
@@ -225,13 +223,13 @@ void CombinedFriendsTab::addStaleNotice(const GroupLook& look) {
 void CombinedFriendsTab::addRequestTiles(const GroupLook& look) {
     if (const auto received = container_.read(receivedFriendRequestsProvider); received.hasValue())
         for (const auto& r : received.value()) {
-            auto* t = tile({r.from_user_id, r.from_display_name, r.from_avatar_url, r.from_country}, pickText("Yêu cầu kết bạn", "Friend request"), QString(), 0,
+            auto* t = tile({r.from_user_id, r.from_display_name, r.from_avatar_url, r.from_country}, /*% "Friend request" */ qtTrId("social_friend_request"), QString(), 0,
                            "receivedRequestTile");
             t->setProperty("profileId", r.from_user_id);
             t->setCursor(Qt::PointingHandCursor);
             t->installEventFilter(this);
-            auto* accept = pill(pickText("Đồng ý", "Accept"), "acceptRequest", QColor(0x2E7D32), Qt::white, t);
-            auto* decline = pill(pickText("Từ chối", "Decline"), "declineRequest", look.field, look.text, t);
+            auto* accept = pill(/*% "Accept" */ qtTrId("social_accept"), "acceptRequest", QColor(0x2E7D32), Qt::white, t);
+            auto* decline = pill(/*% "Decline" */ qtTrId("social_decline"), "declineRequest", look.field, look.text, t);
             auto* block = pill("⦸", "blockRequester", QColor(0xC62828), Qt::white, t);
             const QString id = r.request_id;
             connect(accept, &QPushButton::clicked, this, [this, id] { acceptRequest(id); });
@@ -245,8 +243,8 @@ void CombinedFriendsTab::addRequestTiles(const GroupLook& look) {
         }
     if (const auto sent = container_.read(sentFriendRequestsProvider); sent.hasValue())
         for (const auto& r : sent.value()) {
-            auto* t = tile({r.to_user_id, r.to_display_name.value_or(pickText("Người chơi", "Player")), std::nullopt, r.to_country},
-                           pickText("Đã gửi lời mời", "Request sent"), QString(), 0, "sentRequestTile");
+            auto* t = tile({r.to_user_id, r.to_display_name.value_or(/*% "Player" */ qtTrId("social_player")), std::nullopt, r.to_country},
+                           /*% "Request sent" */ qtTrId("social_request_sent"), QString(), 0, "sentRequestTile");
             // Without a name the avatar shows "S".
             if (!r.to_display_name)
                 if (auto* a = t->findChild<UserAvatar*>("tileAvatar")) {
@@ -257,7 +255,7 @@ void CombinedFriendsTab::addRequestTiles(const GroupLook& look) {
             t->setProperty("profileId", r.to_user_id);
             t->setCursor(Qt::PointingHandCursor);
             t->installEventFilter(this);
-            auto* cancel = pill(pickText("Hủy", "Cancel"), "cancelSentRequest", Qt::transparent, look.text, t);
+            auto* cancel = pill(/*% "Cancel" */ qtTrId("common_cancel"), "cancelSentRequest", Qt::transparent, look.text, t);
             cancel->setStyleSheet(cancel->styleSheet() + QStringLiteral("QPushButton{border:1px solid %1}").arg(look.border.name()));
             const QString id = r.request_id;
             connect(cancel, &QPushButton::clicked, this, [this, id] { cancelSentRequest(id); });
@@ -277,9 +275,9 @@ QSet<QString> CombinedFriendsTab::addConversationTiles(const GroupLook& look, co
         const QDateTime at = c.last_message ? c.last_message->created_at : c.last_seen;
         const QString preview = c.last_message && !c.last_message->message_text.isEmpty()
                                     ? c.last_message->message_text
-                                    : pickText("Bắt đầu trò chuyện", "Start chatting");
+                                    : /*% "Start chatting" */ qtTrId("social_start_chatting");
         // The system's conversation is named in the app's language.
-        const QString shownName = c.user_id == "SYSTEM_ADMIN" ? pickText("Hệ thống", "System") : c.display_name;
+        const QString shownName = c.user_id == "SYSTEM_ADMIN" ? /*% "System" */ qtTrId("social_system") : c.display_name;
         auto* t = tile({c.user_id, shownName, c.avatar_url, std::nullopt, online.value(c.user_id, false)}, preview,
                        conversationTimeText(at, now), c.unread_count, "conversationTile");
         t->setProperty("peerId", c.user_id);
@@ -288,7 +286,7 @@ QSet<QString> CombinedFriendsTab::addConversationTiles(const GroupLook& look, co
         t->setCursor(Qt::PointingHandCursor);
         t->installEventFilter(this);
         if (c.user_id != "SYSTEM_ADMIN") {
-            auto* challenge = pill(pickText("Thách đấu", "Challenge"), "challengeButton", look.accent, onAccent, t);
+            auto* challenge = pill(/*% "Challenge" */ qtTrId("social_challenge"), "challengeButton", look.accent, onAccent, t);
             const QString id = c.user_id, name = c.display_name;
             connect(challenge, &QPushButton::clicked, this, [this, id, name] { showInviteDialog(container_, window(), id, name); });
             static_cast<QHBoxLayout*>(t->layout())->addWidget(challenge);
@@ -317,7 +315,7 @@ void CombinedFriendsTab::addFriendTiles(const GroupLook& look, const FriendListP
         connect(profile, &QPushButton::clicked, this, [this, id] { openProfile(id); });
         static_cast<QHBoxLayout*>(t->layout())->addWidget(profile);
         if (f.friend_id != "SYSTEM_ADMIN") {
-            auto* invite = pill(pickText("Mời chơi", "Invite to play"), "inviteButton", look.accent, onAccent, t);
+            auto* invite = pill(/*% "Invite to play" */ qtTrId("social_invite_play"), "inviteButton", look.accent, onAccent, t);
             connect(invite, &QPushButton::clicked, this, [this, id, name] { showInviteDialog(container_, window(), id, name); });
             static_cast<QHBoxLayout*>(t->layout())->addWidget(invite);
         }
@@ -390,8 +388,8 @@ bool CombinedFriendsTab::pullEvent(QEvent* event) {
 void CombinedFriendsTab::showPull(int distance) {
     pullDistance_ = distance;
     if (distance <= 10) return pullBar_->hide();
-    pullText_->setText(distance >= kPullThreshold ? pickText("Thả để làm mới", "Release to refresh")
-                                                  : pickText("Kéo xuống để làm mới", "Pull down to refresh"));
+    pullText_->setText(distance >= kPullThreshold ? /*% "Release to refresh" */ qtTrId("social_release_refresh")
+                                                  : /*% "Pull down to refresh" */ qtTrId("common_pull_down_refresh"));
     pullText_->setStyleSheet(QStringLiteral("color:%1").arg(GroupLook::of(this).secondary.name()));
     pullBar_->show();
 }
@@ -438,7 +436,7 @@ void CombinedFriendsTab::blockRequester(const QString& requestId) {
     QPointer<CombinedFriendsTab> self(this);
     container_.notifier(receivedFriendRequestsProvider).respond(requestId, "block", [self](QString error) {
         if (self && !error.isEmpty())
-            showFriendResultToast(self->container_, pickText("Tính năng chưa hỗ trợ hoặc lỗi: ", "Not supported yet or failed: ") + failureTextFor(error), true);
+            showFriendResultToast(self->container_, /*% "Not supported yet or failed: " */ qtTrId("social_not_supported_yet_or_failed") + failureTextFor(error), true);
     });
 }
 

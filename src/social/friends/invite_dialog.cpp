@@ -30,13 +30,13 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     column->addWidget(cancel_);
     followLook(this, [this, line, name] {
         const GroupLook look = GroupLook::of(this);
-        line->setText(pickText("Đang chờ ", "Waiting for ") + name + pickText(" chấp nhận...", " to accept..."));
+        line->setText(/*% "Waiting for " */ qtTrId("social_waiting") + name + (/*% " to accept..." */ qtTrId("social_accept_2")));
         line->setStyleSheet("font-weight:600;font-size:16px");
-        cancel_->setText(pickText("✕  Hủy lời mời", "✕  Cancel invitation"));
+        cancel_->setText(/*% "✕  Cancel invitation" */ qtTrId("social_cancel_invitation"));
         // The sheet around it says whom it waits for in the language in force too.
         for (QWidget* w = parentWidget(); w; w = w->parentWidget())
             if (auto* sheet = qobject_cast<DragToCloseSheet*>(w)) {
-                sheet->header()->setTitle(pickText("Đang chờ ", "Waiting for ") + name + "...");
+                sheet->header()->setTitle(/*% "Waiting for " */ qtTrId("social_waiting") + name + "...");
                 break;
             }
         // The slide-up sheet is dark in both themes.
@@ -83,7 +83,7 @@ void InviteSession::send() {
                         }
                         consolePrint("[InviteDialog] send failed: " + failure);
                         if (self->dialog && enclosingModal(self->dialog))
-                            showSocialSnack(self->container_, pickText("Gửi lời mời thất bại: ", "Failed to send invitation: ") + failureTextFor(failure),
+                            showSocialSnack(self->container_, /*% "Failed to send invitation: " */ qtTrId("social_failed_send_invitation") + failureTextFor(failure),
                                             QColor(0xF44336), 4000);
                     });
 }
@@ -116,7 +116,7 @@ void InviteSession::showWaitingContent(const QString& inviteId) {
             if (self) self->closeWaiting();
         };
         auto future = self->container_.read(popupControllerProvider)
-                          ->showSlideUpPopup(hostGuard, pickText("Đang chờ ", "Waiting for ") + self->displayName + "...", content, false);
+                          ->showSlideUpPopup(hostGuard, /*% "Waiting for " */ qtTrId("social_waiting") + self->displayName + "...", content, false);
         auto* watcher = new QFutureWatcher<PopupResult>(self);
         connect(watcher, &QFutureWatcher<PopupResult>::finished, self, [self, watcher, inviteId] {
             watcher->deleteLater();
@@ -150,12 +150,12 @@ void InviteSession::cancelInvite() {
         if (r.ok()) {
             consolePrint("[InviteCancel] Success");
             self->closeWaiting();
-            showSocialSnack(self->container_, pickText("Đã hủy lời mời", "Invitation cancelled"), QColor(0x4CAF50), 4000);
+            showSocialSnack(self->container_, /*% "Invitation cancelled" */ qtTrId("social_invitation_cancelled"), QColor(0x4CAF50), 4000);
         } else {
             consolePrint("[InviteCancel] Failed: " + r.error);
             if (auto* content = qobject_cast<WaitingContent*>(self->waiting.data())) content->cancelButton()->setEnabled(true);
             showSocialSnack(self->container_,
-                            pickText("Không thể hủy lời mời: ", "Could not cancel the invitation: ") + failureTextFor(r.error),
+                            /*% "Could not cancel the invitation: " */ qtTrId("social_could_not_cancel_invitation") + failureTextFor(r.error),
                             QColor(0xF44336), 4000);
         }
     });
@@ -308,10 +308,10 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         for (int i = 0; i < w.chipButtons.size(); ++i)
             w.chipButtons[i]->setStyleSheet(chipCss(!s->choice.custom && s->choice.presetKey == presets[i].key));
         w.sliders->setVisible(s->choice.custom);
-        w.baseLabel->setText(pickText("Thời gian cơ bản", "Base Time") + ": " + QString::number(w.base->value()) +
-                           pickText(" phút", " minutes"));
-        w.bonusLabel->setText(pickText("Thời gian bổ sung", "Bonus Time") + ": " + QString::number(w.bonus->value()) +
-                            pickText(" giây", " seconds"));
+        w.baseLabel->setText(/*% "Base Time" */ qtTrId("social_base_time") + ": " + QString::number(w.base->value()) +
+                           (/*% " minutes" */ qtTrId("common_minutes")));
+        w.bonusLabel->setText(/*% "Bonus Time" */ qtTrId("social_bonus_time") + ": " + QString::number(w.bonus->value()) +
+                            (/*% " seconds" */ qtTrId("social_seconds")));
         w.invite->setEnabled(!s->sending);
     };
     auto restyle = [=] {
@@ -328,18 +328,18 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
                                  .arg(lk.text.name(), withOpacity(lk.text, 0.18).name(QColor::HexArgb), lk.accent.name(),
                                       lk.sheet.name()));
         useSheetControlColors(panel, lk.text, lk.accent);
-        w.heading->setText(pickText("Mời chơi", "Invite to Play"));
+        w.heading->setText(/*% "Invite to Play" */ qtTrId("social_invite_play_2"));
         w.heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(lk.text.name()));
         w.close->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(lk.text.name()));
-        w.tabX->setText(pickText("Cờ tướng", "Xiangqi"));
-        w.tabU->setText(pickText("Cờ úp", "Upturned Xiangqi"));
-        w.timeHeading->setText("⏱ " + pickText("Chọn thời gian", "Select Time"));
+        w.tabX->setText(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
+        w.tabU->setText(/*% "Upturned Xiangqi" */ qtTrId("variant_hidden"));
+        w.timeHeading->setText("⏱ " + (/*% "Select Time" */ qtTrId("social_select_time")));
         const auto shown = invitePresets(nowVi);
         for (int i = 0; i < w.chipButtons.size() && i < shown.size(); ++i) w.chipButtons[i]->setText(shown[i].label);
-        w.custom->setText(pickText("Tùy chỉnh thời gian", "Customize Time"));
-        w.cancel->setText(pickText("Hủy", "Cancel"));
+        w.custom->setText(/*% "Customize Time" */ qtTrId("social_customize_time"));
+        w.cancel->setText(/*% "Cancel" */ qtTrId("common_cancel"));
         w.cancel->setStyleSheet(pillCss(lk.field, lk.text));
-        w.invite->setText(pickText("Mời chơi", "Invite to Play"));
+        w.invite->setText(/*% "Invite to Play" */ qtTrId("social_invite_play_2"));
         w.invite->setStyleSheet(pillCss(lk.accent, contrastingTextColor(lk.accent)));
         refresh();
     };

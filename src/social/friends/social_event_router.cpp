@@ -68,8 +68,8 @@ FriendNoticeTexts friendNoticeTexts(const Json& data, const QString& kind, bool 
                 return t;
             }
     }
-    t.title = text(data, {"title"}).value_or(kind == "friend_request_cancelled" ? pickText(QStringLiteral("Hủy lời mời kết bạn"), QStringLiteral("Friend request cancelled"))
-                                                                                 : pickText(QStringLiteral("Thông báo bạn bè"), QStringLiteral("Friend notice")));
+    t.title = text(data, {"title"}).value_or(kind == "friend_request_cancelled" ? /*% "Friend request cancelled" */ qtTrId("social_friend_request_cancelled_2")
+                                                                                 : /*% "Friend notice" */ qtTrId("social_friend_notice"));
     t.text = text(data, {"message"}).value_or(QString());
     return t;
 }
@@ -87,17 +87,17 @@ double number(const Json& o, const char* key) {
 QString inviteKindLine(const Json& m) {
     const auto game = integer(m, {"game_type"});
     const auto mode = integer(m, {"time_mode"});
-    const QString gameName = game == 1   ? pickText("Cờ vua", "Chess")
-                             : game == 3 ? pickText("Cờ úp", "Upturned Xiangqi")
-                                         : pickText("Cờ tướng", "Xiangqi");
+    const QString gameName = game == 1   ? /*% "Chess" */ qtTrId("common_chess")
+                             : game == 3 ? /*% "Upturned Xiangqi" */ qtTrId("variant_hidden")
+                                         : /*% "Xiangqi" */ qtTrId("common_xiangqi");
     const QString modeName = timeModeName(mode ? int(*mode) : 0);
-    return pickText("Loại cờ: ", "Game: ") + gameName + pickText(" · Chế độ: ", " · Mode: ") + modeName;
+    return /*% "Game: " */ qtTrId("social_game") + gameName + (/*% " · Mode: " */ qtTrId("social_mode")) + modeName;
 }
 
 QString inviteTimeLine(const Json& m) {
     const qint64 minutes = roundedHalfAway(number(m, "base_time_ms") / 60000.0);
     const qint64 bonus = roundedHalfAway(number(m, "bonus_time_ms") / 1000.0);
-    return pickText(QStringLiteral("Thời gian: %1 phút · Cộng: %2s"), QStringLiteral("Time: %1 min · Increment: %2s"))
+    return /*% "Time: %1 min · Increment: %2s" */ qtTrId("social_time_1_min_increment_2s")
         .arg(minutes)
         .arg(bonus);
 }
@@ -289,9 +289,9 @@ void SocialEventRouter::showFriendNotice(const Json& data, const QString& kind) 
     if (kind == "friend_request_received") {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* accept = button(pickText("Đồng ý", "Accept"), "noticeAccept", QColor(0x2E7D32), content);
-        auto* decline = button(pickText("Từ chối", "Decline"), "noticeDecline", QColor(0xEF6C00), content);
-        auto* block = button(pickText("Chặn", "Block"), "noticeBlock", QColor(0xC62828), content);
+        auto* accept = button(/*% "Accept" */ qtTrId("social_accept"), "noticeAccept", QColor(0x2E7D32), content);
+        auto* decline = button(/*% "Decline" */ qtTrId("social_decline"), "noticeDecline", QColor(0xEF6C00), content);
+        auto* block = button(/*% "Block" */ qtTrId("social_block"), "noticeBlock", QColor(0xC62828), content);
         row->addWidget(accept);
         row->addWidget(decline);
         row->addWidget(block);
@@ -316,9 +316,9 @@ void SocialEventRouter::showFriendNotice(const Json& data, const QString& kind) 
         const bool nowVi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
         const FriendNoticeTexts again = friendNoticeTexts(data, kind, nowVi);
         if (noticeText) noticeText->setText(again.text);
-        const std::pair<const char*, QString> buttons[] = {{"noticeAccept", pickText("Đồng ý", "Accept")},
-                                                           {"noticeDecline", pickText("Từ chối", "Decline")},
-                                                           {"noticeBlock", pickText("Chặn", "Block")}};
+        const std::pair<const char*, QString> buttons[] = {{"noticeAccept", /*% "Accept" */ qtTrId("social_accept")},
+                                                           {"noticeDecline", /*% "Decline" */ qtTrId("social_decline")},
+                                                           {"noticeBlock", /*% "Block" */ qtTrId("social_block")}};
         for (const auto& [name, label] : buttons)
             if (auto* b = content->findChild<QPushButton*>(QString::fromLatin1(name))) b->setText(label);
         return again.title;
@@ -389,7 +389,7 @@ void SocialEventRouter::onGameInvite(const Json& data, const QString& kind) {
     if (kind == "game_invite_received") return showReceivedInvite(meta);
     if (kind == "game_invite_declined") {
         if (inviteId) closeCurrentInvitePopup(tracking, *inviteId);
-        return showNotice(orDefault(title, pickText("Lời mời bị từ chối", "Invitation declined")), orDefault(body, pickText("Đối phương đã từ chối.", "The opponent declined.")));
+        return showNotice(orDefault(title, /*% "Invitation declined" */ qtTrId("social_invitation_declined")), orDefault(body, /*% "The opponent declined." */ qtTrId("social_opponent_declined")));
     }
     if (kind == "game_invite_cancelled") {
         consolePrint("[InviteCancel][Recipient] Received cancel for invite: " + inviteId.value_or("null") +
@@ -399,16 +399,16 @@ void SocialEventRouter::onGameInvite(const Json& data, const QString& kind) {
             tracking.receivedInviteId.reset();
             if (auto close = std::exchange(tracking.closeReceived, nullptr)) close();
         }
-        return showSocialSnack(container_, pickText("Người gửi đã hủy lời mời", "The sender cancelled the invitation"), QColor(0xF57C00), 2000);
+        return showSocialSnack(container_, /*% "The sender cancelled the invitation" */ qtTrId("social_sender_cancelled_invitation"), QColor(0xF57C00), 2000);
     }
     if (kind == "game_invite_cancelled_confirm") {
         if (inviteId) closeCurrentInvitePopup(tracking, *inviteId);
-        return showSocialSnack(container_, pickText("Đã hủy lời mời thành công", "Invitation cancelled"), QColor(0x4CAF50), 2000);
+        return showSocialSnack(container_, /*% "Invitation cancelled" */ qtTrId("social_invitation_cancelled_2"), QColor(0x4CAF50), 2000);
     }
     if (kind == "game_invite_failed")
-        return showNotice(orDefault(title, pickText("Gửi lời mời thất bại", "Sending the invitation failed")), orDefault(body, pickText("Đối phương đang bận hoặc đã có pending.", "The opponent is busy or already has a pending invitation.")));
+        return showNotice(orDefault(title, /*% "Sending the invitation failed" */ qtTrId("social_sending_invitation_failed")), orDefault(body, /*% "The opponent is busy or already has a pending invitation." */ qtTrId("social_opponent_busy_or_already_has")));
     if (kind == "game_invite_expired")
-        return showNotice(orDefault(title, pickText("Lời mời đã hết hạn", "The invitation has expired")), orDefault(body, pickText("Lời mời đã quá 5 phút.", "The invitation is older than 5 minutes.")));
+        return showNotice(orDefault(title, /*% "The invitation has expired" */ qtTrId("social_invitation_has_expired")), orDefault(body, /*% "The invitation is older than 5 minutes." */ qtTrId("social_invitation_older_than_5_minutes")));
     if (kind == "game_invite_accepted") {
         const auto roomId = text(meta, {"room_id"});
         consolePrint("[GameInviteAccepted][Global] received with roomId=" + roomId.value_or("null") +
@@ -421,7 +421,7 @@ void SocialEventRouter::onGameInvite(const Json& data, const QString& kind) {
                 if (auto close = std::exchange(tracking.closeReceived, nullptr)) close();
             }
         }
-        showNotice(orDefault(title, pickText("Lời mời được chấp nhận", "Invitation accepted")), orDefault(body, pickText("Trận đấu sẽ bắt đầu.", "The game is about to start.")));
+        showNotice(orDefault(title, /*% "Invitation accepted" */ qtTrId("social_invitation_accepted")), orDefault(body, /*% "The game is about to start." */ qtTrId("social_game_about_start")));
         if (!roomId) {
             consolePrint("[GameInviteAccepted][Global] missing roomId in metadata");
             return;
@@ -454,7 +454,7 @@ void SocialEventRouter::showReceivedInvite(const Json& meta) {
         if (!meta["from_user"].is_object()) throw JsonTypeError("\"from_user\" is not an object");
         from = meta["from_user"];
     }
-    const QString name = text(from, {"username"}).value_or(pickText(QStringLiteral("Người chơi"), QStringLiteral("Player")));
+    const QString name = text(from, {"username"}).value_or(/*% "Player" */ qtTrId("social_player"));
     const QString kindLine = inviteKindLine(meta);
     const QString timeLine = inviteTimeLine(meta);
     auto* content = new QWidget;
@@ -474,8 +474,8 @@ void SocialEventRouter::showReceivedInvite(const Json& meta) {
     v->addSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* accept = button(pickText("Chấp nhận", "Accept"), "inviteAccept", QColor(0x2E7D32), content);
-    auto* decline = button(pickText("Từ chối", "Decline"), "inviteDecline", QColor(0xEF6C00), content);
+    auto* accept = button(/*% "Accept" */ qtTrId("social_accept_3"), "inviteAccept", QColor(0x2E7D32), content);
+    auto* decline = button(/*% "Decline" */ qtTrId("social_decline"), "inviteDecline", QColor(0xEF6C00), content);
     row->addWidget(accept);
     row->addWidget(decline);
     v->addLayout(row);
@@ -501,11 +501,11 @@ void SocialEventRouter::showReceivedInvite(const Json& meta) {
     followLanguage(container_, content, [k, t, accept, decline, meta] {
         k->setText(inviteKindLine(meta));
         t->setText(inviteTimeLine(meta));
-        accept->setText(pickText("Chấp nhận", "Accept"));
-        decline->setText(pickText("Từ chối", "Decline"));
-        return pickText("Lời mời chơi", "Game invitation");
+        accept->setText(/*% "Accept" */ qtTrId("social_accept_3"));
+        decline->setText(/*% "Decline" */ qtTrId("social_decline"));
+        return /*% "Game invitation" */ qtTrId("social_game_invitation");
     });
-    showPopup(pickText("Lời mời chơi", "Game invitation"), content, true, [c, api, inviteId, answered](int result) {
+    showPopup(/*% "Game invitation" */ qtTrId("social_game_invitation"), content, true, [c, api, inviteId, answered](int result) {
         auto& tr = *c->read(inviteTrackingProvider);
         const bool byNotice = inviteId && tr.closedByCancel == inviteId;
         if (result == int(PopupResult::dismissed) && inviteId && !*answered) {

@@ -74,20 +74,20 @@ QString bubbleTime(const QDateTime& at) { return at.toLocalTime().toString(QStri
 
 QString groupIdLine(const GroupSummary& group) {
     return QStringLiteral("ID: ") + group.id.left(8) + QStringLiteral("... • ") + QString::number(group.memberCount) +
-           pickText(QStringLiteral(" thành viên"), QStringLiteral(" members"));
+           (/*% " members" */ qtTrId("common_members"));
 }
 
 QList<GroupMenuItem> groupMenuItems(const GroupSummary& group, bool requireApproval) {
-    QList<GroupMenuItem> items{{QStringLiteral("copy_id"), pickText(QStringLiteral("Sao chép ID nhóm"), QStringLiteral("Copy group ID"))}};
+    QList<GroupMenuItem> items{{QStringLiteral("copy_id"), /*% "Copy group ID" */ qtTrId("social_copy_group_id")}};
     if (!group.isPrivate()) return items;
     items.append({QString(), QString()});
-    items.append({QStringLiteral("change_avatar"), pickText(QStringLiteral("Đổi ảnh nhóm"), QStringLiteral("Change group picture"))});
-    items.append({QStringLiteral("manage_requests"), pickText(QStringLiteral("Yêu cầu tham gia"), QStringLiteral("Join requests"))});
-    items.append({QStringLiteral("toggle_approval"), requireApproval ? pickText(QStringLiteral("Tắt phê duyệt"), QStringLiteral("Turn off approval"))
-                                                                  : pickText(QStringLiteral("Bật phê duyệt"), QStringLiteral("Turn on approval"))});
+    items.append({QStringLiteral("change_avatar"), /*% "Change group picture" */ qtTrId("social_change_group_picture")});
+    items.append({QStringLiteral("manage_requests"), /*% "Join requests" */ qtTrId("social_join_requests")});
+    items.append({QStringLiteral("toggle_approval"), requireApproval ? /*% "Turn off approval" */ qtTrId("social_turn_off_approval")
+                                                                  : /*% "Turn on approval" */ qtTrId("social_turn_approval")});
     items.append({QString(), QString()});
-    items.append({QStringLiteral("leave_group"), pickText(QStringLiteral("Rời nhóm"), QStringLiteral("Leave group"))});
-    items.append({QStringLiteral("delete_group"), pickText(QStringLiteral("Xóa nhóm"), QStringLiteral("Delete group"))});
+    items.append({QStringLiteral("leave_group"), /*% "Leave group" */ qtTrId("social_leave_group")});
+    items.append({QStringLiteral("delete_group"), /*% "Delete group" */ qtTrId("social_delete_group")});
     return items;
 }
 
@@ -566,7 +566,7 @@ void GroupChatScreen::applyLook() {
     idLine_->setText(groupIdLine(group_));
     empty_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(l.secondary.name()));
     errorStrip_->setStyleSheet(QStringLiteral("color:#D32F2F;background:%1;padding:6px;font-size:13px;").arg(l.dark ? "#4A2426" : "#FDECEA"));
-    input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+    input_->setPlaceholderText(/*% "Type a message..." */ qtTrId("common_type_message"));
     input_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:20px;padding:8px 12px;font-size:14px;}")
                               .arg(l.field.name(QColor::HexArgb), fieldInk(l).name(), l.border.name(QColor::HexArgb)));
     sendButton_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:22px;}").arg(l.accent.name()));
@@ -583,8 +583,8 @@ void GroupChatScreen::onChatStateChanged(const GroupChatState& previous, const G
         const GroupLook l = GroupLook::of(this);
         empty_->setText(next.isLoading ? QString()
                                        : QStringLiteral("<div style='font-size:40px'>💬</div><b>%1</b><br><span style='color:%3'>%2</span>")
-                                             .arg(pickText(QStringLiteral("Chưa có tin nhắn"), QStringLiteral("No messages yet")),
-                                                  pickText(QStringLiteral("Hãy bắt đầu cuộc trò chuyện!"), QStringLiteral("Start a conversation!")),
+                                             .arg(/*% "No messages yet" */ qtTrId("common_no_messages_yet"),
+                                                  /*% "Start a conversation!" */ qtTrId("social_start_conversation"),
                                                   l.secondary.name()));
     }
     showBusyIn(empty_, none && next.isLoading, GroupLook::of(this).accent, 36);
@@ -610,7 +610,7 @@ void GroupChatScreen::send() {
             list_->scrollToLatest();
         } else if (outcome == GroupSendOutcome::notConnected) {
             showGroupSnack(container_,
-                           pickText(QStringLiteral("Không gửi được: chưa kết nối máy chủ"), QStringLiteral("Not sent: not connected to the server")),
+                           /*% "Not sent: not connected to the server" */ qtTrId("social_not_sent_not_connected_server"),
                            SnackColour::red, 4000);
         }
     });
@@ -618,7 +618,7 @@ void GroupChatScreen::send() {
 
 void GroupChatScreen::copyGroupId() {
     QApplication::clipboard()->setText(group_.id);
-    showGroupSnack(container_, pickText(QStringLiteral("Đã sao chép ID nhóm: "), QStringLiteral("Group ID copied: ")) + group_.id, SnackColour::green, 2000);
+    showGroupSnack(container_, /*% "Group ID copied: " */ qtTrId("social_group_id_copied") + group_.id, SnackColour::green, 2000);
 }
 
 void GroupChatScreen::openProfile(const QString& userId) {
@@ -669,7 +669,7 @@ void GroupChatScreen::changeAvatar() {
     QFile file(path);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const auto dataUrl = groupPictureDataUrl(bytes);
-    if (!dataUrl) return showGroupSnack(container_, pickText(QStringLiteral("Lỗi: Không đọc được ảnh"), QStringLiteral("Error: Could not read the picture")), SnackColour::red, 4000);
+    if (!dataUrl) return showGroupSnack(container_, /*% "Error: Could not read the picture" */ qtTrId("social_error_could_not_read_picture"), SnackColour::red, 4000);
     std::weak_ptr<bool> alive = alive_;
     ProviderContainer* c = &container_;
     c->read(groupRepositoryProvider)->uploadAvatar(group_.id, *dataUrl, [this, alive, c](GroupReply<std::optional<QString>> reply) {
@@ -684,7 +684,7 @@ void GroupChatScreen::changeAvatar() {
                 avatarUrl_ = url;
                 avatar_->setAvatarUrl(url);
             }
-            showGroupSnack(*c, pickText(QStringLiteral("Cập nhật ảnh nhóm thành công!"), QStringLiteral("Group picture updated!")), SnackColour::green, 4000);
+            showGroupSnack(*c, /*% "Group picture updated!" */ qtTrId("social_group_picture_updated"), SnackColour::green, 4000);
         });
     });
 }
@@ -701,8 +701,8 @@ void GroupChatScreen::toggleApproval() {
         c->notifier(groupsListProvider).refresh([this, alive, c, value] {
             if (alive.expired()) return;
             requireApproval_ = value;
-            showGroupSnack(*c, value ? pickText(QStringLiteral("Đã bật phê duyệt tham gia nhóm"), QStringLiteral("Join approval turned on"))
-                                     : pickText(QStringLiteral("Đã tắt phê duyệt"), QStringLiteral("Join approval turned off")),
+            showGroupSnack(*c, value ? /*% "Join approval turned on" */ qtTrId("social_join_approval_turned")
+                                     : /*% "Join approval turned off" */ qtTrId("social_join_approval_turned_off"),
                            SnackColour::green, 4000);
         });
     });
@@ -713,23 +713,22 @@ void GroupChatScreen::openJoinRequests() { JoinRequestsSheet::open(container_, t
 void GroupChatScreen::confirmLeave() {
     const QString name = group_.name;
     confirmGroupAction(
-        this, [] { return pickText(QStringLiteral("Rời nhóm?"), QStringLiteral("Leave group?")); }, QColor(),
+        this, [] { return /*% "Leave group?" */ qtTrId("social_leave_group_2"); }, QColor(),
         [name] {
-            return pickText(QStringLiteral("Bạn có chắc muốn rời khỏi \"%1\"?"), QStringLiteral("Are you sure you want to leave \"%1\"?"))
+            return /*% "Are you sure you want to leave \"%1\"?" */ qtTrId("social_are_sure_want_leave_1")
                 .arg(name);
         },
-        [] { return pickText(QStringLiteral("Rời nhóm"), QStringLiteral("Leave group")); }, QColor(0xF57C00),
+        [] { return /*% "Leave group" */ qtTrId("social_leave_group"); }, QColor(0xF57C00),
         [this] { leaveOrDelete(false); });
 }
 
 void GroupChatScreen::confirmDelete() {
     confirmGroupAction(
-        this, [] { return pickText(QStringLiteral("Xóa nhóm?"), QStringLiteral("Delete group?")); }, QColor(0xD32F2F),
+        this, [] { return /*% "Delete group?" */ qtTrId("social_delete_group_2"); }, QColor(0xD32F2F),
         [] {
-            return pickText(QStringLiteral("Hành động này không thể hoàn tác. Toàn bộ tin nhắn và thành viên sẽ bị xóa."),
-                            QStringLiteral("This cannot be undone. All messages and members will be removed."));
+            return /*% "This cannot be undone. All messages and members will be removed." */ qtTrId("social_cannot_undone_all_messages_members");
         },
-        [] { return pickText(QStringLiteral("Xóa nhóm"), QStringLiteral("Delete group")); }, QColor(0xD32F2F),
+        [] { return /*% "Delete group" */ qtTrId("social_delete_group"); }, QColor(0xD32F2F),
         [this] { leaveOrDelete(true); });
 }
 

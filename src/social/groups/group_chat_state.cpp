@@ -133,18 +133,16 @@ void GroupChatNotifier::loadPage(bool older, bool refresh, std::function<void()>
 }
 
 QString GroupChatNotifier::historyErrorText(const GroupError& error) {
-    const QString generic = pickText(QStringLiteral("Không thể lấy tin nhắn. Vui lòng thử lại sau."),
-                                     QStringLiteral("Could not load messages. Please try again later."));
+    const QString generic = /*% "Could not load messages. Please try again later." */ qtTrId("social_could_not_load_messages_please");
     // A refusal's reason in the app's words; a code, an exception or a body never reaches the strip.
     if (!error.api)
-        return error.serverMessage ? pickText(QStringLiteral("Đã có lỗi xảy ra: "), QStringLiteral("Something went wrong: ")) +
+        return error.serverMessage ? /*% "Something went wrong: " */ qtTrId("social_something_went_wrong") +
                                          *error.serverMessage
                                    : generic;
     const ApiError& api = *error.api;
     if (api.response && api.response->status >= 400) return groupFailureText(error);
     if (api.kind == ApiErrorKind::ConnectionTimeout || api.kind == ApiErrorKind::ReceiveTimeout)
-        return pickText(QStringLiteral("Kết nối mạng quá chậm. Vui lòng kiểm tra lại."),
-                        QStringLiteral("The network is too slow. Please check your connection."));
+        return /*% "The network is too slow. Please check your connection." */ qtTrId("social_network_too_slow_please_check");
     return generic;
 }
 
@@ -164,7 +162,7 @@ void GroupChatNotifier::onMessage(const Json& message) {
             setState(std::move(next));
         } else if (*event == QLatin1String("group:message:blocked")) {
             GroupChatState next = state_;
-            next.blockedNotice = strictjson::text(message, {"reason"}, refuseGroupRecord).value_or(pickText(QStringLiteral("Tin nhắn của bạn đã bị chặn"), QStringLiteral("Your message was blocked")));
+            next.blockedNotice = strictjson::text(message, {"reason"}, refuseGroupRecord).value_or(/*% "Your message was blocked" */ qtTrId("social_message_was_blocked"));
             next.error.reset();
             setState(std::move(next));
         }

@@ -67,10 +67,10 @@ QLabel* label(const QString& text, QWidget* parent, const char* name) {
 std::function<QString()> CreateGroupDialog::nameRule(const QString& typed) {
     const QString name = typed.trimmed();
     if (name.isEmpty())
-        return [] { return pickText(QStringLiteral("Tên nhóm không được để trống"), QStringLiteral("Group name cannot be empty")); };
+        return [] { return /*% "Group name cannot be empty" */ qtTrId("social_group_name_cannot_empty"); };
     if (name.size() > 100)
         return [] {
-            return pickText(QStringLiteral("Tên nhóm tối đa 100 ký tự"), QStringLiteral("Group name can be at most 100 characters"));
+            return /*% "Group name can be at most 100 characters" */ qtTrId("social_group_name_can_at_most");
         };
     return nullptr;
 }
@@ -147,12 +147,12 @@ CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* pare
     });
     connect(create_, &QPushButton::clicked, this, [this] { submit(); });
     followLook(this, [this, title, icon, close, nameLabel, descriptionLabel] {
-        title->setText(pickText(QStringLiteral("Tạo nhóm mới"), QStringLiteral("Create new group")));
-        nameLabel->setText(pickText(QStringLiteral("Tên nhóm *"), QStringLiteral("Group name *")));
-        name_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhóm..."), QStringLiteral("Enter group name...")));
-        descriptionLabel->setText(pickText(QStringLiteral("Mô tả (tuỳ chọn)"), QStringLiteral("Description (optional)")));
-        description_->setPlaceholderText(pickText(QStringLiteral("Mô tả nhóm..."), QStringLiteral("Group description...")));
-        cancel_->setText(pickText(QStringLiteral("Huỷ"), QStringLiteral("Cancel")));
+        title->setText(/*% "Create new group" */ qtTrId("social_create_new_group"));
+        nameLabel->setText(/*% "Group name *" */ qtTrId("social_group_name"));
+        name_->setPlaceholderText(/*% "Enter group name..." */ qtTrId("social_enter_group_name"));
+        descriptionLabel->setText(/*% "Description (optional)" */ qtTrId("social_description_optional"));
+        description_->setPlaceholderText(/*% "Group description..." */ qtTrId("social_group_description"));
+        cancel_->setText(/*% "Cancel" */ qtTrId("social_cancel"));
         render();
         const GroupLook l = GroupLook::of(this);
         setStyleSheet(fieldStyle(l) + QStringLiteral("QLabel{color:%1;font-size:13px;}").arg(l.text.name()));
@@ -192,7 +192,7 @@ void CreateGroupDialog::render() {
     errorLabel_->setText(error_.value_or(QString()));
     cancel_->setEnabled(!loading_);
     create_->setEnabled(!loading_);
-    create_->setText(loading_ ? QStringLiteral("…") : pickText(QStringLiteral("Tạo nhóm"), QStringLiteral("Create group")));
+    create_->setText(loading_ ? QStringLiteral("…") : /*% "Create group" */ qtTrId("social_create_group"));
 }
 
 QString CreateGroupDialog::failureText(const GroupError& error) { return groupFailureText(error); }
@@ -221,7 +221,7 @@ void CreateGroupDialog::submit() {
                           c->notifier(groupsListProvider).refresh([this, alive, c, name] {
                               if (alive.expired()) return;
                               emit created(name);
-                              showGroupSnack(*c, pickText(QStringLiteral("Đã tạo nhóm \"%1\" thành công!"), QStringLiteral("Group \"%1\" created!")).arg(name),
+                              showGroupSnack(*c, /*% "Group \"%1\" created!" */ qtTrId("social_group_1_created").arg(name),
                                              SnackColour::green, 2000);
                               if (auto* layer = enclosingModal(this)) layer->close(true);
                           });
@@ -288,8 +288,8 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
         if (auto* layer = enclosingModal(this)) layer->close();
     });
     followLook(this, [this, header, title, icon, close] {
-        title->setText(pickText(QStringLiteral("Tìm nhóm để tham gia"), QStringLiteral("Find a group to join")));
-        field_->setPlaceholderText(pickText(QStringLiteral("Nhập tên nhóm hoặc ID nhóm..."), QStringLiteral("Enter group name or ID...")));
+        title->setText(/*% "Find a group to join" */ qtTrId("social_find_group_join"));
+        field_->setPlaceholderText(/*% "Enter group name or ID..." */ qtTrId("social_enter_group_name_or_id"));
         const GroupLook l = GroupLook::of(this);
         field_->setStyleSheet(fieldStyle(l));
         header->setStyleSheet(QStringLiteral("#findHeader{border-top-left-radius:18px;border-top-right-radius:18px;"
@@ -332,7 +332,7 @@ void FindGroupsDialog::search() {
         if (reply.ok())
             results_ = *reply.value;
         else
-            error_ = pickText(QStringLiteral("Lỗi tìm kiếm: "), QStringLiteral("Search error: ")) + groupFailureText(reply.error);
+            error_ = /*% "Search error: " */ qtTrId("social_search_error") + groupFailureText(reply.error);
         renderResults();
     });
 }
@@ -350,15 +350,14 @@ void FindGroupsDialog::join(const QString& groupId) {
         if (alive.expired()) return;
         if (!reply.ok()) {
             joining_.remove(groupId);
-            showGroupSnack(*c, pickText(QStringLiteral("Không thể tham gia: "), QStringLiteral("Could not join: ")) + groupFailureText(reply.error), SnackColour::red, 4000);
+            showGroupSnack(*c, /*% "Could not join: " */ qtTrId("social_could_not_join") + groupFailureText(reply.error), SnackColour::red, 4000);
             return renderResults();
         }
         if (*reply.value == QLatin1String("pending")) {
             pending_.insert(groupId);
             joining_.remove(groupId);
             showGroupSnack(*c,
-                           pickText(QStringLiteral("Đã gửi yêu cầu tham gia nhóm \"%1\". Vui lòng chờ quản trị viên duyệt!"),
-                                    QStringLiteral("Request to join \"%1\" sent. Please wait for an admin to approve!"))
+                           /*% "Request to join \"%1\" sent. Please wait for an admin to approve!" */ qtTrId("social_request_join_1_sent_please")
                                .arg(name),
                            SnackColour::blue, 3000);
             return renderResults();
@@ -368,7 +367,7 @@ void FindGroupsDialog::join(const QString& groupId) {
             results_.erase(std::remove_if(results_.begin(), results_.end(), [&](const GroupSummary& g) { return g.id == groupId; }),
                            results_.end());
             joining_.remove(groupId);
-            showGroupSnack(*c, pickText(QStringLiteral("Đã tham gia nhóm \"%1\"!"), QStringLiteral("Joined \"%1\"!")).arg(name), SnackColour::green, 2000);
+            showGroupSnack(*c, /*% "Joined \"%1\"!" */ qtTrId("social_joined_1").arg(name), SnackColour::green, 2000);
             renderResults();
         });
     });
@@ -384,10 +383,10 @@ QString FindGroupsDialog::areaState() const {
 
 QString FindGroupsDialog::buttonLabel(const QString& groupId) const {
     if (joining_.contains(groupId)) return QString();
-    if (pending_.contains(groupId)) return pickText(QStringLiteral("Đang chờ duyệt"), QStringLiteral("Pending"));
+    if (pending_.contains(groupId)) return /*% "Pending" */ qtTrId("social_pending");
     for (const auto& g : results_)
-        if (g.id == groupId) return g.requireApproval ? pickText(QStringLiteral("Xin vào nhóm"), QStringLiteral("Ask to join"))
-                                                 : pickText(QStringLiteral("Tham gia"), QStringLiteral("Join"));
+        if (g.id == groupId) return g.requireApproval ? /*% "Ask to join" */ qtTrId("social_ask_join")
+                                                 : /*% "Join" */ qtTrId("social_join");
     return QString();
 }
 
@@ -406,11 +405,10 @@ void FindGroupsDialog::renderResults() {
             colour = QStringLiteral("#FF5252");
         } else if (state == QLatin1String("hint")) {
             text = QStringLiteral("<div style='font-size:44px'>%1</div>%2")
-                       .arg(QStringLiteral("🔎"), pickText(QStringLiteral("Nhập tên hoặc ID nhóm để tìm kiếm"),
-                                                           QStringLiteral("Enter a group name or ID to search")));
+                       .arg(QStringLiteral("🔎"), /*% "Enter a group name or ID to search" */ qtTrId("social_enter_group_name_or_id_2"));
         } else {
             text = QStringLiteral("<div style='font-size:44px'>%1</div>%2")
-                       .arg(QStringLiteral("🗂"), pickText(QStringLiteral("Không tìm thấy nhóm nào"), QStringLiteral("No groups found")));
+                       .arg(QStringLiteral("🗂"), /*% "No groups found" */ qtTrId("social_no_groups_found"));
         }
         message_->setText(text);
         message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(colour));
@@ -440,7 +438,7 @@ QWidget* FindGroupsDialog::resultRow(const GroupSummary& group) {
     auto* texts = new QVBoxLayout;
     auto* name = label(group.name, row, "findRowName");
     name->setStyleSheet(QStringLiteral("color:%1;font-weight:600;font-size:14px;").arg(l.text.name()));
-    QString line = QStringLiteral("👥 %1").arg(group.memberCount) + pickText(QStringLiteral(" thành viên"), QStringLiteral(" members"));
+    QString line = QStringLiteral("👥 %1").arg(group.memberCount) + (/*% " members" */ qtTrId("common_members"));
     if (group.description && !group.description->isEmpty()) line += QStringLiteral(" · ") + *group.description;
     auto* info = label(line, row, "findRowInfo");
     info->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(l.secondary.name()));

@@ -106,10 +106,10 @@ GroupMembersSheet::GroupMembersSheet(ProviderContainer& container, GroupSummary 
     });
     followLook(this, [this, title, close] {
         const GroupLook l = GroupLook::of(this);
-        title->setText(pickText(QStringLiteral("Thành viên"), QStringLiteral("Members")));
+        title->setText(/*% "Members" */ qtTrId("social_members"));
         title->setStyleSheet(QStringLiteral("color:%1;font-size:17px;font-weight:700;").arg(l.text.name()));
         close->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;background:transparent;}").arg(l.secondary.name()));
-        field_->setPlaceholderText(pickText(QStringLiteral("🔍 Tìm kiếm thành viên..."), QStringLiteral("🔍 Search members...")));
+        field_->setPlaceholderText(/*% "🔍 Search members..." */ qtTrId("social_search_members"));
         field_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:8px;}")
                                   .arg(l.field.name(QColor::HexArgb), l.text.name(), l.border.name(QColor::HexArgb)));
         render();
@@ -167,7 +167,7 @@ void GroupMembersSheet::kick(const QString& userId, const QString& username) {
             showGroupSnack(*c, groupFailureText(r.error), SnackColour::red, 4000);
             return;
         }
-        showGroupSnack(*c, pickText(QStringLiteral("Đã xóa \"%1\" khỏi nhóm"), QStringLiteral("Removed \"%1\" from the group")).arg(username), SnackColour::green, 4000);
+        showGroupSnack(*c, /*% "Removed \"%1\" from the group" */ qtTrId("social_removed_1_from_group").arg(username), SnackColour::green, 4000);
         if (!alive.expired()) reload();
     });
 }
@@ -177,9 +177,9 @@ void GroupMembersSheet::render() {
     clearRows(rows_);
     QString text;
     if (!loading_ && error_)
-        text = pickText(QStringLiteral("Lỗi khi tải dữ liệu"), QStringLiteral("Error loading data")) + QStringLiteral(": ") + *error_;
+        text = /*% "Error loading data" */ qtTrId("social_error_loading_data") + QStringLiteral(": ") + *error_;
     else if (!loading_ && members_.isEmpty())
-        text = pickText(QStringLiteral("Không tìm thấy thành viên nào"), QStringLiteral("No member found"));
+        text = /*% "No member found" */ qtTrId("social_no_member_found");
     message_->setText(text);
     message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(l.secondary.name()));
     message_->setVisible(loading_ || !text.isEmpty());
@@ -218,7 +218,7 @@ void GroupMembersSheet::render() {
         name->setStyleSheet(QStringLiteral("color:%1;font-weight:500;font-size:14px;").arg(l.text.name()));
         nameRow->addWidget(name);
         if (m.role == GroupMemberRole::admin) {
-            auto* chip = new QLabel(pickText(QStringLiteral("Quản trị viên"), QStringLiteral("Admin")), row);
+            auto* chip = new QLabel(/*% "Admin" */ qtTrId("social_admin"), row);
             chip->setObjectName(QStringLiteral("memberAdminChip"));
             chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:6px;padding:1px 6px;font-size:11px;")
                                     .arg(l.accent.name(), withOpacity(l.accent, 0.18).name(QColor::HexArgb)));
@@ -240,13 +240,12 @@ void GroupMembersSheet::render() {
             const QString username = m.username;
             connect(remove, &QPushButton::clicked, this, [this, id, username] {
                 confirmGroupAction(
-                    this, [] { return pickText(QStringLiteral("Xóa thành viên?"), QStringLiteral("Remove member?")); }, QColor(),
+                    this, [] { return /*% "Remove member?" */ qtTrId("social_remove_member"); }, QColor(),
                     [username] {
-                        return pickText(QStringLiteral("Bạn có chắc muốn xóa \"%1\" khỏi nhóm?"),
-                                        QStringLiteral("Are you sure you want to remove \"%1\" from the group?"))
+                        return /*% "Are you sure you want to remove \"%1\" from the group?" */ qtTrId("social_are_sure_want_remove_1")
                             .arg(username);
                     },
-                    [] { return pickText(QStringLiteral("Xóa"), QStringLiteral("Remove")); }, QColor(0xD32F2F),
+                    [] { return /*% "Remove" */ qtTrId("social_remove"); }, QColor(0xD32F2F),
                     [this, id, username] { kick(id, username); });
             });
             h->addWidget(remove);
@@ -284,7 +283,7 @@ JoinRequestsSheet::JoinRequestsSheet(ProviderContainer& container, GroupSummary 
         if (auto* layer = enclosingModal(this)) layer->close();
     });
     followLook(this, [this, title, close] {
-        title->setText(pickText(QStringLiteral("Yêu cầu tham gia"), QStringLiteral("Join requests")));
+        title->setText(/*% "Join requests" */ qtTrId("social_join_requests"));
         const bool dark = GroupLook::of(this).dark;
         title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:%1;").arg(dark ? "#EEF1F4" : "#1F2328"));
         close->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}").arg(dark ? "#A7B1BC" : "#5F6B76"));
@@ -318,13 +317,13 @@ void JoinRequestsSheet::respond(const QString& userId, bool approve) {
     auto done = [this, alive, c, userId, approve](GroupReply<Nothing> r) {
         if (alive.expired()) return;
         if (!r.ok())
-            return showGroupSnack(*c, pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: ")) + groupFailureText(r.error),
+            return showGroupSnack(*c, /*% "Error: " */ qtTrId("common_error_2") + groupFailureText(r.error),
                                   SnackColour::red, 2000);
         requests_.erase(std::remove_if(requests_.begin(), requests_.end(),
                                        [&](const Json& j) { return jsonText(j, "user_id", QString()) == userId; }),
                         requests_.end());
-        showGroupSnack(*c, approve ? pickText(QStringLiteral("Đã duyệt yêu cầu"), QStringLiteral("Request approved"))
-                                   : pickText(QStringLiteral("Đã từ chối yêu cầu"), QStringLiteral("Request declined")),
+        showGroupSnack(*c, approve ? /*% "Request approved" */ qtTrId("social_request_approved")
+                                   : /*% "Request declined" */ qtTrId("social_request_declined"),
                        approve ? SnackColour::green : SnackColour::red, 2000);
         render();
     };
@@ -346,7 +345,7 @@ void JoinRequestsSheet::render() {
         text = *error_;
         colour = dark ? QStringLiteral("#FF8A80") : QStringLiteral("#D32F2F");
     } else if (!loading_ && requests_.isEmpty())
-        text = pickText(QStringLiteral("Không có yêu cầu nào."), QStringLiteral("No requests."));
+        text = /*% "No requests." */ qtTrId("social_no_requests");
     message_->setText(text);
     message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;padding:18px;").arg(colour));
     message_->setVisible(loading_ || !text.isEmpty());
@@ -361,25 +360,25 @@ void JoinRequestsSheet::render() {
         const QString avatarUrl = jsonText(r, "avatar_url", QString());
         if (!avatarUrl.isEmpty()) o.avatarUrl = avatarUrl;
         o.userId = id;
-        o.displayName = jsonText(r, "username", pickText(QStringLiteral("Khách"), QStringLiteral("Guest")));
+        o.displayName = jsonText(r, "username", /*% "Guest" */ qtTrId("common_guest"));
         o.size = 36;
         h->addWidget(new UserAvatar(o, &container_, row));
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(*o.displayName, row);
         name->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(dark ? "#EEF1F4" : "#1F2328"));
-        auto* want = new QLabel(pickText(QStringLiteral("Muốn tham gia nhóm"), QStringLiteral("Wants to join the group")), row);
+        auto* want = new QLabel(/*% "Wants to join the group" */ qtTrId("social_wants_join_group"), row);
         want->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(secondary));
         texts->addWidget(name);
         texts->addWidget(want);
         h->addLayout(texts, 1);
         auto* decline = new QPushButton(kitIconGlyph(0xe5cd), row);
         decline->setObjectName(QStringLiteral("requestDecline"));
-        decline->setToolTip(pickText(QStringLiteral("Từ chối"), QStringLiteral("Decline")));
+        decline->setToolTip(/*% "Decline" */ qtTrId("social_decline"));
         decline->setFont(kitIconFont(20));
         decline->setStyleSheet(QStringLiteral("QPushButton{color:#E53935;border:none;background:transparent;}"));
         auto* approve = new QPushButton(kitIconGlyph(0xe5ca), row);
         approve->setObjectName(QStringLiteral("requestApprove"));
-        approve->setToolTip(pickText(QStringLiteral("Duyệt"), QStringLiteral("Approve")));
+        approve->setToolTip(/*% "Approve" */ qtTrId("social_approve"));
         approve->setFont(kitIconFont(20));
         approve->setStyleSheet(QStringLiteral("QPushButton{color:#43A047;border:none;background:transparent;}"));
         connect(decline, &QPushButton::clicked, this, [this, id] { respond(id, false); });

@@ -112,7 +112,7 @@ void confirmGroupAction(QWidget* host, GroupText title, const QColor& titleColou
         heading->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;").arg(titleInk.name()));
         body->setText(text());
         body->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(look.text.name()));
-        cancel->setText(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel")));
+        cancel->setText(/*% "Cancel" */ qtTrId("common_cancel"));
         cancel->setStyleSheet(QStringLiteral("QPushButton{color:%1;padding:8px 16px;border:none;background:transparent;}").arg(look.secondary.name()));
         ok->setText(confirmLabel());
     });

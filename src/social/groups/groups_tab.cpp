@@ -58,7 +58,7 @@ QString groupBadgeText(int count) {
 }
 
 QString groupPreview(const GroupSummary& g) {
-    if (!g.lastMessage) return pickText(QStringLiteral("Chưa có tin nhắn"), QStringLiteral("No messages yet"));
+    if (!g.lastMessage) return /*% "No messages yet" */ qtTrId("common_no_messages_yet");
     return ellipsizeGraphemes(g.lastMessage->fromUsername + QStringLiteral(": ") + g.lastMessage->text, 60);
 }
 
@@ -67,7 +67,7 @@ QString groupActivityLabel(const QDateTime& createdAt, const QDateTime& now) {
     if (secs >= 24 * 3600) return QStringLiteral("%1/%2").arg(createdAt.date().day()).arg(createdAt.date().month());
     if (secs >= 3600) return QStringLiteral("%1h").arg(secs / 3600);
     if (secs >= 60) return QStringLiteral("%1m").arg(secs / 60);
-    return pickText(QStringLiteral("Vừa xong"), QStringLiteral("Just now"));
+    return /*% "Just now" */ qtTrId("social_just_now");
 }
 
 GroupsTab::GroupsTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
@@ -131,11 +131,11 @@ void GroupsTab::render(const GroupsListState& state) {
         } else {
             viewState_ = QStringLiteral("error");
             message_->setText(QStringLiteral("<div style='color:#EF4444;font-size:40px'>⚠</div>") +
-                              pickText(QStringLiteral("Lỗi khi tải dữ liệu"), QStringLiteral("Error loading data")) +
+                              (/*% "Error loading data" */ qtTrId("social_error_loading_data")) +
                               (state.error ? QStringLiteral("<div style='font-size:13px'>%1</div>").arg(state.error->toHtmlEscaped())
                                            : QString()));
             message_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(pal.title.name()));
-            retry_->setText(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")));
+            retry_->setText(/*% "Retry" */ qtTrId("common_retry"));
             retry_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;padding:6px 18px;background:transparent;font-weight:600;}").arg(pal.accent.name()));
             retry_->show();
         }
@@ -147,8 +147,8 @@ void GroupsTab::render(const GroupsListState& state) {
         stack_->setCurrentIndex(0);
         message_->setText(QStringLiteral("<div style='font-size:48px;color:%1'>💬</div><b>%2</b><br>%3")
                               .arg(withOpacity(pal.accent, 0.45).name(QColor::HexArgb),
-                                   pickText(QStringLiteral("Chưa có tin nhắn nào"), QStringLiteral("No messages yet")),
-                                   pickText(QStringLiteral("Bắt đầu trò chuyện"), QStringLiteral("Start chatting"))));
+                                   /*% "No messages yet" */ qtTrId("common_no_messages_yet_2"),
+                                   /*% "Start chatting" */ qtTrId("social_start_chatting")));
         message_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(pal.title.name()));
         return;
     }
@@ -212,7 +212,7 @@ void GroupsTab::render(const GroupsListState& state) {
                 counts += QStringLiteral("   <span style='color:%1;font-weight:500'>● %2 %3</span>")
                               .arg(look.dark ? QStringLiteral("#10B981") : QStringLiteral("#0B7A57"))
                               .arg(g.onlineCount)
-                              .arg(pickText(QStringLiteral("trực tuyến"), QStringLiteral("online")));
+                              .arg(/*% "online" */ qtTrId("social_online"));
             auto* line = new QLabel(counts, row);
             line->setObjectName(QStringLiteral("groupRowCounts"));
             line->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(look.secondary.name()));

@@ -176,15 +176,15 @@ QString SharedGameCard::emoji() const {
 
 QString SharedGameCard::titleText() const {
     if (!game_) return {};
-    return game_->blind() ? pickText("Cờ úp", "Upturned Xiangqi") : pickText("Cờ tướng", "Xiangqi");
+    return game_->blind() ? /*% "Upturned Xiangqi" */ qtTrId("variant_hidden") : /*% "Xiangqi" */ qtTrId("common_xiangqi");
 }
 
 QString SharedGameCard::statusText() const {
-    return status_ == Status::ended ? pickText("ĐÃ KẾT THÚC", "ENDED") : pickText("ĐANG DIỄN RA", "LIVE");
+    return status_ == Status::ended ? /*% "ENDED" */ qtTrId("social_ended") : /*% "LIVE" */ qtTrId("social_live");
 }
 
 QString SharedGameCard::buttonText() const {
-    return status_ == Status::ended ? pickText("Xem lại", "Watch Replay") : pickText("Xem trận đấu", "Watch Game");
+    return status_ == Status::ended ? /*% "Watch Replay" */ qtTrId("social_watch_replay") : /*% "Watch Game" */ qtTrId("social_watch_game");
 }
 
 void SharedGameCard::checkStatus() {
@@ -250,7 +250,7 @@ void SharedGameCard::refresh() {
         if (l != chip_ && l != title_ && l != emoji_ && l->objectName() != QLatin1String("sharedGameBy"))
             l->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
     if (auto* by = findChild<QLabel*>(QStringLiteral("sharedGameBy"))) {
-        by->setText(by->fontMetrics().elidedText(pickText("được chia sẻ bởi ", "shared by ") + game_->sharedBy, Qt::ElideRight, 260));
+        by->setText(by->fontMetrics().elidedText(/*% "shared by " */ qtTrId("social_shared_by") + game_->sharedBy, Qt::ElideRight, 260));
         by->setStyleSheet(QStringLiteral("color:%1").arg(css(look.secondary)));
     }
     update();

@@ -164,8 +164,8 @@ void PlayerCardState::sendFriendRequest() {
     auto repo = std::make_shared<FriendHttpRepository>(client_);
     const QString id = userId_;
     runAction([repo, id](auto next) { repo->sendFriendRequest(id, [next](SocialReply<Json> r) { next(r.error); }); },
-              pickText(QStringLiteral("Đã gửi lời mời kết bạn"), QStringLiteral("Friend request sent")),
-              pickText(QStringLiteral("Gửi thất bại: "), QStringLiteral("Sending failed: ")), {Reload::sent});
+              /*% "Friend request sent" */ qtTrId("social_friend_request_sent_2"),
+              /*% "Sending failed: " */ qtTrId("social_sending_failed"), {Reload::sent});
 }
 
 void PlayerCardState::cancelRequest() {
@@ -181,8 +181,8 @@ void PlayerCardState::cancelRequest() {
                 next(QStringLiteral("Exception: pending friend request to this player not found"));
             });
         },
-        pickText(QStringLiteral("Đã hủy lời mời kết bạn"), QStringLiteral("Friend request cancelled")),
-        pickText(QStringLiteral("Hủy thất bại: "), QStringLiteral("Cancelling failed: ")), {Reload::sent});
+        /*% "Friend request cancelled" */ qtTrId("social_friend_request_cancelled_3"),
+        /*% "Cancelling failed: " */ qtTrId("social_cancelling_failed"), {Reload::sent});
 }
 
 void PlayerCardState::respond(const QString& action) {
@@ -199,17 +199,17 @@ void PlayerCardState::respond(const QString& action) {
                 next(QStringLiteral("Exception: pending friend request from this player not found"));
             });
         },
-        accept ? pickText(QStringLiteral("Đã chấp nhận lời mời kết bạn"), QStringLiteral("Friend request accepted"))
-               : pickText(QStringLiteral("Đã từ chối lời mời kết bạn"), QStringLiteral("Friend request declined")),
-        pickText(QStringLiteral("Thao tác thất bại: "), QStringLiteral("The action failed: ")), {Reload::received, Reload::sent});
+        accept ? /*% "Friend request accepted" */ qtTrId("social_friend_request_accepted")
+               : /*% "Friend request declined" */ qtTrId("social_friend_request_declined"),
+        /*% "The action failed: " */ qtTrId("social_action_failed"), {Reload::received, Reload::sent});
 }
 
 void PlayerCardState::block() {
     auto repo = std::make_shared<FriendHttpRepository>(client_);
     const QString id = userId_;
     runAction([repo, id](auto next) { repo->blockUser(id, [next](SocialReply<Done> r) { next(r.error); }); },
-              pickText(QStringLiteral("Đã chặn người dùng"), QStringLiteral("User blocked")),
-              pickText(QStringLiteral("Chặn thất bại: "), QStringLiteral("Blocking failed: ")),
+              /*% "User blocked" */ qtTrId("social_user_blocked_2"),
+              /*% "Blocking failed: " */ qtTrId("social_blocking_failed"),
               {Reload::friends, Reload::received});
 }
 
@@ -217,8 +217,8 @@ void PlayerCardState::unblock() {
     auto repo = std::make_shared<FriendHttpRepository>(client_);
     const QString id = userId_;
     runAction([repo, id](auto next) { repo->unblockUser(id, [next](SocialReply<Done> r) { next(r.error); }); },
-              pickText(QStringLiteral("Đã bỏ chặn người dùng"), QStringLiteral("User unblocked")),
-              pickText(QStringLiteral("Bỏ chặn thất bại: "), QStringLiteral("Unblocking failed: ")), {Reload::friends});
+              /*% "User unblocked" */ qtTrId("social_user_unblocked"),
+              /*% "Unblocking failed: " */ qtTrId("social_unblocking_failed"), {Reload::friends});
 }
 
 void PlayerCardState::unfriend() {
@@ -227,8 +227,7 @@ void PlayerCardState::unfriend() {
         if (alive.expired() || !shown_) return;
         const bool isDark = dark();
         if (!error.isEmpty()) {
-            notice(pickText(QStringLiteral("Có lỗi xảy ra, vui lòng thử lại sau."),
-                            QStringLiteral("An error occurred, please try again.")),
+            notice(/*% "An error occurred, please try again." */ qtTrId("social_error_occurred_please_try_again"),
                    isDark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28));
             return;
         }
@@ -236,8 +235,7 @@ void PlayerCardState::unfriend() {
         ProviderContainer& c = container_;
         emit closeRequested();
         AppNotice n = AppNotice::create(NoticeLevel::success,
-                                        pickText(QStringLiteral("Hủy kết bạn thành công!"),
-                                                 QStringLiteral("Friend removed successfully!")),
+                                        /*% "Friend removed successfully!" */ qtTrId("social_friend_removed_successfully"),
                                         QString());
         n.fill = isDark ? QColor(0x19, 0x4D, 0x1C) : QColor(0x2E, 0x7D, 0x32);
         n.lifeMs = 2000;

@@ -329,7 +329,7 @@ QWidget* PlayerProfileDialog::buildHeader() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(px(24), px(24), px(24), px(24));
     row->setSpacing(px(16));
-    auto* title = label(pickText(QStringLiteral("Thông tin người chơi"), QStringLiteral("Player Information")), 32,
+    auto* title = label(/*% "Player Information" */ qtTrId("common_player_information"), 32,
                         QFont::Bold, look.text, header, "cardTitle");
     title->setMinimumWidth(1);
     row->addWidget(title, 0);
@@ -339,7 +339,7 @@ QWidget* PlayerProfileDialog::buildHeader() {
         const QColor red = look.dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
         const QColor ink = look.readable(look.lightText ? QColor(0xFF, 0x8A, 0x80) : red);
         auto* report = new QPushButton(kitIconGlyph(icon(0xF310)) + QStringLiteral(" ") +
-                                           pickText(QStringLiteral("Báo cáo"), QStringLiteral("Report")),
+                                           (/*% "Report" */ qtTrId("common_report")),
                                        header);
         report->setObjectName(QStringLiteral("reportChip"));
         report->setCursor(Qt::PointingHandCursor);
@@ -376,7 +376,7 @@ QWidget* PlayerProfileDialog::buildLoading() {
     auto* col = new QVBoxLayout(w);
     col->addStretch(1);
     col->addWidget(new ProgressRing(sr(72), QColor(0x42, 0xA5, 0xF5), w), 0, Qt::AlignHCenter);
-    auto* text = label(pickText(QStringLiteral("Đang tải thông tin..."), QStringLiteral("Loading player information...")),
+    auto* text = label(/*% "Loading player information..." */ qtTrId("social_loading_player_information"),
                        26, QFont::Medium, look.text, w, "loadingText");
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
@@ -400,7 +400,7 @@ QWidget* PlayerProfileDialog::buildError() {
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
     auto* title = label(unknown ? appText(QStringLiteral("player_card_unknown_title"))
-                                : pickText(QStringLiteral("Lỗi tải thông tin người chơi"), QStringLiteral("Error loading player information")),
+                                : /*% "Error loading player information" */ qtTrId("social_error_loading_player_information"),
                         28, QFont::Bold, look.text, w, "errorTitle");
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
@@ -413,7 +413,7 @@ QWidget* PlayerProfileDialog::buildError() {
         col->addWidget(detail);
     }
     auto* action = new QPushButton(unknown ? appText(QStringLiteral("common_close"))
-                                           : pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")),
+                                           : /*% "Retry" */ qtTrId("common_retry"),
                                    w);
     action->setObjectName(unknown ? QStringLiteral("cardClose") : QStringLiteral("cardRetry"));
     action->setCursor(Qt::PointingHandCursor);
@@ -473,7 +473,7 @@ void PlayerProfileDialog::addIdentity(QWidget* content, QVBoxLayout* col) {
     const QString copiedId = profile.userId;
     connect(copy, &QPushButton::clicked, this, [this, copiedId] {
         if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(copiedId);
-        AppNotice n = AppNotice::create(NoticeLevel::success, pickText(QStringLiteral("Đã copy ID: "), QStringLiteral("ID copied: ")) + copiedId, QString());
+        AppNotice n = AppNotice::create(NoticeLevel::success, /*% "ID copied: " */ qtTrId("social_id_copied") + copiedId, QString());
         n.fill = QColor(0x4C, 0xAF, 0x50);
         NoticeList::add(&container_, n);
     });
@@ -497,8 +497,8 @@ void PlayerProfileDialog::addIdentity(QWidget* content, QVBoxLayout* col) {
         auto* dot = label(QStringLiteral("●"), 18, QFont::Normal, online ? QColor(0x4C, 0xAF, 0x50) : alpha(look.secondary, 0.7),
                           presence);
         row->addWidget(dot);
-        row->addWidget(label(online ? pickText(QStringLiteral("Đang online"), QStringLiteral("Online"))
-                                    : pickText(QStringLiteral("Ngoại tuyến"), QStringLiteral("Offline")),
+        row->addWidget(label(online ? /*% "Online" */ qtTrId("social_online_2")
+                                    : /*% "Offline" */ qtTrId("presence_offline"),
                              22, QFont::Medium, online ? greenInk : look.secondary, presence, "presenceText"));
         col->addWidget(presence, 0, Qt::AlignHCenter);
     }
@@ -631,10 +631,10 @@ void PlayerProfileDialog::addDates(QWidget* content, QVBoxLayout* col) {
         row->addWidget(label(value, 22, QFont::Bold, look.text, content, objectName));
         col->addLayout(row);
     };
-    dateRow(0xE122, pickText(QStringLiteral("Tham gia"), QStringLiteral("Joined")), cardDateText(profile.createdAt),
+    dateRow(0xE122, /*% "Joined" */ qtTrId("social_joined"), cardDateText(profile.createdAt),
             "joinedDate");
     if (profile.lastLogin)
-        dateRow(0xE03A, pickText(QStringLiteral("Lần cuối online"), QStringLiteral("Last online")),
+        dateRow(0xE03A, /*% "Last online" */ qtTrId("social_last_online"),
                 cardDateText(*profile.lastLogin), "lastOnlineDate");
 }
 
@@ -711,42 +711,42 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
                                                                                             : look.text;
     switch (kind) {
     case CardActions::friendActions:
-        banner(0xF06BE, pickText(QStringLiteral("Đã là bạn bè"), QStringLiteral("Already friends")), look.accent, bannerText);
-        add(pickText(QStringLiteral("Nhắn tin"), QStringLiteral("Message")), 0xE155, Paint::style, "messageButton",
+        banner(0xF06BE, /*% "Already friends" */ qtTrId("social_already_friends"), look.accent, bannerText);
+        add(/*% "Message" */ qtTrId("social_message"), 0xE155, Paint::style, "messageButton",
             [this] { openChat(); });
-        add(pickText(QStringLiteral("Mời chơi"), QStringLiteral("Invite to play")), 0xE5E8, Paint::style, "inviteButton",
+        add(/*% "Invite to play" */ qtTrId("social_invite_play"), 0xE5E8, Paint::style, "inviteButton",
             [this] { openInvite(); });
-        add(pickText(QStringLiteral("Hủy kết bạn"), QStringLiteral("Unfriend")), 0xE49A, Paint::red, "unfriendButton",
+        add(/*% "Unfriend" */ qtTrId("social_unfriend"), 0xE49A, Paint::red, "unfriendButton",
             [s] { s->unfriend(); });
         break;
     case CardActions::sendRequest:
-        add(pickText(QStringLiteral("Gửi lời mời kết bạn"), QStringLiteral("Send Friend Request")), 0xE492, Paint::style,
+        add(/*% "Send Friend Request" */ qtTrId("social_send_friend_request"), 0xE492, Paint::style,
             "sendRequestButton", [s] { s->sendFriendRequest(); });
         break;
     case CardActions::cancelRequest:
-        banner(0xE325, pickText(QStringLiteral("Đã gửi yêu cầu kết bạn"), QStringLiteral("Friend request sent")),
+        banner(0xE325, /*% "Friend request sent" */ qtTrId("social_friend_request_sent_3"),
                QColor(0x42, 0xA5, 0xF5));
-        add(pickText(QStringLiteral("Hủy yêu cầu"), QStringLiteral("Cancel Request")), 0xE139, Paint::style,
+        add(/*% "Cancel Request" */ qtTrId("social_cancel_request_2"), 0xE139, Paint::style,
             "cancelRequestButton", [s] { s->cancelRequest(); });
         break;
     case CardActions::respondToRequest:
-        banner(0xE3C3, pickText(QStringLiteral("Nhận được lời mời kết bạn"), QStringLiteral("Friend request received")),
+        banner(0xE3C3, /*% "Friend request received" */ qtTrId("social_friend_request_received"),
                jade ? QColor(0x2E, 0x9D, 0x5B) : QColor(0xAB, 0x6B, 0xE0));
-        add(pickText(QStringLiteral("Đồng ý"), QStringLiteral("Accept")), 0xE156, Paint::green, "acceptButton",
+        add(/*% "Accept" */ qtTrId("social_accept"), 0xE156, Paint::green, "acceptButton",
             [s] { s->respond(QStringLiteral("accept")); });
-        add(pickText(QStringLiteral("Không đồng ý"), QStringLiteral("Decline")), 0xE16A, Paint::style, "declineButton",
+        add(/*% "Decline" */ qtTrId("social_decline_2"), 0xE16A, Paint::style, "declineButton",
             [s] { s->respond(QStringLiteral("decline")); });
-        add(pickText(QStringLiteral("Chặn"), QStringLiteral("Block")), 0xE0E1, Paint::red, "blockButton",
+        add(/*% "Block" */ qtTrId("social_block"), 0xE0E1, Paint::red, "blockButton",
             [s] { s->block(); });
         break;
     case CardActions::unblock:
-        banner(0xE0E1, pickText(QStringLiteral("Đã chặn"), QStringLiteral("Blocked")), QColor(0xC0, 0x39, 0x2B),
+        banner(0xE0E1, /*% "Blocked" */ qtTrId("social_blocked_2"), QColor(0xC0, 0x39, 0x2B),
                look.lightText ? QColor(0xFF, 0x8A, 0x80) : std::optional<QColor>());
-        add(pickText(QStringLiteral("Bỏ chặn"), QStringLiteral("Unblock")), 0xE0E2, Paint::green, "unblockButton",
+        add(/*% "Unblock" */ qtTrId("social_unblock"), 0xE0E2, Paint::green, "unblockButton",
             [s] { s->unblock(); });
         break;
     case CardActions::blockedByUser: {
-        auto* p = pill(0xE0E1, pickText(QStringLiteral("Bị người dùng chặn"), QStringLiteral("Blocked by user")),
+        auto* p = pill(0xE0E1, /*% "Blocked by user" */ qtTrId("social_blocked_by_user"),
                        QColor(0x4E, 0x34, 0x2E), QColor(0x6D, 0x4C, 0x41), QColor(0xF5, 0xE6, 0xC8), area,
                        QStringLiteral("cardBanner"));
         col->addWidget(p, 0, Qt::AlignHCenter);

@@ -350,7 +350,7 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     submit_ = new QPushButton;
     keepTranslated(submit_, [this] {
         if (!submit_->text().isEmpty() || !spinner_ || spinner_->isHidden())
-            submit_->setText(pickText(QStringLiteral("Gửi báo cáo"), QStringLiteral("Submit Report")));
+            submit_->setText(/*% "Submit Report" */ qtTrId("common_submit_report"));
     });
     submit_->setObjectName(QStringLiteral("submitReport"));
     submit_->setCursor(Qt::PointingHandCursor);
@@ -493,7 +493,7 @@ void SupportFeedbackDialog::rebuildStrip() {
 
 void SupportFeedbackDialog::addImage(const QString& path) {
     if (images_.size() >= kMaxImages) {
-        snack(QStringLiteral("warning"), pickText(QStringLiteral("Tối đa 3 ảnh"), QStringLiteral("Maximum 3 images")));
+        snack(QStringLiteral("warning"), /*% "Maximum 3 images" */ qtTrId("telemetry_maximum_3_images"));
         return;
     }
     images_.append(path);
@@ -508,7 +508,7 @@ void SupportFeedbackDialog::removeImage(int index) {
 
 void SupportFeedbackDialog::pickImage() {
     if (images_.size() >= kMaxImages) {
-        snack(QStringLiteral("warning"), pickText(QStringLiteral("Tối đa 3 ảnh"), QStringLiteral("Maximum 3 images")));
+        snack(QStringLiteral("warning"), /*% "Maximum 3 images" */ qtTrId("telemetry_maximum_3_images"));
         return;
     }
     auto picker = container_.read(imageFilePickerProvider);
@@ -534,15 +534,15 @@ void SupportFeedbackDialog::snack(const QString& kind, const QString& text) {
     const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
     NoticeLevel level = NoticeLevel::error;
     QColor fill = dark ? QColor(0x5C0F10) : QColor(0xC62828);
-    QString title = pickText(QStringLiteral("Lỗi"), QStringLiteral("Error"));
+    QString title = /*% "Error" */ qtTrId("common_error");
     if (kind == QLatin1String("warning")) {
         level = NoticeLevel::warning;
         fill = dark ? QColor(0x6A4C0A) : QColor(0xF9A825);
-        title = pickText(QStringLiteral("Cảnh báo"), QStringLiteral("Warning"));
+        title = /*% "Warning" */ qtTrId("common_warning");
     } else if (kind == QLatin1String("success")) {
         level = NoticeLevel::success;
         fill = dark ? QColor(0x194D1C) : QColor(0x2E7D32);
-        title = pickText(QStringLiteral("Thành công"), QStringLiteral("Success"));
+        title = /*% "Success" */ qtTrId("common_success");
     }
     AppNotice notice = AppNotice::create(level, text, title);
     notice.fill = fill;
@@ -552,7 +552,7 @@ void SupportFeedbackDialog::snack(const QString& kind, const QString& text) {
 void SupportFeedbackDialog::setSubmitting(bool on) {
     submitting_ = on;
     submit_->setEnabled(!on);
-    submit_->setText(on ? QString() : pickText(QStringLiteral("Gửi báo cáo"), QStringLiteral("Submit Report")));
+    submit_->setText(on ? QString() : /*% "Submit Report" */ qtTrId("common_submit_report"));
     spinner_->setVisible(on);
 }
 
@@ -561,12 +561,12 @@ void SupportFeedbackDialog::submitBugReport() {
     const QString title = title_->text().trimmed();
     const QString description = description_->toPlainText().trimmed();
     if (title.isEmpty()) {
-        snack(QStringLiteral("warning"), pickText(QStringLiteral("Vui lòng nhập tiêu đề lỗi"), QStringLiteral("Please enter bug title")));
+        snack(QStringLiteral("warning"), /*% "Please enter bug title" */ qtTrId("telemetry_please_enter_bug_title"));
         return;
     }
     if (description.isEmpty()) {
         snack(QStringLiteral("warning"),
-              pickText(QStringLiteral("Vui lòng mô tả chi tiết lỗi"), QStringLiteral("Please describe the bug details")));
+              /*% "Please describe the bug details" */ qtTrId("telemetry_please_describe_bug_details"));
         return;
     }
     if (submitting_) {

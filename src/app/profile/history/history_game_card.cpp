@@ -451,8 +451,8 @@ void HistoryGameCard::mouseReleaseEvent(QMouseEvent* e) {
 
 void HistoryGameCard::snack(const QString& text, bool error) {
     AppNotice n = AppNotice::create(error ? NoticeLevel::error : NoticeLevel::info, text,
-                                    error ? pickText(QStringLiteral("Lỗi"), QStringLiteral("Error"))
-                                          : pickText(QStringLiteral("Thông báo"), QStringLiteral("Notice")));
+                                    error ? /*% "Error" */ qtTrId("common_error")
+                                          : /*% "Notice" */ qtTrId("common_notice"));
     const bool dark = AppColors::of(this).isDark();
     n.fill = error ? (dark ? QColor(0x5C0F10) : QColor(0xC62828)) : (dark ? QColor(0x4C5560) : QColor(0x343C44));
     NoticeList::add(&container_, n);
@@ -491,7 +491,7 @@ void HistoryGameCard::openAnalysis() {
         // (the chess score sheet also takes its moves from the reply).
         auto task = [api, game] { return api->fetchMoves(game.gameId); };
         LoadingOptions options;
-        options.message = pickText(QStringLiteral("Đang suy nghĩ..."), QStringLiteral("Thinking..."));
+        options.message = /*% "Thinking..." */ qtTrId("app_thinking");
         QFuture<HistoryMovesReply> done = LoadingService::run<HistoryMovesReply>(self, task, options);
         auto* watcher = new QFutureWatcher<HistoryMovesReply>(self);
         QObject::connect(watcher, &QFutureWatcherBase::finished, self, [watcher, self, c, route, game, ownName] {

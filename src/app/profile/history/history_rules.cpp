@@ -201,8 +201,8 @@ QVariantMap historyAnalysisExtra(const HistoryGame& game, const QString& ownName
 
 QString historyRecordTitle(const HistoryGame& game) {
     if (game.openingName) return *game.openingName;
-    if (!game.startTime) return pickText(QStringLiteral("Ván cờ "), QStringLiteral("Game "));
-    return pickText(QStringLiteral("Ván cờ "), QStringLiteral("Game ")) + game.startTime->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!game.startTime) return /*% "Game " */ qtTrId("app_game");
+    return /*% "Game " */ qtTrId("app_game") + game.startTime->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 SaveToRecordsArgs historyRecordArgs(const HistoryGame& game, const QString& ownName) {

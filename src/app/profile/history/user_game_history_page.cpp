@@ -367,7 +367,7 @@ QWidget* UserGameHistoryPage::buildMessage(uint icon, const QColor& iconColor, c
     col->addWidget(message_, 0, Qt::AlignCenter);
     if (withRetry) {
         col->addSpacing(16);
-        retry_ = new QPushButton(pickText(QStringLiteral("Thử lại"), QStringLiteral("Retry")), w);
+        retry_ = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), w);
         const QColor fill = look_.themeColors ? sheetLook(look_.dark).handle : look_.accent;
         retry_->setIcon(historyGlyphIcon(0xE514, contrastingTextColor(fill), 20));
         retry_->setIconSize(QSize(20, 20));

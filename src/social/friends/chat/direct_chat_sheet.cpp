@@ -551,7 +551,7 @@ void DirectChatSheet::toggleTemplates() {
 
 // The system's conversation is named in the app's language, whatever name it was opened with.
 QString DirectChatSheet::shownName() const {
-    return partnerIsSystem() ? pickText(QStringLiteral("Hệ thống"), QStringLiteral("System")) : partnerName_;
+    return partnerIsSystem() ? /*% "System" */ qtTrId("social_system") : partnerName_;
 }
 
 void DirectChatSheet::restyle() {
@@ -567,7 +567,7 @@ void DirectChatSheet::restyle() {
     // A pale accent (gold) on a pale sheet reads in the sheet's ink instead.
     const QColor accentInk = contrastRatio(look.accent, look.sheet) >= 3.5 ? look.accent : look.text;
     if (invite_) {
-        invite_->setText(pickText(QStringLiteral("Mời chơi"), QStringLiteral("Invite to play")));
+        invite_->setText(/*% "Invite to play" */ qtTrId("social_invite_play"));
         invite_->setFont(kitTextFont(14, QFont::DemiBold));
         invite_->setIcon(glyphIcon(0xea28, accentInk, 18));
         invite_->setIconSize(QSize(18, 18));
@@ -583,7 +583,7 @@ void DirectChatSheet::restyle() {
     divider_->setStyleSheet(QStringLiteral("background:%1").arg(css(look.border)));
     templates_->setStyleSheet(QStringLiteral("#directChatTemplatePanel{background:%1}").arg(css(look.card)));
     inputBar_->setStyleSheet(QStringLiteral("#directChatInputBar{background:transparent}"));
-    input_->setPlaceholderText(pickText(QStringLiteral("Nhập tin nhắn..."), QStringLiteral("Type a message...")));
+    input_->setPlaceholderText(/*% "Type a message..." */ qtTrId("common_type_message"));
     if (inputBaseCss_.isNull()) inputBaseCss_ = input_->styleSheet();
     input_->setStyleSheet(inputBaseCss_ + QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;"
                                                          "border-radius:20px;padding:4px 10px}")
@@ -693,7 +693,7 @@ void DirectChatSheet::assemble() {
         return;
     }
     if (history.hasError() && session.hasError()) {
-        showStatus(pickText(QStringLiteral("Không thể tải tin nhắn"), QStringLiteral("Failed to load messages")));
+        showStatus(/*% "Failed to load messages" */ qtTrId("social_failed_load_messages"));
         shown_.clear();
         assembling_ = false;
         return;
@@ -833,7 +833,7 @@ QWidget* DirectChatSheet::pictureBody(const ChatMessage& message, const QString&
         const QByteArray raw = pictureBase64(message.message_text).toLatin1();
         const auto decoded = QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
         // Standard Base64 only: padded to whole quartets.
-        if (!decoded || raw.isEmpty() || raw.size() % 4 != 0) return dimmed(pickText(QStringLiteral("Ảnh không hợp lệ"), QStringLiteral("Invalid picture")));
+        if (!decoded || raw.isEmpty() || raw.size() % 4 != 0) return dimmed(/*% "Invalid picture" */ qtTrId("social_invalid_picture"));
         QBuffer buffer;
         buffer.setData(*decoded);
         buffer.open(QIODevice::ReadOnly);
@@ -865,7 +865,7 @@ QWidget* DirectChatSheet::pictureBody(const ChatMessage& message, const QString&
         }
         cached = pictures_.insert(mergeKey, rounded);
     }
-    if (cached->isNull()) return dimmed(pickText(QStringLiteral("Lỗi hiển thị ảnh"), QStringLiteral("The picture cannot be shown")));
+    if (cached->isNull()) return dimmed(/*% "The picture cannot be shown" */ qtTrId("social_picture_cannot_shown"));
     auto* l = new QLabel(parent);
     l->setObjectName(QStringLiteral("chatPicture"));
     const QPixmap& rounded = *cached;
@@ -1001,7 +1001,7 @@ void DirectChatSheet::sendText() {
     const QString typed = input_->toPlainText();
     container_.notifier(chatSessionProvider(key)).send(partnerId_, text, QStringLiteral("text"), [this, alive, typed](QString error) {
         if (alive.expired() || disposed_) return;
-        if (!error.isEmpty()) return snack(pickText(QStringLiteral("Gửi tin nhắn thất bại"), QStringLiteral("Failed to send message")));
+        if (!error.isEmpty()) return snack(/*% "Failed to send message" */ qtTrId("social_failed_send_message"));
         // What was typed while the message travelled stays.
         if (input_->toPlainText() == typed) input_->clear();
         scrollToEnd();
@@ -1025,7 +1025,7 @@ void DirectChatSheet::sendImage() {
     const QString path = platform.pickImage ? platform.pickImage(window()) : QString();
     if (path.isEmpty()) return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return snack(pickText(QStringLiteral("Lỗi tải ảnh. Vui lòng thử lại."), QStringLiteral("Could not load the picture. Please try again.")));
+    if (!file.open(QIODevice::ReadOnly)) return snack(/*% "Could not load the picture. Please try again." */ qtTrId("social_could_not_load_picture_please"));
     const QByteArray bytes = file.readAll();
     // The compressor works on its own threads; the sheet stays responsive.
     auto* watcher = new QFutureWatcher<ImageCompressHelper::Results>(this);
@@ -1050,14 +1050,14 @@ void DirectChatSheet::sendImage() {
 void DirectChatSheet::sendPictureBytes(const QByteArray& bytes) {
     const QString text = QString::fromLatin1(bytes.toBase64());
     if (text.size() > kMaxPictureBase64)
-        return snack(pickText(QStringLiteral("Ảnh quá lớn để gửi (tối đa 768 KB)."), QStringLiteral("The picture is too large to send (768 KB at most).")));
+        return snack(/*% "The picture is too large to send (768 KB at most)." */ qtTrId("social_picture_too_large_send_768"));
     const QString me = chatUserId(container_);
     if (me.isEmpty()) return;
     const QString key = conversationKey(me, partnerId_);
     std::weak_ptr<bool> alive = alive_;
     container_.notifier(chatSessionProvider(key)).send(partnerId_, text, QStringLiteral("image"), [this, alive](QString error) {
         if (alive.expired() || disposed_) return;
-        if (!error.isEmpty()) return snack(pickText(QStringLiteral("Lỗi tải ảnh. Vui lòng thử lại."), QStringLiteral("Could not load the picture. Please try again.")));
+        if (!error.isEmpty()) return snack(/*% "Could not load the picture. Please try again." */ qtTrId("social_could_not_load_picture_please"));
         nearBottom_ = true;
         scrollToEnd();
     });

@@ -113,7 +113,7 @@ void MiniChatPanelController::onNotification(const Json& event) {
     if (textAt(*data, "event") != QLatin1String("system_announcement") && textAt(*data, "type") != QLatin1String("system_announcement"))
         return;
     QString title = textAt(*data, "title");
-    if (title.isEmpty()) title = pickText("Thông Báo Hệ Thống", "System Announcement");
+    if (title.isEmpty()) title = /*% "System Announcement" */ qtTrId("social_system_announcement");
     QString body = textAt(*data, "message");
     if (body.isEmpty()) body = textAt(event, "message");
     const QString me = chatUserId(container_);
@@ -216,7 +216,7 @@ void MiniChatHeader::elide() {
     QString text = fields_.displayName;
     // An announcement without a title of its own carries the app's default, which follows the language.
     if (text == QLatin1String("System Announcement") || text == QStringLiteral("Thông Báo Hệ Thống"))
-        text = pickText("Thông Báo Hệ Thống", "System Announcement");
+        text = /*% "System Announcement" */ qtTrId("social_system_announcement");
     const QStringList words = text.split(QLatin1Char(' '));
     QString first, rest;
     for (const QString& w : words) {
@@ -412,7 +412,7 @@ void MiniChatPanel::restyle() {
         // Here rather than at construction, so a language change reaches it.
         // The table of the container it listens to, so the hint changes with the very switch that asked.
         const AppLocalizations* table = container_.read(appLocalizationsProvider);
-        const bool vi = table ? table->isVietnamese() : pickText(QStringLiteral("vi"), QStringLiteral("en")) == u"vi";
+        const bool vi = table ? table->isVietnamese() : /*% "en" */ qtTrId("common_en") == u"vi";
         reply_->setPlaceholderText(vi ? QStringLiteral("Nhập tin nhắn...") : QStringLiteral("Type a message..."));
         reply_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:20px;padding:0 14px}"
                                              "QLineEdit:focus{border-color:%4}")
@@ -467,7 +467,7 @@ void MiniChatPanel::sendReply() {
     container_.notifier(chatSessionProvider(conversationKey(me, partnerId_)))
         .send(partnerId_, text, QStringLiteral("text"), [this, alive, c](QString error) {
             if (!error.isEmpty()) {
-                showGroupSnack(*c, pickText(QStringLiteral("Gửi tin nhắn thất bại"), QStringLiteral("Failed to send message")),
+                showGroupSnack(*c, /*% "Failed to send message" */ qtTrId("social_failed_send_message"),
                                SnackColour::red, 4000);
                 return;
             }

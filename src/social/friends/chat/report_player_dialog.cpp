@@ -48,11 +48,11 @@ QString reportTypeWireValue(ReportType t) {
 
 QString reportTypeLabel(ReportType t) {
     switch (t) {
-    case ReportType::cheatGame: return pickText("Gian lận", "Cheating");
-    case ReportType::spam: return pickText("Spam tin nhắn", "Spam");
-    case ReportType::badWord: return pickText("Ngôn từ thô tục", "Inappropriate Language");
-    case ReportType::harassment: return pickText("Quấy rối", "Harassment");
-    case ReportType::other: return pickText("Lý do khác", "Other");
+    case ReportType::cheatGame: return /*% "Cheating" */ qtTrId("social_cheating");
+    case ReportType::spam: return /*% "Spam" */ qtTrId("social_spam");
+    case ReportType::badWord: return /*% "Inappropriate Language" */ qtTrId("social_inappropriate_language");
+    case ReportType::harassment: return /*% "Harassment" */ qtTrId("social_harassment");
+    case ReportType::other: return /*% "Other" */ qtTrId("social_other");
     }
     return {};
 }
@@ -60,15 +60,14 @@ QString reportTypeLabel(ReportType t) {
 QString reportTypeDescription(ReportType t) {
     switch (t) {
     case ReportType::cheatGame:
-        return pickText("Sử dụng phần mềm thứ 3 hoặc được sự trợ giúp từ người khác.",
-                        "Using 3rd-party software or receiving outside assistance.");
+        return /*% "Using 3rd-party software or receiving outside assistance." */ qtTrId("social_using_3rd_party_software_or");
     case ReportType::spam:
-        return pickText("Nhắn tin quá nhiều gây khó chịu cho người khác.", "Sending too many messages causing a nuisance.");
+        return /*% "Sending too many messages causing a nuisance." */ qtTrId("social_sending_too_many_messages_causing");
     case ReportType::badWord:
-        return pickText("Sử dụng từ ngữ thô tục, xúc phạm người chơi.", "Using profanity or insulting other players.");
+        return /*% "Using profanity or insulting other players." */ qtTrId("social_using_profanity_or_insulting_other");
     case ReportType::harassment:
-        return pickText("Quấy rối, đe dọa hoặc có hành vi không lành mạnh.", "Harassing, threatening, or unhealthy behavior.");
-    case ReportType::other: return pickText("Vui lòng mô tả chi tiết ở phần bên dưới.", "Please provide more details below.");
+        return /*% "Harassing, threatening, or unhealthy behavior." */ qtTrId("social_harassing_threatening_or_unhealthy_behavior");
+    case ReportType::other: return /*% "Please provide more details below." */ qtTrId("social_please_provide_more_details_below");
     }
     return {};
 }
@@ -224,17 +223,17 @@ void ReportPlayerDialog::select(ReportType type) {
 }
 
 void ReportPlayerDialog::retranslate() {
-    title_->setText(pickText("Báo cáo vi phạm", "Report Violation"));
-    role_->setText(pickText("Đối thủ", "Opponent"));
-    categoryLabel_->setText(pickText("Danh mục", "Category") + QStringLiteral(":"));
+    title_->setText(/*% "Report Violation" */ qtTrId("social_report_violation"));
+    role_->setText(/*% "Opponent" */ qtTrId("social_opponent"));
+    categoryLabel_->setText(/*% "Category" */ qtTrId("social_category") + QStringLiteral(":"));
     const QString detailsLabel =
-        pickText("Mô tả thêm (không bắt buộc, tối đa 500 ký tự)", "Additional details (optional, max 500 characters)");
+        /*% "Additional details (optional, max 500 characters)" */ qtTrId("social_additional_details_optional_max_500");
     detailsLabel_->setText(detailsLabel + QStringLiteral(":"));
     details_->setPlaceholderText(detailsLabel + QStringLiteral("..."));
     const QList<ReportType> types = reportTypes();
     for (int i = 0; i < types.size() && i < category_->count(); ++i) category_->setItemText(i, reportTypeLabel(types[i]));
     description_->setText(reportTypeDescription(selected_));
-    if (!submitting_) submit_->setText(pickText("Gửi báo cáo", "Submit Report"));
+    if (!submitting_) submit_->setText(/*% "Submit Report" */ qtTrId("common_submit_report"));
 }
 
 void ReportPlayerDialog::restyle() {
@@ -266,7 +265,7 @@ void ReportPlayerDialog::restyle() {
 void ReportPlayerDialog::submitReport() {
     if (submitting_) return;
     if (selected_ == ReportType::cheatGame && (!args_.gameId || args_.gameId->isEmpty())) {
-        showGroupSnack(container_, pickText("Lỗi không xác định", "Unexpected error"), SnackColour::red, 4000);
+        showGroupSnack(container_, /*% "Unexpected error" */ qtTrId("failure_unexpected"), SnackColour::red, 4000);
         return;
     }
     submitting_ = true;
@@ -280,14 +279,13 @@ void ReportPlayerDialog::submitReport() {
                          if (alive.expired()) return;
                          submitting_ = false;
                          submit_->setEnabled(true);
-                         submit_->setText(pickText("Gửi báo cáo", "Submit Report"));
+                         submit_->setText(/*% "Submit Report" */ qtTrId("common_submit_report"));
                          if (error.isEmpty()) {
-                             showGroupSnack(*c, pickText("Đã gửi báo cáo thành công! Cảm ơn bạn.",
-                                                         "Report submitted successfully! Thank you."),
+                             showGroupSnack(*c, /*% "Report submitted successfully! Thank you." */ qtTrId("social_report_submitted_successfully_thank"),
                                             SnackColour::green, 3000);
                              emit closeRequested();
                          } else {
-                             showGroupSnack(*c, pickText("Lỗi khi báo cáo: ", "Failed to report: ") + failureTextFor(error), SnackColour::red, 4000);
+                             showGroupSnack(*c, /*% "Failed to report: " */ qtTrId("social_failed_report") + failureTextFor(error), SnackColour::red, 4000);
                          }
                      });
 }
