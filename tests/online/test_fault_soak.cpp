@@ -432,6 +432,7 @@ struct Tally {
     qint64 worstTailOverBoundMs = std::numeric_limits<qint64>::min();
     qint64 worstServerOverBoundMs = std::numeric_limits<qint64>::min();
     int comparedWithServer = 0;
+    int leavesAgain = 0;  // leaves whose reply came after their limit, pressed again
     QString worstKind;
     QStringList problems;
 };
@@ -453,6 +454,7 @@ private:
     Tally tally_;
     LogSink previousSink_;
     int ignoredDuplicates_ = 0;
+    int leaveTimeouts_ = 0;  // "room:leave" requests that ran out their 5 s (game time)
     QTimer probeTimer_;
 
     void startServer(quint16 port) {
@@ -842,11 +844,19 @@ private:
         ++tally_.games;
         ++(gameType == 2 ? tally_.xiangqi : tally_.hidden);
 
-        // Back home: nothing is left waiting.
+        // Back home: nothing is left waiting. The leave waits 5 s of game
+        // time for its reply, half a second here: on a loaded machine a
+        // reply can come just after its limit, and the player, still in the
+        // room, presses Home again; a second leave that fails is a fault.
+        const int timeoutsBefore = leaveTimeouts_;
         for (Client* c : {a_.get(), b_.get()}) c->page->goHomeAfterGame();
-        if (!waitFor([&] { return a_->state().phase == GamePhase::idle && b_->state().phase == GamePhase::idle; },
-                     10000))
-            differs("a controller did not leave the room");
+        const auto bothIdle = [&] { return a_->state().phase == GamePhase::idle && b_->state().phase == GamePhase::idle; };
+        if (!waitFor(bothIdle, 10000) && leaveTimeouts_ > timeoutsBefore) {
+            tally_.leavesAgain += leaveTimeouts_ - timeoutsBefore;
+            for (Client* c : {a_.get(), b_.get()})
+                if (c->state().phase != GamePhase::idle) c->page->goHomeAfterGame();
+        }
+        if (!waitFor(bothIdle, 10000)) differs("a controller did not leave the room");
         // A request whose reply went with a lost or stalled socket ends at its
         // limit (WsTransport: the fallback value); longer is waiting for ever.
         auto pendingOf = [](Client* c) {
@@ -949,6 +959,7 @@ private slots:
         const bool logAll = qEnvironmentVariableIsSet("PELVARO_SOAK_LOG");
         previousSink_ = setLogSink([this, logAll](const QString& line) {
             if (line.contains(QLatin1String("[V2Controller] Ignoring duplicated move received"))) ++ignoredDuplicates_;
+            if (line.contains(QLatin1String("[WsTransport] leaveRoom: timeout after"))) ++leaveTimeouts_;
             if (logAll) QTextStream(stdout) << line << '\n';
         });
         startServer(0);
@@ -1009,6 +1020,7 @@ private slots:
         out << QStringLiteral("  %1 %2 %3\n").arg("total", -22).arg(injected, 9).arg(recovered, 10);
         out << "  moves played again after a rollback: " << tally_.retriedMoves << "\n";
         out << "  games that ended with a request waiting for its limit: " << tally_.endedByLimit << "\n";
+        out << "  leaves whose reply came after their 5 s (game time), pressed again: " << tally_.leavesAgain << "\n";
         out << "  lost moves: " << tally_.lostMoves << "\n";
         out << "  invalidated tokens refused: " << server_->auth().invalidatedTokenRefusals()
             << "\n";
