@@ -669,6 +669,25 @@ private:
             << tally_.recounts << " times counted afresh after the last move (a snapshot, a clock that stood)\n";
     }
 
+    // Home pressed after the game, until both controllers left the room. The
+    // leave waits 5 s of game time for its reply, half a second here: on a
+    // loaded machine a reply can come just after its limit, and the player,
+    // still in the room, presses Home again; a second leave that fails is a
+    // fault.
+    bool goHome(const QList<Client*>& clients) {
+        const int timeoutsBefore = leaveTimeouts_;
+        for (Client* c : clients) c->page->goHomeAfterGame();
+        const auto allIdle = [&] {
+            return std::all_of(clients.begin(), clients.end(), [](Client* c) { return c->state().phase == GamePhase::idle; });
+        };
+        if (!waitFor(allIdle, 10000) && leaveTimeouts_ > timeoutsBefore) {
+            tally_.leavesAgain += leaveTimeouts_ - timeoutsBefore;
+            for (Client* c : clients)
+                if (c->state().phase != GamePhase::idle) c->page->goHomeAfterGame();
+        }
+        return waitFor(allIdle, 10000);
+    }
+
     // One full game; false when it could not be finished.
     bool playGame(int index) {
         std::mt19937 rng(seed_ * 7919u + quint32(index));
@@ -844,19 +863,8 @@ private:
         ++tally_.games;
         ++(gameType == 2 ? tally_.xiangqi : tally_.hidden);
 
-        // Back home: nothing is left waiting. The leave waits 5 s of game
-        // time for its reply, half a second here: on a loaded machine a
-        // reply can come just after its limit, and the player, still in the
-        // room, presses Home again; a second leave that fails is a fault.
-        const int timeoutsBefore = leaveTimeouts_;
-        for (Client* c : {a_.get(), b_.get()}) c->page->goHomeAfterGame();
-        const auto bothIdle = [&] { return a_->state().phase == GamePhase::idle && b_->state().phase == GamePhase::idle; };
-        if (!waitFor(bothIdle, 10000) && leaveTimeouts_ > timeoutsBefore) {
-            tally_.leavesAgain += leaveTimeouts_ - timeoutsBefore;
-            for (Client* c : {a_.get(), b_.get()})
-                if (c->state().phase != GamePhase::idle) c->page->goHomeAfterGame();
-        }
-        if (!waitFor(bothIdle, 10000)) differs("a controller did not leave the room");
+        // Back home: nothing is left waiting.
+        if (!goHome({a_.get(), b_.get()})) differs("a controller did not leave the room");
         // A request whose reply went with a lost or stalled socket ends at its
         // limit (WsTransport: the fallback value); longer is waiting for ever.
         auto pendingOf = [](Client* c) {
@@ -1168,10 +1176,9 @@ private slots:
             for (const auto& m : c->state().moveHistory) controller << m.left(4);
             QCOMPARE(board, chosen);
             QCOMPARE(controller, chosen);
-            c->page->goHomeAfterGame();
-            QVERIFY(waitFor([&] { return c->state().phase == GamePhase::idle; }, 10000));
-            c->closePage();
         }
+        QVERIFY(goHome({a_.get(), b_.get()}));
+        for (Client* c : {a_.get(), b_.get()}) c->closePage();
         QTextStream(stdout) << "Long outage: the server away " << QString::number(double(outageMs) * scale_ / 60000.0, 'f', 1)
                             << " min of game time (" << outageMs / 1000 << " s) mid-game, "
                             << (seriesEnded ? QStringLiteral("both reconnect series ran out after %1 s of game time; ")
@@ -1218,11 +1225,8 @@ private slots:
         loser.page->confirmResign();
         QVERIFY(waitFor([&] { return a_->state().phase == GamePhase::ended && b_->state().phase == GamePhase::ended; },
                         10000));
-        for (Client* c : {a_.get(), b_.get()}) {
-            c->page->goHomeAfterGame();
-            QVERIFY(waitFor([&] { return c->state().phase == GamePhase::idle; }, 10000));
-            c->closePage();
-        }
+        QVERIFY(goHome({a_.get(), b_.get()}));
+        for (Client* c : {a_.get(), b_.get()}) c->closePage();
         QTextStream(stdout) << "Server away and back: both players online again without a restart ("
                             << a_->renewal().signInCount() + b_->renewal().signInCount() - signInsBefore
                             << " silent sign-ins)\n";
