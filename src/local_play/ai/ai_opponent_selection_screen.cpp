@@ -436,26 +436,26 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
         rebuild();
     });
     followLookAndLanguage(this, [this, title] {
-        const QColor ink = inkOf(this);
-        const bool dark = darkOf(this);
-        setRoundIconInk(back_, ink);
+        const QColor lookInk = inkOf(this);
+        const bool lookDark = darkOf(this);
+        setRoundIconInk(back_, lookInk);
         back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
-        setRoundIconInk(guide_, ink);
+        setRoundIconInk(guide_, lookInk);
         guide_->setToolTip(pickText(QStringLiteral("Hướng dẫn"), QStringLiteral("Guide")));
-        setRoundIconInk(settings_, ink);
+        setRoundIconInk(settings_, lookInk);
         settings_->setToolTip(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
         title->setText(pickText(QStringLiteral("Luyện với AI"), QStringLiteral("Practice with AI")));
-        title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        title->setStyleSheet(QStringLiteral("color:%1;").arg(lookInk.name()));
         connection_->setLabels({pickText(QStringLiteral("Chế độ Online"), QStringLiteral("Online Mode")),
                                 pickText(QStringLiteral("Chế độ Offline"), QStringLiteral("Offline Mode"))});
         modes_->setLabels({pickText(QStringLiteral("Thực hành"), QStringLiteral("Practice")),
                            pickText(QStringLiteral("Thi đấu"), QStringLiteral("Challenge"))});
         progress_->setStyleSheet(QStringLiteral("#aiProgressCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                                     .arg(cardFill(this).name(), dark ? "#6B4A30" : "#D9C39E"));
+                                     .arg(cardFill(this).name(), lookDark ? "#6B4A30" : "#D9C39E"));
         progressTitle_->setText(pickText(QStringLiteral("Tiến độ mở khóa"), QStringLiteral("Unlock Progress")));
-        progressTitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(ink.name()));
-        progressSubtitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(dark ? "#BFA88A" : "#6B5440"));
-        progressCount_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(dark ? "#D4AF37" : "#8D2F20"));
+        progressTitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(lookInk.name()));
+        progressSubtitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(lookDark ? "#BFA88A" : "#6B5440"));
+        progressCount_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(lookDark ? "#D4AF37" : "#8D2F20"));
         rebuild();
     });
 }

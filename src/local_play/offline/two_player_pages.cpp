@@ -205,12 +205,12 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     row->addWidget(settings_);
     build(header);
     followLookAndLanguage(this, [this] {
-        const QColor ink = pageInk(this);
-        setRoundIconInk(back_, ink);
+        const QColor lookInk = pageInk(this);
+        setRoundIconInk(back_, lookInk);
         back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
-        setRoundIconInk(reset_, ink);
+        setRoundIconInk(reset_, lookInk);
         reset_->setToolTip(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
-        setRoundIconInk(settings_, ink);
+        setRoundIconInk(settings_, lookInk);
         settings_->setToolTip(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings")));
     });
     connect(offline_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
@@ -281,11 +281,11 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
     connect(hidden_, &TwoPlayerGameState::changed, this, &HiddenOffline::refreshTitle);
     connect(hidden_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
     followLookAndLanguage(this, [this] {
-        const QColor ink = pageInk(this);
-        title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
-        setRoundIconInk(reset_, ink);
+        const QColor lookInk = pageInk(this);
+        title_->setStyleSheet(QStringLiteral("color:%1;").arg(lookInk.name()));
+        setRoundIconInk(reset_, lookInk);
         reset_->setToolTip(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
-        setRoundIconInk(fullScreen_, ink);
+        setRoundIconInk(fullScreen_, lookInk);
         fullScreen_->setToolTip(pickText(QStringLiteral("Toàn màn hình"), QStringLiteral("Full screen")));
         refreshTitle();
     });

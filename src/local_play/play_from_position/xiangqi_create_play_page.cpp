@@ -112,13 +112,13 @@ XiangqiCreatePlayPage::XiangqiCreatePlayPage(ProviderContainer& container, Creat
     });
     state_->start();
     followLookAndLanguage(this, [this] {
-        const QColor ink = inkOf(this);
-        setRoundIconInk(back_, ink);
+        const QColor lookInk = inkOf(this);
+        setRoundIconInk(back_, lookInk);
         back_->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back")));
-        setRoundIconInk(reset_, ink);
+        setRoundIconInk(reset_, lookInk);
         reset_->setToolTip(pickText(QStringLiteral("Làm mới"), QStringLiteral("Reset")));
         title_->setText(pickText(QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")));
-        title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+        title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(lookInk.name()));
         analyze_->setText(pickText(QStringLiteral("Phân tích"), QStringLiteral("Analyze")));
         styleStudioActionButton(analyze_, AppColors::of(this).isDark());
         refresh();
