@@ -3,6 +3,7 @@
 #include "exit_watchdog.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -115,6 +116,13 @@ void HostWindow::closeEvent(QCloseEvent* event) {
     setExitStep("the app's shutdown");
     QWidget::closeEvent(event);
     onDestroy();
+    // The program's window is the program: its close ends the event loop
+    // itself, not through Qt's count of visible windows, which under wine
+    // still saw one after the close (the loop ran on, seconds or for good).
+    if (testAttribute(Qt::WA_QuitOnClose)) {
+        setExitStep("leaving the event loop");
+        QCoreApplication::quit();
+    }
 }
 
 void HostWindow::onDestroy() {

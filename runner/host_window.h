@@ -36,7 +36,7 @@ private:
 };
 
 // From the window's close to the process's end, at most (the watchdog's limit).
-inline constexpr std::chrono::milliseconds kExitLimit{900};
+inline constexpr std::chrono::milliseconds kExitLimit{700};
 
 // The nine native plugins, in the order they are registered.
 const std::vector<const char*>& pluginNames();

@@ -436,26 +436,26 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
         rebuild();
     });
     followLookAndLanguage(this, [this, title] {
-        const QColor ink = inkOf(this);
-        const bool dark = darkOf(this);
-        setRoundIconInk(back_, ink);
+        const QColor lookInk = inkOf(this);
+        const bool lookDark = darkOf(this);
+        setRoundIconInk(back_, lookInk);
         back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
-        setRoundIconInk(guide_, ink);
+        setRoundIconInk(guide_, lookInk);
         guide_->setToolTip(/*% "Guide" */ qtTrId("local_play_guide"));
-        setRoundIconInk(settings_, ink);
+        setRoundIconInk(settings_, lookInk);
         settings_->setToolTip(/*% "Settings" */ qtTrId("placeholder_settings"));
         title->setText(/*% "Practice with AI" */ qtTrId("local_play_practice_with_ai"));
-        title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        title->setStyleSheet(QStringLiteral("color:%1;").arg(lookInk.name()));
         connection_->setLabels({/*% "Online Mode" */ qtTrId("local_play_online_mode"),
                                 /*% "Offline Mode" */ qtTrId("local_play_offline_mode")});
         modes_->setLabels({/*% "Practice" */ qtTrId("local_play_practice"),
                            /*% "Challenge" */ qtTrId("local_play_challenge")});
         progress_->setStyleSheet(QStringLiteral("#aiProgressCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                                     .arg(cardFill(this).name(), dark ? "#6B4A30" : "#D9C39E"));
+                                     .arg(cardFill(this).name(), lookDark ? "#6B4A30" : "#D9C39E"));
         progressTitle_->setText(/*% "Unlock Progress" */ qtTrId("local_play_unlock_progress"));
-        progressTitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(ink.name()));
-        progressSubtitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(dark ? "#BFA88A" : "#6B5440"));
-        progressCount_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(dark ? "#D4AF37" : "#8D2F20"));
+        progressTitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(lookInk.name()));
+        progressSubtitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(lookDark ? "#BFA88A" : "#6B5440"));
+        progressCount_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(lookDark ? "#D4AF37" : "#8D2F20"));
         rebuild();
     });
 }

@@ -213,12 +213,12 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     row->addWidget(settings_);
     build(header);
     followLookAndLanguage(this, [this] {
-        const QColor ink = pageInk(this);
-        setRoundIconInk(back_, ink);
+        const QColor lookInk = pageInk(this);
+        setRoundIconInk(back_, lookInk);
         back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
-        setRoundIconInk(reset_, ink);
+        setRoundIconInk(reset_, lookInk);
         reset_->setToolTip(/*% "Reset" */ qtTrId("common_reset"));
-        setRoundIconInk(settings_, ink);
+        setRoundIconInk(settings_, lookInk);
         settings_->setToolTip(/*% "Settings" */ qtTrId("placeholder_settings"));
     });
     connect(offline_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
@@ -289,11 +289,11 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
     connect(hidden_, &TwoPlayerGameState::changed, this, &HiddenOffline::refreshTitle);
     connect(hidden_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
     followLookAndLanguage(this, [this] {
-        const QColor ink = pageInk(this);
-        title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
-        setRoundIconInk(reset_, ink);
+        const QColor lookInk = pageInk(this);
+        title_->setStyleSheet(QStringLiteral("color:%1;").arg(lookInk.name()));
+        setRoundIconInk(reset_, lookInk);
         reset_->setToolTip(/*% "Reset" */ qtTrId("common_reset"));
-        setRoundIconInk(fullScreen_, ink);
+        setRoundIconInk(fullScreen_, lookInk);
         fullScreen_->setToolTip(/*% "Full screen" */ qtTrId("local_play_full_screen"));
         refreshTitle();
     });

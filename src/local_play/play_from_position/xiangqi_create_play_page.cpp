@@ -112,13 +112,13 @@ XiangqiCreatePlayPage::XiangqiCreatePlayPage(ProviderContainer& container, Creat
     });
     state_->start();
     followLookAndLanguage(this, [this] {
-        const QColor ink = inkOf(this);
-        setRoundIconInk(back_, ink);
+        const QColor lookInk = inkOf(this);
+        setRoundIconInk(back_, lookInk);
         back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
-        setRoundIconInk(reset_, ink);
+        setRoundIconInk(reset_, lookInk);
         reset_->setToolTip(/*% "Reset" */ qtTrId("common_reset"));
         title_->setText(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
-        title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+        title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(lookInk.name()));
         analyze_->setText(/*% "Analyze" */ qtTrId("local_play_analyze"));
         styleStudioActionButton(analyze_, AppColors::of(this).isDark());
         refresh();

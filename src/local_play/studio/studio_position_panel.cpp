@@ -159,11 +159,11 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
         QString surface, band, border, accentFrom, accentTo, ink, sub;
     };
     // The theme may change while the dialog is open: the look is read again each time.
-    const auto lookOf = [](const QWidget* host) {
-        Look l{AppColors::of(host).isDark(), {}, {}, {}, {}, {}, {}, {}};
+    const auto lookOf = [](const QWidget* widget) {
+        Look l{AppColors::of(widget).isDark(), {}, {}, {}, {}, {}, {}, {}};
         const bool dark = l.dark;
         QString surface, band, border, accentFrom, accentTo, ink, sub;
-        switch (styleOf(host)) {
+        switch (styleOf(widget)) {
         case AppVisualStyle::jade:
             surface = dark ? QStringLiteral("#10231D") : QStringLiteral("#F1F8F3");
             band = dark ? QStringLiteral("#183A2F") : QStringLiteral("#DCEFE3");

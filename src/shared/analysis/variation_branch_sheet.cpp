@@ -141,12 +141,12 @@ public:
         column->addLayout(buttons);
         followLookAndLanguage(this, [parent, title, message, cancel, confirm, name] {
             // A theme change may turn the style (the dark theme's walnut): the inks follow.
-            const AppVisualStyle look = moveListStyleOf(parent);
-            const QColor ink = styleTextColor(look);
+            const AppVisualStyle style = moveListStyleOf(parent);
+            const QColor ink = styleTextColor(style);
             title->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
             message->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(ink, 0.85))));
             cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
-                                      .arg(css(moveListAccentText(look))));
+                                      .arg(css(moveListAccentText(style))));
             const bool now = isVietnameseTable();
             title->setText(deleteBranchTitle(now));
             message->setText(deleteBranchMessage(name, now));
