@@ -1,5 +1,7 @@
 #include "shell/control_style.h"
 
+#include "core/theme_tokens.h"
+
 #include <algorithm>
 
 #include <QPainter>
@@ -17,6 +19,9 @@ constexpr int kBox = 18;
 constexpr int kSwitchW = 40;
 constexpr int kSwitchH = 22;
 constexpr int kHandle = 18;
+
+// The controls' own colours are the same in every theme.
+QColor controlToken(ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); }
 
 bool isSwitch(const QWidget* w) { return w && w->property(ControlStyle::kSwitchProperty).toBool(); }
 
@@ -69,9 +74,9 @@ void drawSwitch(QPainter* p, const QRectF& r, const QPalette& pal, bool enabled,
     p->drawRoundedRect(track, kSwitchH / 2.0, kSwitchH / 2.0);
     const qreal knob = kSwitchH - 6;
     const qreal x = on ? track.right() - 3 - knob : track.left() + 3;
-    QColor face = on ? pal.color(QPalette::HighlightedText) : QColor(0xFA, 0xFA, 0xFA);
+    QColor face = on ? pal.color(QPalette::HighlightedText) : controlToken(ThemeToken::switchKnob);
     if (!enabled) face.setAlphaF(0.7);
-    p->setBrush(QColor(0, 0, 0, 40));
+    p->setBrush(controlToken(ThemeToken::switchShadow));
     p->drawEllipse(QRectF(x, track.top() + 4, knob, knob));
     p->setBrush(face);
     p->drawEllipse(QRectF(x, track.top() + 3, knob, knob));
@@ -216,7 +221,7 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
     }
     const qreal d = std::min<qreal>(kHandle, std::min(handle.width(), handle.height()));
     const QRectF knob(handle.center().x() - d / 2, handle.center().y() - d / 2, d, d);
-    painter->setBrush(QColor(0, 0, 0, 45));
+    painter->setBrush(controlToken(ThemeToken::sliderShadow));
     painter->drawEllipse(knob.translated(0, 1));
     painter->setBrush(onColor(palette, enabled));
     painter->drawEllipse(knob);

@@ -53,7 +53,7 @@ QString styleSheet(const AppColors& c) {
     const QColor pressed = withOpacity(accent, c.isDark() ? 0.84 : 0.88);
     const QColor onAccent = readableTextColor(c, accent);
     const QColor focus = brightnessShiftedColor(c);
-    const QColor errorBorder = c.isDark() ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
+    const QColor errorBorder = c.error();
     auto css = [](const QColor& color) { return color.name(QColor::HexArgb); };
     QString sheet;
     sheet += QStringLiteral("QPushButton[filled=\"true\"] { background: %1; color: %2; border: none; border-radius: 6px;"
@@ -83,7 +83,7 @@ QString styleSheet(const AppColors& c) {
                  .arg(css(c.cardBackground()), css(c.border()));
     sheet += QStringLiteral("QLabel[chip=\"true\"] { color: %1; }\n").arg(css(c.onCardBackground()));
     sheet += QStringLiteral("QFrame[card=\"true\"] { background: %1; border-radius: 12px; }\n")
-                 .arg(css(c.isDark() ? QColor(0x34, 0x3C, 0x44) : QColor(0xEB, 0xEE, 0xF0)));
+                 .arg(css(c.cardBackground()));
     sheet += QStringLiteral("QFrame[divider=\"true\"] { background: %1; max-height: 1px; min-height: 1px; border: none; }\n")
                  .arg(css(c.border()));
     sheet += QStringLiteral("QLabel[muted=\"true\"] { color: %1; }\n").arg(css(c.textHint()));
