@@ -164,6 +164,7 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::onScheme: case Tk::sheetTitle: case Tk::sheetInk: case Tk::sheetMutedInk: case Tk::sheetAccentInk:
     case Tk::sheetCloseInk: case Tk::sheetFieldInk: case Tk::sheetPlaceholder: case Tk::stylePrimaryText:
     case Tk::styleTitle: case Tk::styleText: case Tk::styleSecondaryText: case Tk::styleRedSide: case Tk::styleBlackSide:
+    case Tk::switchKnob:
         return TokenUse::ink;
     case Tk::shadowBase: case Tk::shadow: case Tk::switchShadow: case Tk::sliderShadow: return TokenUse::shade;
     default: return TokenUse::surface;

@@ -52,7 +52,7 @@ QColor themeToken(Brightness brightness, AppVisualStyle style, ThemeToken token)
 // The role's name as docs and check reports print it ("cardBackground").
 const char* themeTokenName(ThemeToken token);
 
-// What a role paints: areas, texts and glyphs, or shadows under both.
+// What a role paints: areas, or texts and marks (a switch's knob), or shadows under both.
 enum class TokenUse { surface, ink, shade };
 TokenUse themeTokenUse(ThemeToken token);
 
