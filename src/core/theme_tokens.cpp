@@ -11,22 +11,25 @@ struct TokenValue {
     float opacity = 1;
 };
 
-// Brightness rows give (light, dark); style rows give (royal, jade, classic).
-enum class TokenAxis { any, brightness, style };
-
+// Values by brightness, then style: light royal, jade, classic, dark royal, jade, classic.
 struct TokenRow {
     ThemeToken token;
     const char* name;
-    TokenAxis axis;
-    std::array<TokenValue, 3> values;
+    std::array<TokenValue, 6> values;
 };
 
 using Tk = ThemeToken;
 
-TokenRow anyTheme(Tk t, const char* name, TokenValue v) { return {t, name, TokenAxis::any, {v, v, v}}; }
-TokenRow lightDark(Tk t, const char* name, TokenValue light, TokenValue dark) { return {t, name, TokenAxis::brightness, {light, dark, dark}}; }
+TokenRow anyTheme(Tk t, const char* name, TokenValue v) { return {t, name, {v, v, v, v, v, v}}; }
+TokenRow lightDark(Tk t, const char* name, TokenValue light, TokenValue dark) {
+    return {t, name, {light, light, light, dark, dark, dark}};
+}
 TokenRow byStyle(Tk t, const char* name, TokenValue royal, TokenValue jade, TokenValue classic) {
-    return {t, name, TokenAxis::style, {royal, jade, classic}};
+    return {t, name, {royal, jade, classic, royal, jade, classic}};
+}
+// Light by style (royal and classic alike), one dark value.
+TokenRow lightJadeDark(Tk t, const char* name, TokenValue light, TokenValue jade, TokenValue dark) {
+    return {t, name, {light, jade, light, dark, dark, dark}};
 }
 
 const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
@@ -92,10 +95,37 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             byStyle(Tk::styleRedSide, "styleRedSide", {0xFFFF5252}, {0xFFEF4444}, {0xFF7A2E24}),
             byStyle(Tk::styleBlackSide, "styleBlackSide", {0xFF22D3EE}, {0xFF2D6A4F}, {0xFF3E2D20}),
             anyTheme(Tk::switchKnob, "switchKnob", {0xFFFAFAFA}),
-            anyTheme(Tk::switchShadow, "switchShadow", {0xFF000000, 40 / 255.f}),
+            anyTheme(Tk::softShadow, "softShadow", {0xFF000000, 40 / 255.f}),
             anyTheme(Tk::sliderShadow, "sliderShadow", {0xFF000000, 45 / 255.f}),
             anyTheme(Tk::woodCrimson, "woodCrimson", {0xFF8D2F20}),
             anyTheme(Tk::woodDeep, "woodDeep", {0xFF5A3A22}),
+            anyTheme(Tk::inkOnLight, "inkOnLight", {0xFF22150D}),
+            anyTheme(Tk::inkOnDark, "inkOnDark", {0xFFFFF8EC}),
+            anyTheme(Tk::gold, "gold", {0xFFD4A843}),
+            anyTheme(Tk::errorMark, "errorMark", {0xFFE53935}),
+            anyTheme(Tk::backdropDim, "backdropDim", {0xFF000000, 110 / 255.f}),
+            anyTheme(Tk::headerCardTop, "headerCardTop", {0xFFF3E8D3}),
+            anyTheme(Tk::headerCardFoot, "headerCardFoot", {0xFFEBDAC0}),
+            anyTheme(Tk::headerCardEdge, "headerCardEdge", {0xFF6D4724}),
+            anyTheme(Tk::headerCardInk, "headerCardInk", {0xFF5A2E12}),
+            // Ranking rows and cards are dark in every style: medals and plain ranks are drawn for dark cards.
+            lightJadeDark(Tk::rankCard, "rankCard", {0xFF3E2D20, 238 / 255.f}, {0xFF1F3D2E, 238 / 255.f},
+                          {0xFF2F3740, 235 / 255.f}),
+            lightJadeDark(Tk::rankCardBorder, "rankCardBorder", {0xFFE8D5A8, 90 / 255.f}, {0xFF74A98A, 150 / 255.f},
+                          {0xFFFFFFFF, 36 / 255.f}),
+            lightDark(Tk::rankText, "rankText", {0xFFF5F0E8}, {0xFFEEF1F4}),
+            lightJadeDark(Tk::rankSecondary, "rankSecondary", {0xFFE8D5A8}, {0xFFC8E6D2}, {0xFFA7B1BC}),
+            lightJadeDark(Tk::rankAccent, "rankAccent", {0xFFE8C36A}, {0xFF8FD8A8}, {0xFFE8C36A}),
+            lightJadeDark(Tk::rankScore, "rankScore", {0xFFF4D27A}, {0xFFB7F0C8}, {0xFFF4D27A}),
+            lightJadeDark(Tk::rankOwn, "rankOwn", {0xFF5A3B26, 245 / 255.f}, {0xFF2A523D, 245 / 255.f},
+                          {0xFF3A3328, 240 / 255.f}),
+            // In the light theme the style's card.
+            {Tk::rankChip, "rankChip",
+             {{{0xFF3A2518, 0.92f}, {0xFFF7F4EE, 0.92f}, {0xFFE7D9C1, 0.92f}, {0xFF2F3740, 0.85f}, {0xFF2F3740, 0.85f},
+               {0xFF2F3740, 0.85f}}}},
+            // Over royal's dark chips the chosen one is gold.
+            {Tk::rankChipSelected, "rankChipSelected",
+             {{{0xFFD4A843}, {0xFF2E7D55}, {0xFF453324}, {0xFFC89B3C}, {0xFFC89B3C}, {0xFFC89B3C}}}},
         };
         std::array<TokenRow, kThemeTokenCount> byToken{};
         for (const TokenRow& row : list) byToken[size_t(row.token)] = row;
@@ -141,12 +171,8 @@ const std::array<ToneRow, kThemeColorCount>& toneRows() {
 
 QColor themeToken(Brightness brightness, AppVisualStyle style, ThemeToken token) {
     const TokenRow& row = tokenRows()[size_t(token)];
-    size_t column = 0;
-    switch (row.axis) {
-    case TokenAxis::any: break;
-    case TokenAxis::brightness: column = brightness == Brightness::dark ? 1 : 0; break;
-    case TokenAxis::style: column = style == AppVisualStyle::royal ? 0 : style == AppVisualStyle::jade ? 1 : 2; break;
-    }
+    const size_t column = (brightness == Brightness::dark ? 3 : 0) +
+                          (style == AppVisualStyle::royal ? 0 : style == AppVisualStyle::jade ? 1 : 2);
     const TokenValue& v = row.values[column];
     QColor colour = QColor::fromRgb(v.rgb);
     if (v.opacity < 1) colour.setAlphaF(v.opacity);
@@ -164,9 +190,11 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::onScheme: case Tk::sheetTitle: case Tk::sheetInk: case Tk::sheetMutedInk: case Tk::sheetAccentInk:
     case Tk::sheetCloseInk: case Tk::sheetFieldInk: case Tk::sheetPlaceholder: case Tk::stylePrimaryText:
     case Tk::styleTitle: case Tk::styleText: case Tk::styleSecondaryText: case Tk::styleRedSide: case Tk::styleBlackSide:
-    case Tk::switchKnob:
+    case Tk::switchKnob: case Tk::inkOnLight: case Tk::inkOnDark: case Tk::errorMark: case Tk::headerCardInk:
+    case Tk::rankText: case Tk::rankSecondary: case Tk::rankAccent: case Tk::rankScore:
         return TokenUse::ink;
-    case Tk::shadowBase: case Tk::shadow: case Tk::switchShadow: case Tk::sliderShadow: return TokenUse::shade;
+    case Tk::shadowBase: case Tk::shadow: case Tk::softShadow: case Tk::sliderShadow: case Tk::backdropDim:
+        return TokenUse::shade;
     default: return TokenUse::surface;
     }
 }

@@ -38,16 +38,23 @@ enum class ThemeToken {
     // The red and the black side's names and marks in move lists and headers.
     styleRedSide, styleBlackSide,
     // The app's own controls.
-    switchKnob, switchShadow, sliderShadow,
+    switchKnob, softShadow, sliderShadow,
     // The wood look's crimson and deep brown.
     woodCrimson, woodDeep,
+    // Inks for any light or dark ground, the app's gold, the error mark,
+    // the dimming of a patterned backdrop in the dark theme.
+    inkOnLight, inkOnDark, gold, errorMark, backdropDim,
+    // The cream header cards and pills.
+    headerCardTop, headerCardFoot, headerCardEdge, headerCardInk,
+    // Ranking rows, cards and filter chips.
+    rankCard, rankCardBorder, rankText, rankSecondary, rankAccent, rankScore, rankOwn, rankChip, rankChipSelected,
     count
 };
 
 inline constexpr int kThemeTokenCount = int(ThemeToken::count);
 
 // The colour of a role in a brightness and visual style; translucent only
-// where the role is a veil (sheetHeader, sheetField, sheetTrack, ...).
+// where the role is a veil (sheetHeader, sheetField, sheetTrack, rankCard, ...).
 QColor themeToken(Brightness brightness, AppVisualStyle style, ThemeToken token);
 // The role's name as docs and check reports print it ("cardBackground").
 const char* themeTokenName(ThemeToken token);

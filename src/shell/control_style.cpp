@@ -1,5 +1,8 @@
 #include "shell/control_style.h"
 
+#include "core/container_scope.h"
+#include "core/provider_container.h"
+#include "core/theme_controller.h"
 #include "core/theme_tokens.h"
 
 #include <algorithm>
@@ -22,6 +25,16 @@ constexpr int kHandle = 18;
 
 // The controls' own colours are the same in every theme.
 QColor controlToken(ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); }
+
+// A role in the theme and visual style the widget is drawn in: its
+// container's, else the app's.
+QColor widgetToken(const QWidget* w, ThemeToken t) {
+    ProviderContainer* c = containerOf(w);
+    if (!c) c = defaultContainer();
+    if (!c || c->isDisposing()) return themeToken(Brightness::light, kAppVisualStyle, t);
+    const auto theme = c->read(themeControllerProvider);
+    return themeToken(theme ? theme->brightness() : Brightness::light, c->read(visualStyleProvider), t);
+}
 
 bool isSwitch(const QWidget* w) { return w && w->property(ControlStyle::kSwitchProperty).toBool(); }
 
@@ -76,7 +89,7 @@ void drawSwitch(QPainter* p, const QRectF& r, const QPalette& pal, bool enabled,
     const qreal x = on ? track.right() - 3 - knob : track.left() + 3;
     QColor face = on ? pal.color(QPalette::HighlightedText) : controlToken(ThemeToken::switchKnob);
     if (!enabled) face.setAlphaF(0.7);
-    p->setBrush(controlToken(ThemeToken::switchShadow));
+    p->setBrush(controlToken(ThemeToken::softShadow));
     p->drawEllipse(QRectF(x, track.top() + 4, knob, knob));
     p->setBrush(face);
     p->drawEllipse(QRectF(x, track.top() + 3, knob, knob));
@@ -116,8 +129,61 @@ ControlStyle::ControlStyle(QStyle* base) : QProxyStyle(base ? base : QStyleFacto
     setProperty(kThemedControlsProperty, true);
 }
 
+void ControlStyle::paintInk(QWidget* widget) {
+    const QVariant ink = widget->property(kInkTokenProperty);
+    if (!ink.isValid()) return;
+    QColor colour = widgetToken(widget, ThemeToken(ink.toInt()));
+    if (const QVariant opacity = widget->property(kInkOpacityProperty); opacity.isValid() && opacity.toReal() < 1)
+        colour.setAlphaF(float(opacity.toReal()));
+    QPalette palette = widget->palette();
+    if (palette.color(QPalette::WindowText) == colour && palette.isBrushSet(QPalette::Active, QPalette::WindowText))
+        return;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role, colour);
+    widget->setPalette(palette);
+}
+
+void ControlStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    paintInk(widget);
+}
+
+namespace {
+
+// A widget's surface (setSurface) in the theme it is drawn in: a rounded box
+// with a 1 px border, the way the style sheets drew them.
+bool drawSurface(QPainter* p, const QStyleOption* option, const QWidget* w) {
+    const QVariantList roles = w ? w->property(ControlStyle::kSurfaceProperty).toList() : QVariantList();
+    if (roles.size() != 6) return false;
+    auto colour = [&](int token, qreal opacity) {
+        QColor c = widgetToken(w, ThemeToken(token));
+        if (opacity >= 0) c.setAlphaF(float(opacity));
+        return c;
+    };
+    const bool hovered = option->state & QStyle::State_MouseOver && option->state & QStyle::State_Enabled;
+    const int border = hovered && roles[2].toInt() >= 0 ? roles[2].toInt() : roles[1].toInt();
+    const qreal radius = roles[5].toReal();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(colour(border, border == roles[1].toInt() ? roles[4].toReal() : -1), 1));
+    p->setBrush(colour(roles[0].toInt(), roles[3].toReal()));
+    p->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p->restore();
+    return true;
+}
+
+bool hasSurface(const QWidget* w) { return w && w->property(ControlStyle::kSurfaceProperty).isValid(); }
+
+}  // namespace
+
 void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
+    if ((element == PE_Widget || element == PE_PanelButtonCommand) && drawSurface(painter, option, widget)) return;
+    // A surface is its own frame.
+    if ((element == PE_FrameFocusRect || element == PE_FrameDefaultButton || element == PE_PanelButtonBevel) &&
+        hasSurface(widget))
+        return;
     if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;

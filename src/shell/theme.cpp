@@ -4,6 +4,7 @@
 #include "core/theme_controller.h"
 #include "shell/control_style.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -121,6 +122,8 @@ void apply(QApplication& app, const AppColors& colors) {
     }
     app.setPalette(palette(colors));
     app.setStyleSheet(styleSheet(colors));
+    // A new sheet repolishes without the base style's polish: inks are given again here.
+    for (QWidget* widget : QApplication::allWidgets()) ControlStyle::paintInk(widget);
 }
 
 bool isApplied(const QApplication& app, const AppColors& colors) {
@@ -128,6 +131,21 @@ bool isApplied(const QApplication& app, const AppColors& colors) {
 }
 
 }  // namespace AppTheme
+
+void setInk(QWidget* widget, ThemeToken ink, qreal opacity) {
+    widget->setProperty(ControlStyle::kInkTokenProperty, int(ink));
+    widget->setProperty(ControlStyle::kInkOpacityProperty, opacity);
+    ControlStyle::paintInk(widget);
+}
+
+void setSurface(QWidget* widget, const SurfaceRoles& roles) {
+    widget->setProperty(ControlStyle::kSurfaceProperty,
+                        QVariantList{int(roles.fill), int(roles.border), roles.hoverBorder ? int(*roles.hoverBorder) : -1,
+                                     roles.fillOpacity, roles.borderOpacity, roles.radius});
+    if (!qobject_cast<QAbstractButton*>(widget)) widget->setAttribute(Qt::WA_StyledBackground);
+    if (roles.hoverBorder) widget->setAttribute(Qt::WA_Hover);
+    widget->update();
+}
 
 namespace AppFonts {
 

@@ -101,7 +101,8 @@ private slots:
         QSet<QString> names;
         const QSet<ThemeToken> veils{ThemeToken::shadowBase, ThemeToken::sheetHeader, ThemeToken::sheetCloseInk,
                                      ThemeToken::sheetField, ThemeToken::sheetPlaceholder, ThemeToken::sheetTrack,
-                                     ThemeToken::switchShadow, ThemeToken::sliderShadow};
+                                     ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
+                                     ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));
