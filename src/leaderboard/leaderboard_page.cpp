@@ -37,11 +37,6 @@
 namespace pelvaro {
 
 namespace {
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-QColor alpha(QColor c, qreal a) {
-    c.setAlphaF(a);
-    return c;
-}
 int px(qreal units) { return qMax(1, qRound(sr(units))); }
 // A role that is the same in every theme and style.
 QColor anyThemeToken(ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); }
@@ -316,11 +311,9 @@ QWidget* LeaderboardPage::loadingView() {
     t->setObjectName(QStringLiteral("loadingText"));
     t->setAlignment(Qt::AlignCenter);
     t->setFont(kitTextFont(sr(26), QFont::Medium));
-    t->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:%3px;padding:%4px %5px;")
-                         .arg(css(look.text), css(alpha(look.card, 0.85)))
-                         .arg(px(18))
-                         .arg(px(8))
-                         .arg(px(20)));
+    setInk(t, ThemeToken::rankText);
+    setSurface(t, {ThemeToken::rankCard, ThemeToken::rankCard, std::nullopt, qreal(px(18)), 0.85, 0,
+                   QMargins(px(20), px(8), px(20), px(8))});
     col->addWidget(t, 0, Qt::AlignHCenter);
     col->addStretch(2);
     return w;
@@ -356,11 +349,9 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
     again->setObjectName(QStringLiteral("retryButton"));
     again->setCursor(Qt::PointingHandCursor);
     again->setFont(kitTextFont(sr(24), QFont::Bold));
-    again->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;padding:%4px %5px;}")
-                             .arg(css(anyThemeToken(ThemeToken::gold)), css(anyThemeToken(ThemeToken::inkOnLight)))
-                             .arg(px(16))
-                             .arg(px(10))
-                             .arg(px(36)));
+    setInk(again, ThemeToken::inkOnLight);
+    setSurface(again, {ThemeToken::gold, ThemeToken::gold, std::nullopt, qreal(px(16)), -1, 0,
+                       QMargins(px(36), px(10), px(36), px(10))});
     connect(again, &QPushButton::clicked, this, [retry] { retry(); });
     retryWhenBack(container_, again);
     inner->addWidget(again, 0, Qt::AlignHCenter);
@@ -413,12 +404,9 @@ QWidget* LeaderboardPage::buildBody() {
             b->setCursor(Qt::PointingHandCursor);
             b->setFont(kitTextFont(sr(24), selected ? QFont::Bold : QFont::Medium));
             b->setMinimumHeight(px(58));
-            b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:%4px;"
-                                            "padding:0 %5px;}")
-                                 .arg(css(selected ? look.chipSelected : look.chip),
-                                      css(selected ? look.chipSelectedText : look.chipText), css(look.cardBorder))
-                                 .arg(px(58) / 2 - 1)
-                                 .arg(px(28)));
+            setInk(b, selected ? look.chipSelectedInk : look.chipInk);
+            setSurface(b, {selected ? ThemeToken::rankChipSelected : ThemeToken::rankChip, ThemeToken::rankCardBorder,
+                           std::nullopt, qreal(px(58) / 2 - 1), -1, -1, QMargins(px(28), 0, px(28), 0)});
             connect(b, &QPushButton::clicked, state_, [s = state_, p] { s->selectPeriod(p); });
             periods->addWidget(b, 1);
         }

@@ -155,7 +155,7 @@ namespace {
 // with a 1 px border, the way the style sheets drew them.
 bool drawSurface(QPainter* p, const QStyleOption* option, const QWidget* w) {
     const QVariantList roles = w ? w->property(ControlStyle::kSurfaceProperty).toList() : QVariantList();
-    if (roles.size() != 6) return false;
+    if (roles.size() != 10) return false;
     auto colour = [&](int token, qreal opacity) {
         QColor c = widgetToken(w, ThemeToken(token));
         if (opacity >= 0) c.setAlphaF(float(opacity));
@@ -166,7 +166,8 @@ bool drawSurface(QPainter* p, const QStyleOption* option, const QWidget* w) {
     const qreal radius = roles[5].toReal();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(QPen(colour(border, border == roles[1].toInt() ? roles[4].toReal() : -1), 1));
+    const bool noBorder = roles[4].toReal() == 0 && border == roles[1].toInt();
+    p->setPen(noBorder ? QPen(Qt::NoPen) : QPen(colour(border, border == roles[1].toInt() ? roles[4].toReal() : -1), 1));
     p->setBrush(colour(roles[0].toInt(), roles[3].toReal()));
     p->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     p->restore();
@@ -301,6 +302,13 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
 // Drop-downs as tall as the line edits beside them, their text off the outline.
 QSize ControlStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                      const QWidget* widget) const {
+    if (type == CT_PushButton && hasSurface(widget)) {
+        // A surface's button is its text, its padding and its border, as a style sheet sized it.
+        const QVariantList roles = widget->property(kSurfaceProperty).toList();
+        const int border = roles[4].toReal() == 0 ? 0 : 2;
+        const QSize padded = size + QSize(roles[6].toInt() + roles[8].toInt() + border, roles[7].toInt() + roles[9].toInt() + border);
+        if (roles[6].toInt() + roles[7].toInt() + roles[8].toInt() + roles[9].toInt() > 0) return padded;
+    }
     QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_ComboBox) s += QSize(12, 10);
     return s;

@@ -141,8 +141,12 @@ void setInk(QWidget* widget, ThemeToken ink, qreal opacity) {
 void setSurface(QWidget* widget, const SurfaceRoles& roles) {
     widget->setProperty(ControlStyle::kSurfaceProperty,
                         QVariantList{int(roles.fill), int(roles.border), roles.hoverBorder ? int(*roles.hoverBorder) : -1,
-                                     roles.fillOpacity, roles.borderOpacity, roles.radius});
-    if (!qobject_cast<QAbstractButton*>(widget)) widget->setAttribute(Qt::WA_StyledBackground);
+                                     roles.fillOpacity, roles.borderOpacity, roles.radius, roles.padding.left(),
+                                     roles.padding.top(), roles.padding.right(), roles.padding.bottom()});
+    if (!qobject_cast<QAbstractButton*>(widget)) {
+        widget->setAttribute(Qt::WA_StyledBackground);
+        if (!roles.padding.isNull()) widget->setContentsMargins(roles.padding);
+    }
     if (roles.hoverBorder) widget->setAttribute(Qt::WA_Hover);
     widget->update();
 }

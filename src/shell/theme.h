@@ -4,6 +4,7 @@
 #include "core/theme_tokens.h"
 
 #include <QFont>
+#include <QMargins>
 #include <QPalette>
 #include <QString>
 
@@ -40,7 +41,9 @@ struct SurfaceRoles {
     std::optional<ThemeToken> hoverBorder;
     qreal radius = 0;
     qreal fillOpacity = -1;
-    qreal borderOpacity = -1;
+    qreal borderOpacity = -1;  // 0: no border
+    // Room around a button's text or a label's contents.
+    QMargins padding;
 };
 // Gives a widget (a button, or a plain widget, which then paints its box)
 // that surface, drawn in the theme in force.
