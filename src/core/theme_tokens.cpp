@@ -193,6 +193,7 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::switchKnob: case Tk::inkOnLight: case Tk::inkOnDark: case Tk::errorMark: case Tk::headerCardInk:
     case Tk::rankText: case Tk::rankSecondary: case Tk::rankAccent: case Tk::rankScore:
         return TokenUse::ink;
+    case Tk::rankCardBorder: return TokenUse::line;
     case Tk::shadowBase: case Tk::shadow: case Tk::softShadow: case Tk::sliderShadow: case Tk::backdropDim:
         return TokenUse::shade;
     default: return TokenUse::surface;

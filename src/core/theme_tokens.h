@@ -59,8 +59,9 @@ QColor themeToken(Brightness brightness, AppVisualStyle style, ThemeToken token)
 // The role's name as docs and check reports print it ("cardBackground").
 const char* themeTokenName(ThemeToken token);
 
-// What a role paints: areas, or texts and marks (a switch's knob), or shadows under both.
-enum class TokenUse { surface, ink, shade };
+// What a role paints: areas, texts and marks (a switch's knob), thin
+// lines laid translucent over an area, or shadows.
+enum class TokenUse { surface, ink, line, shade };
 TokenUse themeTokenUse(ThemeToken token);
 
 // The colour theme's tones (darkest first) and its accent gradient.
