@@ -6,6 +6,7 @@
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "core/visual_style.h"
 #include "leaderboard/leaderboard_views.h"
 #include "services/player_figures.h"
@@ -17,6 +18,7 @@
 #include "shared/widgets/theme_backgrounds.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
+#include "shell/theme.h"
 #include "shell/router.h"
 
 #include <QHash>
@@ -35,12 +37,9 @@
 namespace pelvaro {
 
 namespace {
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-QColor alpha(QColor c, qreal a) {
-    c.setAlphaF(a);
-    return c;
-}
 int px(qreal units) { return qMax(1, qRound(sr(units))); }
+// A role that is the same in every theme and style.
+QColor anyThemeToken(ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); }
 
 // The page's toolkit code points as glyphs of the bundled icon font.
 uint icon(uint code) {
@@ -69,12 +68,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
         QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
-        g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
-        p.setPen(QPen(QColor(0x6D, 0x47, 0x24), 1.5));
+        g.setColorAt(0, anyThemeToken(ThemeToken::headerCardTop));
+        g.setColorAt(1, anyThemeToken(ThemeToken::headerCardFoot));
+        p.setPen(QPen(anyThemeToken(ThemeToken::headerCardEdge), 1.5));
         p.setBrush(g);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.setPen(QColor(0x5A, 0x2E, 0x12));
+        p.setPen(anyThemeToken(ThemeToken::headerCardInk));
         p.setFont(kitTextFont(sr(34), QFont::Black));
         const QString t = QFontMetrics(p.font()).elidedText(text(), Qt::ElideRight, int(r.width()) - px(40));
         p.drawText(r, Qt::AlignCenter, t);
@@ -187,7 +186,7 @@ void LeaderboardPage::paintEvent(QPaintEvent* event) {
         }
         p.fillRect(rect(), themedBackgroundTint(style));
         // The dark theme dims the pattern.
-        if (dark) p.fillRect(rect(), QColor(0, 0, 0, 110));
+        if (dark) p.fillRect(rect(), anyThemeToken(ThemeToken::backdropDim));
         backdropKey_ = key;
     }
     QPainter p(this);
@@ -204,16 +203,13 @@ QPushButton* LeaderboardPage::chip(const QString& text, const QString& image, ui
     b->setMinimumHeight(px(72));
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     b->setProperty("selected", selected);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:%3px;}"
-                                    "QPushButton:hover{border-color:%4;}")
-                         .arg(css(selected ? look.chipSelected : look.chip), css(alpha(look.cardBorder, 0.9)))
-                         .arg(px(72) / 2 - 1)
-                         .arg(css(look.accent)));
+    setSurface(b, {selected ? ThemeToken::rankChipSelected : ThemeToken::rankChip, ThemeToken::rankCardBorder,
+                   ThemeToken::rankAccent, qreal(px(72) / 2 - 1), -1, 0.9});
     auto* row = new QHBoxLayout(b);
     row->setContentsMargins(px(16), 0, px(16), 0);
     row->setSpacing(px(10));
     row->addStretch(1);
-    const QColor ink = selected ? look.chipSelectedText : look.chipText;
+    const ThemeToken ink = selected ? look.chipSelectedInk : look.chipInk;
     QLabel* pic = nullptr;
     if (!image.isEmpty()) {
         const QImage img = decodedImage(image, QSize(px(40) * 2, px(40) * 2));
@@ -227,14 +223,14 @@ QPushButton* LeaderboardPage::chip(const QString& text, const QString& image, ui
     if (!pic) {
         pic = new QLabel(kitIconGlyph(icon(glyph)), b);
         pic->setFont(kitIconFont(sr(34)));
-        pic->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(ink)));
+        setInk(pic, ink);
     }
     pic->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(pic);
     auto* label = new QLabel(text, b);
     label->setObjectName(QStringLiteral("chipLabel"));
     label->setFont(kitTextFont(sr(26), selected ? QFont::Bold : QFont::Medium));
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(ink)));
+    setInk(label, ink);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setMinimumWidth(1);
     row->addWidget(label);
@@ -316,18 +312,15 @@ QWidget* LeaderboardPage::loadingView() {
     t->setObjectName(QStringLiteral("loadingText"));
     t->setAlignment(Qt::AlignCenter);
     t->setFont(kitTextFont(sr(26), QFont::Medium));
-    t->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:%3px;padding:%4px %5px;")
-                         .arg(css(look.text), css(alpha(look.card, 0.85)))
-                         .arg(px(18))
-                         .arg(px(8))
-                         .arg(px(20)));
+    setInk(t, ThemeToken::rankText);
+    setSurface(t, {ThemeToken::rankCard, ThemeToken::rankCard, std::nullopt, qreal(px(18)), 0.85, 0,
+                   QMargins(px(20), px(8), px(20), px(8))});
     col->addWidget(t, 0, Qt::AlignHCenter);
     col->addStretch(2);
     return w;
 }
 
 QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> retry) {
-    const LeaderboardLook look = LeaderboardLook::of(column_);
     auto* w = new QWidget(column_);
     w->setObjectName(QStringLiteral("leaderboardError"));
     auto* col = new QVBoxLayout(w);
@@ -335,9 +328,7 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
     auto* box = new QWidget(w);
     box->setObjectName(QStringLiteral("errorBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#errorBox{background:%1;border:1px solid %2;border-radius:%3px;}")
-                           .arg(css(alpha(look.card, 0.92)), css(look.cardBorder))
-                           .arg(px(24)));
+    setSurface(box, {ThemeToken::rankCard, ThemeToken::rankCardBorder, std::nullopt, qreal(px(24)), 0.92});
     box->setMinimumWidth(qMin(px(560), qMax(200, column_->width() - px(48))));
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(px(32), px(24), px(32), px(24));
@@ -345,7 +336,7 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
     auto* mark = new QLabel(kitIconGlyph(icon(0xE238)), box);
     mark->setFont(kitIconFont(sr(64)));
     mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(QStringLiteral("color:#E53935;background:transparent;"));
+    setInk(mark, ThemeToken::errorMark);
     inner->addWidget(mark);
     // What the failure means, never the server's wording.
     auto* t = new QLabel(failureMessageFor(error), box);
@@ -353,17 +344,15 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
     t->setWordWrap(true);
     t->setAlignment(Qt::AlignCenter);
     t->setFont(kitTextFont(sr(22)));
-    t->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(look.text)));
+    setInk(t, ThemeToken::rankText);
     inner->addWidget(t);
     auto* again = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), box);
     again->setObjectName(QStringLiteral("retryButton"));
     again->setCursor(Qt::PointingHandCursor);
     again->setFont(kitTextFont(sr(24), QFont::Bold));
-    again->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;padding:%4px %5px;}")
-                             .arg(QStringLiteral("#D4A843"), QStringLiteral("#22150D"))
-                             .arg(px(16))
-                             .arg(px(10))
-                             .arg(px(36)));
+    setInk(again, ThemeToken::inkOnLight);
+    setSurface(again, {ThemeToken::gold, ThemeToken::gold, std::nullopt, qreal(px(16)), -1, 0,
+                       QMargins(px(36), px(10), px(36), px(10))});
     connect(again, &QPushButton::clicked, this, [retry] { retry(); });
     retryWhenBack(container_, again);
     inner->addWidget(again, 0, Qt::AlignHCenter);
@@ -385,14 +374,12 @@ QWidget* LeaderboardPage::buildBody() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);
     useThinScrollBars(scroll);
     enableDesktopDragScroll(scroll);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("leaderboardRows"));
     list->setAttribute(Qt::WA_TranslucentBackground);
-    list->setStyleSheet(QStringLiteral("#leaderboardRows{background:transparent;}"));
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(0, px(4), px(6), px(24));
     col->setSpacing(px(12));
@@ -417,12 +404,9 @@ QWidget* LeaderboardPage::buildBody() {
             b->setCursor(Qt::PointingHandCursor);
             b->setFont(kitTextFont(sr(24), selected ? QFont::Bold : QFont::Medium));
             b->setMinimumHeight(px(58));
-            b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:%4px;"
-                                            "padding:0 %5px;}")
-                                 .arg(css(selected ? look.chipSelected : look.chip),
-                                      css(selected ? look.chipSelectedText : look.chipText), css(look.cardBorder))
-                                 .arg(px(58) / 2 - 1)
-                                 .arg(px(28)));
+            setInk(b, selected ? look.chipSelectedInk : look.chipInk);
+            setSurface(b, {selected ? ThemeToken::rankChipSelected : ThemeToken::rankChip, ThemeToken::rankCardBorder,
+                           std::nullopt, qreal(px(58) / 2 - 1), -1, -1, QMargins(px(28), 0, px(28), 0)});
             connect(b, &QPushButton::clicked, state_, [s = state_, p] { s->selectPeriod(p); });
             periods->addWidget(b, 1);
         }

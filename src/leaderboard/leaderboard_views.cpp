@@ -1,11 +1,13 @@
 #include "leaderboard/leaderboard_views.h"
 
+#include "core/theme_tokens.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
+#include "shell/theme.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
 #include "shared/widgets/ornate_decorations.h"
@@ -111,10 +113,7 @@ QColor alpha(QColor c, qreal a) {
     c.setAlphaF(a);
     return c;
 }
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 int px(qreal units) { return qMax(1, qRound(sr(units))); }
-
-bool jade(AppVisualStyle s) { return s == AppVisualStyle::jade; }
 
 AppVisualStyle styleOf(const QWidget* w) {
     ProviderContainer* c = containerOf(w);
@@ -130,11 +129,12 @@ bool darkOf(const QWidget* w) {
     return theme && theme->colors().isDark();
 }
 
-QLabel* text(const QString& t, qreal size, int weight, const QColor& colour, QWidget* parent, const char* name) {
+QLabel* text(const QString& t, qreal size, int weight, ThemeToken ink, QWidget* parent, const char* name,
+             qreal opacity = 1) {
     auto* l = new QLabel(t, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setFont(kitTextFont(sr(size), weight));
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colour)));
+    setInk(l, ink, opacity);
     return l;
 }
 
@@ -174,7 +174,7 @@ void paintCard(QWidget* w, const QColor& fill, const QColor& border, qreal radiu
     const QRectF r = QRectF(w->rect()).adjusted(1, 1, -1, raised ? -3 : -1);
     if (raised) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 40));
+        p.setBrush(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::softShadow));
         p.drawRoundedRect(r.translated(0, 2), radius, radius);
     }
     p.setPen(QPen(border, 1));
@@ -215,11 +215,11 @@ void fillRow(QWidget* host, const LeaderboardLook& look, qint64 rank, qreal badg
     nameText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(nameText, 1);
     col->addLayout(line);
-    auto* statLine = text(stats, 21, QFont::Medium, look.secondary, host, "rowStats");
+    auto* statLine = text(stats, 21, QFont::Medium, ThemeToken::rankSecondary, host, "rowStats");
     statLine->setMinimumWidth(1);
     col->addWidget(statLine);
     if (hint) {
-        auto* h = text(*hint, 20, QFont::DemiBold, look.accent, host, "ownHint");
+        auto* h = text(*hint, 20, QFont::DemiBold, ThemeToken::rankAccent, host, "ownHint");
         h->setWordWrap(true);
         h->setMinimumWidth(1);
         col->addWidget(h);
@@ -228,11 +228,11 @@ void fillRow(QWidget* host, const LeaderboardLook& look, qint64 rank, qreal badg
     auto* scoreCol = new QVBoxLayout;
     scoreCol->setSpacing(0);
     if (scoreLabel) {
-        auto* l = text(*scoreLabel, 17, QFont::Medium, look.secondary, host, "scoreLabel");
+        auto* l = text(*scoreLabel, 17, QFont::Medium, ThemeToken::rankSecondary, host, "scoreLabel");
         l->setAlignment(Qt::AlignRight);
         scoreCol->addWidget(l);
     }
-    auto* s = text(score, scoreSize, scoreWeight, look.score, host, "scoreValue");
+    auto* s = text(score, scoreSize, scoreWeight, ThemeToken::rankScore, host, "scoreValue");
     s->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     scoreCol->addWidget(s);
     row->addLayout(scoreCol);
@@ -244,38 +244,27 @@ LeaderboardLook LeaderboardLook::of(const QWidget* w) {
     LeaderboardLook l;
     const AppVisualStyle style = styleOf(w);
     l.dark = darkOf(w);
-    QColor accent = visualStyleAccentColor(0.95, style);
-    if (l.dark) {
-        l.card = QColor(0x2F, 0x37, 0x40, 235);
-        l.cardBorder = QColor(255, 255, 255, 36);
-        l.text = QColor(0xEE, 0xF1, 0xF4);
-        l.secondary = QColor(0xA7, 0xB1, 0xBC);
-        l.accent = QColor(0xE8, 0xC3, 0x6A);
-        l.score = QColor(0xF4, 0xD2, 0x7A);
-        l.own = QColor(0x3A, 0x33, 0x28, 240);
-    } else {
-        // Rows and cards are dark in every style: the medals and plain ranks are drawn for dark cards.
-        const bool green = style == AppVisualStyle::jade;
-        l.card = green ? QColor(0x1F, 0x3D, 0x2E, 238) : QColor(0x3E, 0x2D, 0x20, 238);
-        l.cardBorder = green ? QColor(0x74, 0xA9, 0x8A, 150) : QColor(0xE8, 0xD5, 0xA8, 90);
-        l.text = QColor(0xF5, 0xF0, 0xE8);
-        l.secondary = green ? QColor(0xC8, 0xE6, 0xD2) : QColor(0xE8, 0xD5, 0xA8);
-        l.accent = green ? QColor(0x8F, 0xD8, 0xA8) : QColor(0xE8, 0xC3, 0x6A);
-        l.score = green ? QColor(0xB7, 0xF0, 0xC8) : QColor(0xF4, 0xD2, 0x7A);
-        l.own = green ? QColor(0x2A, 0x52, 0x3D, 245) : QColor(0x5A, 0x3B, 0x26, 245);
-        (void)accent;
-    }
-    const QColor chipBase = styleCardColor(0.92, style);
-    l.chip = l.dark ? alpha(l.card, 0.85) : chipBase;
-    l.chipText = l.dark ? l.text : styleTextColor(style);
-    if (!l.dark && relativeLuminance(chipBase) < 0.25) l.chipText = QColor(0xF5, 0xF0, 0xE8);
-    l.chipSelected = l.dark ? QColor(0xC8, 0x9B, 0x3C) : (jade(style) ? QColor(0x2E, 0x7D, 0x55) : QColor(0x45, 0x33, 0x24));
-    // Over a dark chip the chosen one is gold.
-    if (!l.dark && relativeLuminance(chipBase) < 0.25) l.chipSelected = QColor(0xD4, 0xA8, 0x43);
+    const Brightness brightness = l.dark ? Brightness::dark : Brightness::light;
+    auto token = [&](ThemeToken t) { return themeToken(brightness, style, t); };
+    l.card = token(ThemeToken::rankCard);
+    l.cardBorder = token(ThemeToken::rankCardBorder);
+    l.text = token(ThemeToken::rankText);
+    l.secondary = token(ThemeToken::rankSecondary);
+    l.accent = token(ThemeToken::rankAccent);
+    l.score = token(ThemeToken::rankScore);
+    l.own = token(ThemeToken::rankOwn);
+    l.chip = token(ThemeToken::rankChip);
+    // Over a dark chip the texts are light.
+    const bool darkChip = !l.dark && relativeLuminance(l.chip) < 0.25;
+    l.chipInk = l.dark || darkChip ? ThemeToken::rankText : ThemeToken::styleText;
+    l.chipText = token(l.chipInk);
+    l.chipSelected = token(ThemeToken::rankChipSelected);
     // Whichever ink reads better on the chosen chip: the gold one is too light for cream.
-    const QColor darkInk(0x22, 0x15, 0x0D), lightInk(0xFF, 0xF8, 0xEC);
-    l.chipSelectedText =
-        contrastRatio(darkInk, l.chipSelected) >= contrastRatio(lightInk, l.chipSelected) ? darkInk : lightInk;
+    const QColor darkInk = token(ThemeToken::inkOnLight), lightInk = token(ThemeToken::inkOnDark);
+    l.chipSelectedInk = contrastRatio(darkInk, l.chipSelected) >= contrastRatio(lightInk, l.chipSelected)
+                            ? ThemeToken::inkOnLight
+                            : ThemeToken::inkOnDark;
+    l.chipSelectedText = token(l.chipSelectedInk);
     return l;
 }
 LeaderboardRow::LeaderboardRow(const BestMovesEntry& e, std::function<void()> onTap, QWidget* parent)
@@ -355,7 +344,7 @@ void OwnPlaceCard::build(qint64 rank, const std::optional<QString>& avatar, cons
     col->setContentsMargins(px(24), px(18), px(28), px(20));
     col->setSpacing(px(10));
     col->addWidget(text(/*% "Your Rank" */ qtTrId("leaderboard_rank"), 24, QFont::Bold,
-                        look.accent, this, "ownTitle"));
+                        ThemeToken::rankAccent, this, "ownTitle"));
     auto* row = new QHBoxLayout;
     row->setSpacing(px(16));
     fillRow(this, look, rank, 76, avatar, userId, name, country, stats, hint, scoreLabel, score, 42, QFont::ExtraBold, row);
@@ -371,7 +360,6 @@ BestMovesHeader::BestMovesHeader(const BestMovesLeaderboard& board, BestMovesPer
                                  QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("bestMovesHeader"));
-    const LeaderboardLook look = LeaderboardLook::of(this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(px(24), px(16), px(24), px(18));
     col->setSpacing(px(6));
@@ -379,19 +367,19 @@ BestMovesHeader::BestMovesHeader(const BestMovesLeaderboard& board, BestMovesPer
     top->setSpacing(px(10));
     auto* icon = new QLabel(kitIconGlyph(0xE0B7), this);
     icon->setFont(kitIconFont(sr(32)));
-    icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(look.accent)));
+    setInk(icon, ThemeToken::rankAccent);
     top->addWidget(icon);
-    auto* title = text(bestMovesHeaderTitle(board, selected), 28, QFont::Bold, look.text, this, "headerTitle");
+    auto* title = text(bestMovesHeaderTitle(board, selected), 28, QFont::Bold, ThemeToken::rankText, this, "headerTitle");
     title->setWordWrap(true);
     title->setMinimumWidth(1);
     top->addWidget(title, 1);
     col->addLayout(top);
-    auto* reset = text(bestMovesResetLine(board, selected, now), 21, QFont::Medium, look.secondary, this, "headerReset");
+    auto* reset = text(bestMovesResetLine(board, selected, now), 21, QFont::Medium, ThemeToken::rankSecondary, this, "headerReset");
     reset->setWordWrap(true);
     reset->setMinimumWidth(1);
     col->addWidget(reset);
-    auto* threshold = text(bestMovesThresholdLine(board), 20, QFont::Normal, alpha(look.secondary, 0.85), this,
-                           "headerThreshold");
+    auto* threshold = text(bestMovesThresholdLine(board), 20, QFont::Normal, ThemeToken::rankSecondary, this,
+                           "headerThreshold", 0.85);
     threshold->setWordWrap(true);
     threshold->setMinimumWidth(1);
     col->addWidget(threshold);

@@ -3,6 +3,7 @@
 // The rows, own-place cards and good-move header of the leaderboards, and the
 // texts they show.
 
+#include "core/theme_tokens.h"
 #include "leaderboard/leaderboard_state.h"
 
 #include <QDateTime>
@@ -35,6 +36,8 @@ QString bestMovesThresholdLine(const BestMovesLeaderboard& board);
 // The colours the leaderboard draws in, from the style and the theme.
 struct LeaderboardLook {
     QColor card, cardBorder, own, text, secondary, accent, score, chip, chipText, chipSelected, chipSelectedText;
+    // The roles of the chips' texts.
+    ThemeToken chipInk = ThemeToken::rankText, chipSelectedInk = ThemeToken::inkOnLight;
     bool dark = false;
     static LeaderboardLook of(const QWidget* widget);
 };

@@ -1,5 +1,10 @@
 #include "shell/control_style.h"
 
+#include "core/container_scope.h"
+#include "core/provider_container.h"
+#include "core/theme_controller.h"
+#include "core/theme_tokens.h"
+
 #include <algorithm>
 
 #include <QPainter>
@@ -17,6 +22,19 @@ constexpr int kBox = 18;
 constexpr int kSwitchW = 40;
 constexpr int kSwitchH = 22;
 constexpr int kHandle = 18;
+
+// The controls' own colours are the same in every theme.
+QColor controlToken(ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); }
+
+// A role in the theme and visual style the widget is drawn in: its
+// container's, else the app's.
+QColor widgetToken(const QWidget* w, ThemeToken t) {
+    ProviderContainer* c = containerOf(w);
+    if (!c) c = defaultContainer();
+    if (!c || c->isDisposing()) return themeToken(Brightness::light, kAppVisualStyle, t);
+    const auto theme = c->read(themeControllerProvider);
+    return themeToken(theme ? theme->brightness() : Brightness::light, c->read(visualStyleProvider), t);
+}
 
 bool isSwitch(const QWidget* w) { return w && w->property(ControlStyle::kSwitchProperty).toBool(); }
 
@@ -69,9 +87,9 @@ void drawSwitch(QPainter* p, const QRectF& r, const QPalette& pal, bool enabled,
     p->drawRoundedRect(track, kSwitchH / 2.0, kSwitchH / 2.0);
     const qreal knob = kSwitchH - 6;
     const qreal x = on ? track.right() - 3 - knob : track.left() + 3;
-    QColor face = on ? pal.color(QPalette::HighlightedText) : QColor(0xFA, 0xFA, 0xFA);
+    QColor face = on ? pal.color(QPalette::HighlightedText) : controlToken(ThemeToken::switchKnob);
     if (!enabled) face.setAlphaF(0.7);
-    p->setBrush(QColor(0, 0, 0, 40));
+    p->setBrush(controlToken(ThemeToken::softShadow));
     p->drawEllipse(QRectF(x, track.top() + 4, knob, knob));
     p->setBrush(face);
     p->drawEllipse(QRectF(x, track.top() + 3, knob, knob));
@@ -111,8 +129,62 @@ ControlStyle::ControlStyle(QStyle* base) : QProxyStyle(base ? base : QStyleFacto
     setProperty(kThemedControlsProperty, true);
 }
 
+void ControlStyle::paintInk(QWidget* widget) {
+    const QVariant ink = widget->property(kInkTokenProperty);
+    if (!ink.isValid()) return;
+    QColor colour = widgetToken(widget, ThemeToken(ink.toInt()));
+    if (const QVariant opacity = widget->property(kInkOpacityProperty); opacity.isValid() && opacity.toReal() < 1)
+        colour.setAlphaF(float(opacity.toReal()));
+    QPalette palette = widget->palette();
+    if (palette.color(QPalette::WindowText) == colour && palette.isBrushSet(QPalette::Active, QPalette::WindowText))
+        return;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role, colour);
+    widget->setPalette(palette);
+}
+
+void ControlStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    paintInk(widget);
+}
+
+namespace {
+
+// A widget's surface (setSurface) in the theme it is drawn in: a rounded box
+// with a 1 px border, the way the style sheets drew them.
+bool drawSurface(QPainter* p, const QStyleOption* option, const QWidget* w) {
+    const QVariantList roles = w ? w->property(ControlStyle::kSurfaceProperty).toList() : QVariantList();
+    if (roles.size() != 10) return false;
+    auto colour = [&](int token, qreal opacity) {
+        QColor c = widgetToken(w, ThemeToken(token));
+        if (opacity >= 0) c.setAlphaF(float(opacity));
+        return c;
+    };
+    const bool hovered = option->state & QStyle::State_MouseOver && option->state & QStyle::State_Enabled;
+    const int border = hovered && roles[2].toInt() >= 0 ? roles[2].toInt() : roles[1].toInt();
+    const qreal radius = roles[5].toReal();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const bool noBorder = roles[4].toReal() == 0 && border == roles[1].toInt();
+    p->setPen(noBorder ? QPen(Qt::NoPen) : QPen(colour(border, border == roles[1].toInt() ? roles[4].toReal() : -1), 1));
+    p->setBrush(colour(roles[0].toInt(), roles[3].toReal()));
+    p->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p->restore();
+    return true;
+}
+
+bool hasSurface(const QWidget* w) { return w && w->property(ControlStyle::kSurfaceProperty).isValid(); }
+
+}  // namespace
+
 void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
+    if ((element == PE_Widget || element == PE_PanelButtonCommand) && drawSurface(painter, option, widget)) return;
+    // A surface is its own frame.
+    if ((element == PE_FrameFocusRect || element == PE_FrameDefaultButton || element == PE_PanelButtonBevel) &&
+        hasSurface(widget))
+        return;
     if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
@@ -216,7 +288,7 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
     }
     const qreal d = std::min<qreal>(kHandle, std::min(handle.width(), handle.height()));
     const QRectF knob(handle.center().x() - d / 2, handle.center().y() - d / 2, d, d);
-    painter->setBrush(QColor(0, 0, 0, 45));
+    painter->setBrush(controlToken(ThemeToken::sliderShadow));
     painter->drawEllipse(knob.translated(0, 1));
     painter->setBrush(onColor(palette, enabled));
     painter->drawEllipse(knob);
@@ -230,6 +302,13 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
 // Drop-downs as tall as the line edits beside them, their text off the outline.
 QSize ControlStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                      const QWidget* widget) const {
+    if (type == CT_PushButton && hasSurface(widget)) {
+        // A surface's button is its text, its padding and its border, as a style sheet sized it.
+        const QVariantList roles = widget->property(kSurfaceProperty).toList();
+        const int border = roles[4].toReal() == 0 ? 0 : 2;
+        const QSize padded = size + QSize(roles[6].toInt() + roles[8].toInt() + border, roles[7].toInt() + roles[9].toInt() + border);
+        if (roles[6].toInt() + roles[7].toInt() + roles[8].toInt() + roles[9].toInt() > 0) return padded;
+    }
     QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_ComboBox) s += QSize(12, 10);
     return s;

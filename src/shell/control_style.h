@@ -25,6 +25,20 @@ public:
     // A drop-down's corner radius in px (4 when unset), to match the fields beside it.
     static constexpr const char* kCornerRadiusProperty = "cornerRadius";
 
+    // The ink role (a ThemeToken) of a widget's texts (setInk).
+    static constexpr const char* kInkTokenProperty = "inkToken";
+    static constexpr const char* kInkOpacityProperty = "inkOpacity";
+
+    // The surface roles of a widget (setSurface): fill, border, hovered border
+    // (ThemeToken or -1), their opacities (-1: the role's own) and the corner radius.
+    static constexpr const char* kSurfaceProperty = "surfaceRoles";
+
+    // Gives a widget with an ink role that role's colour in its theme.
+    static void paintInk(QWidget* widget);
+
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

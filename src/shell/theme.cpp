@@ -4,6 +4,7 @@
 #include "core/theme_controller.h"
 #include "shell/control_style.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ QString styleSheet(const AppColors& c) {
     const QColor pressed = withOpacity(accent, c.isDark() ? 0.84 : 0.88);
     const QColor onAccent = readableTextColor(c, accent);
     const QColor focus = brightnessShiftedColor(c);
-    const QColor errorBorder = c.isDark() ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
+    const QColor errorBorder = c.error();
     auto css = [](const QColor& color) { return color.name(QColor::HexArgb); };
     QString sheet;
     sheet += QStringLiteral("QPushButton[filled=\"true\"] { background: %1; color: %2; border: none; border-radius: 6px;"
@@ -84,7 +85,7 @@ QString styleSheet(const AppColors& c) {
                  .arg(css(c.cardBackground()), css(c.border()));
     sheet += QStringLiteral("QLabel[chip=\"true\"] { color: %1; }\n").arg(css(c.onCardBackground()));
     sheet += QStringLiteral("QFrame[card=\"true\"] { background: %1; border-radius: 12px; }\n")
-                 .arg(css(c.isDark() ? QColor(0x34, 0x3C, 0x44) : QColor(0xEB, 0xEE, 0xF0)));
+                 .arg(css(c.cardBackground()));
     sheet += QStringLiteral("QFrame[divider=\"true\"] { background: %1; max-height: 1px; min-height: 1px; border: none; }\n")
                  .arg(css(c.border()));
     sheet += QStringLiteral("QLabel[muted=\"true\"] { color: %1; }\n").arg(css(c.textHint()));
@@ -122,6 +123,8 @@ void apply(QApplication& app, const AppColors& colors) {
     }
     app.setPalette(palette(colors));
     app.setStyleSheet(styleSheet(colors));
+    // A new sheet repolishes without the base style's polish: inks are given again here.
+    for (QWidget* widget : QApplication::allWidgets()) ControlStyle::paintInk(widget);
 }
 
 bool isApplied(const QApplication& app, const AppColors& colors) {
@@ -129,6 +132,25 @@ bool isApplied(const QApplication& app, const AppColors& colors) {
 }
 
 }  // namespace AppTheme
+
+void setInk(QWidget* widget, ThemeToken ink, qreal opacity) {
+    widget->setProperty(ControlStyle::kInkTokenProperty, int(ink));
+    widget->setProperty(ControlStyle::kInkOpacityProperty, opacity);
+    ControlStyle::paintInk(widget);
+}
+
+void setSurface(QWidget* widget, const SurfaceRoles& roles) {
+    widget->setProperty(ControlStyle::kSurfaceProperty,
+                        QVariantList{int(roles.fill), int(roles.border), roles.hoverBorder ? int(*roles.hoverBorder) : -1,
+                                     roles.fillOpacity, roles.borderOpacity, roles.radius, roles.padding.left(),
+                                     roles.padding.top(), roles.padding.right(), roles.padding.bottom()});
+    if (!qobject_cast<QAbstractButton*>(widget)) {
+        widget->setAttribute(Qt::WA_StyledBackground);
+        if (!roles.padding.isNull()) widget->setContentsMargins(roles.padding);
+    }
+    if (roles.hoverBorder) widget->setAttribute(Qt::WA_Hover);
+    widget->update();
+}
 
 namespace AppFonts {
 

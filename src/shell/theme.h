@@ -1,12 +1,17 @@
 #pragma once
 
 #include "core/app_colors.h"
+#include "core/theme_tokens.h"
 
 #include <QFont>
+#include <QMargins>
 #include <QPalette>
 #include <QString>
 
+#include <optional>
+
 class QApplication;
+class QWidget;
 
 namespace pelvaro {
 
@@ -22,6 +27,27 @@ void apply(QApplication& app, const AppColors& colors);
 bool isApplied(const QApplication& app, const AppColors& colors);
 
 }  // namespace AppTheme
+
+// The role of a widget's text and glyphs: the theme in force gives its
+// colour, and a theme switch (AppTheme::apply) gives the new one, so the
+// widget's code names a role and never a colour or a style sheet.
+void setInk(QWidget* widget, ThemeToken ink, qreal opacity = 1);
+
+// The roles of a widget's box: its fill and 1 px border (each at the role's
+// own opacity unless one is given), the border while hovered, and corners.
+struct SurfaceRoles {
+    ThemeToken fill;
+    ThemeToken border;
+    std::optional<ThemeToken> hoverBorder;
+    qreal radius = 0;
+    qreal fillOpacity = -1;
+    qreal borderOpacity = -1;  // 0: no border
+    // Room around a button's text or a label's contents.
+    QMargins padding;
+};
+// Gives a widget (a button, or a plain widget, which then paints its box)
+// that surface, drawn in the theme in force.
+void setSurface(QWidget* widget, const SurfaceRoles& roles);
 
 // The bundled fonts, loaded from assets/fonts/ only.
 namespace AppFonts {

@@ -39,6 +39,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -485,15 +486,117 @@ int rampDistance(QRgb c, const QColor& a, const QColor& b) {
                                      std::abs(qBlue(c) - (az + t * dz))})));
 }
 
-// Surfaces are read on a grid of kSurfaceStep px: neighbours of nearly the
-// same colour join into one surface (a gradient drifts slowly enough to stay
-// one; text and pictures break into crumbs). A surface of kSurfaceMinPx or
-// more (a 300×40 bar, a card, a page) is large, and most of it must lie
-// within kPaletteTolerance of the theme's palette.
+// Areas are read on a grid of kSurfaceStep px: neighbours of nearly the
+// same colour join into one area (a gradient drifts slowly enough to stay
+// one; text and pictures break into crumbs). An area that holds a square of
+// kAreaSidePx is judged, and most of it must lie within kPaletteDeltaE of
+// the theme's palette.
 constexpr int kSurfaceStep = 4;
 constexpr int kSurfaceJoin = 4;
-constexpr int kSurfaceMinPx = 12000;
-constexpr int kPaletteTolerance = 8;
+constexpr int kAreaSidePx = 24;
+constexpr double kPaletteDeltaE = 3.0;
+
+struct Lab {
+    double l, a, b;
+};
+
+Lab toLab(QRgb c) {
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(qRed(c)), g = linear(qGreen(c)), b = linear(qBlue(c));
+    // sRGB to XYZ under D65, relative to its white.
+    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    const double fx = f(x), fy = f(y), fz = f(z);
+    return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+double deltaE2000(const Lab& p, const Lab& q) {
+    constexpr double pi = 3.14159265358979323846;
+    auto deg = [](double rad) { return rad * 180.0 / pi; };
+    auto rad = [](double d) { return d * pi / 180.0; };
+    const double c1 = std::hypot(p.a, p.b), c2 = std::hypot(q.a, q.b);
+    const double cm = (c1 + c2) / 2.0;
+    const double g = 0.5 * (1.0 - std::sqrt(std::pow(cm, 7) / (std::pow(cm, 7) + std::pow(25.0, 7))));
+    const double a1 = (1.0 + g) * p.a, a2 = (1.0 + g) * q.a;
+    const double c1p = std::hypot(a1, p.b), c2p = std::hypot(a2, q.b);
+    auto hue = [&](double b, double a) {
+        if (a == 0 && b == 0) return 0.0;
+        const double h = deg(std::atan2(b, a));
+        return h < 0 ? h + 360.0 : h;
+    };
+    const double h1 = hue(p.b, a1), h2 = hue(q.b, a2);
+    const double dl = q.l - p.l, dc = c2p - c1p;
+    double dh = 0;
+    if (c1p * c2p != 0) {
+        dh = h2 - h1;
+        if (dh > 180) dh -= 360;
+        else if (dh < -180) dh += 360;
+    }
+    const double dH = 2.0 * std::sqrt(c1p * c2p) * std::sin(rad(dh / 2.0));
+    const double lm = (p.l + q.l) / 2.0, cmp = (c1p + c2p) / 2.0;
+    double hm = h1 + h2;
+    if (c1p * c2p != 0) {
+        if (std::abs(h1 - h2) <= 180) hm = (h1 + h2) / 2.0;
+        else hm = h1 + h2 < 360 ? (h1 + h2 + 360) / 2.0 : (h1 + h2 - 360) / 2.0;
+    }
+    const double t = 1 - 0.17 * std::cos(rad(hm - 30)) + 0.24 * std::cos(rad(2 * hm)) +
+                     0.32 * std::cos(rad(3 * hm + 6)) - 0.20 * std::cos(rad(4 * hm - 63));
+    const double dTheta = 30 * std::exp(-std::pow((hm - 275) / 25, 2));
+    const double rc = 2 * std::sqrt(std::pow(cmp, 7) / (std::pow(cmp, 7) + std::pow(25.0, 7)));
+    const double sl = 1 + 0.015 * std::pow(lm - 50, 2) / std::sqrt(20 + std::pow(lm - 50, 2));
+    const double sc = 1 + 0.045 * cmp, sh = 1 + 0.015 * cmp * t;
+    const double rt = -std::sin(rad(2 * dTheta)) * rc;
+    return std::sqrt(std::pow(dl / sl, 2) + std::pow(dc / sc, 2) + std::pow(dH / sh, 2) + rt * (dc / sc) * (dH / sh));
+}
+
+// The least difference between c and any colour of the sRGB gradient a..b.
+double rampDifference(QRgb c, const QColor& a, const QColor& b) {
+    // Far off in a channel is far off in ΔE too: no need to search.
+    if (rampDistance(c, a, b) > 40) return 100;
+    const Lab lab = toLab(c);
+    auto at = [&](double t) {
+        return qRgb(int(std::lround(a.red() + t * (b.red() - a.red()))), int(std::lround(a.green() + t * (b.green() - a.green()))),
+                    int(std::lround(a.blue() + t * (b.blue() - a.blue()))));
+    };
+    if (a.rgb() == b.rgb()) return deltaE2000(lab, toLab(a.rgb()));
+    constexpr int kSteps = 32;
+    int best = 0;
+    double least = 1e9;
+    for (int i = 0; i <= kSteps; ++i)
+        if (const double d = deltaE2000(lab, toLab(at(double(i) / kSteps))); d < least) least = d, best = i;
+    // Refine around the best step.
+    for (int i = -8; i <= 8; ++i)
+        least = std::min(least, deltaE2000(lab, toLab(at(std::clamp((best + i / 8.0) / kSteps, 0.0, 1.0)))));
+    return least;
+}
+
+// Side of the largest square of grid cells `cells` holds.
+int largestSquare(const std::vector<int>& cells, int cols) {
+    if (cells.empty()) return 0;
+    int left = cols, right = 0, top = INT_MAX, bottom = 0;
+    for (const int i : cells) {
+        left = std::min(left, i % cols), right = std::max(right, i % cols);
+        top = std::min(top, i / cols), bottom = std::max(bottom, i / cols);
+    }
+    const int w = right - left + 1, h = bottom - top + 1;
+    std::vector<int> side(size_t(w) * h, 0);
+    for (const int i : cells) side[size_t(i / cols - top) * w + (i % cols - left)] = 1;
+    int best = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int& v = side[size_t(y) * w + x];
+            if (!v) continue;
+            if (x > 0 && y > 0)
+                v = 1 + std::min({side[size_t(y - 1) * w + x], side[size_t(y) * w + x - 1], side[size_t(y - 1) * w + x - 1]});
+            best = std::max(best, v);
+        }
+    return best;
+}
 
 bool nearlySame(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) <= kSurfaceJoin && std::abs(qGreen(a) - qGreen(b)) <= kSurfaceJoin &&
@@ -542,7 +645,7 @@ void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette&
         if (it != onPalette.constEnd()) return *it;
         bool on = false;
         for (const auto& [a, b] : palette.ramps)
-            if ((on = rampDistance(c, a, b) <= kPaletteTolerance)) break;
+            if ((on = rampDifference(c, a, b) <= kPaletteDeltaE)) break;
         onPalette.insert(c, on);
         return on;
     };
@@ -568,7 +671,9 @@ void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette&
                     stack.push_back(n);
                 }
         }
-        if (int(surface.size()) * kSurfaceStep * kSurfaceStep < kSurfaceMinPx) continue;
+        // Each cell stands for kSurfaceStep × kSurfaceStep px.
+        constexpr int kAreaSide = kAreaSidePx / kSurfaceStep;
+        if (int(surface.size()) < kAreaSide * kAreaSide || largestSquare(surface, cols) < kAreaSide) continue;
         QHash<QRgb, int> off;
         QHash<int, int> byOwner;
         int offCount = 0;
@@ -608,6 +713,8 @@ void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette&
 }
 
 }  // namespace
+
+double colourDifference(const QColor& a, const QColor& b) { return deltaE2000(toLab(a.rgb()), toLab(b.rgb())); }
 
 void LayoutPalette::addSurface(const QColor& colour, const QList<QColor>& grounds) {
     const QColor opaque = colour.toRgb();
@@ -667,6 +774,7 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         std::fprintf(stdout, "layout recorded %d runs in %s, scope %s\n", int(recording.recorder.texts.size()),
                      qPrintable(describe(root)), qPrintable(describe(scope)));
     QList<DrawnText> texts;
+    QHash<QRgb, double> inkDifference;
     // The painting widget: the deepest one whose origin the painter was moved to
     // and whose box holds the run's middle; a run no widget claims is skipped.
     std::vector<std::pair<QWidget*, QRect>> boxes{{root, root->rect()}};
@@ -738,6 +846,20 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                                          .arg(t.text.left(60))
                                          .arg(ratio, 0, 'f', 2)
                                          .arg(t.colour.name(QColor::HexArgb), QColor(background).name()));
+        }
+        if (palette && !palette->inks.isEmpty() && t.colour.isValid() && t.colour.alpha() >= 24 && !onABoard(t.widget)) {
+            // A translucent ink is the theme's ink laid lighter: its colour is what counts.
+            const QRgb ink = t.colour.rgb();
+            auto known = inkDifference.constFind(ink);
+            if (known == inkDifference.constEnd()) {
+                double least = 1e9;
+                for (const QColor& c : palette->inks) least = std::min(least, colourDifference(QColor(ink), c));
+                known = inkDifference.insert(ink, least);
+            }
+            if (*known > kPaletteDeltaE)
+                add(QStringLiteral("palette"), who, QStringLiteral("\"%1\" in %2, ΔE %3 from the theme's nearest ink")
+                                                        .arg(t.text.left(60), QColor(ink).name())
+                                                        .arg(*known, 0, 'f', 1));
         }
         t.box = shown;
         texts.append(t);

@@ -35,18 +35,24 @@ struct LayoutFinding {
     QString detail;
 };
 
-// The colours a large surface may have in the theme drawn: each ramp is a
-// gradient from one colour to the other (a flat colour is a ramp of one).
+// The colours of the theme drawn. An area of one colour of at least
+// 24×24 px must lie within ΔE 3 (CIEDE2000) of a ramp: a gradient from one
+// colour to the other (a flat colour is a ramp of one). A text must be drawn
+// within ΔE 3 of one of the inks.
 struct LayoutPalette {
     QList<std::pair<QColor, QColor>> ramps;
+    QList<QColor> inks;
     // A surface's colour: what it is drawn in, and on its grounds drawn
     // translucent (a card at 60 % over the page).
     void addSurface(const QColor& colour, const QList<QColor>& grounds);
     bool isEmpty() const { return ramps.isEmpty(); }
 };
 
+// The CIEDE2000 colour difference of two opaque colours.
+double colourDifference(const QColor& a, const QColor& b);
+
 // What a picture of `root` (its own grab) shows wrong for a person reading
-// it in `language`; with a palette, also each large surface in a colour off it.
+// it in `language`; with a palette, also each area and text in a colour off it.
 QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& image, const QString& language,
                                    const LayoutPalette* palette = nullptr);
 

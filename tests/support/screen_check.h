@@ -7,6 +7,7 @@
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "core/visual_style.h"
 #include "layout_check.h"
 #include "screenshots.h"
@@ -23,50 +24,52 @@
 
 namespace testsupport {
 
-// The colours a large surface may have in a theme: the page ground and the
-// sheets' wood or parchment of its brightness, the theme's own surfaces and
-// state colours, its accent shades, the visual style's colours (its light
-// ones only in the light theme) and the wood look's gold and crimson; each
-// also drawn translucent over the grounds. A light parchment panel in the
-// dark theme, a grey, slate, mint or Qt's white is off it.
+// The colours of the theme in force, from the token table: its surface
+// roles and its colour theme's tones, each also drawn translucent over the
+// grounds, the gradients it paints, and every role as an ink. The visual
+// style's roles are the same in both brightnesses, but its light ones are no
+// surface of the dark theme (a parchment panel in it reads as a hole). The
+// wood sheets keep their dark wood in the light theme too.
 inline LayoutPalette themeLayoutPalette(const pelvaro::AppColors& c) {
     using namespace pelvaro;
-    const QGradientStops page = pageGroundStops(c.isDark());
-    const SheetLook sheet = sheetLook(c.isDark());
+    const Brightness b = c.brightness();
+    auto token = [&](ThemeToken t, Brightness in) { return themeToken(in, kAppVisualStyle, t).toRgb(); };
     LayoutPalette palette;
-    palette.ramps.append({page.first().second, page.last().second});
-    palette.ramps.append({sheet.fill, sheet.fillEnd});
-    const QList<QColor> grounds{page.first().second, page.last().second, sheet.fill, sheet.fillEnd, c.background(),
-                                c.surface()};
-    const ThemePalette& accent = c.palette();
-    for (const QColor& surface :
-         {sheet.header, sheet.field, sheet.track, sheet.edge, c.background(), c.surface(), c.cardBackground(), c.border(),
-          c.warningSurface(), c.success(), c.warning(), c.error(), c.info(), c.accentRed(), accent.deepest, accent.deep,
-          accent.primary, accent.bright, accent.light, accent.pale, c.brand().main, c.brand().secondary,
-          c.brand().secondaryLight})
-        palette.addSurface(surface, grounds);
-    // The visual style's wood, crimson and parchment; its light colours are
-    // no surface of the dark theme (a parchment panel in it reads as a hole).
-    const QGradientStops header = styleHeaderGradient(kAppVisualStyle);
-    palette.ramps.append({header.first().second, header.last().second});
-    for (const QColor& surface : {stylePanelColor(1, kAppVisualStyle), styleSheetBackground(kAppVisualStyle),
-                                  styleCardColor(1, kAppVisualStyle), styleSurfaceColor(kAppVisualStyle),
-                                  styleAccentColor(kAppVisualStyle), header.first().second, header.last().second})
-        if (!c.isDark() || relativeLuminance(surface) < 0.4) palette.addSurface(surface, grounds);
-    // The wood look's gold and crimson in both; its dark wood (the sheets'
-    // original look) also in the light theme.
-    const SheetLook wood = sheetLook(true);
-    for (const QColor& surface : {wood.edge, wood.accentInk, QColor(0x8D, 0x2F, 0x20), QColor(0x5A, 0x3A, 0x22)})
-        palette.addSurface(surface, grounds);
-    palette.ramps.append({QColor(0x8D, 0x2F, 0x20), QColor(0x5A, 0x3A, 0x22)});
-    // A small board's wood is a board picture, in both.
-    palette.addSurface(QColor::fromRgba(MiniBoardGridPainter::kBoardColor), grounds);
-    if (!c.isDark()) {
-        palette.ramps.append({wood.fill, wood.fillEnd});
-        const QGradientStops night = pageGroundStops(true);
-        palette.ramps.append({night.first().second, night.last().second});
-        palette.addSurface(wood.header, grounds);
+    for (const auto& [from, to] : themeTokenGradients(b, kAppVisualStyle, c.themeColor()))
+        palette.ramps.append({from.toRgb(), to.toRgb()});
+    QList<QColor> grounds;
+    for (ThemeToken t : {ThemeToken::pageGroundTop, ThemeToken::pageGroundFoot, ThemeToken::sheetFill,
+                         ThemeToken::sheetFillEnd, ThemeToken::background, ThemeToken::surface})
+        grounds << token(t, b);
+    QList<QColor> surfaces;
+    for (int i = 0; i < kThemeTokenCount; ++i) {
+        const ThemeToken t = ThemeToken(i);
+        const QColor colour = token(t, b);
+        palette.inks << colour;
+        if (themeTokenUse(t) != TokenUse::surface) continue;
+        const bool styleRole = QByteArray(themeTokenName(t)).startsWith("style");
+        if (b == Brightness::dark && styleRole && relativeLuminance(colour) >= 0.4) continue;
+        surfaces << colour;
     }
+    const ThemePalette& tones = themeTones(c.themeColor());
+    const BrandTrio& brand = themeBrand(c.themeColor());
+    for (const QColor& tone :
+         {tones.deepest, tones.deep, tones.primary, tones.bright, tones.light, tones.pale, brand.main, brand.secondary,
+          brand.secondaryLight})
+        surfaces << tone, palette.inks << tone;
+    if (b == Brightness::light) {
+        for (ThemeToken t : {ThemeToken::sheetFill, ThemeToken::sheetFillEnd, ThemeToken::sheetHeader,
+                             ThemeToken::sheetEdge, ThemeToken::sheetAccentInk})
+            surfaces << token(t, Brightness::dark);
+        palette.ramps.append({token(ThemeToken::sheetFill, Brightness::dark), token(ThemeToken::sheetFillEnd, Brightness::dark)});
+        palette.ramps.append(
+            {token(ThemeToken::pageGroundTop, Brightness::dark), token(ThemeToken::pageGroundFoot, Brightness::dark)});
+    }
+    // The wood's gold in both.
+    surfaces << token(ThemeToken::sheetAccentInk, Brightness::dark);
+    // A small board's wood is a board picture, in both.
+    surfaces << QColor::fromRgba(MiniBoardGridPainter::kBoardColor);
+    for (const QColor& surface : surfaces) palette.addSurface(surface, grounds);
     return palette;
 }
 

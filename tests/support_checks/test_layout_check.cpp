@@ -468,55 +468,125 @@ private slots:
         QVERIFY2(report.unsettled.isEmpty(), qPrintable(report.unsettled.join('\n')));
         QCOMPARE(label->text(), QStringLiteral("Ready"));
     }
-    // A large surface is drawn in the theme's palette: the page ground, the
-    // sheets' wood, its cards and states, also translucent over the ground.
-    // A small chip of another colour is no surface.
+    // An area of one colour of 24×24 px or more is drawn within ΔE 3 of the
+    // theme's palette: the page ground, the sheets' wood, its cards and
+    // states, also translucent over the ground, and gradients between two of
+    // them. A strip under 24 px is no area.
     void surfacesOffThePalette_data() {
+        using namespace pelvaro;
         QTest::addColumn<bool>("dark");
-        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QString>("fill");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("found");
-        QTest::newRow("grey-blue bar on the dark wood") << true << QColor(0xB8C0C8) << QSize(320, 44) << true;
-        QTest::newRow("the bar in the sheet's wood") << true << pelvaro::sheetLook(true).fill << QSize(320, 44) << false;
-        QTest::newRow("Qt's white panel in the dark theme") << true << QColor(Qt::white) << QSize(400, 200) << true;
-        QTest::newRow("the panel as a dark card") << true << pelvaro::AppColors(pelvaro::Brightness::dark).cardBackground()
-                                                  << QSize(400, 200) << false;
-        QTest::newRow("a card at 60 % over the page") << true
-                                                      << QColor(pelvaro::withOpacity(pelvaro::sheetLook(true).fill, 0.6))
+        auto flat = [](const QColor& c) { return c.name(QColor::HexArgb); };
+        auto ramp = [](const QColor& a, const QColor& b) {
+            return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(a.name(), b.name());
+        };
+        const QColor darkCard = AppColors(Brightness::dark).cardBackground();
+        const QGradientStops night = pageGroundStops(true);
+        QTest::newRow("grey-blue bar on the dark wood") << true << flat(QColor(0xB8C0C8)) << QSize(320, 44) << true;
+        QTest::newRow("the bar in the sheet's wood") << true << flat(sheetLook(true).fill) << QSize(320, 44) << false;
+        QTest::newRow("Qt's white panel in the dark theme") << true << flat(Qt::white) << QSize(400, 200) << true;
+        QTest::newRow("the panel as a dark card") << true << flat(darkCard) << QSize(400, 200) << false;
+        QTest::newRow("the dark card, ΔE under 3 off") << true << flat(QColor(0x37, 0x3F, 0x47)) << QSize(400, 200) << false;
+        QTest::newRow("the dark card, bluer by ΔE over 3") << true << flat(QColor(0x34, 0x3C, 0x54)) << QSize(400, 200)
+                                                             << true;
+        QTest::newRow("a card at 60 % over the page") << true << flat(withOpacity(sheetLook(true).fill, 0.6))
                                                       << QSize(400, 200) << false;
-        QTest::newRow("mint page in the light theme") << false << QColor(0xC8F7DC) << QSize(560, 300) << true;
-        QTest::newRow("parchment page in the light theme") << false << pelvaro::sheetLook(false).fill << QSize(560, 300)
+        QTest::newRow("the night ground's gradient") << true << ramp(night.first().second, night.last().second)
+                                                     << QSize(400, 200) << false;
+        QTest::newRow("a gradient from the card into blue") << true << ramp(darkCard, QColor(0x20, 0x40, 0xA0))
+                                                            << QSize(400, 200) << true;
+        QTest::newRow("mint page in the light theme") << false << flat(QColor(0xC8F7DC)) << QSize(560, 300) << true;
+        QTest::newRow("parchment page in the light theme") << false << flat(sheetLook(false).fill) << QSize(560, 300)
                                                             << false;
-        QTest::newRow("a small grey chip") << true << QColor(0xB8C0C8) << QSize(90, 28) << false;
+        QTest::newRow("a grey chip of 28 px") << true << flat(QColor(0xB8C0C8)) << QSize(90, 28) << true;
+        QTest::newRow("a grey strip of 16 px") << true << flat(QColor(0xB8C0C8)) << QSize(300, 16) << false;
     }
     void surfacesOffThePalette() {
         QFETCH(bool, dark);
-        QFETCH(QColor, fill);
+        QFETCH(QString, fill);
         QFETCH(QSize, size);
         QFETCH(bool, found);
+        const pelvaro::AppColors colors(dark ? pelvaro::Brightness::dark : pelvaro::Brightness::light);
         QWidget root;
         root.resize(640, 400);
         root.setAutoFillBackground(true);
         QPalette ground = root.palette();
         ground.setColor(QPalette::Window, pelvaro::pageGroundStops(dark).first().second);
+        ground.setColor(QPalette::WindowText, colors.textPrimary());
         root.setPalette(ground);
         auto* title = new QLabel(QStringLiteral("Draw declined"), &root);
         title->setGeometry(20, 10, 200, 30);
         auto* surface = new QWidget(&root);
         surface->setObjectName(QStringLiteral("surface"));
         surface->setGeometry(QRect(QPoint(20, 60), size));
-        surface->setStyleSheet(QStringLiteral("QWidget#surface { background: %1; }").arg(fill.name(QColor::HexArgb)));
-        auto* text = new QLabel(QStringLiteral("Your opponent declined"), surface);
-        text->setGeometry(10, 8, 200, 26);
+        surface->setStyleSheet(QStringLiteral("QWidget#surface { background: %1; }").arg(fill));
+        if (size.height() >= 40) {
+            auto* text = new QLabel(QStringLiteral("Your opponent declined"), surface);
+            text->setGeometry(10, 8, 200, 26);
+        }
         root.show();
         QCoreApplication::processEvents();
-        const testsupport::LayoutPalette palette =
-            testsupport::themeLayoutPalette(pelvaro::AppColors(dark ? pelvaro::Brightness::dark : pelvaro::Brightness::light));
+        const testsupport::LayoutPalette palette = testsupport::themeLayoutPalette(colors);
         QStringList out;
         for (const LayoutFinding& f : testsupport::inspectLayout(&root, root.grab().toImage(), "en", &palette))
             if (f.kind == "palette") out << f.widget + ": " + f.detail;
         QCOMPARE(out.join('\n').contains("QWidget#surface:"), found);
         QVERIFY2(out.size() == (found ? 1 : 0), qPrintable(out.join('\n')));
+    }
+
+    // A text is drawn in an ink of the theme (or a colour of it): laid
+    // translucent it still is; a colour ΔE 3 or more off any is found.
+    void textsOffThePalette_data() {
+        using namespace pelvaro;
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<bool>("found");
+        const AppColors light(Brightness::light), dark(Brightness::dark);
+        QTest::newRow("the light theme's text") << false << light.textPrimary() << false;
+        QTest::newRow("the dark theme's muted text at 70 %") << true << withOpacity(dark.textHint(), 0.7) << false;
+        QTest::newRow("the sheet's gold on wood") << true << sheetLook(true).accentInk << false;
+        QTest::newRow("Qt's link blue in the dark theme") << true << QColor(0x00, 0x00, 0xFF) << true;
+        QTest::newRow("a hand-mixed slate") << false << QColor(0x47, 0x55, 0x69) << true;
+        QTest::newRow("the light text, ΔE under 3 off") << false << QColor(0x36, 0x3E, 0x46) << false;
+    }
+    void textsOffThePalette() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, ink);
+        QFETCH(bool, found);
+        const pelvaro::AppColors colors(dark ? pelvaro::Brightness::dark : pelvaro::Brightness::light);
+        QWidget root;
+        root.resize(400, 120);
+        root.setAutoFillBackground(true);
+        QPalette ground = root.palette();
+        ground.setColor(QPalette::Window, colors.background());
+        ground.setColor(QPalette::WindowText, colors.textPrimary());
+        root.setPalette(ground);
+        auto* label = new QLabel(QStringLiteral("Your opponent declined"), &root);
+        label->setObjectName(QStringLiteral("message"));
+        label->setGeometry(20, 20, 300, 30);
+        QPalette own = label->palette();
+        own.setColor(QPalette::WindowText, ink);
+        label->setPalette(own);
+        root.show();
+        QCoreApplication::processEvents();
+        const testsupport::LayoutPalette palette = testsupport::themeLayoutPalette(colors);
+        QStringList out;
+        for (const LayoutFinding& f : testsupport::inspectLayout(&root, root.grab().toImage(), "en", &palette))
+            if (f.kind == "palette") out << f.widget + ": " + f.detail;
+        QCOMPARE(out.join('\n').contains("QLabel#message:"), found);
+        QVERIFY2(out.size() == (found ? 1 : 0), qPrintable(out.join('\n')));
+    }
+
+    // The colour difference the palette rule measures.
+    void colourDifferences() {
+        QCOMPARE(qRound(testsupport::colourDifference(Qt::black, Qt::white) * 100), 10000);
+        QCOMPARE(testsupport::colourDifference(QColor(0x34, 0x3C, 0x44), QColor(0x34, 0x3C, 0x44)), 0.0);
+        const double there = testsupport::colourDifference(QColor(0xEF, 0x44, 0x44), QColor(0x1E, 0x29, 0x3B));
+        QCOMPARE(there, testsupport::colourDifference(QColor(0x1E, 0x29, 0x3B), QColor(0xEF, 0x44, 0x44)));
+        // Red and green: about 86.6 by the published formula.
+        QVERIFY(qAbs(testsupport::colourDifference(Qt::red, Qt::green) - 86.6) < 0.1);
     }
 
     // The windows a screen opens over itself (a menu, a tooltip, its own

@@ -1,0 +1,134 @@
+#include <QtTest>
+
+#include "core/app_colors.h"
+#include "core/theme_tokens.h"
+#include "core/visual_style.h"
+
+#include <QSet>
+
+using namespace pelvaro;
+
+namespace {
+
+QString tokenHex(const QColor& c) { return c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb).toUpper(); }
+
+}  // namespace
+
+class ThemeTokensTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The colours the product names, by role: the theme's named colours,
+    // the bright red of losses, the statistics ground and each style's side colours.
+    void namedColoursKeepTheirValues_data() {
+        QTest::addColumn<int>("token");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("light");
+        QTest::addColumn<QString>("dark");
+        const int classic = int(AppVisualStyle::classic), jade = int(AppVisualStyle::jade),
+                  royal = int(AppVisualStyle::royal);
+        struct Row {
+            ThemeToken token;
+            int style;
+            const char* light;
+            const char* dark;
+        };
+        for (const Row& r : std::initializer_list<Row>{
+                 {ThemeToken::background, classic, "#F6F7F8", "#22272D"},
+                 {ThemeToken::surface, classic, "#F6F7F8", "#343C44"},
+                 {ThemeToken::cardBackground, classic, "#EBEEF0", "#343C44"},
+                 {ThemeToken::textPrimary, classic, "#343C44", "#EBEEF0"},
+                 {ThemeToken::textStrong, classic, "#22272D", "#F6F7F8"},
+                 {ThemeToken::textSecondary, classic, "#6A7580", "#B8C0C6"},
+                 {ThemeToken::textMuted, classic, "#6A7580", "#909AA3"},
+                 {ThemeToken::textDisabled, classic, "#909AA3", "#B8C0C6"},
+                 {ThemeToken::border, classic, "#D7DCE0", "#4C5560"},
+                 {ThemeToken::outline, classic, "#B8C0C6", "#6A7580"},
+                 {ThemeToken::success, classic, "#2E7D32", "#194D1C"},
+                 {ThemeToken::warning, classic, "#F9A825", "#6A4C0A"},
+                 {ThemeToken::warningSurface, classic, "#FFF1CC", "#4D3C12"},
+                 {ThemeToken::error, classic, "#C62828", "#5C0F10"},
+                 {ThemeToken::info, classic, "#1976D2", "#0D3C69"},
+                 {ThemeToken::accentRed, classic, "#C62828", "#C62828"},
+                 {ThemeToken::schemePrimary, classic, "#0B6E4F", "#4FAE8A"},
+                 {ThemeToken::schemeSecondary, classic, "#1976D2", "#1976D2"},
+                 {ThemeToken::schemeTertiary, classic, "#2E7D32", "#2E7D32"},
+                 {ThemeToken::schemeError, classic, "#C62828", "#C62828"},
+                 {ThemeToken::shadowBase, classic, "#66000000", "#99000000"},
+                 {ThemeToken::danger, classic, "#EF4444", "#EF4444"},
+                 {ThemeToken::statisticsGround, classic, "#F1F5F9", "#0F172A"},
+                 {ThemeToken::styleRedSide, classic, "#7A2E24", "#7A2E24"},
+                 {ThemeToken::styleRedSide, jade, "#EF4444", "#EF4444"},
+                 {ThemeToken::styleRedSide, royal, "#FF5252", "#FF5252"},
+                 {ThemeToken::styleBlackSide, classic, "#3E2D20", "#3E2D20"},
+                 {ThemeToken::styleBlackSide, jade, "#2D6A4F", "#2D6A4F"},
+                 {ThemeToken::styleBlackSide, royal, "#22D3EE", "#22D3EE"},
+             })
+            QTest::addRow("%s %s", themeTokenName(r.token), qPrintable(visualStyleStorageKey(AppVisualStyle(r.style))))
+                << int(r.token) << r.style << QString::fromLatin1(r.light) << QString::fromLatin1(r.dark);
+    }
+    void namedColoursKeepTheirValues() {
+        QFETCH(int, token);
+        QFETCH(int, style);
+        QFETCH(QString, light);
+        QFETCH(QString, dark);
+        QCOMPARE(tokenHex(themeToken(Brightness::light, AppVisualStyle(style), ThemeToken(token))), light);
+        QCOMPARE(tokenHex(themeToken(Brightness::dark, AppVisualStyle(style), ThemeToken(token))), dark);
+    }
+
+    // What screens read goes through the table: the named colours and the
+    // accent gradient of every colour theme.
+    void readersUseTheTable() {
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            const AppColors c(b);
+            QCOMPARE(tokenHex(c.cardBackground()), tokenHex(themeToken(b, kAppVisualStyle, ThemeToken::cardBackground)));
+            QCOMPARE(tokenHex(c.shadowBase()), tokenHex(themeToken(b, kAppVisualStyle, ThemeToken::shadowBase)));
+            QCOMPARE(tokenHex(c.colorScheme().surface), b == Brightness::dark ? QStringLiteral("#343C44") : QStringLiteral("#FFFFFF"));
+        }
+        const QStringList gradients{"#0B6E4F #8BC34A #AED581", "#1976D2 #00BCD4 #4DD0E1", "#D32F2F #FF9800 #FFB74D",
+                                    "#7B1FA2 #E91E63 #F48FB1", "#FF9800 #FFEB3B #FFF176", "#C2185B #9C27B0 #CE93D8",
+                                    "#00695C #00E5FF #84FFFF", "#3F51B5 #9C27B0 #B39DDB", "#FF6B6B #FF5722 #FF8A65",
+                                    "#D4AF37 #8D6E63 #A1887F"};
+        for (AppThemeColor theme : allThemeColors()) {
+            const AppColors light(Brightness::light, theme), dark(Brightness::dark, theme);
+            QCOMPARE(QStringList({tokenHex(light.accentGradientStart()), tokenHex(light.secondary()), tokenHex(dark.secondary())}).join(' '),
+                     gradients[int(theme)]);
+        }
+    }
+
+    // Every role has its own name and a colour in every theme and style, and
+    // only veils are translucent.
+    void everyRoleIsFilled() {
+        QSet<QString> names;
+        const QSet<ThemeToken> veils{ThemeToken::shadowBase, ThemeToken::sheetHeader, ThemeToken::sheetCloseInk,
+                                     ThemeToken::sheetField, ThemeToken::sheetPlaceholder, ThemeToken::sheetTrack,
+                                     ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
+                                     ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
+        for (int i = 0; i < kThemeTokenCount; ++i) {
+            const ThemeToken t = ThemeToken(i);
+            const QString name = QString::fromLatin1(themeTokenName(t));
+            QVERIFY2(!name.isEmpty() && !names.contains(name), qPrintable(QString::number(i)));
+            names.insert(name);
+            for (Brightness b : {Brightness::light, Brightness::dark})
+                for (AppVisualStyle s : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic}) {
+                    const QColor c = themeToken(b, s, t);
+                    QVERIFY2(c.isValid() && c.alpha() > 0, qPrintable(name));
+                    if (!veils.contains(t)) QVERIFY2(c.alpha() == 255, qPrintable(name));
+                }
+        }
+    }
+
+    // The forced-update screen's ground runs from the page colour to the card colour.
+    void gradientsRunBetweenTokens() {
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            const auto gradients = themeTokenGradients(b, kAppVisualStyle, AppThemeColor::green);
+            const std::pair<QColor, QColor> forcedUpdate{themeToken(b, kAppVisualStyle, ThemeToken::background),
+                                                         themeToken(b, kAppVisualStyle, ThemeToken::cardBackground)};
+            QVERIFY(gradients.contains(forcedUpdate));
+            const QList<QColor> colours = themeTokenColours(b, kAppVisualStyle, AppThemeColor::green);
+            for (const auto& [from, to] : gradients) QVERIFY(colours.contains(from) && colours.contains(to));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ThemeTokensTest)
+#include "test_theme_tokens.moc"
