@@ -51,7 +51,6 @@ QList<CustomVariation> recordVariations(const Json& j, const char* k) {
     return out;
 }
 
-Json opt(const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(nullptr); }
 Json texts(const QStringList& list) {
     Json out = Json::array();
     for (const auto& s : list) out.push_back(s.toStdString());
@@ -118,7 +117,7 @@ CustomBook CustomBook::fromJson(const Json& j) {
 Json CustomBook::toJson() const {
     return Json{{"id", id},
                 {"title", title.toStdString()},
-                {"description", opt(description)},
+                {"description", strictjson::textOrNull(description)},
                 {"cover_color", coverColor.toStdString()},
                 {"game_count", gameCount},
                 {"created_at", createdAt.toIso().toStdString()},
@@ -155,14 +154,14 @@ Json CustomBookEntry::toJson() const {
                 {"source_game_id", sourceGameId.toStdString()},
                 {"display_order", displayOrder},
                 {"display_title", displayTitle.toStdString()},
-                {"display_red", opt(displayRed)},
-                {"display_black", opt(displayBlack)},
-                {"display_result", opt(displayResult)},
-                {"display_date", opt(displayDate)},
-                {"custom_title", opt(customTitle)},
-                {"custom_red", opt(customRed)},
-                {"custom_black", opt(customBlack)},
-                {"user_note", opt(userNote)},
+                {"display_red", strictjson::textOrNull(displayRed)},
+                {"display_black", strictjson::textOrNull(displayBlack)},
+                {"display_result", strictjson::textOrNull(displayResult)},
+                {"display_date", strictjson::textOrNull(displayDate)},
+                {"custom_title", strictjson::textOrNull(customTitle)},
+                {"custom_red", strictjson::textOrNull(customRed)},
+                {"custom_black", strictjson::textOrNull(customBlack)},
+                {"user_note", strictjson::textOrNull(userNote)},
                 {"has_user_comments", hasUserComments},
                 {"has_user_variations", hasUserVariations},
                 {"added_at", addedAt.toIso().toStdString()},
@@ -193,13 +192,13 @@ Json CustomGame::toJson() const {
     for (auto it = comments.begin(); it != comments.end(); ++it) comm[it.key().toStdString()] = it.value().toStdString();
     return Json{{"id", id.toStdString()},
                 {"title", title.toStdString()},
-                {"initial_fen", opt(initialFen)},
+                {"initial_fen", strictjson::textOrNull(initialFen)},
                 {"moves", texts(moves)},
                 {"variations", vars},
                 {"comments", comm},
-                {"result", opt(result)},
-                {"red_name", opt(redName)},
-                {"black_name", opt(blackName)},
+                {"result", strictjson::textOrNull(result)},
+                {"red_name", strictjson::textOrNull(redName)},
+                {"black_name", strictjson::textOrNull(blackName)},
                 {"tags", texts(tags)},
                 {"created_at", createdAt.toIso().toStdString()},
                 {"updated_at", updatedAt.toIso().toStdString()}};
