@@ -321,16 +321,17 @@ void runTogether(const std::vector<std::function<void()>>& jobs) {
 // start-up's): the skin is decoded and fitted on one thread while the pieces
 // decode on others, so the first paint waits for the slowest, not the sum.
 void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space) {
+    // With the pieces decoded there is nothing to do beside the skin: the
+    // paint fits it itself rather than wait for a worker to get a core.
     const QStringList pieces = pieceImagePaths(set);
-    const bool piecesReady = pieceImageCache().decoded(pieces);
-    if (piecesReady && skinBoardReady(skin, space)) return;
-    std::vector<std::function<void()>> jobs{[&skin, space] { warmSkinBoard(skin, space); }};
-    if (!piecesReady) {
-        const qsizetype half = pieces.size() / 2;
-        jobs.push_back([&pieces, half] { pieceImageCache().decode(pieces.mid(0, half)); });
-        jobs.push_back([&pieces, half] { pieceImageCache().decode(pieces.mid(half)); });
+    if (pieceImageCache().decoded(pieces) || skinBoardReady(skin, space)) {
+        if (!pieceImageCache().decoded(pieces)) pieceImageCache().decode(pieces);
+        return;
     }
-    runTogether(jobs);
+    const qsizetype half = pieces.size() / 2;
+    runTogether({[&skin, space] { warmSkinBoard(skin, space); },
+                 [&pieces, half] { pieceImageCache().decode(pieces.mid(0, half)); },
+                 [&pieces, half] { pieceImageCache().decode(pieces.mid(half)); }});
 }
 
 }  // namespace

@@ -21,20 +21,12 @@ std::optional<ExitCause>& keptCause() {
     return cause;
 }
 
-QtMessageHandler& handlerBeforeFatal() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-
 std::terminate_handler& terminateBefore() {
     static std::terminate_handler handler = nullptr;
     return handler;
 }
 
-void fatalAwareHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtFatalMsg) noteExitCause(ExitCause::fatalError, message);
-    if (QtMessageHandler next = handlerBeforeFatal()) next(type, context, message);
-}
+void noteFatalMessage(const QString& message) { noteExitCause(ExitCause::fatalError, message); }
 
 [[noreturn]] void onTerminate() {
     QString what = QStringLiteral("terminate called");
@@ -91,7 +83,8 @@ void resetExitCause() {
 void installFatalExitCauses() {
     static std::once_flag once;
     std::call_once(once, [] {
-        handlerBeforeFatal() = qInstallMessageHandler(fatalAwareHandler);
+        installLogHandler();
+        setFatalMessageHook(noteFatalMessage);
         terminateBefore() = std::set_terminate(onTerminate);
     });
 }

@@ -41,6 +41,14 @@ Q_LOGGING_CATEGORY(channelLines, "pelvaro.channel")
 // Set by the handler when it printed the line being emitted on this thread.
 thread_local bool lineDelivered = false;
 
+// Set while the handler runs the fatal hook: lines logged then go straight out.
+thread_local bool inFatalHook = false;
+
+std::atomic<FatalMessageHook>& fatalHook() {
+    static std::atomic<FatalMessageHook> hook{nullptr};
+    return hook;
+}
+
 QtMessageHandler& handlerBefore() {
     static QtMessageHandler handler = nullptr;
     return handler;
@@ -69,6 +77,12 @@ void writeLine(const QString& clean) {
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const QString clean = redactSecretValues(message);
+    if (type == QtFatalMsg && !inFatalHook)
+        if (FatalMessageHook hook = fatalHook().load()) {
+            inFatalHook = true;
+            hook(clean);
+            inFatalHook = false;
+        }
     if (context.category && std::strncmp(context.category, "pelvaro.", 8) == 0) {
         lineDelivered = true;
         writeLine(clean);
@@ -85,6 +99,10 @@ void emitLine(const QLoggingCategory& category, QtMsgType type, const QString& l
     // Redacted before any handler sees it: one installed over this one gets
     // the line as printed.
     const QString clean = redactSecretValues(line);
+    if (inFatalHook) {
+        writeLine(clean);
+        return;
+    }
     const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
     qt_message_output(type, context, clean);
     // Such a handler keeps the line to itself: the sink still gets it.
@@ -97,6 +115,8 @@ void installLogHandler() {
     static std::once_flag once;
     std::call_once(once, [] { handlerBefore() = qInstallMessageHandler(messageHandler); });
 }
+
+void setFatalMessageHook(FatalMessageHook hook) { fatalHook().store(hook); }
 
 LogSink setLogSink(LogSink sink) {
     QMutexLocker lock(&sinkMutex());

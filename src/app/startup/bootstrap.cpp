@@ -148,7 +148,7 @@ void RunningApp::begin() {
     // messages in the channels' form and without the credentials.
     qSetMessagePattern(QStringLiteral("[%{time yyyy-MM-dd HH:mm:ss.zzz}][%{type}][%{category}] %{message}"));
     installLogHandler();
-    // Wraps the handler above, so a fatal message names the exit's cause first.
+    // From here a fatal message names the exit's cause before the process ends.
     installFatalExitCauses();
     // 1. Fonts come only from the bundled assets.
     AppFonts::load();
