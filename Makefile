@@ -23,6 +23,9 @@ SOAK_SCALE ?= 10
 # Minutes of game time the server is away mid-game in the soak's long outage
 # (the smoke form in `make test` runs none).
 SOAK_OUTAGE_MINUTES ?= 3
+# QtTest ends a run past its watchdog's 5 minutes, which 50 games on a loaded
+# machine outlast.
+SOAK_TIMEOUT_MS ?= 3600000
 # `make test-windows`: the program's Windows parts cross-built with mingw-w64
 # and checked under wine.
 WIN32_BUILD ?= build-win32
@@ -90,7 +93,7 @@ run: check-packages build
 soak: check-packages
 	cmake --build $(BUILD) --target test_fault_soak
 	QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' PELVARO_AUDIO_OUTPUT=null \
-		PELVARO_SOAK_GAMES=$(GAMES) PELVARO_SOAK_SEED=$(SOAK_SEED) PELVARO_SOAK_SCALE=$(SOAK_SCALE) \
+		QTEST_FUNCTION_TIMEOUT=$(SOAK_TIMEOUT_MS) PELVARO_SOAK_GAMES=$(GAMES) PELVARO_SOAK_SEED=$(SOAK_SEED) PELVARO_SOAK_SCALE=$(SOAK_SCALE) \
 		PELVARO_SOAK_OUTAGE_MINUTES=$(SOAK_OUTAGE_MINUTES) \
 		$(BUILD)/tests/test_fault_soak
 

@@ -76,18 +76,19 @@ void writeLine(const QString& clean) {
 }
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const QString clean = redactSecretValues(message);
     if (type == QtFatalMsg && !inFatalHook)
         if (FatalMessageHook hook = fatalHook().load()) {
             inFatalHook = true;
-            hook(clean);
+            hook(redactSecretValues(message));
             inFatalHook = false;
         }
+    // Our own lines come redacted (emitLine); once is enough for a long line.
     if (context.category && std::strncmp(context.category, "pelvaro.", 8) == 0) {
         lineDelivered = true;
-        writeLine(clean);
+        writeLine(message);
         return;
     }
+    const QString clean = redactSecretValues(message);
     if (consoleSilenced() && type != QtFatalMsg) return;
     if (QtMessageHandler next = handlerBefore()) next(type, context, clean);
 }

@@ -432,6 +432,7 @@ struct Tally {
     qint64 worstTailOverBoundMs = std::numeric_limits<qint64>::min();
     qint64 worstServerOverBoundMs = std::numeric_limits<qint64>::min();
     int comparedWithServer = 0;
+    int leavesAgain = 0;  // leaves whose reply came after their limit, pressed again
     QString worstKind;
     QStringList problems;
 };
@@ -453,6 +454,7 @@ private:
     Tally tally_;
     LogSink previousSink_;
     int ignoredDuplicates_ = 0;
+    int leaveTimeouts_ = 0;  // "room:leave" requests that ran out their 5 s (game time)
     QTimer probeTimer_;
 
     void startServer(quint16 port) {
@@ -667,6 +669,25 @@ private:
             << tally_.recounts << " times counted afresh after the last move (a snapshot, a clock that stood)\n";
     }
 
+    // Home pressed after the game, until both controllers left the room. The
+    // leave waits 5 s of game time for its reply, half a second here: on a
+    // loaded machine a reply can come just after its limit, and the player,
+    // still in the room, presses Home again; a second leave that fails is a
+    // fault.
+    bool goHome(const QList<Client*>& clients) {
+        const int timeoutsBefore = leaveTimeouts_;
+        for (Client* c : clients) c->page->goHomeAfterGame();
+        const auto allIdle = [&] {
+            return std::all_of(clients.begin(), clients.end(), [](Client* c) { return c->state().phase == GamePhase::idle; });
+        };
+        if (!waitFor(allIdle, 10000) && leaveTimeouts_ > timeoutsBefore) {
+            tally_.leavesAgain += leaveTimeouts_ - timeoutsBefore;
+            for (Client* c : clients)
+                if (c->state().phase != GamePhase::idle) c->page->goHomeAfterGame();
+        }
+        return waitFor(allIdle, 10000);
+    }
+
     // One full game; false when it could not be finished.
     bool playGame(int index) {
         std::mt19937 rng(seed_ * 7919u + quint32(index));
@@ -843,10 +864,7 @@ private:
         ++(gameType == 2 ? tally_.xiangqi : tally_.hidden);
 
         // Back home: nothing is left waiting.
-        for (Client* c : {a_.get(), b_.get()}) c->page->goHomeAfterGame();
-        if (!waitFor([&] { return a_->state().phase == GamePhase::idle && b_->state().phase == GamePhase::idle; },
-                     10000))
-            differs("a controller did not leave the room");
+        if (!goHome({a_.get(), b_.get()})) differs("a controller did not leave the room");
         // A request whose reply went with a lost or stalled socket ends at its
         // limit (WsTransport: the fallback value); longer is waiting for ever.
         auto pendingOf = [](Client* c) {
@@ -949,6 +967,7 @@ private slots:
         const bool logAll = qEnvironmentVariableIsSet("PELVARO_SOAK_LOG");
         previousSink_ = setLogSink([this, logAll](const QString& line) {
             if (line.contains(QLatin1String("[V2Controller] Ignoring duplicated move received"))) ++ignoredDuplicates_;
+            if (line.contains(QLatin1String("[WsTransport] leaveRoom: timeout after"))) ++leaveTimeouts_;
             if (logAll) QTextStream(stdout) << line << '\n';
         });
         startServer(0);
@@ -1009,6 +1028,7 @@ private slots:
         out << QStringLiteral("  %1 %2 %3\n").arg("total", -22).arg(injected, 9).arg(recovered, 10);
         out << "  moves played again after a rollback: " << tally_.retriedMoves << "\n";
         out << "  games that ended with a request waiting for its limit: " << tally_.endedByLimit << "\n";
+        out << "  leaves whose reply came after their 5 s (game time), pressed again: " << tally_.leavesAgain << "\n";
         out << "  lost moves: " << tally_.lostMoves << "\n";
         out << "  invalidated tokens refused: " << server_->auth().invalidatedTokenRefusals()
             << "\n";
@@ -1156,10 +1176,9 @@ private slots:
             for (const auto& m : c->state().moveHistory) controller << m.left(4);
             QCOMPARE(board, chosen);
             QCOMPARE(controller, chosen);
-            c->page->goHomeAfterGame();
-            QVERIFY(waitFor([&] { return c->state().phase == GamePhase::idle; }, 10000));
-            c->closePage();
         }
+        QVERIFY(goHome({a_.get(), b_.get()}));
+        for (Client* c : {a_.get(), b_.get()}) c->closePage();
         QTextStream(stdout) << "Long outage: the server away " << QString::number(double(outageMs) * scale_ / 60000.0, 'f', 1)
                             << " min of game time (" << outageMs / 1000 << " s) mid-game, "
                             << (seriesEnded ? QStringLiteral("both reconnect series ran out after %1 s of game time; ")
@@ -1206,11 +1225,8 @@ private slots:
         loser.page->confirmResign();
         QVERIFY(waitFor([&] { return a_->state().phase == GamePhase::ended && b_->state().phase == GamePhase::ended; },
                         10000));
-        for (Client* c : {a_.get(), b_.get()}) {
-            c->page->goHomeAfterGame();
-            QVERIFY(waitFor([&] { return c->state().phase == GamePhase::idle; }, 10000));
-            c->closePage();
-        }
+        QVERIFY(goHome({a_.get(), b_.get()}));
+        for (Client* c : {a_.get(), b_.get()}) c->closePage();
         QTextStream(stdout) << "Server away and back: both players online again without a restart ("
                             << a_->renewal().signInCount() + b_->renewal().signInCount() - signInsBefore
                             << " silent sign-ins)\n";

@@ -265,8 +265,16 @@ private slots:
         };
         for (int i = 0; i < 5; ++i) tick(1000);
         QList<int> shown{shownMs()};
+        // The server goes away (its handshakes refused) and comes back without the room.
+        m.server.ws().refuseHandshakes(1000);
         m.server.rooms().forgetRoomNow(m.roomId);
         m.server.rooms().dropUser(k.userId);
+        QTRY_VERIFY(k.state().isReconnecting);
+        for (int s = 0; s < 10; ++s) {
+            tick(1000);
+            shown << shownMs();
+        }
+        m.server.ws().refuseHandshakes(0);
         for (int s = 0; s < 30 && !k.state().errorCode; ++s) {
             tick(1000);
             shown << shownMs();
