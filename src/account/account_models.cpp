@@ -1,6 +1,7 @@
 #include "account/account_models.h"
 
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "shell/route_table.h"
 
@@ -10,94 +11,29 @@ namespace pelvaro {
 
 namespace {
 
-// The first of the keys whose value is present and not null.
-const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const auto it = object.find(key);
-        if (it != object.end() && !it->is_null()) return &*it;
-    }
-    return nullptr;
-}
+void refuseAccount(const std::string& why) { throw AccountTypeError(why); }
 
-std::optional<QString> optText(const Json& object, std::initializer_list<const char*> keys) {
-    const Json* value = firstPresent(object, keys);
-    if (!value) return std::nullopt;
-    if (!value->is_string())
-        throw AccountTypeError(std::string("expected a text under \"") + *keys.begin() + "\", got " +
-                               value->type_name());
-    return QString::fromStdString(value->get<std::string>());
-}
+using strictjson::Keys;
 
-QString text(const Json& object, std::initializer_list<const char*> keys, const QString& fallback = {}) {
+std::optional<QString> optText(const Json& object, Keys keys) { return strictjson::text(object, keys, refuseAccount); }
+
+QString text(const Json& object, Keys keys, const QString& fallback = {}) {
     return optText(object, keys).value_or(fallback);
 }
 
-std::optional<Json> optObject(const Json& object, std::initializer_list<const char*> keys) {
-    const Json* value = firstPresent(object, keys);
-    if (!value) return std::nullopt;
-    if (!value->is_object())
-        throw AccountTypeError(std::string("expected an object under \"") + *keys.begin() + "\", got " +
-                               value->type_name());
-    return *value;
+std::optional<Json> optObject(const Json& object, Keys keys) {
+    const Json* value = strictjson::object(object, keys, refuseAccount);
+    return value ? std::optional<Json>(*value) : std::nullopt;
 }
 
-std::optional<int> fitInt(qint64 value) {
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
-    return int(value);
-}
+constexpr qint64 kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
+// An elo is a whole number written as one or as a text; anything else reads as none.
+constexpr strictjson::IntegerRule kElo{
+    .lo = kIntMin, .hi = kIntMax, .texts = strictjson::IntegerRule::Texts::written, .forgiving = true};
+// A class id with a fraction is cut to its whole part; anything else reads as none.
+constexpr strictjson::IntegerRule kClassId{.lo = kIntMin, .hi = kIntMax, .fractions = true, .forgiving = true};
 
-// A whole number written as one (no decimal point or exponent).
-std::optional<int> exactInteger(const Json& value) {
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<std::uint64_t>();
-        return v > std::uint64_t(std::numeric_limits<int>::max()) ? std::nullopt : std::optional<int>(int(v));
-    }
-    if (value.is_number_integer()) return fitInt(value.get<std::int64_t>());
-    return std::nullopt;
-}
-
-// Blanks around, an optional sign, then decimal digits or "0x" and hexadecimal digits.
-std::optional<int> integerFromText(const QString& raw) {
-    QString t = raw.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    bool negative = false;
-    if (t.front() == u'+' || t.front() == u'-') {
-        negative = t.front() == u'-';
-        t.remove(0, 1);
-    }
-    int base = 10;
-    if (t.size() > 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) {
-        base = 16;
-        t.remove(0, 2);
-    }
-    if (t.isEmpty()) return std::nullopt;
-    for (QChar c : t) {
-        const char16_t u = c.unicode();
-        const bool digit = u >= u'0' && u <= u'9';
-        const bool ok = base == 16 ? digit || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F') : digit;
-        if (!ok) return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok, base);
-    if (!ok) return std::nullopt;
-    return fitInt(negative ? -v : v);
-}
-
-// A whole number; a number with a fraction is cut to its whole part; anything else none.
-std::optional<int> idValue(const Json& object, std::initializer_list<const char*> keys) {
-    const Json* value = firstPresent(object, keys);
-    if (!value) return std::nullopt;
-    if (const auto exact = exactInteger(*value)) return exact;
-    if (value->is_number_float()) {
-        const double d = value->get<double>();
-        if (d != d || d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
-            return std::nullopt;
-        return int(d);
-    }
-    return std::nullopt;
-}
-
-Json textOrNull(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(nullptr); }
+std::optional<int> asInt(std::optional<qint64> v) { return v ? std::optional<int>(int(*v)) : std::nullopt; }
 
 }  // namespace
 
@@ -130,14 +66,9 @@ TimeType parseTimeType(const QString& text, TimeType fallback) { return enumFrom
 ProfileRating ProfileRating::fromJson(const Json& json) {
     if (!json.is_object()) throw AccountTypeError(std::string("a rating must be an object, got ") + json.type_name());
     ProfileRating r;
-    if (const Json* elo = firstPresent(json, {"eloRating", "elo_rating", "elo_value"})) {
-        if (const auto exact = exactInteger(*elo))
-            r.elo = *exact;
-        else if (elo->is_string())
-            r.elo = integerFromText(QString::fromStdString(elo->get<std::string>())).value_or(0);
-    }
-    r.gameTypeId = idValue(json, {"gameTypeId", "game_type_id"});
-    r.timeTypeId = idValue(json, {"timeTypeId", "time_type_id"});
+    r.elo = asInt(strictjson::integer(json, {"eloRating", "elo_rating", "elo_value"}, kElo, refuseAccount)).value_or(0);
+    r.gameTypeId = asInt(strictjson::integer(json, {"gameTypeId", "game_type_id"}, kClassId, refuseAccount));
+    r.timeTypeId = asInt(strictjson::integer(json, {"timeTypeId", "time_type_id"}, kClassId, refuseAccount));
     r.gameType = optText(json, {"gameType", "game_type"});
     r.timeType = optText(json, {"timeType", "time_type"});
     r.skillLevel = optObject(json, {"skillLevel"});
@@ -164,7 +95,7 @@ Json ProfileRating::toJson() const {
 UserProfile UserProfile::fromJson(const Json& json) {
     if (!json.is_object()) throw AccountTypeError(std::string("a profile must be an object, got ") + json.type_name());
     UserProfile p;
-    if (const Json* list = firstPresent(json, {"eloRatings", "elo_ratings", "elo"}); list && list->is_array()) {
+    if (const Json* list = strictjson::field(json, {"eloRatings", "elo_ratings", "elo"}); list && list->is_array()) {
         QList<ProfileRating> ratings;
         for (const auto& item : *list) ratings.append(ProfileRating::fromJson(item));
         p.ratings = ratings;
@@ -173,11 +104,7 @@ UserProfile UserProfile::fromJson(const Json& json) {
     p.username = text(json, {"username", "displayName"});
     p.displayName = optText(json, {"displayName", "display_name"});
     p.email = text(json, {"email"});
-    if (const Json* guest = firstPresent(json, {"isGuest", "is_guest"})) {
-        if (!guest->is_boolean())
-            throw AccountTypeError(std::string("expected a flag under \"isGuest\", got ") + guest->type_name());
-        p.isGuest = guest->get<bool>();
-    }
+    p.isGuest = strictjson::flag(json, {"isGuest", "is_guest"}, refuseAccount).value_or(p.isGuest);
     p.avatarUrl = optText(json, {"avatarUrl", "avatar_url"});
     p.countryCode = text(json, {"countryCode", "country"}, QStringLiteral("VN"));
     p.shortId = optText(json, {"shortId", "short_id"});
@@ -191,14 +118,14 @@ Json UserProfile::toJson() const {
     Json out = Json::object();
     out["id"] = id.toStdString();
     out["username"] = username.toStdString();
-    out["displayName"] = textOrNull(displayName);
+    out["displayName"] = strictjson::textOrNull(displayName);
     out["email"] = email.toStdString();
     out["isGuest"] = isGuest;
     out["is_guest"] = isGuest;
-    out["avatar_url"] = textOrNull(avatarUrl);
+    out["avatar_url"] = strictjson::textOrNull(avatarUrl);
     out["countryCode"] = countryCode.toStdString();
-    out["short_id"] = textOrNull(shortId);
-    out["language"] = textOrNull(language);
+    out["short_id"] = strictjson::textOrNull(shortId);
+    out["language"] = strictjson::textOrNull(language);
     if (ratings) {
         Json list = Json::array();
         for (const auto& r : *ratings) list.push_back(r.toJson());
@@ -258,11 +185,7 @@ RankTitle RankTitle::fromJson(const Json& json) {
     t.key = text(json, {"key"});
     t.name = text(json, {"name"});
     t.name_en = text(json, {"name_en"});
-    if (const Json* rank = firstPresent(json, {"rank"})) {
-        const auto whole = exactInteger(*rank);
-        if (!whole) throw AccountTypeError(std::string("expected a whole number under \"rank\", got ") + rank->dump());
-        t.rank = *whole;
-    }
+    if (const auto rank = strictjson::integer<int>(json, {"rank"}, refuseAccount)) t.rank = *rank;
     t.color = text(json, {"color"});
     t.icon = text(json, {"icon"});
     return t;

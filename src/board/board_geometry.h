@@ -22,10 +22,6 @@ std::optional<BoardCell> cellFromSquareText(const QString& text);
 
 inline int displayCol(int col, bool flipped) { return flipped ? 8 - col : col; }
 inline int displayRow(int row, bool flipped) { return flipped ? 9 - row : row; }
-// The display mapping is its own inverse.
-inline BoardCell toDisplay(BoardCell cell, bool flipped) {
-    return {displayRow(cell.row, flipped), displayCol(cell.col, flipped)};
-}
 
 // The outer lines of the 9 x 10 lattice, in the frame's coordinates.
 struct GridRect {

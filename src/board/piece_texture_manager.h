@@ -34,8 +34,6 @@ class PieceTextureManager : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTextureSize = 300;
-    // Views draw the texture at this multiple of their box.
-    static constexpr double kViewScale = 100.0 / 60.0;
 
     PieceTextureManager() = default;
 

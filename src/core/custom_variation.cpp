@@ -2,45 +2,25 @@
 
 #include "core/json_reader.h"
 
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 namespace pelvaro {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& key, const char* what) { throw RecordReadError("\"" + key + "\": " + what); }
-
-const Json* member(const Json& json, const std::string& key) {
-    auto it = json.find(key);
-    if (it == json.end() || it->is_null()) return nullptr;
-    return &*it;
-}
-
-QString toText(const Json& v, const std::string& key) {
-    if (!v.is_string()) fail(key, "expected a text");
-    return QString::fromStdString(v.get<std::string>());
-}
+void refuseRecord(const std::string& why) { throw RecordReadError(why); }
 
 }  // namespace
 
 CustomVariation CustomVariation::fromJson(const Json& j) {
-    if (!j.is_object()) throw RecordReadError("expected a JSON object");
     CustomVariation v;
-    const Json* tag = member(j, "tag");
-    if (!tag) fail("tag", "required value missing");
-    v.tag = toText(*tag, "tag");
-    const Json* moves = member(j, "moves");
-    if (!moves) fail("moves", "required value missing");
-    if (!moves->is_array()) fail("moves", "expected a list");
-    for (const Json& item : *moves) v.moves << toText(item, "moves");
-    if (const Json* index = member(j, "move_index")) {
-        if (!index->is_number()) fail("move_index", "expected a number");
-        const auto n = jsonInteger(*index, "move_index");
-        if (!n) fail("move_index", "number out of range");
-        v.moveIndex = *n;
-    }
+    v.tag = strictjson::requiredText(j, {"tag"}, refuseRecord);
+    const auto moves = strictjson::texts(j, {"moves"}, refuseRecord);
+    if (!moves) strictjson::missing({"moves"}, refuseRecord);
+    v.moves = *moves;
+    // Stored lines may write the index with a fraction.
+    if (const auto index = strictjson::integer(j, {"move_index"}, strictjson::IntegerRule{.fractions = true}, refuseRecord))
+        v.moveIndex = *index;
     return v;
 }
 

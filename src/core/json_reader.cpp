@@ -321,6 +321,94 @@ std::optional<qint64> integer(const Json& object, Keys keys, Refuse refuse, qint
     return n;
 }
 
+std::optional<qint64> integerFromText(const QString& raw, bool written) {
+    QString t = written ? raw.trimmed() : raw;
+    const bool hex = written;
+    bool negative = false;
+    if (!t.isEmpty() && (t.front() == u'+' || t.front() == u'-')) {
+        negative = t.front() == u'-';
+        t.remove(0, 1);
+    }
+    int base = 10;
+    if (hex && t.size() > 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) {
+        base = 16;
+        t.remove(0, 2);
+    }
+    if (t.isEmpty()) return std::nullopt;
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        const bool digit = u >= u'0' && u <= u'9';
+        if (!(digit || (base == 16 && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'))))) return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok, base);
+    if (!ok) return std::nullopt;
+    return negative ? -v : v;
+}
+
+std::optional<qint64> integer(const Json& object, Keys keys, const IntegerRule& rule, Refuse refuse) {
+    const Json* v = first(object, keys, refuse);
+    if (!v) return std::nullopt;
+    std::optional<qint64> n;
+    bool readable = true;
+    if (v->is_number_integer() || (rule.fractions && v->is_number_float())) {
+        n = jsonInteger(*v, *keys.begin(), rule.lo, rule.hi);
+    } else if (v->is_string() && rule.texts != IntegerRule::Texts::refused) {
+        n = integerFromText(QString::fromStdString(v->get<std::string>()),
+                            rule.texts == IntegerRule::Texts::written);
+        if (n && (*n < rule.lo || *n > rule.hi)) n.reset();
+    } else {
+        readable = false;
+    }
+    if (n || rule.forgiving) return n;
+    const char* kind = rule.fractions ? (readable ? "a number in range" : "a number") : (readable ? "an integer in range" : "an integer");
+    mistyped(keys, kind, refuse);
+}
+
+std::optional<double> real(const Json& object, Keys keys, Refuse refuse) {
+    const Json* v = first(object, keys, refuse);
+    if (!v) return std::nullopt;
+    if (!v->is_number()) mistyped(keys, "a number", refuse);
+    return v->get<double>();
+}
+
+const Json* object(const Json& record, Keys keys, Refuse refuse) {
+    const Json* v = first(record, keys, refuse);
+    if (v && !v->is_object()) mistyped(keys, "an object", refuse);
+    return v;
+}
+
+const Json* list(const Json& record, Keys keys, Refuse refuse) {
+    const Json* v = first(record, keys, refuse);
+    if (v && !v->is_array()) mistyped(keys, "a list", refuse);
+    return v;
+}
+
+std::optional<QStringList> texts(const Json& record, Keys keys, Refuse refuse) {
+    const Json* v = list(record, keys, refuse);
+    if (!v) return std::nullopt;
+    QStringList out;
+    for (const Json& item : *v) {
+        if (!item.is_string()) mistyped(keys, "a list of texts", refuse);
+        out << QString::fromStdString(item.get<std::string>());
+    }
+    return out;
+}
+
+void missing(Keys keys, Refuse refuse) { refuseWith(refuse, std::string("\"") + *keys.begin() + "\" is missing"); }
+
+QString requiredText(const Json& object, Keys keys, Refuse refuse) {
+    auto t = text(object, keys, refuse);
+    if (!t) missing(keys, refuse);
+    return *t;
+}
+
+qint64 requiredInteger(const Json& object, Keys keys, const IntegerRule& rule, Refuse refuse) {
+    const auto n = integer(object, keys, rule, refuse);
+    if (!n) missing(keys, refuse);
+    return *n;
+}
+
 std::optional<QDateTime> instant(const Json& object, Keys keys, Refuse refuse) {
     const auto t = text(object, keys, refuse);
     if (!t) return std::nullopt;

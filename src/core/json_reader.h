@@ -95,6 +95,34 @@ std::optional<T> integer(const Json& object, Keys keys, Refuse refuse = nullptr)
     const auto v = integer(object, keys, refuse, qint64(std::numeric_limits<T>::min()), qint64(std::numeric_limits<T>::max()));
     return v ? std::optional<T>(T(*v)) : std::nullopt;
 }
+// What an integer field accepts beyond a whole JSON number in [lo, hi]. Readers
+// of older replies take numbers the server wrote with a fraction, or a count
+// written as a text; a forgiving field reads a value it cannot take as missing
+// instead of refusing the record.
+struct IntegerRule {
+    // `digits`: a sign and decimal digits only; `written`: also blanks around
+    // and "0x" with hexadecimal digits, as hand-edited profiles hold them.
+    enum class Texts { refused, digits, written };
+    qint64 lo = std::numeric_limits<qint64>::min();
+    qint64 hi = std::numeric_limits<qint64>::max();
+    bool fractions = false;  // cut toward zero
+    Texts texts = Texts::refused;
+    bool forgiving = false;
+};
+// A text as IntegerRule reads it (`written` or `digits`); none for anything else.
+std::optional<qint64> integerFromText(const QString& text, bool written);
+std::optional<qint64> integer(const Json& object, Keys keys, const IntegerRule& rule, Refuse refuse = nullptr);
+// Any JSON number.
+std::optional<double> real(const Json& object, Keys keys, Refuse refuse = nullptr);
+// A present value must be an object / a list.
+const Json* object(const Json& object, Keys keys, Refuse refuse = nullptr);
+const Json* list(const Json& object, Keys keys, Refuse refuse = nullptr);
+// A list whose every item is a text.
+std::optional<QStringList> texts(const Json& object, Keys keys, Refuse refuse = nullptr);
+// Fields a record cannot do without: a missing one is refused ("\"key\" is missing").
+[[noreturn]] void missing(Keys keys, Refuse refuse = nullptr);
+QString requiredText(const Json& object, Keys keys, Refuse refuse = nullptr);
+qint64 requiredInteger(const Json& object, Keys keys, const IntegerRule& rule, Refuse refuse = nullptr);
 // Text that does not parse counts as missing; a non-text value is refused.
 std::optional<QDateTime> instant(const Json& object, Keys keys, Refuse refuse = nullptr);
 // The first value present and not null under the keys, of any type.

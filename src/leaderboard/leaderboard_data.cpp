@@ -9,42 +9,14 @@ namespace pelvaro {
 
 namespace {
 
-[[noreturn]] void fault(const char* key, const char* expected) {
-    throw LeaderboardParseError(std::string("\"") + key + "\" is not " + expected);
-}
+void refuseBoard(const std::string& why) { throw LeaderboardParseError(why); }
 
-const Json* present(const Json& o, const char* key) {
-    const auto it = o.find(key);
-    return it == o.end() || it->is_null() ? nullptr : &*it;
-}
-
-std::optional<QString> text(const Json& o, const char* key) {
-    const Json* v = present(o, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) fault(key, "a text");
-    return QString::fromStdString(v->get<std::string>());
-}
-
-// Any JSON number, its integer part.
+std::optional<QString> text(const Json& o, const char* key) { return strictjson::text(o, {key}, refuseBoard); }
+// Any JSON number, its integer part: rates and counts come as either.
 std::optional<qint64> integer(const Json& o, const char* key) {
-    const Json* v = present(o, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number()) fault(key, "a number");
-    if (v->is_number_integer()) {
-        if (const auto n = jsonInteger(*v, key)) return n;
-        fault(key, "a number in range");
-    }
-    const double d = v->get<double>();
-    if (!(d > -9.0e15 && d < 9.0e15)) fault(key, "a number in range");
-    return qint64(d);
+    return strictjson::integer(o, {key}, strictjson::IntegerRule{.fractions = true}, refuseBoard);
 }
-
-std::optional<double> real(const Json& o, const char* key) {
-    const Json* v = present(o, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number()) fault(key, "a number");
-    return v->get<double>();
-}
+std::optional<double> real(const Json& o, const char* key) { return strictjson::real(o, {key}, refuseBoard); }
 
 std::optional<QString> countryCode(const Json& o) {
     auto c = text(o, "country");
@@ -55,9 +27,8 @@ std::optional<QString> countryCode(const Json& o) {
 template <class Entry>
 QList<Entry> entriesOf(const Json& board) {
     QList<Entry> out;
-    const Json* list = present(board, "entries");
+    const Json* list = strictjson::list(board, {"entries"}, refuseBoard);
     if (!list) return out;
-    if (!list->is_array()) fault("entries", "a list");
     for (const Json& e : *list) {
         if (!e.is_object()) throw LeaderboardParseError("an entry is not an object");
         out.append(Entry::fromJson(e));

@@ -107,7 +107,6 @@ public:
     QWidget* declinedBanner() const { return declined_; }
     QWidget* closeButton() const { return close_; }
     QList<QWidget*> navButtons() const { return nav_; }
-    qreal entranceValue() const { return entrance_; }
     QWidget* panel() const { return panel_; }
     // Short windows get the dense form: cards in one row each, the move classes in two columns.
     bool isCompact() const { return compact_; }

@@ -384,8 +384,6 @@ PlayerInfoCard* OnlineGamePageV2::rematchCard() const { return rematchCard_; }
 bool OnlineGamePageV2::showsGameLayout() const { return game_->isVisible(); }
 
 QString OnlineGamePageV2::messageBarText() const { return bar_->isVisible() ? bar_->text() : QString(); }
-bool OnlineGamePageV2::showsMessageBar() const { return bar_->isVisible(); }
-
 void OnlineGamePageV2::showBar(const QString& text, MessageBarRole role, int ms) {
     const QColor fill = roleColor(this, role);
     const QColor ink = contrastingTextColor(fill);

@@ -106,7 +106,6 @@ public:
     bool showsGameLayout() const;
     bool isLandscape() const { return landscape_; }
     QString messageBarText() const;
-    bool showsMessageBar() const;
     // How many times the board and the move list were given new inputs.
     int boardBuilds() const { return boardBuilds_; }
     int listBuilds() const { return listBuilds_; }

@@ -141,16 +141,13 @@ public:
     bool boardInitialized() const { return boardInitialized_; }
     const QSet<BoardSquare>& revealedPositions() const { return revealedPositions_; }
     const std::optional<QString>& pendingMoveUci() const { return pendingMoveUci_; }
-    const std::optional<QString>& fenBeforeOptimisticMove() const { return fenBeforeOptimisticMove_; }
     bool isPendingTimerRunning() const { return pendingMoveTimer_ != 0; }
-    const QList<PageMoveData>& moveData() const { return moveData_; }
     QList<MoveHistoryEntry> moveEntries() const;
     // What the list's rows are made of: the earlier moves, then the board's history.
     const QList<MoveRecord>& earlierMoveRecords() const { return baseRecords_; }
     // The moves the board has taken from the server, in order.
     const QStringList& appliedMoves() const { return appliedMoves_; }
     bool isResyncInFlight() const { return resyncInFlight_; }
-    int changeCount() const { return changeCount_; }
 
     // The board's move callback: shows the move at once and sends it; false when refused here.
     bool onBoardMove(BoardSquare from, BoardSquare to);
@@ -159,10 +156,8 @@ public:
     // ---- Result stages and offers ----
     bool showResultVideo() const { return showResultVideo_; }
     bool showResultDialog() const { return showResultDialog_; }
-    bool sawPlaying() const { return sawPlaying_; }
     bool gamesPlayedCounted() const { return gamesPlayedCounted_; }
     bool breakdownTimedOut() const { return breakdownTimedOut_; }
-    bool isBreakdownTimerRunning() const { return breakdownTimer_ != 0; }
     // The video the board shows now (none when no video is due): win or lose.
     std::optional<bool> resultVideoWin() const;
     void onResultVideoClosed();
@@ -191,8 +186,6 @@ public:
 
     // ---- What the screen shows ----
     OnlineScreenPlan plan() const;
-    // A refused own move's text, which shows as a bar, never as the overlay.
-    const std::optional<QString>& moveFailureMessage() const { return moveFailureMessage_; }
     std::optional<RoomChatMessage> latestOwnMessage() const;
     std::optional<RoomChatMessage> latestOpponentMessage() const;
     std::optional<RoomChatMessage> latestSpectatorMessage() const;

@@ -1,5 +1,6 @@
 #include "online/room_models.h"
 
+#include "core/json_reader.h"
 #include "shell/route_table.h"
 
 #include <QRegularExpression>
@@ -16,56 +17,36 @@ namespace {
 
 // ---- Strict field access ---------------------------------------------------
 
-QString keyName(const char* key) { return QString::fromLatin1(key); }
-
-[[noreturn]] void wrongType(const char* key, const char* expected, const Json& value) {
-    throw RoomReadError(QStringLiteral("\"%1\" must be %2, got %3")
-                            .arg(keyName(key), QString::fromLatin1(expected), QString::fromLatin1(value.type_name())));
-}
-
 void requireObject(const Json& json, const char* what) {
-    if (!json.is_object()) wrongType(what, "an object", json);
+    if (!json.is_object())
+        throw RoomReadError(QStringLiteral("\"%1\" must be an object, got %2")
+                                .arg(QString::fromLatin1(what), QString::fromLatin1(json.type_name())));
 }
 
 }  // namespace
 
+// A record that is not an object has no fields here: the messages that must be
+// objects say so themselves.
 namespace room_json {
 
-const Json* present(const Json& m, const char* key) {
-    const auto it = m.find(key);
-    if (it == m.end() || it->is_null()) return nullptr;
-    return &*it;
-}
+void refuseRoom(const std::string& why) { throw RoomReadError(QString::fromStdString(why)); }
+
+const Json* present(const Json& m, const char* key) { return m.is_object() ? strictjson::field(m, {key}) : nullptr; }
 
 std::optional<QString> text(const Json& m, const char* key) {
-    const Json* v = present(m, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) wrongType(key, "a text", *v);
-    return QString::fromStdString(v->get<std::string>());
+    return m.is_object() ? strictjson::text(m, {key}, refuseRoom) : std::nullopt;
 }
 
 std::optional<qint64> integer(const Json& m, const char* key) {
-    const Json* v = present(m, key);
-    if (!v) return std::nullopt;
-    if (v->is_number_integer()) {
-        if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-            wrongType(key, "an integer in range", *v);
-        return v->get<qint64>();
-    }
-    wrongType(key, "an integer", *v);
+    return m.is_object() ? strictjson::integer(m, {key}, refuseRoom) : std::nullopt;
 }
 
 std::optional<bool> boolean(const Json& m, const char* key) {
-    const Json* v = present(m, key);
-    if (!v) return std::nullopt;
-    if (!v->is_boolean()) wrongType(key, "a bool", *v);
-    return v->get<bool>();
+    return m.is_object() ? strictjson::flag(m, {key}, refuseRoom) : std::nullopt;
 }
 
 const Json* object(const Json& m, const char* key) {
-    const Json* v = present(m, key);
-    if (v && !v->is_object()) wrongType(key, "an object", *v);
-    return v;
+    return m.is_object() ? strictjson::object(m, {key}, refuseRoom) : nullptr;
 }
 
 QString textForm(const Json& v) {
@@ -80,25 +61,11 @@ namespace {
 using namespace room_json;
 
 // The first present key decides; a wrong type there fails, it never falls through.
-std::optional<QString> firstText(const Json& m, std::initializer_list<const char*> keys) {
-    for (const char* key : keys)
-        if (present(m, key)) return text(m, key);
-    return std::nullopt;
-}
+std::optional<QString> firstText(const Json& m, strictjson::Keys keys) { return strictjson::text(m, keys, refuseRoom); }
 
-std::optional<int> integer32(const Json& m, const char* key) {
-    const auto v = integer(m, key);
-    if (!v) return std::nullopt;
-    if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        wrongType(key, "an integer in range", *present(m, key));
-    return int(*v);
-}
+std::optional<int> integer32(const Json& m, const char* key) { return strictjson::integer<int>(m, {key}, refuseRoom); }
 
-const Json* array(const Json& m, const char* key) {
-    const Json* v = present(m, key);
-    if (v && !v->is_array()) wrongType(key, "a list", *v);
-    return v;
-}
+const Json* array(const Json& m, const char* key) { return strictjson::list(m, {key}, refuseRoom); }
 
 // Fields a message may carry but nobody reads: their types are still checked.
 void ignoredText(const Json& m, std::initializer_list<const char*> keys) {
@@ -108,35 +75,19 @@ void ignoredInteger(const Json& m, std::initializer_list<const char*> keys) {
     for (const char* key : keys) integer(m, key);
 }
 
-// "Any number": integers and fractions, fractions cut toward zero.
-std::optional<qint64> anyNumber(const Json& v) {
-    if (v.is_number_integer()) return v.get<qint64>();
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 9.0e18) return std::nullopt;
-        return qint64(std::trunc(d));
-    }
-    return std::nullopt;
-}
-
-std::optional<qint64> decimalInteger(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!form.match(text).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const qint64 value = (text.startsWith('+') ? text.mid(1) : text).toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-std::optional<int> asInt(std::optional<qint64> v) {
-    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return std::nullopt;
-    return int(*v);
-}
+constexpr int kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
+// "Any number", fractions cut toward zero; anything else reads as none.
+constexpr strictjson::IntegerRule kAnyNumber{.fractions = true, .forgiving = true};
+constexpr strictjson::IntegerRule kAnyInt{.lo = kIntMin, .hi = kIntMax, .fractions = true, .forgiving = true};
+// A rating change as a whole number or its decimal text; anything else reads as none.
+constexpr strictjson::IntegerRule kEloChange{
+    .lo = kIntMin, .hi = kIntMax, .texts = strictjson::IntegerRule::Texts::digits, .forgiving = true};
 
 QList<RoomPlayer> playerList(const Json& m, const char* key) {
     QList<RoomPlayer> out;
     if (const Json* list = array(m, key))
         for (const auto& p : *list) {
-            if (!p.is_object()) wrongType(key, "a list of objects", p);
+            if (!p.is_object()) refuseRoom(std::string("\"") + key + "\" is not a list of objects");
             out.append(RoomPlayer::fromJson(p));
         }
     return out;
@@ -469,17 +420,13 @@ MoveTimeExtensionUpdate MoveTimeExtensionUpdate::fromJson(const Json& json) {
     u.userId = firstText(m, {"userId", "byUserId"});
     u.color = firstText(m, {"color", "playerColor"}).value_or(QString());
     // The first present key is taken; a non-number there reads as 0 / none.
-    for (const char* key : {"moveTimeRemainingMs", "move_time_remaining_ms", "remainingMs", "remaining_ms", "timeMs",
-                            "time_ms"})
-        if (const Json* v = present(m, key)) {
-            u.moveTimeRemainingMs = anyNumber(*v).value_or(0);
-            break;
-        }
-    for (const char* key : {"extensionsRemaining", "extensions_remaining"})
-        if (const Json* v = present(m, key)) {
-            u.extensionsRemaining = asInt(anyNumber(*v));
-            break;
-        }
+    u.moveTimeRemainingMs = strictjson::integer(m,
+                                                {"moveTimeRemainingMs", "move_time_remaining_ms", "remainingMs",
+                                                 "remaining_ms", "timeMs", "time_ms"},
+                                                kAnyNumber)
+                                .value_or(0);
+    if (const auto n = strictjson::integer(m, {"extensionsRemaining", "extensions_remaining"}, kAnyInt))
+        u.extensionsRemaining = int(*n);
     ignoredText(m, {"roomId", "gameId"});
     ignoredInteger(m, {"timestamp", "ts"});
     return u;
@@ -508,10 +455,8 @@ RoomGameResult RoomGameResult::fromJson(const Json& json) {
     r.result = text(json, "result").value_or(QStringLiteral("1/2-1/2"));
     r.reason = parseTerminationReason(text(json, "reason").value_or(QString()));
     auto change = [&](const char* key) -> std::optional<int> {
-        const Json* v = present(json, key);
-        if (!v) return std::nullopt;
-        if (v->is_number_integer()) return asInt(v->get<qint64>());
-        return asInt(decimalInteger(textForm(*v)));
+        const auto n = strictjson::integer(json, {key}, kEloChange);
+        return n ? std::optional<int>(int(*n)) : std::nullopt;
     };
     r.whiteEloChange = change("whiteEloChange");
     r.blackEloChange = change("blackEloChange");
@@ -532,7 +477,9 @@ std::optional<int> RoomGameResult::eloChangeFor(const QString& color) const {
 std::optional<int> RoomGameResult::eloAfterFor(const QString& color) const {
     const auto& kept = color == QLatin1String("w") ? whiteEloAfter : blackEloAfter;
     if (!kept) return std::nullopt;
-    return asInt(decimalInteger(*kept));
+    const auto n = strictjson::integerFromText(*kept, false);
+    if (!n || *n < kIntMin || *n > kIntMax) return std::nullopt;
+    return int(*n);
 }
 
 GameKind gameKindOf(GameVariant variant) {

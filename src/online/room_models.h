@@ -41,6 +41,8 @@ PELVARO_ENUM(TransportType, webSocket)
 // The strict field readers, shared with the transport: none for a missing or
 // null key, RoomReadError for a value of another type.
 namespace room_json {
+// The refusal for the strict field readers of core/json_reader.h.
+[[noreturn]] void refuseRoom(const std::string& why);
 const Json* present(const Json& m, const char* key);  // null when missing or null
 std::optional<QString> text(const Json& m, const char* key);
 std::optional<qint64> integer(const Json& m, const char* key);

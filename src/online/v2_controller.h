@@ -80,8 +80,6 @@ public:
     void dismissMoveTimeWarning();
     void markChatRead();
     void offerDraw();
-    // Whether my draw offer awaits the opponent's answer.
-    bool hasOfferedDraw() const { return drawOffered_; }
     void respondToDraw(bool accepted);
     void resign();
     void requestRematch();
@@ -99,7 +97,6 @@ public:
     bool isClockRunning() const { return clockTimer_ != 0; }
     bool isCountdownRunning() const { return countdownTimer_ != 0; }
     bool isFallbackArmed() const { return fallbackTimer_ != 0; }
-    int countdownTicks() const { return countdownTicks_; }
 
     // ---- Room events and internal steps (public for the tests that drive them) ----
     void _processSnapshot(const RoomSnapshot& snapshot);

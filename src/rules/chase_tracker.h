@@ -43,8 +43,6 @@ public:
     void restore(const ChaseMap& black, const ChaseMap& red, const AttackList& onRed, const AttackList& onBlack);
     void reset();
 
-    ChaseMap redChasesCopy() const { return redChases; }
-    ChaseMap blackChasesCopy() const { return blackChases; }
 
     // Index 0: attacks on Red's pieces, index 1: on Black's.
     static std::array<AttackList, 2> computeAttacks(const Board& board, const KingSquares& kings, bool isHidden);

@@ -37,8 +37,6 @@ public:
     void restoreChase(const ChaseMap& black, const ChaseMap& red, const AttackList& onRed, const AttackList& onBlack) {
         chaseTracker.restore(black, red, onRed, onBlack);
     }
-    ChaseMap redChasesCopy() const { return chaseTracker.redChasesCopy(); }
-    ChaseMap blackChasesCopy() const { return chaseTracker.blackChasesCopy(); }
 
 private:
     bool hasLegalMove(Side side) const;

@@ -23,10 +23,6 @@ struct Move {
     std::optional<int> capturedIdNumber;
 
     bool isCapture() const { return flags == kCapture; }
-    std::optional<std::string> capturedId() const {
-        if (!capturedIdNumber) return std::nullopt;
-        return Piece::pieceIdText(*capturedIdNumber);
-    }
     // "h2e2"
     std::string coordinateText() const;
     // "Move(h2e2, flags=1)"

@@ -33,8 +33,6 @@ FailureKind failureKindOf(const ApiError& error) {
     return FailureKind::Unexpected;
 }
 
-Failure apiFailure(const ApiError& error) { return Failure{failureKindOf(error), QString()}; }
-
 QString failureMessage(const ApiError& error) { return failureMessage(failureKindOf(error)); }
 
 QString failureDetail(const ApiError& error) {

@@ -17,7 +17,6 @@ struct ApiError;
 // any other answered status a server failure; a reply that cannot be read is
 // unexpected.
 FailureKind failureKindOf(const ApiError& error);
-Failure apiFailure(const ApiError& error);
 // The message of failureKindOf in the language in force.
 QString failureMessage(const ApiError& error);
 

@@ -169,6 +169,7 @@ void DeepLinkService::handleLink(const QUrl& link) {
 
 }  // namespace pelvaro
 
+#include "core/json_reader.h"
 #include "core/log_fields.h"
 #include "core/structured_logger.h"
 
@@ -180,7 +181,7 @@ DeepLinkService::LogSink deepLinkLogSink(std::shared_ptr<StructuredLogger> logge
         f.feature = QStringLiteral("deeplink");
         if (fields.contains("route")) f.route = fields.value("route").toString();
         if (fields.contains("failure_type")) f.failureType = fields.value("failure_type").toString();
-        if (fields.contains("meta")) f.meta = Json::parse(QJsonDocument(fields.value("meta").toObject()).toJson().toStdString());
+        if (fields.contains("meta")) f.meta = parseJson(QJsonDocument(fields.value("meta").toObject()).toJson()).value_or(Json());
         const LogLevel l = level == "error" ? LogLevel::error : level == "warn" ? LogLevel::warn : LogLevel::info;
         logger->log(event, l, f);
     };

@@ -61,6 +61,9 @@ private slots:
         row("hexadecimal text with blanks", R"({"eloRating": " 0x5DC "})", 1500, -1, GameKind::chess, TimeType::rapid);
         row("signed text", R"({"eloRating": "-12"})", -12, -1, GameKind::chess, TimeType::rapid);
         row("unreadable text", R"({"eloRating": "15OO", "elo_value": 1500})", 0, -1, GameKind::chess, TimeType::rapid);
+        row("an elo beyond int is none", R"({"eloRating": 3000000000})", 0, -1, GameKind::chess, TimeType::rapid);
+        row("an elo text beyond int is none", R"({"eloRating": "3000000000"})", 0, -1, GameKind::chess, TimeType::rapid);
+        row("an id beyond int is none", R"({"game_type_id": 1e308})", 0, -1, GameKind::chess, TimeType::rapid);
         row("null falls through to the next key", R"({"eloRating": null, "elo_value": 1400})", 1400, -1,
             GameKind::chess, TimeType::rapid);
         row("an id as text is none", R"({"game_type_id": "2"})", 0, -1, GameKind::chess, TimeType::rapid);

@@ -90,6 +90,8 @@ struct SheetWorld : AuthWorld {
         AppVisualStyle style = AppVisualStyle::royal;
         QString version = QStringLiteral("1.2.3+45");
         QString webHost;
+        // Where the sheet's links go instead of the browser.
+        std::shared_ptr<QList<QUrl>> links = std::make_shared<QList<QUrl>>();
         std::shared_ptr<SecureStoreBackend> keys = std::make_shared<testfakes::WorkingKeyStore>();
     };
     std::unique_ptr<QWidget> window;
@@ -102,8 +104,13 @@ struct SheetWorld : AuthWorld {
         settings->wsUrl = server->wsUrl();
         settings->webHostUrl = o.webHost;
         const QString version = o.version;
+        const auto links = o.links;
         start({popupTimingProvider.overrideWithValue(PopupTiming{0, 1}),
                deploymentSettingsProvider.overrideWithValue(settings),
+               externalLinkOpenerProvider.overrideWithValue(std::make_shared<ExternalLinkOpener>([links](const QUrl& u) {
+                   links->append(u);
+                   return true;
+               })),
                appVersionProvider.overrideWith(
                    [version](Ref&) { return QtFuture::makeReadyFuture(PackageInfo{version, "45"}); })});
         c->read(localeProvider)->setLocale(o.locale);
@@ -377,20 +384,15 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, opened);
         QList<QUrl> seen;
-        const auto previous = setExternalLinkOpener([&](const QUrl& u) {
-            seen << u;
-            return true;
-        });
-        QCOMPARE(openExternalLink(url), opened);
+        ProviderContainer c({externalLinkOpenerProvider.overrideWithValue(
+            std::make_shared<ExternalLinkOpener>([&](const QUrl& u) {
+                seen << u;
+                return true;
+            }))});
+        QCOMPARE(openExternalLink(c, url), opened);
         QCOMPARE(seen.size(), opened ? 1 : 0);
-        setExternalLinkOpener(previous);
     }
     void privacyAndRulesOpenTheWebHost() {
-        QList<QUrl> seen;
-        const auto previous = setExternalLinkOpener([&](const QUrl& u) {
-            seen << u;
-            return true;
-        });
         {
             SheetWorld::Options o;
             o.webHost = "https://pelvaro.app/";
@@ -398,17 +400,16 @@ private slots:
             w.open();
             w.sheet->entry("privacy")->click();
             w.sheet->entry("rules")->click();
-            QCOMPARE(seen, (QList<QUrl>{QUrl("https://pelvaro.app/privacy"), QUrl("https://pelvaro.app/rules")}));
+            QCOMPARE(*o.links, (QList<QUrl>{QUrl("https://pelvaro.app/privacy"), QUrl("https://pelvaro.app/rules")}));
             QVERIFY(w.sheet->isStillShown());
         }
-        seen.clear();
         {
-            SheetWorld w;  // no web host
+            SheetWorld::Options o;  // no web host
+            SheetWorld w(o);
             w.open();
             w.sheet->entry("privacy")->click();
-            QVERIFY(seen.isEmpty());
+            QVERIFY(o.links->isEmpty());
         }
-        setExternalLinkOpener(previous);
     }
 
     // --- logout ---

@@ -103,6 +103,58 @@ private slots:
 
     // Converting a number outside the integer's range is undefined behaviour
     // in the library's get<>(): such numbers are refused with a log line.
+    // The rules features read older replies with: each option widens what is
+    // taken, a forgiving field reads what it cannot take as none, and the range
+    // holds for every form.
+    void integerRules_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QString>("expected");  // the value read, "none", or "refused"
+        const auto row = [](const char* name, const char* value, int rule, const char* expected) {
+            QTest::newRow(name) << QByteArray(value) << rule << QString::fromLatin1(expected);
+        };
+        // 0: fractions; 1: digits texts, int range, forgiving; 2: written texts; 3: required
+        row("fraction cut", "-2.7", 0, "-2");
+        row("fraction out of range", "1e308", 0, "refused");
+        row("text with fractions allowed", "\"3\"", 0, "refused");
+        row("missing", "null", 0, "none");
+        row("digits text", "\"-16\"", 1, "-16");
+        row("digits text with blanks", "\" 16\"", 1, "none");
+        row("digits text beyond int", "\"2147483648\"", 1, "none");
+        row("integer beyond int", "2147483648", 1, "none");
+        row("fraction without the option", "1.5", 1, "none");
+        row("flag", "true", 1, "none");
+        row("written text with blanks", "\" +42 \"", 2, "42");
+        row("written hexadecimal", "\"0x5DC\"", 2, "1500");
+        row("written text not a number", "\"12a\"", 2, "refused");
+        row("required present", "7", 3, "7");
+        row("required missing", "null", 3, "refused");
+        row("required mistyped", "\"7\"", 3, "refused");
+    }
+    void integerRules() {
+        using Rule = strictjson::IntegerRule;
+        QFETCH(QByteArray, value);
+        QFETCH(int, rule);
+        QFETCH(QString, expected);
+        const Rule rules[] = {
+            Rule{.fractions = true},
+            Rule{.lo = INT_MIN, .hi = INT_MAX, .texts = Rule::Texts::digits, .forgiving = true},
+            Rule{.texts = Rule::Texts::written},
+            Rule{},
+        };
+        const Json record{{"n", Json::parse(value.toStdString())}};
+        const LogSink previous = setLogSink([](const QString&) {});
+        QString got = QStringLiteral("none");
+        try {
+            if (rule == 3) got = QString::number(strictjson::requiredInteger(record, {"n"}, rules[rule]));
+            else if (const auto n = strictjson::integer(record, {"n"}, rules[rule])) got = QString::number(*n);
+        } catch (const JsonTypeError&) {
+            got = QStringLiteral("refused");
+        }
+        setLogSink(previous);
+        QCOMPARE(got, expected);
+    }
+
     void integersAreRangeChecked_data() {
         QTest::addColumn<QByteArray>("number");
         QTest::addColumn<bool>("asInt");

@@ -174,6 +174,8 @@ private slots:
         QTest::newRow("entry a number") << QByteArray(R"({"entries":[1]})") << "an entry is not an object";
         QTest::newRow("entries an object") << QByteArray(R"({"entries":{}})") << "\"entries\" is not a list";
         QTest::newRow("rank a text") << QByteArray(R"({"entries":[{"rank":"1"}]})") << "\"rank\" is not a number";
+        QTest::newRow("rank out of range") << QByteArray(R"({"entries":[{"rank":1e308}]})") << "\"rank\" is not a number in range";
+        QTest::newRow("rate a text") << QByteArray(R"({"entries":[{"win_rate":"0.5"}]})") << "\"win_rate\" is not a number";
         QTest::newRow("not an object") << QByteArray(R"([1])") << "the board is not an object";
         QTest::newRow("failure admitted") << QByteArray(R"({"success":false,"error":"db down"})") << "db down";
         QTest::newRow("failure without text") << QByteArray(R"({"success":false})") << "Failed to load leaderboard";

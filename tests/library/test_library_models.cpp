@@ -127,6 +127,30 @@ private slots:
         QCOMPARE(famousOutcomeFor(g, "An").text, expected);
     }
 
+    // A player's counts: fractions cut, a mistyped or out-of-range value
+    // refuses the record (the page then leaves it out), a missing one reads 0.
+    void famousPlayerNumbers_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("expected");  // "games|elo" or "refused"
+        QTest::newRow("whole") << QByteArray(R"({"total_games": 12, "elo": 2400})") << "12|2400";
+        QTest::newRow("fraction cut") << QByteArray(R"({"game_count": 12.9, "elo": 2400.5})") << "12|2400";
+        QTest::newRow("missing") << QByteArray(R"({"player": "An"})") << "0|none";
+        QTest::newRow("text") << QByteArray(R"({"total_games": "12"})") << "refused";
+        QTest::newRow("out of range") << QByteArray(R"({"total_games": 1e308})") << "refused";
+    }
+    void famousPlayerNumbers() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, expected);
+        QString got;
+        try {
+            const auto p = FamousPlayer::fromJson(Json::parse(json.toStdString()));
+            got = QString::number(p.totalGames) + "|" + (p.rating ? QString::number(*p.rating) : QString("none"));
+        } catch (const std::runtime_error&) {
+            got = "refused";
+        }
+        QCOMPARE(got, expected);
+    }
+
     void famousPagesAreTolerantPerItemAndStrictPerPage() {
         const auto page = FamousPlayersPageData::fromResponse(Json::parse(R"({"data":{"players":[1,null,{"player":"An"},{"elo":"x"}]}})"));
         QCOMPARE(page.players.size(), 1);

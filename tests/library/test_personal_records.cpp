@@ -182,6 +182,10 @@ private slots:
         QTest::newRow("no source type") << QByteArray("entry") << ("{" + entry + "}")
                                         << QString("A value must be provided. Supported values: xiangqi_book, game_history, studio");
         QTest::newRow("comment as number") << QByteArray("game") << QByteArray(R"({"id":"g","title":"T","comments":{"1":2},"created_at":"2024-01-02","updated_at":"2024-01-02"})") << QString();
+        QTest::newRow("id out of range") << QByteArray("book") << QByteArray(R"({"id":1e308,"title":"A","created_at":"2024-01-02","updated_at":"2024-01-02"})") << QString();
+        QTest::newRow("no title") << QByteArray("book") << QByteArray(R"({"id":7,"created_at":"2024-01-02","updated_at":"2024-01-02"})") << QString("\"title\" is missing");
+        QTest::newRow("count as text") << QByteArray("book") << QByteArray(R"({"id":7,"title":"A","game_count":"3","created_at":"2024-01-02","updated_at":"2024-01-02"})") << QString();
+        QTest::newRow("flag as number") << QByteArray("entry") << ("{" + entry + R"(,"source_type":"studio","has_user_comments":1})") << QString();
         QTest::newRow("variation moves null") << QByteArray("variation") << QByteArray(R"({"tag":"x","moves":null})") << QString();
         QTest::newRow("move as number") << QByteArray("variation") << QByteArray(R"({"tag":"x","moves":[1]})") << QString();
     }

@@ -100,6 +100,11 @@ private slots:
         QCOMPARE(page.pageSize, 20);
         QVERIFY_THROWS_EXCEPTION(RoomReadError, ActiveGamesPage::fromJson(Json::parse(R"({"data":[{"roomId":5}]})")));
         QVERIFY_THROWS_EXCEPTION(RoomReadError, ActiveGamesPage::fromJson(Json::parse(R"({"data":{}})")));
+        // Numbers may be decimals, never texts, and must fit.
+        for (const char* room : {R"({"players":[{"elo":"1500"}]})", R"({"players":[{"elo":1e308}]})",
+                                 R"({"roomConfig":{"baseTimeMs":true}})"})
+            QVERIFY_THROWS_EXCEPTION(RoomReadError, LiveRoom::fromJson(Json::parse(room)));
+        QCOMPARE(LiveRoom::fromJson(Json::parse(R"({"players":[{"elo":1500.7}]})")).players.value(0).elo, 1500);
         const struct {
             qint64 base, bonus;
             int mode;

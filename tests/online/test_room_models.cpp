@@ -193,6 +193,10 @@ private slots:
                                   << none << none;
         QTest::newRow("not a number") << R"({"whiteEloChange": "12a", "blackEloAfter": "x"})" << "1/2-1/2"
                                       << int(TerminationReason::checkmate) << none << none;
+        QTest::newRow("change beyond int") << R"({"whiteEloChange": 3000000000, "blackEloAfter": "3000000000"})" << "1/2-1/2"
+                                           << int(TerminationReason::checkmate) << none << none;
+        QTest::newRow("text change with blanks") << R"({"whiteEloChange": " 8", "blackEloAfter": " 1490"})" << "1/2-1/2"
+                                                 << int(TerminationReason::checkmate) << none << none;
         QTest::newRow("no result, reason without underscore") << R"({"reason": "timeout"})" << "1/2-1/2"
                                                               << int(TerminationReason::checkmate) << none << none;
         QTest::newRow("time_out") << R"({"result": "0-1", "reason": "time_out", "whiteEloChange": -16,)"
@@ -234,6 +238,8 @@ private slots:
         QTest::newRow("negative fraction toward zero") << R"({"time_ms": -2.9})" << qint64(-2) << -1 << "";
         QTest::newRow("extensions not a number") << R"({"remainingMs": 1, "extensionsRemaining": "2"})" << qint64(1)
                                                  << -1 << "";
+        QTest::newRow("out of range reads 0, extensions beyond int none")
+            << R"({"remainingMs": 1e308, "extensionsRemaining": 3000000000})" << qint64(0) << -1 << "";
         QTest::newRow("top level when no data") << R"({"moveTimeRemainingMs": 60000, "extensionsRemaining": 1,)"
                                                    R"( "playerColor": "b", "usedExtensions": "any"})"
                                                 << qint64(60000) << 1 << "b";

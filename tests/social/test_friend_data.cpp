@@ -202,6 +202,11 @@ private slots:
         QCOMPARE(inviteTimeLine(m), QString("Time: 2 min · Increment: 0s"));
         QCOMPARE(inviteKindLine(parse(R"({"game_type": 1, "time_mode": 5})")), QString("Game: Chess · Mode: Custom"));
         QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": 150000, "bonus_time_ms": 1500})")), QString("Time: 3 min · Increment: 2s"));
+        QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": 89999.9, "bonus_time_ms": 1500.2})")), QString("Time: 1 min · Increment: 2s"));
+        QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": null})")), QString("Time: 0 min · Increment: 0s"));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, inviteTimeLine(parse(R"({"base_time_ms": "90000"})")));
+        // A time beyond any integer is refused, not printed as whatever the rounding gives.
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, inviteTimeLine(parse(R"({"base_time_ms": 1e308})")));
     }
 
     void friendNoticeTextsByLanguage() {

@@ -34,7 +34,6 @@ public:
         std::shared_ptr<ApiClient> client;  // none: a game id cannot be loaded
         bool vietnamese = true;
         int mainLinePiece = 100;  // moves built between two turns of the event loop
-        int pathPiece = 40;       // path moves replayed between two turns (route lines)
     };
 
     AnalysisSession(AnalyticArgs args, Options options, QObject* parent = nullptr);

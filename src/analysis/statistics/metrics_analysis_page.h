@@ -22,7 +22,6 @@ class MetricsAnalysisPage : public QWidget {
 public:
     explicit MetricsAnalysisPage(ProviderContainer& container, QWidget* parent = nullptr);
 
-    int gameIndex() const { return gameIndex_; }
     void setGameIndex(int index);
     QString title() const;
     QLabel* titleLabel() const { return title_; }

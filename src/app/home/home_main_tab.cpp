@@ -150,8 +150,6 @@ void HomeRatingLine::setText(const QString& text) {
     update();
 }
 
-bool HomeRatingLine::showsFallback() const { return asset(imagePath_, QSize(56, 56)).isNull(); }
-
 QSize HomeRatingLine::sizeHint() const { return {qRound(cu(this, 400)), qRound(qMax(cu(this, 56), cu(this, 20) * 2.6))}; }
 
 QRectF HomeRatingLine::textBox() const {

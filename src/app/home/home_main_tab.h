@@ -75,7 +75,6 @@ public:
     HomeRatingLine(QString imagePath, QString text, QWidget* parent = nullptr);
     QString text() const { return text_; }
     void setText(const QString& text);
-    bool showsFallback() const;
     QSize sizeHint() const override;
     // The lines the text is drawn in at the present width: one while it fits at a
     // readable size, else the game's name over its rating, never a rating split.
@@ -137,7 +136,6 @@ public:
     HomeIconButton* settingsButton() const { return settings_; }
     // 1 while the start-up decision loads (blurred), 0 once it has come.
     qreal blurAmount() const;
-    void setFadeDurationMs(int ms) { fadeMs_ = ms; }
 
     void openFriends();
     // Sizes that follow the column's width (the main tab calls it on layout).

@@ -29,7 +29,6 @@ public:
     // Animated on the ease-out cubic; nothing when not attached.
     void animateToPage(int index);
     void jumpToPage(int index);
-    int moveDurationMs() const { return moveMs_; }
     void setMoveDurationMs(int ms) { moveMs_ = ms; }
     static QEasingCurve moveCurve();
 

@@ -34,7 +34,6 @@ public:
     const HomeNavEntry& entry() const { return entry_; }
     bool selected() const { return selected_; }
     void setSelected(bool selected, bool animate = true);
-    int badgeCount() const { return badge_; }
     void setBadgeCount(int count);
     // The badge as shown; none without one.
     std::optional<QString> badgeText() const;
@@ -85,8 +84,6 @@ public:
     HomeMainTab* mainTab() const { return main_; }
     // True once the once-per-shell start steps have finished.
     bool started() const { return started_; }
-    BrandPromptCheck* brandPrompt() const { return brandPrompt_; }
-    HomeTutorial* tutorial() const { return tutorial_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

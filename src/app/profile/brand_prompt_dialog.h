@@ -33,7 +33,6 @@ public:
     QPushButton* closeButton() const { return close_; }
     QPushButton* updateButton() const { return update_; }
     QPushButton* changeAvatarButton() const { return changeAvatar_; }
-    QString avatarKind() const { return avatarKind_; }
 
     void submitDisplayName();
     void closePrompt();

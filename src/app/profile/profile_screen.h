@@ -32,7 +32,7 @@ class UserGameHistoryPage;
 
 // The parchment colours of the profile.
 struct ProfilePalette {
-    QColor darkText, secondaryText, gold, brown, lightCard, lightCardTranslucent, goldTranslucent;
+    QColor secondaryText, gold, brown, lightCard, lightCardTranslucent;
     static ProfilePalette standard();
 };
 
@@ -75,7 +75,6 @@ public:
     ScreenTitleBar* titleBar() const { return title_; }
     int sectionIndex() const;
     void setSectionIndex(int index);
-    int selectedGameKind() const { return gameKind_; }
     void setSelectedGameKind(int kind);
     // The coach marks point at these.
     QPushButton* overviewTabButton() const;

@@ -31,7 +31,6 @@ public:
     View view() const { return view_; }
     QLineEdit* displayNameField() const { return displayName_; }
     QPushButton* saveNameButton() const { return saveName_; }
-    QWidget* countryCard() const { return countryCard_; }
     QLabel* countryCodeLabel() const { return countryCode_; }
     QLineEdit* currentPasswordField() const { return currentPassword_; }
     QLineEdit* newPasswordField() const { return newPassword_; }

@@ -68,11 +68,6 @@ bool darkTheme(ProviderContainer& c) { return c.read(themeControllerProvider)->b
 
 QColor destructiveRed(ProviderContainer& c) { return darkTheme(c) ? QColor(0x5C0F10) : QColor(0xC62828); }
 
-ExternalLinkOpener& linkOpener() {
-    static ExternalLinkOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return opener;
-}
-
 class Divider : public QWidget {
 public:
     explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(qMax(1, int(sh(1)))); }
@@ -149,18 +144,17 @@ QString quickSettingsVersionLine(const QString& version, bool vietnamese) {
            (plus < 0 ? version : version.left(plus));
 }
 
-ExternalLinkOpener setExternalLinkOpener(ExternalLinkOpener opener) {
-    ExternalLinkOpener previous = linkOpener();
-    linkOpener() = std::move(opener);
-    return previous;
+ExternalLinkOpener systemLinkOpener() {
+    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
-bool openExternalLink(const QString& url) {
+bool openExternalLink(ProviderContainer& container, const QString& url) {
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty()) return false;
     const QString scheme = parsed.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
-    return linkOpener() && linkOpener()(parsed);
+    const auto opener = container.read(externalLinkOpenerProvider);
+    return opener && *opener && (*opener)(parsed);
 }
 
 // --- SheetEntry ---
@@ -516,7 +510,7 @@ void QuickSettingsSheet::onLink(const QString& path) {
     if (host.isEmpty()) return;
     if (!host.contains(QStringLiteral("://"))) host.prepend(QStringLiteral("https://"));
     while (host.endsWith(QLatin1Char('/'))) host.chop(1);
-    openExternalLink(host + path);
+    openExternalLink(container_, host + path);
 }
 
 QFuture<PopupResult> showQuickSettingsSheet(ProviderContainer& container, QWidget* anchor, bool showBackToHome,

@@ -33,12 +33,14 @@ QString quickSettingsVersionLine(const QString& version, bool vietnamese);
 QFuture<PopupResult> showQuickSettingsSheet(ProviderContainer& container, QWidget* anchor,
                                             bool showBackToHome = false, std::function<void()> onBackToHome = {});
 
-// Opens http and https addresses in the system browser; anything else does nothing.
-// Answers whether it was handed on.
-bool openExternalLink(const QString& url);
-// Tests replace the browser; returns the previous opener.
+// What hands an address to the system browser; tests override the entry.
 using ExternalLinkOpener = std::function<bool(const QUrl&)>;
-ExternalLinkOpener setExternalLinkOpener(ExternalLinkOpener opener);
+ExternalLinkOpener systemLinkOpener();
+inline const Provider<ExternalLinkOpener> externalLinkOpenerProvider{
+    "externalLinkOpenerProvider", [](Ref&) { return std::make_shared<ExternalLinkOpener>(systemLinkOpener()); }};
+// Opens http and https addresses through the container's opener; anything else
+// does nothing. Answers whether it was handed on.
+bool openExternalLink(ProviderContainer& container, const QString& url);
 
 // One row of the sheet.
 class SheetEntry : public QWidget {

@@ -14,38 +14,14 @@ namespace pelvaro {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("type error: " + what); }
+void refuseFamous(const std::string& why) { throw std::runtime_error("type error: " + why); }
 
-const Json* member(const Json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
-}
+// The catalogue's counts may come with a fraction.
+constexpr strictjson::IntegerRule kCount{.fractions = true};
 
-const Json* firstOf(const Json& object, std::initializer_list<const char*> keys) {
-    for (const char* key : keys)
-        if (const Json* v = member(object, key)) return v;
-    return nullptr;
-}
-
-std::optional<QString> textAt(const Json* v, const char* key) {
-    if (!v) return std::nullopt;
-    if (!v->is_string()) fail(std::string(key) + " is no text");
-    return QString::fromStdString(v->get<std::string>());
-}
-
-std::optional<qint64> numberAt(const Json* v, const char* key) {
-    if (!v) return std::nullopt;
-    if (!v->is_number()) fail(std::string(key) + " is no number");
-    if (const auto n = jsonInteger(*v, key)) return n;
-    fail(std::string(key) + " is out of range");
-}
-
-std::optional<QString> text(const Json& o, std::initializer_list<const char*> keys) {
-    return textAt(firstOf(o, keys), *keys.begin());
-}
-std::optional<qint64> number(const Json& o, std::initializer_list<const char*> keys) {
-    return numberAt(firstOf(o, keys), *keys.begin());
+std::optional<QString> text(const Json& o, strictjson::Keys keys) { return strictjson::text(o, keys, refuseFamous); }
+std::optional<qint64> number(const Json& o, strictjson::Keys keys) {
+    return strictjson::integer(o, keys, kCount, refuseFamous);
 }
 
 enum class Side { white, black, unknown };
@@ -67,16 +43,12 @@ template <class Item, class Page>
 Page readPage(const Json& replyIn, const char* listKey) {
     const Json reply = replyIn.is_object() ? replyIn : Json::object();
     Page page;
-    const Json* data = member(reply, "data");
+    const Json* data = strictjson::field(reply, {"data"});
     const Json* items = nullptr;
     if (data && data->is_object()) {
-        items = member(*data, listKey);
-        if (items && !items->is_array()) fail(std::string(listKey) + " is no list");
-        const Json* total = member(*data, "total");
-        if (total && !total->is_number()) fail("total is no number");
-        for (const char* key : {"offset", "limit"})
-            if (const Json* v = member(*data, key); v && !v->is_number()) fail(std::string(key) + " is no number");
-        std::optional<qint64> t = numberAt(total, "total");
+        items = strictjson::list(*data, {listKey}, refuseFamous);
+        std::optional<qint64> t = number(*data, {"total"});
+        for (const char* key : {"offset", "limit"}) (void)strictjson::real(*data, {key}, refuseFamous);
         auto read = [&](const Json& list) {
             QList<Item> out;
             for (const Json& item : list) {
@@ -144,7 +116,7 @@ FamousPlayer FamousPlayer::fromJson(const Json& json) {
 
 FamousGame FamousGame::fromJson(const Json& json) {
     FamousGame g;
-    if (const Json* id = firstOf(json, {"game_id", "id"})) {
+    if (const Json* id = strictjson::field(json, {"game_id", "id"}, refuseFamous)) {
         if (id->is_string()) g.id = QString::fromStdString(id->get<std::string>());
         else if (id->is_number_unsigned()) g.id = QString::number(id->get<quint64>());
         else if (id->is_number_integer()) g.id = QString::number(id->get<qint64>());
@@ -159,7 +131,7 @@ FamousGame FamousGame::fromJson(const Json& json) {
     g.whiteRating = number(json, {"white_elo"});
     g.blackRating = number(json, {"black_elo"});
     g.date = QDateTime::currentDateTime();
-    if (const Json* d = firstOf(json, {"start_time", "date", "played_at"}); d && d->is_string())
+    if (const Json* d = strictjson::field(json, {"start_time", "date", "played_at"}, refuseFamous); d && d->is_string())
         if (auto parsed = tryParseDateTime(QString::fromStdString(d->get<std::string>()))) g.date = *parsed;
     g.resultText = text(json, {"result"});
     g.result = parseFamousGameResult(g.resultText);

@@ -60,7 +60,6 @@ public:
     // The tour's two targets, as the current build shows them.
     QWidget* promoCard() const { return promo_; }
     QWidget* recordsCard() const { return records_; }
-    LearnTutorial* tutorial() const { return tutorial_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

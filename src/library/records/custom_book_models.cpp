@@ -18,86 +18,39 @@ const QStringList& wireTexts() {
     return texts;
 }
 
-[[noreturn]] void fail(const std::string& key, const char* what) {
-    throw RecordReadError("\"" + key + "\": " + what);
-}
+void refuseRecord(const std::string& why) { throw RecordReadError(why); }
 
-const Json* member(const Json& json, const std::string& key) {
-    auto it = json.find(key);
-    if (it == json.end() || it->is_null()) return nullptr;
-    return &*it;
-}
+// Stored records and older replies write counts and ids with a fraction.
+constexpr strictjson::IntegerRule kRecordNumber{.fractions = true};
 
-const Json& required(const Json& json, const std::string& key) {
-    const Json* v = member(json, key);
-    if (!v) fail(key, "required value missing");
-    return *v;
-}
+qint64 recordInteger(const Json& j, const char* k) { return strictjson::requiredInteger(j, {k}, kRecordNumber, refuseRecord); }
+std::optional<qint64> recordOptInteger(const Json& j, const char* k) { return strictjson::integer(j, {k}, kRecordNumber, refuseRecord); }
+RecordTime recordTime(const Json& j, const char* k) { return RecordTime::parse(strictjson::requiredText(j, {k}, refuseRecord)); }
 
-qint64 toInteger(const Json& v, const std::string& key) {
-    if (!v.is_number()) fail(key, "expected a number");
-    if (const auto n = jsonInteger(v, key)) return *n;
-    fail(key, "number out of range");
-}
-
-QString toText(const Json& v, const std::string& key) {
-    if (!v.is_string()) fail(key, "expected a text");
+// A list or map of texts; every item must be a text.
+QString recordItemText(const Json& v, const char* k) {
+    if (!v.is_string()) refuseRecord(std::string("\"") + k + "\" holds a value that is not a text");
     return QString::fromStdString(v.get<std::string>());
 }
 
-qint64 reqInt(const Json& j, const std::string& k) { return toInteger(required(j, k), k); }
-QString reqText(const Json& j, const std::string& k) { return toText(required(j, k), k); }
-std::optional<QString> optText(const Json& j, const std::string& k) {
-    const Json* v = member(j, k);
-    return v ? std::optional<QString>(toText(*v, k)) : std::nullopt;
-}
-std::optional<qint64> optInt(const Json& j, const std::string& k) {
-    const Json* v = member(j, k);
-    return v ? std::optional<qint64>(toInteger(*v, k)) : std::nullopt;
-}
-bool optBool(const Json& j, const std::string& k) {
-    const Json* v = member(j, k);
-    if (!v) return false;
-    if (!v->is_boolean()) fail(k, "expected a boolean");
-    return v->get<bool>();
-}
-RecordTime reqTime(const Json& j, const std::string& k) { return RecordTime::parse(reqText(j, k)); }
-
-QStringList textList(const Json& j, const std::string& k, bool nullAllowed = true) {
-    const Json* v = member(j, k);
-    if (!v) {
-        if (!nullAllowed) fail(k, "required value missing");
-        return {};
-    }
-    if (!v->is_array()) fail(k, "expected a list");
-    QStringList out;
-    for (const Json& item : *v) out << toText(item, k);
-    return out;
+QStringList recordTexts(const Json& j, const char* k) {
+    return strictjson::texts(j, {k}, refuseRecord).value_or(QStringList());
 }
 
-QMap<QString, QString> textMap(const Json& j, const std::string& k) {
-    const Json* v = member(j, k);
-    if (!v) return {};
-    if (!v->is_object()) fail(k, "expected an object");
+QMap<QString, QString> recordTextMap(const Json& j, const char* k) {
     QMap<QString, QString> out;
-    for (auto it = v->begin(); it != v->end(); ++it) out.insert(QString::fromStdString(it.key()), toText(it.value(), k));
+    if (const Json* v = strictjson::object(j, {k}, refuseRecord))
+        for (auto it = v->begin(); it != v->end(); ++it) out.insert(QString::fromStdString(it.key()), recordItemText(it.value(), k));
     return out;
 }
 
-QList<CustomVariation> variationList(const Json& j, const std::string& k) {
-    const Json* v = member(j, k);
-    if (!v) return {};
-    if (!v->is_array()) fail(k, "expected a list");
+QList<CustomVariation> recordVariations(const Json& j, const char* k) {
     QList<CustomVariation> out;
-    for (const Json& item : *v) out << CustomVariation::fromJson(item);
+    if (const Json* v = strictjson::list(j, {k}, refuseRecord))
+        for (const Json& item : *v) out << CustomVariation::fromJson(item);
     return out;
 }
 
-void requireObject(const Json& json) {
-    if (!json.is_object()) throw RecordReadError("expected a JSON object");
-}
-
-Json opt(const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(nullptr); }
 Json texts(const QStringList& list) {
     Json out = Json::array();
     for (const auto& s : list) out.push_back(s.toStdString());
@@ -134,11 +87,6 @@ QString RecordTime::toIso() const {
 
 QString sourceTypeWire(CustomBookSourceType type) { return wireTexts().value(int(type)); }
 
-QString sourceTypeText(CustomBookSourceType type) {
-    static const char* names[] = {"xiangqiBook", "gameHistory", "studio"};
-    return QStringLiteral("CustomBookSourceType.") + QLatin1String(names[int(type)]);
-}
-
 std::optional<CustomBookSourceType> trySourceTypeFromWire(const QString& wire) {
     const int i = wireTexts().indexOf(wire);
     if (i < 0) return std::nullopt;
@@ -155,22 +103,21 @@ CustomBookSourceType sourceTypeFromWire(const Json& value) {
 }
 
 CustomBook CustomBook::fromJson(const Json& j) {
-    requireObject(j);
     CustomBook b;
-    b.id = reqInt(j, "id");
-    b.title = reqText(j, "title");
-    b.description = optText(j, "description");
-    b.coverColor = optText(j, "cover_color").value_or(kDefaultCoverColor);
-    b.gameCount = optInt(j, "game_count").value_or(0);
-    b.createdAt = reqTime(j, "created_at");
-    b.updatedAt = reqTime(j, "updated_at");
+    b.id = recordInteger(j, "id");
+    b.title = strictjson::requiredText(j, {"title"}, refuseRecord);
+    b.description = strictjson::text(j, {"description"}, refuseRecord);
+    b.coverColor = strictjson::text(j, {"cover_color"}, refuseRecord).value_or(kDefaultCoverColor);
+    b.gameCount = recordOptInteger(j, "game_count").value_or(0);
+    b.createdAt = recordTime(j, "created_at");
+    b.updatedAt = recordTime(j, "updated_at");
     return b;
 }
 
 Json CustomBook::toJson() const {
     return Json{{"id", id},
                 {"title", title.toStdString()},
-                {"description", opt(description)},
+                {"description", strictjson::textOrNull(description)},
                 {"cover_color", coverColor.toStdString()},
                 {"game_count", gameCount},
                 {"created_at", createdAt.toIso().toStdString()},
@@ -178,26 +125,25 @@ Json CustomBook::toJson() const {
 }
 
 CustomBookEntry CustomBookEntry::fromJson(const Json& j) {
-    requireObject(j);
     CustomBookEntry e;
-    e.id = reqInt(j, "id");
-    e.bookId = optInt(j, "book_id");
+    e.id = recordInteger(j, "id");
+    e.bookId = recordOptInteger(j, "book_id");
     e.sourceType = sourceTypeFromWire(j.contains("source_type") ? j["source_type"] : Json(nullptr));
-    e.sourceGameId = reqText(j, "source_game_id");
-    e.displayOrder = optInt(j, "display_order").value_or(0);
-    e.displayTitle = reqText(j, "display_title");
-    e.displayRed = optText(j, "display_red");
-    e.displayBlack = optText(j, "display_black");
-    e.displayResult = optText(j, "display_result");
-    e.displayDate = optText(j, "display_date");
-    e.customTitle = optText(j, "custom_title");
-    e.customRed = optText(j, "custom_red");
-    e.customBlack = optText(j, "custom_black");
-    e.userNote = optText(j, "user_note");
-    e.hasUserComments = optBool(j, "has_user_comments");
-    e.hasUserVariations = optBool(j, "has_user_variations");
-    e.addedAt = reqTime(j, "added_at");
-    if (auto u = optText(j, "updated_at")) e.updatedAt = RecordTime::parse(*u);
+    e.sourceGameId = strictjson::requiredText(j, {"source_game_id"}, refuseRecord);
+    e.displayOrder = recordOptInteger(j, "display_order").value_or(0);
+    e.displayTitle = strictjson::requiredText(j, {"display_title"}, refuseRecord);
+    e.displayRed = strictjson::text(j, {"display_red"}, refuseRecord);
+    e.displayBlack = strictjson::text(j, {"display_black"}, refuseRecord);
+    e.displayResult = strictjson::text(j, {"display_result"}, refuseRecord);
+    e.displayDate = strictjson::text(j, {"display_date"}, refuseRecord);
+    e.customTitle = strictjson::text(j, {"custom_title"}, refuseRecord);
+    e.customRed = strictjson::text(j, {"custom_red"}, refuseRecord);
+    e.customBlack = strictjson::text(j, {"custom_black"}, refuseRecord);
+    e.userNote = strictjson::text(j, {"user_note"}, refuseRecord);
+    e.hasUserComments = strictjson::flag(j, {"has_user_comments"}, refuseRecord).value_or(false);
+    e.hasUserVariations = strictjson::flag(j, {"has_user_variations"}, refuseRecord).value_or(false);
+    e.addedAt = recordTime(j, "added_at");
+    if (auto u = strictjson::text(j, {"updated_at"}, refuseRecord)) e.updatedAt = RecordTime::parse(*u);
     return e;
 }
 
@@ -208,14 +154,14 @@ Json CustomBookEntry::toJson() const {
                 {"source_game_id", sourceGameId.toStdString()},
                 {"display_order", displayOrder},
                 {"display_title", displayTitle.toStdString()},
-                {"display_red", opt(displayRed)},
-                {"display_black", opt(displayBlack)},
-                {"display_result", opt(displayResult)},
-                {"display_date", opt(displayDate)},
-                {"custom_title", opt(customTitle)},
-                {"custom_red", opt(customRed)},
-                {"custom_black", opt(customBlack)},
-                {"user_note", opt(userNote)},
+                {"display_red", strictjson::textOrNull(displayRed)},
+                {"display_black", strictjson::textOrNull(displayBlack)},
+                {"display_result", strictjson::textOrNull(displayResult)},
+                {"display_date", strictjson::textOrNull(displayDate)},
+                {"custom_title", strictjson::textOrNull(customTitle)},
+                {"custom_red", strictjson::textOrNull(customRed)},
+                {"custom_black", strictjson::textOrNull(customBlack)},
+                {"user_note", strictjson::textOrNull(userNote)},
                 {"has_user_comments", hasUserComments},
                 {"has_user_variations", hasUserVariations},
                 {"added_at", addedAt.toIso().toStdString()},
@@ -223,20 +169,19 @@ Json CustomBookEntry::toJson() const {
 }
 
 CustomGame CustomGame::fromJson(const Json& j) {
-    requireObject(j);
     CustomGame g;
-    g.id = reqText(j, "id");
-    g.title = reqText(j, "title");
-    g.initialFen = optText(j, "initial_fen");
-    g.moves = textList(j, "moves");
-    g.variations = variationList(j, "variations");
-    g.comments = textMap(j, "comments");
-    g.result = optText(j, "result");
-    g.redName = optText(j, "red_name");
-    g.blackName = optText(j, "black_name");
-    g.tags = textList(j, "tags");
-    g.createdAt = reqTime(j, "created_at");
-    g.updatedAt = reqTime(j, "updated_at");
+    g.id = strictjson::requiredText(j, {"id"}, refuseRecord);
+    g.title = strictjson::requiredText(j, {"title"}, refuseRecord);
+    g.initialFen = strictjson::text(j, {"initial_fen"}, refuseRecord);
+    g.moves = recordTexts(j, "moves");
+    g.variations = recordVariations(j, "variations");
+    g.comments = recordTextMap(j, "comments");
+    g.result = strictjson::text(j, {"result"}, refuseRecord);
+    g.redName = strictjson::text(j, {"red_name"}, refuseRecord);
+    g.blackName = strictjson::text(j, {"black_name"}, refuseRecord);
+    g.tags = recordTexts(j, "tags");
+    g.createdAt = recordTime(j, "created_at");
+    g.updatedAt = recordTime(j, "updated_at");
     return g;
 }
 
@@ -247,27 +192,26 @@ Json CustomGame::toJson() const {
     for (auto it = comments.begin(); it != comments.end(); ++it) comm[it.key().toStdString()] = it.value().toStdString();
     return Json{{"id", id.toStdString()},
                 {"title", title.toStdString()},
-                {"initial_fen", opt(initialFen)},
+                {"initial_fen", strictjson::textOrNull(initialFen)},
                 {"moves", texts(moves)},
                 {"variations", vars},
                 {"comments", comm},
-                {"result", opt(result)},
-                {"red_name", opt(redName)},
-                {"black_name", opt(blackName)},
+                {"result", strictjson::textOrNull(result)},
+                {"red_name", strictjson::textOrNull(redName)},
+                {"black_name", strictjson::textOrNull(blackName)},
                 {"tags", texts(tags)},
                 {"created_at", createdAt.toIso().toStdString()},
                 {"updated_at", updatedAt.toIso().toStdString()}};
 }
 
 CustomBookAnnotations CustomBookAnnotations::fromJson(const Json& j) {
-    requireObject(j);
     CustomBookAnnotations a;
-    a.customTitle = optText(j, "custom_title");
-    a.customRed = optText(j, "custom_red");
-    a.customBlack = optText(j, "custom_black");
-    a.userNote = optText(j, "user_note");
-    a.userComments = textMap(j, "user_comments");
-    a.userVariations = variationList(j, "user_variations");
+    a.customTitle = strictjson::text(j, {"custom_title"}, refuseRecord);
+    a.customRed = strictjson::text(j, {"custom_red"}, refuseRecord);
+    a.customBlack = strictjson::text(j, {"custom_black"}, refuseRecord);
+    a.userNote = strictjson::text(j, {"user_note"}, refuseRecord);
+    a.userComments = recordTextMap(j, "user_comments");
+    a.userVariations = recordVariations(j, "user_variations");
     return a;
 }
 

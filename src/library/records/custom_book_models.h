@@ -35,7 +35,6 @@ struct RecordTime {
 
 PELVARO_ENUM(CustomBookSourceType, xiangqiBook, gameHistory, studio)
 QString sourceTypeWire(CustomBookSourceType type);
-QString sourceTypeText(CustomBookSourceType type);  // "CustomBookSourceType.studio"
 CustomBookSourceType sourceTypeFromWire(const Json& value);  // throws RecordReadError
 std::optional<CustomBookSourceType> trySourceTypeFromWire(const QString& wire);
 

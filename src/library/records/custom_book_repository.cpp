@@ -33,8 +33,6 @@ const Json& dataOf(const Json& reply) {
     return reply["data"];
 }
 
-Json optJson(const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(nullptr); }
-
 }  // namespace
 
 template <class T>
@@ -101,14 +99,14 @@ void CustomBookRepository::listHistoryGames(int limit, RecordsDone<QList<Recorda
 
 void CustomBookRepository::createBook(const QString& title, const QString& coverColor,
                                       const std::optional<QString>& description, RecordsDone<CustomBook> done) {
-    Json body{{"title", title.toStdString()}, {"description", optJson(description)}, {"cover_color", coverColor.toStdString()}};
+    Json body{{"title", title.toStdString()}, {"description", strictjson::textOrNull(description)}, {"cover_color", coverColor.toStdString()}};
     call<CustomBook>("POST", "/api/custom-books", body, {}, [](const Json& r) { return CustomBook::fromJson(dataOf(r)); },
                      std::move(done));
 }
 
 void CustomBookRepository::updateBook(qint64 id, const QString& title, const std::optional<QString>& description,
                                       const QString& coverColor, RecordsDone<CustomBook> done) {
-    Json body{{"title", title.toStdString()}, {"description", optJson(description)}, {"cover_color", coverColor.toStdString()}};
+    Json body{{"title", title.toStdString()}, {"description", strictjson::textOrNull(description)}, {"cover_color", coverColor.toStdString()}};
     call<CustomBook>("PUT", "/api/custom-books/" + QString::number(id), body, {},
                      [](const Json& r) { return CustomBook::fromJson(dataOf(r)); }, std::move(done));
 }
@@ -145,9 +143,9 @@ void CustomBookRepository::addEntry(qint64 bookId, CustomBookSourceType sourceTy
                                     const std::optional<QString>& customBlack, RecordsDone<CustomBookEntry> done) {
     Json body{{"source_type", sourceTypeWire(sourceType).toStdString()},
               {"source_game_id", sourceGameId.toStdString()},
-              {"custom_title", optJson(customTitle)},
-              {"custom_red", optJson(customRed)},
-              {"custom_black", optJson(customBlack)},
+              {"custom_title", strictjson::textOrNull(customTitle)},
+              {"custom_red", strictjson::textOrNull(customRed)},
+              {"custom_black", strictjson::textOrNull(customBlack)},
               {"user_note", nullptr}};
     call<CustomBookEntry>("POST", "/api/custom-books/" + QString::number(bookId) + "/entries", body, {},
                           [](const Json& r) { return CustomBookEntry::fromJson(dataOf(r)); }, std::move(done));

@@ -41,7 +41,6 @@ public:
     XiangqiCreatePlayPageState& state() const { return *state_; }
     XiangqiBoardV2* board() const { return board_; }
     MoveHistoryPanel* moveList() const { return moves_; }
-    EngineSidesPanel* sidesPanel() const { return sides_; }
     PlayControlsPanel* controls() const { return controls_; }
     QPushButton* analyzeButton() const { return analyze_; }
     QPushButton* resetButton() const { return reset_; }

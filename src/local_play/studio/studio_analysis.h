@@ -54,7 +54,6 @@ public:
     const QHash<QString, int>& mates() const { return mates_; }
     const QHash<QString, QString>& replies() const { return replies_; }
     std::optional<double> evaluation() const { return evaluation_; }  // Red's view, pawns
-    std::optional<int> evaluationMate() const { return evaluationMate_; }
     bool analysing() const { return analysing_; }
     int linesAsked() const { return lines_; }
     int depth() const { return depth_; }

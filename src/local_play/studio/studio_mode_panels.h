@@ -70,7 +70,6 @@ class BranchNameDialog : public QWidget {
 public:
     static BranchNameDialog* open(QWidget* host, const QString& name, std::function<void(const QString&)> onOk);
     QLineEdit* field() const { return field_; }
-    QPushButton* okButton() const { return ok_; }
     void submit();
     QSize sizeHint() const override;
 

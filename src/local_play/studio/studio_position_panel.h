@@ -82,7 +82,6 @@ public:
     QPushButton* playButton() const { return play_; }
     QPushButton* analyzeButton() const { return analyze_; }
     QPushButton* copyButton() const { return copy_; }
-    QPushButton* pasteButton() const { return paste_; }
 
     QSize sizeHint() const override;
 

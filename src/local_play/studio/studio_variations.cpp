@@ -318,10 +318,4 @@ std::optional<QString> StudioVariations::variationStartFen(const QString& id) co
     return fenAfter(id, ownStart(*v));
 }
 
-bool StudioVariations::variationStartsWithRed(const QString& id) const {
-    BoardState board;
-    loadOrStart(board, variationStartFen(id).value_or(startFen_));
-    return board.isRedToMove();
-}
-
 }  // namespace pelvaro

@@ -86,7 +86,6 @@ public:
     // The position before a line's first own move; none for an unknown id or
     // a line whose moves do not replay.
     std::optional<QString> variationStartFen(const QString& id) const;
-    bool variationStartsWithRed(const QString& id) const;
     // The position after `count` whole-line moves of a line.
     std::optional<QString> fenAfter(const QString& id, int count) const;
 

@@ -544,12 +544,6 @@ void XiangqiCreate::setPlayMode(bool on) {
     emit changed();
 }
 
-void XiangqiCreate::setAnalysisMode(bool on) {
-    analysisMode_ = on;
-    if (on) playMode_ = false;
-    emit changed();
-}
-
 void XiangqiCreate::restoreSetupFen() {
     if (!savedSetupFen_) return;
     const QString fen = *savedSetupFen_;

@@ -204,7 +204,6 @@ public:
     void onPopInvoked();
     // For the play and analysis parts.
     void setPlayMode(bool on);
-    void setAnalysisMode(bool on);
     void restoreSetupFen();
     void clearBoardMarks();
     void setRedToMoveFlag(bool red);

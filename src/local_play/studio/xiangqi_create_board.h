@@ -47,7 +47,6 @@ public:
     PiecePalette* bottomPalette() const;
     PiecePalette* redPaletteView() const { return red_; }
     PiecePalette* blackPaletteView() const { return black_; }
-    double cellSize() const { return cell_; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;

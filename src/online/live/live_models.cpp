@@ -30,9 +30,8 @@ const Json& objectOrEmpty(const Json& m, const char* key) {
 template <class T>
 QList<T> listOf(const Json& m, const char* key) {
     QList<T> out;
-    const Json* v = present(m, key);
+    const Json* v = strictjson::list(m, {key}, refuseRoom);
     if (!v) return out;
-    if (!v->is_array()) throw RoomReadError(QStringLiteral("%1: not a list").arg(QLatin1String(key)));
     for (const Json& item : *v) {
         if (!item.is_object()) throw RoomReadError(QStringLiteral("%1: not an object").arg(QLatin1String(key)));
         out << T::fromJson(item);
@@ -44,13 +43,7 @@ int asInt(qint64 v) { return int(qBound<qint64>(qint64(INT_MIN), v, qint64(INT_M
 
 // Numbers that may come as decimals; a text is a wrong type.
 std::optional<qint64> number(const Json& m, const char* key) {
-    const Json* v = present(m, key);
-    if (!v) return std::nullopt;
-    if (v->is_number()) {
-        if (const auto n = jsonInteger(*v, key)) return n;
-        throw RoomReadError(QStringLiteral("%1: out of range").arg(QLatin1String(key)));
-    }
-    throw RoomReadError(QStringLiteral("%1: not a number").arg(QLatin1String(key)));
+    return strictjson::integer(m, {key}, strictjson::IntegerRule{.fractions = true}, refuseRoom);
 }
 
 qint64 roundHalfAway(double v) { return qint64(std::round(v)); }
@@ -140,13 +133,7 @@ SpectatorGameDetail SpectatorGameDetail::fromJson(const Json& json) {
     d.gameTypeId = asInt(number(json, "game_type_id").value_or(2));
     d.result = text(json, "result").value_or(d.result);
     d.termination = text(json, "termination").value_or(QString());
-    if (const Json* moves = present(json, "uci_moves")) {
-        if (!moves->is_array()) throw RoomReadError(QStringLiteral("uci_moves: not a list"));
-        for (const Json& m : *moves) {
-            if (!m.is_string()) throw RoomReadError(QStringLiteral("uci_moves: not a text"));
-            d.uciMoves << QString::fromStdString(m.get<std::string>());
-        }
-    }
+    d.uciMoves = strictjson::texts(json, {"uci_moves"}, refuseRoom).value_or(QStringList());
     d.startFen = text(json, "start_fen");
     for (const char* key : {"start_time", "end_time"})
         if (const auto t = text(json, key); t && !QDateTime::fromString(*t, Qt::ISODateWithMs).isValid())

@@ -687,8 +687,6 @@ std::optional<QString> MoveHistoryPanel::qualityOf(int index) const {
 }
 
 QRect MoveHistoryPanel::cellRect(int index) const { return canvas_->cellRect(index).toAlignedRect(); }
-int MoveHistoryPanel::scrollTarget() const { return scrollTarget_; }
-
 QSize MoveHistoryPanel::sizeHint() const {
     return params_.vertical || params_.compact ? QSize(int(u(300)), int(u(360))) : QSize(int(u(520)), int(u(150)));
 }

@@ -97,7 +97,6 @@ public:
     std::optional<QString> qualityOf(int index) const;
     QScrollArea* scrollArea() const { return scroll_; }
     QRect cellRect(int index) const;  // in the canvas
-    int scrollTarget() const;         // where the last scroll-follow went
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -75,7 +75,6 @@ int autoplayPeriodMs(double seconds);
 // "2.0s".
 QString autoplayIntervalText(double seconds);
 inline constexpr double kAutoplayMinSeconds = 0.5;
-inline constexpr double kAutoplayMaxSeconds = 5.0;
 inline constexpr double kAutoplayDefaultSeconds = 2.0;
 // A slider position 0..9 and its interval.
 inline double autoplaySecondsForStep(int step) { return kAutoplayMinSeconds + 0.5 * step; }

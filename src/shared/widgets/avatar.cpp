@@ -27,11 +27,6 @@ namespace pelvaro {
 
 namespace {
 
-QString& prefixSlot() {
-    static QString prefix = QStringLiteral("pelvaro-avatar://avatar.");
-    return prefix;
-}
-
 QSet<QString>& pickedFiles() {
     static QSet<QString> files;
     return files;
@@ -87,9 +82,7 @@ QColor argb(quint32 v) { return QColor::fromRgba(v); }
 
 }  // namespace
 
-QString builtInAvatarPrefix() { return prefixSlot(); }
-void setBuiltInAvatarPrefix(const QString& prefix) { prefixSlot() = prefix; }
-
+QString builtInAvatarPrefix() { return QStringLiteral("pelvaro-avatar://avatar."); }
 bool isBuiltInAvatarUrl(const QString& url) { return !url.isEmpty() && url.startsWith(builtInAvatarPrefix()); }
 bool isLocalFileUrl(const QString& url) { return !url.isEmpty() && url.startsWith(QLatin1String("file:///")); }
 

@@ -21,9 +21,8 @@ struct AvatarUrl {
     PELVARO_VALUE(AvatarUrl, value)
 };
 
-// The prefix of built-in avatar references; a deployment setting shared with the server.
+// The prefix of built-in avatar references, shared with the server.
 QString builtInAvatarPrefix();
-void setBuiltInAvatarPrefix(const QString& prefix);
 
 bool isBuiltInAvatarUrl(const QString& url);
 bool isLocalFileUrl(const QString& url);

@@ -38,7 +38,6 @@ public:
     QMarginsF insets() const;
     SpeechBubbleBorder scaled(qreal t) const;
     QPainterPath outerPath(const QRectF& rect) const;
-    QPainterPath innerPath(const QRectF& rect) const { return outerPath(rect); }
     void paint(QPainter& painter, const QRectF& rect) const;
 };
 
@@ -55,7 +54,6 @@ public:
     QMarginsF insets() const;
     TailBubbleBorder scaled(qreal t) const;
     QPainterPath outerPath(const QRectF& rect) const;
-    QPainterPath innerPath(const QRectF& rect) const { return outerPath(rect); }
     void paint(QPainter& painter, const QRectF& rect) const;
 };
 

@@ -1,6 +1,7 @@
 #include "social/friends/social_event_router.h"
 
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "services/system_event_router.h"
 #include "services/ws_providers.h"
@@ -76,11 +77,10 @@ FriendNoticeTexts friendNoticeTexts(const Json& data, const QString& kind, bool 
 
 namespace {
 qint64 roundedHalfAway(double v) { return qint64(std::llround(v)); }
-double number(const Json& o, const char* key) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return 0;
-    if (!it->is_number()) throw JsonTypeError(std::string("\"") + key + "\" is not a number");
-    return it->get<double>();
+// Times may come with a fraction; a time beyond any integer is refused like a
+// mistyped one instead of printing whatever the rounding gives.
+double milliseconds(const Json& o, const char* key) {
+    return double(strictjson::integer(o, {key}, strictjson::IntegerRule{.fractions = true}).value_or(0));
 }
 }  // namespace
 
@@ -95,8 +95,8 @@ QString inviteKindLine(const Json& m) {
 }
 
 QString inviteTimeLine(const Json& m) {
-    const qint64 minutes = roundedHalfAway(number(m, "base_time_ms") / 60000.0);
-    const qint64 bonus = roundedHalfAway(number(m, "bonus_time_ms") / 1000.0);
+    const qint64 minutes = roundedHalfAway(milliseconds(m, "base_time_ms") / 60000.0);
+    const qint64 bonus = roundedHalfAway(milliseconds(m, "bonus_time_ms") / 1000.0);
     return /*% "Time: %1 min · Increment: %2s" */ qtTrId("social_time_1_min_increment_2s")
         .arg(minutes)
         .arg(bonus);

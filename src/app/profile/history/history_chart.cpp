@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -46,26 +45,9 @@ QPainterPath monotoneCubicPath(const QList<QPointF>& points) {
 
 HistoryEvaluationChart::HistoryEvaluationChart(QList<double> values, int gameTypeId, bool playerIsWhite, QColor fill,
                                                QWidget* parent)
-    : QWidget(parent), shown_(values), target_(values), gameTypeId_(gameTypeId), playerIsWhite_(playerIsWhite),
-      fill_(fill), animation_(new QVariantAnimation(this)) {
+    : QWidget(parent), values_(std::move(values)), gameTypeId_(gameTypeId), playerIsWhite_(playerIsWhite),
+      fill_(fill) {
     setObjectName(QStringLiteral("HistoryEvaluationChart"));
-    animation_->setDuration(150);
-    animation_->setStartValue(0.0);
-    animation_->setEndValue(1.0);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const double t = v.toDouble();
-        shown_.clear();
-        for (qsizetype i = 0; i < target_.size(); ++i)
-            shown_.append((i < from_.size() ? from_[i] : 0.0) * (1 - t) + target_[i] * t);
-        update();
-    });
-}
-
-void HistoryEvaluationChart::setValues(QList<double> values) {
-    from_ = shown_;
-    target_ = std::move(values);
-    animation_->stop();
-    animation_->start();
 }
 
 QColor HistoryEvaluationChart::playerColor() const { return historyChartSideColor(gameTypeId_, playerIsWhite_); }
@@ -78,14 +60,14 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
     QPainterPath frame;
     frame.addRoundedRect(box, 12, 12);
     p.fillPath(frame, fill_);
-    if (shown_.isEmpty()) return;
+    if (values_.isEmpty()) return;
     p.setClipPath(frame);
     const QRectF plot = box.adjusted(10, 12, -10, -12);
-    const qsizetype n = shown_.size();
+    const qsizetype n = values_.size();
     QList<QPointF> points;
     for (qsizetype i = 0; i < n; ++i) {
         const qreal x = n == 1 ? plot.center().x() : plot.left() + plot.width() * qreal(i) / qreal(n - 1);
-        const qreal y = plot.top() + plot.height() * (50.0 - qBound(-50.0, shown_[i], 50.0)) / 100.0;
+        const qreal y = plot.top() + plot.height() * (50.0 - qBound(-50.0, values_[i], 50.0)) / 100.0;
         points.append(QPointF(x, y));
     }
     const QPainterPath line = monotoneCubicPath(points);

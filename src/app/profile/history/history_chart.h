@@ -5,8 +5,6 @@
 #include <QPainterPath>
 #include <QWidget>
 
-class QVariantAnimation;
-
 namespace pelvaro {
 
 // A monotone cubic through points whose x are strictly increasing; the path
@@ -22,9 +20,7 @@ public:
     HistoryEvaluationChart(QList<double> values, int gameTypeId, bool playerIsWhite, QColor fill,
                            QWidget* parent = nullptr);
 
-    QList<double> values() const { return target_; }
-    // Changes animate over 150 ms.
-    void setValues(QList<double> values);
+    QList<double> values() const { return values_; }
     QColor playerColor() const;
     QColor opponentColor() const;
     QSize sizeHint() const override { return QSize(400, 160); }
@@ -33,11 +29,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QList<double> shown_, from_, target_;
+    QList<double> values_;
     int gameTypeId_;
     bool playerIsWhite_;
     QColor fill_;
-    QVariantAnimation* animation_;
 };
 
 }  // namespace pelvaro
