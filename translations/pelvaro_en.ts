@@ -499,10 +499,6 @@
         <source>Loss</source>
         <translation>Loss</translation>
     </message>
-    <message id="common_members">
-        <source> members</source>
-        <translation> members</translation>
-    </message>
     <message id="common_minutes">
         <source> minutes</source>
         <translation> minutes</translation>
@@ -664,6 +660,13 @@
         <translation>
             <numerusform>%n game</numerusform>
             <numerusform>%n games</numerusform>
+        </translation>
+    </message>
+    <message id="history_total_games" numerus="yes">
+        <source>Total %n game(s)</source>
+        <translation>
+            <numerusform>Total %n game</numerusform>
+            <numerusform>Total %n games</numerusform>
         </translation>
     </message>
     <message id="leaderboard_0_hours">
@@ -874,9 +877,23 @@ Create a new record to get started!</translation>
         <source>Failed to load data</source>
         <translation>Failed to load data</translation>
     </message>
+    <message id="library_famous_game_count" numerus="yes">
+        <source>%n game(s)</source>
+        <translation>
+            <numerusform>%n game</numerusform>
+            <numerusform>%n games</numerusform>
+        </translation>
+    </message>
     <message id="library_famous_players">
         <source>Famous Players</source>
         <translation>Famous Players</translation>
+    </message>
+    <message id="library_found_collections" numerus="yes">
+        <source>Found %n collection(s)</source>
+        <translation>
+            <numerusform>Found %n collection</numerusform>
+            <numerusform>Found %n collections</numerusform>
+        </translation>
     </message>
     <message id="library_game">
         <source>Game</source>
@@ -905,10 +922,6 @@ Create a new record to get started!</translation>
     <message id="library_games_2">
         <source>games</source>
         <translation>games</translation>
-    </message>
-    <message id="library_games_3">
-        <source> games</source>
-        <translation> games</translation>
     </message>
     <message id="library_introduction">
         <source>Introduction</source>
@@ -1017,6 +1030,13 @@ Create a new record to get started!</translation>
     <message id="library_record_1_all_its_games">
         <source>Record &quot;%1&quot; and all of its games will be deleted.</source>
         <translation>Record &quot;%1&quot; and all of its games will be deleted.</translation>
+    </message>
+    <message id="library_record_game_count" numerus="yes">
+        <source>%n game(s)</source>
+        <translation>
+            <numerusform>%n game</numerusform>
+            <numerusform>%n games</numerusform>
+        </translation>
     </message>
     <message id="library_rename_game">
         <source>Rename game</source>
@@ -1471,6 +1491,13 @@ Positions</translation>
     <message id="local_play_win_unlock_new_opponents">
         <source>Win to unlock new opponents</source>
         <translation>Win to unlock new opponents</translation>
+    </message>
+    <message id="member_count" numerus="yes">
+        <source>%n member(s)</source>
+        <translation>
+            <numerusform>%n member</numerusform>
+            <numerusform>%n members</numerusform>
+        </translation>
     </message>
     <message id="online_1_min_30s">
         <source>1 min 30s</source>
@@ -2183,6 +2210,13 @@ Positions</translation>
     <message id="social_group_1_created">
         <source>Group &quot;%1&quot; created!</source>
         <translation>Group &quot;%1&quot; created!</translation>
+    </message>
+    <message id="social_group_count" numerus="yes">
+        <source>%n group(s)</source>
+        <translation>
+            <numerusform>%n group</numerusform>
+            <numerusform>%n groups</numerusform>
+        </translation>
     </message>
     <message id="social_group_description">
         <source>Group description...</source>

@@ -499,10 +499,6 @@
         <source>Loss</source>
         <translation>Thua</translation>
     </message>
-    <message id="common_members">
-        <source> members</source>
-        <translation> thành viên</translation>
-    </message>
     <message id="common_minutes">
         <source> minutes</source>
         <translation> phút</translation>
@@ -663,6 +659,12 @@
         <source>%n game(s)</source>
         <translation>
             <numerusform>%n ván</numerusform>
+        </translation>
+    </message>
+    <message id="history_total_games" numerus="yes">
+        <source>Total %n game(s)</source>
+        <translation>
+            <numerusform>Tổng %n ván</numerusform>
         </translation>
     </message>
     <message id="leaderboard_0_hours">
@@ -873,9 +875,21 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Failed to load data</source>
         <translation>Lỗi tải dữ liệu</translation>
     </message>
+    <message id="library_famous_game_count" numerus="yes">
+        <source>%n game(s)</source>
+        <translation>
+            <numerusform>%n ván đấu</numerusform>
+        </translation>
+    </message>
     <message id="library_famous_players">
         <source>Famous Players</source>
         <translation>Kỳ thủ nổi tiếng</translation>
+    </message>
+    <message id="library_found_collections" numerus="yes">
+        <source>Found %n collection(s)</source>
+        <translation>
+            <numerusform>Tìm thấy %n tuyển tập</numerusform>
+        </translation>
     </message>
     <message id="library_game">
         <source>Game</source>
@@ -904,10 +918,6 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_games_2">
         <source>games</source>
         <translation>ván</translation>
-    </message>
-    <message id="library_games_3">
-        <source> games</source>
-        <translation> ván cờ</translation>
     </message>
     <message id="library_introduction">
         <source>Introduction</source>
@@ -1016,6 +1026,12 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_record_1_all_its_games">
         <source>Record &quot;%1&quot; and all of its games will be deleted.</source>
         <translation>Kỳ phổ &quot;%1&quot; và toàn bộ ván cờ trong đó sẽ bị xóa.</translation>
+    </message>
+    <message id="library_record_game_count" numerus="yes">
+        <source>%n game(s)</source>
+        <translation>
+            <numerusform>%n ván cờ</numerusform>
+        </translation>
     </message>
     <message id="library_rename_game">
         <source>Rename game</source>
@@ -1470,6 +1486,12 @@ Thế Cờ</translation>
     <message id="local_play_win_unlock_new_opponents">
         <source>Win to unlock new opponents</source>
         <translation>Thắng để mở khóa đối thủ mới</translation>
+    </message>
+    <message id="member_count" numerus="yes">
+        <source>%n member(s)</source>
+        <translation>
+            <numerusform>%n thành viên</numerusform>
+        </translation>
     </message>
     <message id="online_1_min_30s">
         <source>1 min 30s</source>
@@ -2182,6 +2204,12 @@ Thế Cờ</translation>
     <message id="social_group_1_created">
         <source>Group &quot;%1&quot; created!</source>
         <translation>Đã tạo nhóm &quot;%1&quot; thành công!</translation>
+    </message>
+    <message id="social_group_count" numerus="yes">
+        <source>%n group(s)</source>
+        <translation>
+            <numerusform>%n nhóm</numerusform>
+        </translation>
     </message>
     <message id="social_group_description">
         <source>Group description...</source>

@@ -52,6 +52,9 @@ QString appTitle();
 QString hiddenVariantName();         // "Cờ úp" / "Upturned Xiangqi"
 QString sideName(bool red);          // "Đỏ" / "Red", "Đen" / "Black"
 QString timeModeName(int timeMode);  // the server's time_mode: 1 bullet, 2 blitz, 3 rapid, 4 classical
+// A count as qtTrId's plural argument, kept within int.
+int pluralCount(qint64 count);
+QString memberCountText(qint64 count);  // "%n thành viên" / "1 member", "3 members"
 QString presenceName(bool online);   // "Trực tuyến" / "Online", "Ngoại tuyến" / "Offline"
 QString gameCountText(qint64 count); // a record's items: "25 ván" / "25 games", "1 game"
 

@@ -246,7 +246,7 @@ void HomeUserCard::refreshTexts() {
     const PlayerFigures figures = container_.read(playerFiguresProvider);
     xiangqi_->setText(lineText(/*% "Xiangqi" */ qtTrId("common_xiangqi"),
                                ratingFor(figures, GameKind::xiangqi)));
-    hidden_->setText(lineText(/*% "Upturned Xiangqi" */ qtTrId("variant_hidden"),
+    hidden_->setText(lineText(hiddenVariantName(),
                               ratingFor(figures, GameKind::xiangqi_hidden)));
     update();
 }

@@ -161,7 +161,7 @@ FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const 
     }
     nameRow->addStretch(1);
     col->addLayout(nameRow);
-    auto* games = iconChip(0xEA28, QString::number(player.totalGames) + pickText(QStringLiteral(" ván đấu"), player.totalGames == 1 ? QStringLiteral(" game") : QStringLiteral(" games")), muted, false, 400, this);
+    auto* games = iconChip(0xEA28, /*% "%n game(s)" */ qtTrId("library_famous_game_count", pluralCount(player.totalGames)), muted, false, 400, this);
     games->setObjectName(QStringLiteral("famousGamesCount"));
     col->addWidget(games, 0, Qt::AlignLeft);
     auto* counters = new QHBoxLayout;

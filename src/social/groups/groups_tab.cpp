@@ -179,7 +179,7 @@ void GroupsTab::render(const GroupsListState& state) {
         auto* t = new QLabel(pickText(vi, en), header);
         t->setObjectName(QStringLiteral("groupSectionTitle"));
         t->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:700;").arg(look.text.name()));
-        auto* n = new QLabel(QString::number(members.size()) + pickText(QStringLiteral(" nhóm"), members.size() == 1 ? QStringLiteral(" group") : QStringLiteral(" groups")), header);
+        auto* n = new QLabel(/*% "%n group(s)" */ qtTrId("social_group_count", int(members.size())), header);
         n->setObjectName(QStringLiteral("groupSectionCount"));
         n->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(look.secondary.name()));
         h->addWidget(i);
