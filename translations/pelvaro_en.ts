@@ -187,6 +187,18 @@
         <source>Peak</source>
         <translation>Peak</translation>
     </message>
+    <message id="analysis_phase_endgame">
+        <source>Endgame</source>
+        <translation>Endgame</translation>
+    </message>
+    <message id="analysis_phase_middlegame">
+        <source>Middlegame</source>
+        <translation>Middlegame</translation>
+    </message>
+    <message id="analysis_phase_opening">
+        <source>Opening</source>
+        <translation>Opening</translation>
+    </message>
     <message id="analysis_pick_start_day">
         <source>Pick a start day</source>
         <translation>Pick a start day</translation>
@@ -242,6 +254,10 @@
     <message id="analysis_skills_by_phase">
         <source>Skills by Phase</source>
         <translation>Skills by Phase</translation>
+    </message>
+    <message id="analysis_statistics_unfiltered">
+        <source>The server did not apply the chosen time control and period: these figures count every game.</source>
+        <translation>The server did not apply the chosen time control and period: these figures count every game.</translation>
     </message>
     <message id="analysis_total_games">
         <source>Total Games</source>
@@ -673,6 +689,10 @@
         <source>0 hours</source>
         <translation>0 hours</translation>
     </message>
+    <message id="leaderboard_best_moves_of">
+        <source>Best moves of the %1.</source>
+        <translation>Best moves of the %1.</translation>
+    </message>
     <message id="leaderboard_day">
         <source>Day</source>
         <translation>Day</translation>
@@ -713,6 +733,10 @@
         <source>Loading leaderboard...</source>
         <translation>Loading leaderboard...</translation>
     </message>
+    <message id="leaderboard_minimum_valid_games">
+        <source>Minimum %1 valid games to enter the leaderboard</source>
+        <translation>Minimum %1 valid games to enter the leaderboard</translation>
+    </message>
     <message id="leaderboard_month">
         <source>Month</source>
         <translation>Month</translation>
@@ -720,6 +744,14 @@
     <message id="leaderboard_month_2">
         <source>month</source>
         <translation>month</translation>
+    </message>
+    <message id="leaderboard_more_games_needed">
+        <source>%1 more games needed to enter the leaderboard</source>
+        <translation>%1 more games needed to enter the leaderboard</translation>
+    </message>
+    <message id="leaderboard_more_good_moves_rank">
+        <source>%1 more good moves to reach rank #%2</source>
+        <translation>%1 more good moves to reach rank #%2</translation>
     </message>
     <message id="leaderboard_rank">
         <source>Your Rank</source>
@@ -1587,6 +1619,10 @@ Positions</translation>
         <source>Error joining room</source>
         <translation>Error joining room</translation>
     </message>
+    <message id="online_filter_all">
+        <source>All</source>
+        <translation>All</translation>
+    </message>
     <message id="online_finding_match">
         <source>Finding a match...</source>
         <translation>Finding a match...</translation>
@@ -1602,6 +1638,13 @@ Positions</translation>
     <message id="online_game_was_not_found_or">
         <source>The game was not found or has not finished</source>
         <translation>The game was not found or has not finished</translation>
+    </message>
+    <message id="online_games_in_play" numerus="yes">
+        <source>%n game(s) in play</source>
+        <translation>
+            <numerusform>%n game in play</numerusform>
+            <numerusform>%n games in play</numerusform>
+        </translation>
     </message>
     <message id="online_it_ended_moment_ago_its">
         <source>It ended a moment ago and its players have left the room.</source>

@@ -187,6 +187,18 @@
         <source>Peak</source>
         <translation>Cao nhất</translation>
     </message>
+    <message id="analysis_phase_endgame">
+        <source>Endgame</source>
+        <translation>Tàn cuộc</translation>
+    </message>
+    <message id="analysis_phase_middlegame">
+        <source>Middlegame</source>
+        <translation>Trung cuộc</translation>
+    </message>
+    <message id="analysis_phase_opening">
+        <source>Opening</source>
+        <translation>Khai cuộc</translation>
+    </message>
     <message id="analysis_pick_start_day">
         <source>Pick a start day</source>
         <translation>Chọn ngày bắt đầu</translation>
@@ -242,6 +254,10 @@
     <message id="analysis_skills_by_phase">
         <source>Skills by Phase</source>
         <translation>Kỹ năng theo giai đoạn</translation>
+    </message>
+    <message id="analysis_statistics_unfiltered">
+        <source>The server did not apply the chosen time control and period: these figures count every game.</source>
+        <translation>Máy chủ chưa lọc theo thể thức thời gian và khoảng ngày đã chọn: số liệu dưới đây tính mọi ván.</translation>
     </message>
     <message id="analysis_total_games">
         <source>Total Games</source>
@@ -671,6 +687,10 @@
         <source>0 hours</source>
         <translation>0 giờ</translation>
     </message>
+    <message id="leaderboard_best_moves_of">
+        <source>Best moves of the %1.</source>
+        <translation>Nước đi tốt nhất %1.</translation>
+    </message>
     <message id="leaderboard_day">
         <source>Day</source>
         <translation>Ngày</translation>
@@ -711,6 +731,10 @@
         <source>Loading leaderboard...</source>
         <translation>Đang tải bảng xếp hạng...</translation>
     </message>
+    <message id="leaderboard_minimum_valid_games">
+        <source>Minimum %1 valid games to enter the leaderboard</source>
+        <translation>Tối thiểu %1 ván hợp lệ để vào BXH</translation>
+    </message>
     <message id="leaderboard_month">
         <source>Month</source>
         <translation>Tháng</translation>
@@ -718,6 +742,14 @@
     <message id="leaderboard_month_2">
         <source>month</source>
         <translation>tháng</translation>
+    </message>
+    <message id="leaderboard_more_games_needed">
+        <source>%1 more games needed to enter the leaderboard</source>
+        <translation>Cần thêm %1 ván để vào BXH</translation>
+    </message>
+    <message id="leaderboard_more_good_moves_rank">
+        <source>%1 more good moves to reach rank #%2</source>
+        <translation>Còn %1 nước tốt để vào thứ hạng #%2</translation>
     </message>
     <message id="leaderboard_rank">
         <source>Your Rank</source>
@@ -1581,6 +1613,10 @@ Thế Cờ</translation>
         <source>Error joining room</source>
         <translation>Lỗi khi tham gia phòng</translation>
     </message>
+    <message id="online_filter_all">
+        <source>All</source>
+        <translation>Tất cả</translation>
+    </message>
     <message id="online_finding_match">
         <source>Finding a match...</source>
         <translation>Đang tìm trận...</translation>
@@ -1596,6 +1632,12 @@ Thế Cờ</translation>
     <message id="online_game_was_not_found_or">
         <source>The game was not found or has not finished</source>
         <translation>Ván đấu không tìm thấy hoặc chưa hoàn thành</translation>
+    </message>
+    <message id="online_games_in_play" numerus="yes">
+        <source>%n game(s) in play</source>
+        <translation>
+            <numerusform>%n ván đang chơi</numerusform>
+        </translation>
     </message>
     <message id="online_it_ended_moment_ago_its">
         <source>It ended a moment ago and its players have left the room.</source>
