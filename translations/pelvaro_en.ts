@@ -909,6 +909,10 @@ Create a new record to get started!</translation>
         <source>Failed to load data</source>
         <translation>Failed to load data</translation>
     </message>
+    <message id="library_famous_card_subtitle">
+        <source>Games of famous Xiangqi players</source>
+        <translation>Games of famous Xiangqi players</translation>
+    </message>
     <message id="library_famous_game_count" numerus="yes">
         <source>%n game(s)</source>
         <translation>
@@ -1101,6 +1105,10 @@ Create a new record to get started!</translation>
     <message id="library_search_players">
         <source>🔍 Search players...</source>
         <translation>🔍 Search players...</translation>
+    </message>
+    <message id="library_section_library">
+        <source>Library</source>
+        <translation>Library</translation>
     </message>
     <message id="library_selected_games">
         <source>Selected Games</source>
@@ -1878,6 +1886,18 @@ Positions</translation>
         <source>Files of type:</source>
         <translation>Files of type:</translation>
     </message>
+    <message id="shared_header_community">
+        <source>Community</source>
+        <translation>Community</translation>
+    </message>
+    <message id="shared_header_learn">
+        <source>Learn</source>
+        <translation>Learn</translation>
+    </message>
+    <message id="shared_header_profile">
+        <source>Profile</source>
+        <translation>Profile</translation>
+    </message>
     <message id="shared_images">
         <source>Images</source>
         <translation>Images</translation>
@@ -1889,6 +1909,10 @@ Positions</translation>
     <message id="shared_open">
         <source>Open</source>
         <translation>Open</translation>
+    </message>
+    <message id="shared_records_card_subtitle">
+        <source>Create your own chess collection</source>
+        <translation>Create your own chess collection</translation>
     </message>
     <message id="shared_tap_finish">
         <source>Tap to finish</source>

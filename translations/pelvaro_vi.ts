@@ -907,6 +907,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Failed to load data</source>
         <translation>Lỗi tải dữ liệu</translation>
     </message>
+    <message id="library_famous_card_subtitle">
+        <source>Games of famous Xiangqi players</source>
+        <translation>Ván đấu của các kỳ thủ cờ tướng nổi tiếng</translation>
+    </message>
     <message id="library_famous_game_count" numerus="yes">
         <source>%n game(s)</source>
         <translation>
@@ -1096,6 +1100,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_search_players">
         <source>🔍 Search players...</source>
         <translation>🔍 Tìm kiếm kỳ thủ...</translation>
+    </message>
+    <message id="library_section_library">
+        <source>Library</source>
+        <translation>Thư Viện</translation>
     </message>
     <message id="library_selected_games">
         <source>Selected Games</source>
@@ -1871,6 +1879,18 @@ Thế Cờ</translation>
         <source>Files of type:</source>
         <translation>Loại tệp:</translation>
     </message>
+    <message id="shared_header_community">
+        <source>Community</source>
+        <translation>Cộng Đồng</translation>
+    </message>
+    <message id="shared_header_learn">
+        <source>Learn</source>
+        <translation>Học Cờ</translation>
+    </message>
+    <message id="shared_header_profile">
+        <source>Profile</source>
+        <translation>Hồ sơ</translation>
+    </message>
     <message id="shared_images">
         <source>Images</source>
         <translation>Ảnh</translation>
@@ -1882,6 +1902,10 @@ Thế Cờ</translation>
     <message id="shared_open">
         <source>Open</source>
         <translation>Mở</translation>
+    </message>
+    <message id="shared_records_card_subtitle">
+        <source>Create your own chess collection</source>
+        <translation>Tự tạo bộ sưu tập cờ của riêng bạn</translation>
     </message>
     <message id="shared_tap_finish">
         <source>Tap to finish</source>

@@ -271,7 +271,7 @@ QWidget* HomeScreen::communityPage() {
     page->setObjectName(QStringLiteral("homeCommunityPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, qRound(sh(24)), 0, qRound(homeNavBarHeight() + sh(30)));
-    auto* header = new TabHeaderCard(QStringLiteral("Cộng Đồng"), QStringLiteral("Community"), 0xe7ef,
+    auto* header = new TabHeaderCard(/*% "Community" */ QT_TRID_NOOP("shared_header_community"), 0xe7ef,
                                      [this] { showQuickSettingsSheet(container_, this); });
     column->addWidget(new CommunityScreen(container_, header, page));
     return page;
@@ -308,12 +308,12 @@ QWidget* HomeScreen::interimPage(int tab) {
     QString laterVi, laterEn;
     const auto openSettings = [this] { showQuickSettingsSheet(container_, this); };
     if (tab == 3) {
-        header = new LearnHeaderCard(QStringLiteral("Học Cờ"), QStringLiteral("Learn"), openSettings);
+        header = new LearnHeaderCard(/*% "Learn" */ QT_TRID_NOOP("shared_header_learn"), openSettings);
         laterVi = QStringLiteral("Học cờ và thư viện — sắp có");
         laterEn = QStringLiteral("Learn and library — coming soon");
     } else {
-        header = tab == 1 ? new TabHeaderCard(QStringLiteral("Cộng Đồng"), QStringLiteral("Community"), 0xe7ef, openSettings)
-                          : new TabHeaderCard(QStringLiteral("Hồ sơ"), QStringLiteral("Profile"), 0xe7fd, openSettings);
+        header = tab == 1 ? new TabHeaderCard(/*% "Community" */ QT_TRID_NOOP("shared_header_community"), 0xe7ef, openSettings)
+                          : new TabHeaderCard(/*% "Profile" */ QT_TRID_NOOP("shared_header_profile"), 0xe7fd, openSettings);
         laterVi = tab == 1 ? QStringLiteral("Bạn bè, trò chuyện nhóm và xem ván — sắp có")
                            : QStringLiteral("Hồ sơ của bạn — sắp có");
         laterEn = tab == 1 ? QStringLiteral("Friends, group chat and watched games — coming soon")

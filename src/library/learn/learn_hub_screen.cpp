@@ -127,7 +127,8 @@ LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, qRound(sh(24)), 0, 0);
     outer->setSpacing(qRound(sh(16)));
-    header_ = new LearnHeaderCard(QStringLiteral("Học Cờ"), QStringLiteral("Learn"), [this] {
+    //% "Learn"
+    header_ = new LearnHeaderCard(QT_TRID_NOOP("shared_header_learn"), [this] {
         if (auto open = container_.read(quickSettingsLauncherProvider).open) open(this);
     }, this);
     header_->setMinimumHeight(header_->sizeHint().height());
@@ -258,9 +259,8 @@ void LearnHubScreen::rebuild() {
     auto* famous = new PersonalRecordsCard(
         [this] { container_.read(routerProvider)->push(QStringLiteral("/famous-players")); }, body_);
     famous->setObjectName(QStringLiteral("famousPlayersCard"));
-    famous->setTexts(QStringLiteral("Kỳ thủ nổi tiếng"), QStringLiteral("Famous Players"),
-                     QStringLiteral("Ván đấu của các kỳ thủ cờ tướng nổi tiếng"),
-                     QStringLiteral("Games of famous Xiangqi players"));
+    famous->setTexts(/*% "Famous Players" */ QT_TRID_NOOP("library_famous_players"),
+                     /*% "Games of famous Xiangqi players" */ QT_TRID_NOOP("library_famous_card_subtitle"));
     famous->setBadgeGlyph(0xea23);  // emoji_events
     famous->setFixedHeight(narrow_ ? 72 : 88);
     column_->addWidget(famous);
@@ -272,7 +272,7 @@ void LearnHubScreen::rebuild() {
         column_->addWidget(shelf(/*% "📚 My Bookshelf" */ qtTrId("library_my_bookshelf"), QStringLiteral("collections"), books.size(), books));
     }
 
-    auto* heading = new LibrarySectionTitle(QStringLiteral("📚"), QStringLiteral("Thư Viện"), QStringLiteral("Library"), body_);
+    auto* heading = new LibrarySectionTitle(QStringLiteral("📚"), /*% "Library" */ QT_TRID_NOOP("library_section_library"), body_);
     heading->setObjectName(QStringLiteral("libraryHeading"));
     heading->setFixedSize(heading->sizeHint());
     column_->addWidget(heading, 0, Qt::AlignHCenter);
