@@ -924,6 +924,10 @@ Create a new record to get started!</translation>
         <source>Famous Players</source>
         <translation>Famous Players</translation>
     </message>
+    <message id="library_first_page">
+        <source>First page</source>
+        <translation>First page</translation>
+    </message>
     <message id="library_found_collections" numerus="yes">
         <source>Found %n collection(s)</source>
         <translation>
@@ -963,6 +967,10 @@ Create a new record to get started!</translation>
         <source>Introduction</source>
         <translation>Introduction</translation>
     </message>
+    <message id="library_last_page">
+        <source>Last page</source>
+        <translation>Last page</translation>
+    </message>
     <message id="library_loading">
         <source>Loading…</source>
         <translation>Loading…</translation>
@@ -982,6 +990,10 @@ Create a new record to get started!</translation>
     <message id="library_next">
         <source>Next ›</source>
         <translation>Next ›</translation>
+    </message>
+    <message id="library_next_page">
+        <source>Next page</source>
+        <translation>Next page</translation>
     </message>
     <message id="library_no_data_category">
         <source>No data for this category</source>
@@ -1055,6 +1067,10 @@ Create a new record to get started!</translation>
         <source>‹ Previous</source>
         <translation>‹ Previous</translation>
     </message>
+    <message id="library_previous_page">
+        <source>Previous page</source>
+        <translation>Previous page</translation>
+    </message>
     <message id="library_puzzles">
         <source>Puzzles</source>
         <translation>Puzzles</translation>
@@ -1122,6 +1138,26 @@ Create a new record to get started!</translation>
         <source>Set up a position and analyse it with AI</source>
         <translation>Set up a position and analyse it with AI</translation>
     </message>
+    <message id="library_shelf_end_games">
+        <source>🏁 End-game</source>
+        <translation>🏁 End-game</translation>
+    </message>
+    <message id="library_shelf_mid_games">
+        <source>⚔️ Mid-game</source>
+        <translation>⚔️ Mid-game</translation>
+    </message>
+    <message id="library_shelf_opening">
+        <source>📖 Opening</source>
+        <translation>📖 Opening</translation>
+    </message>
+    <message id="library_shelf_selected_games">
+        <source>🏆 Selected Games</source>
+        <translation>🏆 Selected Games</translation>
+    </message>
+    <message id="library_shelf_tournaments">
+        <source>🏅 Tournaments</source>
+        <translation>🏅 Tournaments</translation>
+    </message>
     <message id="library_start_creating_own_chess_collection">
         <source>Start creating your own chess collection!</source>
         <translation>Start creating your own chess collection!</translation>
@@ -1137,6 +1173,14 @@ Create a new record to get started!</translation>
     <message id="library_total_1_tournaments">
         <source>Total %1 tournaments</source>
         <translation>Total %1 tournaments</translation>
+    </message>
+    <message id="library_tour_create_board">
+        <source>Use this button to create an empty board for setup, or scan a board image so AI can analyze the move.</source>
+        <translation>Use this button to create an empty board for setup, or scan a board image so AI can analyze the move.</translation>
+    </message>
+    <message id="library_tour_records">
+        <source>Save interesting positions and record your favorite games in your own Personal Game Records area.</source>
+        <translation>Save interesting positions and record your favorite games in your own Personal Game Records area.</translation>
     </message>
     <message id="library_tournaments_events">
         <source>Tournaments &amp; Events</source>

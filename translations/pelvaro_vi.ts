@@ -921,6 +921,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Famous Players</source>
         <translation>Kỳ thủ nổi tiếng</translation>
     </message>
+    <message id="library_first_page">
+        <source>First page</source>
+        <translation>Trang đầu</translation>
+    </message>
     <message id="library_found_collections" numerus="yes">
         <source>Found %n collection(s)</source>
         <translation>
@@ -959,6 +963,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Introduction</source>
         <translation>Giới thiệu</translation>
     </message>
+    <message id="library_last_page">
+        <source>Last page</source>
+        <translation>Trang cuối</translation>
+    </message>
     <message id="library_loading">
         <source>Loading…</source>
         <translation>Đang tải…</translation>
@@ -978,6 +986,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_next">
         <source>Next ›</source>
         <translation>Sau ›</translation>
+    </message>
+    <message id="library_next_page">
+        <source>Next page</source>
+        <translation>Trang sau</translation>
     </message>
     <message id="library_no_data_category">
         <source>No data for this category</source>
@@ -1051,6 +1063,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>‹ Previous</source>
         <translation>‹ Trước</translation>
     </message>
+    <message id="library_previous_page">
+        <source>Previous page</source>
+        <translation>Trang trước</translation>
+    </message>
     <message id="library_puzzles">
         <source>Puzzles</source>
         <translation>Cờ thế</translation>
@@ -1117,6 +1133,26 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Set up a position and analyse it with AI</source>
         <translation>Tạo thế cờ và phân tích cùng AI</translation>
     </message>
+    <message id="library_shelf_end_games">
+        <source>🏁 End-game</source>
+        <translation>🏁 Tàn Cuộc</translation>
+    </message>
+    <message id="library_shelf_mid_games">
+        <source>⚔️ Mid-game</source>
+        <translation>⚔️ Trung Cuộc</translation>
+    </message>
+    <message id="library_shelf_opening">
+        <source>📖 Opening</source>
+        <translation>📖 Khai Cuộc</translation>
+    </message>
+    <message id="library_shelf_selected_games">
+        <source>🏆 Selected Games</source>
+        <translation>🏆 Tuyển Tập Danh Thủ</translation>
+    </message>
+    <message id="library_shelf_tournaments">
+        <source>🏅 Tournaments</source>
+        <translation>🏅 Giải Đấu</translation>
+    </message>
     <message id="library_start_creating_own_chess_collection">
         <source>Start creating your own chess collection!</source>
         <translation>Bắt đầu tạo bộ sưu tập cờ của riêng bạn!</translation>
@@ -1132,6 +1168,14 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_total_1_tournaments">
         <source>Total %1 tournaments</source>
         <translation>Tổng %1 giải đấu</translation>
+    </message>
+    <message id="library_tour_create_board">
+        <source>Use this button to create an empty board for setup, or scan a board image so AI can analyze the move.</source>
+        <translation>Nút này giúp bạn tạo một bàn cờ trống để tự thiết lập hoặc quét hình ảnh bàn cờ để AI phân tích nước đi.</translation>
+    </message>
+    <message id="library_tour_records">
+        <source>Save interesting positions and record your favorite games in your own Personal Game Records area.</source>
+        <translation>Lưu thế cờ hay, ghi chép lại những ván cờ tâm đắc vào góc Kỳ phổ cá nhân của riêng bạn.</translation>
     </message>
     <message id="library_tournaments_events">
         <source>Tournaments &amp; Events</source>

@@ -204,6 +204,8 @@ QString pickText(const QString& vietnamese, const QString& english) {
     return table && table->isVietnamese() ? vietnamese : english;
 }
 
+QString dataInAppLanguage(const QString& vietnamese, const QString& english) { return pickText(vietnamese, english); }
+
 QString appText(const QString& key) {
     const AppLocalizations* table = AppLocalizations::current();
     return (table ? *table : AppLocalizations::english()).text(key);

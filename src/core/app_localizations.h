@@ -41,6 +41,9 @@ private:
 
 // The Vietnamese text when the Vietnamese table is in force, else the English.
 QString pickText(const QString& vietnamese, const QString& english);
+// Of data that carries both languages (a bundled file's or the server's fields,
+// never the app's own texts, which are qtTrId ids), the one of the app's language.
+QString dataInAppLanguage(const QString& vietnamese, const QString& english);
 // The key's text in the table in force (English when none is loaded yet).
 QString appText(const QString& key);
 
