@@ -2082,6 +2082,22 @@ Positions</translation>
         <source>This cannot be undone. All messages and members will be removed.</source>
         <translation>This cannot be undone. All messages and members will be removed.</translation>
     </message>
+    <message id="social_card_losses">
+        <source>LOSSES</source>
+        <translation>LOSSES</translation>
+    </message>
+    <message id="social_card_total_matches">
+        <source>TOTAL MATCHES</source>
+        <translation>TOTAL MATCHES</translation>
+    </message>
+    <message id="social_card_win_rate">
+        <source>WIN RATE</source>
+        <translation>WIN RATE</translation>
+    </message>
+    <message id="social_card_wins">
+        <source>WINS</source>
+        <translation>WINS</translation>
+    </message>
     <message id="social_category">
         <source>Category</source>
         <translation>Category</translation>
@@ -2302,6 +2318,10 @@ Positions</translation>
         <source>The friend request&apos;s ID was not found</source>
         <translation>The friend request&apos;s ID was not found</translation>
     </message>
+    <message id="social_friends_coming_soon">
+        <source>Friends and chat — coming soon</source>
+        <translation>Friends and chat — coming soon</translation>
+    </message>
     <message id="social_friends_could_not_loaded">
         <source>Your friends could not be loaded</source>
         <translation>Your friends could not be loaded</translation>
@@ -2397,6 +2417,14 @@ Positions</translation>
         <source>The invitation is older than 5 minutes.</source>
         <translation>The invitation is older than 5 minutes.</translation>
     </message>
+    <message id="social_invite_accepted_starts">
+        <source>%1 has accepted the invitation! The match will start in 5 seconds...</source>
+        <translation>%1 has accepted the invitation! The match will start in 5 seconds...</translation>
+    </message>
+    <message id="social_invite_declined_by">
+        <source>%1 has declined the invitation</source>
+        <translation>%1 has declined the invitation</translation>
+    </message>
     <message id="social_invite_play">
         <source>Invite to play</source>
         <translation>Invite to play</translation>
@@ -2452,6 +2480,10 @@ Positions</translation>
     <message id="social_live">
         <source>LIVE</source>
         <translation>LIVE</translation>
+    </message>
+    <message id="social_live_coming_soon">
+        <source>Watch live games — coming soon</source>
+        <translation>Watch live games — coming soon</translation>
     </message>
     <message id="social_loading_player_information">
         <source>Loading player information...</source>
@@ -2548,6 +2580,10 @@ Positions</translation>
     <message id="social_please_provide_more_details_below">
         <source>Please provide more details below.</source>
         <translation>Please provide more details below.</translation>
+    </message>
+    <message id="social_private_groups">
+        <source>Private Groups</source>
+        <translation>Private Groups</translation>
     </message>
     <message id="social_received">
         <source>Received</source>
@@ -2672,6 +2708,18 @@ Positions</translation>
     <message id="social_system_announcement">
         <source>System Announcement</source>
         <translation>System Announcement</translation>
+    </message>
+    <message id="social_tab_friends">
+        <source>Friends</source>
+        <translation>Friends</translation>
+    </message>
+    <message id="social_tab_group_chat">
+        <source>Group Chat</source>
+        <translation>Group Chat</translation>
+    </message>
+    <message id="social_tab_watch_chess">
+        <source>Watch Chess</source>
+        <translation>Watch Chess</translation>
     </message>
     <message id="social_time_1_min_increment_2s">
         <source>Time: %1 min · Increment: %2s</source>

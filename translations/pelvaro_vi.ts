@@ -2075,6 +2075,22 @@ Thế Cờ</translation>
         <source>This cannot be undone. All messages and members will be removed.</source>
         <translation>Hành động này không thể hoàn tác. Toàn bộ tin nhắn và thành viên sẽ bị xóa.</translation>
     </message>
+    <message id="social_card_losses">
+        <source>LOSSES</source>
+        <translation>THUA</translation>
+    </message>
+    <message id="social_card_total_matches">
+        <source>TOTAL MATCHES</source>
+        <translation>TỔNG TRẬN</translation>
+    </message>
+    <message id="social_card_win_rate">
+        <source>WIN RATE</source>
+        <translation>TỈ LỆ THẮNG</translation>
+    </message>
+    <message id="social_card_wins">
+        <source>WINS</source>
+        <translation>THẮNG</translation>
+    </message>
     <message id="social_category">
         <source>Category</source>
         <translation>Danh mục</translation>
@@ -2295,6 +2311,10 @@ Thế Cờ</translation>
         <source>The friend request&apos;s ID was not found</source>
         <translation>Không tìm thấy ID lời mời kết bạn</translation>
     </message>
+    <message id="social_friends_coming_soon">
+        <source>Friends and chat — coming soon</source>
+        <translation>Bạn bè và trò chuyện — sắp có</translation>
+    </message>
     <message id="social_friends_could_not_loaded">
         <source>Your friends could not be loaded</source>
         <translation>Chưa tải được danh sách bạn bè</translation>
@@ -2389,6 +2409,14 @@ Thế Cờ</translation>
         <source>The invitation is older than 5 minutes.</source>
         <translation>Lời mời đã quá 5 phút.</translation>
     </message>
+    <message id="social_invite_accepted_starts">
+        <source>%1 has accepted the invitation! The match will start in 5 seconds...</source>
+        <translation>%1 đã chấp nhận lời mời! Trận đấu sẽ bắt đầu sau 5 giây...</translation>
+    </message>
+    <message id="social_invite_declined_by">
+        <source>%1 has declined the invitation</source>
+        <translation>%1 đã từ chối lời mời</translation>
+    </message>
     <message id="social_invite_play">
         <source>Invite to play</source>
         <translation>Mời chơi</translation>
@@ -2444,6 +2472,10 @@ Thế Cờ</translation>
     <message id="social_live">
         <source>LIVE</source>
         <translation>ĐANG DIỄN RA</translation>
+    </message>
+    <message id="social_live_coming_soon">
+        <source>Watch live games — coming soon</source>
+        <translation>Xem các ván đang diễn ra — sắp có</translation>
     </message>
     <message id="social_loading_player_information">
         <source>Loading player information...</source>
@@ -2540,6 +2572,10 @@ Thế Cờ</translation>
     <message id="social_please_provide_more_details_below">
         <source>Please provide more details below.</source>
         <translation>Vui lòng mô tả chi tiết ở phần bên dưới.</translation>
+    </message>
+    <message id="social_private_groups">
+        <source>Private Groups</source>
+        <translation>Nhóm Cá Nhân</translation>
     </message>
     <message id="social_received">
         <source>Received</source>
@@ -2664,6 +2700,18 @@ Thế Cờ</translation>
     <message id="social_system_announcement">
         <source>System Announcement</source>
         <translation>Thông Báo Hệ Thống</translation>
+    </message>
+    <message id="social_tab_friends">
+        <source>Friends</source>
+        <translation>Bạn bè</translation>
+    </message>
+    <message id="social_tab_group_chat">
+        <source>Group Chat</source>
+        <translation>Nhóm Chat</translation>
+    </message>
+    <message id="social_tab_watch_chess">
+        <source>Watch Chess</source>
+        <translation>Xem Cờ</translation>
     </message>
     <message id="social_time_1_min_increment_2s">
         <source>Time: %1 min · Increment: %2s</source>
