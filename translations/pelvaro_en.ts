@@ -295,6 +295,10 @@
         <source>Beginner</source>
         <translation>Beginner</translation>
     </message>
+    <message id="app_brand_welcome">
+        <source>Welcome to %1! Change your display name and avatar to make a unique impression on your opponents.</source>
+        <translation>Welcome to %1! Change your display name and avatar to make a unique impression on your opponents.</translation>
+    </message>
     <message id="app_cannot_reach_server_online_features">
         <source>Cannot reach the server. Online features are unavailable while the app tries again…</source>
         <translation>Cannot reach the server. Online features are unavailable while the app tries again…</translation>
@@ -306,6 +310,10 @@
     <message id="app_changing_password">
         <source>Changing password...</source>
         <translation>Changing password...</translation>
+    </message>
+    <message id="app_community_coming_soon">
+        <source>Friends, group chat and watched games — coming soon</source>
+        <translation>Friends, group chat and watched games — coming soon</translation>
     </message>
     <message id="app_confirm_account_deletion">
         <source>Confirm Account Deletion</source>
@@ -355,6 +363,22 @@
         <source>Failed to delete account: </source>
         <translation>Failed to delete account: </translation>
     </message>
+    <message id="app_feature_ai">
+        <source>AI Training</source>
+        <translation>AI Training</translation>
+    </message>
+    <message id="app_feature_leaderboard">
+        <source>Leaderboard</source>
+        <translation>Leaderboard</translation>
+    </message>
+    <message id="app_feature_offline">
+        <source>Offline Play</source>
+        <translation>Offline Play</translation>
+    </message>
+    <message id="app_feature_puzzle">
+        <source>Puzzles</source>
+        <translation>Puzzles</translation>
+    </message>
     <message id="app_feature_under_maintenance_please_try">
         <source>This feature is under maintenance, please try again later.</source>
         <translation>This feature is under maintenance, please try again later.</translation>
@@ -371,6 +395,10 @@
         <source>ID Copied</source>
         <translation>ID Copied</translation>
     </message>
+    <message id="app_learn_coming_soon">
+        <source>Learn and library — coming soon</source>
+        <translation>Learn and library — coming soon</translation>
+    </message>
     <message id="app_logout_failed">
         <source>Logout failed: </source>
         <translation>Logout failed: </translation>
@@ -378,6 +406,10 @@
     <message id="app_must_re_authenticate_before_deleting">
         <source>You must re-authenticate before deleting your account for security reasons.</source>
         <translation>You must re-authenticate before deleting your account for security reasons.</translation>
+    </message>
+    <message id="app_nav_home">
+        <source>Home</source>
+        <translation>Home</translation>
     </message>
     <message id="app_new_display_name">
         <source>New Display Name</source>
@@ -426,6 +458,14 @@
     <message id="app_practice_with_ai">
         <source>Practice with AI.</source>
         <translation>Practice with AI.</translation>
+    </message>
+    <message id="app_profile_coming_soon">
+        <source>Your profile — coming soon</source>
+        <translation>Your profile — coming soon</translation>
+    </message>
+    <message id="app_profile_tour_swipe_up">
+        <source>Swipe up to see every metric of your form and the quality of your moves!</source>
+        <translation>Swipe up to see every metric of your form and the quality of your moves!</translation>
     </message>
     <message id="app_required">
         <source>Required</source>

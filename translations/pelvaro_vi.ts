@@ -295,6 +295,10 @@
         <source>Beginner</source>
         <translation>Nhập môn</translation>
     </message>
+    <message id="app_brand_welcome">
+        <source>Welcome to %1! Change your display name and avatar to make a unique impression on your opponents.</source>
+        <translation>Chào mừng bạn đến với %1! Hãy đổi tên hiển thị và ảnh đại diện để tạo ấn tượng riêng với đối thủ nhé.</translation>
+    </message>
     <message id="app_cannot_reach_server_online_features">
         <source>Cannot reach the server. Online features are unavailable while the app tries again…</source>
         <translation>Không kết nối được máy chủ. Các tính năng trực tuyến tạm thời chưa dùng được, ứng dụng đang thử lại…</translation>
@@ -306,6 +310,10 @@
     <message id="app_changing_password">
         <source>Changing password...</source>
         <translation>Đang đổi mật khẩu...</translation>
+    </message>
+    <message id="app_community_coming_soon">
+        <source>Friends, group chat and watched games — coming soon</source>
+        <translation>Bạn bè, trò chuyện nhóm và xem ván — sắp có</translation>
     </message>
     <message id="app_confirm_account_deletion">
         <source>Confirm Account Deletion</source>
@@ -355,6 +363,22 @@
         <source>Failed to delete account: </source>
         <translation>Xóa tài khoản thất bại: </translation>
     </message>
+    <message id="app_feature_ai">
+        <source>AI Training</source>
+        <translation>Luyện với AI</translation>
+    </message>
+    <message id="app_feature_leaderboard">
+        <source>Leaderboard</source>
+        <translation>Bảng xếp hạng</translation>
+    </message>
+    <message id="app_feature_offline">
+        <source>Offline Play</source>
+        <translation>Chơi Offline</translation>
+    </message>
+    <message id="app_feature_puzzle">
+        <source>Puzzles</source>
+        <translation>Cờ Thế</translation>
+    </message>
     <message id="app_feature_under_maintenance_please_try">
         <source>This feature is under maintenance, please try again later.</source>
         <translation>Tính năng đang bảo trì, bạn thử lại sau nhé.</translation>
@@ -371,6 +395,10 @@
         <source>ID Copied</source>
         <translation>Đã sao chép ID</translation>
     </message>
+    <message id="app_learn_coming_soon">
+        <source>Learn and library — coming soon</source>
+        <translation>Học cờ và thư viện — sắp có</translation>
+    </message>
     <message id="app_logout_failed">
         <source>Logout failed: </source>
         <translation>Đăng xuất thất bại: </translation>
@@ -378,6 +406,10 @@
     <message id="app_must_re_authenticate_before_deleting">
         <source>You must re-authenticate before deleting your account for security reasons.</source>
         <translation>Bạn cần đăng nhập lại trước khi thực hiện xóa tài khoản để đảm bảo tính bảo mật.</translation>
+    </message>
+    <message id="app_nav_home">
+        <source>Home</source>
+        <translation>Trang chủ</translation>
     </message>
     <message id="app_new_display_name">
         <source>New Display Name</source>
@@ -426,6 +458,14 @@
     <message id="app_practice_with_ai">
         <source>Practice with AI.</source>
         <translation>Rèn luyện kỹ năng cùng AI mạnh mẽ.</translation>
+    </message>
+    <message id="app_profile_coming_soon">
+        <source>Your profile — coming soon</source>
+        <translation>Hồ sơ của bạn — sắp có</translation>
+    </message>
+    <message id="app_profile_tour_swipe_up">
+        <source>Swipe up to see every metric of your form and the quality of your moves!</source>
+        <translation>Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi của bạn nhé!</translation>
     </message>
     <message id="app_required">
         <source>Required</source>

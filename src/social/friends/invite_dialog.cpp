@@ -333,7 +333,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         w.heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(lk.text.name()));
         w.close->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(lk.text.name()));
         w.tabX->setText(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
-        w.tabU->setTexthiddenVariantName();
+        w.tabU->setText(hiddenVariantName());
         w.timeHeading->setText("⏱ " + (/*% "Select Time" */ qtTrId("social_select_time")));
         const auto shown = invitePresets(nowVi);
         for (int i = 0; i < w.chipButtons.size() && i < shown.size(); ++i) w.chipButtons[i]->setText(shown[i].label);
