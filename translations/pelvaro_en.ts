@@ -463,6 +463,18 @@
         <source>Your profile — coming soon</source>
         <translation>Your profile — coming soon</translation>
     </message>
+    <message id="app_profile_tab_history">
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message id="app_profile_tab_overview">
+        <source>Overview</source>
+        <translation>Overview</translation>
+    </message>
+    <message id="app_profile_tab_settings">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
     <message id="app_profile_tour_swipe_up">
         <source>Swipe up to see every metric of your form and the quality of your moves!</source>
         <translation>Swipe up to see every metric of your form and the quality of your moves!</translation>
@@ -474,6 +486,70 @@
     <message id="app_server_under_maintenance_online_features">
         <source>The server is under maintenance. Online features are unavailable for now.</source>
         <translation>The server is under maintenance. Online features are unavailable for now.</translation>
+    </message>
+    <message id="app_settings_account_update">
+        <source>Account Update</source>
+        <translation>Account Update</translation>
+    </message>
+    <message id="app_settings_change_password">
+        <source>Change Password</source>
+        <translation>Change Password</translation>
+    </message>
+    <message id="app_settings_confirm_new_password">
+        <source>Confirm New Password</source>
+        <translation>Confirm New Password</translation>
+    </message>
+    <message id="app_settings_confirm_password">
+        <source>Confirm Password</source>
+        <translation>Confirm Password</translation>
+    </message>
+    <message id="app_settings_country_area">
+        <source>Country / Area</source>
+        <translation>Country / Area</translation>
+    </message>
+    <message id="app_settings_current_password">
+        <source>Current Password</source>
+        <translation>Current Password</translation>
+    </message>
+    <message id="app_settings_display_name">
+        <source>Display Name</source>
+        <translation>Display Name</translation>
+    </message>
+    <message id="app_settings_email">
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message id="app_settings_enter_display_name">
+        <source>Enter display name</source>
+        <translation>Enter display name</translation>
+    </message>
+    <message id="app_settings_logout">
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message id="app_settings_new_password">
+        <source>New Password</source>
+        <translation>New Password</translation>
+    </message>
+    <message id="app_settings_save">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="app_settings_save_protect_account">
+        <source>Save &amp; Protect Account</source>
+        <translation>Save &amp; Protect Account</translation>
+    </message>
+    <message id="app_settings_update_password">
+        <source>Update Password</source>
+        <translation>Update Password</translation>
+    </message>
+    <message id="app_settings_you_are_using_a_guest">
+        <source>You are using a guest account. Please update your email and set a password to protect your data and login later.</source>
+        <translation>You are using a guest account. Please update your email and set a password to protect your data and login later.</translation>
+    </message>
+    <message id="app_settings_your_name_example_com">
+        <source>your.name@example.com</source>
+        <translation>your.name@example.com</translation>
     </message>
     <message id="app_solve_chess_puzzles">
         <source>Solve chess puzzles.</source>

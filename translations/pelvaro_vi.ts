@@ -463,6 +463,18 @@
         <source>Your profile — coming soon</source>
         <translation>Hồ sơ của bạn — sắp có</translation>
     </message>
+    <message id="app_profile_tab_history">
+        <source>History</source>
+        <translation>Lịch sử</translation>
+    </message>
+    <message id="app_profile_tab_overview">
+        <source>Overview</source>
+        <translation>Tổng quan</translation>
+    </message>
+    <message id="app_profile_tab_settings">
+        <source>Settings</source>
+        <translation>Cài đặt</translation>
+    </message>
     <message id="app_profile_tour_swipe_up">
         <source>Swipe up to see every metric of your form and the quality of your moves!</source>
         <translation>Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi của bạn nhé!</translation>
@@ -474,6 +486,70 @@
     <message id="app_server_under_maintenance_online_features">
         <source>The server is under maintenance. Online features are unavailable for now.</source>
         <translation>Máy chủ đang bảo trì. Các tính năng trực tuyến tạm thời chưa dùng được.</translation>
+    </message>
+    <message id="app_settings_account_update">
+        <source>Account Update</source>
+        <translation>Cập nhật tài khoản</translation>
+    </message>
+    <message id="app_settings_change_password">
+        <source>Change Password</source>
+        <translation>Đổi mật khẩu</translation>
+    </message>
+    <message id="app_settings_confirm_new_password">
+        <source>Confirm New Password</source>
+        <translation>Xác nhận mật khẩu mới</translation>
+    </message>
+    <message id="app_settings_confirm_password">
+        <source>Confirm Password</source>
+        <translation>Xác nhận mật khẩu</translation>
+    </message>
+    <message id="app_settings_country_area">
+        <source>Country / Area</source>
+        <translation>Quốc Gia / Khu Vực</translation>
+    </message>
+    <message id="app_settings_current_password">
+        <source>Current Password</source>
+        <translation>Mật khẩu hiện tại</translation>
+    </message>
+    <message id="app_settings_display_name">
+        <source>Display Name</source>
+        <translation>Tên hiển thị</translation>
+    </message>
+    <message id="app_settings_email">
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message id="app_settings_enter_display_name">
+        <source>Enter display name</source>
+        <translation>Nhập tên hiển thị</translation>
+    </message>
+    <message id="app_settings_logout">
+        <source>Logout</source>
+        <translation>Đăng xuất</translation>
+    </message>
+    <message id="app_settings_new_password">
+        <source>New Password</source>
+        <translation>Mật khẩu mới</translation>
+    </message>
+    <message id="app_settings_save">
+        <source>Save</source>
+        <translation>Lưu</translation>
+    </message>
+    <message id="app_settings_save_protect_account">
+        <source>Save &amp; Protect Account</source>
+        <translation>Lưu &amp; Bảo vệ tài khoản</translation>
+    </message>
+    <message id="app_settings_update_password">
+        <source>Update Password</source>
+        <translation>Cập nhật mật khẩu</translation>
+    </message>
+    <message id="app_settings_you_are_using_a_guest">
+        <source>You are using a guest account. Please update your email and set a password to protect your data and login later.</source>
+        <translation>Bạn đang sử dụng tài khoản khách. Vui lòng cập nhật email và đặt mật khẩu để bảo vệ dữ liệu và đăng nhập sau này.</translation>
+    </message>
+    <message id="app_settings_your_name_example_com">
+        <source>your.name@example.com</source>
+        <translation>ten.ban@email.vn</translation>
     </message>
     <message id="app_solve_chess_puzzles">
         <source>Solve chess puzzles.</source>
