@@ -1354,6 +1354,22 @@ Create a new record to get started!</translation>
         <source>Tip: If you find any game bugs or have questions, please contact Pelvaro Admin in your friend list</source>
         <translation>Tip: If you find any game bugs or have questions, please contact Pelvaro Admin in your friend list</translation>
     </message>
+    <message id="local_ai_cannot_undo">
+        <source>Cannot Undo</source>
+        <translation>Cannot Undo</translation>
+    </message>
+    <message id="local_ai_engine_error_continue">
+        <source>Engine error. You can continue playing or try again!</source>
+        <translation>Engine error. You can continue playing or try again!</translation>
+    </message>
+    <message id="local_ai_hint_error">
+        <source>Hint Error</source>
+        <translation>Hint Error</translation>
+    </message>
+    <message id="local_ai_left_solution">
+        <source>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</source>
+        <translation>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</translation>
+    </message>
     <message id="local_play_accurate_board_recognition_from_images">
         <source>Accurate board recognition from images or camera</source>
         <translation>Accurate board recognition from images or camera</translation>
@@ -1608,6 +1624,10 @@ Positions</translation>
         <source>Red Side</source>
         <translation>Red Side</translation>
     </message>
+    <message id="local_play_restart">
+        <source>Restart</source>
+        <translation>Restart</translation>
+    </message>
     <message id="local_play_seconds">
         <source>seconds</source>
         <translation>seconds</translation>
@@ -1644,6 +1664,18 @@ Positions</translation>
         <source>Start time (minutes)</source>
         <translation>Start time (minutes)</translation>
     </message>
+    <message id="local_play_studio_back">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="local_play_studio_settings">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="local_play_switch">
+        <source>Switch</source>
+        <translation>Switch</translation>
+    </message>
     <message id="local_play_thinking_time_ai">
         <source>Thinking time (AI)</source>
         <translation>Thinking time (AI)</translation>
@@ -1655,6 +1687,22 @@ Positions</translation>
     <message id="local_play_time_settings">
         <source>TIME SETTINGS</source>
         <translation>TIME SETTINGS</translation>
+    </message>
+    <message id="local_play_tool_camera">
+        <source>Camera</source>
+        <translation>Camera</translation>
+    </message>
+    <message id="local_play_tool_default">
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message id="local_play_tool_fen">
+        <source>FEN</source>
+        <translation>FEN</translation>
+    </message>
+    <message id="local_play_tool_photos">
+        <source>Photos</source>
+        <translation>Photos</translation>
     </message>
     <message id="local_play_undo">
         <source>Undo</source>

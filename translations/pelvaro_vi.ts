@@ -1349,6 +1349,22 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Tip: If you find any game bugs or have questions, please contact Pelvaro Admin in your friend list</source>
         <translation>Mẹo: Nếu phát hiện lỗi game hoặc có bất kỳ câu hỏi nào, hãy liên hệ Ostravel Admin trong danh sách bạn bè bạn nhé</translation>
     </message>
+    <message id="local_ai_cannot_undo">
+        <source>Cannot Undo</source>
+        <translation>Không thể Undo</translation>
+    </message>
+    <message id="local_ai_engine_error_continue">
+        <source>Engine error. You can continue playing or try again!</source>
+        <translation>Engine gặp lỗi. Bạn có thể tiếp tục đi hoặc thử lại!</translation>
+    </message>
+    <message id="local_ai_hint_error">
+        <source>Hint Error</source>
+        <translation>Lỗi gợi ý</translation>
+    </message>
+    <message id="local_ai_left_solution">
+        <source>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</source>
+        <translation>Bạn đã ra khỏi lời giải. Đến lượt bạn đi tiếp!</translation>
+    </message>
     <message id="local_play_accurate_board_recognition_from_images">
         <source>Accurate board recognition from images or camera</source>
         <translation>Khả năng nhận diện bàn cờ từ hình ảnh hoặc camera chính xác</translation>
@@ -1603,6 +1619,10 @@ Thế Cờ</translation>
         <source>Red Side</source>
         <translation>Bên Đỏ</translation>
     </message>
+    <message id="local_play_restart">
+        <source>Restart</source>
+        <translation>Chơi lại</translation>
+    </message>
     <message id="local_play_seconds">
         <source>seconds</source>
         <translation>giây</translation>
@@ -1639,6 +1659,18 @@ Thế Cờ</translation>
         <source>Start time (minutes)</source>
         <translation>Thời gian bắt đầu (phút)</translation>
     </message>
+    <message id="local_play_studio_back">
+        <source>Back</source>
+        <translation>Quay lại</translation>
+    </message>
+    <message id="local_play_studio_settings">
+        <source>Settings</source>
+        <translation>Cài đặt</translation>
+    </message>
+    <message id="local_play_switch">
+        <source>Switch</source>
+        <translation>Đổi bên</translation>
+    </message>
     <message id="local_play_thinking_time_ai">
         <source>Thinking time (AI)</source>
         <translation>Thời gian suy nghĩ (Máy)</translation>
@@ -1650,6 +1682,22 @@ Thế Cờ</translation>
     <message id="local_play_time_settings">
         <source>TIME SETTINGS</source>
         <translation>Thiết lập thời gian</translation>
+    </message>
+    <message id="local_play_tool_camera">
+        <source>Camera</source>
+        <translation>Máy ảnh</translation>
+    </message>
+    <message id="local_play_tool_default">
+        <source>Default</source>
+        <translation>Mặc định</translation>
+    </message>
+    <message id="local_play_tool_fen">
+        <source>FEN</source>
+        <translation>FEN</translation>
+    </message>
+    <message id="local_play_tool_photos">
+        <source>Photos</source>
+        <translation>Ảnh</translation>
     </message>
     <message id="local_play_undo">
         <source>Undo</source>
