@@ -2957,6 +2957,34 @@ Positions</translation>
         <source>You</source>
         <translation>You</translation>
     </message>
+    <message id="telemetry_bug_send_failed">
+        <source>Could not send the bug report. Please try again.</source>
+        <translation>Could not send the bug report. Please try again.</translation>
+    </message>
+    <message id="telemetry_bug_server_error">
+        <source>Server error. Please try again later.</source>
+        <translation>Server error. Please try again later.</translation>
+    </message>
+    <message id="telemetry_bug_session_expired">
+        <source>Your session has expired. Please log in again.</source>
+        <translation>Your session has expired. Please log in again.</translation>
+    </message>
+    <message id="telemetry_bug_thanks">
+        <source>Thanks for reporting the bug!</source>
+        <translation>Thanks for reporting the bug!</translation>
+    </message>
+    <message id="telemetry_bug_thanks_long">
+        <source>Thanks for reporting the bug! We will look into it as soon as possible.</source>
+        <translation>Thanks for reporting the bug! We will look into it as soon as possible.</translation>
+    </message>
+    <message id="telemetry_bug_too_slow">
+        <source>The connection is too slow. Please try again.</source>
+        <translation>The connection is too slow. Please try again.</translation>
+    </message>
+    <message id="telemetry_bug_unknown_prefix">
+        <source>Unknown error: </source>
+        <translation>Unknown error: </translation>
+    </message>
     <message id="telemetry_maximum_3_images">
         <source>Maximum 3 images</source>
         <translation>Maximum 3 images</translation>

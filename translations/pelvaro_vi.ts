@@ -2949,6 +2949,34 @@ Thế Cờ</translation>
         <source>You</source>
         <translation>Chính bạn</translation>
     </message>
+    <message id="telemetry_bug_send_failed">
+        <source>Could not send the bug report. Please try again.</source>
+        <translation>Không thể gửi báo lỗi. Vui lòng thử lại.</translation>
+    </message>
+    <message id="telemetry_bug_server_error">
+        <source>Server error. Please try again later.</source>
+        <translation>Lỗi server. Vui lòng thử lại sau.</translation>
+    </message>
+    <message id="telemetry_bug_session_expired">
+        <source>Your session has expired. Please log in again.</source>
+        <translation>Phiên đăng nhập hết hạn. Vui lòng đăng nhập lại.</translation>
+    </message>
+    <message id="telemetry_bug_thanks">
+        <source>Thanks for reporting the bug!</source>
+        <translation>Cảm ơn bạn đã báo lỗi!</translation>
+    </message>
+    <message id="telemetry_bug_thanks_long">
+        <source>Thanks for reporting the bug! We will look into it as soon as possible.</source>
+        <translation>Cảm ơn bạn đã báo lỗi! Chúng tôi sẽ xem xét và xử lý sớm nhất có thể.</translation>
+    </message>
+    <message id="telemetry_bug_too_slow">
+        <source>The connection is too slow. Please try again.</source>
+        <translation>Kết nối quá chậm. Vui lòng thử lại.</translation>
+    </message>
+    <message id="telemetry_bug_unknown_prefix">
+        <source>Unknown error: </source>
+        <translation>Lỗi không xác định: </translation>
+    </message>
     <message id="telemetry_maximum_3_images">
         <source>Maximum 3 images</source>
         <translation>Tối đa 3 ảnh</translation>
