@@ -1700,6 +1700,10 @@ Positions</translation>
         <source>FEN</source>
         <translation>FEN</translation>
     </message>
+    <message id="local_play_tool_flip">
+        <source>Flip</source>
+        <translation>Flip</translation>
+    </message>
     <message id="local_play_tool_photos">
         <source>Photos</source>
         <translation>Photos</translation>

@@ -1695,6 +1695,10 @@ Thế Cờ</translation>
         <source>FEN</source>
         <translation>FEN</translation>
     </message>
+    <message id="local_play_tool_flip">
+        <source>Flip</source>
+        <translation>Đảo</translation>
+    </message>
     <message id="local_play_tool_photos">
         <source>Photos</source>
         <translation>Ảnh</translation>

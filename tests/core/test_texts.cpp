@@ -67,8 +67,12 @@ private slots:
         QFETCH(int, count);
         QFETCH(QString, vi);
         QFETCH(QString, en);
-        QCOMPARE(translatedText(id.constData(), true, count), vi);
-        QCOMPARE(translatedText(id.constData(), false, count), en);
+        ProviderContainer c;
+        setDefaultContainer(&c);
+        c.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        QCOMPARE(qtTrId(id.constData(), count), vi);
+        c.set(appLocalizationsProvider, &AppLocalizations::english());
+        QCOMPARE(qtTrId(id.constData(), count), en);
     }
 
     void everyKeyInBothLanguages() {

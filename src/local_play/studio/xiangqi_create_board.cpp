@@ -523,7 +523,7 @@ void XiangqiCreateBoard::buildToolbar() {
     connect(side, &QPushButton::clicked, state_, &XiangqiCreate::toggleSideToMove);
     row->addWidget(side);
     row->addWidget(separator(ink));
-    add(kIconFlip, QStringLiteral("Đảo"), QStringLiteral("Flip"), QStringLiteral("toolFlip"), [this] { state_->flipBoard(); });
+    add(kIconFlip, /*% "Flip" */ QT_TRID_NOOP("local_play_tool_flip"), QStringLiteral("toolFlip"), [this] { state_->flipBoard(); });
     row->addStretch(1);
     scroll->setWidget(strip);
     toolbar_ = scroll;
