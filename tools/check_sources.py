@@ -35,6 +35,8 @@ PICK = re.compile(r"\bpickText\(")
 SETTER = r"(?:setText|setToolTip|setPlaceholderText|setWindowTitle|setTitle|addItem|setStatusTip)"
 VISIBLE = re.compile(SETTER + r'\(\s*(?:QStringLiteral\(\s*)?"([^"\n]*[A-Za-zÀ-ỹ]{2,}[^"\n]*)"')
 COMMENT = re.compile(r"^\s*(//|\*|/\*)")
+# The variant's name is hiddenVariantName()'s alone (core/app_localizations.h).
+VARIANT = re.compile(r'"(?:Cờ úp|Upturned Xiangqi|variant_hidden)"')
 
 
 def kinds_of(line):
@@ -46,6 +48,8 @@ def kinds_of(line):
             found.append("style-sheet")
         if PICK.search(line):
             found.append("pick-text")
+        if VARIANT.search(line):
+            found.append("variant-name")
         m = VISIBLE.search(line)
         if m and "qtTrId" not in line:
             found.append("literal-text")

@@ -187,6 +187,18 @@
         <source>Peak</source>
         <translation>Peak</translation>
     </message>
+    <message id="analysis_phase_endgame">
+        <source>Endgame</source>
+        <translation>Endgame</translation>
+    </message>
+    <message id="analysis_phase_middlegame">
+        <source>Middlegame</source>
+        <translation>Middlegame</translation>
+    </message>
+    <message id="analysis_phase_opening">
+        <source>Opening</source>
+        <translation>Opening</translation>
+    </message>
     <message id="analysis_pick_start_day">
         <source>Pick a start day</source>
         <translation>Pick a start day</translation>
@@ -243,6 +255,10 @@
         <source>Skills by Phase</source>
         <translation>Skills by Phase</translation>
     </message>
+    <message id="analysis_statistics_unfiltered">
+        <source>The server did not apply the chosen time control and period: these figures count every game.</source>
+        <translation>The server did not apply the chosen time control and period: these figures count every game.</translation>
+    </message>
     <message id="analysis_total_games">
         <source>Total Games</source>
         <translation>Total Games</translation>
@@ -279,6 +295,10 @@
         <source>Beginner</source>
         <translation>Beginner</translation>
     </message>
+    <message id="app_brand_welcome">
+        <source>Welcome to %1! Change your display name and avatar to make a unique impression on your opponents.</source>
+        <translation>Welcome to %1! Change your display name and avatar to make a unique impression on your opponents.</translation>
+    </message>
     <message id="app_cannot_reach_server_online_features">
         <source>Cannot reach the server. Online features are unavailable while the app tries again…</source>
         <translation>Cannot reach the server. Online features are unavailable while the app tries again…</translation>
@@ -290,6 +310,10 @@
     <message id="app_changing_password">
         <source>Changing password...</source>
         <translation>Changing password...</translation>
+    </message>
+    <message id="app_community_coming_soon">
+        <source>Friends, group chat and watched games — coming soon</source>
+        <translation>Friends, group chat and watched games — coming soon</translation>
     </message>
     <message id="app_confirm_account_deletion">
         <source>Confirm Account Deletion</source>
@@ -339,6 +363,22 @@
         <source>Failed to delete account: </source>
         <translation>Failed to delete account: </translation>
     </message>
+    <message id="app_feature_ai">
+        <source>AI Training</source>
+        <translation>AI Training</translation>
+    </message>
+    <message id="app_feature_leaderboard">
+        <source>Leaderboard</source>
+        <translation>Leaderboard</translation>
+    </message>
+    <message id="app_feature_offline">
+        <source>Offline Play</source>
+        <translation>Offline Play</translation>
+    </message>
+    <message id="app_feature_puzzle">
+        <source>Puzzles</source>
+        <translation>Puzzles</translation>
+    </message>
     <message id="app_feature_under_maintenance_please_try">
         <source>This feature is under maintenance, please try again later.</source>
         <translation>This feature is under maintenance, please try again later.</translation>
@@ -355,6 +395,10 @@
         <source>ID Copied</source>
         <translation>ID Copied</translation>
     </message>
+    <message id="app_learn_coming_soon">
+        <source>Learn and library — coming soon</source>
+        <translation>Learn and library — coming soon</translation>
+    </message>
     <message id="app_logout_failed">
         <source>Logout failed: </source>
         <translation>Logout failed: </translation>
@@ -362,6 +406,10 @@
     <message id="app_must_re_authenticate_before_deleting">
         <source>You must re-authenticate before deleting your account for security reasons.</source>
         <translation>You must re-authenticate before deleting your account for security reasons.</translation>
+    </message>
+    <message id="app_nav_home">
+        <source>Home</source>
+        <translation>Home</translation>
     </message>
     <message id="app_new_display_name">
         <source>New Display Name</source>
@@ -411,6 +459,26 @@
         <source>Practice with AI.</source>
         <translation>Practice with AI.</translation>
     </message>
+    <message id="app_profile_coming_soon">
+        <source>Your profile — coming soon</source>
+        <translation>Your profile — coming soon</translation>
+    </message>
+    <message id="app_profile_tab_history">
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message id="app_profile_tab_overview">
+        <source>Overview</source>
+        <translation>Overview</translation>
+    </message>
+    <message id="app_profile_tab_settings">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="app_profile_tour_swipe_up">
+        <source>Swipe up to see every metric of your form and the quality of your moves!</source>
+        <translation>Swipe up to see every metric of your form and the quality of your moves!</translation>
+    </message>
     <message id="app_required">
         <source>Required</source>
         <translation>Required</translation>
@@ -418,6 +486,70 @@
     <message id="app_server_under_maintenance_online_features">
         <source>The server is under maintenance. Online features are unavailable for now.</source>
         <translation>The server is under maintenance. Online features are unavailable for now.</translation>
+    </message>
+    <message id="app_settings_account_update">
+        <source>Account Update</source>
+        <translation>Account Update</translation>
+    </message>
+    <message id="app_settings_change_password">
+        <source>Change Password</source>
+        <translation>Change Password</translation>
+    </message>
+    <message id="app_settings_confirm_new_password">
+        <source>Confirm New Password</source>
+        <translation>Confirm New Password</translation>
+    </message>
+    <message id="app_settings_confirm_password">
+        <source>Confirm Password</source>
+        <translation>Confirm Password</translation>
+    </message>
+    <message id="app_settings_country_area">
+        <source>Country / Area</source>
+        <translation>Country / Area</translation>
+    </message>
+    <message id="app_settings_current_password">
+        <source>Current Password</source>
+        <translation>Current Password</translation>
+    </message>
+    <message id="app_settings_display_name">
+        <source>Display Name</source>
+        <translation>Display Name</translation>
+    </message>
+    <message id="app_settings_email">
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message id="app_settings_enter_display_name">
+        <source>Enter display name</source>
+        <translation>Enter display name</translation>
+    </message>
+    <message id="app_settings_logout">
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message id="app_settings_new_password">
+        <source>New Password</source>
+        <translation>New Password</translation>
+    </message>
+    <message id="app_settings_save">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="app_settings_save_protect_account">
+        <source>Save &amp; Protect Account</source>
+        <translation>Save &amp; Protect Account</translation>
+    </message>
+    <message id="app_settings_update_password">
+        <source>Update Password</source>
+        <translation>Update Password</translation>
+    </message>
+    <message id="app_settings_you_are_using_a_guest">
+        <source>You are using a guest account. Please update your email and set a password to protect your data and login later.</source>
+        <translation>You are using a guest account. Please update your email and set a password to protect your data and login later.</translation>
+    </message>
+    <message id="app_settings_your_name_example_com">
+        <source>your.name@example.com</source>
+        <translation>your.name@example.com</translation>
     </message>
     <message id="app_solve_chess_puzzles">
         <source>Solve chess puzzles.</source>
@@ -498,10 +630,6 @@
     <message id="common_loss">
         <source>Loss</source>
         <translation>Loss</translation>
-    </message>
-    <message id="common_members">
-        <source> members</source>
-        <translation> members</translation>
     </message>
     <message id="common_minutes">
         <source> minutes</source>
@@ -666,9 +794,20 @@
             <numerusform>%n games</numerusform>
         </translation>
     </message>
+    <message id="history_total_games" numerus="yes">
+        <source>Total %n game(s)</source>
+        <translation>
+            <numerusform>Total %n game</numerusform>
+            <numerusform>Total %n games</numerusform>
+        </translation>
+    </message>
     <message id="leaderboard_0_hours">
         <source>0 hours</source>
         <translation>0 hours</translation>
+    </message>
+    <message id="leaderboard_best_moves_of">
+        <source>Best moves of the %1.</source>
+        <translation>Best moves of the %1.</translation>
     </message>
     <message id="leaderboard_day">
         <source>Day</source>
@@ -710,6 +849,10 @@
         <source>Loading leaderboard...</source>
         <translation>Loading leaderboard...</translation>
     </message>
+    <message id="leaderboard_minimum_valid_games">
+        <source>Minimum %1 valid games to enter the leaderboard</source>
+        <translation>Minimum %1 valid games to enter the leaderboard</translation>
+    </message>
     <message id="leaderboard_month">
         <source>Month</source>
         <translation>Month</translation>
@@ -717,6 +860,14 @@
     <message id="leaderboard_month_2">
         <source>month</source>
         <translation>month</translation>
+    </message>
+    <message id="leaderboard_more_games_needed">
+        <source>%1 more games needed to enter the leaderboard</source>
+        <translation>%1 more games needed to enter the leaderboard</translation>
+    </message>
+    <message id="leaderboard_more_good_moves_rank">
+        <source>%1 more good moves to reach rank #%2</source>
+        <translation>%1 more good moves to reach rank #%2</translation>
     </message>
     <message id="leaderboard_rank">
         <source>Your Rank</source>
@@ -874,9 +1025,31 @@ Create a new record to get started!</translation>
         <source>Failed to load data</source>
         <translation>Failed to load data</translation>
     </message>
+    <message id="library_famous_card_subtitle">
+        <source>Games of famous Xiangqi players</source>
+        <translation>Games of famous Xiangqi players</translation>
+    </message>
+    <message id="library_famous_game_count" numerus="yes">
+        <source>%n game(s)</source>
+        <translation>
+            <numerusform>%n game</numerusform>
+            <numerusform>%n games</numerusform>
+        </translation>
+    </message>
     <message id="library_famous_players">
         <source>Famous Players</source>
         <translation>Famous Players</translation>
+    </message>
+    <message id="library_first_page">
+        <source>First page</source>
+        <translation>First page</translation>
+    </message>
+    <message id="library_found_collections" numerus="yes">
+        <source>Found %n collection(s)</source>
+        <translation>
+            <numerusform>Found %n collection</numerusform>
+            <numerusform>Found %n collections</numerusform>
+        </translation>
     </message>
     <message id="library_game">
         <source>Game</source>
@@ -906,13 +1079,13 @@ Create a new record to get started!</translation>
         <source>games</source>
         <translation>games</translation>
     </message>
-    <message id="library_games_3">
-        <source> games</source>
-        <translation> games</translation>
-    </message>
     <message id="library_introduction">
         <source>Introduction</source>
         <translation>Introduction</translation>
+    </message>
+    <message id="library_last_page">
+        <source>Last page</source>
+        <translation>Last page</translation>
     </message>
     <message id="library_loading">
         <source>Loading…</source>
@@ -933,6 +1106,10 @@ Create a new record to get started!</translation>
     <message id="library_next">
         <source>Next ›</source>
         <translation>Next ›</translation>
+    </message>
+    <message id="library_next_page">
+        <source>Next page</source>
+        <translation>Next page</translation>
     </message>
     <message id="library_no_data_category">
         <source>No data for this category</source>
@@ -1006,6 +1183,10 @@ Create a new record to get started!</translation>
         <source>‹ Previous</source>
         <translation>‹ Previous</translation>
     </message>
+    <message id="library_previous_page">
+        <source>Previous page</source>
+        <translation>Previous page</translation>
+    </message>
     <message id="library_puzzles">
         <source>Puzzles</source>
         <translation>Puzzles</translation>
@@ -1017,6 +1198,13 @@ Create a new record to get started!</translation>
     <message id="library_record_1_all_its_games">
         <source>Record &quot;%1&quot; and all of its games will be deleted.</source>
         <translation>Record &quot;%1&quot; and all of its games will be deleted.</translation>
+    </message>
+    <message id="library_record_game_count" numerus="yes">
+        <source>%n game(s)</source>
+        <translation>
+            <numerusform>%n game</numerusform>
+            <numerusform>%n games</numerusform>
+        </translation>
     </message>
     <message id="library_rename_game">
         <source>Rename game</source>
@@ -1050,6 +1238,10 @@ Create a new record to get started!</translation>
         <source>🔍 Search players...</source>
         <translation>🔍 Search players...</translation>
     </message>
+    <message id="library_section_library">
+        <source>Library</source>
+        <translation>Library</translation>
+    </message>
     <message id="library_selected_games">
         <source>Selected Games</source>
         <translation>Selected Games</translation>
@@ -1061,6 +1253,26 @@ Create a new record to get started!</translation>
     <message id="library_set_up_position_analyse_it">
         <source>Set up a position and analyse it with AI</source>
         <translation>Set up a position and analyse it with AI</translation>
+    </message>
+    <message id="library_shelf_end_games">
+        <source>🏁 End-game</source>
+        <translation>🏁 End-game</translation>
+    </message>
+    <message id="library_shelf_mid_games">
+        <source>⚔️ Mid-game</source>
+        <translation>⚔️ Mid-game</translation>
+    </message>
+    <message id="library_shelf_opening">
+        <source>📖 Opening</source>
+        <translation>📖 Opening</translation>
+    </message>
+    <message id="library_shelf_selected_games">
+        <source>🏆 Selected Games</source>
+        <translation>🏆 Selected Games</translation>
+    </message>
+    <message id="library_shelf_tournaments">
+        <source>🏅 Tournaments</source>
+        <translation>🏅 Tournaments</translation>
     </message>
     <message id="library_start_creating_own_chess_collection">
         <source>Start creating your own chess collection!</source>
@@ -1077,6 +1289,14 @@ Create a new record to get started!</translation>
     <message id="library_total_1_tournaments">
         <source>Total %1 tournaments</source>
         <translation>Total %1 tournaments</translation>
+    </message>
+    <message id="library_tour_create_board">
+        <source>Use this button to create an empty board for setup, or scan a board image so AI can analyze the move.</source>
+        <translation>Use this button to create an empty board for setup, or scan a board image so AI can analyze the move.</translation>
+    </message>
+    <message id="library_tour_records">
+        <source>Save interesting positions and record your favorite games in your own Personal Game Records area.</source>
+        <translation>Save interesting positions and record your favorite games in your own Personal Game Records area.</translation>
     </message>
     <message id="library_tournaments_events">
         <source>Tournaments &amp; Events</source>
@@ -1133,6 +1353,22 @@ Create a new record to get started!</translation>
     <message id="loading_tip_6">
         <source>Tip: If you find any game bugs or have questions, please contact Pelvaro Admin in your friend list</source>
         <translation>Tip: If you find any game bugs or have questions, please contact Pelvaro Admin in your friend list</translation>
+    </message>
+    <message id="local_ai_cannot_undo">
+        <source>Cannot Undo</source>
+        <translation>Cannot Undo</translation>
+    </message>
+    <message id="local_ai_engine_error_continue">
+        <source>Engine error. You can continue playing or try again!</source>
+        <translation>Engine error. You can continue playing or try again!</translation>
+    </message>
+    <message id="local_ai_hint_error">
+        <source>Hint Error</source>
+        <translation>Hint Error</translation>
+    </message>
+    <message id="local_ai_left_solution">
+        <source>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</source>
+        <translation>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</translation>
     </message>
     <message id="local_play_accurate_board_recognition_from_images">
         <source>Accurate board recognition from images or camera</source>
@@ -1388,6 +1624,10 @@ Positions</translation>
         <source>Red Side</source>
         <translation>Red Side</translation>
     </message>
+    <message id="local_play_restart">
+        <source>Restart</source>
+        <translation>Restart</translation>
+    </message>
     <message id="local_play_seconds">
         <source>seconds</source>
         <translation>seconds</translation>
@@ -1424,6 +1664,18 @@ Positions</translation>
         <source>Start time (minutes)</source>
         <translation>Start time (minutes)</translation>
     </message>
+    <message id="local_play_studio_back">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="local_play_studio_settings">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="local_play_switch">
+        <source>Switch</source>
+        <translation>Switch</translation>
+    </message>
     <message id="local_play_thinking_time_ai">
         <source>Thinking time (AI)</source>
         <translation>Thinking time (AI)</translation>
@@ -1435,6 +1687,26 @@ Positions</translation>
     <message id="local_play_time_settings">
         <source>TIME SETTINGS</source>
         <translation>TIME SETTINGS</translation>
+    </message>
+    <message id="local_play_tool_camera">
+        <source>Camera</source>
+        <translation>Camera</translation>
+    </message>
+    <message id="local_play_tool_default">
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message id="local_play_tool_fen">
+        <source>FEN</source>
+        <translation>FEN</translation>
+    </message>
+    <message id="local_play_tool_flip">
+        <source>Flip</source>
+        <translation>Flip</translation>
+    </message>
+    <message id="local_play_tool_photos">
+        <source>Photos</source>
+        <translation>Photos</translation>
     </message>
     <message id="local_play_undo">
         <source>Undo</source>
@@ -1471,6 +1743,13 @@ Positions</translation>
     <message id="local_play_win_unlock_new_opponents">
         <source>Win to unlock new opponents</source>
         <translation>Win to unlock new opponents</translation>
+    </message>
+    <message id="member_count" numerus="yes">
+        <source>%n member(s)</source>
+        <translation>
+            <numerusform>%n member</numerusform>
+            <numerusform>%n members</numerusform>
+        </translation>
     </message>
     <message id="online_1_min_30s">
         <source>1 min 30s</source>
@@ -1560,6 +1839,10 @@ Positions</translation>
         <source>Error joining room</source>
         <translation>Error joining room</translation>
     </message>
+    <message id="online_filter_all">
+        <source>All</source>
+        <translation>All</translation>
+    </message>
     <message id="online_finding_match">
         <source>Finding a match...</source>
         <translation>Finding a match...</translation>
@@ -1575,6 +1858,13 @@ Positions</translation>
     <message id="online_game_was_not_found_or">
         <source>The game was not found or has not finished</source>
         <translation>The game was not found or has not finished</translation>
+    </message>
+    <message id="online_games_in_play" numerus="yes">
+        <source>%n game(s) in play</source>
+        <translation>
+            <numerusform>%n game in play</numerusform>
+            <numerusform>%n games in play</numerusform>
+        </translation>
     </message>
     <message id="online_it_ended_moment_ago_its">
         <source>It ended a moment ago and its players have left the room.</source>
@@ -1808,6 +2098,18 @@ Positions</translation>
         <source>Files of type:</source>
         <translation>Files of type:</translation>
     </message>
+    <message id="shared_header_community">
+        <source>Community</source>
+        <translation>Community</translation>
+    </message>
+    <message id="shared_header_learn">
+        <source>Learn</source>
+        <translation>Learn</translation>
+    </message>
+    <message id="shared_header_profile">
+        <source>Profile</source>
+        <translation>Profile</translation>
+    </message>
     <message id="shared_images">
         <source>Images</source>
         <translation>Images</translation>
@@ -1819,6 +2121,10 @@ Positions</translation>
     <message id="shared_open">
         <source>Open</source>
         <translation>Open</translation>
+    </message>
+    <message id="shared_records_card_subtitle">
+        <source>Create your own chess collection</source>
+        <translation>Create your own chess collection</translation>
     </message>
     <message id="shared_tap_finish">
         <source>Tap to finish</source>
@@ -1943,6 +2249,22 @@ Positions</translation>
     <message id="social_cannot_undone_all_messages_members">
         <source>This cannot be undone. All messages and members will be removed.</source>
         <translation>This cannot be undone. All messages and members will be removed.</translation>
+    </message>
+    <message id="social_card_losses">
+        <source>LOSSES</source>
+        <translation>LOSSES</translation>
+    </message>
+    <message id="social_card_total_matches">
+        <source>TOTAL MATCHES</source>
+        <translation>TOTAL MATCHES</translation>
+    </message>
+    <message id="social_card_win_rate">
+        <source>WIN RATE</source>
+        <translation>WIN RATE</translation>
+    </message>
+    <message id="social_card_wins">
+        <source>WINS</source>
+        <translation>WINS</translation>
     </message>
     <message id="social_category">
         <source>Category</source>
@@ -2164,6 +2486,10 @@ Positions</translation>
         <source>The friend request&apos;s ID was not found</source>
         <translation>The friend request&apos;s ID was not found</translation>
     </message>
+    <message id="social_friends_coming_soon">
+        <source>Friends and chat — coming soon</source>
+        <translation>Friends and chat — coming soon</translation>
+    </message>
     <message id="social_friends_could_not_loaded">
         <source>Your friends could not be loaded</source>
         <translation>Your friends could not be loaded</translation>
@@ -2183,6 +2509,13 @@ Positions</translation>
     <message id="social_group_1_created">
         <source>Group &quot;%1&quot; created!</source>
         <translation>Group &quot;%1&quot; created!</translation>
+    </message>
+    <message id="social_group_count" numerus="yes">
+        <source>%n group(s)</source>
+        <translation>
+            <numerusform>%n group</numerusform>
+            <numerusform>%n groups</numerusform>
+        </translation>
     </message>
     <message id="social_group_description">
         <source>Group description...</source>
@@ -2252,6 +2585,14 @@ Positions</translation>
         <source>The invitation is older than 5 minutes.</source>
         <translation>The invitation is older than 5 minutes.</translation>
     </message>
+    <message id="social_invite_accepted_starts">
+        <source>%1 has accepted the invitation! The match will start in 5 seconds...</source>
+        <translation>%1 has accepted the invitation! The match will start in 5 seconds...</translation>
+    </message>
+    <message id="social_invite_declined_by">
+        <source>%1 has declined the invitation</source>
+        <translation>%1 has declined the invitation</translation>
+    </message>
     <message id="social_invite_play">
         <source>Invite to play</source>
         <translation>Invite to play</translation>
@@ -2307,6 +2648,10 @@ Positions</translation>
     <message id="social_live">
         <source>LIVE</source>
         <translation>LIVE</translation>
+    </message>
+    <message id="social_live_coming_soon">
+        <source>Watch live games — coming soon</source>
+        <translation>Watch live games — coming soon</translation>
     </message>
     <message id="social_loading_player_information">
         <source>Loading player information...</source>
@@ -2403,6 +2748,10 @@ Positions</translation>
     <message id="social_please_provide_more_details_below">
         <source>Please provide more details below.</source>
         <translation>Please provide more details below.</translation>
+    </message>
+    <message id="social_private_groups">
+        <source>Private Groups</source>
+        <translation>Private Groups</translation>
     </message>
     <message id="social_received">
         <source>Received</source>
@@ -2528,6 +2877,18 @@ Positions</translation>
         <source>System Announcement</source>
         <translation>System Announcement</translation>
     </message>
+    <message id="social_tab_friends">
+        <source>Friends</source>
+        <translation>Friends</translation>
+    </message>
+    <message id="social_tab_group_chat">
+        <source>Group Chat</source>
+        <translation>Group Chat</translation>
+    </message>
+    <message id="social_tab_watch_chess">
+        <source>Watch Chess</source>
+        <translation>Watch Chess</translation>
+    </message>
     <message id="social_time_1_min_increment_2s">
         <source>Time: %1 min · Increment: %2s</source>
         <translation>Time: %1 min · Increment: %2s</translation>
@@ -2599,6 +2960,34 @@ Positions</translation>
     <message id="social_you">
         <source>You</source>
         <translation>You</translation>
+    </message>
+    <message id="telemetry_bug_send_failed">
+        <source>Could not send the bug report. Please try again.</source>
+        <translation>Could not send the bug report. Please try again.</translation>
+    </message>
+    <message id="telemetry_bug_server_error">
+        <source>Server error. Please try again later.</source>
+        <translation>Server error. Please try again later.</translation>
+    </message>
+    <message id="telemetry_bug_session_expired">
+        <source>Your session has expired. Please log in again.</source>
+        <translation>Your session has expired. Please log in again.</translation>
+    </message>
+    <message id="telemetry_bug_thanks">
+        <source>Thanks for reporting the bug!</source>
+        <translation>Thanks for reporting the bug!</translation>
+    </message>
+    <message id="telemetry_bug_thanks_long">
+        <source>Thanks for reporting the bug! We will look into it as soon as possible.</source>
+        <translation>Thanks for reporting the bug! We will look into it as soon as possible.</translation>
+    </message>
+    <message id="telemetry_bug_too_slow">
+        <source>The connection is too slow. Please try again.</source>
+        <translation>The connection is too slow. Please try again.</translation>
+    </message>
+    <message id="telemetry_bug_unknown_prefix">
+        <source>Unknown error: </source>
+        <translation>Unknown error: </translation>
     </message>
     <message id="telemetry_maximum_3_images">
         <source>Maximum 3 images</source>

@@ -187,6 +187,18 @@
         <source>Peak</source>
         <translation>Cao nhất</translation>
     </message>
+    <message id="analysis_phase_endgame">
+        <source>Endgame</source>
+        <translation>Tàn cuộc</translation>
+    </message>
+    <message id="analysis_phase_middlegame">
+        <source>Middlegame</source>
+        <translation>Trung cuộc</translation>
+    </message>
+    <message id="analysis_phase_opening">
+        <source>Opening</source>
+        <translation>Khai cuộc</translation>
+    </message>
     <message id="analysis_pick_start_day">
         <source>Pick a start day</source>
         <translation>Chọn ngày bắt đầu</translation>
@@ -243,6 +255,10 @@
         <source>Skills by Phase</source>
         <translation>Kỹ năng theo giai đoạn</translation>
     </message>
+    <message id="analysis_statistics_unfiltered">
+        <source>The server did not apply the chosen time control and period: these figures count every game.</source>
+        <translation>Máy chủ chưa lọc theo thể thức thời gian và khoảng ngày đã chọn: số liệu dưới đây tính mọi ván.</translation>
+    </message>
     <message id="analysis_total_games">
         <source>Total Games</source>
         <translation>Tổng trận</translation>
@@ -279,6 +295,10 @@
         <source>Beginner</source>
         <translation>Nhập môn</translation>
     </message>
+    <message id="app_brand_welcome">
+        <source>Welcome to %1! Change your display name and avatar to make a unique impression on your opponents.</source>
+        <translation>Chào mừng bạn đến với %1! Hãy đổi tên hiển thị và ảnh đại diện để tạo ấn tượng riêng với đối thủ nhé.</translation>
+    </message>
     <message id="app_cannot_reach_server_online_features">
         <source>Cannot reach the server. Online features are unavailable while the app tries again…</source>
         <translation>Không kết nối được máy chủ. Các tính năng trực tuyến tạm thời chưa dùng được, ứng dụng đang thử lại…</translation>
@@ -290,6 +310,10 @@
     <message id="app_changing_password">
         <source>Changing password...</source>
         <translation>Đang đổi mật khẩu...</translation>
+    </message>
+    <message id="app_community_coming_soon">
+        <source>Friends, group chat and watched games — coming soon</source>
+        <translation>Bạn bè, trò chuyện nhóm và xem ván — sắp có</translation>
     </message>
     <message id="app_confirm_account_deletion">
         <source>Confirm Account Deletion</source>
@@ -339,6 +363,22 @@
         <source>Failed to delete account: </source>
         <translation>Xóa tài khoản thất bại: </translation>
     </message>
+    <message id="app_feature_ai">
+        <source>AI Training</source>
+        <translation>Luyện với AI</translation>
+    </message>
+    <message id="app_feature_leaderboard">
+        <source>Leaderboard</source>
+        <translation>Bảng xếp hạng</translation>
+    </message>
+    <message id="app_feature_offline">
+        <source>Offline Play</source>
+        <translation>Chơi Offline</translation>
+    </message>
+    <message id="app_feature_puzzle">
+        <source>Puzzles</source>
+        <translation>Cờ Thế</translation>
+    </message>
     <message id="app_feature_under_maintenance_please_try">
         <source>This feature is under maintenance, please try again later.</source>
         <translation>Tính năng đang bảo trì, bạn thử lại sau nhé.</translation>
@@ -355,6 +395,10 @@
         <source>ID Copied</source>
         <translation>Đã sao chép ID</translation>
     </message>
+    <message id="app_learn_coming_soon">
+        <source>Learn and library — coming soon</source>
+        <translation>Học cờ và thư viện — sắp có</translation>
+    </message>
     <message id="app_logout_failed">
         <source>Logout failed: </source>
         <translation>Đăng xuất thất bại: </translation>
@@ -362,6 +406,10 @@
     <message id="app_must_re_authenticate_before_deleting">
         <source>You must re-authenticate before deleting your account for security reasons.</source>
         <translation>Bạn cần đăng nhập lại trước khi thực hiện xóa tài khoản để đảm bảo tính bảo mật.</translation>
+    </message>
+    <message id="app_nav_home">
+        <source>Home</source>
+        <translation>Trang chủ</translation>
     </message>
     <message id="app_new_display_name">
         <source>New Display Name</source>
@@ -411,6 +459,26 @@
         <source>Practice with AI.</source>
         <translation>Rèn luyện kỹ năng cùng AI mạnh mẽ.</translation>
     </message>
+    <message id="app_profile_coming_soon">
+        <source>Your profile — coming soon</source>
+        <translation>Hồ sơ của bạn — sắp có</translation>
+    </message>
+    <message id="app_profile_tab_history">
+        <source>History</source>
+        <translation>Lịch sử</translation>
+    </message>
+    <message id="app_profile_tab_overview">
+        <source>Overview</source>
+        <translation>Tổng quan</translation>
+    </message>
+    <message id="app_profile_tab_settings">
+        <source>Settings</source>
+        <translation>Cài đặt</translation>
+    </message>
+    <message id="app_profile_tour_swipe_up">
+        <source>Swipe up to see every metric of your form and the quality of your moves!</source>
+        <translation>Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi của bạn nhé!</translation>
+    </message>
     <message id="app_required">
         <source>Required</source>
         <translation>Bắt buộc</translation>
@@ -418,6 +486,70 @@
     <message id="app_server_under_maintenance_online_features">
         <source>The server is under maintenance. Online features are unavailable for now.</source>
         <translation>Máy chủ đang bảo trì. Các tính năng trực tuyến tạm thời chưa dùng được.</translation>
+    </message>
+    <message id="app_settings_account_update">
+        <source>Account Update</source>
+        <translation>Cập nhật tài khoản</translation>
+    </message>
+    <message id="app_settings_change_password">
+        <source>Change Password</source>
+        <translation>Đổi mật khẩu</translation>
+    </message>
+    <message id="app_settings_confirm_new_password">
+        <source>Confirm New Password</source>
+        <translation>Xác nhận mật khẩu mới</translation>
+    </message>
+    <message id="app_settings_confirm_password">
+        <source>Confirm Password</source>
+        <translation>Xác nhận mật khẩu</translation>
+    </message>
+    <message id="app_settings_country_area">
+        <source>Country / Area</source>
+        <translation>Quốc Gia / Khu Vực</translation>
+    </message>
+    <message id="app_settings_current_password">
+        <source>Current Password</source>
+        <translation>Mật khẩu hiện tại</translation>
+    </message>
+    <message id="app_settings_display_name">
+        <source>Display Name</source>
+        <translation>Tên hiển thị</translation>
+    </message>
+    <message id="app_settings_email">
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message id="app_settings_enter_display_name">
+        <source>Enter display name</source>
+        <translation>Nhập tên hiển thị</translation>
+    </message>
+    <message id="app_settings_logout">
+        <source>Logout</source>
+        <translation>Đăng xuất</translation>
+    </message>
+    <message id="app_settings_new_password">
+        <source>New Password</source>
+        <translation>Mật khẩu mới</translation>
+    </message>
+    <message id="app_settings_save">
+        <source>Save</source>
+        <translation>Lưu</translation>
+    </message>
+    <message id="app_settings_save_protect_account">
+        <source>Save &amp; Protect Account</source>
+        <translation>Lưu &amp; Bảo vệ tài khoản</translation>
+    </message>
+    <message id="app_settings_update_password">
+        <source>Update Password</source>
+        <translation>Cập nhật mật khẩu</translation>
+    </message>
+    <message id="app_settings_you_are_using_a_guest">
+        <source>You are using a guest account. Please update your email and set a password to protect your data and login later.</source>
+        <translation>Bạn đang sử dụng tài khoản khách. Vui lòng cập nhật email và đặt mật khẩu để bảo vệ dữ liệu và đăng nhập sau này.</translation>
+    </message>
+    <message id="app_settings_your_name_example_com">
+        <source>your.name@example.com</source>
+        <translation>ten.ban@email.vn</translation>
     </message>
     <message id="app_solve_chess_puzzles">
         <source>Solve chess puzzles.</source>
@@ -498,10 +630,6 @@
     <message id="common_loss">
         <source>Loss</source>
         <translation>Thua</translation>
-    </message>
-    <message id="common_members">
-        <source> members</source>
-        <translation> thành viên</translation>
     </message>
     <message id="common_minutes">
         <source> minutes</source>
@@ -665,9 +793,19 @@
             <numerusform>%n ván</numerusform>
         </translation>
     </message>
+    <message id="history_total_games" numerus="yes">
+        <source>Total %n game(s)</source>
+        <translation>
+            <numerusform>Tổng %n ván</numerusform>
+        </translation>
+    </message>
     <message id="leaderboard_0_hours">
         <source>0 hours</source>
         <translation>0 giờ</translation>
+    </message>
+    <message id="leaderboard_best_moves_of">
+        <source>Best moves of the %1.</source>
+        <translation>Nước đi tốt nhất %1.</translation>
     </message>
     <message id="leaderboard_day">
         <source>Day</source>
@@ -709,6 +847,10 @@
         <source>Loading leaderboard...</source>
         <translation>Đang tải bảng xếp hạng...</translation>
     </message>
+    <message id="leaderboard_minimum_valid_games">
+        <source>Minimum %1 valid games to enter the leaderboard</source>
+        <translation>Tối thiểu %1 ván hợp lệ để vào BXH</translation>
+    </message>
     <message id="leaderboard_month">
         <source>Month</source>
         <translation>Tháng</translation>
@@ -716,6 +858,14 @@
     <message id="leaderboard_month_2">
         <source>month</source>
         <translation>tháng</translation>
+    </message>
+    <message id="leaderboard_more_games_needed">
+        <source>%1 more games needed to enter the leaderboard</source>
+        <translation>Cần thêm %1 ván để vào BXH</translation>
+    </message>
+    <message id="leaderboard_more_good_moves_rank">
+        <source>%1 more good moves to reach rank #%2</source>
+        <translation>Còn %1 nước tốt để vào thứ hạng #%2</translation>
     </message>
     <message id="leaderboard_rank">
         <source>Your Rank</source>
@@ -873,9 +1023,29 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Failed to load data</source>
         <translation>Lỗi tải dữ liệu</translation>
     </message>
+    <message id="library_famous_card_subtitle">
+        <source>Games of famous Xiangqi players</source>
+        <translation>Ván đấu của các kỳ thủ cờ tướng nổi tiếng</translation>
+    </message>
+    <message id="library_famous_game_count" numerus="yes">
+        <source>%n game(s)</source>
+        <translation>
+            <numerusform>%n ván đấu</numerusform>
+        </translation>
+    </message>
     <message id="library_famous_players">
         <source>Famous Players</source>
         <translation>Kỳ thủ nổi tiếng</translation>
+    </message>
+    <message id="library_first_page">
+        <source>First page</source>
+        <translation>Trang đầu</translation>
+    </message>
+    <message id="library_found_collections" numerus="yes">
+        <source>Found %n collection(s)</source>
+        <translation>
+            <numerusform>Tìm thấy %n tuyển tập</numerusform>
+        </translation>
     </message>
     <message id="library_game">
         <source>Game</source>
@@ -905,13 +1075,13 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>games</source>
         <translation>ván</translation>
     </message>
-    <message id="library_games_3">
-        <source> games</source>
-        <translation> ván cờ</translation>
-    </message>
     <message id="library_introduction">
         <source>Introduction</source>
         <translation>Giới thiệu</translation>
+    </message>
+    <message id="library_last_page">
+        <source>Last page</source>
+        <translation>Trang cuối</translation>
     </message>
     <message id="library_loading">
         <source>Loading…</source>
@@ -932,6 +1102,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_next">
         <source>Next ›</source>
         <translation>Sau ›</translation>
+    </message>
+    <message id="library_next_page">
+        <source>Next page</source>
+        <translation>Trang sau</translation>
     </message>
     <message id="library_no_data_category">
         <source>No data for this category</source>
@@ -1005,6 +1179,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>‹ Previous</source>
         <translation>‹ Trước</translation>
     </message>
+    <message id="library_previous_page">
+        <source>Previous page</source>
+        <translation>Trang trước</translation>
+    </message>
     <message id="library_puzzles">
         <source>Puzzles</source>
         <translation>Cờ thế</translation>
@@ -1016,6 +1194,12 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_record_1_all_its_games">
         <source>Record &quot;%1&quot; and all of its games will be deleted.</source>
         <translation>Kỳ phổ &quot;%1&quot; và toàn bộ ván cờ trong đó sẽ bị xóa.</translation>
+    </message>
+    <message id="library_record_game_count" numerus="yes">
+        <source>%n game(s)</source>
+        <translation>
+            <numerusform>%n ván cờ</numerusform>
+        </translation>
     </message>
     <message id="library_rename_game">
         <source>Rename game</source>
@@ -1049,6 +1233,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>🔍 Search players...</source>
         <translation>🔍 Tìm kiếm kỳ thủ...</translation>
     </message>
+    <message id="library_section_library">
+        <source>Library</source>
+        <translation>Thư Viện</translation>
+    </message>
     <message id="library_selected_games">
         <source>Selected Games</source>
         <translation>Tuyển tập ván hay</translation>
@@ -1060,6 +1248,26 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_set_up_position_analyse_it">
         <source>Set up a position and analyse it with AI</source>
         <translation>Tạo thế cờ và phân tích cùng AI</translation>
+    </message>
+    <message id="library_shelf_end_games">
+        <source>🏁 End-game</source>
+        <translation>🏁 Tàn Cuộc</translation>
+    </message>
+    <message id="library_shelf_mid_games">
+        <source>⚔️ Mid-game</source>
+        <translation>⚔️ Trung Cuộc</translation>
+    </message>
+    <message id="library_shelf_opening">
+        <source>📖 Opening</source>
+        <translation>📖 Khai Cuộc</translation>
+    </message>
+    <message id="library_shelf_selected_games">
+        <source>🏆 Selected Games</source>
+        <translation>🏆 Tuyển Tập Danh Thủ</translation>
+    </message>
+    <message id="library_shelf_tournaments">
+        <source>🏅 Tournaments</source>
+        <translation>🏅 Giải Đấu</translation>
     </message>
     <message id="library_start_creating_own_chess_collection">
         <source>Start creating your own chess collection!</source>
@@ -1076,6 +1284,14 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_total_1_tournaments">
         <source>Total %1 tournaments</source>
         <translation>Tổng %1 giải đấu</translation>
+    </message>
+    <message id="library_tour_create_board">
+        <source>Use this button to create an empty board for setup, or scan a board image so AI can analyze the move.</source>
+        <translation>Nút này giúp bạn tạo một bàn cờ trống để tự thiết lập hoặc quét hình ảnh bàn cờ để AI phân tích nước đi.</translation>
+    </message>
+    <message id="library_tour_records">
+        <source>Save interesting positions and record your favorite games in your own Personal Game Records area.</source>
+        <translation>Lưu thế cờ hay, ghi chép lại những ván cờ tâm đắc vào góc Kỳ phổ cá nhân của riêng bạn.</translation>
     </message>
     <message id="library_tournaments_events">
         <source>Tournaments &amp; Events</source>
@@ -1132,6 +1348,22 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="loading_tip_6">
         <source>Tip: If you find any game bugs or have questions, please contact Pelvaro Admin in your friend list</source>
         <translation>Mẹo: Nếu phát hiện lỗi game hoặc có bất kỳ câu hỏi nào, hãy liên hệ Ostravel Admin trong danh sách bạn bè bạn nhé</translation>
+    </message>
+    <message id="local_ai_cannot_undo">
+        <source>Cannot Undo</source>
+        <translation>Không thể Undo</translation>
+    </message>
+    <message id="local_ai_engine_error_continue">
+        <source>Engine error. You can continue playing or try again!</source>
+        <translation>Engine gặp lỗi. Bạn có thể tiếp tục đi hoặc thử lại!</translation>
+    </message>
+    <message id="local_ai_hint_error">
+        <source>Hint Error</source>
+        <translation>Lỗi gợi ý</translation>
+    </message>
+    <message id="local_ai_left_solution">
+        <source>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</source>
+        <translation>Bạn đã ra khỏi lời giải. Đến lượt bạn đi tiếp!</translation>
     </message>
     <message id="local_play_accurate_board_recognition_from_images">
         <source>Accurate board recognition from images or camera</source>
@@ -1387,6 +1619,10 @@ Thế Cờ</translation>
         <source>Red Side</source>
         <translation>Bên Đỏ</translation>
     </message>
+    <message id="local_play_restart">
+        <source>Restart</source>
+        <translation>Chơi lại</translation>
+    </message>
     <message id="local_play_seconds">
         <source>seconds</source>
         <translation>giây</translation>
@@ -1423,6 +1659,18 @@ Thế Cờ</translation>
         <source>Start time (minutes)</source>
         <translation>Thời gian bắt đầu (phút)</translation>
     </message>
+    <message id="local_play_studio_back">
+        <source>Back</source>
+        <translation>Quay lại</translation>
+    </message>
+    <message id="local_play_studio_settings">
+        <source>Settings</source>
+        <translation>Cài đặt</translation>
+    </message>
+    <message id="local_play_switch">
+        <source>Switch</source>
+        <translation>Đổi bên</translation>
+    </message>
     <message id="local_play_thinking_time_ai">
         <source>Thinking time (AI)</source>
         <translation>Thời gian suy nghĩ (Máy)</translation>
@@ -1434,6 +1682,26 @@ Thế Cờ</translation>
     <message id="local_play_time_settings">
         <source>TIME SETTINGS</source>
         <translation>Thiết lập thời gian</translation>
+    </message>
+    <message id="local_play_tool_camera">
+        <source>Camera</source>
+        <translation>Máy ảnh</translation>
+    </message>
+    <message id="local_play_tool_default">
+        <source>Default</source>
+        <translation>Mặc định</translation>
+    </message>
+    <message id="local_play_tool_fen">
+        <source>FEN</source>
+        <translation>FEN</translation>
+    </message>
+    <message id="local_play_tool_flip">
+        <source>Flip</source>
+        <translation>Đảo</translation>
+    </message>
+    <message id="local_play_tool_photos">
+        <source>Photos</source>
+        <translation>Ảnh</translation>
     </message>
     <message id="local_play_undo">
         <source>Undo</source>
@@ -1470,6 +1738,12 @@ Thế Cờ</translation>
     <message id="local_play_win_unlock_new_opponents">
         <source>Win to unlock new opponents</source>
         <translation>Thắng để mở khóa đối thủ mới</translation>
+    </message>
+    <message id="member_count" numerus="yes">
+        <source>%n member(s)</source>
+        <translation>
+            <numerusform>%n thành viên</numerusform>
+        </translation>
     </message>
     <message id="online_1_min_30s">
         <source>1 min 30s</source>
@@ -1559,6 +1833,10 @@ Thế Cờ</translation>
         <source>Error joining room</source>
         <translation>Lỗi khi tham gia phòng</translation>
     </message>
+    <message id="online_filter_all">
+        <source>All</source>
+        <translation>Tất cả</translation>
+    </message>
     <message id="online_finding_match">
         <source>Finding a match...</source>
         <translation>Đang tìm trận...</translation>
@@ -1574,6 +1852,12 @@ Thế Cờ</translation>
     <message id="online_game_was_not_found_or">
         <source>The game was not found or has not finished</source>
         <translation>Ván đấu không tìm thấy hoặc chưa hoàn thành</translation>
+    </message>
+    <message id="online_games_in_play" numerus="yes">
+        <source>%n game(s) in play</source>
+        <translation>
+            <numerusform>%n ván đang chơi</numerusform>
+        </translation>
     </message>
     <message id="online_it_ended_moment_ago_its">
         <source>It ended a moment ago and its players have left the room.</source>
@@ -1807,6 +2091,18 @@ Thế Cờ</translation>
         <source>Files of type:</source>
         <translation>Loại tệp:</translation>
     </message>
+    <message id="shared_header_community">
+        <source>Community</source>
+        <translation>Cộng Đồng</translation>
+    </message>
+    <message id="shared_header_learn">
+        <source>Learn</source>
+        <translation>Học Cờ</translation>
+    </message>
+    <message id="shared_header_profile">
+        <source>Profile</source>
+        <translation>Hồ sơ</translation>
+    </message>
     <message id="shared_images">
         <source>Images</source>
         <translation>Ảnh</translation>
@@ -1818,6 +2114,10 @@ Thế Cờ</translation>
     <message id="shared_open">
         <source>Open</source>
         <translation>Mở</translation>
+    </message>
+    <message id="shared_records_card_subtitle">
+        <source>Create your own chess collection</source>
+        <translation>Tự tạo bộ sưu tập cờ của riêng bạn</translation>
     </message>
     <message id="shared_tap_finish">
         <source>Tap to finish</source>
@@ -1942,6 +2242,22 @@ Thế Cờ</translation>
     <message id="social_cannot_undone_all_messages_members">
         <source>This cannot be undone. All messages and members will be removed.</source>
         <translation>Hành động này không thể hoàn tác. Toàn bộ tin nhắn và thành viên sẽ bị xóa.</translation>
+    </message>
+    <message id="social_card_losses">
+        <source>LOSSES</source>
+        <translation>THUA</translation>
+    </message>
+    <message id="social_card_total_matches">
+        <source>TOTAL MATCHES</source>
+        <translation>TỔNG TRẬN</translation>
+    </message>
+    <message id="social_card_win_rate">
+        <source>WIN RATE</source>
+        <translation>TỈ LỆ THẮNG</translation>
+    </message>
+    <message id="social_card_wins">
+        <source>WINS</source>
+        <translation>THẮNG</translation>
     </message>
     <message id="social_category">
         <source>Category</source>
@@ -2163,6 +2479,10 @@ Thế Cờ</translation>
         <source>The friend request&apos;s ID was not found</source>
         <translation>Không tìm thấy ID lời mời kết bạn</translation>
     </message>
+    <message id="social_friends_coming_soon">
+        <source>Friends and chat — coming soon</source>
+        <translation>Bạn bè và trò chuyện — sắp có</translation>
+    </message>
     <message id="social_friends_could_not_loaded">
         <source>Your friends could not be loaded</source>
         <translation>Chưa tải được danh sách bạn bè</translation>
@@ -2182,6 +2502,12 @@ Thế Cờ</translation>
     <message id="social_group_1_created">
         <source>Group &quot;%1&quot; created!</source>
         <translation>Đã tạo nhóm &quot;%1&quot; thành công!</translation>
+    </message>
+    <message id="social_group_count" numerus="yes">
+        <source>%n group(s)</source>
+        <translation>
+            <numerusform>%n nhóm</numerusform>
+        </translation>
     </message>
     <message id="social_group_description">
         <source>Group description...</source>
@@ -2251,6 +2577,14 @@ Thế Cờ</translation>
         <source>The invitation is older than 5 minutes.</source>
         <translation>Lời mời đã quá 5 phút.</translation>
     </message>
+    <message id="social_invite_accepted_starts">
+        <source>%1 has accepted the invitation! The match will start in 5 seconds...</source>
+        <translation>%1 đã chấp nhận lời mời! Trận đấu sẽ bắt đầu sau 5 giây...</translation>
+    </message>
+    <message id="social_invite_declined_by">
+        <source>%1 has declined the invitation</source>
+        <translation>%1 đã từ chối lời mời</translation>
+    </message>
     <message id="social_invite_play">
         <source>Invite to play</source>
         <translation>Mời chơi</translation>
@@ -2306,6 +2640,10 @@ Thế Cờ</translation>
     <message id="social_live">
         <source>LIVE</source>
         <translation>ĐANG DIỄN RA</translation>
+    </message>
+    <message id="social_live_coming_soon">
+        <source>Watch live games — coming soon</source>
+        <translation>Xem các ván đang diễn ra — sắp có</translation>
     </message>
     <message id="social_loading_player_information">
         <source>Loading player information...</source>
@@ -2402,6 +2740,10 @@ Thế Cờ</translation>
     <message id="social_please_provide_more_details_below">
         <source>Please provide more details below.</source>
         <translation>Vui lòng mô tả chi tiết ở phần bên dưới.</translation>
+    </message>
+    <message id="social_private_groups">
+        <source>Private Groups</source>
+        <translation>Nhóm Cá Nhân</translation>
     </message>
     <message id="social_received">
         <source>Received</source>
@@ -2527,6 +2869,18 @@ Thế Cờ</translation>
         <source>System Announcement</source>
         <translation>Thông Báo Hệ Thống</translation>
     </message>
+    <message id="social_tab_friends">
+        <source>Friends</source>
+        <translation>Bạn bè</translation>
+    </message>
+    <message id="social_tab_group_chat">
+        <source>Group Chat</source>
+        <translation>Nhóm Chat</translation>
+    </message>
+    <message id="social_tab_watch_chess">
+        <source>Watch Chess</source>
+        <translation>Xem Cờ</translation>
+    </message>
     <message id="social_time_1_min_increment_2s">
         <source>Time: %1 min · Increment: %2s</source>
         <translation>Thời gian: %1 phút · Cộng: %2s</translation>
@@ -2598,6 +2952,34 @@ Thế Cờ</translation>
     <message id="social_you">
         <source>You</source>
         <translation>Chính bạn</translation>
+    </message>
+    <message id="telemetry_bug_send_failed">
+        <source>Could not send the bug report. Please try again.</source>
+        <translation>Không thể gửi báo lỗi. Vui lòng thử lại.</translation>
+    </message>
+    <message id="telemetry_bug_server_error">
+        <source>Server error. Please try again later.</source>
+        <translation>Lỗi server. Vui lòng thử lại sau.</translation>
+    </message>
+    <message id="telemetry_bug_session_expired">
+        <source>Your session has expired. Please log in again.</source>
+        <translation>Phiên đăng nhập hết hạn. Vui lòng đăng nhập lại.</translation>
+    </message>
+    <message id="telemetry_bug_thanks">
+        <source>Thanks for reporting the bug!</source>
+        <translation>Cảm ơn bạn đã báo lỗi!</translation>
+    </message>
+    <message id="telemetry_bug_thanks_long">
+        <source>Thanks for reporting the bug! We will look into it as soon as possible.</source>
+        <translation>Cảm ơn bạn đã báo lỗi! Chúng tôi sẽ xem xét và xử lý sớm nhất có thể.</translation>
+    </message>
+    <message id="telemetry_bug_too_slow">
+        <source>The connection is too slow. Please try again.</source>
+        <translation>Kết nối quá chậm. Vui lòng thử lại.</translation>
+    </message>
+    <message id="telemetry_bug_unknown_prefix">
+        <source>Unknown error: </source>
+        <translation>Lỗi không xác định: </translation>
     </message>
     <message id="telemetry_maximum_3_images">
         <source>Maximum 3 images</source>

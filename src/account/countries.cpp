@@ -57,10 +57,15 @@ struct FormatError : std::runtime_error {
 
 Country Country::fromJson(const Json& json) {
     if (!json.is_object()) throw std::invalid_argument("country entry is not an object");
-    return {textField(json, "code").toUpper(), textField(json, "name")};
+    return {textField(json, "code").toUpper(), textField(json, "name"),
+            json.contains("name_vi") ? textField(json, "name_vi") : QString()};
 }
 
-Json Country::toJson() const { return Json{{"code", code.toStdString()}, {"name", name.toStdString()}}; }
+Json Country::toJson() const {
+    Json j{{"code", code.toStdString()}, {"name", name.toStdString()}};
+    if (!nameVi.isEmpty()) j["name_vi"] = nameVi.toStdString();
+    return j;
+}
 
 std::optional<QString> languageToCountry(const QString& languageCode) {
     static const QHash<QString, QString> table = [] {
@@ -210,7 +215,8 @@ QList<Country> filterCountries(const QList<Country>& countries, const QString& q
     if (q.isEmpty()) return countries;
     QList<Country> shown;
     for (const auto& c : countries)
-        if (c.name.toLower().contains(q) || c.code.toLower().contains(q)) shown.append(c);
+        if (c.name.toLower().contains(q) || c.nameVi.toLower().contains(q) || c.code.toLower().contains(q))
+            shown.append(c);
     return shown;
 }
 
@@ -479,7 +485,7 @@ void CountryPicker::refilter() {
     shown_ = filterCountries(all_, search_->text());
     model_->clear();
     for (const auto& c : shown_) {
-        auto* item = new QStandardItem(c.name);
+        auto* item = new QStandardItem(c.shownName(vi_));
         item->setData(c.code, Qt::UserRole);
         model_->appendRow(item);
     }

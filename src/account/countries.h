@@ -26,11 +26,15 @@ namespace pelvaro {
 struct Country {
     QString code;  // two letters, upper case
     QString name;
+    QString nameVi;  // "name_vi", empty when the entry has none
+
+    // The name a screen shows: the Vietnamese one on Vietnamese screens when there is one.
+    QString shownName(bool vietnamese) const { return vietnamese && !nameVi.isEmpty() ? nameVi : name; }
 
     // Throws std::invalid_argument when the value is no object or a field is no text.
     static Country fromJson(const nlohmann::ordered_json& json);
     nlohmann::ordered_json toJson() const;
-    PELVARO_VALUE(Country, code, name)
+    PELVARO_VALUE(Country, code, name, nameVi)
 };
 
 // The country a form holds.

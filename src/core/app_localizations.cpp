@@ -204,6 +204,8 @@ QString pickText(const QString& vietnamese, const QString& english) {
     return table && table->isVietnamese() ? vietnamese : english;
 }
 
+QString dataInAppLanguage(const QString& vietnamese, const QString& english) { return pickText(vietnamese, english); }
+
 QString appText(const QString& key) {
     const AppLocalizations* table = AppLocalizations::current();
     return (table ? *table : AppLocalizations::english()).text(key);
@@ -222,9 +224,16 @@ QString presenceName(bool online) {
     return appText(online ? QStringLiteral("presence_online") : QStringLiteral("presence_offline"));
 }
 
+int pluralCount(qint64 count) { return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())); }
+
+QString memberCountText(qint64 count) {
+    //% "%n member(s)"
+    return qtTrId("member_count", pluralCount(count));
+}
+
 QString gameCountText(qint64 count) {
     //% "%n game(s)"
-    return qtTrId("game_count", int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
+    return qtTrId("game_count", pluralCount(count));
 }
 
 QString timeModeName(int timeMode) {

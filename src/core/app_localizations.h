@@ -41,6 +41,9 @@ private:
 
 // The Vietnamese text when the Vietnamese table is in force, else the English.
 QString pickText(const QString& vietnamese, const QString& english);
+// Of data that carries both languages (a bundled file's or the server's fields,
+// never the app's own texts, which are qtTrId ids), the one of the app's language.
+QString dataInAppLanguage(const QString& vietnamese, const QString& english);
 // The key's text in the table in force (English when none is loaded yet).
 QString appText(const QString& key);
 
@@ -52,6 +55,9 @@ QString appTitle();
 QString hiddenVariantName();         // "Cờ úp" / "Upturned Xiangqi"
 QString sideName(bool red);          // "Đỏ" / "Red", "Đen" / "Black"
 QString timeModeName(int timeMode);  // the server's time_mode: 1 bullet, 2 blitz, 3 rapid, 4 classical
+// A count as qtTrId's plural argument, kept within int.
+int pluralCount(qint64 count);
+QString memberCountText(qint64 count);  // "%n thành viên" / "1 member", "3 members"
 QString presenceName(bool online);   // "Trực tuyến" / "Online", "Ngoại tuyến" / "Offline"
 QString gameCountText(qint64 count); // a record's items: "25 ván" / "25 games", "1 game"
 

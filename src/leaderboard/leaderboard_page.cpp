@@ -250,16 +250,15 @@ void LeaderboardPage::rebuildChips() {
         }
     const struct {
         GameKind kind;
-        const char* vi;
-        const char* en;
+        const char* id;
         const char* image;
         uint glyph;
         const char* name;
-    } kinds[] = {{GameKind::xiangqi, "Cờ tướng", "Xiangqi", "images/Icons/king.webp", 0xE2E5, "chip_xiangqi"},
-                 {GameKind::xiangqi_hidden, "Cờ úp", "Upturned Xiangqi", "images/Icons/hide.webp", 0xF4A0,
-                  "chip_xiangqi_hidden"}};
+    } kinds[] = {//% "Xiangqi"
+                 {GameKind::xiangqi, QT_TRID_NOOP("common_xiangqi"), "images/Icons/king.webp", 0xE2E5, "chip_xiangqi"},
+                 {GameKind::xiangqi_hidden, nullptr, "images/Icons/hide.webp", 0xF4A0, "chip_xiangqi_hidden"}};
     for (const auto& k : kinds) {
-        auto* b = chip(pickText(QString::fromUtf8(k.vi), QString::fromUtf8(k.en)), QString::fromLatin1(k.image), k.glyph,
+        auto* b = chip(k.id ? qtTrId(k.id) : hiddenVariantName(), QString::fromLatin1(k.image), k.glyph,
                        state_->selectedGameType() == k.kind, QString::fromLatin1(k.name));
         const GameKind kind = k.kind;
         connect(b, &QPushButton::clicked, state_, [this, kind] { state_->selectGameType(kind); });

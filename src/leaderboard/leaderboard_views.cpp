@@ -72,14 +72,14 @@ QString ownGoodMoveStats(const MyBestMovesRank& p) {
 std::optional<QString> ownGoodMoveHint(const MyBestMovesRank& p) {
     if (p.movesToNextRank && *p.movesToNextRank >= 1 && p.nextRank) {
         const QString n = QString::number(*p.movesToNextRank), r = QString::number(*p.nextRank);
-        return pickText(QStringLiteral("Còn ") + n + QStringLiteral(" nước tốt để vào thứ hạng #") + r,
-                        n + QStringLiteral(" more good moves to reach rank #") + r);
+        //% "%1 more good moves to reach rank #%2"
+        return qtTrId("leaderboard_more_good_moves_rank").arg(n, r);
     }
     // The fixed threshold of the hint, not the board's own minimum.
     if (p.validGames < 5) {
         const QString n = QString::number(5 - p.validGames);
-        return pickText(QStringLiteral("Cần thêm ") + n + QStringLiteral(" ván để vào BXH"),
-                        n + QStringLiteral(" more games needed to enter the leaderboard"));
+        //% "%1 more games needed to enter the leaderboard"
+        return qtTrId("leaderboard_more_games_needed").arg(n);
     }
     return std::nullopt;
 }
@@ -90,8 +90,8 @@ QString ownPlaceName(const QString& username) {
 
 QString bestMovesHeaderTitle(const BestMovesLeaderboard& board, BestMovesPeriod selected) {
     const QString noun = periodNoun(periodFromCode(board.period, selected));
-    return pickText(QStringLiteral("Nước đi tốt nhất ") + noun + QLatin1Char('.'),
-                    QStringLiteral("Best moves of the ") + noun + QLatin1Char('.'));
+    //% "Best moves of the %1."
+    return qtTrId("leaderboard_best_moves_of").arg(noun);
 }
 
 QString bestMovesResetLine(const BestMovesLeaderboard& board, BestMovesPeriod selected, const QDateTime& now) {
@@ -103,8 +103,8 @@ QString bestMovesResetLine(const BestMovesLeaderboard& board, BestMovesPeriod se
 
 QString bestMovesThresholdLine(const BestMovesLeaderboard& board) {
     const QString n = QString::number(board.minValidGames);
-    return pickText(QStringLiteral("Tối thiểu ") + n + QStringLiteral(" ván hợp lệ để vào BXH"),
-                    QStringLiteral("Minimum ") + n + QStringLiteral(" valid games to enter the leaderboard"));
+    //% "Minimum %1 valid games to enter the leaderboard"
+    return qtTrId("leaderboard_minimum_valid_games").arg(n);
 }
 
 namespace {

@@ -151,7 +151,7 @@ QList<LibraryCategory> readLibraryCategories(const Json& reply) {
 QString LibraryBookSummary::shelfTitle() const {
     // The app's language first; the other only where the book has no title in it.
     const QString vi = titleVi.value_or(QString()), en = titleEn.value_or(QString());
-    if (const QString own = pickText(vi, en); !own.isEmpty()) return own;
+    if (const QString own = dataInAppLanguage(vi, en); !own.isEmpty()) return own;
     if (!vi.isEmpty()) return vi;
     if (!en.isEmpty()) return en;
     return /*% "Book" */ qtTrId("library_book");

@@ -4,9 +4,11 @@
 #include "core/container_scope.h"
 #include "core/structured_logger.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QtTest>
 
 using namespace pelvaro;
@@ -121,6 +123,31 @@ private slots:
         const auto shown = filterCountries(list, "an");
         QVERIFY(std::is_sorted(shown.begin(), shown.end(),
                                [](const Country& a, const Country& b) { return a.name.compare(b.name) < 0; }));
+    }
+
+    // The bundled names in both languages: the picker lists, and finds, the screen's.
+    void namesInTheScreensLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("vi Vietnam") << "vi" << "VN" << QString::fromUtf8("Việt Nam");
+        QTest::newRow("vi found by its Vietnamese name") << "vi" << QString::fromUtf8("việt") << QString::fromUtf8("Việt Nam");
+        QTest::newRow("vi China") << "vi" << "CN" << QString::fromUtf8("Trung Quốc");
+        QTest::newRow("en Vietnam") << "en" << "VN" << "Vietnam";
+        QTest::newRow("en France") << "en" << "france" << "France";
+    }
+    void namesInTheScreensLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, query);
+        QFETCH(QString, shown);
+        ProviderContainer c;
+        c.set(appLocalizationsProvider, &AppLocalizations::load(language));
+        CountryPicker picker(c);
+        picker.show();
+        QTRY_COMPARE(picker.shownCountries().size(), 249);
+        picker.searchField()->setText(query);
+        QCOMPARE(picker.shownCountries().size(), 1);
+        QCOMPARE(picker.list()->model()->index(0, 0).data().toString(), shown);
     }
 
     void pickerTexts_data() {

@@ -214,7 +214,7 @@ private slots:
         QVERIFY(s->playUci("c3c4"));  // branch at ply 6
         const QString v = s->currentVariationId();
         QCOMPARE(renames.size(), 1);
-        QCOMPARE(renames[0][1].toString(), QString("Variation 1"));
+        QCOMPARE(renames[0][1].toString(), QString("Biến thể 1"));
         const AnalysisVariation* line = findVariation(s->variations(), v);
         QCOMPARE(line->startIndex, 6);
         QCOMPARE(line->parentId, QString("main"));
@@ -233,7 +233,7 @@ private slots:
         QVERIFY(s->playUci("a3a4"));  // a branch of the branch
         const QString w = s->currentVariationId();
         QCOMPARE(findVariation(s->variations(), w)->startIndex, 8);
-        QCOMPARE(findVariation(s->variations(), w)->name, QString("Variation 2"));
+        QCOMPARE(findVariation(s->variations(), w)->name, QString("Biến thể 2"));
         const QStringList full{"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "c3c4", "c6c5", "a3a4"};
         QCOMPARE(s->currentFullMovesUci(), full);
         QCOMPARE(s->board().fen(), replayFen({}, full, 9));
@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(s->currentVariationId(), QString("main"));
         // Renaming: blank keeps the name, the main line can be renamed.
         s->renameVariation(v, "   ");
-        QCOMPARE(findVariation(s->variations(), v)->name, QString("Variation 1"));
+        QCOMPARE(findVariation(s->variations(), v)->name, QString("Biến thể 1"));
         s->renameVariation("main", " Ván hay ");
         QCOMPARE(s->variations().first().name, QString("Ván hay"));
         // Deleting a line takes its branches, and leaves its parent's children.
@@ -269,7 +269,7 @@ private slots:
         // Names repeat after deletions.
         s->selectRow(0);
         QVERIFY(s->playUci("b9c7"));
-        QCOMPARE(findVariation(s->variations(), s->currentVariationId())->name, QString("Variation 1"));
+        QCOMPARE(findVariation(s->variations(), s->currentVariationId())->name, QString("Biến thể 1"));
     }
 
     void lineWithoutMovesAndShortTexts() {

@@ -187,17 +187,18 @@ private slots:
         QVERIFY(page->board()->params().lastMoveQuality);
         QCOMPARE(page->board()->params().lastMoveQuality->label, QString("Blunder"));
         QVERIFY(page->board()->params().evaluation && *page->board()->params().evaluation < 0);
-        // A new move opens the name dialog; blank "OK" keeps "Variation 1".
+        // A new move opens the name dialog, prefilled with the name the picker
+        // reads; blank "OK" keeps it.
         list->tapEntry(5);
         QVERIFY(s.playUci("c3c4"));
         QTRY_VERIFY(page->renameDialog());
         auto* field = page->renameDialog()->findChild<QLineEdit*>("renameBranchField");
-        QCOMPARE(field->text(), QString("Variation 1"));
+        QCOMPARE(field->text(), QString("Biến thể 1"));
         QCOMPARE(field->placeholderText(), QString("Nhập tên nhánh..."));
         field->setText("  ");
         QTest::mouseClick(page->renameDialog()->findChild<QPushButton*>("renameBranchOk"), Qt::LeftButton);
         QTRY_VERIFY(!page->renameDialog());
-        QCOMPARE(s.currentLine()->name, QString("Variation 1"));
+        QCOMPARE(s.currentLine()->name, QString("Biến thể 1"));
         // The picker shows the name the app gave in the language on screen.
         QCOMPARE(page->sidePanel()->picker()->label(), QString("Biến thể 1"));
         QVERIFY(list->params().variations && list->params().variations->size() == 2);

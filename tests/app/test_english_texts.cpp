@@ -183,6 +183,13 @@ const QList<Row>& rows() {
          "Siêu chớp|Cờ chớp|Cờ nhanh", "Bullet|Blitz|Rapid"},
         {"presence", [](Screens&) { return presenceName(true) + '|' + presenceName(false); }, "Trực tuyến|Ngoại tuyến",
          "Online|Offline"},
+        {"group chat id line",
+         [](Screens&) {
+             GroupSummary g = privateGroup();
+             g.memberCount = 1;
+             return groupIdLine(g);
+         },
+         "ID: grp_1... • 1 thành viên", "ID: grp_1... • 1 member"},
     };
     return all;
 }

@@ -484,7 +484,7 @@ private slots:
         for (const QString bad : {"../x", "VNM", ""}) QVERIFY(!CountryFlag(bad).path());
 
         int settings = 0;
-        TabHeaderCard header("Cộng Đồng", "Community", 0xe7ef, [&] { ++settings; });
+        TabHeaderCard header("shared_header_community", 0xe7ef, [&] { ++settings; });
         header.resize(800, 120);
         QCOMPARE(header.title(), QString("Community"));
         click(header.button());

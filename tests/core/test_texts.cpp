@@ -45,6 +45,36 @@ private slots:
         QCOMPARE(gameCountText(count), expected);
     }
 
+    // The counts screens show read as plural forms in both languages, never "1 games".
+    void screenCounts_data() {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("vi");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("history total 1") << QByteArray("history_total_games") << 1 << QString::fromUtf8("Tổng 1 ván") << "Total 1 game";
+        QTest::newRow("history total 40") << QByteArray("history_total_games") << 40 << QString::fromUtf8("Tổng 40 ván") << "Total 40 games";
+        QTest::newRow("save sheet record 1") << QByteArray("library_record_game_count") << 1 << QString::fromUtf8("1 ván cờ") << "1 game";
+        QTest::newRow("save sheet record 0") << QByteArray("library_record_game_count") << 0 << QString::fromUtf8("0 ván cờ") << "0 games";
+        QTest::newRow("members 1") << QByteArray("member_count") << 1 << QString::fromUtf8("1 thành viên") << "1 member";
+        QTest::newRow("members 12") << QByteArray("member_count") << 12 << QString::fromUtf8("12 thành viên") << "12 members";
+        QTest::newRow("groups 1") << QByteArray("social_group_count") << 1 << QString::fromUtf8("1 nhóm") << "1 group";
+        QTest::newRow("famous games 1") << QByteArray("library_famous_game_count") << 1 << QString::fromUtf8("1 ván đấu") << "1 game";
+        QTest::newRow("collections found 1") << QByteArray("library_found_collections") << 1 << QString::fromUtf8("Tìm thấy 1 tuyển tập") << "Found 1 collection";
+        QTest::newRow("collections found 3") << QByteArray("library_found_collections") << 3 << QString::fromUtf8("Tìm thấy 3 tuyển tập") << "Found 3 collections";
+    }
+    void screenCounts() {
+        QFETCH(QByteArray, id);
+        QFETCH(int, count);
+        QFETCH(QString, vi);
+        QFETCH(QString, en);
+        ProviderContainer c;
+        setDefaultContainer(&c);
+        c.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        QCOMPARE(qtTrId(id.constData(), count), vi);
+        c.set(appLocalizationsProvider, &AppLocalizations::english());
+        QCOMPARE(qtTrId(id.constData(), count), en);
+    }
+
     void everyKeyInBothLanguages() {
         const QStringList keys = AppLocalizations::english().keys();
         QVERIFY(keys.size() > 50);

@@ -444,7 +444,7 @@ void TestTwoPlayerPages::leavingAndResettingAGameInProgress() {
     QCOMPARE(popup->titleText(), QStringLiteral("Leave the game?").toUpper());  // the kit writes titles in capitals
     QStringList labels;
     for (auto* b : popup->findChildren<PopupButtonView*>()) labels << b->text();
-    QCOMPARE(labels, (QStringList{"STAY", "Leave"}));  // the kit writes the plain button in capitals
+    QCOMPARE(labels, (QStringList{"STAY", "LEAVE"}));  // the kit writes every button of a dialog in capitals
     testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("offline_leave_en_dark.png"));
     const auto button = [&](const char* key) -> QAbstractButton* {
         for (auto* b : w.waitFor<AppPopup>()->findChildren<PopupButtonView*>())

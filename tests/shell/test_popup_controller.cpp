@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(single[0]->width(), int(sr(320)));
         const int centre = single[0]->mapTo(popup, single[0]->rect().center()).x();
         QVERIFY(qAbs(centre - popup->width() / 2) <= 1);
-        QCOMPARE(single[0]->text(), QString("OK"));  // a primary label keeps its case
+        QCOMPARE(single[0]->text(), QString("OK"));
         controller_.lastLayer()->close();
         QTRY_VERIFY(one.isFinished());
 
@@ -155,12 +155,34 @@ private slots:
         QVERIFY(pair[0]->x() < pair[1]->x());  // in list order: the primary "Yes" on the right
         QVERIFY(pair[1]->button().isPrimary);
         QCOMPARE(pair[1]->x() - (pair[0]->x() + pair[0]->width()), int(sw(24)));
-        QCOMPARE(pair[0]->text(), QString("NO"));  // other labels are upper-cased
-        QCOMPARE(pair[1]->text(), QString("Yes"));
+        QCOMPARE(pair[0]->text(), QString("NO"));
+        QCOMPARE(pair[1]->text(), QString("YES"));
         // Panel between 500 (r) and 700 (r) wide.
         QCOMPARE(popup->width(), int(sr(700)));
         controller_.lastLayer()->close();
         QTRY_VERIFY(two.isFinished());
+    }
+
+    // A dialog's buttons share one letter case, primary or not.
+    void buttonsShareOneCase_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("logout guest") << QStringList{"common_no", "common_yes"} << QStringList{"NO", "YES"};
+        QTest::newRow("resign") << QStringList{"common_cancel", "online_resign"} << QStringList{"CANCEL", "RESIGN"};
+        QTest::newRow("leave game") << QStringList{"common_stay", "common_leave"} << QStringList{"STAY", "LEAVE"};
+    }
+    void buttonsShareOneCase() {
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, expected);
+        const PopupButton no{keys[0], PopupResult::no, false};
+        const PopupButton yes{keys[1], PopupResult::yes, true};
+        QFuture<PopupResult> result = controller_.show(&window_, config(PopupStyle::center, true, {no, yes}));
+        QTest::qWait(40);
+        const auto views = popupOf(controller_.lastLayer())->buttonViews();
+        QCOMPARE(views.size(), 2);
+        QCOMPARE(QStringList({views[0]->text(), views[1]->text()}), expected);
+        controller_.lastLayer()->close();
+        QTRY_VERIFY(result.isFinished());
     }
 
     void noButtonsClosesOnlyByBarrier() {

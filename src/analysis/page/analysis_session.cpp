@@ -789,7 +789,8 @@ void AnalysisSession::createNewVariation(const QString& san, const QString& uci)
     qint64 stamp = QDateTime::currentMSecsSinceEpoch();
     while (findVariation(variations_, QStringLiteral("variation_%1").arg(stamp))) ++stamp;
     const QString id = QStringLiteral("variation_%1").arg(stamp);
-    const QString name = QStringLiteral("Variation %1").arg(variations_.size());
+    // The branch field and the picker read one name: "Biến thể N" / "Variation N".
+    const QString name = (options_.vietnamese ? QStringLiteral("Biến thể %1") : QStringLiteral("Variation %1")).arg(variations_.size());
     const int start = (parent->startIndex >= 0 ? parent->startIndex : 0) + currentMoveIndex_ + 1;
     addLine(AnalysisVariation{id, name, {}, {}, start, parent->id, {}});
     currentVariationId_ = id;

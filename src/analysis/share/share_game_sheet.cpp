@@ -627,7 +627,7 @@ void ShareGameSheet::rebuildGroups() {
             ShareRecipientTile::Params p;
             p.avatarUrl = g.avatarUrl;
             p.title = g.name;
-            p.subtitle = QString::number(g.memberCount) + (/*% " members" */ qtTrId("common_members"));
+            p.subtitle = memberCountText(g.memberCount);
             p.fallbackIcon = kGroupIcon;
             p.isShared = shared_.contains(key);
             p.busy = sending_.contains(key);

@@ -203,17 +203,20 @@ void ResultsRingCard::paintEvent(QPaintEvent*) {
     const qreal left = ring.right() + 28;
     const qreal width = r.right() - 22 - left;
     const qreal rowH = (r.height() - 36) / 3;
-    const std::tuple<QString, QString, QColor> rows[] = {
-        {QStringLiteral("Thắng"), QStringLiteral("Win"), kWinTeal},
-        {QStringLiteral("Hòa"), QStringLiteral("Draw"), ink.ring},
-        {QStringLiteral("Thua"), QStringLiteral("Loss"), kLossRed}};
+    const std::tuple<const char*, QColor> rows[] = {
+        //% "Win"
+        {QT_TRID_NOOP("common_win"), kWinTeal},
+        //% "Draw"
+        {QT_TRID_NOOP("common_draw"), ink.ring},
+        //% "Loss"
+        {QT_TRID_NOOP("common_loss"), kLossRed}};
     for (int i = 0; i < 3; ++i) {
-        const auto& [vi, en, colour] = rows[i];
+        const auto& [textId, colour] = rows[i];
         const qreal y = r.top() + 18 + i * rowH;
         const QRectF textRow(left, y, width, rowH - 14);
         p.setFont(kitTextFont(15, QFont::DemiBold));
         p.setPen(ink.text);
-        p.drawText(textRow, Qt::AlignLeft | Qt::AlignVCenter, pickText(vi, en));
+        p.drawText(textRow, Qt::AlignLeft | Qt::AlignVCenter, qtTrId(textId));
         p.setFont(kitTextFont(17, QFont::Black));
         // Light row colours get a darker shade on cream.
         p.setPen(legibleOn(colour, ink.foot));

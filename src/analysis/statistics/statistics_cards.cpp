@@ -582,11 +582,14 @@ StatisticsOverviewCard::StatisticsOverviewCard(const UserAnalysisStats& stats, c
     auto* legend = new QVBoxLayout;
     legend->setSpacing(12);
     legend->addStretch(1);
-    const std::tuple<QString, QString, QColor, double> rows[] = {
-        {QStringLiteral("Khai cuộc"), QStringLiteral("Opening"), kOpening, phases.opening},
-        {QStringLiteral("Trung cuộc"), QStringLiteral("Middlegame"), kMiddlegame, phases.middlegame},
-        {QStringLiteral("Tàn cuộc"), QStringLiteral("Endgame"), kEndgame, phases.endgame}};
-    for (const auto& [vi, en, colour, value] : rows) {
+    const std::tuple<const char*, QColor, double> rows[] = {
+        //% "Opening"
+        {QT_TRID_NOOP("analysis_phase_opening"), kOpening, phases.opening},
+        //% "Middlegame"
+        {QT_TRID_NOOP("analysis_phase_middlegame"), kMiddlegame, phases.middlegame},
+        //% "Endgame"
+        {QT_TRID_NOOP("analysis_phase_endgame"), kEndgame, phases.endgame}};
+    for (const auto& [textId, colour, value] : rows) {
         auto* r = new QHBoxLayout;
         r->setSpacing(8);
         auto* dot = new QWidget(this);
@@ -594,7 +597,7 @@ StatisticsOverviewCard::StatisticsOverviewCard(const UserAnalysisStats& stats, c
         dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(colour.name()));
         r->addWidget(dot, 0, Qt::AlignVCenter);
         const QColor ink = legibleOn(colour, ground);
-        r->addWidget(statsLabel(pickText(vi, en), 14, QFont::Bold, ink, this));
+        r->addWidget(statsLabel(qtTrId(textId), 14, QFont::Bold, ink, this));
         r->addStretch(1);
         auto* v = statsLabel(QString::number(std::llround(std::isfinite(value) ? value : 0.0)) + u'%', 16, QFont::Black,
                              ink, this);
@@ -808,10 +811,8 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         auto* b = new QVBoxLayout(body_);
         b->setContentsMargins(0, 8, 0, 0);
         b->setSpacing(0);
-        auto* note = statsLabel(pickText(QStringLiteral("Máy chủ chưa lọc theo thể thức thời gian và khoảng ngày đã chọn: "
-                                                        "số liệu dưới đây tính mọi ván."),
-                                         QStringLiteral("The server did not apply the chosen time control and period: "
-                                                        "these figures count every game.")),
+        //% "The server did not apply the chosen time control and period: these figures count every game."
+        auto* note = statsLabel(qtTrId("analysis_statistics_unfiltered"),
                                 13, QFont::DemiBold, colors.isDark() ? QColor(0xFFFCD34D) : QColor(0xFF92400E), body_);
         note->setObjectName(QStringLiteral("statisticsUnfilteredNote"));
         note->setWordWrap(true);

@@ -244,7 +244,7 @@ void HomeUserCard::refreshTexts() {
     const PlayerFigures figures = container_.read(playerFiguresProvider);
     xiangqi_->setText(lineText(/*% "Xiangqi" */ qtTrId("common_xiangqi"),
                                ratingFor(figures, GameKind::xiangqi)));
-    hidden_->setText(lineText(/*% "Upturned Xiangqi" */ qtTrId("variant_hidden"),
+    hidden_->setText(lineText(hiddenVariantName(),
                               ratingFor(figures, GameKind::xiangqi_hidden)));
     update();
 }
@@ -401,14 +401,15 @@ void HomeTopBar::openFriends() {
 
 QList<HomeFeatureItem> homeFeatureItems() {
     return {
-        {QStringLiteral("home.feature.ai"), QStringLiteral("ai"), QStringLiteral("Luyện với AI"),
-         QStringLiteral("AI Training"), QStringLiteral("assets/images/home/vsAIBG.webp"), true},
-        {QStringLiteral("home.feature.puzzle"), QStringLiteral("puzzle"), QStringLiteral("Cờ Thế"),
-         QStringLiteral("Puzzles"), QStringLiteral("assets/images/home/puzzleBG.webp"), false},
-        {QStringLiteral("home.feature.offline"), QStringLiteral("offline"), QStringLiteral("Chơi Offline"),
-         QStringLiteral("Offline Play"), QStringLiteral("assets/images/home/offlineBG.webp"), true},
-        {QStringLiteral("home.feature.leaderboard"), QStringLiteral("leaderboard"), QStringLiteral("Bảng xếp hạng"),
-         QStringLiteral("Leaderboard"), QStringLiteral("assets/images/home/LeaderboadBG.webp"), false},
+        {QStringLiteral("home.feature.ai"), QStringLiteral("ai"), /*% "AI Training" */ QT_TRID_NOOP("app_feature_ai"),
+         QStringLiteral("assets/images/home/vsAIBG.webp"), true},
+        {QStringLiteral("home.feature.puzzle"), QStringLiteral("puzzle"), /*% "Puzzles" */ QT_TRID_NOOP("app_feature_puzzle"),
+         QStringLiteral("assets/images/home/puzzleBG.webp"), false},
+        {QStringLiteral("home.feature.offline"), QStringLiteral("offline"),
+         /*% "Offline Play" */ QT_TRID_NOOP("app_feature_offline"), QStringLiteral("assets/images/home/offlineBG.webp"), true},
+        {QStringLiteral("home.feature.leaderboard"), QStringLiteral("leaderboard"),
+         /*% "Leaderboard" */ QT_TRID_NOOP("app_feature_leaderboard"), QStringLiteral("assets/images/home/LeaderboadBG.webp"),
+         false},
     };
 }
 
@@ -515,7 +516,7 @@ ModeCard::ModeCard(HomeFeatureItem item, std::function<void()> action, std::func
     setCursor(Qt::PointingHandCursor);
 }
 
-QString ModeCard::title() const { return pickText(item_.titleVi, item_.titleEn); }
+QString ModeCard::title() const { return qtTrId(item_.titleId); }
 
 QString ModeCard::subtitle() const {
     const QString& t = item_.target;

@@ -163,7 +163,7 @@ private:
 struct HomeFeatureItem {
     QString id;
     QString target;  // coach-mark target: ai, puzzle, offline, leaderboard
-    QString titleVi, titleEn;
+    const char* titleId;  // read with qtTrId when drawn
     QString image;
     bool worksOffline = false;
 };

@@ -37,10 +37,10 @@
 namespace pelvaro {
 
 QList<HomeNavEntry> homeNavEntries() {
-    return {{1, QStringLiteral("home.nav.community"), 0xe7ef, QStringLiteral("Cộng Đồng"), QStringLiteral("Community")},
-            {2, QStringLiteral("home.nav.home"), 0xe88a, QStringLiteral("Trang chủ"), QStringLiteral("Home")},
-            {3, QStringLiteral("home.nav.learn"), 0xe80c, QStringLiteral("Học Cờ"), QStringLiteral("Learn")},
-            {4, QStringLiteral("home.nav.profile"), 0xe7fd, QStringLiteral("Hồ sơ"), QStringLiteral("Profile")}};
+    return {{1, QStringLiteral("home.nav.community"), 0xe7ef, /*% "Community" */ QT_TRID_NOOP("shared_header_community")},
+            {2, QStringLiteral("home.nav.home"), 0xe88a, /*% "Home" */ QT_TRID_NOOP("app_nav_home")},
+            {3, QStringLiteral("home.nav.learn"), 0xe80c, /*% "Learn" */ QT_TRID_NOOP("shared_header_learn")},
+            {4, QStringLiteral("home.nav.profile"), 0xe7fd, /*% "Profile" */ QT_TRID_NOOP("shared_header_profile")}};
 }
 
 // ---- HomeNavItem
@@ -51,7 +51,7 @@ HomeNavItem::HomeNavItem(HomeNavEntry entry, std::function<void()> onTap, QWidge
     setCursor(Qt::PointingHandCursor);
 }
 
-QString HomeNavItem::label() const { return pickText(entry_.labelVi, entry_.labelEn); }
+QString HomeNavItem::label() const { return qtTrId(entry_.labelId); }
 
 void HomeNavItem::setSelected(bool selected, bool animate) {
     if (selected_ == selected && anim_.isNull()) {
@@ -271,7 +271,7 @@ QWidget* HomeScreen::communityPage() {
     page->setObjectName(QStringLiteral("homeCommunityPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, qRound(sh(24)), 0, qRound(homeNavBarHeight() + sh(30)));
-    auto* header = new TabHeaderCard(QStringLiteral("Cộng Đồng"), QStringLiteral("Community"), 0xe7ef,
+    auto* header = new TabHeaderCard(/*% "Community" */ QT_TRID_NOOP("shared_header_community"), 0xe7ef,
                                      [this] { showQuickSettingsSheet(container_, this); });
     column->addWidget(new CommunityScreen(container_, header, page));
     return page;
@@ -305,27 +305,25 @@ QWidget* HomeScreen::interimPage(int tab) {
     column->setContentsMargins(0, qRound(sh(24)), 0, qRound(homeNavBarHeight() + sh(30)));
     column->setSpacing(qRound(sh(24)));
     QWidget* header = nullptr;
-    QString laterVi, laterEn;
+    const char* laterId = nullptr;
     const auto openSettings = [this] { showQuickSettingsSheet(container_, this); };
     if (tab == 3) {
-        header = new LearnHeaderCard(QStringLiteral("Học Cờ"), QStringLiteral("Learn"), openSettings);
-        laterVi = QStringLiteral("Học cờ và thư viện — sắp có");
-        laterEn = QStringLiteral("Learn and library — coming soon");
+        header = new LearnHeaderCard(/*% "Learn" */ QT_TRID_NOOP("shared_header_learn"), openSettings);
+        //% "Learn and library — coming soon"
+        laterId = QT_TRID_NOOP("app_learn_coming_soon");
     } else {
-        header = tab == 1 ? new TabHeaderCard(QStringLiteral("Cộng Đồng"), QStringLiteral("Community"), 0xe7ef, openSettings)
-                          : new TabHeaderCard(QStringLiteral("Hồ sơ"), QStringLiteral("Profile"), 0xe7fd, openSettings);
-        laterVi = tab == 1 ? QStringLiteral("Bạn bè, trò chuyện nhóm và xem ván — sắp có")
-                           : QStringLiteral("Hồ sơ của bạn — sắp có");
-        laterEn = tab == 1 ? QStringLiteral("Friends, group chat and watched games — coming soon")
-                           : QStringLiteral("Your profile — coming soon");
+        header = tab == 1 ? new TabHeaderCard(/*% "Community" */ QT_TRID_NOOP("shared_header_community"), 0xe7ef, openSettings)
+                          : new TabHeaderCard(/*% "Profile" */ QT_TRID_NOOP("shared_header_profile"), 0xe7fd, openSettings);
+        laterId = tab == 1 ? /*% "Friends, group chat and watched games — coming soon" */ QT_TRID_NOOP("app_community_coming_soon")
+                           : /*% "Your profile — coming soon" */ QT_TRID_NOOP("app_profile_coming_soon");
     }
     column->addWidget(header);
     auto* later = new QLabel(page);
     later->setObjectName(QStringLiteral("homeInterimBody"));
     later->setAlignment(Qt::AlignCenter);
     later->setWordWrap(true);
-    auto texts = [later, laterVi, laterEn] {
-        later->setText(pickText(laterVi, laterEn));
+    auto texts = [later, laterId] {
+        later->setText(qtTrId(laterId));
         later->setStyleSheet(QStringLiteral("QLabel{background:rgba(243,232,211,0.85);border:2px dashed #8B5E3C;"
                                             "border-radius:%1px;color:#22150D;font-size:%2px;font-weight:600;"
                                             "margin:0 %3px;}")

@@ -23,7 +23,7 @@ struct HomeNavEntry {
     int tab;
     QString id;
     uint icon;
-    QString labelVi, labelEn;
+    const char* labelId;  // read with qtTrId when drawn
 };
 QList<HomeNavEntry> homeNavEntries();
 

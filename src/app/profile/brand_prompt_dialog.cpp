@@ -161,10 +161,8 @@ void BrandPromptDialog::retranslate() {
     const QColor onSheet = styleSheetBackground(style).lightnessF() < 0.5 ? QColor(0xF3, 0xE8, 0xD3) : text;
     title_->setText(/*% "Affirm Your Brand" */ qtTrId("app_affirm_brand"));
     title_->setStyleSheet(QStringLiteral("color:#F3E8D3;background:transparent;"));
-    welcome_->setText(pickText(QStringLiteral("Chào mừng bạn đến với Ostravel! Hãy đổi tên hiển thị và ảnh đại diện để tạo "
-                                              "ấn tượng riêng với đối thủ nhé."),
-                               QStringLiteral("Welcome to Pelvaro! Change your display name and avatar to make a unique "
-                                              "impression on your opponents.")));
+    //% "Welcome to %1! Change your display name and avatar to make a unique impression on your opponents."
+    welcome_->setText(qtTrId("app_brand_welcome").arg(appTitle()));
     welcome_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(onSheet.name()));
     changeAvatar_->setText(/*% "Change Avatar" */ qtTrId("app_change_avatar"));
     changeAvatar_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:15px;}").arg(accent.name()));

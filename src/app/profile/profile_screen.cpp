@@ -142,8 +142,8 @@ private:
 
 }  // namespace
 
-ProfileTabBar::ProfileTabBar(std::shared_ptr<CoachClock> clock, QList<std::pair<QString, QString>> labels, QWidget* parent)
-    : QWidget(parent), labels_(std::move(labels)) {
+ProfileTabBar::ProfileTabBar(std::shared_ptr<CoachClock> clock, QList<const char*> labelIds, QWidget* parent)
+    : QWidget(parent), labels_(std::move(labelIds)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(5, 5, 5, 5);
     row->setSpacing(4);
@@ -172,7 +172,7 @@ void ProfileTabBar::setCurrentIndex(int index) {
 }
 
 void ProfileTabBar::retranslate() {
-    for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setText(pickText(labels_[i].first, labels_[i].second));
+    for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setText(labels_[i] ? qtTrId(labels_[i]) : hiddenVariantName());
 }
 
 QRectF ProfileTabBar::tabRect(int index) const {
@@ -301,9 +301,10 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     body->addWidget(cardGap_);
 
     const std::shared_ptr<CoachClock> clock = container_.read(coachClockProvider);
-    sections_ = new ProfileTabBar(clock, {{QStringLiteral("Tổng quan"), QStringLiteral("Overview")},
-                                   {QStringLiteral("Lịch sử"), QStringLiteral("History")},
-                                   {QStringLiteral("Cài đặt"), QStringLiteral("Settings")}},
+    sections_ = new ProfileTabBar(clock,
+                                  {/*% "Overview" */ QT_TRID_NOOP("app_profile_tab_overview"),
+                                   /*% "History" */ QT_TRID_NOOP("app_profile_tab_history"),
+                                   /*% "Settings" */ QT_TRID_NOOP("app_profile_tab_settings")},
                                   body_);
     sections_->setObjectName(QStringLiteral("profileSectionTabs"));
     sections_->button(0)->setObjectName(QStringLiteral("profileOverviewTab"));
@@ -345,8 +346,7 @@ QWidget* ProfileScreen::buildOverview() {
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 12);
     col->setSpacing(12);
-    overviewKinds_ = new ProfileTabBar(container_.read(coachClockProvider), {{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
-                                        {QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")}},
+    overviewKinds_ = new ProfileTabBar(container_.read(coachClockProvider), {/*% "Xiangqi" */ QT_TRID_NOOP("common_xiangqi"), nullptr},
                                        inner);
     overviewKinds_->setObjectName(QStringLiteral("profileOverviewKinds"));
     connect(overviewKinds_, &ProfileTabBar::currentChanged, this, &ProfileScreen::setSelectedGameKind);
@@ -371,8 +371,7 @@ QWidget* ProfileScreen::buildHistory() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    historyKinds_ = new ProfileTabBar(container_.read(coachClockProvider), {{QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi")},
-                                       {QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi")}},
+    historyKinds_ = new ProfileTabBar(container_.read(coachClockProvider), {/*% "Xiangqi" */ QT_TRID_NOOP("common_xiangqi"), nullptr},
                                       page);
     historyKinds_->setObjectName(QStringLiteral("profileHistoryKinds"));
     connect(historyKinds_, &ProfileTabBar::currentChanged, this, &ProfileScreen::setSelectedGameKind);

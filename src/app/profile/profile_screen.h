@@ -41,7 +41,8 @@ struct ProfilePalette {
 class ProfileTabBar : public QWidget {
     Q_OBJECT
 public:
-    ProfileTabBar(std::shared_ptr<CoachClock> clock, QList<std::pair<QString, QString>> labels, QWidget* parent = nullptr);
+    // Labels are text ids; none names the hidden variant (hiddenVariantName()).
+    ProfileTabBar(std::shared_ptr<CoachClock> clock, QList<const char*> labelIds, QWidget* parent = nullptr);
     ~ProfileTabBar() override;
     int currentIndex() const { return index_; }
     void setCurrentIndex(int index);
@@ -60,7 +61,7 @@ protected:
 
 private:
     QRectF tabRect(int index) const;
-    QList<std::pair<QString, QString>> labels_;
+    QList<const char*> labels_;
     QList<QPushButton*> buttons_;
     int index_ = 0;
     QRectF slideFrom_;

@@ -259,7 +259,7 @@ void ProfileSettingsTab::rebuild() {
     logout_->setStyleSheet(QStringLiteral("QPushButton{background:rgba(243,232,211,0.92);color:#8D2F20;border:1.5px solid "
                                           "#8D2F20;border-radius:14px;padding:11px;font-weight:700;font-size:16px;}"
                                           "QPushButton:pressed{background:#EBDAC0;}"));
-    buttons_.append({logout_, {QStringLiteral("Đăng xuất"), QStringLiteral("Logout")}});
+    buttons_.append({logout_, /*% "Logout" */ QT_TRID_NOOP("app_settings_logout")});
     connect(logout_, &QPushButton::clicked, this, &ProfileSettingsTab::confirmLogout);
     list_->addWidget(logout_);
     list_->addStretch(1);
@@ -269,10 +269,10 @@ void ProfileSettingsTab::rebuild() {
 }
 
 // A field's label in a card, retranslated with the tab.
-QLabel* ProfileSettingsTab::cardLabel(QWidget* parent, const QString& vi, const QString& en) {
+QLabel* ProfileSettingsTab::cardLabel(QWidget* parent, const char* textId) {
     auto* l = new QLabel(parent);
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;font-size:14px;font-weight:600;").arg(kSecondary));
-    texts_.append({l, {vi, en}});
+    texts_.append({l, textId});
     return l;
 }
 
@@ -280,7 +280,7 @@ QLabel* ProfileSettingsTab::cardLabel(QWidget* parent, const QString& vi, const 
 void ProfileSettingsTab::addNameCard(const QString& keptName) {
     QLabel* title = nullptr;
     auto* nameCard = card(QStringLiteral("profileNameCard"), 0xe3c9, &title);
-    texts_.append({title, {QStringLiteral("Tên hiển thị"), QStringLiteral("Display Name")}});
+    texts_.append({title, /*% "Display Name" */ QT_TRID_NOOP("app_settings_display_name")});
     auto* nameRow = new QHBoxLayout;
     displayName_ = new QLineEdit(nameCard);
     displayName_->setObjectName(QStringLiteral("profileDisplayNameField"));
@@ -290,11 +290,11 @@ void ProfileSettingsTab::addNameCard(const QString& keptName) {
     displayName_->setText(nameFilled_ && keptName != filledName_ ? keptName : user_->displayLabel());
     filledName_ = user_->displayLabel();
     nameFilled_ = true;
-    hints_.append({displayName_, {QStringLiteral("Nhập tên hiển thị"), QStringLiteral("Enter display name")}});
+    hints_.append({displayName_, /*% "Enter display name" */ QT_TRID_NOOP("app_settings_enter_display_name")});
     saveName_ = new QPushButton(nameCard);
     saveName_->setObjectName(QStringLiteral("profileSaveNameButton"));
     saveName_->setStyleSheet(primarySheet());
-    buttons_.append({saveName_, {QStringLiteral("Lưu"), QStringLiteral("Save")}});
+    buttons_.append({saveName_, /*% "Save" */ QT_TRID_NOOP("app_settings_save")});
     connect(saveName_, &QPushButton::clicked, this, &ProfileSettingsTab::changeDisplayName);
     connect(displayName_, &QLineEdit::returnPressed, this, &ProfileSettingsTab::changeDisplayName);
     nameRow->addWidget(displayName_, 1);
@@ -310,7 +310,7 @@ void ProfileSettingsTab::addCountryCard() {
     countryCard_ = country;
     country->setCursor(Qt::PointingHandCursor);
     country->onClick = [this] { changeCountry(); };
-    texts_.append({title, {QStringLiteral("Quốc Gia / Khu Vực"), QStringLiteral("Country / Area")}});
+    texts_.append({title, /*% "Country / Area" */ QT_TRID_NOOP("app_settings_country_area")});
     auto* titleRow = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(country->layout())->itemAt(0)->layout());
     countryFlag_ = new QLabel(country);
     countryFlag_->setObjectName(QStringLiteral("profileCountryFlag"));
@@ -332,21 +332,21 @@ void ProfileSettingsTab::addCountryCard() {
 void ProfileSettingsTab::addPasswordCard() {
     QLabel* title = nullptr;
     passwordCard_ = card(QStringLiteral("profilePasswordCard"), 0xe897, &title);
-    texts_.append({title, {QStringLiteral("Đổi mật khẩu"), QStringLiteral("Change Password")}});
+    texts_.append({title, /*% "Change Password" */ QT_TRID_NOOP("app_settings_change_password")});
     auto* column = static_cast<QVBoxLayout*>(passwordCard_->layout());
     currentPassword_ = secretField(QStringLiteral("profileCurrentPassword"), true);
     newPassword_ = secretField(QStringLiteral("profileNewPassword"), true);
     confirmPassword_ = secretField(QStringLiteral("profileConfirmPassword"), true);
-    column->addWidget(cardLabel(passwordCard_, QStringLiteral("Mật khẩu hiện tại"), QStringLiteral("Current Password")));
+    column->addWidget(cardLabel(passwordCard_, /*% "Current Password" */ QT_TRID_NOOP("app_settings_current_password")));
     column->addWidget(currentPassword_);
-    column->addWidget(cardLabel(passwordCard_, QStringLiteral("Mật khẩu mới"), QStringLiteral("New Password")));
+    column->addWidget(cardLabel(passwordCard_, /*% "New Password" */ QT_TRID_NOOP("app_settings_new_password")));
     column->addWidget(newPassword_);
-    column->addWidget(cardLabel(passwordCard_, QStringLiteral("Xác nhận mật khẩu mới"), QStringLiteral("Confirm New Password")));
+    column->addWidget(cardLabel(passwordCard_, /*% "Confirm New Password" */ QT_TRID_NOOP("app_settings_confirm_new_password")));
     column->addWidget(confirmPassword_);
     changePassword_ = new QPushButton(passwordCard_);
     changePassword_->setObjectName(QStringLiteral("profileChangePasswordButton"));
     changePassword_->setStyleSheet(primarySheet());
-    buttons_.append({changePassword_, {QStringLiteral("Cập nhật mật khẩu"), QStringLiteral("Update Password")}});
+    buttons_.append({changePassword_, /*% "Update Password" */ QT_TRID_NOOP("app_settings_update_password")});
     connect(changePassword_, &QPushButton::clicked, this, &ProfileSettingsTab::changePassword);
     column->addWidget(changePassword_);
     list_->addWidget(passwordCard_);
@@ -356,29 +356,25 @@ void ProfileSettingsTab::addPasswordCard() {
 void ProfileSettingsTab::addUpgradeCard() {
     QLabel* title = nullptr;
     upgradeCard_ = card(QStringLiteral("profileUpgradeCard"), 0xe32a, &title);
-    texts_.append({title, {QStringLiteral("Cập nhật tài khoản"), QStringLiteral("Account Update")}});
+    texts_.append({title, /*% "Account Update" */ QT_TRID_NOOP("app_settings_account_update")});
     auto* column = static_cast<QVBoxLayout*>(upgradeCard_->layout());
-    auto* explain = cardLabel(upgradeCard_,
-                          QStringLiteral("Bạn đang sử dụng tài khoản khách. Vui lòng cập nhật email và đặt mật khẩu để "
-                                         "bảo vệ dữ liệu và đăng nhập sau này."),
-                          QStringLiteral("You are using a guest account. Please update your email and set a password "
-                                         "to protect your data and login later."));
+    auto* explain = cardLabel(upgradeCard_, /*% "You are using a guest account. Please update your email and set a password to protect your data and login later." */ QT_TRID_NOOP("app_settings_you_are_using_a_guest"));
     explain->setWordWrap(true);
     column->addWidget(explain);
-    column->addWidget(cardLabel(upgradeCard_, QStringLiteral("Email"), QStringLiteral("Email")));
+    column->addWidget(cardLabel(upgradeCard_, /*% "Email" */ QT_TRID_NOOP("app_settings_email")));
     email_ = new QLineEdit(upgradeCard_);
     email_->setObjectName(QStringLiteral("profileUpgradeEmail"));
     email_->setStyleSheet(fieldSheet());
-    hints_.append({email_, {QStringLiteral("ten.ban@email.vn"), QStringLiteral("your.name@example.com")}});
+    hints_.append({email_, /*% "your.name@example.com" */ QT_TRID_NOOP("app_settings_your_name_example_com")});
     column->addWidget(email_);
     auto* pair = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
     upgradePassword_ = secretField(QStringLiteral("profileUpgradePassword"), true);
     upgradeConfirm_ = secretField(QStringLiteral("profileUpgradeConfirm"), false);
-    left->addWidget(cardLabel(upgradeCard_, QStringLiteral("Mật khẩu mới"), QStringLiteral("New Password")));
+    left->addWidget(cardLabel(upgradeCard_, /*% "New Password" */ QT_TRID_NOOP("app_settings_new_password")));
     left->addWidget(upgradePassword_);
-    right->addWidget(cardLabel(upgradeCard_, QStringLiteral("Xác nhận mật khẩu"), QStringLiteral("Confirm Password")));
+    right->addWidget(cardLabel(upgradeCard_, /*% "Confirm Password" */ QT_TRID_NOOP("app_settings_confirm_password")));
     right->addWidget(upgradeConfirm_);
     pair->addLayout(left, 1);
     pair->addLayout(right, 1);
@@ -386,17 +382,17 @@ void ProfileSettingsTab::addUpgradeCard() {
     upgrade_ = new QPushButton(upgradeCard_);
     upgrade_->setObjectName(QStringLiteral("profileUpgradeButton"));
     upgrade_->setStyleSheet(primarySheet());
-    buttons_.append({upgrade_, {QStringLiteral("Lưu & Bảo vệ tài khoản"), QStringLiteral("Save & Protect Account")}});
+    buttons_.append({upgrade_, /*% "Save & Protect Account" */ QT_TRID_NOOP("app_settings_save_protect_account")});
     connect(upgrade_, &QPushButton::clicked, this, &ProfileSettingsTab::upgradeGuest);
     column->addWidget(upgrade_);
     list_->addWidget(upgradeCard_);
 }
 
 void ProfileSettingsTab::retranslate() {
-    for (auto& [l, t] : texts_) l->setText(pickText(t.first, t.second));
-    for (auto& [f, t] : hints_) f->setPlaceholderText(pickText(t.first, t.second));
+    for (auto& [l, t] : texts_) l->setText(qtTrId(t));
+    for (auto& [f, t] : hints_) f->setPlaceholderText(qtTrId(t));
     // A button reads "&" as its shortcut mark ("Save & Protect" showed "Save _Protect").
-    for (auto& [b, t] : buttons_) b->setText(pickText(t.first, t.second).replace(u'&', QStringLiteral("&&")));
+    for (auto& [b, t] : buttons_) b->setText(qtTrId(t).replace(u'&', QStringLiteral("&&")));
 }
 
 void ProfileSettingsTab::showEvent(QShowEvent* event) {

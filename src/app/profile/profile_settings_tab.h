@@ -56,7 +56,7 @@ protected:
 
 private:
     void rebuild();
-    QLabel* cardLabel(QWidget* parent, const QString& vi, const QString& en);
+    QLabel* cardLabel(QWidget* parent, const char* textId);
     void addNameCard(const QString& keptName);
     void addCountryCard();
     void addPasswordCard();
@@ -89,9 +89,10 @@ private:
     QLineEdit* upgradeConfirm_ = nullptr;
     QPushButton* upgrade_ = nullptr;
     QPushButton* logout_ = nullptr;
-    QList<std::pair<QLabel*, std::pair<QString, QString>>> texts_;
-    QList<std::pair<QLineEdit*, std::pair<QString, QString>>> hints_;
-    QList<std::pair<QPushButton*, std::pair<QString, QString>>> buttons_;
+    // Widgets with the text ids they read again on a language switch.
+    QList<std::pair<QLabel*, const char*>> texts_;
+    QList<std::pair<QLineEdit*, const char*>> hints_;
+    QList<std::pair<QPushButton*, const char*>> buttons_;
     bool focusScheduled_ = false;
     bool nameFilled_ = false;
     // The stored name the field last showed: a field still showing it follows a rename.

@@ -45,9 +45,8 @@ QList<ProfileTutorialStep> ProfileTutorial::steps() const {
          /*% "Next to it, the History tab lets you replay every game you played and find your mistakes." */ qtTrId("app_next_it_history_tab_lets"),
          BubbleTailDirection::top, false},
         {{},
-         pickText(QStringLiteral("Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi "
-                                 "của bạn nhé!"),
-                  QStringLiteral("Swipe up to see every metric of your form and the quality of your moves!")),
+         //% "Swipe up to see every metric of your form and the quality of your moves!"
+         qtTrId("app_profile_tour_swipe_up"),
          BubbleTailDirection::right, true},
     };
 }

@@ -214,9 +214,7 @@ void XiangqiCollectionsPage::show_() {
         }
         return;
     }
-    auto* count = new QLabel(pickText(QStringLiteral("Tìm thấy %1 tuyển tập"),
-                                          filtered.size() == 1 ? QStringLiteral("Found %1 collection") : QStringLiteral("Found %1 collections"))
-                                     .arg(filtered.size()), content_);
+    auto* count = new QLabel(/*% "Found %n collection(s)" */ qtTrId("library_found_collections", int(filtered.size())), content_);
     count->setObjectName(QStringLiteral("collectionsCount"));
     count->setProperty("muted", true);
     col->addWidget(count);

@@ -161,7 +161,7 @@ FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const 
     }
     nameRow->addStretch(1);
     col->addLayout(nameRow);
-    auto* games = iconChip(0xEA28, QString::number(player.totalGames) + pickText(QStringLiteral(" ván đấu"), player.totalGames == 1 ? QStringLiteral(" game") : QStringLiteral(" games")), muted, false, 400, this);
+    auto* games = iconChip(0xEA28, /*% "%n game(s)" */ qtTrId("library_famous_game_count", pluralCount(player.totalGames)), muted, false, 400, this);
     games->setObjectName(QStringLiteral("famousGamesCount"));
     col->addWidget(games, 0, Qt::AlignLeft);
     auto* counters = new QHBoxLayout;
@@ -288,26 +288,27 @@ QWidget* FamousPlayersPage::pagingRow(int page, int pages, qint64 total, const Q
     auto* row = new QFrame(content_);
     row->setProperty("famousCard", true);
     auto* h = new QHBoxLayout(row);
-    auto button = [&](uint glyph, const QString& tip, const QString& englishTip, bool enabled, int target) {
+    // `name` keeps the buttons' object names as they were.
+    auto button = [&](uint glyph, const QString& name, const char* tipId, bool enabled, int target) {
         auto* b = new QPushButton(kitIconGlyph(glyph), row);
         b->setFont(kitIconFont(24));
         b->setProperty("famousPaging", true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setToolTip(pickText(tip, englishTip));
-        b->setObjectName(QStringLiteral("paging-") + tip);
+        b->setToolTip(qtTrId(tipId));
+        b->setObjectName(QStringLiteral("paging-") + name);
         b->setEnabled(enabled);
         connect(b, &QPushButton::clicked, this, [this, target] { goToPage(target); });
         return b;
     };
-    h->addWidget(button(0xE5DC, QStringLiteral("Trang đầu"), QStringLiteral("First page"), page > 1, 1));
-    h->addWidget(button(0xE408, QStringLiteral("Trang trước"), QStringLiteral("Previous page"), page > 1, qBound(1, page - 1, pages)));
+    h->addWidget(button(0xE5DC, QStringLiteral("Trang đầu"), /*% "First page" */ QT_TRID_NOOP("library_first_page"), page > 1, 1));
+    h->addWidget(button(0xE408, QStringLiteral("Trang trước"), /*% "Previous page" */ QT_TRID_NOOP("library_previous_page"), page > 1, qBound(1, page - 1, pages)));
     auto* text = new QLabel(famousPagingText(page, pages, total, unit), row);
     text->setObjectName(QStringLiteral("famousPagingText"));
     text->setStyleSheet(QStringLiteral("color:%1;").arg(famousMutedColor(isDark(container_)).name()));
     h->addWidget(text);
     h->addStretch(1);
-    h->addWidget(button(0xE409, QStringLiteral("Trang sau"), QStringLiteral("Next page"), page < pages, qBound(1, page + 1, pages)));
-    h->addWidget(button(0xE5DD, QStringLiteral("Trang cuối"), QStringLiteral("Last page"), page < pages, pages));
+    h->addWidget(button(0xE409, QStringLiteral("Trang sau"), /*% "Next page" */ QT_TRID_NOOP("library_next_page"), page < pages, qBound(1, page + 1, pages)));
+    h->addWidget(button(0xE5DD, QStringLiteral("Trang cuối"), /*% "Last page" */ QT_TRID_NOOP("library_last_page"), page < pages, pages));
     return row;
 }
 

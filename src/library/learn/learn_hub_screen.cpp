@@ -27,14 +27,18 @@ namespace {
 
 struct ShelfTitle {
     const char* key;
-    const char* vi;
-    const char* en;
+    const char* textId;
 };
-const ShelfTitle kShelves[] = {{"opening", "📖 Khai Cuộc", "📖 Opening"},
-                               {"mid-games", "⚔️ Trung Cuộc", "⚔️ Mid-game"},
-                               {"end-games", "🏁 Tàn Cuộc", "🏁 End-game"},
-                               {"selected-games", "🏆 Tuyển Tập Danh Thủ", "🏆 Selected Games"},
-                               {"tournaments", "🏅 Giải Đấu", "🏅 Tournaments"}};
+const ShelfTitle kShelves[] = {//% "📖 Opening"
+                               {"opening", QT_TRID_NOOP("library_shelf_opening")},
+                               //% "⚔️ Mid-game"
+                               {"mid-games", QT_TRID_NOOP("library_shelf_mid_games")},
+                               //% "🏁 End-game"
+                               {"end-games", QT_TRID_NOOP("library_shelf_end_games")},
+                               //% "🏆 Selected Games"
+                               {"selected-games", QT_TRID_NOOP("library_shelf_selected_games")},
+                               //% "🏅 Tournaments"
+                               {"tournaments", QT_TRID_NOOP("library_shelf_tournaments")}};
 
 QFrame* card(QWidget* parent) {
     auto* f = new QFrame(parent);
@@ -95,15 +99,12 @@ QList<LearnTutorialStep> LearnTutorial::steps() const {
     QPointer<LearnHubScreen> screen = screen_;
     return {
         {[screen]() -> QWidget* { return screen ? screen->promoCard() : nullptr; },
-         pickText(QStringLiteral("Nút này giúp bạn tạo một bàn cờ trống để tự thiết lập hoặc quét hình ảnh bàn cờ để AI "
-                                 "phân tích nước đi."),
-                  QStringLiteral("Use this button to create an empty board for setup, or scan a board image so AI can "
-                                 "analyze the move.")),
+         //% "Use this button to create an empty board for setup, or scan a board image so AI can analyze the move."
+         qtTrId("library_tour_create_board"),
          BubbleTailDirection::top, false},
         {[screen]() -> QWidget* { return screen ? screen->recordsCard() : nullptr; },
-         pickText(QStringLiteral("Lưu thế cờ hay, ghi chép lại những ván cờ tâm đắc vào góc Kỳ phổ cá nhân của riêng bạn."),
-                  QStringLiteral("Save interesting positions and record your favorite games in your own Personal Game "
-                                 "Records area.")),
+         //% "Save interesting positions and record your favorite games in your own Personal Game Records area."
+         qtTrId("library_tour_records"),
          BubbleTailDirection::top, false},
         {{},
          /*% "Swipe up to explore thousands of chess books organized in detail in the Library." */ qtTrId("library_swipe_up_explore_thousands_chess"),
@@ -127,7 +128,8 @@ LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, qRound(sh(24)), 0, 0);
     outer->setSpacing(qRound(sh(16)));
-    header_ = new LearnHeaderCard(QStringLiteral("Học Cờ"), QStringLiteral("Learn"), [this] {
+    //% "Learn"
+    header_ = new LearnHeaderCard(QT_TRID_NOOP("shared_header_learn"), [this] {
         if (auto open = container_.read(quickSettingsLauncherProvider).open) open(this);
     }, this);
     header_->setMinimumHeight(header_->sizeHint().height());
@@ -258,9 +260,8 @@ void LearnHubScreen::rebuild() {
     auto* famous = new PersonalRecordsCard(
         [this] { container_.read(routerProvider)->push(QStringLiteral("/famous-players")); }, body_);
     famous->setObjectName(QStringLiteral("famousPlayersCard"));
-    famous->setTexts(QStringLiteral("Kỳ thủ nổi tiếng"), QStringLiteral("Famous Players"),
-                     QStringLiteral("Ván đấu của các kỳ thủ cờ tướng nổi tiếng"),
-                     QStringLiteral("Games of famous Xiangqi players"));
+    famous->setTexts(/*% "Famous Players" */ QT_TRID_NOOP("library_famous_players"),
+                     /*% "Games of famous Xiangqi players" */ QT_TRID_NOOP("library_famous_card_subtitle"));
     famous->setBadgeGlyph(0xea23);  // emoji_events
     famous->setFixedHeight(narrow_ ? 72 : 88);
     column_->addWidget(famous);
@@ -272,7 +273,7 @@ void LearnHubScreen::rebuild() {
         column_->addWidget(shelf(/*% "📚 My Bookshelf" */ qtTrId("library_my_bookshelf"), QStringLiteral("collections"), books.size(), books));
     }
 
-    auto* heading = new LibrarySectionTitle(QStringLiteral("📚"), QStringLiteral("Thư Viện"), QStringLiteral("Library"), body_);
+    auto* heading = new LibrarySectionTitle(QStringLiteral("📚"), /*% "Library" */ QT_TRID_NOOP("library_section_library"), body_);
     heading->setObjectName(QStringLiteral("libraryHeading"));
     heading->setFixedSize(heading->sizeHint());
     column_->addWidget(heading, 0, Qt::AlignHCenter);
@@ -315,7 +316,7 @@ void LearnHubScreen::rebuild() {
             if (!found || found->sampleBooks.isEmpty()) continue;
             QList<ShelfBook> books;
             for (const auto& b : found->sampleBooks) books.append({b.id, b.title, b.thumbUrl});
-            column_->addWidget(shelf(pickText(QString::fromUtf8(s.vi), QString::fromUtf8(s.en)), key, found->bookCount, books));
+            column_->addWidget(shelf(qtTrId(s.textId), key, found->bookCount, books));
         }
     }
     column_->addSpacing(24);

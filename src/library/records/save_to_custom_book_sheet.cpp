@@ -135,7 +135,7 @@ void SaveToCustomBookSheet::rebuild() {
             auto* texts = new QVBoxLayout;
             auto* t = new QLabel(book.title, row);
             t->setStyleSheet(inkText(ink.text, 15, 600));
-            auto* n = new QLabel(QString::number(book.gameCount) + (/*% " games" */ qtTrId("library_games_3")), row);
+            auto* n = new QLabel(/*% "%n game(s)" */ qtTrId("library_record_game_count", pluralCount(book.gameCount)), row);
             n->setObjectName(QStringLiteral("recordRowCount"));
             n->setStyleSheet(inkText(ink.label, 13));
             texts->addWidget(t);

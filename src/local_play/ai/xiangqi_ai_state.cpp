@@ -170,13 +170,12 @@ void XiangqiAiPageState::setAiThinking(bool thinking) {
     emit changed();
 }
 
-void XiangqiAiPageState::emitNotice(const QString& vietnamese, const QString& english, int ms) {
-    noticeVi_ = vietnamese;
-    noticeEn_ = english;
-    emit notice(pickText(vietnamese, english), ms);
+void XiangqiAiPageState::emitNotice(const char* textId, int ms) {
+    noticeId_ = textId;
+    emit notice(qtTrId(textId), ms);
 }
 
-QString XiangqiAiPageState::noticeText() const { return noticeVi_.isEmpty() ? QString() : pickText(noticeVi_, noticeEn_); }
+QString XiangqiAiPageState::noticeText() const { return noticeId_ ? qtTrId(noticeId_) : QString(); }
 
 void XiangqiAiPageState::playSound(SoundEffect effect) {
     if (hooks_.playSound) return hooks_.playSound(effect);
@@ -284,7 +283,7 @@ bool XiangqiAiPageState::undoMove() {
         if (!isAiTurn()) break;
     }
     if (steps == 0) {
-        emitNotice(QStringLiteral("Không thể Undo"), QStringLiteral("Cannot Undo"), 4000);
+        emitNotice(/*% "Cannot Undo" */ QT_TRID_NOOP("local_ai_cannot_undo"), 4000);
         return false;
     }
     raiseGeneration();
@@ -341,7 +340,7 @@ void XiangqiAiPageState::showHint() {
         if (!self) return;
         self->isAiThinking_ = false;
         if (error) {
-            self->emitNotice(QStringLiteral("Lỗi gợi ý"), QStringLiteral("Hint Error"), 4000);
+            self->emitNotice(/*% "Hint Error" */ QT_TRID_NOOP("local_ai_hint_error"), 4000);
         } else if (!move || move->size() < 4) {
             log(QStringLiteral("Engine failed to find a move for hint."));
         } else {
@@ -350,7 +349,7 @@ void XiangqiAiPageState::showHint() {
                 const BoardSquare to = parseAlgebraicSquare(move->mid(2, 2).toStdString());
                 self->board_->setArrows({BoardArrow{from, to, kHintColor}});
             } catch (const std::exception&) {
-                self->emitNotice(QStringLiteral("Lỗi gợi ý"), QStringLiteral("Hint Error"), 4000);
+                self->emitNotice(/*% "Hint Error" */ QT_TRID_NOOP("local_ai_hint_error"), 4000);
             }
         }
         emit self->changed();
@@ -416,15 +415,13 @@ void XiangqiAiPageState::requestPuzzleBestMove() {
         if (!self) return log(QStringLiteral("_requestPuzzleBestMove: page gone"));
         self->isAiThinking_ = false;
         if (error) {
-            self->emitNotice(QStringLiteral("Engine gặp lỗi. Bạn có thể tiếp tục đi hoặc thử lại!"), QStringLiteral("Engine error. You can continue playing or try again!"),
-                              3000);
+            self->emitNotice(/*% "Engine error. You can continue playing or try again!" */ QT_TRID_NOOP("local_ai_engine_error_continue"), 3000);
         } else if (move && applyUciMove(*self->board_, *move)) {
             self->clock_.setRedTurn(self->board_->isRedToMove());
             self->checkGameEnd();
             self->playMoveSound();
         } else {
-            self->emitNotice(QStringLiteral("Bạn đã ra khỏi lời giải. Đến lượt bạn đi tiếp!"), QStringLiteral("You've deviated from the solution. It's your turn to continue!"),
-                              2000);
+            self->emitNotice(/*% "You've deviated from the solution. It's your turn to continue!" */ QT_TRID_NOOP("local_ai_left_solution"), 2000);
         }
         emit self->changed();
     });

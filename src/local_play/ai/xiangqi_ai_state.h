@@ -139,7 +139,8 @@ signals:
     void resultDialogDue();
 
 private:
-    void emitNotice(const QString& vietnamese, const QString& english, int ms);
+    // `textId`: a QT_TRID_NOOP id, read again in the language in force.
+    void emitNotice(const char* textId, int ms);
     void loadStart();
     void raiseGeneration();
     void schedulePuzzleSolutionReply();
@@ -160,7 +161,7 @@ private:
     LocalGameClock clock_;
     std::unique_ptr<AiMoveChooser> chooser_;
     bool mounted_ = true;
-    QString noticeVi_, noticeEn_;
+    const char* noticeId_ = nullptr;
     bool aiPlaysRed_ = false;
     bool isAiThinking_ = false;
     bool gameOver_ = false;

@@ -109,7 +109,7 @@ void MatchSetupDialog::build(const QString& minutesText, const QString& secondsT
         cards->setSpacing(10);
         standard_ = new QPushButton(/*% "Standard" */ qtTrId("local_play_standard"));
         standard_->setObjectName(QStringLiteral("matchSetupStandard"));
-        hiddenCard_ = new QPushButton(/*% "Upturned Xiangqi" */ qtTrId("variant_hidden"));
+        hiddenCard_ = new QPushButton(hiddenVariantName());
         hiddenCard_->setObjectName(QStringLiteral("matchSetupHidden"));
         for (QPushButton* card : {standard_, hiddenCard_}) {
             card->setCursor(Qt::PointingHandCursor);

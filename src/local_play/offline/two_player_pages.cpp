@@ -306,7 +306,7 @@ HiddenOffline::~HiddenOffline() {
 }
 
 QString HiddenOffline::titleText() const {
-    return /*% "Upturned Xiangqi" */ qtTrId("variant_hidden") + QStringLiteral("  - ") +
+    return hiddenVariantName() + QStringLiteral("  - ") +
            hidden_->timeControlLabel();
 }
 

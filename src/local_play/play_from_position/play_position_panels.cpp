@@ -320,15 +320,15 @@ PlayControlsPanel::PlayControlsPanel(Params params, QWidget* parent) : QWidget(p
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setSpacing(8);
-    const QString texts[4][2] = {{QStringLiteral("Hoàn tác"), QStringLiteral("Undo")},
-                                 {QStringLiteral("Gợi ý"), QStringLiteral("Hint")},
-                                 {QStringLiteral("Chơi lại"), QStringLiteral("Restart")},
-                                 {QStringLiteral("Đổi bên"), QStringLiteral("Switch")}};
+    static const char* const texts[4] = {/*% "Undo" */ QT_TRID_NOOP("local_play_undo"),
+                                         /*% "Hint" */ QT_TRID_NOOP("local_play_hint"),
+                                         /*% "Restart" */ QT_TRID_NOOP("local_play_restart"),
+                                         /*% "Switch" */ QT_TRID_NOOP("local_play_switch")};
     const QString names[4] = {QStringLiteral("controlUndo"), QStringLiteral("controlHint"), QStringLiteral("controlRestart"),
                               QStringLiteral("controlSwitch")};
     QWidget* styleHost = parent ? parent : this;
     for (int i = 0; i < 4; ++i) {
-        buttons_[i] = studioActionButton(pickText(texts[i][0], texts[i][1]), names[i], i == 1, styleHost);
+        buttons_[i] = studioActionButton(qtTrId(texts[i]), names[i], i == 1, styleHost);
         buttons_[i]->setParent(this);
         grid->addWidget(buttons_[i], i / 2, i % 2);
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] {
@@ -338,10 +338,10 @@ PlayControlsPanel::PlayControlsPanel(Params params, QWidget* parent) : QWidget(p
         });
     }
     setParams(params_);
-    followLookAndLanguage(this, [this, texts] {
+    followLookAndLanguage(this, [this] {
         const bool dark = AppColors::of(this).isDark();
         for (int i = 0; i < 4; ++i) {
-            buttons_[i]->setText(pickText(texts[i][0], texts[i][1]));
+            buttons_[i]->setText(qtTrId(texts[i]));
             styleStudioActionButton(buttons_[i], dark);
         }
     });

@@ -111,12 +111,11 @@ private:
 
 }  // namespace
 
-QWidget* showStudioSnack(QWidget* host, const QString& vietnamese, const QString& english, const QColor& fill,
-                         int durationMs) {
-    auto* snack = static_cast<QLabel*>(showStudioSnack(host, pickText(vietnamese, english), fill, durationMs));
+QWidget* showStudioSnack(QWidget* host, const char* textId, const QColor& fill, int durationMs) {
+    auto* snack = static_cast<QLabel*>(showStudioSnack(host, qtTrId(textId), fill, durationMs));
     if (!snack) return nullptr;
-    keepTranslated(snack, [snack, vietnamese, english] {
-        snack->setText(pickText(vietnamese, english));
+    keepTranslated(snack, [snack, textId] {
+        snack->setText(qtTrId(textId));
         if (auto* placer = snack->findChild<SnackPlacer*>()) placer->place();
     });
     return snack;
@@ -316,7 +315,7 @@ void PasteFenDialog::submit() {
         layer_->close();
         return;
     }
-    showStudioSnack(this, QStringLiteral("FEN cờ tướng không hợp lệ"), QStringLiteral("Invalid Xiangqi FEN"),
+    showStudioSnack(this, /*% "Invalid Xiangqi FEN" */ QT_TRID_NOOP("local_play_invalid_xiangqi_fen"),
                     QColor(0xC6, 0x28, 0x28), 4000);
 }
 

@@ -23,9 +23,8 @@ class ModalLayer;
 
 // A floating bar at the bottom of `host`'s window for `durationMs`.
 QWidget* showStudioSnack(QWidget* host, const QString& text, const QColor& fill, int durationMs);
-// The same in the language in force, following it while it shows.
-QWidget* showStudioSnack(QWidget* host, const QString& vietnamese, const QString& english, const QColor& fill,
-                         int durationMs);
+// The same for a text id (QT_TRID_NOOP), following the language while it shows.
+QWidget* showStudioSnack(QWidget* host, const char* textId, const QColor& fill, int durationMs);
 
 class PasteFenDialog : public QWidget {
     Q_OBJECT

@@ -391,16 +391,17 @@ void XiangqiCreateBoard::applyLook() {
             w->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
                                             "QPushButton:hover{background:rgba(128,128,128,45);}")
                                  .arg(ink.name()));
-        const QVariant vi = w->property("textVi");
-        if (auto* label = qobject_cast<QLabel*>(w); label && vi.isValid()) {
-            label->setText(pickText(vi.toString(), w->property("textEn").toString()));
+        // Texts and tips are ids kept on the widgets, read again in the language in force.
+        const QVariant textId = w->property("textId");
+        if (auto* label = qobject_cast<QLabel*>(w); label && textId.isValid()) {
+            label->setText(qtTrId(textId.toByteArray().constData()));
             // The control grows with the longer text of the other language.
             if (QWidget* control = label->parentWidget(); control && control->objectName().startsWith(QLatin1String("tool")))
                 control->setMinimumWidth(role == QLatin1String("caption") ? qMax(label->sizeHint().width(), 60) + 52
                                                                           : qMax(64, label->sizeHint().width() + 20));
         }
-        const QVariant tipVi = w->property("tipVi");
-        if (tipVi.isValid()) w->setToolTip(pickText(tipVi.toString(), w->property("tipEn").toString()));
+        const QVariant tipId = w->property("tipId");
+        if (tipId.isValid()) w->setToolTip(qtTrId(tipId.toByteArray().constData()));
     }
     refresh();
 }
@@ -427,8 +428,7 @@ void XiangqiCreateBoard::buildHeader() {
         return b;
     };
     auto* back = headerButton(kIconBack, QStringLiteral("studioBack"), /*% "Back" */ qtTrId("common_back"));
-    back->setProperty("tipVi", QStringLiteral("Quay lại"));
-    back->setProperty("tipEn", QStringLiteral("Back"));
+    back->setProperty("tipId", QByteArray(/*% "Back" */ QT_TRID_NOOP("local_play_studio_back")));
     auto* title = new QLabel(QStringLiteral("Studio"), header_);
     title->setObjectName(QStringLiteral("studioTitle"));
     title->setFont(AppFonts::textFont(22, QFont::Black));
@@ -441,8 +441,7 @@ void XiangqiCreateBoard::buildHeader() {
                                          "stop:0 #F0C46A,stop:1 #D4A54A);border-radius:9px;padding:2px 10px;}"));
     auto* settings = headerButton(kIconSettings, QStringLiteral("studioSettings"),
                                   /*% "Settings" */ qtTrId("placeholder_settings"));
-    settings->setProperty("tipVi", QStringLiteral("Cài đặt"));
-    settings->setProperty("tipEn", QStringLiteral("Settings"));
+    settings->setProperty("tipId", QByteArray(/*% "Settings" */ QT_TRID_NOOP("local_play_studio_settings")));
     row->addWidget(back);
     row->addWidget(title);
     row->addWidget(badge_, 0, Qt::AlignVCenter);
@@ -470,27 +469,23 @@ void XiangqiCreateBoard::buildToolbar() {
     // Room under the controls for the thin scroll bar of a narrow window.
     row->setContentsMargins(8, 2, 8, 10);
     row->setSpacing(4);
-    auto add = [&](uint glyph, const QString& vi, const QString& en, const QString& name, auto slot) {
-        QPushButton* b = toolButton(glyph, pickText(vi, en), name, ink);
-        b->setProperty("tipVi", vi);
-        b->setProperty("tipEn", en);
-        if (QLabel* label = b->findChild<QLabel*>(name + QStringLiteral("Label"))) {
-            label->setProperty("textVi", vi);
-            label->setProperty("textEn", en);
-        }
+    auto add = [&](uint glyph, const char* textId, const QString& name, auto slot) {
+        QPushButton* b = toolButton(glyph, qtTrId(textId), name, ink);
+        b->setProperty("tipId", QByteArray(textId));
+        if (QLabel* label = b->findChild<QLabel*>(name + QStringLiteral("Label"))) label->setProperty("textId", QByteArray(textId));
         connect(b, &QPushButton::clicked, this, slot);
         row->addWidget(b);
     };
-    add(kIconReset, QStringLiteral("Làm mới"), QStringLiteral("Reset"), QStringLiteral("toolReset"),
+    add(kIconReset, /*% "Reset" */ QT_TRID_NOOP("common_reset"), QStringLiteral("toolReset"),
         [this] { state_->resetBoard(); });
     row->addWidget(separator(ink));
-    add(kIconDefault, QStringLiteral("Mặc định"), QStringLiteral("Default"), QStringLiteral("toolDefault"),
+    add(kIconDefault, /*% "Default" */ QT_TRID_NOOP("local_play_tool_default"), QStringLiteral("toolDefault"),
         [this] { state_->loadDefaultPosition(); });
-    add(kIconFen, QStringLiteral("FEN"), QStringLiteral("FEN"), QStringLiteral("toolFen"), [this] { showPasteFenDialog(); });
+    add(kIconFen, /*% "FEN" */ QT_TRID_NOOP("local_play_tool_fen"), QStringLiteral("toolFen"), [this] { showPasteFenDialog(); });
     row->addWidget(separator(ink));
-    add(kIconCamera, QStringLiteral("Máy ảnh"), QStringLiteral("Camera"), QStringLiteral("toolCamera"),
+    add(kIconCamera, /*% "Camera" */ QT_TRID_NOOP("local_play_tool_camera"), QStringLiteral("toolCamera"),
         [this] { state_->recognizeFromCamera(); });
-    add(kIconPhotos, QStringLiteral("Ảnh"), QStringLiteral("Photos"), QStringLiteral("toolPhotos"),
+    add(kIconPhotos, /*% "Photos" */ QT_TRID_NOOP("local_play_tool_photos"), QStringLiteral("toolPhotos"),
         [this] { state_->recognizeFromGallery(); });
     row->addWidget(separator(ink));
 
@@ -513,8 +508,7 @@ void XiangqiCreateBoard::buildToolbar() {
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     caption->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(withOpacity(ink, 0.7).name(QColor::HexArgb)));
     caption->setProperty("inkRole", QStringLiteral("caption"));
-    caption->setProperty("textVi", QStringLiteral("Bên đi"));
-    caption->setProperty("textEn", QStringLiteral("Side to move"));
+    caption->setProperty("textId", QByteArray(/*% "Side to move" */ QT_TRID_NOOP("local_play_side_move")));
     sideName_ = new QLabel(side);
     sideName_->setObjectName(QStringLiteral("toolSideName"));
     sideName_->setFont(AppFonts::textFont(14, QFont::Bold));
@@ -529,7 +523,7 @@ void XiangqiCreateBoard::buildToolbar() {
     connect(side, &QPushButton::clicked, state_, &XiangqiCreate::toggleSideToMove);
     row->addWidget(side);
     row->addWidget(separator(ink));
-    add(kIconFlip, QStringLiteral("Đảo"), QStringLiteral("Flip"), QStringLiteral("toolFlip"), [this] { state_->flipBoard(); });
+    add(kIconFlip, /*% "Flip" */ QT_TRID_NOOP("local_play_tool_flip"), QStringLiteral("toolFlip"), [this] { state_->flipBoard(); });
     row->addStretch(1);
     scroll->setWidget(strip);
     toolbar_ = scroll;

@@ -425,25 +425,25 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     buildGameList();
 
     connect(controller_.get(), &ActiveGamesController::changed, this, &LiveGamesTab::render);
-    const auto texts = [](QWidget* page, const char* titleVi, const char* titleEn) {
-        if (auto* t = page->findChild<QLabel*>(QStringLiteral("liveStateTitle"))) {
-            t->setProperty("textVi", QString::fromUtf8(titleVi));
-            t->setProperty("textEn", QString::fromUtf8(titleEn));
-        }
+    // The text id each widget reads again on a language switch.
+    const auto texts = [](QWidget* page, const char* id) {
+        if (auto* t = page->findChild<QLabel*>(QStringLiteral("liveStateTitle"))) t->setProperty("textId", QByteArray(id));
     };
-    texts(error_, "Không thể tải danh sách ván", "Could not load the games");
-    texts(empty_, "Không có ván nào đang chơi", "No games are being played");
-    if (auto* hint = empty_->findChild<QLabel*>(QStringLiteral("liveStateHint"))) {
-        hint->setProperty("textVi", QStringLiteral("Kéo xuống để làm mới"));
-        hint->setProperty("textEn", QStringLiteral("Pull down to refresh"));
-    }
-    retry_->setProperty("textVi", QStringLiteral("Thử lại"));
-    retry_->setProperty("textEn", QStringLiteral("Retry"));
+    //% "Could not load the games"
+    texts(error_, QT_TRID_NOOP("common_could_not_load_games"));
+    //% "No games are being played"
+    texts(empty_, QT_TRID_NOOP("online_no_games_are_being_played"));
+    if (auto* hint = empty_->findChild<QLabel*>(QStringLiteral("liveStateHint")))
+        //% "Pull down to refresh"
+        hint->setProperty("textId", QByteArray(QT_TRID_NOOP("common_pull_down_refresh")));
+    //% "Retry"
+    retry_->setProperty("textId", QByteArray(QT_TRID_NOOP("common_retry")));
     followLookAndLanguage(this, [this] {
         for (QWidget* w : findChildren<QWidget*>()) {
-            const QVariant vi = w->property("textVi");
-            if (!vi.isValid()) continue;
-            const QString text = pickText(vi.toString(), w->property("textEn").toString());
+            const QVariant id = w->property("textId");
+            if (!id.isValid()) continue;
+            const QByteArray key = id.toByteArray();
+            const QString text = key.isEmpty() ? hiddenVariantName() : qtTrId(key.constData());
             if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
             else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(text);
         }
@@ -459,15 +459,16 @@ QWidget* LiveGamesTab::buildFilterBar() {
     row->setContentsMargins(int(u(4)), int(u(4)), int(u(4)), int(u(4)));
     row->setSpacing(int(u(4)));
     const struct {
-        const char* labelVi;
-        const char* labelEn;
+        const char* id;  // none: the hidden variant's name
         std::optional<int> type;
         bool icon;
-    } chips[] = {{"Tất cả", "All", std::nullopt, false},
-                 {"Cờ tướng", "Xiangqi", 2, true},
-                 {"Cờ úp", "Upturned Xiangqi", 3, true}};
+    } chips[] = {//% "All"
+                 {QT_TRID_NOOP("online_filter_all"), std::nullopt, false},
+                 //% "Xiangqi"
+                 {QT_TRID_NOOP("common_xiangqi"), 2, true},
+                 {nullptr, 3, true}};
     for (const auto& chip : chips) {
-        auto* b = new QPushButton(pickText(QString::fromUtf8(chip.labelVi), QString::fromUtf8(chip.labelEn)), bar);
+        auto* b = new QPushButton(chip.id ? qtTrId(chip.id) : hiddenVariantName(), bar);
         b->setObjectName(QStringLiteral("liveChip-%1").arg(chip.type.value_or(0)));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(int(u(30)));
@@ -481,8 +482,7 @@ QWidget* LiveGamesTab::buildFilterBar() {
                 b->setIconSize(QSize(int(u(16)), int(u(16))));
             }
         }
-        b->setProperty("textVi", QString::fromUtf8(chip.labelVi));
-        b->setProperty("textEn", QString::fromUtf8(chip.labelEn));
+        b->setProperty("textId", QByteArray(chip.id));
         const std::optional<int> type = chip.type;
         connect(b, &QPushButton::clicked, this, [this, type] { controller_->setGameTypeFilter(type); });
         row->addWidget(b, 1);
@@ -646,9 +646,8 @@ void LiveGamesTab::render() {
         return;
     }
     view_ = View::tiles;
-    header_->setText(QString::number(s.page->total) +
-                     pickText(QStringLiteral(" ván đang chơi"),
-                              s.page->total == 1 ? QStringLiteral(" game in play") : QStringLiteral(" games in play")));
+    //% "%n game(s) in play"
+    header_->setText(qtTrId("online_games_in_play", pluralCount(s.page->total)));
     viewers_->setText(QStringLiteral("👁 ") + QString::number(s.page->totalSpectators));
     auto* grid = content_->findChild<TileGrid*>(QStringLiteral("liveTileGrid"));
     QList<QWidget*> tiles;

@@ -77,7 +77,7 @@ void OnlinePlayPanel::refresh() {
 
 void OnlinePlayPanel::retranslate() {
     chooser_->option(0)->setLabel(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
-    chooser_->option(1)->setLabel(/*% "Upturned Xiangqi" */ qtTrId("variant_hidden"));
+    chooser_->option(1)->setLabel(hiddenVariantName());
     play_->setLabel(/*% "Play Now" */ qtTrId("online_play_now"));
     history_->setLabel(/*% "History" */ qtTrId("common_history"));
     watch_->setLabel(/*% "Watch Chess" */ qtTrId("online_watch_chess"));

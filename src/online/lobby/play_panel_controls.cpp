@@ -141,7 +141,7 @@ GameKindChooser::GameKindChooser(PlayPanelGameKind selected, std::function<void(
                                 },
                                 this);
     second_ = new GameKindOption(QStringLiteral("assets/images/Icons/hide.webp"),
-                                 /*% "Upturned Xiangqi" */ qtTrId("variant_hidden"),
+                                 hiddenVariantName(),
                                  selected == PlayPanelGameKind::hidden,
                                  [onChange] {
                                      if (onChange) onChange(PlayPanelGameKind::hidden);

@@ -85,15 +85,13 @@ void HeaderSettingsButton::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- TabHeaderCard / LearnHeaderCard
 
-TabHeaderCard::TabHeaderCard(QString titleVi, QString titleEn, uint badgeIcon, std::function<void()> action,
-                             QWidget* parent)
-    : TabHeaderCard(std::move(titleVi), std::move(titleEn), badgeIcon, std::move(action), 40, 32, parent) {}
+TabHeaderCard::TabHeaderCard(const char* titleId, uint badgeIcon, std::function<void()> action, QWidget* parent)
+    : TabHeaderCard(titleId, badgeIcon, std::move(action), 40, 32, parent) {}
 
-TabHeaderCard::TabHeaderCard(QString titleVi, QString titleEn, uint badgeIcon, std::function<void()> action,
-                             qreal sideInset, qreal titleSize, QWidget* parent)
+TabHeaderCard::TabHeaderCard(const char* titleId, uint badgeIcon, std::function<void()> action, qreal sideInset,
+                             qreal titleSize, QWidget* parent)
     : QWidget(parent),
-      titleVi_(std::move(titleVi)),
-      titleEn_(std::move(titleEn)),
+      titleId_(titleId),
       badgeIcon_(badgeIcon),
       sideInset_(sideInset),
       titleSize_(titleSize) {
@@ -101,7 +99,7 @@ TabHeaderCard::TabHeaderCard(QString titleVi, QString titleEn, uint badgeIcon, s
     button_ = new HeaderSettingsButton(0xe8b8, std::move(action), this);
 }
 
-QString TabHeaderCard::title() const { return pickText(titleVi_, titleEn_); }
+QString TabHeaderCard::title() const { return qtTrId(titleId_); }
 
 QSize TabHeaderCard::sizeHint() const { return {qRound(sw(800)), qRound(sr(112) + sr(28) * 2)}; }
 
@@ -143,8 +141,8 @@ void TabHeaderCard::paintEvent(QPaintEvent*) {
                                                                 : title());
 }
 
-LearnHeaderCard::LearnHeaderCard(QString titleVi, QString titleEn, std::function<void()> action, QWidget* parent)
-    : TabHeaderCard(std::move(titleVi), std::move(titleEn), 0xe865, std::move(action), 24, 34, parent) {
+LearnHeaderCard::LearnHeaderCard(const char* titleId, std::function<void()> action, QWidget* parent)
+    : TabHeaderCard(titleId, 0xe865, std::move(action), 24, 34, parent) {
     setObjectName(QStringLiteral("learnHeaderCard"));
 }
 
@@ -157,11 +155,9 @@ PersonalRecordsCard::PersonalRecordsCard(std::function<void()> onTap, QWidget* p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void PersonalRecordsCard::setTexts(QString titleVi, QString titleEn, QString subtitleVi, QString subtitleEn) {
-    titleVi_ = std::move(titleVi);
-    titleEn_ = std::move(titleEn);
-    subtitleVi_ = std::move(subtitleVi);
-    subtitleEn_ = std::move(subtitleEn);
+void PersonalRecordsCard::setTexts(const char* titleId, const char* subtitleId) {
+    titleId_ = titleId;
+    subtitleId_ = subtitleId;
     update();
 }
 
@@ -170,9 +166,9 @@ void PersonalRecordsCard::setBadgeGlyph(int codepoint) {
     update();
 }
 
-QString PersonalRecordsCard::title() const { return pickText(titleVi_, titleEn_); }
+QString PersonalRecordsCard::title() const { return qtTrId(titleId_); }
 
-QString PersonalRecordsCard::subtitle() const { return pickText(subtitleVi_, subtitleEn_); }
+QString PersonalRecordsCard::subtitle() const { return qtTrId(subtitleId_); }
 
 QSize PersonalRecordsCard::sizeHint() const { return {qRound(sw(800)), qRound(qMax<qreal>(72, sr(150)))}; }
 
@@ -220,12 +216,12 @@ void PersonalRecordsCard::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- LibrarySectionTitle
 
-LibrarySectionTitle::LibrarySectionTitle(QString icon, QString textVi, QString textEn, QWidget* parent)
-    : QWidget(parent), icon_(std::move(icon)), textVi_(std::move(textVi)), textEn_(std::move(textEn)) {
+LibrarySectionTitle::LibrarySectionTitle(QString icon, const char* textId, QWidget* parent)
+    : QWidget(parent), icon_(std::move(icon)), textId_(textId) {
     setObjectName(QStringLiteral("librarySectionTitle"));
 }
 
-QString LibrarySectionTitle::text() const { return pickText(textVi_, textEn_); }
+QString LibrarySectionTitle::text() const { return qtTrId(textId_); }
 
 QSize LibrarySectionTitle::sizeHint() const {
     const QFontMetricsF m(homeCardTitleStyle(qMax<qreal>(16, ssp(28))));
@@ -256,15 +252,15 @@ void LibrarySectionTitle::paintEvent(QPaintEvent*) {
 
 // ---- PromoFeatureLine
 
-PromoFeatureLine::PromoFeatureLine(uint icon, QString textVi, QString textEn, QWidget* parent)
-    : QWidget(parent), icon_(icon), textVi_(std::move(textVi)), textEn_(std::move(textEn)) {
+PromoFeatureLine::PromoFeatureLine(uint icon, const char* textId, QWidget* parent)
+    : QWidget(parent), icon_(icon), textId_(textId) {
     setObjectName(QStringLiteral("promoFeatureLine"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-QString PromoFeatureLine::text() const { return pickText(textVi_, textEn_); }
+QString PromoFeatureLine::text() const { return qtTrId(textId_); }
 
 QRectF PromoFeatureLine::textRect(qreal width) const {
     const qreal box = qMax<qreal>(28, sr(64));

@@ -31,18 +31,21 @@ private:
     std::function<void()> action_;
 };
 
+// Titles are text ids (QT_TRID_NOOP with their //% source text), read with
+// qtTrId when drawn, so a card follows a language switch.
+
 // A cream header with a round badge, the title and a settings button.
 class TabHeaderCard : public QWidget {
     Q_OBJECT
 public:
-    TabHeaderCard(QString titleVi, QString titleEn, uint badgeIcon, std::function<void()> action,
+    TabHeaderCard(const char* titleId, uint badgeIcon, std::function<void()> action,
                   QWidget* parent = nullptr);
     QString title() const;
     HeaderSettingsButton* button() const { return button_; }
     QSize sizeHint() const override;
 
 protected:
-    TabHeaderCard(QString titleVi, QString titleEn, uint badgeIcon, std::function<void()> action, qreal sideInset,
+    TabHeaderCard(const char* titleId, uint badgeIcon, std::function<void()> action, qreal sideInset,
                   qreal titleSize, QWidget* parent);
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -50,7 +53,7 @@ protected:
 private:
     QRectF cardRect() const;
 
-    QString titleVi_, titleEn_;
+    const char* titleId_;
     uint badgeIcon_;
     qreal sideInset_;
     qreal titleSize_;
@@ -60,7 +63,7 @@ private:
 class LearnHeaderCard : public TabHeaderCard {
     Q_OBJECT
 public:
-    LearnHeaderCard(QString titleVi, QString titleEn, std::function<void()> action, QWidget* parent = nullptr);
+    LearnHeaderCard(const char* titleId, std::function<void()> action, QWidget* parent = nullptr);
 };
 
 // The cream entry card of the personal game records; the page that places
@@ -70,7 +73,7 @@ class PersonalRecordsCard : public QWidget {
 public:
     explicit PersonalRecordsCard(std::function<void()> onTap, QWidget* parent = nullptr);
     // The same card for another list (the famous players): its texts and badge glyph.
-    void setTexts(QString titleVi, QString titleEn, QString subtitleVi, QString subtitleEn);
+    void setTexts(const char* titleId, const char* subtitleId);
     void setBadgeGlyph(int codepoint);
     QString title() const;
     QString subtitle() const;
@@ -82,9 +85,10 @@ protected:
 
 private:
     std::function<void()> onTap_;
-    QString titleVi_ = QStringLiteral("Kỳ phổ cá nhân"), titleEn_ = QStringLiteral("Personal Game Records");
-    QString subtitleVi_ = QStringLiteral("Tự tạo bộ sưu tập cờ của riêng bạn"),
-            subtitleEn_ = QStringLiteral("Create your own chess collection");
+    //% "Personal Game Records"
+    const char* titleId_ = QT_TRID_NOOP("library_personal_game_records");
+    //% "Create your own chess collection"
+    const char* subtitleId_ = QT_TRID_NOOP("shared_records_card_subtitle");
     int glyph_ = 0xe865;  // book
 };
 
@@ -92,7 +96,7 @@ private:
 class LibrarySectionTitle : public QWidget {
     Q_OBJECT
 public:
-    LibrarySectionTitle(QString icon, QString textVi, QString textEn, QWidget* parent = nullptr);
+    LibrarySectionTitle(QString icon, const char* textId, QWidget* parent = nullptr);
     QString text() const;
     QSize sizeHint() const override;
 
@@ -100,14 +104,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString icon_, textVi_, textEn_;
+    QString icon_;
+    const char* textId_;
 };
 
 // An icon in a faint golden box, then light cream text taking the free width.
 class PromoFeatureLine : public QWidget {
     Q_OBJECT
 public:
-    PromoFeatureLine(uint icon, QString textVi, QString textEn, QWidget* parent = nullptr);
+    PromoFeatureLine(uint icon, const char* textId, QWidget* parent = nullptr);
     QString text() const;
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -119,7 +124,7 @@ protected:
 private:
     QRectF textRect(qreal width) const;
     uint icon_;
-    QString textVi_, textEn_;
+    const char* textId_;
 };
 
 struct CollectionSummary {

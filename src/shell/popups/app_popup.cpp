@@ -62,7 +62,8 @@ private:
 PopupButtonView::PopupButtonView(const PopupButton& button, QWidget* parent)
     : QAbstractButton(parent), button_(button) {
     const QString label = resolvePopupButtonLabel(button.labelKey);
-    setText(button.isPrimary ? label : label.toUpper());
+    // One case for every button of a dialog, like its upper-cased title.
+    setText(label.toUpper());
     setCursor(Qt::PointingHandCursor);
     setFont(spacedFont(sr(28), QFont::Bold, button.isPrimary ? 0.5 : 1.0));
     setFixedHeight(int(sr(72)));
@@ -183,7 +184,7 @@ AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), confi
                               .arg(resolvePopupMessage(config_.messageKey).toHtmlEscaped().replace('\n', "<br>")));
         for (PopupButtonView* view : std::as_const(buttons_)) {
             const QString label = resolvePopupButtonLabel(view->button().labelKey);
-            view->setText(view->button().isPrimary ? label : label.toUpper());
+            view->setText(label.toUpper());
         }
     });
 }

@@ -27,10 +27,11 @@ namespace {
 
 struct TabSpec {
     uint icon;
-    const char* vi;
-    const char* en;
+    const char* textId;
 };
-const TabSpec kTabs[3] = {{0xe7fb, "Bạn bè", "Friends"}, {0xe0b7, "Nhóm Chat", "Group Chat"}, {0xe8f4, "Xem Cờ", "Watch Chess"}};
+const TabSpec kTabs[3] = {{0xe7fb, /*% "Friends" */ QT_TRID_NOOP("social_tab_friends")},
+                          {0xe0b7, /*% "Group Chat" */ QT_TRID_NOOP("social_tab_group_chat")},
+                          {0xe8f4, /*% "Watch Chess" */ QT_TRID_NOOP("social_tab_watch_chess")}};
 
 // A tab that gives up width to its neighbours on a narrow window: its label
 // is elided rather than cut at the window's edge. The whole label stays in
@@ -86,7 +87,7 @@ private:
 };
 
 // A marked page for a tab whose feature has not plugged in yet.
-QWidget* placeholder(const QString& vi, const QString& en, QWidget* parent) {
+QWidget* placeholder(const char* textId, QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
     auto* label = new QLabel(page);
@@ -94,8 +95,8 @@ QWidget* placeholder(const QString& vi, const QString& en, QWidget* parent) {
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     column->addWidget(label);
-    followLook(page, [label, vi, en] {
-        label->setText(pickText(vi, en));
+    followLook(page, [label, textId] {
+        label->setText(qtTrId(textId));
         // The parchment card in the light theme, the sheets' wood in the dark one.
         const GroupLook look = GroupLook::of(label);
         const QColor fill = look.dark ? look.card : QColor(243, 232, 211, 217);
@@ -137,16 +138,16 @@ CommunityScreen::CommunityScreen(ProviderContainer& container, QWidget* header, 
     pages_ = new QStackedWidget(this);
     const CommunityPlugins plugins = container_.read(communityPluginsProvider);
     pages_->addWidget(plugins.friendsTab ? plugins.friendsTab(container_, pages_)
-                                         : placeholder(QStringLiteral("Bạn bè và trò chuyện — sắp có"),
-                                                       QStringLiteral("Friends and chat — coming soon"), pages_));
+                                         : placeholder(/*% "Friends and chat — coming soon" */ QT_TRID_NOOP("social_friends_coming_soon"),
+                                                       pages_));
     groupsPage_ = new QWidget(pages_);
     groupsPage_->setObjectName(QStringLiteral("communityGroupsPage"));
     new QVBoxLayout(groupsPage_);
     groupsPage_->layout()->setContentsMargins(0, 0, 0, 0);
     pages_->addWidget(groupsPage_);
     pages_->addWidget(plugins.liveTab ? plugins.liveTab(container_, pages_)
-                                      : placeholder(QStringLiteral("Xem các ván đang diễn ra — sắp có"),
-                                                    QStringLiteral("Watch live games — coming soon"), pages_));
+                                      : placeholder(/*% "Watch live games — coming soon" */ QT_TRID_NOOP("social_live_coming_soon"),
+                                                    pages_));
     column->addWidget(pages_, 1);
 
     findGroups_ = new QPushButton(this);
@@ -209,7 +210,7 @@ void CommunityScreen::applyLook() {
     const CommunityPlugins plugins = container_.read(communityPluginsProvider);
     const int badge = plugins.friendsBadge ? plugins.friendsBadge(container_) : 0;
     for (int i = 0; i < tabButtons_.size(); ++i) {
-        QString text = pickText(QString::fromUtf8(kTabs[i].vi), QString::fromUtf8(kTabs[i].en));
+        QString text = qtTrId(kTabs[i].textId);
         const bool on = i == tab_;
         const QColor onAccent = contrastingTextColor(l.accent);
         tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? onAccent : l.text, 18));

@@ -175,12 +175,13 @@ void InviteSession::onInviteEvent(const QString& inviteId, const QString& event,
         const bool dark = GroupLook::of(self->waiting ? self->waiting.data() : self->dialog.data()).dark;
         if (event == "game_invite_accepted" && hasRoom)
             showSocialSnack(self->container_,
-                            pickText(self->displayName + " đã chấp nhận lời mời! Trận đấu sẽ bắt đầu sau 5 giây...",
-                                     self->displayName + " has accepted the invitation! The match will start in 5 seconds..."),
+                            //% "%1 has accepted the invitation! The match will start in 5 seconds..."
+                            qtTrId("social_invite_accepted_starts").arg(self->displayName),
                             dark ? QColor(0x194D1C) : QColor(0x2E7D32), 3000);
         else if (event == "game_invite_declined")
             showSocialSnack(self->container_,
-                            pickText(self->displayName + " đã từ chối lời mời", self->displayName + " has declined the invitation"),
+                            //% "%1 has declined the invitation"
+                            qtTrId("social_invite_declined_by").arg(self->displayName),
                             dark ? QColor(0x5C0F10) : QColor(0xC62828), 2000);
     });
 }
@@ -332,7 +333,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         w.heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(lk.text.name()));
         w.close->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(lk.text.name()));
         w.tabX->setText(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
-        w.tabU->setText(/*% "Upturned Xiangqi" */ qtTrId("variant_hidden"));
+        w.tabU->setText(hiddenVariantName());
         w.timeHeading->setText("⏱ " + (/*% "Select Time" */ qtTrId("social_select_time")));
         const auto shown = invitePresets(nowVi);
         for (int i = 0; i < w.chipButtons.size() && i < shown.size(); ++i) w.chipButtons[i]->setText(shown[i].label);

@@ -88,7 +88,7 @@ QString inviteKindLine(const Json& m) {
     const auto game = integer(m, {"game_type"});
     const auto mode = integer(m, {"time_mode"});
     const QString gameName = game == 1   ? /*% "Chess" */ qtTrId("common_chess")
-                             : game == 3 ? /*% "Upturned Xiangqi" */ qtTrId("variant_hidden")
+                             : game == 3 ? hiddenVariantName()
                                          : /*% "Xiangqi" */ qtTrId("common_xiangqi");
     const QString modeName = timeModeName(mode ? int(*mode) : 0);
     return /*% "Game: " */ qtTrId("social_game") + gameName + (/*% " · Mode: " */ qtTrId("social_mode")) + modeName;

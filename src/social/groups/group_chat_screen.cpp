@@ -73,8 +73,7 @@ bool startsSenderRun(const QList<GroupMessage>& messages, int index, const QStri
 QString bubbleTime(const QDateTime& at) { return at.toLocalTime().toString(QStringLiteral("HH:mm")); }
 
 QString groupIdLine(const GroupSummary& group) {
-    return QStringLiteral("ID: ") + group.id.left(8) + QStringLiteral("... • ") + QString::number(group.memberCount) +
-           (/*% " members" */ qtTrId("common_members"));
+    return QStringLiteral("ID: ") + group.id.left(8) + QStringLiteral("... • ") + memberCountText(group.memberCount);
 }
 
 QList<GroupMenuItem> groupMenuItems(const GroupSummary& group, bool requireApproval) {

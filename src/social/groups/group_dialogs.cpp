@@ -438,7 +438,7 @@ QWidget* FindGroupsDialog::resultRow(const GroupSummary& group) {
     auto* texts = new QVBoxLayout;
     auto* name = label(group.name, row, "findRowName");
     name->setStyleSheet(QStringLiteral("color:%1;font-weight:600;font-size:14px;").arg(l.text.name()));
-    QString line = QStringLiteral("👥 %1").arg(group.memberCount) + (/*% " members" */ qtTrId("common_members"));
+    QString line = QStringLiteral("👥 ") + memberCountText(group.memberCount);
     if (group.description && !group.description->isEmpty()) line += QStringLiteral(" · ") + *group.description;
     auto* info = label(line, row, "findRowInfo");
     info->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(l.secondary.name()));

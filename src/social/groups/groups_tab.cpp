@@ -159,7 +159,7 @@ void GroupsTab::render(const GroupsListState& state) {
         delete item;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    auto section = [&](GroupChatType type, uint icon, const QString& vi, const QString& en) {
+    auto section = [&](GroupChatType type, uint icon, const char* titleId) {
         QList<GroupSummary> members;
         for (const auto& g : groups)
             if (g.type == type) members << g;
@@ -176,10 +176,10 @@ void GroupsTab::render(const GroupsListState& state) {
         auto* i = new QLabel(kitIconGlyph(icon), header);
         i->setFont(kitIconFont(20));
         i->setStyleSheet(QStringLiteral("color:%1;").arg(look.accent.name()));
-        auto* t = new QLabel(pickText(vi, en), header);
+        auto* t = new QLabel(qtTrId(titleId), header);
         t->setObjectName(QStringLiteral("groupSectionTitle"));
         t->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:700;").arg(look.text.name()));
-        auto* n = new QLabel(QString::number(members.size()) + pickText(QStringLiteral(" nhóm"), members.size() == 1 ? QStringLiteral(" group") : QStringLiteral(" groups")), header);
+        auto* n = new QLabel(/*% "%n group(s)" */ qtTrId("social_group_count", int(members.size())), header);
         n->setObjectName(QStringLiteral("groupSectionCount"));
         n->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(look.secondary.name()));
         h->addWidget(i);
@@ -248,8 +248,8 @@ void GroupsTab::render(const GroupsListState& state) {
         }
         return true;
     };
-    if (section(GroupChatType::country, 0xe80b, QStringLiteral("Cộng Đồng"), QStringLiteral("Community"))) column_->addSpacing(12);
-    section(GroupChatType::private_group, 0xe7ef, QStringLiteral("Nhóm Cá Nhân"), QStringLiteral("Private Groups"));
+    if (section(GroupChatType::country, 0xe80b, /*% "Community" */ QT_TRID_NOOP("shared_header_community"))) column_->addSpacing(12);
+    section(GroupChatType::private_group, 0xe7ef, /*% "Private Groups" */ QT_TRID_NOOP("social_private_groups"));
     column_->addStretch(1);
 }
 

@@ -176,7 +176,7 @@ QString SharedGameCard::emoji() const {
 
 QString SharedGameCard::titleText() const {
     if (!game_) return {};
-    return game_->blind() ? /*% "Upturned Xiangqi" */ qtTrId("variant_hidden") : /*% "Xiangqi" */ qtTrId("common_xiangqi");
+    return game_->blind() ? hiddenVariantName() : /*% "Xiangqi" */ qtTrId("common_xiangqi");
 }
 
 QString SharedGameCard::statusText() const {

@@ -17,13 +17,15 @@ namespace pelvaro {
 
 const QList<CardGameType>& cardGameTypes() {
     static const QList<CardGameType> types{
-        {QStringLiteral("xiangqi"), QStringLiteral("Cờ tướng"), QStringLiteral("Xiangqi"),
+        {QStringLiteral("xiangqi"), /*% "Xiangqi" */ QT_TRID_NOOP("common_xiangqi"),
          QStringLiteral("images/Icons/king.webp"), 0xE2E5, QColor(0xE8, 0xD5, 0xA8)},
-        {QStringLiteral("xiangqi_hidden"), QStringLiteral("Cờ úp"), QStringLiteral("Upturned Xiangqi"),
+        {QStringLiteral("xiangqi_hidden"), nullptr,
          QStringLiteral("images/Icons/hide.webp"), 0xF4A0, QColor(0xF5, 0x9E, 0x0B)},
     };
     return types;
 }
+
+QString CardGameType::label() const { return labelId ? qtTrId(labelId) : hiddenVariantName(); }
 
 CardActions cardActionsFor(const QString& status, bool ownCard) {
     if (ownCard) return CardActions::none;

@@ -16,7 +16,8 @@ namespace pelvaro {
 // The game types the card offers, in their order.
 struct CardGameType {
     QString key;
-    QString labelVi, labelEn;
+    const char* labelId;  // none: the hidden variant, named by hiddenVariantName()
+    QString label() const;
     QString iconAsset;
     uint fallbackIcon;
     QColor ratingColor;

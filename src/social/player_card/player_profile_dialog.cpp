@@ -534,7 +534,7 @@ QWidget* PlayerProfileDialog::buildGameTypeSelector(QWidget* content) {
         QWidget* icon = gameTypeIcon(type, 28, type.ratingColor, tab);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         inner->addWidget(icon);
-        auto* text = label(pickText(type.labelVi, type.labelEn), 24, selected ? QFont::Bold : QFont::Medium,
+        auto* text = label(type.label(), 24, selected ? QFont::Bold : QFont::Medium,
                            selected ? look.text : alpha(look.text, 0.75), tab, "tabLabel");
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         text->setMinimumWidth(1);
@@ -586,15 +586,14 @@ QGridLayout* PlayerProfileDialog::buildStatistics(QWidget* content) {
     auto* grid = new QGridLayout;
     grid->setSpacing(px(12));
     const struct {
-        const char* vi;
-        const char* en;
+        const char* captionId;
         QString value;
         const char* name;
     } cells[] = {
-        {"TỔNG TRẬN", "TOTAL MATCHES", QString::number(stats.totalGames), "statTotal"},
-        {"TỈ LỆ THẮNG", "WIN RATE", cardWinRateText(stats), "statRate"},
-        {"THẮNG", "WINS", QString::number(stats.wins), "statWins"},
-        {"THUA", "LOSSES", QString::number(stats.losses), "statLosses"},
+        {/*% "TOTAL MATCHES" */ QT_TRID_NOOP("social_card_total_matches"), QString::number(stats.totalGames), "statTotal"},
+        {/*% "WIN RATE" */ QT_TRID_NOOP("social_card_win_rate"), cardWinRateText(stats), "statRate"},
+        {/*% "WINS" */ QT_TRID_NOOP("social_card_wins"), QString::number(stats.wins), "statWins"},
+        {/*% "LOSSES" */ QT_TRID_NOOP("social_card_losses"), QString::number(stats.losses), "statLosses"},
     };
     for (int i = 0; i < 4; ++i) {
         auto* cell = new QWidget(content);
@@ -609,7 +608,7 @@ QGridLayout* PlayerProfileDialog::buildStatistics(QWidget* content) {
         auto* v = label(cells[i].value, 28, QFont::Bold, look.text, cell, cells[i].name);
         v->setAlignment(Qt::AlignCenter);
         c->addWidget(v);
-        auto* cap = label(pickText(QString::fromUtf8(cells[i].vi), QString::fromUtf8(cells[i].en)), 18, QFont::Medium,
+        auto* cap = label(qtTrId(cells[i].captionId), 18, QFont::Medium,
                           look.secondary, cell);
         cap->setAlignment(Qt::AlignCenter);
         c->addWidget(cap);

@@ -22,19 +22,7 @@ namespace {
 void say(const QString& line) { consolePrint(line); }
 
 // The user-facing texts of the service, in the language in force.
-QString text(const char* s) {
-    static const QHash<QString, QString> english{
-        {QString::fromUtf8(BugReportService::kThanksLong), QStringLiteral("Thanks for reporting the bug! We will look into it as soon as possible.")},
-        {QString::fromUtf8(BugReportService::kServerError), QStringLiteral("Server error. Please try again later.")},
-        {QString::fromUtf8(BugReportService::kSendFailed), QStringLiteral("Could not send the bug report. Please try again.")},
-        {QString::fromUtf8(BugReportService::kTooSlow), QStringLiteral("The connection is too slow. Please try again.")},
-        {QString::fromUtf8(BugReportService::kSessionExpired), QStringLiteral("Your session has expired. Please log in again.")},
-        {QString::fromUtf8(BugReportService::kUnknownPrefix), QStringLiteral("Unknown error: ")},
-        {QStringLiteral("Cảm ơn bạn đã báo lỗi!"), QStringLiteral("Thanks for reporting the bug!")},
-    };
-    const QString vietnamese = QString::fromUtf8(s);
-    return pickText(vietnamese, english.value(vietnamese, vietnamese));
-}
+QString text(const char* id) { return qtTrId(id); }
 
 // A member that must be a text when present.
 std::optional<QString> textMember(const Json& json, const char* key) {
@@ -75,7 +63,7 @@ BugReportResult BugReportResult::fromJson(const Json& json, const QDateTime& now
     const auto created = textMember(json, "created_at");
     QDateTime at = created ? QDateTime::fromString(*created, Qt::ISODateWithMs) : QDateTime();
     r.createdAt = at.isValid() ? at : now;
-    r.message = textMember(json, "message").value_or(text("Cảm ơn bạn đã báo lỗi!"));
+    r.message = textMember(json, "message").value_or(text(/*% "Thanks for reporting the bug!" */ QT_TRID_NOOP("telemetry_bug_thanks")));
     return r;
 }
 
@@ -117,7 +105,7 @@ void BugReportService::submit(const QString& title, BugCategory category, const 
     done_ = std::move(done);
     QString base = client_ ? client_->options().baseUrl : QString();
     say(QStringLiteral("🐛 BugReportService: Submitting to URL: ") +
-        (base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base) + text(kPath));
+        (base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base) + QString::fromLatin1(kPath));
     if (!images || images->isEmpty()) {
         send(title, category, description, images.value_or(QStringList()), {});
         return;
@@ -169,7 +157,7 @@ void BugReportService::send(const QString& title, BugCategory category, const QS
         say(QStringLiteral("📤 BugReportService: Sending POST request (multipart/form-data)..."));
         say(QStringLiteral("📊 BugReportService: %1 images attached").arg(form.files.size()));
         if (!client_) throw std::runtime_error("no HTTP client");
-        auto request = ApiClient::makeRequest(QStringLiteral("POST"), text(kPath));
+        auto request = ApiClient::makeRequest(QStringLiteral("POST"), QString::fromLatin1(kPath));
         request->form = form;
         request->sendTimeoutMs = timing_.sendTimeoutMs;
         request->receiveTimeoutMs = timing_.receiveTimeoutMs;

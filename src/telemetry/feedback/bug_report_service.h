@@ -44,12 +44,19 @@ class BugReportService : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kPath = "/api/bug-reports";
-    static constexpr const char* kThanksLong = "Cảm ơn bạn đã báo lỗi! Chúng tôi sẽ xem xét và xử lý sớm nhất có thể.";
-    static constexpr const char* kServerError = "Lỗi server. Vui lòng thử lại sau.";
-    static constexpr const char* kSendFailed = "Không thể gửi báo lỗi. Vui lòng thử lại.";
-    static constexpr const char* kTooSlow = "Kết nối quá chậm. Vui lòng thử lại.";
-    static constexpr const char* kSessionExpired = "Phiên đăng nhập hết hạn. Vui lòng đăng nhập lại.";
-    static constexpr const char* kUnknownPrefix = "Lỗi không xác định: ";
+    // Text ids of the service's answers, read in the language in force.
+    //% "Thanks for reporting the bug! We will look into it as soon as possible."
+    static constexpr const char* kThanksLong = QT_TRID_NOOP("telemetry_bug_thanks_long");
+    //% "Server error. Please try again later."
+    static constexpr const char* kServerError = QT_TRID_NOOP("telemetry_bug_server_error");
+    //% "Could not send the bug report. Please try again."
+    static constexpr const char* kSendFailed = QT_TRID_NOOP("telemetry_bug_send_failed");
+    //% "The connection is too slow. Please try again."
+    static constexpr const char* kTooSlow = QT_TRID_NOOP("telemetry_bug_too_slow");
+    //% "Your session has expired. Please log in again."
+    static constexpr const char* kSessionExpired = QT_TRID_NOOP("telemetry_bug_session_expired");
+    //% "Unknown error: "
+    static constexpr const char* kUnknownPrefix = QT_TRID_NOOP("telemetry_bug_unknown_prefix");
 
     using Timing = BugReportTiming;
     using Done = std::function<void(const Result<BugReportResult>&)>;

@@ -408,7 +408,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
         if (state_.typeFilter == 2) {
             variantControl_ = new HistorySegmentedControl(
                 {{2, vi ? QStringLiteral("Cờ tướng") : QStringLiteral("Xiangqi")},
-                 {3, vi ? QStringLiteral("Cờ úp") : QStringLiteral("Upturned Xiangqi")}},
+                 {3, hiddenVariantName()}},
                 state_.xiangqiVariant, look_, w);
             variantControl_->setObjectName(QStringLiteral("historyVariantFilter"));
             variantControl_->setMaximumWidth(380);
@@ -426,7 +426,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
     icon->setFont(AppFonts::iconFont(22));
     icon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(look_.themeColors ? look_.text : look_.accent)));
     summary->addWidget(icon);
-    total_ = new QLabel((vi ? QStringLiteral("Tổng %1 ván") : QStringLiteral("Total %1 games")).arg(page.totalGamesPlayed), w);
+    total_ = new QLabel(/*% "Total %n game(s)" */ qtTrId("history_total_games", page.totalGamesPlayed), w);
     total_->setObjectName(QStringLiteral("historyTotal"));
     total_->setFont(AppFonts::textFont(16, QFont::Bold));
     total_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(look_.text)));
