@@ -5,6 +5,8 @@ build=${1:-build}
 # Without a desktop session (a server or a fresh root shell) there is no key
 # store: run inside a private D-Bus session with a development keyring of its
 # own, kept between runs so a saved sign-in survives a restart.
+# Its error output is filtered line by line: a log written to a file or pipe
+# gets the client's lines as they come, in order with the others.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${PELVARO_IN_DEV_SESSION:-}" ] && command -v dbus-run-session >/dev/null &&
   command -v gnome-keyring-daemon >/dev/null; then
   export PELVARO_IN_DEV_SESSION=1
@@ -15,7 +17,7 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${PELVARO_IN_DEV_SESSION:-}" 
       XDG_DATA_HOME="$PELVARO_DEV_KEYRING_HOME" gnome-keyring-daemon --unlock --components=secrets 2>/dev/null |
       sed "s/^/export /")"
     exec bash "$0" "$@"
-  ' "$0" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
+  ' "$0" "$@" 2> >(grep --line-buffered -v "Failed to set fd limit" >&2)
 fi
 server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
