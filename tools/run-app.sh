@@ -55,6 +55,8 @@ fi
 bash "$(dirname "$0")/install-desktop-entry.sh" "$build/runner/pelvaro" || true
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running the client under Xvfb." >&2
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/runner/pelvaro" "${@:2}"
+  # Not exec'd: the server started above ends with the client.
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$build/runner/pelvaro" "${@:2}"
+  exit
 fi
 "$build/runner/pelvaro" "${@:2}"
