@@ -5,6 +5,8 @@ build=${1:-build}
 # Without a desktop session (a server or a fresh root shell) there is no key
 # store: run inside a private D-Bus session with a development keyring of its
 # own, kept between runs so a saved sign-in survives a restart.
+# Its error output is filtered line by line: a log written to a file or pipe
+# gets the client's lines as they come, in order with the others.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${PELVARO_IN_DEV_SESSION:-}" ] && command -v dbus-run-session >/dev/null &&
   command -v gnome-keyring-daemon >/dev/null; then
   export PELVARO_IN_DEV_SESSION=1
@@ -15,7 +17,7 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${PELVARO_IN_DEV_SESSION:-}" 
       XDG_DATA_HOME="$PELVARO_DEV_KEYRING_HOME" gnome-keyring-daemon --unlock --components=secrets 2>/dev/null |
       sed "s/^/export /")"
     exec bash "$0" "$@"
-  ' "$0" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
+  ' "$0" "$@" 2> >(grep --line-buffered -v "Failed to set fd limit" >&2)
 fi
 server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
@@ -53,6 +55,8 @@ fi
 bash "$(dirname "$0")/install-desktop-entry.sh" "$build/runner/pelvaro" || true
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running the client under Xvfb." >&2
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/runner/pelvaro" "${@:2}"
+  # Not exec'd: the server started above ends with the client.
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$build/runner/pelvaro" "${@:2}"
+  exit
 fi
 "$build/runner/pelvaro" "${@:2}"

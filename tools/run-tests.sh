@@ -29,4 +29,4 @@ dbus-run-session -- bash -c '
     echo "ci: FAILING (failed again alone): $failed"
   fi
   exit 1
-' "$build" "$(nproc)" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
+' "$build" "$(nproc)" "$@" 2> >(grep --line-buffered -v "Failed to set fd limit" >&2)

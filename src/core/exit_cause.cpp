@@ -2,8 +2,12 @@
 
 #include "core/structured_logger.h"
 
+#include <QCoreApplication>
 #include <QMutex>
+#include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 
@@ -26,7 +30,21 @@ std::terminate_handler& terminateBefore() {
     return handler;
 }
 
-void noteFatalMessage(const QString& message) { noteExitCause(ExitCause::fatalError, message); }
+// The last warning before an exit that comes from inside the event loop says
+// why (Qt's display connection ends the process so when the display goes).
+QString& lastWarning() {
+    static QString text;
+    return text;
+}
+
+void noteMessage(QtMsgType type, const QString& message) {
+    if (type == QtFatalMsg) {
+        noteExitCause(ExitCause::fatalError, message);
+        return;
+    }
+    QMutexLocker lock(&causeMutex());
+    lastWarning() = message;
+}
 
 [[noreturn]] void onTerminate() {
     QString what = QStringLiteral("terminate called");
@@ -42,6 +60,28 @@ void noteFatalMessage(const QString& message) { noteExitCause(ExitCause::fatalEr
     noteExitCause(ExitCause::fatalError, what);
     if (std::terminate_handler next = terminateBefore()) next();
     std::abort();
+}
+
+// exit() called while the event loop runs: nothing quit the app, so nothing
+// named a cause. After main returns the loop has ended and nothing is said.
+// Written straight to the console: the logger's own state may be gone by now.
+void onExitInsideLoop() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread()->loopLevel() == 0) return;
+    QString warning;
+    {
+        QMutexLocker lock(&causeMutex());
+        if (keptCause()) return;
+        keptCause() = ExitCause::fatalError;
+        warning = lastWarning();
+    }
+    const QByteArray line = (QStringLiteral("[AppLifecycle] Exit cause: ") + exitCauseText(ExitCause::fatalError) +
+                             QStringLiteral(" (the process ended inside the event loop") +
+                             (warning.isEmpty() ? QString() : QStringLiteral(" after: ") + warning) +
+                             QStringLiteral(")\n"))
+                                .toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -84,8 +124,13 @@ void installFatalExitCauses() {
     static std::once_flag once;
     std::call_once(once, [] {
         installLogHandler();
-        setFatalMessageHook(noteFatalMessage);
+        setSevereMessageHook(noteMessage);
         terminateBefore() = std::set_terminate(onTerminate);
+        // Made before the exit handler is registered, so they outlive it.
+        causeMutex();
+        keptCause();
+        lastWarning();
+        std::atexit(onExitInsideLoop);
     });
 }
 

@@ -41,11 +41,11 @@ Q_LOGGING_CATEGORY(channelLines, "pelvaro.channel")
 // Set by the handler when it printed the line being emitted on this thread.
 thread_local bool lineDelivered = false;
 
-// Set while the handler runs the fatal hook: lines logged then go straight out.
+// Set while the handler runs the hook: lines logged then go straight out.
 thread_local bool inFatalHook = false;
 
-std::atomic<FatalMessageHook>& fatalHook() {
-    static std::atomic<FatalMessageHook> hook{nullptr};
+std::atomic<SevereMessageHook>& severeHook() {
+    static std::atomic<SevereMessageHook> hook{nullptr};
     return hook;
 }
 
@@ -76,10 +76,10 @@ void writeLine(const QString& clean) {
 }
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtFatalMsg && !inFatalHook)
-        if (FatalMessageHook hook = fatalHook().load()) {
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !inFatalHook)
+        if (SevereMessageHook hook = severeHook().load()) {
             inFatalHook = true;
-            hook(redactSecretValues(message));
+            hook(type, redactSecretValues(message));
             inFatalHook = false;
         }
     // Our own lines come redacted (emitLine); once is enough for a long line.
@@ -117,7 +117,7 @@ void installLogHandler() {
     std::call_once(once, [] { handlerBefore() = qInstallMessageHandler(messageHandler); });
 }
 
-void setFatalMessageHook(FatalMessageHook hook) { fatalHook().store(hook); }
+void setSevereMessageHook(SevereMessageHook hook) { severeHook().store(hook); }
 
 LogSink setLogSink(LogSink sink) {
     QMutexLocker lock(&sinkMutex());

@@ -39,11 +39,11 @@ void consolePrint(const QString& line);
 // Installs the handler, once per process (the app does it first thing; the
 // first line logged does it otherwise).
 void installLogHandler();
-// Called with a fatal message before it is printed and the process ends; a
-// line logged from the hook is written at once (Qt sends a message logged
-// inside a handler past every handler).
-using FatalMessageHook = void (*)(const QString& message);
-void setFatalMessageHook(FatalMessageHook hook);
+// Called with each warning, critical or fatal message before it is printed (a
+// fatal one before the process ends); a line logged from the hook is written
+// at once (Qt sends a message logged inside a handler past every handler).
+using SevereMessageHook = void (*)(QtMsgType type, const QString& message);
+void setSevereMessageHook(SevereMessageHook hook);
 
 // The clock of log records (replaceable in tests); empty restores the real one.
 void setLogClock(std::function<QDateTime()> clock);

@@ -80,13 +80,17 @@ private slots:
         QTest::newRow("qFatal") << "qfatal" << "[AppLifecycle] Exit cause: fatal error (store is corrupt)";
         QTest::newRow("uncaught exception") << "throw"
                                             << "[AppLifecycle] Exit cause: fatal error (uncaught exception: no engine)";
+        QTest::newRow("exit inside the event loop")
+            << "exit" << "[AppLifecycle] Exit cause: fatal error (the process ended inside the event loop after: "
+                         "The X11 connection broke (error 1). Did the X11 server die?)";
+        QTest::newRow("main returns") << "return" << "";
     }
     void fatalEndsNameThemselves() {
         QFETCH(QString, how);
         QFETCH(QString, line);
         const QString out = runChild(how);
         QVERIFY2(out.contains(line), qPrintable(out));
-        QCOMPARE(out.count("Exit cause:"), 1);
+        QCOMPARE(out.count("Exit cause:"), line.isEmpty() ? 0 : 1);
     }
 };
 
@@ -96,6 +100,16 @@ int main(int argc, char** argv) {
         installFatalExitCauses();
         if (child == "qfatal") qFatal("store is corrupt");
         if (child == "throw") throw std::runtime_error("no engine");
+        // As Qt does when the display goes: a warning, then exit() from inside the loop.
+        QCoreApplication app(argc, argv);
+        if (child == "exit")
+            QTimer::singleShot(0, [] {
+                qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+                std::exit(1);
+            });
+        else
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        app.exec();
         return 3;
     }
     QCoreApplication app(argc, argv);
