@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
 #include <csignal>
@@ -36,6 +37,27 @@ inline double nowMs() {
     }();
     return clock.nsecsElapsed() / 1e6;
 }
+
+struct Frame {
+    double start, end;
+};
+
+// Times every frame of a top-level window.
+class FrameTimedApplication : public pelvaro::PelvaroApplication {
+public:
+    using PelvaroApplication::PelvaroApplication;
+    std::vector<Frame> frames;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool frame = event->type() == QEvent::UpdateRequest && receiver->isWidgetType() &&
+                           static_cast<QWidget*>(receiver)->isWindow();
+        if (!frame) return PelvaroApplication::notify(receiver, event);
+        const double start = nowMs();
+        const bool result = PelvaroApplication::notify(receiver, event);
+        frames.push_back({start, nowMs()});
+        return result;
+    }
+};
 
 // One turn of an event loop, deferred deletions included (the benches run
 // outside exec(), where processEvents leaves them waiting).

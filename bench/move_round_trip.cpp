@@ -45,26 +45,8 @@ namespace {
 constexpr double kArrivalWindowMs = 600;
 constexpr double kFrameGoalMs = 16.7;
 
-struct Frame {
-    double start, end;
-};
-
-// Times every frame of a top-level window.
-class BenchApplication : public PelvaroApplication {
-public:
-    using PelvaroApplication::PelvaroApplication;
-    std::vector<Frame> frames;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        const bool frame = event->type() == QEvent::UpdateRequest && receiver->isWidgetType() &&
-                           static_cast<QWidget*>(receiver)->isWindow();
-        if (!frame) return PelvaroApplication::notify(receiver, event);
-        const double start = nowMs();
-        const bool result = PelvaroApplication::notify(receiver, event);
-        frames.push_back({start, nowMs()});
-        return result;
-    }
-};
+using bench::Frame;
+using BenchApplication = bench::FrameTimedApplication;
 
 bool waitFor(const std::function<bool()>& done, double ms) {
     const double until = nowMs() + ms;

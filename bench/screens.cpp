@@ -59,6 +59,7 @@
 #include <vector>
 
 using namespace pelvaro;
+using bench::Frame;
 using bench::median;
 using bench::nowMs;
 using bench::spin;
@@ -116,15 +117,10 @@ double statusMb(const char* field) {
 
 FILE* figures = stdout;
 
-struct Frame {
-    double start, end;
-};
-
 // Times every frame of a top-level window and follows every network reply.
-class BenchApplication : public PelvaroApplication {
+class BenchApplication : public bench::FrameTimedApplication {
 public:
-    using PelvaroApplication::PelvaroApplication;
-    std::vector<Frame> frames;
+    using FrameTimedApplication::FrameTimedApplication;
     int openReplies = 0;
     double lastReplyDone = 0;
 
@@ -134,13 +130,7 @@ public:
             QPointer<QObject> child(static_cast<QChildEvent*>(event)->child());
             QTimer::singleShot(0, this, [this, child] { follow(child); });
         }
-        const bool frame = event->type() == QEvent::UpdateRequest && receiver->isWidgetType() &&
-                           static_cast<QWidget*>(receiver)->isWindow();
-        if (!frame) return PelvaroApplication::notify(receiver, event);
-        const double start = nowMs();
-        const bool result = PelvaroApplication::notify(receiver, event);
-        frames.push_back({start, nowMs()});
-        return result;
+        return FrameTimedApplication::notify(receiver, event);
     }
 
 private:
