@@ -21,8 +21,12 @@ chmod +x "$work/bin/cmake"
 build=$work/tree
 failed=0
 # Run from `make test` (as CI does, with flags of its own), the outer make's
-# variables reach this one through MAKEFLAGS: each call starts clean instead.
-configure() { PATH="$work/bin:$PATH" env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" configure BUILD="$build" "$@" >/dev/null 2>&1; }
+# variables reach this one through MAKEFLAGS and the environment: each call
+# starts clean instead.
+configure() {
+  PATH="$work/bin:$PATH" env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u CMAKE_FLAGS -u SERVER -u BUILD \
+    make -s -C "$src" configure BUILD="$build" "$@" >/dev/null 2>&1
+}
 expect() {  # NAME CALLS CACHE LAST-CALL: CMake's calls so far, the last one's cache (kept or fresh) and arguments
   local calls got
   calls=$(grep -c '^\[' "$build/calls" 2>/dev/null || echo 0)
