@@ -845,8 +845,13 @@ void OnlineGamePageModel::_onControllerStateChanged(const std::optional<OnlineGa
 
     // 2. Fresh game.
     const int prevMoves = previous ? int(previous->moveHistory.size()) : 0;
+    // A game that starts out of a search is new whatever its id: a restarted
+    // server may give an id the lost game had.
+    const bool started = previous && next.phase == GamePhase::playing &&
+                         (previous->phase == GamePhase::matching || previous->phase == GamePhase::ready);
     const bool fresh = previous && ((previous->gameId && next.gameId && *previous->gameId != *next.gameId) ||
-                                    (prevMoves > 0 && next.moveHistory.isEmpty() && next.phase == GamePhase::playing));
+                                    (prevMoves > 0 && next.moveHistory.isEmpty() && next.phase == GamePhase::playing) ||
+                                    started);
     if (fresh) {
         log(QStringLiteral("Fresh online game detected: oldGame=%1, newGame=%2, oldMoves=%3, newMoves=%4. Resetting board history.")
                 .arg(previous->gameId.value_or(QStringLiteral("null")), next.gameId.value_or(QStringLiteral("null")))

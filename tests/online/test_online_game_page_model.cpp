@@ -324,6 +324,33 @@ private slots:
         QVERIFY(logs.has("[OnlineGamePageV2] Replaying 6 moves on top of baseFen"));
     }
 
+    // The game was lost with the server (the controller still holds it), and the
+    // next search finds a game under the same id, as a restarted server may give:
+    // the new page shows the new game's position, not the lost one's.
+    void aNewMatchAfterALostGameStartsFromItsOwnPosition() {
+        Fed f;
+        f.w.initialize();
+        QStringList moves;
+        for (int i = 0; i < 5; ++i) moves << legalMoveAfter(moves, i % 3);
+        RoomSnapshot lost = snapshotOf("me", RoomStatus::playing, moves);
+        lost.game->currentFen = fenAfter(moves);
+        f.openJoined(lost);
+        QCOMPARE(Seated::placementOf(f.m().board().fen()), Seated::placementOf(lost.game->currentFen));
+        f.page.reset();
+
+        f.open();  // a new search
+        QVERIFY(f.m().boardInitialized());  // drawn from what the controller held
+        f.c()._processSnapshot(snapshotOf("me", RoomStatus::finding, {}));
+        f.c()._processSnapshot(snapshotOf("me", RoomStatus::matchReady, {}));
+        f.c()._processSnapshot(snapshotOf("me", RoomStatus::playing, {}));
+        settle();
+        QCOMPARE(f.m().board().fen(), onlinepage::kStandardStartFen);
+        QVERIFY(f.m().moveEntries().isEmpty());
+        const QString first = legalMoveAfter({});
+        f.c()._onMoveBroadcast(broadcast(first, "b"));
+        QCOMPARE(Seated::placementOf(f.m().board().fen()), Seated::placementOf(fenAfter({first})));
+    }
+
     void aNewGameInTheSameRoomDropsThePendingMoveAndTheStages() {
         Seated g;
         QVERIFY(g.start());
