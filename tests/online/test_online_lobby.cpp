@@ -300,6 +300,8 @@ private slots:
         f.server.ws().refuseHandshakes(0);
         QTRY_VERIFY(!state.isStarting());
         QCOMPARE(router->currentLocation().section(u'?', 0, 0), QString("/online-game-v2"));
+        // The search runs: "trying again" is taken back, not left over it.
+        QVERIFY(w.noticeTexts().isEmpty());
     }
 
     void playNowRefusals() {

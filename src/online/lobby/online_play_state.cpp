@@ -128,11 +128,13 @@ void OnlinePlayState::save() {
         OnlineGameConfig::save(*store, onlineGameModeText(gameType_), moveTimeLimitMs_, preset_.key, hooks_.nowMs());
 }
 
-void OnlinePlayState::snack(const QString& text) {
+quint64 OnlinePlayState::snack(const QString& text) {
     AppNotice notice = AppNotice::create(NoticeLevel::error, text, /*% "Error" */ qtTrId("common_error"));
     const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
     notice.fill = dark ? QColor(0x5C0F10) : QColor(0xC62828);
-    NoticeList::add(&container_, notice);
+    const auto list = container_.read(noticeListProvider);
+    if (!list || !list->add(notice) || list->notices().isEmpty()) return 0;
+    return list->notices().last().serial;
 }
 
 OnlinePlayState::PlayOutcome OnlinePlayState::playNow() {
@@ -156,7 +158,7 @@ OnlinePlayState::PlayOutcome OnlinePlayState::playNow() {
     // server takes the socket. The silent sign-in is quiet; anything else
     // tells the player that the app is trying.
     const auto renewal = container_.read(sessionRenewalProvider);
-    if (!(renewal && renewal->isRenewing())) snack(appText(QStringLiteral("server_unreachable_retrying")));
+    if (!(renewal && renewal->isRenewing())) tryingNotice_ = snack(appText(QStringLiteral("server_unreachable_retrying")));
     QPointer<OnlinePlayState> self(this);
     container_.read(wsAutoConnectorProvider)->whenSessionReady(this, kSessionWaitMs, [self](bool ready) {
         if (self) self->startSearch(ready);
@@ -171,6 +173,9 @@ OnlinePlayState::PlayOutcome OnlinePlayState::startSearch(bool ready) {
         snack(noConnectionText());
         outcome = PlayOutcome::noConnection;
     } else {
+        // The server came back: its "trying again" is no longer true.
+        if (const quint64 trying = std::exchange(tryingNotice_, 0))
+            if (const auto list = container_.read(noticeListProvider)) list->dismissSerial(trying);
         try {
             const auto player = hooks_.player ? hooks_.player() : std::nullopt;
             hooks_.navigate(onlinePlayLocation(player, gameType_, preset_, moveTimeLimitMs_));

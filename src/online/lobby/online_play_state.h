@@ -73,7 +73,8 @@ signals:
 
 private:
     void save();
-    void snack(const QString& text);
+    // The serial of the notice shown (0 when none was accepted).
+    quint64 snack(const QString& text);
     PlayOutcome startSearch(bool ready);
 
     ProviderContainer& container_;
@@ -85,6 +86,8 @@ private:
     bool userChose_ = false;
     bool restoreStarted_ = false;
     bool restoreDone_ = false;
+    // "Trying again" shown while a click waits for the server; taken back when the search starts.
+    quint64 tryingNotice_ = 0;
 };
 
 }  // namespace pelvaro
