@@ -2,6 +2,7 @@
 #include "engine/future_callbacks.h"
 
 #include "core/visual_style.h"
+#include "shell/theme.h"
 #include "shell/review/review_dialogs.h"
 #include "shell/review/review_prompt_service.h"
 #include "shell/router.h"
@@ -9,6 +10,7 @@
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -53,7 +55,46 @@ QList<ActionSpec> actionSpecs() {
     };
 }
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+// Cards and round icons paint their own fill, and labels take their colour
+// from the palette: no widget of the page resolves a style sheet while it is built.
+class CardFrame : public QFrame {
+public:
+    explicit CardFrame(const QColor& fill) : fill_(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill_);
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+
+private:
+    QColor fill_;
+};
+
+class RoundIcon : public QWidget {
+public:
+    RoundIcon(const QString& glyph, const QColor& colour) : glyph_(glyph), ink_(colour), fill_(colour) {
+        fill_.setAlpha(46);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill_);
+        p.drawEllipse(QRectF(rect()));
+        p.setPen(ink_);
+        p.drawText(rect(), Qt::AlignCenter, glyph_);
+    }
+
+private:
+    QString glyph_;
+    QColor ink_, fill_;
+};
 
 }  // namespace
 
@@ -64,9 +105,6 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
     QPalette pal = palette();
     pal.setColor(QPalette::Window, styleSheetBackground());
     setPalette(pal);
-    // Cards keep the style's card colours whatever the brightness: their texts follow them.
-    setStyleSheet(QStringLiteral("#reviewSection QLabel, #reviewStatusCard QLabel { color: %1; background: transparent; }")
-                      .arg(css(styleTextColor())));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -104,7 +142,7 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(16, 4, 16, 16);
     col->setSpacing(10);
-    statusCard_ = new QFrame();
+    statusCard_ = new CardFrame(styleCardColor(0.9));
     statusCard_->setObjectName(QStringLiteral("reviewStatusCard"));
     col->addWidget(statusCard_);
     addSection(col, QStringLiteral("Quản lý dữ liệu (Storage)"), {1, 2, 3, 4, 5, 6});
@@ -118,7 +156,14 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
     message_ = new QLabel();
     message_->setObjectName(QStringLiteral("reviewMessage"));
     message_->setWordWrap(true);
-    message_->setStyleSheet(QStringLiteral("QLabel { background: #E6323232; color: white; padding: 12px 16px; }"));
+    message_->setAutoFillBackground(true);
+    {
+        QPalette messageColours = message_->palette();
+        messageColours.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32, 0xE6));
+        messageColours.setColor(QPalette::WindowText, Qt::white);
+        message_->setPalette(messageColours);
+    }
+    message_->setContentsMargins(18, 12, 18, 12);
     message_->hide();
     outer->addWidget(message_);
     messageTimer_.setSingleShot(true);
@@ -134,9 +179,8 @@ void ReviewPromptDebugPage::addSection(QVBoxLayout* column, const QString& title
     heading->setFont(f);
     column->addSpacing(6);
     column->addWidget(heading);
-    auto* card = new QFrame();
+    auto* card = new CardFrame(styleCardColor(0.9));
     card->setObjectName(QStringLiteral("reviewSection"));
-    card->setStyleSheet(QStringLiteral("#reviewSection { background: %1; border-radius: 12px; }").arg(css(styleCardColor(0.9))));
     auto* list = new QVBoxLayout(card);
     list->setContentsMargins(6, 6, 6, 6);
     list->setSpacing(2);
@@ -150,11 +194,8 @@ void ReviewPromptDebugPage::addSection(QVBoxLayout* column, const QString& title
         button->setMinimumHeight(52);
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(10, 6, 10, 6);
-        auto* icon = new QLabel(QString::fromUtf8(spec.icon));
+        auto* icon = new RoundIcon(QString::fromUtf8(spec.icon), spec.color);
         icon->setFixedSize(34, 34);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 17px; }")
-                                .arg(css(QColor(spec.color.red(), spec.color.green(), spec.color.blue(), 46)), css(spec.color)));
         row->addWidget(icon);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
@@ -163,7 +204,9 @@ void ReviewPromptDebugPage::addSection(QVBoxLayout* column, const QString& title
         bf.setBold(true);
         t->setFont(bf);
         auto* s = new QLabel(spec.subtitle);
-        s->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(css(styleSecondaryTextColor())));
+        // Cards keep the style's card colours whatever the brightness: their texts follow them.
+        setInk(t, ThemeToken::styleText);
+        setInk(s, ThemeToken::styleSecondaryText);
         texts->addWidget(t);
         texts->addWidget(s);
         row->addLayout(texts, 1);
@@ -177,10 +220,10 @@ void ReviewPromptDebugPage::addSection(QVBoxLayout* column, const QString& title
 void ReviewPromptDebugPage::buildStatusCard() {
     delete statusCard_->layout();
     for (QWidget* w : statusCard_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
-    statusCard_->setStyleSheet(QStringLiteral("#reviewStatusCard { background: %1; border-radius: 12px; }").arg(css(styleCardColor(0.9))));
     auto* grid = new QGridLayout(statusCard_);
     grid->setContentsMargins(14, 12, 14, 12);
     auto* heading = new QLabel(QStringLiteral("Trạng thái hiện tại"));
+    setInk(heading, ThemeToken::styleText);
     QFont f = heading->font();
     f.setBold(true);
     heading->setFont(f);
@@ -188,12 +231,17 @@ void ReviewPromptDebugPage::buildStatusCard() {
     int line = 1;
     for (const auto& [label, value] : rows_) {
         auto* l = new QLabel(label);
+        setInk(l, ThemeToken::styleText);
         l->setFixedWidth(120);
         auto* v = new QLabel(value);
+        setInk(v, ThemeToken::styleText);
         v->setObjectName(QStringLiteral("statusValue"));
-        if (label == QLatin1String("Eligible now"))
-            v->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 700; }")
-                                 .arg(value.contains(QLatin1String("YES")) ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828")));
+        if (label == QLatin1String("Eligible now")) {
+            setInk(v, value.contains(QLatin1String("YES")) ? ThemeToken::schemeTertiary : ThemeToken::schemeError);
+            QFont bold = v->font();
+            bold.setBold(true);
+            v->setFont(bold);
+        }
         grid->addWidget(l, line, 0);
         grid->addWidget(v, line, 1);
         ++line;
