@@ -97,6 +97,39 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::switchKnob, "switchKnob", {0xFFFAFAFA}),
             anyTheme(Tk::softShadow, "softShadow", {0xFF000000, 40 / 255.f}),
             anyTheme(Tk::sliderShadow, "sliderShadow", {0xFF000000, 45 / 255.f}),
+            anyTheme(Tk::crimsonOutline, "crimsonOutline", {0xFF5B1F18}),
+            lightDark(Tk::labelBrown, "labelBrown", {0xFF5E4A39}, {0xFFBFA88A}),
+            lightDark(Tk::woodCardEdge, "woodCardEdge", {0xFFD9C39E}, {0xFF6B4A30}),
+            lightDark(Tk::woodAccentInk, "woodAccentInk", {0xFF8D2F20}, {0xFFD4AF37}),
+            lightDark(Tk::woodAccent, "woodAccent", {0xFF8D2F20}, {0xFFD4A843}),
+            lightDark(Tk::woodOnAccent, "woodOnAccent", {0xFFF5E6C8}, {0xFF2A1A0E}),
+            lightDark(Tk::woodDialogEdge, "woodDialogEdge", {0xFFB78343, 160 / 255.f}, {0xFFB78343, 230 / 255.f}),
+            lightDark(Tk::woodMutedInk, "woodMutedInk", {0xFF7A5A40}, {0xFFC9B28E}),
+            lightDark(Tk::woodField, "woodField", {0xFFFFFAF0}, {0xFF1A100A}),
+            lightDark(Tk::woodHeaderBand, "woodHeaderBand", {0xFFE2CCA8}, {0xFF4A3120}),
+            lightDark(Tk::woodDisabledInk, "woodDisabledInk", {0xFF8A775E}, {0xFF857460}),
+            lightDark(Tk::redSideInk, "redSideInk", {0xFFD32F2F}, {0xFFFF6B6B}),
+            anyTheme(Tk::clockPill, "clockPill", {0xFF3E2723, 230 / 255.f}),
+            anyTheme(Tk::goldPill, "goldPill", {0xFFF0C46A}),
+            anyTheme(Tk::goldPillInk, "goldPillInk", {0xFF3A2008}),
+            {Tk::outcomeWinInk, "outcomeWinInk",
+             {{{0xFF8A6414}, {0xFF2D6A4F}, {0xFF9B6A35}, {0xFFE8C96A}, {0xFF6FCF97}, {0xFFE0B36A}}}},
+            {Tk::outcomeLossInk, "outcomeLossInk",
+             {{{0xFFB71C1C}, {0xFFC62828}, {0xFFB71C1C}, {0xFFFF5252}, {0xFFFF6B6B}, {0xFFFF6B6B}}}},
+            {Tk::outcomeDrawInk, "outcomeDrawInk",
+             {{{0xFF37474F}, {0xFF455A64}, {0xFF37474F}, {0xFFB0BEC5}, {0xFFB0BEC5}, {0xFFB0BEC5}}}},
+            anyTheme(Tk::darkWoodInk, "darkWoodInk", {0xFFF5E6C8}),
+            anyTheme(Tk::darkWoodMutedInk, "darkWoodMutedInk", {0xFFC9B28E}),
+            anyTheme(Tk::darkWoodBar, "darkWoodBar", {0xFF1A120C}),
+            anyTheme(Tk::darkWoodPanel, "darkWoodPanel", {0xFF2B1B12}),
+            byStyle(Tk::promoStart, "promoStart", {0xFF2A1008}, {0xFF0F3D30}, {0xFF3B1F12}),
+            byStyle(Tk::promoEnd, "promoEnd", {0xFF6E1C16}, {0xFF1F6B52}, {0xFF8A3A22}),
+            byStyle(Tk::promoAccent, "promoAccent", {0xFFE8C06A}, {0xFF5FD0A0}, {0xFFF0B45A}),
+            anyTheme(Tk::promoDeep, "promoDeep", {0xFF2A150C}),
+            anyTheme(Tk::promoRedBrown, "promoRedBrown", {0xFF7A2E1E}),
+            anyTheme(Tk::promoBrown, "promoBrown", {0xFF8B5A2B}),
+            anyTheme(Tk::promoPillEnd, "promoPillEnd", {0xFFC07A22}),
+            anyTheme(Tk::promoPillEdge, "promoPillEdge", {0xFFFFE9B0}),
             anyTheme(Tk::woodCrimson, "woodCrimson", {0xFF8D2F20}),
             anyTheme(Tk::woodDeep, "woodDeep", {0xFF5A3A22}),
             anyTheme(Tk::inkOnLight, "inkOnLight", {0xFF22150D}),
@@ -194,6 +227,11 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::rankText: case Tk::rankSecondary: case Tk::rankAccent: case Tk::rankScore:
         return TokenUse::ink;
     case Tk::rankCardBorder: return TokenUse::line;
+    case Tk::labelBrown: case Tk::woodAccentInk: case Tk::woodOnAccent: case Tk::woodMutedInk: case Tk::woodDisabledInk:
+    case Tk::redSideInk: case Tk::goldPillInk: case Tk::outcomeWinInk: case Tk::outcomeLossInk: case Tk::outcomeDrawInk:
+    case Tk::darkWoodInk: case Tk::darkWoodMutedInk: case Tk::promoAccent:
+        return TokenUse::ink;
+    case Tk::woodCardEdge: case Tk::woodDialogEdge: return TokenUse::line;
     case Tk::shadowBase: case Tk::shadow: case Tk::softShadow: case Tk::sliderShadow: case Tk::backdropDim:
         return TokenUse::shade;
     default: return TokenUse::surface;

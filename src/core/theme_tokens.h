@@ -39,6 +39,19 @@ enum class ThemeToken {
     styleRedSide, styleBlackSide,
     // The app's own controls.
     switchKnob, softShadow, sliderShadow,
+    // The local game screens' wood look: the crimson segment's outline, the label brown, the warm cards'
+    // outline, the accent as ink and as fill with the ink on it, the dialogs' edge, muted ink, fields and header band.
+    crimsonOutline, labelBrown, woodCardEdge, woodAccentInk, woodAccent, woodOnAccent, woodDialogEdge, woodMutedInk,
+    woodField, woodHeaderBand,
+    // Their disabled ink, the red side's name, the clock's pill, and the gold pill with its ink.
+    woodDisabledInk, redSideInk, clockPill, goldPill, goldPillInk,
+    // A local game's result title by outcome, legible on the dialog's card.
+    outcomeWinInk, outcomeLossInk, outcomeDrawInk,
+    // Panels that stay dark wood in both themes: their ink, muted ink, bar and panel ground.
+    darkWoodInk, darkWoodMutedInk, darkWoodBar, darkWoodPanel,
+    // The Studio's promotion card (the same in both themes): its ground by visual style, the compact
+    // card's browns, and the end and edge of its gold pill.
+    promoStart, promoEnd, promoAccent, promoDeep, promoRedBrown, promoBrown, promoPillEnd, promoPillEdge,
     // The wood look's crimson and deep brown.
     woodCrimson, woodDeep,
     // Inks for any light or dark ground, the app's gold, the error mark,

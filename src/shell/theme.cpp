@@ -77,6 +77,10 @@ QString styleSheet(const AppColors& c) {
                             " { border: 1.5px solid %1; }\n")
                  .arg(css(focus));
     sheet += QStringLiteral("QLineEdit[error=\"true\"] { border: 1px solid %1; }\n").arg(css(errorBorder));
+    // A field on a wood card, laid on a box of its own (setSurface on its holder): only its text, in the sheets' ink.
+    sheet += QStringLiteral("QLineEdit[woodField=\"true\"], QPlainTextEdit[woodField=\"true\"] { background: transparent;"
+                            " border: none; color: %1; }\n")
+                 .arg(css(themeToken(c.brightness(), kAppVisualStyle, ThemeToken::sheetInk)));
     sheet += QStringLiteral("QLineEdit[error=\"true\"]:focus { border: 1.5px solid %1; }\n").arg(css(errorBorder));
     sheet += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %3;"
                             " selection-color: %4; }\n")

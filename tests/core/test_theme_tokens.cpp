@@ -62,6 +62,9 @@ private slots:
                  {ThemeToken::styleBlackSide, classic, "#3E2D20", "#3E2D20"},
                  {ThemeToken::styleBlackSide, jade, "#2D6A4F", "#2D6A4F"},
                  {ThemeToken::styleBlackSide, royal, "#22D3EE", "#22D3EE"},
+                 // The AI opponents' segment switch.
+                 {ThemeToken::crimsonOutline, classic, "#5B1F18", "#5B1F18"},
+                 {ThemeToken::labelBrown, classic, "#5E4A39", "#BFA88A"},
              })
             QTest::addRow("%s %s", themeTokenName(r.token), qPrintable(visualStyleStorageKey(AppVisualStyle(r.style))))
                 << int(r.token) << r.style << QString::fromLatin1(r.light) << QString::fromLatin1(r.dark);
@@ -102,7 +105,8 @@ private slots:
         const QSet<ThemeToken> veils{ThemeToken::shadowBase, ThemeToken::sheetHeader, ThemeToken::sheetCloseInk,
                                      ThemeToken::sheetField, ThemeToken::sheetPlaceholder, ThemeToken::sheetTrack,
                                      ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
-                                     ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
+                                     ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip,
+                                     ThemeToken::woodDialogEdge, ThemeToken::clockPill};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));

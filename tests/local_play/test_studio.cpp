@@ -448,7 +448,8 @@ private slots:
         auto* snack = w.window->findChild<QLabel*>(QStringLiteral("studioSnack"));
         QVERIFY(snack);
         QCOMPARE(snack->text(), QStringLiteral("FEN cờ tướng không hợp lệ"));
-        QVERIFY(snack->styleSheet().contains(QColor(0xC6, 0x28, 0x28).name(QColor::HexArgb)));
+        const QImage shown = snack->grab().toImage();
+        QCOMPARE(shown.pixelColor(shown.width() / 2, 3).rgb(), QColor(0xC6, 0x28, 0x28).rgb());
         testsupport::saveScreenIfAsked(w.window, w.window->grab().toImage(), QStringLiteral("studio_paste_dialog_refused_vi_light.png"));
         // Accepted: it closes and the panel shows the new FEN.
         dialog->field()->setPlainText(QStringLiteral("3k5/9/9/9/9/9/9/9/9/4K4 b"));

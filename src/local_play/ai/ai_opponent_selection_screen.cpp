@@ -6,10 +6,12 @@
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
+#include "local_play/local_look.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
+#include "shell/theme.h"
 
 #include <QEasingCurve>
 #include <QGridLayout>
@@ -30,21 +32,8 @@ namespace pelvaro {
 
 namespace {
 
-constexpr QRgb kSelectedFill = 0xFF8D2F20;
-constexpr QRgb kSelectedOutline = 0xFF5B1F18;
-constexpr QRgb kSelectedInk = 0xFFF3E8D3;
-constexpr QRgb kUnselectedInk = 0xFF22150D;
-constexpr QRgb kUnselectedSymbol = 0xFF5E4A39;
-
 bool darkOf(const QWidget* w) { return AppColors::of(w).isDark(); }
-QColor inkOf(const QWidget* w) { return darkOf(w) ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
-QColor cardFill(const QWidget* w) { return darkOf(w) ? QColor(0x33, 0x23, 0x18) : QColor(0xFF, 0xF8, 0xEC); }
-
-QPushButton* iconButton(uint glyph, const QString& name, const QString& tip, const QColor& ink) {
-    auto* b = roundIconButton(glyph, name, tip, ink);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
+QColor cardFill(const QWidget* w) { return localToken(w, ThemeToken::sheetFill); }
 
 // A wide window shows a stage (five opponents) per row.
 int columnsFor(int width) { return width >= 1000 ? 5 : width >= 600 ? 3 : 2; }
@@ -62,6 +51,31 @@ QColor readableInk(QColor color, const QColor& background) {
         color = lighten ? color.lighter(112) : color.darker(112);
     return color;
 }
+
+// The unlock bar: crimson to gold up to the share unlocked, on the card's groove.
+class AiProgressBar : public QWidget {
+public:
+    AiProgressBar() { setObjectName(QStringLiteral("aiProgressBar")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF r = rect();
+        p.setBrush(localToken(this, darkOf(this) ? ThemeToken::woodHeaderBand : ThemeToken::headerCardFoot));
+        p.drawRoundedRect(r, 4, 4);
+        const double fraction = std::clamp(property("fraction").toDouble(), 0.0, 1.0);
+        if (fraction <= 0) return;
+        QLinearGradient g(r.topLeft(), r.topRight());
+        g.setColorAt(0, fixedToken(ThemeToken::woodCrimson));
+        g.setColorAt(fraction, fixedToken(ThemeToken::gold));
+        QPainterPath clip;
+        clip.addRoundedRect(r, 4, 4);
+        p.setClipPath(clip);
+        p.fillRect(QRectF(r.left(), r.top(), r.width() * fraction, r.height()), g);
+    }
+};
 
 }  // namespace
 
@@ -105,21 +119,20 @@ QRect AiSegmentSwitch::segmentRect(int index) const {
 void AiSegmentSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = darkOf(this);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(dark ? QColor(0x6B, 0x4A, 0x30) : QColor(0xD9, 0xC3, 0x9E), 1));
-    p.setBrush(dark ? QColor(0x2A, 0x1C, 0x13) : QColor(0xF3, 0xE4, 0xC8));
+    p.setPen(QPen(localToken(this, ThemeToken::woodCardEdge), 1));
+    p.setBrush(localToken(this, ThemeToken::sheetFillEnd));
     p.drawRoundedRect(outer, outer.height() / 2, outer.height() / 2);
     const QRect first = segmentRect(0);
     QRectF pill(first.left() + position_ * first.width(), first.top(), first.width(), first.height());
-    p.setPen(QPen(QColor::fromRgba(kSelectedOutline), 1.5));
-    p.setBrush(QColor::fromRgba(kSelectedFill));
+    p.setPen(QPen(fixedToken(ThemeToken::crimsonOutline), 1.5));
+    p.setBrush(fixedToken(ThemeToken::woodCrimson));
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     for (int i = 0; i < segments_.size(); ++i) {
         const QRect r = segmentRect(i);
         const bool on = i == selected_;
-        const QColor ink = on ? QColor::fromRgba(kSelectedInk) : (dark ? QColor(0xE8, 0xD5, 0xB5) : QColor::fromRgba(kUnselectedInk));
-        const QColor symbol = on ? QColor::fromRgba(kSelectedInk) : (dark ? QColor(0xBF, 0xA8, 0x8A) : QColor::fromRgba(kUnselectedSymbol));
+        const QColor ink = on ? fixedToken(ThemeToken::headerCardTop) : localToken(this, ThemeToken::sheetFieldInk);
+        const QColor symbol = on ? fixedToken(ThemeToken::headerCardTop) : localToken(this, ThemeToken::labelBrown);
         QFont text = kitTextFont(15, on ? QFont::Bold : QFont::Medium);
         const QString label = segments_[i].label;
         const int textW = QFontMetrics(text).horizontalAdvance(label);
@@ -188,7 +201,8 @@ void AiOpponentCard::paintCard(QPainter& p) {
     clip.addRoundedRect(r, 14, 14);
     p.save();
     p.setClipPath(clip);
-    p.fillRect(r, darkOf(this) ? QColor(0x24, 0x18, 0x10) : QColor(0x3A, 0x28, 0x1C));
+    // The card is dark wood under its portrait in both themes.
+    p.fillRect(r, themeToken(Brightness::dark, kAppVisualStyle, darkOf(this) ? ThemeToken::sheetFillEnd : ThemeToken::sheetFill));
     if (!portrait_.isNull()) {
         p.setOpacity(open ? 1.0 : 0.4);
         const QSizeF scaled = QSizeF(portrait_.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
@@ -203,9 +217,9 @@ void AiOpponentCard::paintCard(QPainter& p) {
         p.drawText(r.adjusted(0, 0, 0, -r.height() * 0.2), Qt::AlignCenter, kitIconGlyph(0xe7fd));
     }
     QLinearGradient shade(r.topLeft(), r.bottomLeft());
-    shade.setColorAt(0, QColor(0, 0, 0, 0));
-    shade.setColorAt(0.4, QColor(0, 0, 0, 26));
-    shade.setColorAt(1, QColor(0, 0, 0, 217));
+    shade.setColorAt(0, fixedToken(ThemeToken::shadow, 0));
+    shade.setColorAt(0.4, fixedToken(ThemeToken::shadow, 26 / 255.0));
+    shade.setColorAt(1, fixedToken(ThemeToken::shadow, 217 / 255.0));
     p.fillRect(r, shade);
     if (isDown() || underMouse()) p.fillRect(r, withAlpha(diff, isDown() ? 0.22 : 0.1));
     p.restore();
@@ -222,9 +236,9 @@ void AiOpponentCard::paintCard(QPainter& p) {
     if (!open) {
         const QPointF c(r.center().x(), r.top() + r.height() * 0.42);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 128));
+        p.setBrush(fixedToken(ThemeToken::shadow, 0.5));
         p.drawEllipse(c, 24, 24);
-        p.setPen(Qt::white);
+        p.setPen(fixedToken(ThemeToken::onScheme));
         p.setFont(kitIconFont(26));
         p.drawText(QRectF(c.x() - 24, c.y() - 24, 48, 48), Qt::AlignCenter, kitIconGlyph(0xe897));
     }
@@ -237,7 +251,7 @@ void AiOpponentCard::paintCard(QPainter& p) {
     QFont nameFont = kitTextFont(15, QFont::Bold);
     const QRectF nameBox(r.left() + 10, r.top(), r.width() - 20, badge.top() - 4 - r.top());
     p.setFont(nameFont);
-    p.setPen(Qt::white);
+    p.setPen(fixedToken(ThemeToken::onScheme));
     const QFontMetrics fm(nameFont);
     const QString name = opponent_.displayName();
     // Two lines at most, the second cut with an ellipsis.
@@ -270,7 +284,7 @@ void AiOpponentCard::paintCard(QPainter& p) {
     p.drawText(badge, Qt::AlignCenter, level);
     if (!open && opponent_.unlockRequirement) {
         p.setFont(kitIconFont(16));
-        p.setPen(QColor(255, 255, 255, 220));
+        p.setPen(fixedToken(ThemeToken::onScheme, 220 / 255.0));
         p.drawText(QRectF(badge.right() + 4, badge.top(), 22, badge.height()), Qt::AlignCenter, kitIconGlyph(0xe88e));
     }
 }
@@ -307,7 +321,7 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
     p.setPen(color);
     p.setFont(kitIconFont(24));
     p.drawText(QRectF(c.x() - 22, c.y() - 22, 44, 44), Qt::AlignCenter, kitIconGlyph(0xe322));
-    p.setPen(inkOf(this));
+    p.setPen(localToken(this, ThemeToken::sheetInk));
     p.setFont(kitTextFont(15, QFont::Bold));
     p.drawText(QRectF(r.left() + 4, c.y() + 26, r.width() - 8, 22), Qt::AlignCenter, labelText());
     const QString depth = /*% "Depth " */ qtTrId("local_play_depth") + QString::number(level_);
@@ -331,26 +345,25 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
 AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& container, Hooks hooks, QWidget* parent)
     : QWidget(parent), container_(container), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("aiOpponentSelection"));
-    const QColor ink = inkOf(this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 12, 16, 12);
     col->setSpacing(10);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    back_ = iconButton(0xe5c4, QStringLiteral("aiSelectionBack"), /*% "Back" */ qtTrId("common_back"), ink);
+    back_ = localIconButton(0xe5c4, QStringLiteral("aiSelectionBack"), /*% "Back" */ qtTrId("common_back"));
     connect(back_, &QPushButton::clicked, this, &AiOpponentSelectionScreen::leave);
     top->addWidget(back_);
     auto* title = new QLabel;
     title->setObjectName(QStringLiteral("aiSelectionTitle"));
     title->setFont(kitTextFont(22, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+    setInk(title, ThemeToken::sheetInk);
     title->setWordWrap(true);
     top->addWidget(title, 1);
-    guide_ = iconButton(0xe887, QStringLiteral("aiGuide"), /*% "Guide" */ qtTrId("local_play_guide"), ink);
+    guide_ = localIconButton(0xe887, QStringLiteral("aiGuide"), /*% "Guide" */ qtTrId("local_play_guide"));
     connect(guide_, &QPushButton::clicked, this, &AiOpponentSelectionScreen::openGuide);
     top->addWidget(guide_);
-    settings_ = iconButton(0xe8b8, QStringLiteral("aiSelectionSettings"), /*% "Settings" */ qtTrId("placeholder_settings"), ink);
+    settings_ = localIconButton(0xe8b8, QStringLiteral("aiSelectionSettings"), /*% "Settings" */ qtTrId("placeholder_settings"));
     connect(settings_, &QPushButton::clicked, this, [this] { openQuickSettings(this); });
     top->addWidget(settings_);
     col->addLayout(top);
@@ -380,7 +393,6 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll_->viewport()->setAutoFillBackground(false);
     useThinScrollBars(scroll_);
     col->addWidget(scroll_, 1);
@@ -388,24 +400,22 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
     progress_ = new QWidget(this);
     progress_->setObjectName(QStringLiteral("aiProgressCard"));
     progress_->setAttribute(Qt::WA_StyledBackground);
-    const bool dark = darkOf(this);
-    progress_->setStyleSheet(QStringLiteral("#aiProgressCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                                 .arg(cardFill(this).name(), dark ? "#6B4A30" : "#D9C39E"));
+    setSurface(progress_, {ThemeToken::sheetFill, ThemeToken::woodCardEdge, std::nullopt, 14});
     auto* pc = new QGridLayout(progress_);
     pc->setContentsMargins(16, 12, 16, 12);
     pc->setVerticalSpacing(6);
     progressTitle_ = new QLabel(/*% "Unlock Progress" */ qtTrId("local_play_unlock_progress"));
     progressTitle_->setFont(kitTextFont(16, QFont::Bold));
-    progressTitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(ink.name()));
+    setInk(progressTitle_, ThemeToken::sheetInk);
     progressSubtitle_ = new QLabel;
     progressSubtitle_->setObjectName(QStringLiteral("aiProgressSubtitle"));
     progressSubtitle_->setFont(kitTextFont(13));
-    progressSubtitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(dark ? "#BFA88A" : "#6B5440"));
+    setInk(progressSubtitle_, ThemeToken::labelBrown);
     progressCount_ = new QLabel;
     progressCount_->setObjectName(QStringLiteral("aiProgressCount"));
     progressCount_->setFont(kitTextFont(20, QFont::Bold));
-    progressCount_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(dark ? "#D4AF37" : "#8D2F20"));
-    progressBar_ = new QWidget;
+    setInk(progressCount_, ThemeToken::woodAccentInk);
+    progressBar_ = new AiProgressBar;
     progressBar_->setObjectName(QStringLiteral("aiProgressBar"));
     progressBar_->setFixedHeight(8);
     pc->addWidget(progressTitle_, 0, 0);
@@ -419,8 +429,8 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
     snack_->setWordWrap(true);
     snack_->setAlignment(Qt::AlignCenter);
     snack_->setFont(kitTextFont(14, QFont::DemiBold));
-    snack_->setStyleSheet(QStringLiteral("QLabel{background:rgba(34,21,13,235);color:#F3E8D3;border-radius:12px;"
-                                         "padding:12px 18px;}"));
+    setInk(snack_, ThemeToken::headerCardTop);
+    setSurface(snack_, {ThemeToken::inkOnLight, ThemeToken::inkOnLight, std::nullopt, 12, 235 / 255.0, 0, QMargins(18, 12, 18, 12)});
     snack_->hide();
     snackTimer_ = new QTimer(this);
     snackTimer_->setSingleShot(true);
@@ -436,26 +446,15 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
         rebuild();
     });
     followLookAndLanguage(this, [this, title] {
-        const QColor lookInk = inkOf(this);
-        const bool lookDark = darkOf(this);
-        setRoundIconInk(back_, lookInk);
         back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
-        setRoundIconInk(guide_, lookInk);
         guide_->setToolTip(/*% "Guide" */ qtTrId("local_play_guide"));
-        setRoundIconInk(settings_, lookInk);
         settings_->setToolTip(/*% "Settings" */ qtTrId("placeholder_settings"));
         title->setText(/*% "Practice with AI" */ qtTrId("local_play_practice_with_ai"));
-        title->setStyleSheet(QStringLiteral("color:%1;").arg(lookInk.name()));
         connection_->setLabels({/*% "Online Mode" */ qtTrId("local_play_online_mode"),
                                 /*% "Offline Mode" */ qtTrId("local_play_offline_mode")});
         modes_->setLabels({/*% "Practice" */ qtTrId("local_play_practice"),
                            /*% "Challenge" */ qtTrId("local_play_challenge")});
-        progress_->setStyleSheet(QStringLiteral("#aiProgressCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                                     .arg(cardFill(this).name(), lookDark ? "#6B4A30" : "#D9C39E"));
         progressTitle_->setText(/*% "Unlock Progress" */ qtTrId("local_play_unlock_progress"));
-        progressTitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(lookInk.name()));
-        progressSubtitle_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(lookDark ? "#BFA88A" : "#6B5440"));
-        progressCount_->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(lookDark ? "#D4AF37" : "#8D2F20"));
         rebuild();
     });
 }
@@ -473,7 +472,6 @@ void AiOpponentSelectionScreen::rebuild() {
     modes_->setVisible(online);
     modesGap_->setVisible(!online);
     const AsyncValue<QList<AiOpponent>> list = container_.read(aiOpponentsProvider);
-    const QColor ink = inkOf(this);
 
     // A refresh keeps the shown list until the new one is there.
     if (online && list.isLoading() && scroll_->widget() && scroll_->widget()->property("online").toBool()) return;
@@ -498,11 +496,11 @@ void AiOpponentSelectionScreen::rebuild() {
         col->addLayout(grid);
     } else if (list.isLoading()) {
         col->addStretch(1);
-        auto* spin = new ProgressRing(36, darkOf(this) ? QColor(0xD4AF37) : QColor(0x8D2F20), body);
+        auto* spin = new ProgressRing(36, localToken(this, ThemeToken::woodAccentInk), body);
         auto* text = new QLabel(/*% "Loading opponents..." */ qtTrId("local_play_loading_opponents"), body);
         text->setObjectName(QStringLiteral("aiLoading"));
         text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        setInk(text, ThemeToken::sheetInk);
         col->addWidget(spin, 0, Qt::AlignHCenter);
         col->addWidget(text);
         col->addStretch(1);
@@ -512,19 +510,22 @@ void AiOpponentSelectionScreen::rebuild() {
         mark->setFont(kitIconFont(40));
         mark->setAlignment(Qt::AlignCenter);
         mark->setFixedSize(72, 72);
-        mark->setStyleSheet(QStringLiteral("color:#EF4444;background:rgba(239,68,68,26);border-radius:36px;"));
+        setInk(mark, ThemeToken::danger);
+        setSurface(mark, {ThemeToken::danger, ThemeToken::danger, std::nullopt, 36, 26 / 255.0, 0});
         auto* t = new QLabel(/*% "Error occurred" */ qtTrId("local_play_error_occurred"), body);
         t->setObjectName(QStringLiteral("aiErrorTitle"));
         t->setFont(kitTextFont(18, QFont::Bold));
         t->setAlignment(Qt::AlignCenter);
-        t->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        setInk(t, ThemeToken::sheetInk);
         auto* m = new QLabel(list.error(), body);
         m->setWordWrap(true);
         m->setAlignment(Qt::AlignCenter);
-        m->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        setInk(m, ThemeToken::sheetInk);
         auto* b = new QPushButton(/*% "Back" */ qtTrId("common_back"), body);
         b->setObjectName(QStringLiteral("aiErrorBack"));
-        b->setStyleSheet(QStringLiteral("QPushButton{background:#8D2F20;color:#F3E8D3;border:none;border-radius:12px;padding:10px 28px;font-weight:700;}"));
+        b->setFont(kitTextFont(14, QFont::Bold));
+        setInk(b, ThemeToken::headerCardTop);
+        setSurface(b, {ThemeToken::woodCrimson, ThemeToken::woodCrimson, std::nullopt, 12, -1, 0, QMargins(28, 10, 28, 10)});
         connect(b, &QPushButton::clicked, this, &AiOpponentSelectionScreen::leave);
         col->addWidget(mark, 0, Qt::AlignHCenter);
         col->addWidget(t);
@@ -540,7 +541,8 @@ void AiOpponentSelectionScreen::rebuild() {
             auto* head = new QLabel(aiStageName(key), body);
             head->setObjectName(QStringLiteral("stage-") + key);
             head->setFont(kitTextFont(17, QFont::Bold));
-            head->setStyleSheet(QStringLiteral("color:%1;padding-top:4px;").arg(darkOf(this) ? "#D4AF37" : "#8D2F20"));
+            setInk(head, ThemeToken::woodAccentInk);
+            head->setContentsMargins(0, 4, 0, 0);
             col->addWidget(head);
             auto* grid = new QGridLayout;
             grid->setSpacing(12);
@@ -575,14 +577,8 @@ void AiOpponentSelectionScreen::rebuild() {
         progressSubtitle_->setText(practice ? /*% "Win Matches to unlock" */ qtTrId("local_play_win_matches_unlock")
                                             : /*% "Win to advance to next level" */ qtTrId("local_play_win_advance_next_level"));
         const double fraction = all.isEmpty() ? 0 : double(open) / all.size();
-        const bool dark = darkOf(this);
-        progressBar_->setStyleSheet(
-            QStringLiteral("#aiProgressBar{border:none;border-radius:4px;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
-                           "stop:0 #8D2F20,stop:%1 #D4AF37,stop:%2 %3,stop:1 %3);}")
-                .arg(std::max(0.0, fraction - 0.0001))
-                .arg(std::min(1.0, fraction + 0.0001))
-                .arg(dark ? "#4A3526" : "#EAD9BB"));
         progressBar_->setProperty("fraction", fraction);
+        progressBar_->update();
     }
 }
 
@@ -612,11 +608,7 @@ void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
 
 void AiOpponentSelectionScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const bool dark = darkOf(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, dark ? QColor(0x2A, 0x1C, 0x13) : QColor(0xF6, 0xEC, 0xDA));
-    g.setColorAt(1, dark ? QColor(0x17, 0x0F, 0x0A) : QColor(0xE9, 0xD7, 0xBA));
-    p.fillRect(rect(), g);
+    paintLocalGround(p, rect(), this);
 }
 
 void AiOpponentSelectionScreen::showSnack(const QString& text, int ms) {
@@ -668,10 +660,7 @@ void AiOpponentSelectionScreen::openGuide() {
 
 void AiOpponentSelectionScreen::fillGuide(QWidget* box) {
     clearWidget(box);
-    const bool dark = darkOf(this);
-    box->setStyleSheet(QStringLiteral("#aiGuideDialog{background:%1;border:1px solid %2;border-radius:18px;}")
-                           .arg(cardFill(this).name(), dark ? "#6B4A30" : "#D9C39E"));
-    const QColor ink = inkOf(this);
+    setSurface(box, {ThemeToken::sheetFill, ThemeToken::woodCardEdge, std::nullopt, 18});
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(22, 18, 22, 18);
     col->setSpacing(10);
@@ -680,32 +669,33 @@ void AiOpponentSelectionScreen::fillGuide(QWidget* box) {
                                      /*% "Guide" */ qtTrId("local_play_guide")));
     head->setTextFormat(Qt::RichText);
     head->setFont(kitTextFont(19, QFont::Bold));
-    head->setStyleSheet(QStringLiteral("color:%1;border:none;").arg(ink.name()));
+    setInk(head, ThemeToken::sheetInk);
     col->addWidget(head);
-    auto section = [&](uint glyph, const QString& colorName, const QString& heading, const QStringList& lines) {
-        const QString color = readableInk(QColor(colorName), cardFill(this)).name();
+    auto section = [&](uint glyph, QRgb mark, const QString& heading, const QStringList& lines) {
+        const QString color = readableInk(QColor::fromRgba(mark), cardFill(this)).name();
         auto* h = new QLabel(QStringLiteral("<span style='font-family:\"%1\";font-size:20px;color:%2;'>%3</span>&nbsp;&nbsp;"
                                             "<b style='color:%2;'>%4</b>")
                                  .arg(kitIconFont(20).family(), color, kitIconGlyph(glyph), heading));
         h->setTextFormat(Qt::RichText);
         h->setFont(kitTextFont(16, QFont::Bold));
-        h->setStyleSheet(QStringLiteral("border:none;"));
         col->addWidget(h);
         for (const QString& l : lines) {
             auto* row = new QLabel(QStringLiteral("<span style='font-family:\"%1\";color:%2;'>%3</span>&nbsp;&nbsp;%4")
                                        .arg(kitIconFont(14).family(), color, kitIconGlyph(0xe86c), l.toHtmlEscaped()));
             row->setTextFormat(Qt::RichText);
             row->setFont(kitTextFont(14));
-            row->setStyleSheet(QStringLiteral("color:%1;border:none;padding-left:8px;").arg(ink.name()));
+            setInk(row, ThemeToken::sheetInk);
+            row->setContentsMargins(8, 0, 0, 0);
             col->addWidget(row);
         }
     };
-    section(0xe80c, QStringLiteral("#4CAF50"), /*% "Practice Mode" */ qtTrId("local_play_practice_mode"),
+    // Practice in the easiest level's green, challenge in the advanced difficulty's orange.
+    section(0xe80c, aiOfflineLevelColor(1), /*% "Practice Mode" */ qtTrId("local_play_practice_mode"),
             {/*% "Play with unlocked opponents" */ qtTrId("local_play_play_with_unlocked_opponents"),
              /*% "Progress not saved" */ qtTrId("local_play_progress_not_saved"),
              /*% "Good for training" */ qtTrId("local_play_good_training")});
     col->addSpacing(4);
-    section(0xea23, QStringLiteral("#FF9800"), /*% "Challenge Mode" */ qtTrId("local_play_challenge_mode"),
+    section(0xea23, aiDifficultyColor(AiDifficulty::advanced), /*% "Challenge Mode" */ qtTrId("local_play_challenge_mode"),
             {/*% "Win to unlock new opponents" */ qtTrId("local_play_win_unlock_new_opponents"),
              /*% "Progress saved" */ qtTrId("local_play_progress_saved"),
              /*% "Real challenge" */ qtTrId("local_play_real_challenge")});
@@ -713,8 +703,10 @@ void AiOpponentSelectionScreen::fillGuide(QWidget* box) {
     auto* ok = new QPushButton(/*% "Got it" */ qtTrId("local_play_got_it"));
     ok->setObjectName(QStringLiteral("aiGuideOk"));
     ok->setCursor(Qt::PointingHandCursor);
-    ok->setStyleSheet(QStringLiteral("QPushButton{background:#8D2F20;color:#F3E8D3;border:1px solid #5B1F18;border-radius:12px;"
-                                     "padding:10px 28px;font-weight:700;}QPushButton:hover{background:#A33A28;}"));
+    ok->setFont(kitTextFont(14, QFont::Bold));
+    setInk(ok, ThemeToken::headerCardTop);
+    setSurface(ok, {ThemeToken::woodCrimson, ThemeToken::crimsonOutline, ThemeToken::woodAccentInk, 12, -1, -1,
+                    QMargins(28, 10, 28, 10)});
     col->addWidget(ok, 0, Qt::AlignRight);
     connect(ok, &QPushButton::clicked, box, [box] {
         if (auto* layer = qobject_cast<ModalLayer*>(box->parentWidget()); layer && !layer->isClosing()) layer->close();

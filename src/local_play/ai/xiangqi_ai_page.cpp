@@ -6,6 +6,7 @@
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
+#include "local_play/local_look.h"
 #include "local_play/offline/local_game_questions.h"
 #include "local_play/offline/local_clock_bar.h"
 #include "local_play/offline/local_game_result_dialog.h"
@@ -18,6 +19,7 @@
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/review/review_prompt_service.h"
 #include "shell/router.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,13 +41,6 @@ constexpr int kControlHeight = 46;
 constexpr int kClockHeight = 40;
 
 bool darkOf(const QWidget* w) { return AppColors::of(w).isDark(); }
-QColor inkOf(const QWidget* w) { return darkOf(w) ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
-
-QPushButton* iconButton(uint glyph, const QString& name, const QString& tip, const QColor& ink) {
-    auto* b = roundIconButton(glyph, name, tip, ink);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 // Three dots that pulse in turn while the engine thinks.
 class ThinkingMark : public QWidget {
@@ -69,7 +64,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor base = darkOf(this) ? QColor(0xD4, 0xAF, 0x37) : QColor(0x8D, 0x2F, 0x20);
+        const QColor base = localToken(this, ThemeToken::woodAccentInk);
         for (int i = 0; i < 3; ++i) {
             const double t = std::fmod((phase_ / 12.0) * 3 - i + 3, 3.0);
             const double lift = t < 1 ? std::sin(t * M_PI) : 0;
@@ -95,18 +90,17 @@ QString puzzleTitleText(const QString& title) {
     return title;
 }
 
-QString controlStyle(bool dark) {
-    const QString fill = dark ? QStringLiteral("#3A2618") : QStringLiteral("#FFF8EC");
-    const QString ink = dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#5B1F18");
-    const QString border = dark ? QStringLiteral("#D4AF37") : QStringLiteral("#8D2F20");
-    return QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %3;border-radius:12px;"
-                          "font-weight:600;padding:0 8px;}"
-                          "QPushButton:hover{background:%4;}"
-                          "QPushButton:pressed{background:%3;color:%1;}"
-                          "QPushButton:disabled{color:%5;border-color:%5;background:transparent;}")
-        .arg(fill, ink, border, dark ? QStringLiteral("#4A3220") : QStringLiteral("#F6E6CC"),
-             // Dimmed, yet still legible (3:1) on the page.
-             dark ? QStringLiteral("#857460") : QStringLiteral("#8A775E"));
+// A control of the bar: cream (or wood) with a crimson (or gold) edge; a
+// disabled one dimmed on no fill, yet still legible (3:1) on the page.
+void styleControl(QPushButton* b) {
+    const QMargins padding(8, 0, 8, 0);
+    if (!b->isEnabled()) {
+        setInk(b, ThemeToken::woodDisabledInk);
+        setSurface(b, {ThemeToken::sheetFill, ThemeToken::woodDisabledInk, std::nullopt, 12, 0, -1, padding});
+        return;
+    }
+    setInk(b, darkOf(b) ? ThemeToken::sheetInk : ThemeToken::crimsonOutline);
+    setSurface(b, {ThemeToken::sheetFill, ThemeToken::woodAccentInk, std::nullopt, 12, -1, -1, padding});
 }
 
 }  // namespace
@@ -147,8 +141,8 @@ XiangqiAiPage::XiangqiAiPage(XiangqiAiPageArgs args, Hooks hooks, QWidget* paren
     snack_->setWordWrap(true);
     snack_->setAlignment(Qt::AlignCenter);
     snack_->setFont(kitTextFont(14, QFont::DemiBold));
-    snack_->setStyleSheet(QStringLiteral("QLabel{background:rgba(34,21,13,235);color:#F3E8D3;border-radius:12px;"
-                                         "padding:12px 18px;}"));
+    setInk(snack_, ThemeToken::headerCardTop);
+    setSurface(snack_, {ThemeToken::inkOnLight, ThemeToken::inkOnLight, std::nullopt, 12, 235 / 255.0, 0, QMargins(18, 12, 18, 12)});
     snack_->hide();
     snackTimer_ = new QTimer(this);
     snackTimer_->setSingleShot(true);
@@ -177,13 +171,12 @@ XiangqiAiPage::~XiangqiAiPage() {
 }
 
 void XiangqiAiPage::buildHeader() {
-    const QColor ink = inkOf(this);
     header_ = new QWidget(this);
     header_->setObjectName(QStringLiteral("aiHeader"));
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    back_ = iconButton(0xe5c4, QStringLiteral("aiBack"), /*% "Back" */ qtTrId("common_back"), ink);
+    back_ = localIconButton(0xe5c4, QStringLiteral("aiBack"), /*% "Back" */ qtTrId("common_back"));
     connect(back_, &QPushButton::clicked, this, [this] {
         state_->playSound(SoundEffect::click);
         if (state_->boardState().moveHistory().isEmpty() || state_->isGameOver()) return leavePage();
@@ -216,7 +209,7 @@ void XiangqiAiPage::buildHeader() {
     row->addLayout(texts, 1);
     thinking_ = new ThinkingMark(header_);
     row->addWidget(thinking_);
-    settings_ = iconButton(0xe8b8, QStringLiteral("aiSettings"), /*% "Settings" */ qtTrId("placeholder_settings"), ink);
+    settings_ = localIconButton(0xe8b8, QStringLiteral("aiSettings"), /*% "Settings" */ qtTrId("placeholder_settings"));
     connect(settings_, &QPushButton::clicked, this, [this] {
         state_->playSound(SoundEffect::click);
         openQuickSettings(this);
@@ -229,25 +222,32 @@ void XiangqiAiPage::buildHeader() {
 }
 
 void XiangqiAiPage::applyLook() {
-    const QColor ink = inkOf(this);
     const bool dark = darkOf(this);
-    setRoundIconInk(back_, ink);
     back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
-    setRoundIconInk(settings_, ink);
     settings_->setToolTip(/*% "Settings" */ qtTrId("placeholder_settings"));
-    title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
-    subtitle_->setStyleSheet(QStringLiteral("color:%1;").arg(dark ? "#D4AF37" : "#8D2F20"));
+    setInk(title_, ThemeToken::sheetInk);
+    setInk(subtitle_, ThemeToken::woodAccentInk);
     title_->setText(headerTitle());
     subtitle_->setText(headerSubtitle());
     const XiangqiAiPageArgs& a = state_->args();
+    // The level's or the difficulty's own colour on a wood (or cream) disc, drawn once per look.
     auto markOf = [&](uint glyph, QColor color) {
-        avatar_->setText(kitIconGlyph(glyph));
-        avatar_->setFont(kitIconFont(26));
-        avatar_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:22px;}")
-                                   .arg(color.name(), dark ? "#3A2618" : "#F6E6CC"));
+        QPixmap mark(88, 88);
+        mark.fill(Qt::transparent);
+        QPainter p(&mark);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(localToken(this, dark ? ThemeToken::sheetFill : ThemeToken::sheetFillEnd));
+        p.drawEllipse(QRectF(0, 0, 88, 88));
+        p.setPen(color);
+        p.setFont(kitIconFont(52));
+        p.drawText(QRectF(0, 0, 88, 88), Qt::AlignCenter, kitIconGlyph(glyph));
+        p.end();
+        mark.setDevicePixelRatio(2);
+        avatar_->setPixmap(mark);
     };
     if (a.isPuzzleMode) {
-        markOf(0xe87b, QColor(0x8D, 0x2F, 0x20).lighter(dark ? 170 : 100));
+        markOf(0xe87b, fixedToken(ThemeToken::woodCrimson).lighter(dark ? 170 : 100));
     } else if (a.isOfflineLevel) {
         markOf(0xe322, QColor::fromRgba(aiOfflineLevelColor(state_->offlineDepth())));
     } else if (a.opponent) {
@@ -268,12 +268,11 @@ void XiangqiAiPage::applyLook() {
             markOf(0xe7fd, QColor::fromRgba(aiDifficultyColor(a.opponent->difficulty)));
         }
     }
-    const QString style = controlStyle(dark);
     for (QPushButton* b : controls_) {
         const QString text = controlLabel(b->objectName());
         b->setProperty("label", text);
         b->setText(kitIconGlyph(b->property("glyph").toUInt()) + QStringLiteral("  ") + text);
-        b->setStyleSheet(style);
+        styleControl(b);
     }
     const QString notice = state_->noticeText();
     if (!snack_->isHidden() && !notice.isEmpty()) snack_->setText(notice);
@@ -317,7 +316,6 @@ void XiangqiAiPage::buildControls() {
     auto* row = new QHBoxLayout(controlBar_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    const QString style = controlStyle(darkOf(this));
     auto add = [&](const QString& name, uint glyph, const QString& text, std::function<void()> action, bool click) {
         auto* b = new QPushButton(kitIconGlyph(glyph) + QStringLiteral("  ") + text, controlBar_);
         b->setObjectName(name);
@@ -330,7 +328,7 @@ void XiangqiAiPage::buildControls() {
         f.setFamilies({kitIconFont(18).family(), f.family()});
         f.setFamilies(QStringList{kitTextFont(15).family(), kitIconFont(18).family()});
         b->setFont(f);
-        b->setStyleSheet(style);
+        styleControl(b);
         connect(b, &QPushButton::clicked, this, [this, action, click] {
             if (click) state_->playSound(SoundEffect::click);
             action();
@@ -384,6 +382,7 @@ void XiangqiAiPage::refresh() {
         else if (n == QLatin1String("aiHint")) b->setEnabled(state_->canHint());
         else if (n == QLatin1String("aiPlayAgain")) b->setEnabled(!state_->isAiThinking());
         else b->setEnabled(true);
+        styleControl(b);
     }
     static_cast<ThinkingMark*>(thinking_)->setActive(state_->isAiThinking() && !state_->isGameOver());
 
@@ -397,7 +396,7 @@ void XiangqiAiPage::refresh() {
         banner_->setText(puzzleTitleText(t));
     }
     banner_->setVisible(banner);
-    banner_->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(inkOf(this).name()));
+    setInk(banner_, ThemeToken::sheetInk);
     layoutChildren();
 }
 
@@ -487,11 +486,7 @@ void XiangqiAiPage::layoutChildren() {
 
 void XiangqiAiPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const bool dark = darkOf(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, dark ? QColor(0x2A, 0x1C, 0x13) : QColor(0xF6, 0xEC, 0xDA));
-    g.setColorAt(1, dark ? QColor(0x17, 0x0F, 0x0A) : QColor(0xE9, 0xD7, 0xBA));
-    p.fillRect(rect(), g);
+    paintLocalGround(p, rect(), this);
 }
 
 void XiangqiAiPage::showSnack(const QString& text, int ms) {

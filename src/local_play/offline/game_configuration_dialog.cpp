@@ -2,10 +2,12 @@
 
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "local_play/local_look.h"
 #include "local_play/offline/dialog_future.h"
 #include "local_play/offline/local_clock_bar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/popup_controller.h"
+#include "shell/theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -21,22 +23,26 @@
 namespace pelvaro {
 
 namespace {
-const QColor kInk(0xF5, 0xE6, 0xC8);
-const QColor kMuted(0xC9, 0xB2, 0x8E);
-const QColor kGold(0xD4, 0xA8, 0x43);
 
-QLabel* sheetLabel(const QString& text, const QColor& ink, qreal size, int weight = QFont::Normal) {
+QLabel* sheetLabel(const QString& text, ThemeToken ink, qreal size, int weight = QFont::Normal) {
     auto* label = new QLabel(text);
     label->setFont(kitTextFont(size, weight));
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    setInk(label, ink);
     return label;
 }
 
-QString chipStyle(bool selected) {
-    return selected ? QStringLiteral("QPushButton{background:#D4A843;color:#2A1A0E;border:1px solid #D4A843;"
-                                     "border-radius:16px;padding:6px 16px;font-weight:700;}")
-                    : QStringLiteral("QPushButton{background:transparent;color:#F5E6C8;border:1px solid "
-                                     "rgba(212,168,67,120);border-radius:16px;padding:6px 16px;}");
+void styleChip(QPushButton* chip, bool selected) {
+    const QMargins padding(16, 6, 16, 6);
+    QFont font = chip->font();
+    font.setBold(selected);
+    chip->setFont(font);
+    if (selected) {
+        setInk(chip, ThemeToken::inkOnLight);
+        setSurface(chip, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 16, -1, -1, padding});
+    } else {
+        setInk(chip, ThemeToken::darkWoodInk);
+        setSurface(chip, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 16, 0, 120 / 255.0, padding});
+    }
 }
 }  // namespace
 
@@ -44,16 +50,16 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
                                                  QWidget* parent)
     : QWidget(parent), minutes_(startMinutes), seconds_(incrementSeconds), unlimited_(unlimited) {
     setObjectName(QStringLiteral("gameConfigurationDialog"));
-    useSheetControlColors(this, kInk, kGold);
+    useSheetControlColors(this, fixedToken(ThemeToken::darkWoodInk), fixedToken(ThemeToken::gold));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 0, 20, 16);
     column->setSpacing(10);
-    title_ = sheetLabel(QString(), kInk, 19, QFont::Bold);
+    title_ = sheetLabel(QString(), ThemeToken::darkWoodInk, 19, QFont::Bold);
     title_->setFixedHeight(56);
     column->addWidget(title_);
 
     auto* unlimitedRow = new QHBoxLayout;
-    unlimitedLabel_ = sheetLabel(QString(), kInk, 15, QFont::DemiBold);
+    unlimitedLabel_ = sheetLabel(QString(), ThemeToken::darkWoodInk, 15, QFont::DemiBold);
     unlimitedRow->addWidget(unlimitedLabel_, 1);
     switch_ = new QCheckBox;
     switch_->setObjectName(QStringLiteral("configUnlimited"));
@@ -67,7 +73,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     auto* timeColumn = new QVBoxLayout(timeBox_);
     timeColumn->setContentsMargins(0, 0, 0, 0);
     timeColumn->setSpacing(4);
-    minutesLabel_ = sheetLabel({}, kInk, 14);
+    minutesLabel_ = sheetLabel({}, ThemeToken::darkWoodInk, 14);
     minutesLabel_->setObjectName(QStringLiteral("configMinutesLine"));
     timeColumn->addWidget(minutesLabel_);
     minutesSlider_ = new QSlider(Qt::Horizontal);
@@ -75,7 +81,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     minutesSlider_->setRange(1, 60);
     connect(minutesSlider_, &QSlider::valueChanged, this, [this](int v) { setStartMinutes(v); });
     timeColumn->addWidget(minutesSlider_);
-    secondsLabel_ = sheetLabel({}, kInk, 14);
+    secondsLabel_ = sheetLabel({}, ThemeToken::darkWoodInk, 14);
     secondsLabel_->setObjectName(QStringLiteral("configSecondsLine"));
     timeColumn->addWidget(secondsLabel_);
     secondsSlider_ = new QSlider(Qt::Horizontal);
@@ -85,7 +91,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     timeColumn->addWidget(secondsSlider_);
     column->addWidget(timeBox_);
 
-    sideLabel_ = sheetLabel(QString(), kMuted, 14, QFont::DemiBold);
+    sideLabel_ = sheetLabel(QString(), ThemeToken::darkWoodMutedInk, 14, QFont::DemiBold);
     column->addWidget(sideLabel_);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
@@ -109,8 +115,8 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     apply_->setCursor(Qt::PointingHandCursor);
     apply_->setMinimumSize(120, 42);
     apply_->setFont(kitTextFont(15, QFont::Bold));
-    apply_->setStyleSheet(QStringLiteral("QPushButton{background:#D4A843;color:#2A1A0E;border:none;border-radius:12px;"
-                                         "padding:8px 20px;}QPushButton:hover{background:#E0B755;}"));
+    setInk(apply_, ThemeToken::inkOnLight);
+    setSurface(apply_, {ThemeToken::gold, ThemeToken::gold, ThemeToken::darkWoodInk, 12, -1, 0, QMargins(20, 8, 20, 8)});
     connect(apply_, &QPushButton::clicked, this, [this] { emit applied(result()); });
     applyRow->addWidget(apply_);
     column->addLayout(applyRow);
@@ -166,8 +172,8 @@ void GameConfigurationDialog::refresh() {
     timeBox_->setVisible(!unlimited_);
     minutesLabel_->setText(minutesLine());
     secondsLabel_->setText(secondsLine());
-    whiteChip_->setStyleSheet(chipStyle(white_));
-    blackChip_->setStyleSheet(chipStyle(!white_));
+    styleChip(whiteChip_, white_);
+    styleChip(blackChip_, !white_);
     if (QWidget* w = window(); w && w != this) w->updateGeometry();
     updateGeometry();
 }
@@ -211,7 +217,7 @@ LocalGameShellPage::LocalGameShellPage(BoardState* state, Accessors accessors, Q
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("shellTopBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#shellTopBar{background:#1A120C;border-bottom:1px solid rgba(212,168,67,90);}"));
+    setSurface(bar, {ThemeToken::darkWoodBar, ThemeToken::gold, std::nullopt, 0, -1, 90 / 255.0});
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 6, 6, 6);
     clock_ = new LocalClockBar({0, 0, true, false, 36, 12, 4});
@@ -222,8 +228,8 @@ LocalGameShellPage::LocalGameShellPage(BoardState* state, Accessors accessors, Q
     exit_->setCursor(Qt::PointingHandCursor);
     exit_->setFont(kitIconFont(24));
     exit_->setFixedSize(44, 44);
-    exit_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#F5E6C8;border:none;"
-                                        "border-radius:22px;}QPushButton:hover{background:rgba(255,255,255,30);}"));
+    setInk(exit_, ThemeToken::darkWoodInk);
+    setBareSurface(exit_, 22, ThemeToken::gold);
     connect(exit_, &QPushButton::clicked, this, &LocalGameShellPage::exitRequested);
     barRow->addWidget(exit_);
     column->addWidget(bar);

@@ -2,8 +2,11 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "local_play/local_look.h"
 #include "local_play/offline/dialog_future.h"
+#include "local_play/offline/local_dialog_style.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,22 +24,6 @@ bool vietnameseNow() {
     const AppLocalizations* table = AppLocalizations::current();
     return table && table->isVietnamese();
 }
-
-struct Colors {
-    QColor card, border, title, reasonInk, infoFill, infoBorder, infoInk, filled, onFilled;
-};
-
-Colors colorsFor(bool dark) {
-    if (dark)
-        return {QColor(0x1E, 0x24, 0x2B), QColor(0x3A, 0x44, 0x50), QColor(0xF1, 0xF3, 0xF5), QColor(0xC7, 0xD0, 0xDA),
-                QColor(0x1C, 0x33, 0x4D), QColor(0x2E, 0x5A, 0x88), QColor(0x90, 0xCA, 0xF9), QColor(0xD4, 0xA8, 0x43),
-                QColor(0x22, 0x18, 0x0C)};
-    return {QColor(0xFF, 0xFF, 0xFF), QColor(0xDD, 0xE1, 0xE6), QColor(0x1F, 0x29, 0x33), QColor(0x45, 0x52, 0x60),
-            QColor(0xE3, 0xF2, 0xFD), QColor(0x90, 0xCA, 0xF9), QColor(0x15, 0x65, 0xC0), QColor(0x8D, 0x2F, 0x20),
-            QColor(0xFF, 0xF8, 0xEC)};
-}
-
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QIcon glyphIcon(uint codePoint, const QColor& color, int size) {
     QPixmap pixmap(size * 2, size * 2);
@@ -118,7 +105,7 @@ GameOverDialog::GameOverDialog(GameOverResult result, std::function<void()> onFi
         b->setMinimumHeight(44);
         b->setFont(kitTextFont(15, QFont::DemiBold));
         b->setProperty("glyph", glyph);
-        b->setProperty("filled", filled);
+        b->setProperty("solidAction", filled);
         b->setIconSize(QSize(18, 18));
         connect(b, &QPushButton::clicked, this, [handler] {
             if (handler) handler();
@@ -140,29 +127,26 @@ GameOverDialog::GameOverDialog(GameOverResult result, std::function<void()> onFi
     });
 }
 
+// The local dialogs' wood card: a header band over the card, an outlined winner line and a note box.
 void GameOverDialog::restyle() {
-    const Colors colors = colorsFor(AppColors::of(this).isDark());
-    headerBox_->setStyleSheet(QStringLiteral("#gameOverHeader{background:%1;border-top-left-radius:16px;"
-                                             "border-top-right-radius:16px;border-bottom:1px solid %2;}")
-                                  .arg(css(themedBackgroundColor(this)), css(colors.border)));
-    icon_->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;}")
-                             .arg(css(colors.filled), css(colors.onFilled)));
-    header_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colors.title)));
-    winner_->setStyleSheet(QStringLiteral("QLabel{color:%1;border:1.5px solid %2;border-radius:12px;padding:12px;}")
-                               .arg(css(colors.title), css(colors.border)));
-    info_->setStyleSheet(QStringLiteral("#gameOverInfo{background:%1;border:1px solid %2;border-radius:10px;}")
-                             .arg(css(colors.infoFill), css(colors.infoBorder)));
-    infoIcon_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colors.infoInk)));
-    reason_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colors.infoInk)));
+    setBareSurface(headerBox_);
+    setInk(icon_, LocalDialogRole::onAccent);
+    setSurface(icon_, {LocalDialogRole::accent, LocalDialogRole::accent, std::nullopt, 8, -1, 0});
+    setInk(header_, LocalDialogRole::ink);
+    setInk(winner_, LocalDialogRole::ink);
+    setSurface(winner_, {LocalDialogRole::field, LocalDialogRole::border, std::nullopt, 12, 0, -1, QMargins(12, 12, 12, 12)});
+    setSurface(info_, {LocalDialogRole::field, LocalDialogRole::border, std::nullopt, 10});
+    setInk(infoIcon_, ThemeToken::woodAccentInk);
+    setInk(reason_, ThemeToken::woodAccentInk);
     for (QPushButton* b : buttons_) {
-        const bool filled = b->property("filled").toBool();
-        b->setIcon(glyphIcon(b->property("glyph").toUInt(), filled ? colors.onFilled : colors.title, 18));
-        b->setStyleSheet(filled ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                                 "padding:8px 12px;}")
-                                      .arg(css(colors.filled), css(colors.onFilled))
-                                : QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %3;"
-                                                 "border-radius:10px;padding:8px 12px;}")
-                                      .arg(css(themedSurfaceColor(this)), css(colors.title), css(colors.border)));
+        const bool filled = b->property("solidAction").toBool();
+        const ThemeToken ink = filled ? LocalDialogRole::onAccent : LocalDialogRole::ink;
+        b->setIcon(glyphIcon(b->property("glyph").toUInt(), localToken(this, ink), 18));
+        setInk(b, ink);
+        setSurface(b, filled ? SurfaceRoles{LocalDialogRole::accent, LocalDialogRole::accent, ThemeToken::gold, 10, -1, 0,
+                                            QMargins(12, 8, 12, 8)}
+                             : SurfaceRoles{LocalDialogRole::field, LocalDialogRole::border, LocalDialogRole::accent, 10, -1,
+                                            -1, QMargins(12, 8, 12, 8)});
     }
 }
 
@@ -202,13 +186,17 @@ QSize GameOverDialog::sizeHint() const {
 
 void GameOverDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Colors colors = colorsFor(AppColors::of(this).isDark());
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    p.fillPath(path, colors.card);
-    p.setPen(QPen(colors.border, 1));
-    p.drawPath(path);
+    const LocalDialogPalette palette = localDialogPalette(this);
+    paintLocalDialogCard(p, rect(), palette, 16);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+    const QRectF band = QRectF(headerBox_->geometry()).adjusted(1, 1, -1, 0);
+    p.save();
+    p.setClipPath(card);
+    p.fillRect(band, palette.headerBand);
+    p.setPen(QPen(palette.border, 1));
+    p.drawLine(band.bottomLeft(), band.bottomRight());
+    p.restore();
 }
 
 QFuture<GameOverAction> showGameOverDialog(QWidget* context, const GameOverResult& result,
@@ -231,11 +219,11 @@ QFuture<GameOverAction> showGameOverDialog(QWidget* context, const GameOverResul
                                       wrap(GameOverAction::analyze, std::move(onAnalyze)),
                                       wrap(GameOverAction::backToHome, std::move(onBackToHome)));
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 128);
+    options.barrier = fixedToken(ThemeToken::shadow, 0.5);
     options.dismissible = false;
     options.transition = ModalLayer::Transition::fadeScale;
     options.label = QStringLiteral("game_over");
-    options.shadows = {{QColor(0, 0, 0, 90), QPointF(0, 10), 30, 0}};
+    options.shadows = {{fixedToken(ThemeToken::shadow, 0.35), QPointF(0, 10), 30, 0}};
     options.shadowRadius = 16;
     auto* layer = new ModalLayer(context, dialog, options);
     *layerRef = layer;

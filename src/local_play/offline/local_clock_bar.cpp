@@ -2,6 +2,7 @@
 
 #include "board/piece_views.h"
 #include "core/app_localizations.h"
+#include "local_play/local_look.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QHBoxLayout>
@@ -86,7 +87,7 @@ void LocalClockBar::paintEvent(QPaintEvent*) {
     QPainterPath pill;
     pill.addRoundedRect(r, qMin(h, r.height()) / 2, qMin(h, r.height()) / 2);
     // Nearly opaque: the gold times must read on the cream page as well as the dark one.
-    p.fillPath(pill, QColor(0x3E, 0x27, 0x23, 230));
+    p.fillPath(pill, fixedToken(ThemeToken::clockPill));
     const QRectF inner = r.adjusted(params_.insetX, params_.insetY, -params_.insetX, -params_.insetY);
     const qreal disc = h * 0.6;
     const PieceArt art = pieceArtOf(this);

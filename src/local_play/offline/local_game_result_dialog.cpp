@@ -5,6 +5,7 @@
 #include "local_play/offline/local_dialog_style.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -24,20 +25,18 @@ QString localOutcomeTitle(LocalGameOutcome outcome) {
     return /*% "DRAW" */ qtTrId("local_play_draw");
 }
 
-QColor localOutcomeColor(LocalGameOutcome outcome, AppVisualStyle style, bool dark) {
-    const int column = style == AppVisualStyle::jade ? 0 : style == AppVisualStyle::classic ? 1 : 2;
-    // Light inks for the dark card, deep ones for the cream card: each at least 3:1 on its card.
-    static const QRgb win[2][3] = {{0xFF2D6A4F, 0xFF9B6A35, 0xFF8A6414}, {0xFF6FCF97, 0xFFE0B36A, 0xFFE8C96A}};
-    static const QRgb loss[2][3] = {{0xFFC62828, 0xFFB71C1C, 0xFFB71C1C}, {0xFFFF6B6B, 0xFFFF6B6B, 0xFFFF5252}};
-    static const QRgb draw[2][3] = {{0xFF455A64, 0xFF37474F, 0xFF37474F}, {0xFFB0BEC5, 0xFFB0BEC5, 0xFFB0BEC5}};
-    const int row = dark ? 1 : 0;
+ThemeToken localOutcomeInk(LocalGameOutcome outcome) {
     switch (outcome) {
-    case LocalGameOutcome::playerWin: return QColor::fromRgba(win[row][column]);
+    case LocalGameOutcome::playerWin: return ThemeToken::outcomeWinInk;
     case LocalGameOutcome::aiWin:
-    case LocalGameOutcome::opponentWin: return QColor::fromRgba(loss[row][column]);
+    case LocalGameOutcome::opponentWin: return ThemeToken::outcomeLossInk;
     case LocalGameOutcome::draw: break;
     }
-    return QColor::fromRgba(draw[row][column]);
+    return ThemeToken::outcomeDrawInk;
+}
+
+QColor localOutcomeColor(LocalGameOutcome outcome, AppVisualStyle style, bool dark) {
+    return themeToken(dark ? Brightness::dark : Brightness::light, style, localOutcomeInk(outcome));
 }
 
 namespace {
@@ -65,22 +64,22 @@ LocalGameResultDialog::LocalGameResultDialog(Params params, QWidget* parent)
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setFixedSize(76, 76);
     column->addWidget(badge_, 0, Qt::AlignHCenter);
-    title_ = localDialogLabel(QString(), palette.ink, 28, QFont::Black);
+    title_ = localDialogLabel(QString(), LocalDialogRole::ink, 28, QFont::Black);
     title_->setObjectName(QStringLiteral("resultTitle"));
     title_->setAlignment(Qt::AlignCenter);
     column->addWidget(title_);
     if (params_.result.unlockedNextLevel) {
-        unlocked_ = localDialogLabel(QString(), palette.onAccent, 13, QFont::Bold);
+        unlocked_ = localDialogLabel(QString(), LocalDialogRole::onAccent, 13, QFont::Bold);
         unlocked_->setObjectName(QStringLiteral("resultUnlocked"));
         unlocked_->setWordWrap(false);
         column->addWidget(unlocked_, 0, Qt::AlignHCenter);
     }
-    reason_ = localDialogLabel(QString(), palette.ink, 16, QFont::DemiBold);
+    reason_ = localDialogLabel(QString(), LocalDialogRole::ink, 16, QFont::DemiBold);
     reason_->setObjectName(QStringLiteral("resultReason"));
     reason_->setAlignment(Qt::AlignCenter);
     column->addWidget(reason_);
     if (params_.result.level) {
-        level_ = localDialogLabel(QString(), palette.mutedInk, 14);
+        level_ = localDialogLabel(QString(), LocalDialogRole::mutedInk, 14);
         level_->setObjectName(QStringLiteral("resultLevel"));
         level_->setAlignment(Qt::AlignCenter);
         column->addWidget(level_);
@@ -102,25 +101,21 @@ LocalGameResultDialog::LocalGameResultDialog(Params params, QWidget* parent)
 
 void LocalGameResultDialog::applyLook() {
     const LocalDialogPalette palette = localDialogPalette(this);
-    const QColor titleColor = localOutcomeColor(params_.result.winner, visualStyleOf(this), palette.dark);
-    badge_->setStyleSheet(QStringLiteral("QLabel{background:rgba(%1,%2,%3,40);color:%4;border:2px solid %4;"
-                                         "border-radius:38px;}")
-                              .arg(titleColor.red())
-                              .arg(titleColor.green())
-                              .arg(titleColor.blue())
-                              .arg(titleColor.name()));
+    const ThemeToken outcome = localOutcomeInk(params_.result.winner);
+    setInk(badge_, outcome);
+    setSurface(badge_, {outcome, outcome, std::nullopt, 38, 40 / 255.0, 1});
     title_->setText(titleText());
-    setLocalLabelInk(title_, titleColor);
+    setLocalLabelInk(title_, outcome);
     if (unlocked_) {
         unlocked_->setText(unlockedText());
-        unlocked_->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;padding:3px 10px;}")
-                                     .arg(palette.accent.name(), palette.onAccent.name()));
+        setInk(unlocked_, LocalDialogRole::onAccent);
+        setSurface(unlocked_, {LocalDialogRole::accent, LocalDialogRole::accent, std::nullopt, 10, -1, 0, QMargins(10, 3, 10, 3)});
     }
     reason_->setText(reasonText());
-    setLocalLabelInk(reason_, palette.ink);
+    setLocalLabelInk(reason_, LocalDialogRole::ink);
     if (level_) {
         level_->setText(levelText());
-        setLocalLabelInk(level_, palette.mutedInk);
+        setLocalLabelInk(level_, LocalDialogRole::mutedInk);
     }
     buttons_[0]->setText(/*% "Play Again" */ qtTrId("local_play_play_again"));
     styleLocalFilledButton(buttons_[0], palette);
@@ -178,7 +173,7 @@ QFuture<void> showLocalGameResultDialog(QWidget* context, const LocalGameResult&
     LocalGameResultDialog::Params params{result, onReplay, onClose, onList, closeLabel, transitionMs};
     auto* dialog = new LocalGameResultDialog(params);
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 153);
+    options.barrier = themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::shadowBase);  // black at 0.6
     options.dismissible = false;
     options.durationMs = transitionMs;
     options.reverseDurationMs = 150;

@@ -4,6 +4,7 @@
 #include "local_play/offline/dialog_future.h"
 #include "local_play/offline/local_dialog_style.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,11 +21,7 @@ namespace pelvaro {
 
 namespace {
 
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
-QLineEdit* numberField(const QString& text, const LocalDialogPalette& palette, const QString& name) {
+QLineEdit* numberField(const QString& text, const LocalDialogPalette&, const QString& name) {
     auto* field = new QLineEdit(text);
     field->setObjectName(name);
     field->setAlignment(Qt::AlignCenter);
@@ -32,12 +29,22 @@ QLineEdit* numberField(const QString& text, const LocalDialogPalette& palette, c
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
     field->setFixedSize(72, 38);
     field->setFont(kitTextFont(17, QFont::Bold));
-    field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1.5px solid %3;border-radius:10px;}")
-                             .arg(rgba(palette.field), rgba(palette.ink), rgba(palette.border)));
+    field->setProperty("woodField", true);
+    setInk(field, LocalDialogRole::ink);
     return field;
 }
 
-QHBoxLayout* header(const QString& title, const QString& subtitle, const LocalDialogPalette& palette, uint icon,
+// The field's box: the dialog's field fill inside its edge.
+QWidget* fieldBox(QLineEdit* field) {
+    auto* box = new QWidget;
+    setSurface(box, {LocalDialogRole::field, LocalDialogRole::border, std::nullopt, 10});
+    auto* lay = new QHBoxLayout(box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(field);
+    return box;
+}
+
+QHBoxLayout* header(const QString& title, const QString& subtitle, const LocalDialogPalette&, uint icon,
                     QPushButton* close) {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -45,20 +52,20 @@ QHBoxLayout* header(const QString& title, const QString& subtitle, const LocalDi
     badge->setFont(kitIconFont(24));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(44, 44);
-    badge->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:22px;}")
-                             .arg(rgba(palette.accent), rgba(palette.onAccent)));
+    setInk(badge, LocalDialogRole::onAccent);
+    setSurface(badge, {LocalDialogRole::accent, LocalDialogRole::accent, std::nullopt, 22, -1, 0});
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(localDialogLabel(title, palette.ink, 20, QFont::Bold));
-    if (!subtitle.isEmpty()) texts->addWidget(localDialogLabel(subtitle, palette.mutedInk, 13));
+    texts->addWidget(localDialogLabel(title, LocalDialogRole::ink, 20, QFont::Bold));
+    if (!subtitle.isEmpty()) texts->addWidget(localDialogLabel(subtitle, LocalDialogRole::mutedInk, 13));
     row->addLayout(texts, 1);
     row->addWidget(close, 0, Qt::AlignTop);
     return row;
 }
 
-QLabel* sectionTitle(const QString& text, const LocalDialogPalette& palette) {
-    QLabel* label = localDialogLabel(text, palette.mutedInk, 12, QFont::Bold);
+QLabel* sectionTitle(const QString& text, const LocalDialogPalette&) {
+    QLabel* label = localDialogLabel(text, LocalDialogRole::mutedInk, 12, QFont::Bold);
     QFont f = label->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     label->setFont(f);
@@ -126,9 +133,9 @@ void MatchSetupDialog::build(const QString& minutesText, const QString& secondsT
     const auto timeRow = [&](const QString& label, QLineEdit* field, const QString& unit) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(localDialogLabel(label, palette.ink, 15, QFont::DemiBold), 1);
-        row->addWidget(field);
-        QLabel* unitLabel = localDialogLabel(unit, palette.mutedInk, 14);
+        row->addWidget(localDialogLabel(label, LocalDialogRole::ink, 15, QFont::DemiBold), 1);
+        row->addWidget(fieldBox(field));
+        QLabel* unitLabel = localDialogLabel(unit, LocalDialogRole::mutedInk, 14);
         unitLabel->setMinimumWidth(64);
         row->addWidget(unitLabel);
         column->addLayout(row);
@@ -158,15 +165,12 @@ MatchSetupResult MatchSetupDialog::result() const {
 
 void MatchSetupDialog::refreshCards() {
     if (!standard_) return;
-    const LocalDialogPalette palette = localDialogPalette(this);
     for (QPushButton* card : {standard_, hiddenCard_}) {
         const bool selected = (card == hiddenCard_) == hidden_;
         card->setFont(kitTextFont(15, selected ? QFont::Bold : QFont::Medium));
-        card->setStyleSheet(
-            selected ? QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %1;border-radius:12px;}")
-                           .arg(rgba(palette.accent), rgba(palette.onAccent))
-                     : QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %3;border-radius:12px;}")
-                           .arg(rgba(palette.field), rgba(palette.ink), rgba(palette.border)));
+        setInk(card, selected ? LocalDialogRole::onAccent : LocalDialogRole::ink);
+        setSurface(card, selected ? SurfaceRoles{LocalDialogRole::accent, LocalDialogRole::accent, std::nullopt, 12}
+                                  : SurfaceRoles{LocalDialogRole::field, LocalDialogRole::border, LocalDialogRole::accent, 12});
     }
 }
 
@@ -223,7 +227,7 @@ void PlaySettingsDialog::build() {
         row->setSpacing(8);
         QLabel* label = localDialogLabel(red ? /*% "Red Side" */ qtTrId("local_play_red_side")
                                              : /*% "Black Side" */ qtTrId("local_play_black_side"),
-                                         red ? (palette.dark ? QColor(0xFF, 0x6B, 0x6B) : QColor(0xD3, 0x2F, 0x2F)) : palette.ink,
+                                         red ? ThemeToken::redSideInk : LocalDialogRole::ink,
                                          15, QFont::Bold);
         row->addWidget(label, 1);
         for (int ai = 0; ai < 2; ++ai) {
@@ -240,9 +244,9 @@ void PlaySettingsDialog::build() {
     }
     auto* timeRow = new QHBoxLayout;
     timeRow->addWidget(localDialogLabel(/*% "Thinking time (AI)" */ qtTrId("local_play_thinking_time_ai"),
-                                        palette.ink, 15, QFont::DemiBold),
+                                        LocalDialogRole::ink, 15, QFont::DemiBold),
                        1);
-    timeLabel_ = localDialogLabel({}, palette.accent, 15, QFont::Bold);
+    timeLabel_ = localDialogLabel({}, LocalDialogRole::accent, 15, QFont::Bold);
     timeRow->addWidget(timeLabel_);
     column->addLayout(timeRow);
     // Continuous from 1.0 to 10.0 s: hundredths of a second on the slider.
@@ -288,19 +292,15 @@ void PlaySettingsDialog::start() {
 }
 
 void PlaySettingsDialog::refresh() {
-    const LocalDialogPalette palette = localDialogPalette(this);
     for (int side = 0; side < 2; ++side) {
         const bool chosenAi = side == 0 ? redAi_ : blackAi_;
         for (int ai = 0; ai < 2; ++ai) {
             const bool selected = bool(ai) == chosenAi;
             QPushButton* b = buttons_[side][ai];
             b->setFont(kitTextFont(14, selected ? QFont::Bold : QFont::Normal));
-            b->setStyleSheet(
-                selected ? QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %1;border-radius:10px;}")
-                               .arg(rgba(palette.accent), rgba(palette.onAccent))
-                         : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                          "border-radius:10px;}")
-                               .arg(rgba(palette.mutedInk), rgba(palette.border)));
+            setInk(b, selected ? LocalDialogRole::onAccent : LocalDialogRole::mutedInk);
+            setSurface(b, selected ? SurfaceRoles{LocalDialogRole::accent, LocalDialogRole::accent, std::nullopt, 10}
+                                   : SurfaceRoles{LocalDialogRole::accent, LocalDialogRole::border, LocalDialogRole::accent, 10, 0});
         }
     }
     timeLabel_->setText(thinkTimeText());

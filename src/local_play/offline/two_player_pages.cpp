@@ -5,6 +5,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "local_play/local_look.h"
 #include "local_play/offline/game_configuration_dialog.h"
 #include "local_play/offline/game_over_dialog.h"
 #include "local_play/offline/local_game_questions.h"
@@ -18,6 +19,7 @@
 #include "shell/popups/popup_controller.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,8 +33,6 @@
 namespace pelvaro {
 
 namespace {
-
-QColor pageInk(const QWidget* w) { return AppColors::of(w).isDark() ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
 
 ProviderContainer* containerFor(const QObject* o) { return containerOf(o); }
 
@@ -159,23 +159,18 @@ void TwoPlayerPage::confirmReset(std::function<void()> onYes) { askBeforeResetti
 
 void TwoPlayerPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const bool dark = AppColors::of(this).isDark();
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, dark ? QColor(0x2A, 0x1C, 0x13) : QColor(0xF6, 0xEC, 0xDA));
-    g.setColorAt(1, dark ? QColor(0x17, 0x0F, 0x0A) : QColor(0xE9, 0xD7, 0xBA));
-    p.fillRect(rect(), g);
+    paintLocalGround(p, rect(), this);
 }
 
 OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* parent)
     : TwoPlayerPage(new OfflineXiangqiState(std::move(routeFen), std::move(hooks)), parent) {
     setObjectName(QStringLiteral("offlineXiangqi"));
     offline_ = static_cast<OfflineXiangqiState*>(state_);
-    const QColor ink = pageInk(this);
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    back_ = roundIconButton(0xe5c4, QStringLiteral("offlineBack"), /*% "Back" */ qtTrId("common_back"), ink);
+    back_ = localIconButton(0xe5c4, QStringLiteral("offlineBack"), /*% "Back" */ qtTrId("common_back"));
     connect(back_, &QPushButton::clicked, this, [this] {
         if (offline_->board().moveHistory().isEmpty() || offline_->isGameOver()) return leave();
         // Nobody plays while the question is open: the clock stands until "Stay".
@@ -193,11 +188,11 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     keepTranslated(plaque, [plaque] { plaque->setText(presenceName(false)); });
     plaque->setObjectName(QStringLiteral("offlineTitle"));
     plaque->setFont(kitTextFont(18, QFont::Bold));
-    plaque->setStyleSheet(QStringLiteral("QLabel{background:#8D2F20;color:#F5E6C8;border:1px solid #D4AF37;"
-                                         "border-radius:10px;padding:4px 16px;}"));
+    setInk(plaque, ThemeToken::headerCardTop);
+    setSurface(plaque, {ThemeToken::woodCrimson, ThemeToken::gold, std::nullopt, 10, -1, -1, QMargins(16, 4, 16, 4)});
     row->addWidget(plaque);
     row->addStretch(1);
-    reset_ = roundIconButton(0xe5d5, QStringLiteral("offlineReset"), /*% "Reset" */ qtTrId("common_reset"), ink);
+    reset_ = localIconButton(0xe5d5, QStringLiteral("offlineReset"), /*% "Reset" */ qtTrId("common_reset"));
     connect(reset_, &QPushButton::clicked, this, [this] {
         confirmReset([this] {
             restart();
@@ -205,7 +200,7 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
         });
     });
     row->addWidget(reset_);
-    settings_ = roundIconButton(0xe8b8, QStringLiteral("offlineSettings"), /*% "Settings" */ qtTrId("placeholder_settings"), ink);
+    settings_ = localIconButton(0xe8b8, QStringLiteral("offlineSettings"), /*% "Settings" */ qtTrId("placeholder_settings"));
     connect(settings_, &QPushButton::clicked, this, [this] {
         offline_->playSound(SoundEffect::click);
         openQuickSettings(this);
@@ -213,12 +208,8 @@ OfflineXiangqi::OfflineXiangqi(QString routeFen, LocalPlayHooks hooks, QWidget* 
     row->addWidget(settings_);
     build(header);
     followLookAndLanguage(this, [this] {
-        const QColor lookInk = pageInk(this);
-        setRoundIconInk(back_, lookInk);
         back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
-        setRoundIconInk(reset_, lookInk);
         reset_->setToolTip(/*% "Reset" */ qtTrId("common_reset"));
-        setRoundIconInk(settings_, lookInk);
         settings_->setToolTip(/*% "Settings" */ qtTrId("placeholder_settings"));
     });
     connect(offline_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
@@ -262,7 +253,6 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
     : TwoPlayerPage(new HiddenOfflineState(std::move(hooks)), parent) {
     setObjectName(QStringLiteral("hiddenOffline"));
     hidden_ = static_cast<HiddenOfflineState*>(state_);
-    const QColor ink = pageInk(this);
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(4, 0, 0, 0);
@@ -270,9 +260,9 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("hiddenTitle"));
     title_->setFont(kitTextFont(20, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+    setInk(title_, ThemeToken::sheetInk);
     row->addWidget(title_, 1);
-    reset_ = roundIconButton(0xe5d5, QStringLiteral("hiddenReset"), /*% "Reset" */ qtTrId("common_reset"), ink);
+    reset_ = localIconButton(0xe5d5, QStringLiteral("hiddenReset"), /*% "Reset" */ qtTrId("common_reset"));
     connect(reset_, &QPushButton::clicked, this, [this] {
         hidden_->playSound(SoundEffect::click);
         confirmReset([this] {
@@ -281,19 +271,15 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
         });
     });
     row->addWidget(reset_);
-    fullScreen_ = roundIconButton(0xe5d0, QStringLiteral("hiddenFullScreen"),
-                                   /*% "Full screen" */ qtTrId("local_play_full_screen"), ink);
+    fullScreen_ = localIconButton(0xe5d0, QStringLiteral("hiddenFullScreen"),
+                                   /*% "Full screen" */ qtTrId("local_play_full_screen"));
     connect(fullScreen_, &QPushButton::clicked, this, &HiddenOffline::openFullScreen);
     row->addWidget(fullScreen_);
     build(header);
     connect(hidden_, &TwoPlayerGameState::changed, this, &HiddenOffline::refreshTitle);
     connect(hidden_, &TwoPlayerGameState::resultDue, this, [this] { showResultDialog(); });
     followLookAndLanguage(this, [this] {
-        const QColor lookInk = pageInk(this);
-        title_->setStyleSheet(QStringLiteral("color:%1;").arg(lookInk.name()));
-        setRoundIconInk(reset_, lookInk);
         reset_->setToolTip(/*% "Reset" */ qtTrId("common_reset"));
-        setRoundIconInk(fullScreen_, lookInk);
         fullScreen_->setToolTip(/*% "Full screen" */ qtTrId("local_play_full_screen"));
         refreshTitle();
     });

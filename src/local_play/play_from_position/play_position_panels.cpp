@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "local_play/studio/studio_mode_panels.h"
+#include "local_play/local_look.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
 #include "shell/popups/sheet_look.h"
@@ -34,8 +35,8 @@ void paintCard(QWidget* w, const QRectF& r) {
     QPainter p(w);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = AppColors::of(w).isDark();
-    p.setBrush(dark ? QColor(0x2B, 0x1C, 0x14, 235) : QColor(0xFF, 0xF8, 0xEC, 235));
-    p.setPen(QPen(QColor(0xB8, 0x86, 0x4B, 140), 1.2));
+    p.setBrush(fixedToken(dark ? ThemeToken::darkWoodPanel : ThemeToken::inkOnDark, 235 / 255.0));
+    p.setPen(QPen(fixedToken(ThemeToken::sheetEdge, 140 / 255.0), 1.2));
     p.drawRoundedRect(r.adjusted(0.6, 0.6, -0.6, -0.6), 14, 14);
 }
 
@@ -49,10 +50,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xD4, 0xA5, 0x4A, 90));
+        p.setBrush(fixedToken(ThemeToken::gold, 90 / 255.0));
         p.drawEllipse(rect());
-        p.setBrush(red_ ? QColor(0xF4, 0x43, 0x36) : QColor(0, 0, 0));
-        p.setPen(QPen(QColor(0xD4, 0xA5, 0x4A), 1.5));
+        p.setBrush(fixedToken(red_ ? ThemeToken::danger : ThemeToken::shadow));
+        p.setPen(QPen(fixedToken(ThemeToken::gold), 1.5));
         p.drawEllipse(QRectF(rect()).adjusted(7, 7, -7, -7));
     }
 
@@ -60,7 +61,7 @@ private:
     bool red_;
 };
 
-// A switch: a pill with a round knob, green when on, and its caption.
+// A switch: a pill with a round knob, gold when on, and its caption.
 class EngineSwitch : public QAbstractButton {
 public:
     EngineSwitch(const QString& text, QWidget* parent) : QAbstractButton(parent) {
@@ -77,20 +78,18 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF pill(1, (height() - 20) / 2.0, 38, 20);
         p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? QColor(0x4C, 0xAF, 0x50) : QColor(128, 128, 128, 120));
+        QColor track = inkOf(this);
+        track.setAlphaF(0.3f);
+        p.setBrush(isChecked() ? fixedToken(ThemeToken::gold) : track);
         p.drawRoundedRect(pill, 10, 10);
         const double x = isChecked() ? pill.right() - 18 : pill.left() + 2;
-        p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+        p.setBrush(fixedToken(ThemeToken::switchKnob));
         p.drawEllipse(QRectF(x, pill.top() + 2, 16, 16));
         p.setPen(inkOf(this));
         p.setFont(font());
         p.drawText(QRectF(pill.right() + 8, 0, width() - pill.right() - 8, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 };
-
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 // The bar's side mark: the side's general in its colour.
 class GeneralImage : public QWidget {
@@ -107,7 +106,7 @@ protected:
             QPainter ip(&image);
             svg.render(&ip);
             ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            ip.fillRect(image.rect(), red_ ? QColor(0xE5, 0x39, 0x35) : QColor(0xF5, 0xE6, 0xC8));
+            ip.fillRect(image.rect(), fixedToken(red_ ? ThemeToken::errorMark : ThemeToken::darkWoodInk));
         }
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -158,11 +157,7 @@ void EngineSidesPanel::buildRows() {
         sliders_[i]->setSingleStep(1);
         sliders_[i]->setPageStep(1);
         sliders_[i]->setMinimumWidth(80);
-        sliders_[i]->setStyleSheet(QStringLiteral(
-            "QSlider{background:transparent;}"
-            "QSlider::groove:horizontal{height:4px;border-radius:2px;background:rgba(184,134,75,90);}"
-            "QSlider::sub-page:horizontal{height:4px;border-radius:2px;background:#D4A54A;}"
-            "QSlider::handle:horizontal{width:16px;height:16px;margin:-6px 0;border-radius:8px;background:#D4A54A;border:2px solid #FFF3D6;}"));
+
         h->addWidget(sliders_[i], 1);
         values_[i] = new QLabel(row);
         values_[i]->setFont(AppFonts::textFont(12));
@@ -172,7 +167,8 @@ void EngineSidesPanel::buildRows() {
         badges_[i]->setAlignment(Qt::AlignCenter);
         badges_[i]->setMinimumWidth(40);
         badges_[i]->setFont(AppFonts::textFont(12, QFont::Bold));
-        badges_[i]->setStyleSheet(QStringLiteral("QLabel{color:#3A2008;background:#F0C46A;border-radius:9px;padding:2px 8px;}"));
+        setInk(badges_[i], ThemeToken::goldPillInk);
+        setSurface(badges_[i], {ThemeToken::goldPill, ThemeToken::goldPill, std::nullopt, 9, -1, 0, QMargins(8, 2, 8, 2)});
         h->addWidget(badges_[i]);
         rows_[i] = row;
         col->addWidget(row);
@@ -181,21 +177,18 @@ void EngineSidesPanel::buildRows() {
         });
         connect(sliders_[i], &QSlider::valueChanged, this, [this, red](int v) { timeChosen(red, double(v)); });
     }
-    // The rows take the sheets' body of the theme shown, following it.
-    followLookAndLanguage(this, [this] {
-        const SheetLook look = sheetLook(this);
-        for (int i = 0; i < 2; ++i) {
-            rows_[i]->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:12px;}")
-                                        .arg(rows_[i]->objectName(), look.fill.name(), look.edge.name()));
-            values_[i]->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(look.ink.name()));
-        }
-    });
+    // The rows take the sheets' body of the theme shown; their sliders are the control style's, in gold.
+    for (int i = 0; i < 2; ++i) {
+        setSurface(rows_[i], {ThemeToken::sheetFill, ThemeToken::sheetEdge, std::nullopt, 12});
+        setInk(values_[i], ThemeToken::sheetInk);
+    }
+    followLookAndLanguage(this, [this] { useSheetControlColors(this, inkOf(this), fixedToken(ThemeToken::gold)); });
 }
 
 void EngineSidesPanel::buildBar() {
     setObjectName(QStringLiteral("playSideSettingsPanel"));
     // The sliders on the dark panel: gold on faint cream.
-    useSheetControlColors(this, QColor(0xF5, 0xE6, 0xC8));
+    useSheetControlColors(this, fixedToken(ThemeToken::darkWoodInk));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
@@ -272,8 +265,6 @@ void EngineSidesPanel::refresh() {
 
 void EngineSidesPanel::refreshBar() {
     refreshing_ = true;
-    const QColor gold = QColor::fromRgba(0xFFD4A843);
-    const QColor light(0xF5, 0xE6, 0xC8);
     for (int side = 0; side < 2; ++side) {
         const bool red = side == 0;
         const bool isAi = red ? params_.aiRed : params_.aiBlack;
@@ -283,15 +274,9 @@ void EngineSidesPanel::refreshBar() {
             b->setText(ai ? /*% "AI" */ qtTrId("local_play_ai")
                           : /*% "Human" */ qtTrId("local_play_human"));
             const bool chosen = bool(ai) == isAi;
-            QColor faded = light;
-            faded.setAlphaF(0.6f);
             b->setFont(kitTextFont(13, chosen ? QFont::Bold : QFont::Normal));
-            b->setStyleSheet(chosen ? QStringLiteral("QPushButton{background:%1;color:#2A1A0E;border:none;"
-                                                     "border-radius:8px;padding:4px 8px;}")
-                                          .arg(rgba(gold))
-                                    : QStringLiteral("QPushButton{background:transparent;color:%1;border:none;"
-                                                     "padding:4px 8px;}")
-                                          .arg(rgba(faded)));
+            setInk(b, chosen ? ThemeToken::inkOnLight : ThemeToken::darkWoodInk, chosen ? 1 : 0.6);
+            setSurface(b, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 8, chosen ? -1.0 : 0.0, 0, QMargins(8, 4, 8, 4)});
         }
         QSlider* slider = sliders_[side];
         slider->setValue(qBound(1, int(std::lround(seconds * 2)), 20));
@@ -299,10 +284,8 @@ void EngineSidesPanel::refreshBar() {
         slider->setAttribute(Qt::WA_TransparentForMouseEvents, !isAi);
         slider->setFocusPolicy(isAi ? Qt::StrongFocus : Qt::NoFocus);
         static_cast<QGraphicsOpacityEffect*>(slider->graphicsEffect())->setOpacity(sliderOpacity(red));
-        QColor ink = light;
-        ink.setAlphaF(float(timeOpacity(red)));
         values_[side]->setText(QString::number(seconds, 'f', 1) + QLatin1Char('s'));
-        values_[side]->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(ink)));
+        setInk(values_[side], ThemeToken::darkWoodInk, timeOpacity(red));
     }
     refreshing_ = false;
 }
@@ -310,8 +293,8 @@ void EngineSidesPanel::refreshBar() {
 void EngineSidesPanel::paintEvent(QPaintEvent*) {
     if (look_ != Look::bar) return;
     QPainter p(this);
-    p.fillRect(rect(), QColor(0x2B, 0x1B, 0x12));
-    p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, 160), 1));
+    p.fillRect(rect(), fixedToken(ThemeToken::darkWoodPanel));
+    p.setPen(QPen(fixedToken(ThemeToken::gold, 160 / 255.0), 1));
     p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
 }
 
@@ -353,6 +336,7 @@ void PlayControlsPanel::setParams(Params params) {
     buttons_[1]->setEnabled(!params_.busy && !params_.enginesTurn);
     buttons_[2]->setEnabled(!params_.busy);
     buttons_[3]->setEnabled(!params_.busy);
+    for (QPushButton* b : buttons_) styleStudioActionButton(b, AppColors::of(this).isDark());
 }
 
 void PlayControlsPanel::paintEvent(QPaintEvent*) { paintCard(this, rect()); }

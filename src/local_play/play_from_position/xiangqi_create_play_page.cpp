@@ -4,6 +4,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/provider_container.h"
+#include "local_play/local_look.h"
 #include "local_play/play_from_position/play_position_panels.h"
 #include "local_play/studio/studio_mode_panels.h"
 #include "shared/move_list/move_history_panel.h"
@@ -29,8 +30,6 @@ constexpr uint kIconBack = 0xE5C4;
 constexpr uint kIconRefresh = 0xE5D5;
 constexpr int kHeaderHeight = 60;
 
-QColor inkOf(const QWidget* w) { return AppColors::of(w).isDark() ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
-
 }  // namespace
 
 XiangqiCreatePlayPage::XiangqiCreatePlayPage(ProviderContainer& container, CreatePlayArgs args,
@@ -49,21 +48,20 @@ XiangqiCreatePlayPage::XiangqiCreatePlayPage(ProviderContainer& container, Creat
         };
     state_ = new XiangqiCreatePlayPageState(std::move(args), std::move(hooks), this);
 
-    const QColor ink = inkOf(this);
     header_ = new QWidget(this);
     header_->setObjectName(QStringLiteral("createPlayHeader"));
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(8);
-    back_ = roundIconButton(kIconBack, QStringLiteral("createPlayBack"), /*% "Back" */ qtTrId("common_back"), ink);
+    back_ = localIconButton(kIconBack, QStringLiteral("createPlayBack"), /*% "Back" */ qtTrId("common_back"));
     title_ = new QLabel(/*% "Xiangqi" */ qtTrId("common_xiangqi"), header_);
     title_->setObjectName(QStringLiteral("createPlayTitle"));
     title_->setFont(AppFonts::textFont(20, QFont::Black));
-    title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    setInk(title_, ThemeToken::sheetInk);
     analyze_ = studioActionButton(/*% "Analyze" */ qtTrId("local_play_analyze"),
                                   QStringLiteral("createPlayAnalyze"), true, this);
     analyze_->setMinimumHeight(38);
-    reset_ = roundIconButton(kIconRefresh, QStringLiteral("createPlayReset"), /*% "Reset" */ qtTrId("common_reset"), ink);
+    reset_ = localIconButton(kIconRefresh, QStringLiteral("createPlayReset"), /*% "Reset" */ qtTrId("common_reset"));
     row->addWidget(back_);
     row->addWidget(title_);
     row->addStretch(1);
@@ -87,7 +85,8 @@ XiangqiCreatePlayPage::XiangqiCreatePlayPage(ProviderContainer& container, Creat
     snack_->setWordWrap(true);
     snack_->setAlignment(Qt::AlignCenter);
     snack_->setFont(AppFonts::textFont(14, QFont::DemiBold));
-    snack_->setStyleSheet(QStringLiteral("QLabel{background:rgba(34,21,13,235);color:#F3E8D3;border-radius:12px;padding:10px 16px;}"));
+    setInk(snack_, ThemeToken::headerCardTop);
+    setSurface(snack_, {ThemeToken::inkOnLight, ThemeToken::inkOnLight, std::nullopt, 12, 235 / 255.0, 0, QMargins(16, 10, 16, 10)});
     snack_->hide();
     snackTimer_ = new QTimer(this);
     snackTimer_->setSingleShot(true);
@@ -112,13 +111,9 @@ XiangqiCreatePlayPage::XiangqiCreatePlayPage(ProviderContainer& container, Creat
     });
     state_->start();
     followLookAndLanguage(this, [this] {
-        const QColor lookInk = inkOf(this);
-        setRoundIconInk(back_, lookInk);
         back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
-        setRoundIconInk(reset_, lookInk);
         reset_->setToolTip(/*% "Reset" */ qtTrId("common_reset"));
         title_->setText(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
-        title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(lookInk.name()));
         analyze_->setText(/*% "Analyze" */ qtTrId("local_play_analyze"));
         styleStudioActionButton(analyze_, AppColors::of(this).isDark());
         refresh();
@@ -241,11 +236,7 @@ void XiangqiCreatePlayPage::resizeEvent(QResizeEvent*) {
 
 void XiangqiCreatePlayPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const bool dark = AppColors::of(this).isDark();
-    QLinearGradient g(0, 0, width(), height());
-    g.setColorAt(0, dark ? QColor(0x1E, 0x14, 0x0F) : QColor(0xFB, 0xF3, 0xE4));
-    g.setColorAt(1, dark ? QColor(0x12, 0x0C, 0x09) : QColor(0xEE, 0xDE, 0xC2));
-    p.fillRect(rect(), g);
+    paintLocalGround(p, rect(), this);
 }
 
 void XiangqiCreatePlayPage::showGameOver(const QString& messageKey) {

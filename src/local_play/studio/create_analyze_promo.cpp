@@ -33,20 +33,23 @@ struct StyleColors {
     QColor start, end, accent;
 };
 
-StyleColors wideColors(AppVisualStyle style) {
-    switch (style) {
-    case AppVisualStyle::jade: return {QColor(0x0F, 0x3D, 0x30), QColor(0x1F, 0x6B, 0x52), QColor(0x5F, 0xD0, 0xA0)};
-    case AppVisualStyle::royal: return {QColor(0x2A, 0x10, 0x08), QColor(0x6E, 0x1C, 0x16), QColor(0xE8, 0xC0, 0x6A)};
-    case AppVisualStyle::classic: break;
-    }
-    return {QColor(0x3B, 0x1F, 0x12), QColor(0x8A, 0x3A, 0x22), QColor(0xF0, 0xB4, 0x5A)};
+// The card is the same in both themes: its roles by visual style only.
+QColor promoToken(ThemeToken t, AppVisualStyle style = kAppVisualStyle, qreal opacity = 1) {
+    QColor c = themeToken(Brightness::dark, style, t);
+    if (opacity < 1) c.setAlphaF(float(opacity));
+    return c;
 }
 
-const QColor kDarkBrown(0x2A, 0x15, 0x0C);
-const QColor kRedBrown(0x7A, 0x2E, 0x1E);
-const QColor kBrown(0x8B, 0x5A, 0x2B);
-const QColor kCream(0xFF, 0xF1, 0xD6);
-const QColor kGold(0xE8, 0xC0, 0x6A);
+StyleColors wideColors(AppVisualStyle style) {
+    return {promoToken(ThemeToken::promoStart, style), promoToken(ThemeToken::promoEnd, style),
+            promoToken(ThemeToken::promoAccent, style)};
+}
+
+const QColor kDarkBrown = promoToken(ThemeToken::promoDeep);
+const QColor kRedBrown = promoToken(ThemeToken::promoRedBrown);
+const QColor kBrown = promoToken(ThemeToken::promoBrown);
+const QColor kCream = promoToken(ThemeToken::darkWoodInk);
+const QColor kGold = promoToken(ThemeToken::goldPill);
 
 }  // namespace
 
@@ -74,7 +77,7 @@ void CreateAnalyzePromo::setT(double t) {
 
 QColor CreateAnalyzePromo::middleColor(bool compact, AppVisualStyle style, double t) {
     if (compact) return lerp(kRedBrown, kBrown, 0.28 * t);
-    if (style == AppVisualStyle::royal) return lerp(kDarkBrown, QColor(0xD4, 0xA5, 0x4A, 153), t);
+    if (style == AppVisualStyle::royal) return lerp(kDarkBrown, promoToken(ThemeToken::gold, kAppVisualStyle, 153 / 255.0), t);
     const StyleColors c = wideColors(style);
     return lerp(c.start, c.end, 0.5);
 }
@@ -120,14 +123,14 @@ namespace {
 void paintCardShadow(QPainter& p, const QRectF& card) {
     for (int i = 8; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 9));
+        p.setBrush(promoToken(ThemeToken::shadow, kAppVisualStyle, 9 / 255.0));
         p.drawRoundedRect(card.adjusted(-i / 2.0, i / 2.0, i / 2.0, i), 22 + i / 2.0, 22 + i / 2.0);
     }
 }
 
 // The royal style's gold corner ornaments.
 void paintCornerOrnaments(QPainter& p, const QRectF& card) {
-    p.setPen(QPen(QColor(0xE8, 0xC0, 0x6A, 170), 2));
+    p.setPen(QPen(promoToken(ThemeToken::goldPill, kAppVisualStyle, 170 / 255.0), 2));
     p.setBrush(Qt::NoBrush);
     const QRectF in = card.adjusted(12, 12, -12, -12);
     for (int k = 0; k < 4; ++k) {
@@ -147,12 +150,12 @@ void paintCornerOrnaments(QPainter& p, const QRectF& card) {
 void paintStartPill(QPainter& p, const QRectF& pill, const QString& cta, const QFont& ctaFont, double ctaSize) {
     const QFontMetricsF cm(ctaFont);
     QLinearGradient pg(pill.topLeft(), pill.topRight());
-    pg.setColorAt(0, QColor(0xF0, 0xC4, 0x6A));
-    pg.setColorAt(1, QColor(0xC0, 0x7A, 0x22));
+    pg.setColorAt(0, promoToken(ThemeToken::goldPill));
+    pg.setColorAt(1, promoToken(ThemeToken::promoPillEnd));
     p.setBrush(pg);
-    p.setPen(QPen(QColor(0xFF, 0xE9, 0xB0), 1.2));
+    p.setPen(QPen(promoToken(ThemeToken::promoPillEdge), 1.2));
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    p.setPen(QColor(0x3A, 0x20, 0x08));
+    p.setPen(promoToken(ThemeToken::goldPillInk));
     p.setFont(AppFonts::iconFont(ctaSize * 1.1));
     const double iconW = ctaSize * 1.2;
     const double startX = pill.left() + (pill.width() - iconW - 6 - cm.horizontalAdvance(cta)) / 2;
@@ -184,7 +187,7 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     } else if (style == AppVisualStyle::royal) {
         g.setColorAt(0, kDarkBrown);
         g.setColorAt(0.5, middleColor(false, style, t_));
-        g.setColorAt(1, QColor(0x6E, 0x1C, 0x16));
+        g.setColorAt(1, promoToken(ThemeToken::promoEnd, AppVisualStyle::royal));
     } else {
         g.setColorAt(0, colors.start);
         g.setColorAt(1, colors.end);
@@ -205,8 +208,8 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     }
     // Shade for the text.
     QLinearGradient shade(card.topLeft(), QPointF(card.left() + card.width() * 0.7, card.top()));
-    shade.setColorAt(0, QColor(0, 0, 0, 128));
-    shade.setColorAt(1, QColor(0, 0, 0, 3));
+    shade.setColorAt(0, promoToken(ThemeToken::shadow, kAppVisualStyle, 0.5));
+    shade.setColorAt(1, promoToken(ThemeToken::shadow, kAppVisualStyle, 3 / 255.0));
     p.fillRect(card, shade);
 
     if (!small && style == AppVisualStyle::royal) paintCornerOrnaments(p, card);
@@ -255,7 +258,7 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     for (const QString& line : lines) {
         const QString cut = tm.elidedText(line, Qt::ElideRight, contentW);
         if (small) {
-            p.setPen(QColor(0, 0, 0, 89));
+            p.setPen(promoToken(ThemeToken::shadow, kAppVisualStyle, 89 / 255.0));
             p.drawText(QPointF(0, y + tm.ascent() + 2), cut);
         }
         p.setPen(kCream);
@@ -269,7 +272,9 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
         const double h = featureHeight(text);
         const QRectF box(0, y + (h - iconBox) / 2, iconBox, iconBox);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(tint.red(), tint.green(), tint.blue(), 60));
+        QColor veil = tint;
+        veil.setAlpha(60);
+        p.setBrush(veil);
         p.drawRoundedRect(box, 8, 8);
         p.setPen(small ? kCream : tint);
         p.setFont(AppFonts::iconFont(iconBox * 0.62));
@@ -285,9 +290,9 @@ void CreateAnalyzePromo::paintEvent(QPaintEvent*) {
     p.restore();
     p.restore();
     // Border.
-    p.setPen(QPen(small ? QColor(0xE8, 0xC0, 0x6A, 120) : QColor(colors.accent.red(), colors.accent.green(),
-                                                                   colors.accent.blue(), 120),
-                  1.5));
+    QColor edge = small ? kGold : colors.accent;
+    edge.setAlpha(120);
+    p.setPen(QPen(edge, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
 }

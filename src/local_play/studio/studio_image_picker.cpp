@@ -11,6 +11,8 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 
+#include "shell/theme.h"
+
 #include <QCamera>
 #include <QDir>
 #include <QHBoxLayout>
@@ -47,8 +49,8 @@ QFuture<StudioPickedImage> captureFromCamera(QWidget* parent) {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("studioCameraDialog"));
     content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#studioCameraDialog{background:%1;border-radius:16px;}")
-                               .arg(colors.isDark() ? QStringLiteral("#221611") : QStringLiteral("#FBF4E6")));
+    setSurface(content, {colors.isDark() ? ThemeToken::sheetFillEnd : ThemeToken::sheetFill, ThemeToken::sheetFill,
+                         std::nullopt, 16, -1, 0});
     content->setFixedSize(560, 480);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(16, 16, 16, 16);
@@ -56,7 +58,8 @@ QFuture<StudioPickedImage> captureFromCamera(QWidget* parent) {
     preview->setObjectName(QStringLiteral("cameraPreview"));
     preview->setAlignment(Qt::AlignCenter);
     preview->setMinimumHeight(360);
-    preview->setStyleSheet(QStringLiteral("background:#000;color:#ccc;border-radius:10px;"));
+    setInk(preview, ThemeToken::onScheme, 0.8);
+    setSurface(preview, {ThemeToken::shadow, ThemeToken::shadow, std::nullopt, 10, -1, 0});
     col->addWidget(preview, 1);
     auto* row = new QHBoxLayout;
     auto* cancel = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"));

@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "local_play/local_look.h"
 #include "local_play/studio/xiangqi_create.h"
 #include "shared/analysis/analysis_options_panel.h"
 #include "shared/analysis/variation_branch_sheet.h"
@@ -25,14 +26,13 @@ namespace {
 
 constexpr int kPickerHeight = 48;
 
-QColor inkOf(const QWidget* w) { return AppColors::of(w).isDark() ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
 
 void paintCard(QWidget* w) {
     QPainter p(w);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = AppColors::of(w).isDark();
-    p.setBrush(dark ? QColor(0x2B, 0x1C, 0x14, 235) : QColor(0xFF, 0xF8, 0xEC, 235));
-    p.setPen(QPen(QColor(0xB8, 0x86, 0x4B, 140), 1.2));
+    p.setBrush(fixedToken(dark ? ThemeToken::darkWoodPanel : ThemeToken::inkOnDark, 235 / 255.0));
+    p.setPen(QPen(fixedToken(ThemeToken::sheetEdge, 140 / 255.0), 1.2));
     p.drawRoundedRect(QRectF(w->rect()).adjusted(0.6, 0.6, -0.6, -0.6), 14, 14);
 }
 
@@ -50,21 +50,18 @@ QPushButton* studioActionButton(const QString& text, const QString& name, bool p
 }
 
 void styleStudioActionButton(QPushButton* b, bool dark) {
-    // In the dark theme the primary takes the wood sheets' gold, flat.
-    if (b->property("primary").toBool())
-        b->setStyleSheet(QStringLiteral("QPushButton{color:#3A2008;border:none;border-radius:12px;padding:6px 14px;"
-                                        "background:%1;}"
-                                        "QPushButton:pressed{background:#C69434;}"
-                                        "QPushButton:disabled{color:rgba(58,32,8,110);background:rgba(212,165,74,90);}")
-                             .arg(dark ? sheetLook(true).edge.name()
-                                       : QStringLiteral("qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #F0C46A,stop:1 #D4A54A)")));
-    else
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid rgba(184,134,75,150);border-radius:12px;"
-                                        "padding:6px 14px;background:%2;}"
-                                        "QPushButton:pressed{background:rgba(184,134,75,70);}"
-                                        "QPushButton:disabled{color:rgba(128,128,128,150);}")
-                             .arg(dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#3A2214"),
-                                  dark ? QStringLiteral("rgba(255,255,255,18)") : QStringLiteral("rgba(255,255,255,160)")));
+    const QMargins padding(14, 6, 14, 6);
+    const bool enabled = b->isEnabled();
+    // The primary is gold: the light pill's, or in the dark theme the wood sheets' gold.
+    if (b->property("primary").toBool()) {
+        setInk(b, ThemeToken::goldPillInk, enabled ? 1 : 110 / 255.0);
+        setSurface(b, {dark ? ThemeToken::gold : ThemeToken::goldPill, ThemeToken::gold, std::nullopt, 12,
+                       enabled ? -1 : 90 / 255.0, 0, padding});
+        return;
+    }
+    setInk(b, enabled ? ThemeToken::sheetInk : ThemeToken::textDisabled);
+    setSurface(b, {ThemeToken::onScheme, ThemeToken::sheetEdge, ThemeToken::gold, 12, dark ? 18 / 255.0 : 160 / 255.0,
+                   150 / 255.0, padding});
 }
 
 // ---- analysis ----
@@ -234,6 +231,7 @@ void StudioPlayPanel::refresh() {
     list.showTitle = false;
     moves_->setParams(list);
     undo_->setEnabled(!play->aiThinking() && !play->sideToMoveIsAi() && !list.moves.isEmpty());
+    styleStudioActionButton(undo_, AppColors::of(this).isDark());
 }
 
 // ---- name dialog ----
@@ -250,23 +248,23 @@ BranchNameDialog* BranchNameDialog::open(QWidget* host, const QString& name, std
     ModalLayer::Options options;
     options.label = QStringLiteral("branch_name");
     auto* layer = new ModalLayer(host, d, options);
-    const QColor ink = inkOf(host);
     auto* col = new QVBoxLayout(d);
     col->setContentsMargins(22, 20, 22, 16);
     col->setSpacing(14);
     auto* title = new QLabel(/*% "Name the branch" */ qtTrId("common_name_branch"), d);
     title->setObjectName(QStringLiteral("studioBranchNameTitle"));
     title->setFont(AppFonts::textFont(17, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
+    setInk(title, ThemeToken::sheetInk);
     d->field_ = new QLineEdit(name, d);
     d->field_->setObjectName(QStringLiteral("studioBranchNameField"));
     d->field_->setPlaceholderText(/*% "Enter branch name..." */ qtTrId("local_play_enter_branch_name"));
     d->field_->setFont(AppFonts::textFont(15));
     d->field_->setMinimumHeight(42);
     d->field_->selectAll();
-    d->field_->setStyleSheet(QStringLiteral("QLineEdit{color:%1;background:rgba(128,128,128,30);border:1px solid rgba(184,134,75,150);"
-                                            "border-radius:10px;padding:6px 12px;}QLineEdit:focus{border:2px solid #D4A54A;}")
-                                 .arg(ink.name()));
+    // The field draws only its text on its own box: a faint veil inside the wood edge.
+    d->field_->setProperty("woodField", true);
+    d->field_->setTextMargins(12, 6, 12, 6);
+    setInk(d->field_, ThemeToken::sheetInk);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     d->cancel_ = studioActionButton(/*% "Cancel" */ qtTrId("common_cancel"),
@@ -277,7 +275,12 @@ BranchNameDialog* BranchNameDialog::open(QWidget* host, const QString& name, std
     buttons->addWidget(d->cancel_);
     buttons->addWidget(d->ok_);
     col->addWidget(title);
-    col->addWidget(d->field_);
+    auto* fieldBox = new QWidget(d);
+    setSurface(fieldBox, {ThemeToken::sheetInk, ThemeToken::sheetEdge, std::nullopt, 10, 0.12, 150 / 255.0});
+    auto* fieldRow = new QHBoxLayout(fieldBox);
+    fieldRow->setContentsMargins(0, 0, 0, 0);
+    fieldRow->addWidget(d->field_);
+    col->addWidget(fieldBox);
     col->addLayout(buttons);
     connect(d->cancel_, &QPushButton::clicked, layer, [layer] { layer->close(); });
     connect(d->ok_, &QPushButton::clicked, layer, [d, layer] {

@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "local_play/local_look.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
 #include "shell/popups/modal_layer.h"
@@ -16,6 +17,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,13 +36,7 @@ constexpr uint kIconPaste = 0xE14F;
 constexpr uint kIconPlay = 0xE037;
 constexpr uint kIconAnalytics = 0xE24B;
 
-const QColor kGold(0xD4, 0xA5, 0x4A);
-const QColor kCream(0xF5, 0xE6, 0xC8);
 
-AppVisualStyle styleOf(const QWidget* w) {
-    if (ProviderContainer* c = containerOf(w)) return c->read(visualStyleProvider);
-    return kAppVisualStyle;
-}
 
 QPushButton* iconButton(uint glyph, const QString& name, const QString& tip) {
     auto* b = new QPushButton(kitIconGlyph(glyph));
@@ -49,22 +45,40 @@ QPushButton* iconButton(uint glyph, const QString& name, const QString& tip) {
     b->setFont(kitIconFont(20));
     b->setFixedSize(36, 36);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#F5E6C8;border:none;border-radius:18px;}"
-                                    "QPushButton:hover{background:rgba(212,165,74,60);}"));
+    setInk(b, ThemeToken::darkWoodInk);
+    setBareSurface(b, 18, ThemeToken::gold);
     return b;
 }
 
-QPushButton* actionButton(uint glyph, const QString& text, const QString& name, const QString& from, const QString& to,
-                          const QString& ink) {
-    auto* b = new QPushButton;
+// A wide button on a gradient between two roles, its faint cream edge full while hovered.
+class ActionButton : public QPushButton {
+public:
+    ActionButton(ThemeToken from, ThemeToken to) : from_(from), to_(to) { setAttribute(Qt::WA_Hover); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, fixedToken(from_));
+        g.setColorAt(1, fixedToken(to_));
+        p.setBrush(g);
+        p.setPen(QPen(fixedToken(ThemeToken::darkWoodInk, underMouse() ? 1 : 90 / 255.0), 1));
+        p.drawRoundedRect(r, 12, 12);
+    }
+
+private:
+    ThemeToken from_, to_;
+};
+
+QPushButton* actionButton(uint glyph, const QString& text, const QString& name, ThemeToken from, ThemeToken to,
+                          ThemeToken ink) {
+    auto* b = new ActionButton(from, to);
     b->setObjectName(name);
     b->setAccessibleName(text);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(46);
-    b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid rgba(255,230,180,90);border-radius:12px;"
-                                    "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}"
-                                    "QPushButton:hover{border-color:#F5E6C8;}")
-                         .arg(from, to));
     auto* row = new QHBoxLayout(b);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
@@ -75,7 +89,7 @@ QPushButton* actionButton(uint glyph, const QString& text, const QString& name, 
     label->setFont(AppFonts::textFont(16, QFont::Bold));
     for (QLabel* l : {icon, label}) {
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink));
+        setInk(l, ink);
     }
     row->addStretch(1);
     row->addWidget(icon);
@@ -111,7 +125,7 @@ private:
 
 }  // namespace
 
-QWidget* showStudioSnack(QWidget* host, const char* textId, const QColor& fill, int durationMs) {
+QWidget* showStudioSnack(QWidget* host, const char* textId, ThemeToken fill, int durationMs) {
     auto* snack = static_cast<QLabel*>(showStudioSnack(host, qtTrId(textId), fill, durationMs));
     if (!snack) return nullptr;
     keepTranslated(snack, [snack, textId] {
@@ -121,7 +135,7 @@ QWidget* showStudioSnack(QWidget* host, const char* textId, const QColor& fill, 
     return snack;
 }
 
-QWidget* showStudioSnack(QWidget* host, const QString& text, const QColor& fill, int durationMs) {
+QWidget* showStudioSnack(QWidget* host, const QString& text, ThemeToken fill, int durationMs) {
     QWidget* window = host ? host->window() : nullptr;
     if (!window) return nullptr;
     auto* snack = new QLabel(text, window);
@@ -129,8 +143,8 @@ QWidget* showStudioSnack(QWidget* host, const QString& text, const QColor& fill,
     snack->setFont(AppFonts::textFont(14, QFont::DemiBold));
     snack->setAlignment(Qt::AlignCenter);
     snack->setWordWrap(true);
-    snack->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:10px;padding:12px 18px;}")
-                             .arg(fill.name(QColor::HexArgb)));
+    setInk(snack, ThemeToken::onScheme);
+    setSurface(snack, {fill, fill, std::nullopt, 10, -1, 0, QMargins(18, 12, 18, 12)});
     new SnackPlacer(snack, window);
     snack->show();
     snack->raise();
@@ -153,44 +167,6 @@ PasteFenDialog::PasteFenDialog(Kind kind, Loader load)
 
 PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& initialText, Loader load) {
     auto* d = new PasteFenDialog(kind, std::move(load));
-    struct Look {
-        bool dark;
-        QString surface, band, border, accentFrom, accentTo, ink, sub;
-    };
-    // The theme may change while the dialog is open: the look is read again each time.
-    const auto lookOf = [](const QWidget* widget) {
-        Look l{AppColors::of(widget).isDark(), {}, {}, {}, {}, {}, {}, {}};
-        const bool dark = l.dark;
-        QString surface, band, border, accentFrom, accentTo, ink, sub;
-        switch (styleOf(widget)) {
-        case AppVisualStyle::jade:
-            surface = dark ? QStringLiteral("#10231D") : QStringLiteral("#F1F8F3");
-            band = dark ? QStringLiteral("#183A2F") : QStringLiteral("#DCEFE3");
-            border = QStringLiteral("#4E9B7E");
-            accentFrom = QStringLiteral("#2F8A68");
-            accentTo = QStringLiteral("#1E5E47");
-            break;
-        case AppVisualStyle::royal:
-            surface = dark ? QStringLiteral("#1E0F0A") : QStringLiteral("#FFF6E5");
-            band = dark ? QStringLiteral("#3A1A10") : QStringLiteral("#F6E2B8");
-            border = QStringLiteral("#D4A54A");
-            accentFrom = QStringLiteral("#B8862E");
-            accentTo = QStringLiteral("#7A4A12");
-            break;
-        case AppVisualStyle::classic:
-            surface = dark ? QStringLiteral("#241812") : QStringLiteral("#FBF4E6");
-            band = dark ? QStringLiteral("#33231A") : QStringLiteral("#F0E0C4");
-            border = QStringLiteral("#B8864B");
-            accentFrom = QStringLiteral("#A8322A");
-            accentTo = QStringLiteral("#6E1C16");
-            break;
-        }
-        ink = dark ? QStringLiteral("#F5E6C8") : QStringLiteral("#3A2214");
-        sub = dark ? QStringLiteral("#CDB893") : QStringLiteral("#6B5140");
-        l.surface = surface, l.band = band, l.border = border, l.accentFrom = accentFrom, l.accentTo = accentTo;
-        l.ink = ink, l.sub = sub;
-        return l;
-    };
     const int width = qMin(600, qMax(280, (host && host->window() ? host->window()->width() : 600) - 32));
     d->setFixedWidth(width);
     auto* col = new QVBoxLayout(d);
@@ -223,6 +199,7 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
         inner->addWidget(hint);
     }
     d->field_ = new QPlainTextEdit(d);
+    d->field_->setProperty("woodField", true);
     d->field_->setObjectName(QStringLiteral("pasteFenField"));
     d->field_->setFont(AppFonts::monoFont(14, QFont::Medium));
     d->field_->setPlaceholderText(kind == Kind::panel ? QStringLiteral("rnbakabnr/9/1c5c1/...")
@@ -231,8 +208,16 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
     const int lines = kind == Kind::panel ? 4 : 3;
     const int lineHeight = QFontMetrics(d->field_->font()).lineSpacing();
     d->field_->setFixedHeight(lineHeight * lines + 20);
+    // The field draws only its text, on its own box.
+    d->field_->viewport()->setAutoFillBackground(false);
     useThinScrollBars(d->field_);
-    inner->addWidget(d->field_);
+    setInk(d->field_, ThemeToken::sheetInk);
+    auto* fieldBox = new QWidget(d);
+    setSurface(fieldBox, {ThemeToken::woodField, ThemeToken::woodDialogEdge, std::nullopt, 10, -1, 1});
+    auto* fieldRow = new QHBoxLayout(fieldBox);
+    fieldRow->setContentsMargins(6, 4, 6, 4);
+    fieldRow->addWidget(d->field_);
+    inner->addWidget(fieldBox);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -248,29 +233,17 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
         b->setFont(AppFonts::textFont(15, QFont::Bold));
     }
     QLabel* hint = d->findChild<QLabel*>(QStringLiteral("pasteFenHint"));
-    followLookAndLanguage(d, [d, host, lookOf, title, icon, titleText, hint, kind] {
-        const Look l = lookOf(host);
-        d->setStyleSheet(QStringLiteral("#pasteFenDialog{background:%1;border:2px solid %2;border-radius:18px;}")
-                             .arg(l.surface, l.border));
-        title->setStyleSheet(QStringLiteral("#pasteFenTitle{background:%1;border-top-left-radius:16px;"
-                                            "border-top-right-radius:16px;border-bottom:1px solid %2;}")
-                                 .arg(l.band, l.border));
-        icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(l.border));
-        titleText->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(l.ink));
-        if (hint) {
-            hint->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(l.sub));
-            hint->setText(/*% "Enter FEN code to load quickly:" */ qtTrId("local_play_enter_fen_code_load_quickly"));
-        }
-        d->field_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                                                "padding:4px 6px;}QPlainTextEdit:focus{border:2px solid %3;}")
-                                     .arg(l.dark ? QStringLiteral("#140C08") : QStringLiteral("#FFFFFF"), l.ink, l.border));
-        d->cancel_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;border-radius:12px;}"
-                                                 "QPushButton:hover{background:rgba(128,128,128,40);}")
-                                      .arg(l.ink, l.border));
-        d->load_->setStyleSheet(QStringLiteral("QPushButton{color:#FFF4DC;border:2px solid #E8C77A;border-radius:12px;"
-                                               "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}"
-                                               "QPushButton:hover{border-color:#FFE3A0;}")
-                                    .arg(l.accentFrom, l.accentTo));
+    // The local dialogs' wood card, its header band painted by the dialog; the load button in the visual style's header colour.
+    d->title_ = title;
+    setInk(icon, ThemeToken::sheetEdge);
+    setInk(titleText, ThemeToken::sheetInk);
+    if (hint) setInk(hint, ThemeToken::woodMutedInk);
+    setInk(d->cancel_, ThemeToken::sheetInk);
+    setSurface(d->cancel_, {ThemeToken::sheetInk, ThemeToken::woodDialogEdge, ThemeToken::sheetEdge, 12, 0, 1});
+    setInk(d->load_, ThemeToken::headerCardTop);
+    setSurface(d->load_, {ThemeToken::styleHeaderEnd, ThemeToken::gold, ThemeToken::headerCardTop, 12, -1, 1});
+    followLookAndLanguage(d, [d, titleText, hint, kind] {
+        if (hint) hint->setText(/*% "Enter FEN code to load quickly:" */ qtTrId("local_play_enter_fen_code_load_quickly"));
         titleText->setText(/*% "Paste FEN" */ qtTrId("local_play_paste_fen"));
         d->cancel_->setText(/*% "Cancel" */ qtTrId("common_cancel"));
         if (kind == Kind::panel) d->load_->setText(/*% "Load Board" */ qtTrId("local_play_load_board"));
@@ -281,7 +254,7 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
     col->addLayout(inner);
 
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 128);
+    options.barrier = fixedToken(ThemeToken::shadow, 0.5);
     options.durationMs = 300;
     options.transition = ModalLayer::Transition::fade;
     options.dismissible = true;
@@ -293,6 +266,27 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
     layer->open();
     d->field_->setFocus();
     return d;
+}
+
+void PasteFenDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = AppColors::of(this).isDark();
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath card;
+    card.addRoundedRect(r, 18, 18);
+    p.fillPath(card, localToken(this, dark ? ThemeToken::sheetFillEnd : ThemeToken::sheetFill));
+    if (title_) {
+        const QRectF band(r.left(), r.top(), r.width(), title_->geometry().bottom() + 1 - r.top());
+        p.save();
+        p.setClipPath(card);
+        p.fillRect(band, localToken(this, dark ? ThemeToken::sheetFill : ThemeToken::headerCardFoot));
+        p.setPen(QPen(fixedToken(ThemeToken::woodDialogEdge, 1), 1));
+        p.drawLine(band.bottomLeft(), band.bottomRight());
+        p.restore();
+    }
+    p.setPen(QPen(fixedToken(ThemeToken::woodDialogEdge, 1), 2));
+    p.drawPath(card);
 }
 
 // The layer centres the dialog by its hint: the fixed width, the layout's height.
@@ -316,7 +310,7 @@ void PasteFenDialog::submit() {
         return;
     }
     showStudioSnack(this, /*% "Invalid Xiangqi FEN" */ QT_TRID_NOOP("local_play_invalid_xiangqi_fen"),
-                    QColor(0xC6, 0x28, 0x28), 4000);
+                    ThemeToken::accentRed, 4000);
 }
 
 // ---- panel ----
@@ -342,15 +336,14 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
     auto* fenFrame = new QWidget(body_);
     fenFrame->setObjectName(QStringLiteral("fenFrame"));
     fenFrame->setAttribute(Qt::WA_StyledBackground);
-    fenFrame->setStyleSheet(QStringLiteral("#fenFrame{background:rgba(255,255,255,14);border:1px solid rgba(212,165,74,110);"
-                                           "border-radius:10px;}"));
+    setSurface(fenFrame, {ThemeToken::onScheme, ThemeToken::gold, std::nullopt, 10, 14 / 255.0, 110 / 255.0});
     fenFrame->setFixedHeight(46);
     auto* fenRow = new QHBoxLayout(fenFrame);
     fenRow->setContentsMargins(10, 0, 4, 0);
     fenRow->setSpacing(6);
     auto* icon = new QLabel(kitIconGlyph(kIconGrid), fenFrame);
     icon->setFont(kitIconFont(20));
-    icon->setStyleSheet(QStringLiteral("color:#D4A54A;background:transparent;"));
+    setInk(icon, ThemeToken::gold);
     fenRow->addWidget(icon);
     fenScroll_ = new QScrollArea(fenFrame);
     fenScroll_->setObjectName(QStringLiteral("fenScroll"));
@@ -358,12 +351,11 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
     fenScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fenScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fenScroll_->setWidgetResizable(true);
-    fenScroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     fenScroll_->viewport()->setAutoFillBackground(false);
     fenLabel_ = new QLabel;
     fenLabel_->setObjectName(QStringLiteral("fenText"));
     fenLabel_->setFont(AppFonts::monoFont(14, QFont::Medium));
-    fenLabel_->setStyleSheet(QStringLiteral("color:#F5E6C8;background:transparent;"));
+    setInk(fenLabel_, ThemeToken::darkWoodInk);
     fenLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fenLabel_->setCursor(Qt::IBeamCursor);
     fenScroll_->setWidget(fenLabel_);
@@ -378,11 +370,10 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(24);
     // The wood look's crimson and gold, the same in both themes.
-    const QString gold = sheetLook(true).edge.name();
     play_ = actionButton(kIconPlay, /*% "Play" */ qtTrId("local_play_play"), QStringLiteral("studioPlay"),
-                         QStringLiteral("#8D2F20"), QStringLiteral("#5A3A22"), QStringLiteral("#FFF1DC"));
+                         ThemeToken::woodCrimson, ThemeToken::woodDeep, ThemeToken::headerCardTop);
     analyze_ = actionButton(kIconAnalytics, /*% "Analyze" */ qtTrId("local_play_analyze"),
-                            QStringLiteral("studioAnalyze"), gold, gold, QStringLiteral("#3A2008"));
+                            QStringLiteral("studioAnalyze"), ThemeToken::gold, ThemeToken::gold, ThemeToken::goldPillInk);
     buttons->addWidget(play_, 1);
     buttons->addWidget(analyze_, 1);
     col->addLayout(buttons);
@@ -417,11 +408,14 @@ void StudioPositionPanel::refresh() {
     body_->setVisible(!params_.hidden);
     setSizePolicy(QSizePolicy::Preferred, params_.hidden ? QSizePolicy::Ignored : QSizePolicy::Fixed);
     progress_->setVisible(params_.busy);
-    const AppColors colors = AppColors::of(this);
-    progress_->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:2px;}"
-                                            "QProgressBar::chunk{background:%2;border-radius:2px;}")
-                                 .arg(colors.isDark() ? QStringLiteral("#3A302A") : QStringLiteral("#D9D2C8"),
-                                      kCream.name()));
+    // Cream running over a faint cream groove on the dark panel.
+    QPalette bar = progress_->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        bar.setColor(group, QPalette::Base, fixedToken(ThemeToken::darkWoodInk, 0.15));
+        bar.setColor(group, QPalette::Window, fixedToken(ThemeToken::darkWoodInk, 0.15));
+        bar.setColor(group, QPalette::Highlight, fixedToken(ThemeToken::darkWoodInk));
+    }
+    progress_->setPalette(bar);
     fenLabel_->setText(params_.fen);
     fenLabel_->adjustSize();
     // The spacing after the progress bar goes with it.
@@ -443,7 +437,7 @@ void StudioPositionPanel::copyFen() {
     QApplication::clipboard()->setText(params_.fen);
     showStudioSnack(this,
                     /*% "FEN copied to clipboard" */ qtTrId("local_play_fen_copied_clipboard"),
-                    QColor(0x2E, 0x7D, 0x32), 2000);
+                    ThemeToken::schemeTertiary, 2000);
 }
 
 PasteFenDialog* StudioPositionPanel::openPasteDialog() {
@@ -456,8 +450,8 @@ PasteFenDialog* StudioPositionPanel::openPasteDialog() {
 void StudioPositionPanel::paintEvent(QPaintEvent*) {
     if (params_.hidden) return;
     QPainter p(this);
-    p.fillRect(rect(), QColor(0x1A, 0x10, 0x0B, 245));
-    p.fillRect(QRect(0, 0, width(), 1), kGold);
+    p.fillRect(rect(), fixedToken(ThemeToken::darkWoodBar, 245 / 255.0));
+    p.fillRect(QRect(0, 0, width(), 1), fixedToken(ThemeToken::gold));
 }
 
 }  // namespace pelvaro

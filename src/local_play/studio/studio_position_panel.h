@@ -5,6 +5,8 @@
 // Analyze. The paste dialog serves the panel (pre-filled from the clipboard,
 // a refused text keeps it open) and the toolbar's FEN button.
 
+#include "core/theme_tokens.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -22,9 +24,9 @@ namespace pelvaro {
 class ModalLayer;
 
 // A floating bar at the bottom of `host`'s window for `durationMs`.
-QWidget* showStudioSnack(QWidget* host, const QString& text, const QColor& fill, int durationMs);
+QWidget* showStudioSnack(QWidget* host, const QString& text, ThemeToken fill, int durationMs);
 // The same for a text id (QT_TRID_NOOP), following the language while it shows.
-QWidget* showStudioSnack(QWidget* host, const char* textId, const QColor& fill, int durationMs);
+QWidget* showStudioSnack(QWidget* host, const char* textId, ThemeToken fill, int durationMs);
 
 class PasteFenDialog : public QWidget {
     Q_OBJECT
@@ -45,6 +47,9 @@ public:
     void submit();
     QSize sizeHint() const override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     PasteFenDialog(Kind kind, Loader load);
 
@@ -53,6 +58,7 @@ private:
     QPlainTextEdit* field_ = nullptr;
     QPushButton* load_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QWidget* title_ = nullptr;
     QPointer<ModalLayer> layer_;
 };
 

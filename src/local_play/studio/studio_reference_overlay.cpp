@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/scaling.h"
+#include "local_play/local_look.h"
 #include "shared/widgets/fade_cover.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
@@ -176,8 +177,8 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     close_->setFont(kitIconFont(20));
     close_->setFixedSize(32, 32);
     close_->setCursor(Qt::PointingHandCursor);
-    close_->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border:none;border-radius:6px;}"
-                                         "QPushButton:hover{background:#E53935;}"));
+    setInk(close_, ThemeToken::onScheme);
+    setSurface(close_, {ThemeToken::accentRed, ThemeToken::accentRed, ThemeToken::errorMark, 6, -1, 0});
     headRow->addWidget(icon);
     headRow->addWidget(title);
     headRow->addStretch(1);
@@ -202,7 +203,7 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     error_->setFont(AppFonts::textFont(14));
     for (QLabel* l : {brokenIcon, error_}) {
         l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("color:rgba(255,255,255,138);background:transparent;"));
+        setInk(l, ThemeToken::onScheme, 138 / 255.0);
         errorCol->addWidget(l);
     }
     errorCol->addStretch(1);
@@ -246,27 +247,18 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     QPushButton* right = makeRow(kIconRotateRight, QStringLiteral("rotateRight"), kIconOpacity, opacitySlider_,
                                  opacityLabel_, 1, 100, QStringLiteral("opacitySlider"));
     col->addWidget(controls_);
-    followLookAndLanguage(this, [this, inked, leads, grip] {
+    // The header and the controls are the wood sheets' body, painted with the frame; the zoom slider in ink, opacity in gold.
+    for (QLabel* l : inked) setInk(l, ThemeToken::sheetInk);
+    setInk(grip, ThemeToken::sheetMutedInk);
+    for (QPushButton* b : leads) {
+        setInk(b, ThemeToken::sheetInk);
+        setBareSurface(b, 20, ThemeToken::woodCardEdge);
+    }
+    followLookAndLanguage(this, [this] {
         const SheetLook look = sheetLook(this);
-        const QString surface = look.fill.name(), ink = look.ink.name(), line = look.edge.name();
-        header_->setStyleSheet(QStringLiteral("#overlayHeader{background:%1;border-bottom:1px solid %2;"
-                                              "border-top-left-radius:12px;border-top-right-radius:12px;}")
-                                   .arg(surface, line));
-        controls_->setStyleSheet(
-            QStringLiteral("#overlayControls{background:%1;border-top:1px solid %2;"
-                           "border-bottom-left-radius:12px;border-bottom-right-radius:12px;}"
-                           "QSlider::groove:horizontal{height:4px;background:%3;border-radius:2px;}"
-                           "QSlider::handle:horizontal{width:16px;height:16px;margin:-6px 0;border-radius:8px;background:%4;}"
-                           "QSlider#opacitySlider::handle:horizontal{background:#FFB300;}"
-                           "QSlider::sub-page:horizontal{background:%4;border-radius:2px;}"
-                           "QSlider#opacitySlider::sub-page:horizontal{background:#FFB300;}")
-                .arg(surface, line, line, ink));
-        for (QLabel* l : inked) l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink));
-        grip->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(look.mutedInk.name()));
-        for (QPushButton* b : leads)
-            b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:20px;}"
-                                            "QPushButton:hover{background:rgba(128,128,128,50);}")
-                                 .arg(ink));
+        useSheetControlColors(scaleSlider_, look.edge, look.ink);
+        useSheetControlColors(opacitySlider_, look.edge, localToken(this, ThemeToken::gold));
+        update();
     });
 
     connect(left, &QPushButton::clicked, this, &StudioReferenceOverlay::rotateCounterClockwise);
@@ -430,7 +422,17 @@ void StudioReferenceOverlay::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
     // The image area stays clear: the page shows through it.
-    p.setPen(QPen(QColor(0x6A, 0x7F, 0x96), 2));
+    const SheetLook look = sheetLook(this);
+    p.save();
+    p.setClipPath(shape);
+    for (const QWidget* band : {static_cast<const QWidget*>(header_), static_cast<const QWidget*>(controls_)})
+        if (band && band->isVisible()) p.fillRect(band->geometry(), look.fill);
+    p.setPen(QPen(look.edge, 1));
+    if (header_) p.drawLine(QPointF(0, header_->geometry().bottom() + 0.5), QPointF(width(), header_->geometry().bottom() + 0.5));
+    if (controls_ && controls_->isVisible())
+        p.drawLine(QPointF(0, controls_->geometry().top() - 0.5), QPointF(width(), controls_->geometry().top() - 0.5));
+    p.restore();
+    p.setPen(QPen(look.edge, 2));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
 }

@@ -5,6 +5,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "local_play/local_look.h"
 #include "local_play/offline/local_clock_bar.h"
 #include "local_play/offline/match_setup_dialog.h"
 #include "local_play/play_from_position/play_position_panels.h"
@@ -49,51 +50,44 @@ constexpr uint kIconFlip = 0xE8D5;
 // "No piece" for the palettes: they then leave the selection to the page.
 const BoardPiece kNoPiece{PieceType::unknown, Side::red};
 
-QColor inkOf(const QWidget* w) { return AppColors::of(w).isDark() ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
 
-QLabel* glyphLabel(uint glyph, qreal size, const QColor& ink, QWidget* parent) {
+QLabel* glyphLabel(uint glyph, qreal size, QWidget* parent) {
     auto* l = new QLabel(kitIconGlyph(glyph), parent);
     l->setFont(kitIconFont(size));
     l->setAlignment(Qt::AlignCenter);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
-    l->setProperty("inkRole", QStringLiteral("text"));
+    setInk(l, ThemeToken::sheetInk);
     return l;
 }
 
 // A toolbar control: an icon over its label.
-QPushButton* toolButton(uint glyph, const QString& text, const QString& name, const QColor& ink) {
+QPushButton* toolButton(uint glyph, const QString& text, const QString& name) {
     auto* b = new QPushButton;
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(50);
     b->setMinimumWidth(64);
     b->setToolTip(text);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:10px;}"
-                                    "QPushButton:hover{background:rgba(128,128,128,40);}"
-                                    "QPushButton:pressed{background:rgba(128,128,128,70);}"));
+    setBareSurface(b, 10, ThemeToken::woodCardEdge);
     auto* col = new QVBoxLayout(b);
     col->setContentsMargins(8, 2, 8, 2);
     col->setSpacing(1);
-    col->addWidget(glyphLabel(glyph, 22, ink, b));
+    col->addWidget(glyphLabel(glyph, 22, b));
     auto* label = new QLabel(text, b);
     label->setObjectName(name + QStringLiteral("Label"));
     label->setAlignment(Qt::AlignCenter);
     label->setFont(AppFonts::textFont(12, QFont::DemiBold));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
-    label->setProperty("inkRole", QStringLiteral("text"));
+    setInk(label, ThemeToken::sheetInk);
     col->addWidget(label);
     b->setMinimumWidth(qMax(64, label->sizeHint().width() + 20));
     return b;
 }
 
-QWidget* separator(const QColor& ink) {
+QWidget* separator() {
     auto* s = new QWidget;
     s->setFixedSize(1, 36);
-    s->setAttribute(Qt::WA_StyledBackground);
-    s->setStyleSheet(QStringLiteral("background:%1;").arg(withOpacity(ink, 0.25).name(QColor::HexArgb)));
-    s->setProperty("inkRole", QStringLiteral("separator"));
+    setSurface(s, {ThemeToken::sheetInk, ThemeToken::sheetInk, std::nullopt, 0, 0.25, 0});
     return s;
 }
 
@@ -112,8 +106,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0xD4, 0xA5, 0x4A), 2));
-        p.setBrush(red_ ? QColor(0xC6, 0x28, 0x28) : QColor(0x21, 0x21, 0x21));
+        p.setPen(QPen(fixedToken(ThemeToken::gold), 2));
+        p.setBrush(fixedToken(red_ ? ThemeToken::accentRed : ThemeToken::inkOnLight));
         p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
     }
 
@@ -268,12 +262,12 @@ void StudioBoardArea::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 6; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 10));
+        p.setBrush(fixedToken(ThemeToken::shadow, 10 / 255.0));
         p.drawRoundedRect(QRectF(frame_).adjusted(-i, -i + 4, i, i + 4), 14 + i, 14 + i);
     }
     const bool dark = AppColors::of(this).isDark();
-    p.setBrush(dark ? QColor(0x2B, 0x1C, 0x14) : QColor(0xE9, 0xD6, 0xB4));
-    p.setPen(QPen(QColor(0xB8, 0x86, 0x4B, 160), 1.5));
+    p.setBrush(localToken(this, dark ? ThemeToken::darkWoodPanel : ThemeToken::pageGroundFoot));
+    p.setPen(QPen(fixedToken(ThemeToken::sheetEdge, 160 / 255.0), 1.5));
     p.drawRoundedRect(QRectF(frame_), 12, 12);
 }
 
@@ -300,7 +294,6 @@ XiangqiCreateBoard::XiangqiCreateBoard(ProviderContainer& container, QString ini
     body_->setFrameShape(QFrame::NoFrame);
     body_->setWidgetResizable(true);
     body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    body_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     body_->viewport()->setAutoFillBackground(false);
     useThinScrollBars(body_);
     // The board scrolls on its own; the mode panels stand beside (wide) or
@@ -376,21 +369,8 @@ XiangqiCreateBoard::~XiangqiCreateBoard() {
 }
 
 void XiangqiCreateBoard::applyLook() {
-    const QColor ink = inkOf(this);
     for (QWidget* w : findChildren<QWidget*>()) {
         const QString role = w->property("inkRole").toString();
-        if (role == QLatin1String("text"))
-            w->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
-        else if (role == QLatin1String("caption"))
-            w->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(withOpacity(ink, 0.7).name(QColor::HexArgb)));
-        else if (role == QLatin1String("separator"))
-            w->setStyleSheet(QStringLiteral("background:%1;").arg(withOpacity(ink, 0.25).name(QColor::HexArgb)));
-        else if (role == QLatin1String("title"))
-            w->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
-        else if (role == QLatin1String("headerButton"))
-            w->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
-                                            "QPushButton:hover{background:rgba(128,128,128,45);}")
-                                 .arg(ink.name()));
         // Texts and tips are ids kept on the widgets, read again in the language in force.
         const QVariant textId = w->property("textId");
         if (auto* label = qobject_cast<QLabel*>(w); label && textId.isValid()) {
@@ -407,7 +387,6 @@ void XiangqiCreateBoard::applyLook() {
 }
 
 void XiangqiCreateBoard::buildHeader() {
-    const QColor ink = inkOf(this);
     header_ = new QWidget(this);
     header_->setObjectName(QStringLiteral("studioHeader"));
     header_->setFixedHeight(64);
@@ -421,10 +400,8 @@ void XiangqiCreateBoard::buildHeader() {
         b->setFixedSize(44, 44);
         b->setFont(kitIconFont(24));
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
-                                        "QPushButton:hover{background:rgba(128,128,128,45);}")
-                             .arg(ink.name()));
-        b->setProperty("inkRole", QStringLiteral("headerButton"));
+        setInk(b, ThemeToken::sheetInk);
+        setBareSurface(b, 22, ThemeToken::woodCardEdge);
         return b;
     };
     auto* back = headerButton(kIconBack, QStringLiteral("studioBack"), /*% "Back" */ qtTrId("common_back"));
@@ -432,13 +409,12 @@ void XiangqiCreateBoard::buildHeader() {
     auto* title = new QLabel(QStringLiteral("Studio"), header_);
     title->setObjectName(QStringLiteral("studioTitle"));
     title->setFont(AppFonts::textFont(22, QFont::Black));
-    title->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
-    title->setProperty("inkRole", QStringLiteral("title"));
+    setInk(title, ThemeToken::sheetInk);
     badge_ = new QLabel(header_);
     badge_->setObjectName(QStringLiteral("studioModeBadge"));
     badge_->setFont(AppFonts::textFont(11, QFont::Bold));
-    badge_->setStyleSheet(QStringLiteral("QLabel{color:#3A2008;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
-                                         "stop:0 #F0C46A,stop:1 #D4A54A);border-radius:9px;padding:2px 10px;}"));
+    setInk(badge_, ThemeToken::goldPillInk);
+    setSurface(badge_, {ThemeToken::goldPill, ThemeToken::goldPill, std::nullopt, 9, -1, 0, QMargins(10, 2, 10, 2)});
     auto* settings = headerButton(kIconSettings, QStringLiteral("studioSettings"),
                                   /*% "Settings" */ qtTrId("placeholder_settings"));
     settings->setProperty("tipId", QByteArray(/*% "Settings" */ QT_TRID_NOOP("local_play_studio_settings")));
@@ -452,7 +428,6 @@ void XiangqiCreateBoard::buildHeader() {
 }
 
 void XiangqiCreateBoard::buildToolbar() {
-    const QColor ink = inkOf(this);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("studioToolbar"));
     scroll->setFixedHeight(64);
@@ -460,7 +435,6 @@ void XiangqiCreateBoard::buildToolbar() {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);
     useThinScrollBars(scroll);
     auto* strip = new QWidget;
@@ -470,7 +444,7 @@ void XiangqiCreateBoard::buildToolbar() {
     row->setContentsMargins(8, 2, 8, 10);
     row->setSpacing(4);
     auto add = [&](uint glyph, const char* textId, const QString& name, auto slot) {
-        QPushButton* b = toolButton(glyph, qtTrId(textId), name, ink);
+        QPushButton* b = toolButton(glyph, qtTrId(textId), name);
         b->setProperty("tipId", QByteArray(textId));
         if (QLabel* label = b->findChild<QLabel*>(name + QStringLiteral("Label"))) label->setProperty("textId", QByteArray(textId));
         connect(b, &QPushButton::clicked, this, slot);
@@ -478,24 +452,23 @@ void XiangqiCreateBoard::buildToolbar() {
     };
     add(kIconReset, /*% "Reset" */ QT_TRID_NOOP("common_reset"), QStringLiteral("toolReset"),
         [this] { state_->resetBoard(); });
-    row->addWidget(separator(ink));
+    row->addWidget(separator());
     add(kIconDefault, /*% "Default" */ QT_TRID_NOOP("local_play_tool_default"), QStringLiteral("toolDefault"),
         [this] { state_->loadDefaultPosition(); });
     add(kIconFen, /*% "FEN" */ QT_TRID_NOOP("local_play_tool_fen"), QStringLiteral("toolFen"), [this] { showPasteFenDialog(); });
-    row->addWidget(separator(ink));
+    row->addWidget(separator());
     add(kIconCamera, /*% "Camera" */ QT_TRID_NOOP("local_play_tool_camera"), QStringLiteral("toolCamera"),
         [this] { state_->recognizeFromCamera(); });
     add(kIconPhotos, /*% "Photos" */ QT_TRID_NOOP("local_play_tool_photos"), QStringLiteral("toolPhotos"),
         [this] { state_->recognizeFromGallery(); });
-    row->addWidget(separator(ink));
+    row->addWidget(separator());
 
     // The side to move: a swatch, the side's name and its caption.
     auto* side = new QPushButton(strip);
     side->setObjectName(QStringLiteral("toolSide"));
     side->setCursor(Qt::PointingHandCursor);
     side->setFixedHeight(50);
-    side->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:10px;}"
-                                       "QPushButton:hover{background:rgba(128,128,128,40);}"));
+    setBareSurface(side, 10, ThemeToken::woodCardEdge);
     auto* sideRow = new QHBoxLayout(side);
     sideRow->setContentsMargins(10, 4, 12, 4);
     sideRow->setSpacing(8);
@@ -506,15 +479,14 @@ void XiangqiCreateBoard::buildToolbar() {
     auto* caption = new QLabel(/*% "Side to move" */ qtTrId("local_play_side_move"), side);
     caption->setFont(AppFonts::textFont(11));
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    caption->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(withOpacity(ink, 0.7).name(QColor::HexArgb)));
+    setInk(caption, ThemeToken::sheetInk, 0.7);
     caption->setProperty("inkRole", QStringLiteral("caption"));
     caption->setProperty("textId", QByteArray(/*% "Side to move" */ QT_TRID_NOOP("local_play_side_move")));
     sideName_ = new QLabel(side);
     sideName_->setObjectName(QStringLiteral("toolSideName"));
     sideName_->setFont(AppFonts::textFont(14, QFont::Bold));
     sideName_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    sideName_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ink.name()));
-    sideName_->setProperty("inkRole", QStringLiteral("text"));
+    setInk(sideName_, ThemeToken::sheetInk);
     texts->addWidget(caption);
     texts->addWidget(sideName_);
     sideRow->addWidget(swatch);
@@ -522,7 +494,7 @@ void XiangqiCreateBoard::buildToolbar() {
     side->setMinimumWidth(qMax(caption->sizeHint().width(), 60) + 52);
     connect(side, &QPushButton::clicked, state_, &XiangqiCreate::toggleSideToMove);
     row->addWidget(side);
-    row->addWidget(separator(ink));
+    row->addWidget(separator());
     add(kIconFlip, /*% "Flip" */ QT_TRID_NOOP("local_play_tool_flip"), QStringLiteral("toolFlip"), [this] { state_->flipBoard(); });
     row->addStretch(1);
     scroll->setWidget(strip);
@@ -655,11 +627,7 @@ void XiangqiCreateBoard::keyPressEvent(QKeyEvent* e) {
 
 void XiangqiCreateBoard::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const bool dark = AppColors::of(this).isDark();
-    QLinearGradient g(0, 0, width(), height());
-    g.setColorAt(0, dark ? QColor(0x1E, 0x14, 0x0F) : QColor(0xFB, 0xF3, 0xE4));
-    g.setColorAt(1, dark ? QColor(0x12, 0x0C, 0x09) : QColor(0xEE, 0xDE, 0xC2));
-    p.fillRect(rect(), g);
+    paintLocalGround(p, rect(), this);
 }
 
 // ---- routes ----
