@@ -141,6 +141,83 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::headerCardFoot, "headerCardFoot", {0xFFEBDAC0}),
             anyTheme(Tk::headerCardEdge, "headerCardEdge", {0xFF6D4724}),
             anyTheme(Tk::headerCardInk, "headerCardInk", {0xFF5A2E12}),
+            lightDark(Tk::libraryPageInk, "libraryPageInk", {0xFF3A2214}, {0xFFF3E8D3}),
+            lightDark(Tk::libraryPageMutedInk, "libraryPageMutedInk", {0xFF6D4724}, {0xFFCDB999}),
+            lightDark(Tk::libraryCardTop, "libraryCardTop", {0xFFF3E8D3}, {0xFF3A2A1E}),
+            lightDark(Tk::libraryCardFoot, "libraryCardFoot", {0xFFEBDAC0}, {0xFF2E2117}),
+            lightDark(Tk::libraryInk, "libraryInk", {0xFF22150D}, {0xFFF3E8D3}),
+            lightDark(Tk::libraryMutedInk, "libraryMutedInk", {0xFF6B5240}, {0xFFCDB999}),
+            lightDark(Tk::libraryNumberInk, "libraryNumberInk", {0xFF8B6A4E}, {0xFFCDB999}),
+            lightDark(Tk::libraryButtonTop, "libraryButtonTop", {0xFFFAF3E6}, {0xFF45332A}),
+            lightDark(Tk::libraryPressed, "libraryPressed", {0xFFE2CCA8}, {0xFF2A1D14}),
+            lightDark(Tk::libraryField, "libraryField", {0xFFFAF3E6}, {0xFF2A1D14}),
+            lightDark(Tk::libraryRowShade, "libraryRowShade", {0xFFEFE2CC}, {0xFF45352A}),
+            anyTheme(Tk::libraryRim, "libraryRim", {0xFF8B5E3C}),
+            anyTheme(Tk::libraryRimHover, "libraryRimHover", {0xFFB0844C}),
+            anyTheme(Tk::libraryAccentTop, "libraryAccentTop", {0xFFA8372A}),
+            anyTheme(Tk::libraryAccentFoot, "libraryAccentFoot", {0xFF6E1E14}),
+            anyTheme(Tk::libraryAccentInk, "libraryAccentInk", {0xFFF8EBD2}),
+            anyTheme(Tk::libraryAccentEdge, "libraryAccentEdge", {0xFFD4AF37}),
+            anyTheme(Tk::libraryClothRed, "libraryClothRed", {0xFF7A1E24}),
+            anyTheme(Tk::libraryClothAmber, "libraryClothAmber", {0xFF7E5216}),
+            anyTheme(Tk::libraryClothGreen, "libraryClothGreen", {0xFF185246}),
+            anyTheme(Tk::libraryClothBlue, "libraryClothBlue", {0xFF1C3462}),
+            anyTheme(Tk::libraryClothViolet, "libraryClothViolet", {0xFF462256}),
+            anyTheme(Tk::libraryClothWalnut, "libraryClothWalnut", {0xFF2A1810}),
+            anyTheme(Tk::libraryCoverRule, "libraryCoverRule", {0xFFD6B266}),
+            anyTheme(Tk::libraryCoverBand, "libraryCoverBand", {0xFF1A0E08}),
+            lightDark(Tk::libraryWinInk, "libraryWinInk", {0xFF2E7D32}, {0xFF45BB4B}),
+            lightDark(Tk::libraryDrawInk, "libraryDrawInk", {0xFF1976D2}, {0xFF5AADFF}),
+            lightDark(Tk::libraryLossInk, "libraryLossInk", {0xFFC62828}, {0xFFFF5E5E}),
+            anyTheme(Tk::recordsAlert, "recordsAlert", {0xFFFF5252}),
+            anyTheme(Tk::recordsSnack, "recordsSnack", {0xFF323232}),
+            anyTheme(Tk::recordsSaved, "recordsSaved", {0xFF10B981}),
+            anyTheme(Tk::recordsAdded, "recordsAdded", {0xFF4CAF50}),
+            lightDark(Tk::libraryGameCardEdge, "libraryGameCardEdge", {0xFFB08A5E}, {0xFFD4A843}),
+            lightDark(Tk::libraryGameCardNumber, "libraryGameCardNumber", {0xFF8D2F20}, {0xFFE8C96A}),
+            anyTheme(Tk::libraryGameCardShadow, "libraryGameCardShadow", {0xFF3C230F}),
+            lightDark(Tk::recordsSheet, "recordsSheet", {0xFFF3E8D3}, {0xFF3A2518}),
+            lightDark(Tk::recordsDialog, "recordsDialog", {0xFFF3E8D3}, {0xFF2A1810}),
+            lightDark(Tk::recordsField, "recordsField", {0xFFFAF3E6}, {0xFF1A0E08}),
+            lightDark(Tk::recordsEdge, "recordsEdge", {0xFFB08A4A}, {0xFFD4A843}),
+            lightDark(Tk::recordsTitle, "recordsTitle", {0xFF8B5E3C}, {0xFFD4A843}),
+            lightDark(Tk::recordsText, "recordsText", {0xFF3A2214}, {0xFFF5F0E8}),
+            lightDark(Tk::recordsLabel, "recordsLabel", {0xFF6B5240}, {0xFFE8D5A8}),
+            anyTheme(Tk::recordsDelete, "recordsDelete", {0xFFD32F2F}),
+            anyTheme(Tk::recordsOrnateFoot, "recordsOrnateFoot", {0xFF3A2314}),
+            anyTheme(Tk::recordsMenu, "recordsMenu", {0xFF1A0E08}),
+            anyTheme(Tk::recordsMenuEdge, "recordsMenuEdge", {0xFF5A4020}),
+            anyTheme(Tk::recordsMenuSelected, "recordsMenuSelected", {0xFF3A2518}),
+            anyTheme(Tk::recordsMenuInk, "recordsMenuInk", {0xFFF5F0E8}),
+            lightDark(Tk::analysisGroundTop, "analysisGroundTop", {0xFFF6ECDA}, {0xFF2A1C13}),
+            lightDark(Tk::analysisGroundFoot, "analysisGroundFoot", {0xFFE9D7BA}, {0xFF170F0A}),
+            {Tk::analysisRedInk, "analysisRedInk",
+             {{{0xFFFF5252}, {0xFFEF4444}, {0xFF7A2E24}, {0xFFFF5252}, {0xFFEF4444}, {0xFFE06C5C}}}},
+            {Tk::analysisBlackInk, "analysisBlackInk",
+             {{{0xFF22D3EE}, {0xFF2D6A4F}, {0xFF3E2D20}, {0xFF22D3EE}, {0xFF2D6A4F}, {0xFFD9C3A5}}}},
+            lightDark(Tk::shareSurface, "shareSurface", {0xFFF3E8D3}, {0xFF241710}),
+            lightDark(Tk::shareEdge, "shareEdge", {0xFFFAF3E6}, {0xFF3A271A}),
+            lightDark(Tk::shareBottom, "shareBottom", {0xFFEBDAC0}, {0xFF1A100B}),
+            lightDark(Tk::shareGold, "shareGold", {0xFF8B5E3C}, {0xFFD4A843}),
+            lightDark(Tk::shareInk, "shareInk", {0xFF3A2214}, {0xFFF5E6C8}),
+            lightDark(Tk::shareMuted, "shareMuted", {0xFF6B5240}, {0xFFB39F85}),
+            lightDark(Tk::shareOnGold, "shareOnGold", {0xFFFFF7E8}, {0xFF1A0E08}),
+            anyTheme(Tk::shareOnline, "shareOnline", {0xFF22C55E}),
+            anyTheme(Tk::statisticsWin, "statisticsWin", {0xFF22C55E}),
+            anyTheme(Tk::statisticsDraw, "statisticsDraw", {0xFFF59E0B}),
+            anyTheme(Tk::statisticsNone, "statisticsNone", {0xFF9E9E9E}),
+            anyTheme(Tk::statisticsLabel, "statisticsLabel", {0xFF5E4A39}),
+            anyTheme(Tk::statisticsGold, "statisticsGold", {0xFFB78343}),
+            anyTheme(Tk::statisticsWinGreen, "statisticsWinGreen", {0xFF3C8D4F}),
+            anyTheme(Tk::statisticsFigureGames, "statisticsFigureGames", {0xFF5E3A1E}),
+            anyTheme(Tk::statisticsFigureWinRate, "statisticsFigureWinRate", {0xFF2E6B3A}),
+            anyTheme(Tk::statisticsEloUpFill, "statisticsEloUpFill", {0xFFC8E6C9}),
+            anyTheme(Tk::statisticsEloDownFill, "statisticsEloDownFill", {0xFFFFCDD2}),
+            anyTheme(Tk::statisticsEloFlatInk, "statisticsEloFlatInk", {0xFF616161}),
+            anyTheme(Tk::statisticsEloFlatFill, "statisticsEloFlatFill", {0xFFE0E0E0}),
+            anyTheme(Tk::statisticsChartFill, "statisticsChartFill", {0xFFBBDEFB}),
+            lightDark(Tk::statisticsNoteInk, "statisticsNoteInk", {0xFF92400E}, {0xFFFCD34D}),
+            lightDark(Tk::statisticsNoteFill, "statisticsNoteFill", {0xFFFEF3C7}, {0xFF78350F, 0.45f}),
             // Ranking rows and cards are dark in every style: medals and plain ranks are drawn for dark cards.
             lightJadeDark(Tk::rankCard, "rankCard", {0xFF3E2D20, 238 / 255.f}, {0xFF1F3D2E, 238 / 255.f},
                           {0xFF2F3740, 235 / 255.f}),
@@ -225,6 +302,12 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::styleTitle: case Tk::styleText: case Tk::styleSecondaryText: case Tk::styleRedSide: case Tk::styleBlackSide:
     case Tk::switchKnob: case Tk::inkOnLight: case Tk::inkOnDark: case Tk::errorMark: case Tk::headerCardInk:
     case Tk::rankText: case Tk::rankSecondary: case Tk::rankAccent: case Tk::rankScore:
+    case Tk::libraryPageInk: case Tk::libraryPageMutedInk: case Tk::libraryInk: case Tk::libraryMutedInk:
+    case Tk::libraryNumberInk: case Tk::libraryAccentInk: case Tk::libraryWinInk: case Tk::libraryDrawInk:
+    case Tk::libraryLossInk: case Tk::libraryGameCardNumber:
+    case Tk::recordsTitle: case Tk::recordsText: case Tk::recordsLabel: case Tk::recordsMenuInk:
+    case Tk::analysisRedInk: case Tk::analysisBlackInk: case Tk::shareInk: case Tk::shareMuted: case Tk::shareOnGold:
+    case Tk::statisticsLabel: case Tk::statisticsEloFlatInk: case Tk::statisticsNoteInk:
         return TokenUse::ink;
     case Tk::rankCardBorder: return TokenUse::line;
     case Tk::labelBrown: case Tk::woodAccentInk: case Tk::woodOnAccent: case Tk::woodMutedInk: case Tk::woodDisabledInk:
@@ -233,6 +316,7 @@ TokenUse themeTokenUse(ThemeToken token) {
         return TokenUse::ink;
     case Tk::woodCardEdge: case Tk::woodDialogEdge: return TokenUse::line;
     case Tk::shadowBase: case Tk::shadow: case Tk::softShadow: case Tk::sliderShadow: case Tk::backdropDim:
+    case Tk::libraryGameCardShadow:
         return TokenUse::shade;
     default: return TokenUse::surface;
     }

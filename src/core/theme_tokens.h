@@ -59,6 +59,36 @@ enum class ThemeToken {
     inkOnLight, inkOnDark, gold, errorMark, backdropDim,
     // The cream header cards and pills.
     headerCardTop, headerCardFoot, headerCardEdge, headerCardInk,
+    // The library's paper pages: cream cards with brown rims (walnut in the dark theme), their inks,
+    // buttons and fields, and the crimson of a chosen or leading button with its gold edge.
+    libraryPageInk, libraryPageMutedInk, libraryCardTop, libraryCardFoot, libraryInk, libraryMutedInk, libraryNumberInk,
+    libraryButtonTop, libraryPressed, libraryField, libraryRowShade, libraryRim, libraryRimHover, libraryAccentTop,
+    libraryAccentFoot, libraryAccentInk, libraryAccentEdge,
+    // The library's book covers: five cloths, the walnut they are dyed into, the gold rule and the title band
+    // (each laid translucent).
+    libraryClothRed, libraryClothAmber, libraryClothGreen, libraryClothBlue, libraryClothViolet, libraryClothWalnut,
+    libraryCoverRule, libraryCoverBand,
+    // Wins, draws and losses written on the library's cards (on walnut brightened to read).
+    libraryWinInk, libraryDrawInk, libraryLossInk,
+    // The personal records' alerts and snack bars: failures, the neutral bar, a game saved, a game added.
+    recordsAlert, recordsSnack, recordsSaved, recordsAdded,
+    // A collection's game cards: their rim, number and the soft shadow beneath.
+    libraryGameCardEdge, libraryGameCardNumber, libraryGameCardShadow,
+    // The personal records' sheets and dialogs (parchment or walnut), fields, rims and inks, the delete
+    // button, the ornate buttons' foot and the cards' dark menu.
+    recordsSheet, recordsDialog, recordsField, recordsEdge, recordsTitle, recordsText, recordsLabel, recordsDelete,
+    recordsOrnateFoot, recordsMenu, recordsMenuEdge, recordsMenuSelected, recordsMenuInk,
+    // The analysis page's ground, and the sides' names on it (lightened in the dark classic style).
+    analysisGroundTop, analysisGroundFoot, analysisRedInk, analysisBlackInk,
+    // The share sheet: its surface, raised edge and foot, gold, inks and the ink on gold; a friend online.
+    shareSurface, shareEdge, shareBottom, shareGold, shareInk, shareMuted, shareOnGold, shareOnline,
+    // The statistics pages: win, draw and no result, the profile parchment's label brown, gold and green,
+    // and the overview's figures.
+    statisticsWin, statisticsDraw, statisticsNone, statisticsLabel, statisticsGold, statisticsWinGreen,
+    statisticsFigureGames, statisticsFigureWinRate,
+    // The rating change chip (up, down, none), the rating chart's fill and the amber note of a short history.
+    statisticsEloUpFill, statisticsEloDownFill, statisticsEloFlatInk, statisticsEloFlatFill, statisticsChartFill,
+    statisticsNoteInk, statisticsNoteFill,
     // Ranking rows, cards and filter chips.
     rankCard, rankCardBorder, rankText, rankSecondary, rankAccent, rankScore, rankOwn, rankChip, rankChipSelected,
     count

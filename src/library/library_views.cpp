@@ -6,6 +6,7 @@
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
 #include "shell/popups/sheet_look.h"
+#include "shell/theme.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QHBoxLayout>
@@ -23,14 +24,15 @@ namespace pelvaro {
 
 QColor libraryPaletteColor(int index) {
     // Book cloths, deep enough for the covers' cream titles.
-    static const QColor colors[] = {QColor(0x7A, 0x1E, 0x24), QColor(0x7E, 0x52, 0x16), QColor(0x18, 0x52, 0x46),
-                                    QColor(0x1C, 0x34, 0x62), QColor(0x46, 0x22, 0x56)};
-    return colors[((index % 5) + 5) % 5];
+    static const ThemeToken cloths[] = {ThemeToken::libraryClothRed, ThemeToken::libraryClothAmber,
+                                        ThemeToken::libraryClothGreen, ThemeToken::libraryClothBlue,
+                                        ThemeToken::libraryClothViolet};
+    return fixedRole(cloths[((index % 5) + 5) % 5]);
 }
 
 QColor bookCloth(const QColor& cover) {
     // The chosen hue dyed into walnut: a bright swatch becomes a bound book's cloth.
-    const QColor walnut(0x2A, 0x18, 0x10);
+    const QColor walnut = fixedRole(ThemeToken::libraryClothWalnut);
     const QColor c = cover.toRgb();
     const auto mix = [](int a, int b) { return int(std::lround(a * 0.45 + b * 0.55)); };
     return QColor(mix(c.red(), walnut.red()), mix(c.green(), walnut.green()), mix(c.blue(), walnut.blue()));
@@ -46,65 +48,13 @@ void paintBookCloth(QPainter& p, const QPainterPath& shape, const QColor& cloth)
     p.save();
     p.fillPath(shape, g);
     p.setClipPath(shape);
-    p.setPen(QPen(QColor(255, 255, 255, 10), 1));
+    p.setPen(QPen(fixedRole(ThemeToken::onScheme, 10 / 255.), 1));
     for (qreal y = r.top() + 3; y < r.bottom(); y += 4) p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
     p.setClipping(false);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0xD6, 0xB2, 0x66, 150), 1.2));
+    p.setPen(QPen(fixedRole(ThemeToken::libraryCoverRule, 150 / 255.), 1.2));
     p.drawRoundedRect(r.adjusted(6, 6, -6, -6), 6, 6);
     p.restore();
-}
-
-QString libraryStyleSheet(const AppColors& c) {
-    // Warm cream cards with brown rims on the app's paper ground; in the dark
-    // theme walnut cards with cream ink over its darkest wood.
-    const bool dark = c.isDark();
-    const QGradientStops ground = pageGroundStops(dark);
-    const SheetLook sheet = sheetLook(dark);
-    const QString pageTop = ground.first().second.name();
-    const QString pageBottom = ground.last().second.name();
-    const QString pageInk = dark ? "#F3E8D3" : sheet.title.name();
-    const QString pageMuted = dark ? "#CDB999" : sheet.mutedInk.name();
-    const QString cardTop = dark ? "#3A2A1E" : "#F3E8D3";
-    const QString cardBottom = dark ? "#2E2117" : "#EBDAC0";
-    const QString ink = dark ? "#F3E8D3" : "#22150D";
-    const QString muted = dark ? "#CDB999" : "#6B5240";
-    const QString buttonTop = dark ? "#45332A" : "#FAF3E6";
-    const QString pressed = dark ? "#2A1D14" : "#E2CCA8";
-    const QString field = dark ? "#2A1D14" : "#FAF3E6";
-    const QString disabled = dark ? "rgba(243,232,211,110)" : "rgba(34,21,13,110)";
-    return QStringLiteral(
-               "QWidget#libraryPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}"
-               "QWidget#libraryPage[embedded=\"true\"]{background:transparent;}"
-               "QLabel{color:%3;background:transparent;}"
-               "QLabel[muted=\"true\"]{color:%4;}"
-               "QFrame[card=\"true\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %5,stop:1 %6);"
-               "border-radius:16px;border:1.5px solid #8B5E3C;}"
-               "QFrame[card=\"true\"] QLabel{color:%7;}"
-               "QFrame[card=\"true\"] QLabel[muted=\"true\"]{color:%8;}"
-               "QPushButton{color:%7;background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %9,stop:1 %6);"
-               "border:1.5px solid #8B5E3C;border-radius:14px;padding:6px 14px;font-weight:600;}"
-               "QPushButton QLabel{color:%7;}"
-               "QPushButton QLabel[muted=\"true\"]{color:%8;}"
-               "QPushButton:hover{border-color:#B0844C;}"
-               "QPushButton:pressed{background:%10;}"
-               "QPushButton:checked{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #A8372A,stop:1 #6E1E14);"
-               "color:#F8EBD2;border:1px solid #D4AF37;}"
-               "QPushButton:disabled{color:%12;border-color:rgba(139,94,60,90);}"
-               "QPushButton[accent=\"true\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #A8372A,stop:1 #6E1E14);"
-               "color:#F8EBD2;border:1px solid #D4AF37;}"
-               "QPushButton[accent=\"true\"]:pressed{background:#6E1E14;}"
-               "QLineEdit{color:%7;background:%11;border:1.5px solid #8B5E3C;border-radius:14px;"
-               "padding:6px 12px;selection-background-color:#8D2F20;}"
-               "QLineEdit:focus{border-color:#D4AF37;}"
-               "QScrollArea{background:transparent;border:none;}"
-               "QScrollArea>QWidget>QWidget{background:transparent;}"
-               "QScrollBar:vertical{background:transparent;width:8px;margin:2px;}"
-               "QScrollBar::handle:vertical{background:rgba(139,94,60,150);border-radius:4px;min-height:24px;}"
-               "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
-               "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}")
-        .arg(pageTop, pageBottom, pageInk, pageMuted, cardTop, cardBottom, ink, muted, buttonTop)
-        .arg(pressed, field, disabled);
 }
 
 LibraryHeader::LibraryHeader(std::function<void()> back, std::function<void()> settings, QWidget* parent)
@@ -120,7 +70,7 @@ LibraryHeader::LibraryHeader(std::function<void()> back, std::function<void()> s
         b->setFixedSize(42, 42);
         b->setFont(kitIconFont(22));
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton{padding:0;border-radius:21px;}"));
+        b->setProperty("libraryRound", true);
         return b;
     };
     back_ = roundButton(0xe5c4, "libraryBack");  // arrow_back
@@ -183,18 +133,18 @@ void CoverImage::paintEvent(QPaintEvent*) {
             p.rotate(-4);
             p.translate(-board.width() / 2, -board.height() / 2);
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 70));
+            p.setBrush(fixedRole(ThemeToken::shadow, 70 / 255.));
             p.drawRoundedRect(board.translated(3, 4), 4, 4);
             paintBoardThumbnail(p, board, QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR"));
-            p.setPen(QPen(QColor(0x5A, 0x3A, 0x22, 160), 1));
+            p.setPen(QPen(fixedRole(ThemeToken::woodDeep, 160 / 255.), 1));
             p.setBrush(Qt::NoBrush);
             p.drawRect(board);
             p.restore();
         }
     }
     // A walnut band for the title, whatever the picture carries there.
-    p.fillRect(strip, QColor(0x1A, 0x0E, 0x08, 235));
-    p.setPen(Qt::white);
+    p.fillRect(strip, fixedRole(ThemeToken::libraryCoverBand, 235 / 255.));
+    p.setPen(fixedRole(ThemeToken::onScheme));
     QFont f = font();
     f.setPixelSize(12);
     f.setBold(true);
@@ -209,15 +159,37 @@ void retireWidget(QWidget* widget) {
     widget->deleteLater();
 }
 
-QColor librarySnackRed(bool dark) { return dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28); }
+namespace {
+// Paints its own box and text: a page's style sheet would give a label its page's ink.
+class LibrarySnack : public QLabel {
+public:
+    LibrarySnack(const QString& text, ThemeToken fill, QWidget* parent) : QLabel(text, parent), fill_(fill) {
+        setObjectName(QStringLiteral("librarySnack"));
+        setWordWrap(true);
+        setFont(AppFonts::textFont(14));
+        setContentsMargins(12, 12, 12, 12);
+    }
 
-void showLibrarySnack(QWidget* page, const QString& text, const QColor& fill, int durationMs) {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppColors colors = AppColors::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(themeToken(colors.brightness(), kAppVisualStyle, fill_));
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        p.setPen(themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::onScheme));
+        p.drawText(contentsRect(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    ThemeToken fill_;
+};
+}  // namespace
+
+void showLibrarySnack(QWidget* page, const QString& text, ThemeToken fill, int durationMs) {
     if (!page) return;
-    auto* snack = new QLabel(text, page);
-    snack->setObjectName(QStringLiteral("librarySnack"));
-    snack->setWordWrap(true);
-    snack->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:8px;padding:12px;font-size:14px;}")
-                             .arg(fill.name()));
+    auto* snack = new LibrarySnack(text, fill, page);
     const int w = qMin(page->width() - 32, 560);
     snack->setFixedWidth(qMax(200, w));
     snack->adjustSize();

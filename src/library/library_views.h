@@ -6,6 +6,7 @@
 #include "board/board_thumbnail.h"
 #include "core/app_colors.h"
 #include "core/provider_container.h"
+#include "core/theme_tokens.h"
 
 #include <QColor>
 #include <QImage>
@@ -33,7 +34,6 @@ QColor libraryPaletteColor(int index);
 QColor bookCloth(const QColor& cover);
 // The cloth of a cover over `shape`: lit from the top left, a faint weave, a gold rule.
 void paintBookCloth(QPainter& painter, const QPainterPath& shape, const QColor& cloth);
-QString libraryStyleSheet(const AppColors& colors);
 
 class LibraryHeader : public QWidget {
     Q_OBJECT
@@ -76,7 +76,6 @@ private:
 void retireWidget(QWidget* widget);
 
 // A bar at the bottom of the page for 4 s.
-void showLibrarySnack(QWidget* page, const QString& text, const QColor& fill, int durationMs = 4000);
-QColor librarySnackRed(bool dark);
+void showLibrarySnack(QWidget* page, const QString& text, ThemeToken fill = ThemeToken::error, int durationMs = 4000);
 
 }  // namespace pelvaro

@@ -156,6 +156,140 @@ void setSurface(QWidget* widget, const SurfaceRoles& roles) {
     widget->update();
 }
 
+namespace {
+
+QString libraryPageSheet(const AppColors& colors) {
+    const Brightness b = colors.brightness();
+    auto css = [b](ThemeToken t, qreal opacity = 1) {
+        QColor c = themeToken(b, kAppVisualStyle, t);
+        if (opacity < 1) c.setAlphaF(float(opacity));
+        return c.name(QColor::HexArgb);
+    };
+    using T = ThemeToken;
+    return QStringLiteral(
+               "QWidget#libraryPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}"
+               "QWidget#libraryPage[embedded=\"true\"]{background:transparent;}"
+               "QLabel{color:%3;}"
+               "QLabel[muted=\"true\"]{color:%4;}"
+               "QFrame[card=\"true\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %5,stop:1 %6);"
+               "border-radius:16px;border:1.5px solid %13;}"
+               "QFrame[card=\"true\"] QLabel{color:%7;}"
+               "QFrame[card=\"true\"] QLabel[muted=\"true\"]{color:%8;}"
+               "QPushButton{color:%7;background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %9,stop:1 %6);"
+               "border:1.5px solid %13;border-radius:14px;padding:6px 14px;font-weight:600;}"
+               "QPushButton QLabel{color:%7;}"
+               "QPushButton QLabel[muted=\"true\"]{color:%8;}"
+               "QPushButton:hover{border-color:%14;}"
+               "QPushButton:pressed{background:%10;}"
+               "QPushButton:checked{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %15,stop:1 %16);"
+               "color:%17;border:1px solid %18;}"
+               "QPushButton:disabled{color:%12;border-color:%19;}"
+               "QPushButton[accent=\"true\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %15,stop:1 %16);"
+               "color:%17;border:1px solid %18;}"
+               "QPushButton[accent=\"true\"]:pressed{background:%16;}"
+               "QPushButton[libraryRound=\"true\"]{padding:0;border-radius:21px;}"
+               "QPushButton[libraryBare=\"true\"]{padding:0;border:none;background:transparent;}"
+               // A shelf's count beside its title.
+               "QLabel#shelfCount{background:%20;color:%17;border-radius:10px;padding:2px 9px;font-weight:700;}"
+               // A record book's count on its cloth, and its title on the dark band.
+               "QLabel#bookCount{background:%22;color:%23;border-radius:9px;padding:2px 8px;}"
+               "QLabel#bookTitle{padding:8px 2px;}"
+               "QLineEdit{color:%7;background:%11;border:1.5px solid %13;border-radius:14px;"
+               "padding:6px 12px;selection-background-color:%20;}"
+               "QLineEdit:focus{border-color:%18;}"
+               "QScrollArea{background:transparent;border:none;}"
+               "QScrollArea>QWidget>QWidget{background:transparent;}"
+               "QScrollBar:vertical{background:transparent;width:8px;margin:2px;}"
+               "QScrollBar::handle:vertical{background:%21;border-radius:4px;min-height:24px;}"
+               "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+               "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}")
+        .arg(css(T::pageGroundTop), css(T::pageGroundFoot), css(T::libraryPageInk), css(T::libraryPageMutedInk),
+             css(T::libraryCardTop), css(T::libraryCardFoot), css(T::libraryInk), css(T::libraryMutedInk),
+             css(T::libraryButtonTop))
+        .arg(css(T::libraryPressed), css(T::libraryField), css(T::libraryInk, 110 / 255.), css(T::libraryRim),
+             css(T::libraryRimHover), css(T::libraryAccentTop), css(T::libraryAccentFoot), css(T::libraryAccentInk),
+             css(T::libraryAccentEdge))
+        .arg(css(T::libraryRim, 90 / 255.), css(T::woodCrimson), css(T::libraryRim, 150 / 255.), css(T::shadow, 0.45),
+             css(T::onScheme));
+}
+
+// The famous players' cards and rows are the sheets' parchment or wood, their accent the colour theme's.
+QString famousPageSheet(const AppColors& colors) {
+    const Brightness b = colors.brightness();
+    auto css = [b](ThemeToken t, qreal opacity = 1) {
+        QColor c = themeToken(b, kAppVisualStyle, t);
+        if (opacity < 1) c.setAlphaF(float(opacity));
+        return c.name(QColor::HexArgb);
+    };
+    const QColor accent = themeAccentColor(colors);
+    QString sheet = QStringLiteral("QFrame[famousCard=\"true\"]{background:%1;border-radius:12px;border:1px solid %3;}"
+                          "QFrame[famousCard=\"true\"] QLabel{color:%2;}"
+                          "QPushButton[famousItem=\"true\"]{background:%1;border:1px solid %3;border-radius:12px;padding:0;}"
+                          "QPushButton[famousItem=\"true\"]:hover{border-color:%4;}"
+                          "QPushButton[famousItem=\"true\"]:pressed{background:%5;}"
+                          "QPushButton[famousItem=\"true\"] QLabel{color:%2;}"
+                          "QPushButton[famousPaging=\"true\"]{background:transparent;border:none;padding:0;color:%4;}"
+                          "QPushButton[famousPaging=\"true\"]:disabled{color:%6;}"
+                          // The accent is too deep on its own tint over the walnut card.
+                          "QLabel#famousRating{color:%7;background:%8;border-radius:8px;padding:1px 7px;}")
+               .arg(css(ThemeToken::sheetFill), css(ThemeToken::sheetInk), css(ThemeToken::sheetEdge, 0.45),
+                    accent.name(QColor::HexArgb), withOpacity(accent, 0.12).name(QColor::HexArgb),
+                    css(ThemeToken::sheetMutedInk),
+                    (colors.isDark() ? colors.palette().pale : accent).name(QColor::HexArgb),
+                    withOpacity(accent, 0.2).name(QColor::HexArgb));
+    // Small chips of a glyph and a text in one tone ("chipTone"), tinted when "filled".
+    const std::pair<const char*, QColor> tones[] = {
+        {"muted", themeToken(b, kAppVisualStyle, ThemeToken::sheetMutedInk)},
+        {"accent", accent},
+        {"win", themeToken(b, kAppVisualStyle, ThemeToken::libraryWinInk)},
+        {"draw", themeToken(b, kAppVisualStyle, ThemeToken::libraryDrawInk)},
+        {"loss", themeToken(b, kAppVisualStyle, ThemeToken::libraryLossInk)},
+    };
+    for (const auto& [tone, colour] : tones)
+        sheet += QStringLiteral("QWidget[famousChip=\"true\"][chipTone=\"%1\"] QLabel{color:%2;}"
+                                "QWidget[famousChip=\"true\"][chipTone=\"%1\"][filled=\"true\"]{background:%3;border-radius:8px;}")
+                     .arg(QLatin1String(tone), colour.name(QColor::HexArgb), withOpacity(colour, 0.1).name(QColor::HexArgb));
+    // A game's result for the chosen player: in its result's colour, boxed unless the side is unknown
+    // ("outcome": win, draw, loss, unknown); filled on walnut, tinted on parchment.
+    const ThemeToken outcomes[] = {ThemeToken::success, ThemeToken::info, ThemeToken::error};
+    for (int kind = 0; kind < 3; ++kind) {
+        const QColor c = themeToken(colors.isDark() ? Brightness::light : b, kAppVisualStyle, outcomes[kind]);
+        const QColor fill = colors.isDark() ? themeToken(b, kAppVisualStyle, outcomes[kind]) : c;
+        sheet += QStringLiteral("QLabel#famousResult[outcome=\"%1\"]{color:%2;border:1px solid %3;border-radius:8px;"
+                                "padding:2px 8px;background:%4;}")
+                     .arg(kind)
+                     .arg((colors.isDark() ? themeToken(b, kAppVisualStyle, ThemeToken::onScheme) : c).name(QColor::HexArgb),
+                          fill.name(QColor::HexArgb),
+                          (colors.isDark() ? fill : withOpacity(c, 51 / 255.)).name(QColor::HexArgb));
+    }
+    sheet += QStringLiteral("QLabel#famousResult[outcome=\"3\"]{color:%1;}")
+                 .arg(themeToken(b, kAppVisualStyle, ThemeToken::textSecondary).name(QColor::HexArgb));
+    return sheet;
+}
+
+// Under a page's sheet a label takes the sheet's colour, not its palette: every ink role (setInk) gets a
+// rule of its own, more specific than the page's label rules.
+QString inkRules(const AppColors& colors) {
+    QString rules;
+    for (int i = 0; i < kThemeTokenCount; ++i) {
+        if (themeTokenUse(ThemeToken(i)) != TokenUse::ink) continue;
+        rules += QStringLiteral("*[pageLook=\"true\"] QWidget[inkToken=\"%1\"]{color:%2;}")
+                     .arg(i)
+                     .arg(themeToken(colors.brightness(), kAppVisualStyle, ThemeToken(i)).name(QColor::HexArgb));
+    }
+    return rules;
+}
+
+}  // namespace
+
+void setPageLook(QWidget* page, PageLook look, const AppColors& colors) {
+    QString sheet = libraryPageSheet(colors);
+    if (look == PageLook::libraryFamous) sheet += famousPageSheet(colors);
+    sheet += inkRules(colors);
+    page->setProperty("pageLook", true);
+    if (page->styleSheet() != sheet) page->setStyleSheet(sheet);
+}
+
 namespace AppFonts {
 
 namespace {

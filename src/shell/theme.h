@@ -33,6 +33,13 @@ bool isApplied(const QApplication& app, const AppColors& colors);
 // widget's code names a role and never a colour or a style sheet.
 void setInk(QWidget* widget, ThemeToken ink, qreal opacity = 1);
 
+// A role drawn alike in both themes (the covers, the cards' shadows, fixed marks).
+inline QColor fixedRole(ThemeToken role, qreal opacity = 1) {
+    QColor c = themeToken(Brightness::light, kAppVisualStyle, role);
+    if (opacity < 1) c.setAlphaF(float(opacity));
+    return c;
+}
+
 // The roles of a widget's box: its fill and 1 px border (each at the role's
 // own opacity unless one is given), the border while hovered, and corners.
 struct SurfaceRoles {
@@ -48,6 +55,19 @@ struct SurfaceRoles {
 // Gives a widget (a button, or a plain widget, which then paints its box)
 // that surface, drawn in the theme in force.
 void setSurface(QWidget* widget, const SurfaceRoles& roles);
+
+// Kinds of page whose labels, cards (property "card"), buttons (property
+// "accent" for the leading one) and fields share one look.
+enum class PageLook {
+    // The library's paper: cream cards with brown rims on the page ground,
+    // walnut cards with cream ink in the dark theme.
+    library,
+    // The library's look with the famous players' sheet cards, rows
+    // ("famousCard", "famousItem") and paging buttons ("famousPaging").
+    libraryFamous,
+};
+// Gives a page that look in a theme; a page calls it again when the theme changes.
+void setPageLook(QWidget* page, PageLook look, const AppColors& colors);
 
 // The bundled fonts, loaded from assets/fonts/ only.
 namespace AppFonts {

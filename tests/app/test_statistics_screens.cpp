@@ -679,6 +679,34 @@ private slots:
         QCOMPARE(page->findChild<QLabel*>("mbqEmptyTitle")->text(), QString("Không có nước đi sai lầm! 🎉"));
     }
 
+    // Retry is the app's primary (gold, dark ink) in every colour theme and
+    // brightness, never the colour theme's own green, teal or blue.
+    void retryIsTheAppsPrimary_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<int>("color");
+        for (Brightness b : {Brightness::light, Brightness::dark})
+            for (AppThemeColor t : {AppThemeColor::green, AppThemeColor::teal, AppThemeColor::blue})
+                QTest::addRow("%s %s", qPrintable(brightnessName(b)), qPrintable(themeColorStorageKey(t))) << int(b) << int(t);
+    }
+    void retryIsTheAppsPrimary() {
+        QFETCH(int, brightness);
+        QFETCH(int, color);
+        StatsUi ui({.brightness = Brightness(brightness), .fixture = false});
+        ui.c->read(themeControllerProvider)->setThemeColor(AppThemeColor(color));
+        const AppColors colors = ui.c->read(themeControllerProvider)->colors();
+        AppTheme::apply(*qApp, colors);
+        ui.server->script("/api/users/moves-by-quality", Fault::withStatus(200, Json{{"data", "x"}}));
+        auto* page = ui.openMoves("Mistake");
+        QVERIFY(page && page->hasError());
+        QPushButton* retry = page->retryButton();
+        QTRY_VERIFY(retry->isVisible() && retry->width() > 40);
+        const QImage shot = retry->grab().toImage();
+        // The fill above the text, clear of the rounded ends.
+        const QColor fill = shot.pixelColor(shot.width() / 2, 4);
+        QCOMPARE(fill.name(), themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::gold).name());
+        QVERIFY(fill.name() != themeAccentColor(colors).name());
+    }
+
     // The statistics widgets without Q_OBJECT are found by their object names.
     // Written only with PELVARO_SCREENSHOT_DIR.
     void screenshots() {

@@ -56,6 +56,15 @@ private slots:
                  {ThemeToken::shadowBase, classic, "#66000000", "#99000000"},
                  {ThemeToken::danger, classic, "#EF4444", "#EF4444"},
                  {ThemeToken::statisticsGround, classic, "#F1F5F9", "#0F172A"},
+                 {ThemeToken::statisticsWin, classic, "#22C55E", "#22C55E"},
+                 {ThemeToken::statisticsDraw, classic, "#F59E0B", "#F59E0B"},
+                 {ThemeToken::statisticsNone, classic, "#9E9E9E", "#9E9E9E"},
+                 {ThemeToken::statisticsLabel, classic, "#5E4A39", "#5E4A39"},
+                 {ThemeToken::statisticsGold, classic, "#B78343", "#B78343"},
+                 {ThemeToken::analysisRedInk, jade, "#EF4444", "#EF4444"},
+                 {ThemeToken::analysisRedInk, royal, "#FF5252", "#FF5252"},
+                 {ThemeToken::analysisBlackInk, jade, "#2D6A4F", "#2D6A4F"},
+                 {ThemeToken::analysisBlackInk, royal, "#22D3EE", "#22D3EE"},
                  {ThemeToken::styleRedSide, classic, "#7A2E24", "#7A2E24"},
                  {ThemeToken::styleRedSide, jade, "#EF4444", "#EF4444"},
                  {ThemeToken::styleRedSide, royal, "#FF5252", "#FF5252"},
@@ -106,7 +115,7 @@ private slots:
                                      ThemeToken::sheetField, ThemeToken::sheetPlaceholder, ThemeToken::sheetTrack,
                                      ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
                                      ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip,
-                                     ThemeToken::woodDialogEdge, ThemeToken::clockPill};
+                                     ThemeToken::woodDialogEdge, ThemeToken::clockPill, ThemeToken::statisticsNoteFill};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));

@@ -473,11 +473,15 @@ private slots:
         QVERIFY(famousReadableOutcomeColor(FamousOutcome::Kind::win, false) != famousReadableOutcomeColor(FamousOutcome::Kind::loss, false));
         // The muted tone follows the theme (the sheets' muted ink); the toggle flips the brightness and its glyph.
         auto paging = [&] { return page->findChild<QLabel*>("famousPagingText"); };
-        QVERIFY(paging()->styleSheet().contains(sheetLook(false).mutedInk.name()));
+        auto pagingInk = [&] {
+            paging()->ensurePolished();
+            return paging()->palette().color(QPalette::WindowText);
+        };
+        QCOMPARE(pagingInk(), sheetLook(false).mutedInk);
         const QString lightGlyph = page->brightnessButton()->text();
         page->brightnessButton()->click();
         QCOMPARE(w.c->read(themeControllerProvider)->brightness(), Brightness::dark);
-        QTRY_VERIFY(paging() && paging()->styleSheet().contains(sheetLook(true).mutedInk.name()));
+        QTRY_VERIFY(paging() && pagingInk() == sheetLook(true).mutedInk);
         QVERIFY(page->brightnessButton()->text() != lightGlyph);
         w.shoot("library_famous_rows_vi_dark_1280.png");
         // The next page loads under a veil over the kept rows, which take no taps meanwhile.

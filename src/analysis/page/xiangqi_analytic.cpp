@@ -46,26 +46,15 @@ constexpr int kPickerHeight = 44;
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
-QColor pageInk(bool dark) { return dark ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14); }
+QColor pageInk(bool dark) { return themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::sheetInk); }
 
+// The classic deep red and dark brown are lost on the dark page: lightened there.
 QColor redInk(AppVisualStyle style, bool dark) {
-    switch (style) {
-    case AppVisualStyle::jade: return QColor(0xEF, 0x44, 0x44);
-    case AppVisualStyle::royal: return QColor(0xFF, 0x52, 0x52);
-    case AppVisualStyle::classic: break;
-    }
-    // The classic deep red is lost on the dark page: lightened there.
-    return dark ? QColor(0xE0, 0x6C, 0x5C) : QColor(0x7A, 0x2E, 0x24);
+    return themeToken(dark ? Brightness::dark : Brightness::light, style, ThemeToken::analysisRedInk);
 }
 
 QColor blackInk(AppVisualStyle style, bool dark) {
-    switch (style) {
-    case AppVisualStyle::jade: return QColor(0x2D, 0x6A, 0x4F);
-    case AppVisualStyle::royal: return QColor(0x22, 0xD3, 0xEE);
-    case AppVisualStyle::classic: break;
-    }
-    // The classic dark brown disappears on the dark page: lightened there.
-    return dark ? QColor(0xD9, 0xC3, 0xA5) : QColor(0x3E, 0x2D, 0x20);
+    return themeToken(dark ? Brightness::dark : Brightness::light, style, ThemeToken::analysisBlackInk);
 }
 
 // The name dialog of a line.
@@ -366,7 +355,7 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
         AppNotice n = AppNotice::create(NoticeLevel::error,
                                         /*% "Could not load the game" */ qtTrId("analysis_could_not_load_game"),
                                         /*% "Error" */ qtTrId("common_error"));
-        n.fill = AppColors::of(this).isDark() ? QColor(0x5C0F10) : QColor(0xC62828);
+        n.fill = themeToken(AppColors::of(this).brightness(), kAppVisualStyle, ThemeToken::error);
         NoticeList::add(&container_, n);
     });
     setUpEngineAnalysis();
@@ -385,15 +374,16 @@ void XiangqiAnalytic::applyLook() {
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(pageInk(dark).name()));
     const AnalyticArgs& a = session_->args();
     if (a.redPlayerName || a.blackPlayerName) {
-        const bool vi = vietnamese();
         const auto esc = [](const QString& t) { return t.toHtmlEscaped(); };
-        header_->setText(QStringLiteral("<span style='color:%1;font-weight:700'>%2 (%3)</span>"
-                                        "<span style='color:%4;font-weight:700'>&nbsp;&nbsp;vs&nbsp;&nbsp;</span>"
-                                        "<span style='color:%5;font-weight:700'>%6 (%7)</span>")
-                             .arg(redInk(style, dark).name(), esc(a.redPlayerName.value_or(QStringLiteral("Red"))),
-                                  vi ? QStringLiteral("Đỏ") : QStringLiteral("Red"), accent.name(),
-                                  blackInk(style, dark).name(), esc(a.blackPlayerName.value_or(QStringLiteral("Black"))),
-                                  vi ? QStringLiteral("Đen") : QStringLiteral("Black")));
+        // A name left out reads "Red" or "Black" in both languages; the side's word follows the language.
+        const QString players = QStringLiteral("<span style='color:%1;font-weight:700'>%2 (%3)</span>"
+                                               "<span style='color:%4;font-weight:700'>&nbsp;&nbsp;vs&nbsp;&nbsp;</span>"
+                                               "<span style='color:%5;font-weight:700'>%6 (%7)</span>")
+                                    .arg(redInk(style, dark).name(), esc(a.redPlayerName.value_or(QStringLiteral("Red"))),
+                                         /*% "Red" */ qtTrId("side_red"), accent.name(), blackInk(style, dark).name(),
+                                         esc(a.blackPlayerName.value_or(QStringLiteral("Black"))),
+                                         /*% "Black" */ qtTrId("side_black"));
+        header_->setText(players);
     }
     refresh();
 }
@@ -595,8 +585,9 @@ void XiangqiAnalytic::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool dark = AppColors::of(this).isDark();
     QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, dark ? QColor(0x2A, 0x1C, 0x13) : QColor(0xF6, 0xEC, 0xDA));
-    g.setColorAt(1, dark ? QColor(0x17, 0x0F, 0x0A) : QColor(0xE9, 0xD7, 0xBA));
+    const Brightness b = dark ? Brightness::dark : Brightness::light;
+    g.setColorAt(0, themeToken(b, kAppVisualStyle, ThemeToken::analysisGroundTop));
+    g.setColorAt(1, themeToken(b, kAppVisualStyle, ThemeToken::analysisGroundFoot));
     p.fillRect(rect(), g);
 }
 

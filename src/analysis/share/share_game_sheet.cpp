@@ -3,12 +3,14 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "services/http_client.h"
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
 
 #include <QClipboard>
 #include <QDebug>
@@ -37,15 +39,15 @@ struct SheetInk {
     QColor surface, edge, bottom, gold, light, muted, onGold;
 };
 SheetInk sheetInk(const QObject* context) {
-    if (AppColors::of(context).isDark())
-        return {QColor(0x24, 0x17, 0x10), QColor(0x3A, 0x27, 0x1A), QColor(0x1A, 0x10, 0x0B), QColor(0xD4, 0xA8, 0x43),
-                QColor(0xF5, 0xE6, 0xC8), QColor(0xB3, 0x9F, 0x85), QColor(0x1A, 0x0E, 0x08)};
-    return {QColor(0xF3, 0xE8, 0xD3), QColor(0xFA, 0xF3, 0xE6), QColor(0xEB, 0xDA, 0xC0), QColor(0x8B, 0x5E, 0x3C),
-            QColor(0x3A, 0x22, 0x14), QColor(0x6B, 0x52, 0x40), QColor(0xFF, 0xF7, 0xE8)};
+    const Brightness b = AppColors::of(context).brightness();
+    auto role = [b](ThemeToken t) { return themeToken(b, kAppVisualStyle, t); };
+    return {role(ThemeToken::shareSurface), role(ThemeToken::shareEdge), role(ThemeToken::shareBottom),
+            role(ThemeToken::shareGold),    role(ThemeToken::shareInk),  role(ThemeToken::shareMuted),
+            role(ThemeToken::shareOnGold)};
 }
-const QColor kOnline(0x22, 0xC5, 0x5E);
-const QColor kSnackGreen(0x10, 0xB9, 0x81);
-const QColor kSnackRed(0xE5, 0x39, 0x35);
+const QColor kOnline = fixedRole(ThemeToken::shareOnline);
+const QColor kSnackGreen = fixedRole(ThemeToken::recordsSaved);
+const QColor kSnackRed = fixedRole(ThemeToken::errorMark);
 
 constexpr uint kPersonIcon = 0xe7fd;
 constexpr uint kGroupIcon = 0xe7ef;
@@ -161,7 +163,7 @@ void paintSheet(QPainter& p, const QRectF& r, const SheetInk& ink) {
     g.setColorAt(0.18, ink.surface);
     g.setColorAt(1, ink.bottom);
     p.fillPath(path, g);
-    p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, 90), 1.2));
+    p.setPen(QPen(withOpacity(fixedRole(ThemeToken::gold), 90 / 255.), 1.2));
     p.drawPath(path);
 }
 
@@ -171,10 +173,11 @@ QLabel* emptyState(QWidget* parent, uint icon, const QString& text, const QStrin
     box->setAlignment(Qt::AlignCenter);
     box->setWordWrap(true);
     box->setTextFormat(Qt::RichText);
-    box->setText(QStringLiteral("<div style='font-family:\"%1\";font-size:44px;color:%2'>%3</div>"
-                                "<div style='font-size:15px;color:%4;margin-top:10px'>%5</div>")
-                     .arg(kitIconFont(44).family(), rgba(sheetInk(parent).gold, 0.55), kitIconGlyph(icon), sheetInk(parent).muted.name(),
-                          text.toHtmlEscaped()));
+    const QString markup = QStringLiteral("<div style='font-family:\"%1\";font-size:44px;color:%2'>%3</div>"
+                                          "<div style='font-size:15px;color:%4;margin-top:10px'>%5</div>")
+                               .arg(kitIconFont(44).family(), rgba(sheetInk(parent).gold, 0.55), kitIconGlyph(icon),
+                                    sheetInk(parent).muted.name(), text.toHtmlEscaped());
+    box->setText(markup);
     box->setProperty("plainText", text);
     return box;
 }
@@ -262,7 +265,7 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     title_->setFont(kitTextFont(15, QFont::Medium));
-    title_->setStyleSheet(QStringLiteral("color:%1;").arg(sheetInk(this).light.name()));
+    setInk(title_, ThemeToken::shareInk);
     // At most two lines, the second cut with an ellipsis.
     title_->setMaximumHeight(QFontMetrics(title_->font()).lineSpacing() * 2 + 2);
     title_->setText(params_.title);
@@ -271,7 +274,7 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
     subtitle_->setObjectName(QStringLiteral("recipientSubtitle"));
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setFont(kitTextFont(12.5));
-    subtitle_->setStyleSheet(QStringLiteral("color:%1;").arg(sheetInk(this).muted.name()));
+    setInk(subtitle_, ThemeToken::shareMuted);
     for (auto* l : {title_, subtitle_}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
@@ -282,8 +285,9 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
         badge_->setTextFormat(Qt::RichText);
         const QString text = /*% "Shared successfully!" */ qtTrId("analysis_shared_successfully");
         badge_->setProperty("plainText", text);
-        badge_->setText(QStringLiteral("<span style='font-family:\"%1\";font-size:15px'>%2</span>&nbsp;%3")
-                            .arg(kitIconFont(15).family(), kitIconGlyph(kCheckIcon), text.toHtmlEscaped()));
+        const QString markup = QStringLiteral("<span style='font-family:\"%1\";font-size:15px'>%2</span>&nbsp;%3")
+                                   .arg(kitIconFont(15).family(), kitIconGlyph(kCheckIcon), text.toHtmlEscaped());
+        badge_->setText(markup);
         badge_->setFont(kitTextFont(12, QFont::DemiBold));
         badge_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
                                              "padding:4px 10px;}")
@@ -321,7 +325,7 @@ void ShareRecipientTile::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = sheetInk(this).gold;
     fill.setAlphaF(params_.isShared ? 0.05f : (underMouse() && params_.onSend ? 0.04f : 0.0f));
-    p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, params_.isShared ? 60 : 28), 1));
+    p.setPen(QPen(withOpacity(fixedRole(ThemeToken::gold), (params_.isShared ? 60 : 28) / 255.), 1));
     p.setBrush(fill);
     p.drawRoundedRect(r, 14, 14);
 }
@@ -390,7 +394,6 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("sharePages"));
-    pages_->setStyleSheet(QStringLiteral("#sharePages{background:transparent;}"));
     pages_->addWidget(listPage(&groupsColumn_));
     pages_->addWidget(listPage(&friendsColumn_));
 
@@ -461,29 +464,35 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
 
 void ShareGameSheet::applyLook() {
     const SheetInk ink = sheetInk(this);
-    handle_->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rgba(ink.light, 0.35)));
+    setSurface(handle_, {ThemeToken::shareInk, ThemeToken::shareInk, std::nullopt, 2, 0.35, 0});
     title_->setText(/*% "Share Game" */ qtTrId("analysis_share_game").toUpper());
-    title_->setStyleSheet(QStringLiteral("color:%1;letter-spacing:1.5px;").arg(ink.gold.name()));
-    card_->setStyleSheet(QStringLiteral("#shareGameCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                             .arg(rgba(ink.gold, 0.08), rgba(ink.gold, 0.3)));
-    king_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;font-size:28px;")
-                             .arg(rgba(ink.gold, 0.2), ink.gold.name()));
-    names_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.light.name()));
+    QFont spaced = title_->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    title_->setFont(spaced);
+    setInk(title_, ThemeToken::shareGold);
+    // The 1 px border is room of the box, as a style sheet's border was.
+    setSurface(card_, {ThemeToken::shareGold, ThemeToken::shareGold, std::nullopt, 14, 0.08, 0.3, QMargins(1, 1, 1, 1)});
+    QFont kingFont = king_->font();
+    kingFont.setPixelSize(28);
+    king_->setFont(kingFont);
+    setInk(king_, ThemeToken::shareGold);
+    setSurface(king_, {ThemeToken::shareGold, ThemeToken::shareGold, std::nullopt, 12, 0.2, 0});
+    setInk(names_, ThemeToken::shareInk);
     kind_->setText(/*% "Xiangqi · " */ qtTrId("analysis_xiangqi") +
                    (/*% "Playing" */ qtTrId("analysis_playing")));
-    kind_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.muted.name()));
+    setInk(kind_, ThemeToken::shareMuted);
     const QStringList tabTexts{/*% "Groups" */ qtTrId("analysis_groups"),
                                /*% "Friends" */ qtTrId("common_friends"),
                                /*% "External Share" */ qtTrId("analysis_external_share")};
     for (int i = 0; i < tabs_.size(); ++i) tabs_[i]->setText(tabTexts[i]);
-    linkBox_->setStyleSheet(QStringLiteral("#shareLinkBox{background:%1;border:1px solid %2;border-radius:12px;}")
-                                .arg(rgba(ink.bottom, ink.surface.lightness() > 128 ? 0.9 : 0.6), rgba(ink.gold, 0.3)));
-    linkIcon_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.gold.name()));
-    link_->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(ink.light.name()));
+    setSurface(linkBox_, {ThemeToken::shareBottom, ThemeToken::shareGold, std::nullopt, 12,
+                          ink.surface.lightness() > 128 ? 0.9 : 0.6, 0.3, QMargins(1, 1, 1, 1)});
+    setInk(linkIcon_, ThemeToken::shareGold);
+    setInk(link_, ThemeToken::shareInk);
     const QString icons = kitIconFont(18).family();
     copy_->setText(kitIconGlyph(kCopyIcon) + QStringLiteral("  ") + (/*% "Copy Link" */ qtTrId("analysis_copy_link")));
     // On parchment the button takes the wood look's dark brown; the ink's brown is no surface of the theme.
-    const QColor copyFill = ink.surface.lightness() > 128 ? QColor(0x5A, 0x3A, 0x22) : ink.gold;
+    const QColor copyFill = ink.surface.lightness() > 128 ? fixedRole(ThemeToken::woodDeep) : ink.gold;
     copy_->setStyleSheet(QStringLiteral("QPushButton{color:%7;background:%1;border:none;border-radius:12px;"
                                         "font-family:'%2','%3';font-size:15px;font-weight:700;}"
                                         "QPushButton:hover{background:%4;}QPushButton:disabled{background:%5;color:%6;}")
@@ -495,7 +504,7 @@ void ShareGameSheet::applyLook() {
                                              "font-family:'%2','%3';font-size:15px;font-weight:600;}"
                                              "QPushButton:hover{background:%4;}QPushButton:disabled{color:%5;border-color:%5;}")
                                   .arg(ink.gold.name(), kitTextFont(15).family(), icons, rgba(ink.gold, 0.1), ink.muted.name()));
-    message_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.muted.name()));
+    setInk(message_, ThemeToken::shareMuted);
     const QString link = gameLink();
     if (link.isEmpty()) {
         link_->setText(/*% "No web address is configured for games." */ qtTrId("analysis_no_web_address_configured_games"));
@@ -535,7 +544,6 @@ QWidget* ShareGameSheet::listPage(QVBoxLayout** column) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
     useThinScrollBars(scroll);
     auto* body = new QWidget;
     *column = new QVBoxLayout(body);

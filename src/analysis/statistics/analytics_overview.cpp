@@ -8,8 +8,10 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/sheet_look.h"
+#include "shell/theme.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -27,13 +29,13 @@ namespace pelvaro {
 namespace {
 
 // The profile's parchment palette.
-const QColor kDarkText(0xFF22150D);
-const QColor kLabelBrown(0xFF5E4A39);
-const QColor kGold(0xFFB78343);
-const QColor kCream(0xFFF3E8D3);
-const QColor kBrown(0xFF6D4724);
-const QColor kWinTeal(0xFF3C8D4F);  // the parchment's green
-const QColor kLossRed(0xFFC62828);
+const QColor kDarkText = fixedRole(ThemeToken::inkOnLight);
+const QColor kLabelBrown = fixedRole(ThemeToken::statisticsLabel);
+const QColor kGold = fixedRole(ThemeToken::statisticsGold);
+const QColor kCream = fixedRole(ThemeToken::headerCardTop);
+const QColor kBrown = fixedRole(ThemeToken::headerCardEdge);
+const QColor kWinTeal = fixedRole(ThemeToken::statisticsWinGreen);  // the parchment's green
+const QColor kLossRed = fixedRole(ThemeToken::accentRed);
 
 // The cards' ground and inks: the parchment in the light theme, the sheets'
 // wood with light inks in the dark one.
@@ -42,14 +44,14 @@ struct CardInk {
 };
 
 CardInk cardInk(bool dark) {
-    if (!dark) return {kCream, QColor(0xFFEBDAC0), withOpacity(kGold, 0.76), kDarkText, kLabelBrown, kBrown};
+    if (!dark) return {kCream, fixedRole(ThemeToken::headerCardFoot), withOpacity(kGold, 0.76), kDarkText, kLabelBrown, kBrown};
     const SheetLook look = sheetLook(true);
     return {look.fill, look.fillEnd, withOpacity(look.edge, 0.6), look.ink, look.mutedInk, look.accentInk};
 }
 
 void paintCard(QPainter& p, const QRectF& r, const CardInk& ink, bool diagonal) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 50));
+    p.setBrush(withOpacity(fixedRole(ThemeToken::shadow), 50 / 255.));
     p.drawRoundedRect(r.translated(0, 2), 22, 22);
     QLinearGradient g(r.topLeft(), diagonal ? r.bottomRight() : r.bottomLeft());
     g.setColorAt(0, ink.top);
@@ -309,11 +311,11 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         auto* figures = new QHBoxLayout;
         figures->setSpacing(12);
         figures->addWidget(figureCard(QString::number(s.totalGames), /*% "Total Games" */ qtTrId("analysis_total_games"),
-                                      QColor(0x5E, 0x3A, 0x1E), QStringLiteral("figureGames"), ink), 1);
+                                      fixedRole(ThemeToken::statisticsFigureGames), QStringLiteral("figureGames"), ink), 1);
         figures->addWidget(figureCard(percentOneDecimal(s.winRate), /*% "Win Rate" */ qtTrId("analysis_win_rate"),
-                                      QColor(0x2E, 0x6B, 0x3A), QStringLiteral("figureWinRate"), ink), 1);
+                                      fixedRole(ThemeToken::statisticsFigureWinRate), QStringLiteral("figureWinRate"), ink), 1);
         figures->addWidget(figureCard(percentOneDecimal(s.accuracy), /*% "Accuracy" */ qtTrId("analysis_accuracy"),
-                                      QColor(0x8D, 0x2F, 0x20), QStringLiteral("figureAccuracy"), ink), 1);
+                                      fixedRole(ThemeToken::woodCrimson), QStringLiteral("figureAccuracy"), ink), 1);
         col->addLayout(figures);
         col->addWidget(new FadeDivider(body_));
         col->addWidget(new Section(new EloInfoCard(s, QColor(Qt::transparent), ink.text, body_), body_));

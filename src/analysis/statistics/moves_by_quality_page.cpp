@@ -6,11 +6,13 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/keep_translated.h"
 #include "shared/move_list/move_quality.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
+#include "shell/theme.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -30,8 +32,9 @@ namespace pelvaro {
 
 namespace {
 
-const QColor kGreen(0xFF22C55E);
-const QColor kGrey(0xFF9E9E9E);
+const QColor kGreen = fixedRole(ThemeToken::statisticsWin);
+const QColor kGrey = fixedRole(ThemeToken::statisticsNone);
+const QColor kDangerRed = fixedRole(ThemeToken::danger);
 
 bool vietnamese() { return /*% "en" */ qtTrId("common_en") == QLatin1String("vi"); }
 
@@ -43,8 +46,8 @@ struct ResultLook {
 
 ResultLook resultLook(const std::optional<QString>& result) {
     if (result == QLatin1String("win")) return {/*% "Win" */ qtTrId("common_win"), kGreen, 0xE22C};
-    if (result == QLatin1String("loss")) return {/*% "Loss" */ qtTrId("common_loss"), QColor(0xFFEF4444), 0xE16A};
-    if (result == QLatin1String("draw")) return {/*% "Draw" */ qtTrId("common_draw"), QColor(0xFFF59E0B), 0xF06A4};
+    if (result == QLatin1String("loss")) return {/*% "Loss" */ qtTrId("common_loss"), kDangerRed, 0xE16A};
+    if (result == QLatin1String("draw")) return {/*% "Draw" */ qtTrId("common_draw"), fixedRole(ThemeToken::statisticsDraw), 0xF06A4};
     return {QStringLiteral("---"), kGrey, 0xE30B};
 }
 
@@ -246,7 +249,7 @@ void MovesByQualityPage::build() {
     auto* ev = new QVBoxLayout(errorView_);
     ev->setSpacing(12);
     ev->addStretch(1);
-    ev->addWidget(statsIcon(0xF02BD, 56, QColor(0xFFEF4444), errorView_), 0, Qt::AlignHCenter);
+    ev->addWidget(statsIcon(0xF02BD, 56, kDangerRed, errorView_), 0, Qt::AlignHCenter);
     auto* errTitle = statsLabel(/*% "An error occurred" */ qtTrId("analysis_error_occurred"), 19,
                                 QFont::Bold, colors.textPrimary(), errorView_);
     errTitle->setObjectName(QStringLiteral("mbqErrorTitle"));
@@ -260,12 +263,14 @@ void MovesByQualityPage::build() {
     retry_->setObjectName(QStringLiteral("mbqRetry"));
     retry_->setCursor(Qt::PointingHandCursor);
     retry_->setText(kitIconGlyph(0xE514) + QStringLiteral("  ") + (/*% "Retry" */ qtTrId("common_retry")));
-    retry_->setFont(kitTextFont(15, QFont::DemiBold));
+    // The refresh glyph and the word in one text: the icon face backs the text face.
+    QFont retryFont = kitTextFont(15, QFont::DemiBold);
+    retryFont.setFamilies({kitTextFont(15).family(), kitIconFont(15).family()});
+    retry_->setFont(retryFont);
     retry_->setMinimumHeight(42);
-    retry_->setStyleSheet(QStringLiteral("QPushButton{color:%4;background:%1;border:none;border-radius:18px;"
-                                         "padding:9px 22px;font-family:'%2','%3';}")
-                              .arg(themeAccentColor(colors).name(), kitTextFont(15).family(), kitIconFont(15).family(),
-                                   contrastingTextColor(themeAccentColor(colors)).name()));
+    // The app's primary on wood and slate alike: gold with dark ink, as every other retry.
+    setInk(retry_, ThemeToken::inkOnLight);
+    setSurface(retry_, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 18, -1, 0, QMargins(22, 9, 22, 9)});
     connect(retry_, &QPushButton::clicked, this, &MovesByQualityPage::loadInitial);
     ev->addWidget(retry_, 0, Qt::AlignHCenter);
     ev->addStretch(1);
@@ -312,7 +317,6 @@ void MovesByQualityPage::buildContent() {
     contentView_->setObjectName(QStringLiteral("mbqContent"));
     contentView_->setWidgetResizable(true);
     contentView_->setFrameShape(QFrame::NoFrame);
-    contentView_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     contentView_->viewport()->setAutoFillBackground(false);
     useThinScrollBars(contentView_);
     auto* inner = new QWidget(contentView_);
@@ -434,20 +438,19 @@ QWidget* MovesByQualityPage::buildMoveCard() {
     auto* played = new QLabel(move);
     played->setObjectName(QStringLiteral("mbqPlayed"));
     played->setTextFormat(Qt::RichText);
-    played->setStyleSheet(QStringLiteral("background:transparent;"));
     texts->addWidget(played);
     top->addLayout(texts, 1);
-    auto* cp = statsLabel(QString(), 13, QFont::Bold, QColor(0xFFEF4444), move);
+    auto* cp = statsLabel(QString(), 13, QFont::Bold, kDangerRed, move);
     cp->setObjectName(QStringLiteral("mbqCp"));
     cp->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;}")
-                          .arg(legibleOn(QColor(0xFFEF4444), sheetLook(colors.isDark()).fill, 4.0).name(),
-                               rgba(withOpacity(QColor(0xFFEF4444), 0.12))));
+                          .arg(legibleOn(kDangerRed, sheetLook(colors.isDark()).fill, 4.0).name(),
+                               rgba(withOpacity(kDangerRed, 0.12))));
     top->addWidget(cp, 0, Qt::AlignVCenter);
     mc->addLayout(top);
     auto* rule = new QWidget(move);
     rule->setObjectName(QStringLiteral("mbqBestRule"));
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background:%1;").arg(rgba(withOpacity(colors.border(), 0.8))));
+    setSurface(rule, {ThemeToken::border, ThemeToken::border, std::nullopt, 0, 0.8, 0});
     mc->addWidget(rule);
     bestRow_ = new QPushButton(move);
     bestRow_->setObjectName(QStringLiteral("mbqBestRow"));
@@ -727,8 +730,9 @@ void MovesByQualityPage::refreshCards() {
     auto* result = gameCard_->findChild<QLabel*>(QStringLiteral("mbqResult"));
     // Rich text and style sheets are parsed again when set: only on a change.
     if (result->property("resultText").toString() != r.text || result->text().isEmpty()) {
-        result->setText(QStringLiteral("<span style=\"font-family:'%1';font-size:15px\">%2</span>&nbsp;<b>%3</b>")
-                            .arg(kitIconFont(15).family(), kitIconGlyph(r.icon), r.text.toHtmlEscaped()));
+        const QString markup = QStringLiteral("<span style=\"font-family:'%1';font-size:15px\">%2</span>&nbsp;<b>%3</b>")
+                                   .arg(kitIconFont(15).family(), kitIconGlyph(r.icon), r.text.toHtmlEscaped());
+        result->setText(markup);
         result->setProperty("resultText", r.text);
         result->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:12px;padding:4px 12px;font-size:14px;}")
                                   .arg(legibleOn(r.colour, sheetLook(this).fill, 4.0).name(),
@@ -742,9 +746,10 @@ void MovesByQualityPage::refreshCards() {
     const QString movedText = moveDisplayText(m.fenBefore, m.moveUci);
     const QString playedText = /*% "Played: " */ qtTrId("analysis_played") + movedText;
     if (played->property("plainText").toString() != playedText) {
-        played->setText(QStringLiteral("<span style='color:%1;font-size:13px'>%2</span><b style='color:%3;font-size:15px'>%4</b>")
-                            .arg(colors.textSecondary().name(), /*% "Played: " */ qtTrId("analysis_played"),
-                                 legibleOn(qc, sheetLook(colors.isDark()).fill, 4.0).name(), movedText.toHtmlEscaped()));
+        const QString markup = QStringLiteral("<span style='color:%1;font-size:13px'>%2</span><b style='color:%3;font-size:15px'>%4</b>")
+                                   .arg(colors.textSecondary().name(), /*% "Played: " */ qtTrId("analysis_played"),
+                                        legibleOn(qc, sheetLook(colors.isDark()).fill, 4.0).name(), movedText.toHtmlEscaped());
+        played->setText(markup);
         played->setProperty("plainText", playedText);
     }
     auto* cp = moveCard_->findChild<QLabel*>(QStringLiteral("mbqCp"));

@@ -14,6 +14,7 @@
 #include "shared/widgets/small_painters.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
+#include "shell/theme.h"
 
 #include <algorithm>
 #include <QAreaSeries>
@@ -48,6 +49,16 @@ const QColor kOpening(0xFFFFA726);
 const QColor kMiddlegame(0xFF42A5F5);
 const QColor kEndgame(0xFF66BB6A);
 
+
+// The card shows through a chart: no view or viewport ground of its own.
+void showCardThrough(QChartView* view) {
+    QPalette clear = view->palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window}) clear.setColor(role, Qt::transparent);
+    view->setPalette(clear);
+    view->setBackgroundBrush(Qt::NoBrush);
+    view->viewport()->setAutoFillBackground(false);
+}
+
 bool vietnamese() { return /*% "en" */ qtTrId("common_en") == QLatin1String("vi"); }
 
 QColor accentOf(const AppColors& c) { return themeAccentColor(c); }
@@ -56,7 +67,7 @@ QColor accentOf(const AppColors& c) { return themeAccentColor(c); }
 // dark text, its dark wood when given light text, else the theme's card.
 QColor groundOf(const AppColors& colors, const std::optional<QColor>& textColor) {
     if (!textColor) return sheetLook(colors.isDark()).fill;
-    return relativeLuminance(*textColor) > 0.4 ? sheetLook(true).fill : QColor(0xFFEBDAC0);
+    return relativeLuminance(*textColor) > 0.4 ? sheetLook(true).fill : fixedRole(ThemeToken::headerCardFoot);
 }
 
 QWidget* divider(const QColor& colour, QWidget* parent) {
@@ -80,7 +91,7 @@ protected:
                            q.setRenderHint(QPainter::Antialiasing);
                            const QRectF r = area.adjusted(1, 1, -1, -3);
                            q.setPen(Qt::NoPen);
-                           q.setBrush(QColor(0, 0, 0, 18));
+                           q.setBrush(withOpacity(fixedRole(ThemeToken::shadow), 18 / 255.));
                            q.drawRoundedRect(r.translated(0, 2), 14, 14);
                            q.setBrush(fill_);
                            q.drawRoundedRect(r, 14, 14);
@@ -161,7 +172,7 @@ RatingChart::RatingChart(QWidget* parent) : QChartView(parent) {
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("background:transparent;"));
+    showCardThrough(this);
     // A hover frame repaints only the marker: the grid comes from the background
     // cache, the curve and the area from their item caches.
     setCacheMode(QGraphicsView::CacheBackground);
@@ -389,7 +400,7 @@ void RatingChart::drawForeground(QPainter* painter, const QRectF& rect) {
     if (box.right() > scenePlot.right()) box.moveRight(scenePlot.right());
     if (box.top() < scenePlot.top() - 4) box.moveTop(at.y() + 12);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(0, 0, 0, int(0.85 * 255)));
+    painter->setBrush(withOpacity(fixedRole(ThemeToken::shadow), 0.85));
     painter->drawRoundedRect(box, 8, 8);
     painter->setPen(Qt::white);
     painter->drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text);
@@ -399,9 +410,13 @@ void RatingChart::drawForeground(QPainter* painter, const QRectF& rect) {
 // ---------------------------------------------------------------- rating card
 
 EloChangeLook eloChangeLook(qint64 change) {
-    if (change > 0) return {QStringLiteral("+") + QString::number(change), QColor(0xFF2E7D32), QColor(0xFFC8E6C9), 0xE8E5};
-    if (change < 0) return {QString::number(change), QColor(0xFFC62828), QColor(0xFFFFCDD2), 0xE8E3};
-    return {QStringLiteral("0"), QColor(0xFF616161), QColor(0xFFE0E0E0), 0xE8E4};
+    if (change > 0)
+        return {QStringLiteral("+") + QString::number(change), fixedRole(ThemeToken::schemeTertiary),
+                fixedRole(ThemeToken::statisticsEloUpFill), 0xE8E5};
+    if (change < 0)
+        return {QString::number(change), fixedRole(ThemeToken::accentRed), fixedRole(ThemeToken::statisticsEloDownFill), 0xE8E3};
+    return {QStringLiteral("0"), fixedRole(ThemeToken::statisticsEloFlatInk), fixedRole(ThemeToken::statisticsEloFlatFill),
+            0xE8E4};
 }
 
 EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> background,
@@ -449,7 +464,7 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
     tiles->addWidget(eloStatTile(0xE838, /*% "Peak" */ qtTrId("analysis_peak"),
-                                 QString::number(stats.peakElo), legibleOn(QColor(0xFFF59E0B), ground), secondary,
+                                 QString::number(stats.peakElo), legibleOn(fixedRole(ThemeToken::statisticsDraw), ground), secondary,
                                  current, "eloPeakValue"), 1);
     tiles->addWidget(eloStatTile(0xEA23, /*% "Global Rank" */ qtTrId("analysis_global_rank"),
                                  // A player off the rating board (a guest, no games yet) has no place.
@@ -504,7 +519,7 @@ ResultsDonut::ResultsDonut(const UserAnalysisStats& stats, QWidget* parent) : QC
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("background:transparent;"));
+    showCardThrough(this);
     setMinimumSize(120, 120);
 }
 
@@ -522,7 +537,7 @@ void PhaseSkillsChart::paintEvent(QPaintEvent*) {
     r.value2 = clampPercent(phases_.middlegame);
     r.value3 = clampPercent(phases_.endgame);
     r.outlineColor = kAccuracyBlue;
-    r.fillColor = withOpacity(QColor(0xFFBBDEFB), 0.5);
+    r.fillColor = withOpacity(fixedRole(ThemeToken::statisticsChartFill), 0.5);
     r.dotColor1 = kOpening;
     r.dotColor2 = kMiddlegame;
     r.dotColor3 = kEndgame;
@@ -657,7 +672,7 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
         {QStringLiteral("Sai lầm nghiêm trọng"), QStringLiteral("Blunder"), blunders, QStringLiteral("Blunder")},
         {QStringLiteral("Nước đi thiên tài"), QStringLiteral("Brilliant Move"), brilliantMoves, QStringLiteral("Brilliant")}};
     for (const auto& [labelVi, labelEn, count, quality] : rows) {
-        const QColor qc = moveQualityColor(quality).value_or(QColor(0xFF9E9E9E));
+        const QColor qc = moveQualityColor(quality).value_or(fixedRole(ThemeToken::statisticsNone));
         auto* row = new QPushButton(this);
         row->setObjectName(QStringLiteral("qualityRow_") + quality);
         row->setCursor(Qt::PointingHandCursor);
@@ -754,7 +769,6 @@ QScrollArea* statisticsCardsScroll(const UserAnalysis& a, QWidget* parent) {
     scroll->setObjectName(QStringLiteral("statisticsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);
     useThinScrollBars(scroll);
     // Placed before it is filled: moving a filled column re-resolves its style sheets.
@@ -799,7 +813,7 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         b->addWidget(new StatsSpinner(accentOf(colors), 40, body_), 0, Qt::AlignCenter);
         QTimer::singleShot(0, this, [this] { prepareStatisticsCards(this); });
     } else if (value.hasError()) {
-        auto* label = statsLabel(failureMessageFor(value.error()), 15, QFont::Normal, QColor(0xFFEF4444), this);
+        auto* label = statsLabel(failureMessageFor(value.error()), 15, QFont::Normal, fixedRole(ThemeToken::danger), this);
         label->setObjectName(QStringLiteral("statisticsError"));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
@@ -813,12 +827,13 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         b->setSpacing(0);
         //% "The server did not apply the chosen time control and period: these figures count every game."
         auto* note = statsLabel(qtTrId("analysis_statistics_unfiltered"),
-                                13, QFont::DemiBold, colors.isDark() ? QColor(0xFFFCD34D) : QColor(0xFF92400E), body_);
+                                13, QFont::DemiBold, themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::statisticsNoteInk), body_);
         note->setObjectName(QStringLiteral("statisticsUnfilteredNote"));
         note->setWordWrap(true);
         note->setContentsMargins(12, 8, 12, 8);
         note->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:10px;}")
-                                .arg(colors.isDark() ? QStringLiteral("rgba(120,53,15,0.45)") : QStringLiteral("#FEF3C7")));
+                                .arg(themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::statisticsNoteFill)
+                                         .name(QColor::HexArgb)));
         auto* noteRow = new QHBoxLayout;
         noteRow->setContentsMargins(16, 0, 16, 0);
         noteRow->addWidget(note);

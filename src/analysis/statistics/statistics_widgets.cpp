@@ -1,6 +1,8 @@
 #include "analysis/statistics/statistics_widgets.h"
 
+#include "core/app_colors.h"
 #include "core/container_scope.h"
+#include "core/theme_tokens.h"
 #include "shell/popups/sheet_look.h"
 #include "shared/widgets/widget_support.h"
 
@@ -133,7 +135,7 @@ void StatCardSurface::paintEvent(QPaintEvent*) {
                        const QRectF r = area.adjusted(3, 2, -3, -6);
                        q.setPen(Qt::NoPen);
                        for (int i = 3; i >= 1; --i) {
-                           q.setBrush(QColor(0, 0, 0, shadow / (i + 1)));
+                           q.setBrush(withOpacity(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::shadow), shadow / (i + 1) / 255.));
                            q.drawRoundedRect(r.translated(0, i + 1).adjusted(-i * 0.5, 0, i * 0.5, i * 0.5), 18, 18);
                        }
                        q.setBrush(fill);

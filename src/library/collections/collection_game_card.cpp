@@ -2,7 +2,9 @@
 
 #include "board/board_thumbnail.h"
 #include "shared/widgets/widget_support.h"
-#include "shell/popups/sheet_look.h"
+#include "core/app_colors.h"
+#include "core/theme_tokens.h"
+#include "shell/theme.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -15,21 +17,16 @@ namespace {
 
 constexpr int kInset = 24;
 constexpr qreal kRadius = 14;
-const QColor kCream(0xFF, 0xF8, 0xEC);
-const QColor kBorder(0xB0, 0x8A, 0x5E);
-const QColor kNumber(0x8D, 0x2F, 0x20);
-const QColor kTitle(0x4A, 0x2C, 0x18);
-
-// The card's colours: cream and browns in the light theme, the sheets' wood
-// and gold in the dark one.
+// The card's colours: the sheets' cream or wood, a brown or gold rim, the number in crimson or gold.
 struct CardColors {
     QColor fill, border, number, title;
 };
 
 CardColors cardColors(const QWidget* w) {
-    const SheetLook look = sheetLook(w);
-    if (!look.dark) return {kCream, kBorder, kNumber, kTitle};
-    return {look.fill, look.edge, look.accentInk, look.title};
+    const Brightness b = AppColors::of(w).brightness();
+    auto role = [b](ThemeToken t) { return themeToken(b, kAppVisualStyle, t); };
+    return {role(ThemeToken::sheetFill), role(ThemeToken::libraryGameCardEdge), role(ThemeToken::libraryGameCardNumber),
+            role(ThemeToken::sheetTitle)};
 }
 
 }  // namespace
@@ -69,11 +66,8 @@ CollectionGameCard::CollectionGameCard(const CollectionGameSummary& game, int nu
     textCol->addWidget(title_);
     col->addWidget(text);
     if (onTap) connect(this, &QPushButton::clicked, this, [onTap] { onTap(); });
-    followLookAndLanguage(this, [this] {
-        const CardColors c = cardColors(this);
-        number_label_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(c.number.name()));
-        title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(c.title.name()));
-    });
+    setInk(number_label_, ThemeToken::libraryGameCardNumber);
+    setInk(title_, ThemeToken::sheetTitle);
     elideTitle();
 }
 
@@ -117,7 +111,7 @@ void CollectionGameCard::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect()).adjusted(2, 1, -2, -4);
     for (int i = 3; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(60, 35, 15, 14));
+        p.setBrush(fixedRole(ThemeToken::libraryGameCardShadow, 14 / 255.));
         p.drawRoundedRect(r.translated(0, i), kRadius, kRadius);
     }
     const CardColors c = cardColors(this);

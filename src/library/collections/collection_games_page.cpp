@@ -8,6 +8,7 @@
 #include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shell/theme.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
@@ -137,7 +138,7 @@ XiangqiCollectionGamesPage::XiangqiCollectionGamesPage(ProviderContainer& contai
     body_->setContentsMargins(12, 0, 12, 12);
     outer->addLayout(body_, 1);
     followLookAndLanguage(this, container_, [this] {
-        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
+        setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         header_->setTitle(args_.title.value_or(/*% "Puzzles" */ qtTrId("library_puzzles")));
         show_();
     });
@@ -201,7 +202,8 @@ void XiangqiCollectionGamesPage::showError() {
     box->setObjectName(QStringLiteral("collectionError"));
     auto* col = new QVBoxLayout(box);
     auto* icon = new QLabel(QStringLiteral("⚠"), box);
-    icon->setStyleSheet(QStringLiteral("font-size:40px;color:%1;").arg(librarySnackRed(false).name()));
+    icon->setFont(kitTextFont(40));
+    setInk(icon, ThemeToken::accentRed);
     auto* text = new QLabel(/*% "Could not load the games" */ qtTrId("common_could_not_load_games"), box);
     auto* retry = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), box);
     retry->setObjectName(QStringLiteral("collectionRetry"));
@@ -278,7 +280,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
                 intro->setObjectName(QStringLiteral("collectionIntroduction"));
                 auto* introCol = new QVBoxLayout(intro);
                 auto* head = new QLabel(QStringLiteral("ℹ  ") + (/*% "Introduction" */ qtTrId("library_introduction")), intro);
-                head->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));
+                head->setFont(kitTextFont(16, QFont::Bold));
                 introCol->addWidget(head);
                 for (const auto& row : rows) {
                     auto* label = new QLabel(intro);
@@ -292,7 +294,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
                     case IntroductionRow::Kind::subBullet:
                         label->setText(QStringLiteral("• ") + row.text.toHtmlEscaped());
                         label->setContentsMargins(32, 0, 0, 0);
-                        label->setStyleSheet(QStringLiteral("font-size:12px;"));
+                        label->setFont(kitTextFont(12));
                         break;
                     case IntroductionRow::Kind::paragraph: label->setText(row.text.toHtmlEscaped()); break;
                     }
@@ -386,8 +388,7 @@ void XiangqiCollectionGamesPage::openGame(qint64 gameId) {
     auto finish = [self, gameId](const AsyncValue<BookGameDetail>& v) {
         if (!self || v.isLoading()) return false;
         if (v.hasError()) {
-            const bool dark = self->container_.read(themeControllerProvider)->colors().isDark();
-            showLibrarySnack(self, libraryFailureText(v.error()), librarySnackRed(dark));
+            showLibrarySnack(self, libraryFailureText(v.error()), ThemeToken::error);
             return true;
         }
         self->saveViewState();

@@ -7,6 +7,7 @@
 #include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shell/theme.h"
 #include "shell/retry_when_back.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
@@ -103,7 +104,7 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
         show_();
     });
     followLookAndLanguage(this, container_, [this] {
-        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
+        setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         header_->setTitle(categoryTitle(category_));
         search_->setPlaceholderText(/*% "🔍 Search by name..." */ qtTrId("library_search_by_name"));
         show_();
@@ -194,7 +195,7 @@ void XiangqiCollectionsPage::show_() {
             auto* tile = new QPushButton(QStringLiteral("🏆\n%1").arg(y), content_);
             tile->setObjectName(QStringLiteral("year-%1").arg(y));
             tile->setMinimumHeight(90);
-            tile->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+            tile->setFont(kitTextFont(18, QFont::Bold));
             connect(tile, &QPushButton::clicked, this, [this, y] { selectYear(y); });
             grid->addWidget(tile, i / columns, i % columns);
         }
@@ -231,7 +232,7 @@ void XiangqiCollectionsPage::show_() {
         auto* tile = new QPushButton(content_);
         tile->setObjectName(QStringLiteral("collection-%1").arg(item.id));
         tile->setFixedSize(int(cardW), int(cardW / 0.65));
-        tile->setStyleSheet(QStringLiteral("QPushButton{padding:0;border:none;background:transparent;}"));
+        tile->setProperty("libraryBare", true);
         auto* cover = new CoverImage(item.thumbUrl().value_or(QString()),
                                      item.title + (/*% "\n%1 games" */ qtTrId("library_1_games")).arg(item.gameCount), i, tile);
         cover->setGeometry(0, 0, tile->width(), tile->height());

@@ -3,6 +3,7 @@
 #include "core/app_localizations.h"
 #include "core/date_time.h"
 #include "core/json_reader.h"
+#include "core/theme_tokens.h"
 
 #include <QRegularExpression>
 
@@ -170,13 +171,14 @@ FamousOutcome famousOutcomeFor(const FamousGame& game, const QString& playerName
 }
 
 QColor famousOutcomeColor(FamousOutcome::Kind kind, bool dark) {
+    const Brightness b = dark ? Brightness::dark : Brightness::light;
     switch (kind) {
-    case FamousOutcome::Kind::win: return dark ? QColor(0x19, 0x4D, 0x1C) : QColor(0x2E, 0x7D, 0x32);
-    case FamousOutcome::Kind::draw: return dark ? QColor(0x0D, 0x3C, 0x69) : QColor(0x19, 0x76, 0xD2);
-    case FamousOutcome::Kind::loss: return dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
+    case FamousOutcome::Kind::win: return themeToken(b, kAppVisualStyle, ThemeToken::success);
+    case FamousOutcome::Kind::draw: return themeToken(b, kAppVisualStyle, ThemeToken::info);
+    case FamousOutcome::Kind::loss: return themeToken(b, kAppVisualStyle, ThemeToken::error);
     case FamousOutcome::Kind::unknown: break;
     }
-    return dark ? QColor(0xB8, 0xC0, 0xC6) : QColor(0x6A, 0x75, 0x80);
+    return themeToken(b, kAppVisualStyle, ThemeToken::textSecondary);
 }
 
 FamousPlayersPageData FamousPlayersPageData::fromResponse(const Json& reply) {

@@ -5,6 +5,7 @@
 #include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shell/theme.h"
 #include "shell/retry_when_back.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/progress_ring.h"
@@ -34,46 +35,39 @@ namespace {
 bool isDark(ProviderContainer& c) { return c.read(themeControllerProvider)->colors().isDark(); }
 QColor accentOf(ProviderContainer& c) { return themeAccentColor(c.read(themeControllerProvider)->colors()); }
 
-QString rgba(const QColor& c, qreal alpha) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(std::lround(alpha * 255)));
-}
 
-// The page's own cards follow the theme's sheets.
-QString famousStyleSheet(bool dark, const QColor& accent) {
-    const QString surface = famousSurfaceColor(dark).name();
-    const QString primary = famousPrimaryTextColor(dark).name();
-    const QString border = rgba(sheetLook(dark).edge, 0.45);
-    return QStringLiteral("QFrame[famousCard=\"true\"]{background:%1;border-radius:12px;border:1px solid %3;}"
-                          "QFrame[famousCard=\"true\"] QLabel{color:%2;}"
-                          "QPushButton[famousItem=\"true\"]{background:%1;border:1px solid %3;border-radius:12px;padding:0;}"
-                          "QPushButton[famousItem=\"true\"]:hover{border-color:%4;}"
-                          "QPushButton[famousItem=\"true\"]:pressed{background:%5;}"
-                          "QPushButton[famousItem=\"true\"] QLabel{color:%2;}"
-                          "QPushButton[famousPaging=\"true\"]{background:transparent;border:none;padding:0;color:%4;}"
-                          "QPushButton[famousPaging=\"true\"]:disabled{color:%6;}")
-        .arg(surface, primary, border, accent.name(), rgba(accent, 0.12), famousMutedColor(dark).name());
-}
-
-// A glyph of the icon font and a text side by side in one colour; filled
-// with that colour at 10% for the game chips, bare for the player counters.
-QWidget* iconChip(uint glyph, const QString& text, const QColor& colour, bool filled, int weight, QWidget* parent) {
+// A glyph of the icon font and a text side by side in one tone of the page's
+// look ("muted", "accent", "win", "draw", "loss"); tinted with it for the game
+// chips, bare for the player counters.
+QWidget* iconChip(uint glyph, const QString& text, const char* tone, bool filled, int weight, QWidget* parent) {
     auto* chip = new QWidget(parent);
     chip->setAttribute(Qt::WA_TransparentForMouseEvents);
     chip->setAttribute(Qt::WA_StyledBackground, filled);
     chip->setObjectName(QStringLiteral("famousChip"));
-    if (filled) chip->setStyleSheet(QStringLiteral("#famousChip{background:%1;border-radius:8px;}").arg(rgba(colour, 0.1)));
+    chip->setProperty("famousChip", true);
+    chip->setProperty("chipTone", QString::fromLatin1(tone));
+    chip->setProperty("filled", filled);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(filled ? 6 : 0, filled ? 2 : 0, filled ? 6 : 0, filled ? 2 : 0);
     row->setSpacing(3);
     auto* icon = new QLabel(kitIconGlyph(glyph), chip);
     icon->setFont(kitIconFont(12));
-    icon->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colour.name()));
     auto* label = new QLabel(text, chip);
     label->setObjectName(QStringLiteral("famousChipText"));
-    label->setStyleSheet(QStringLiteral("color:%1;font-size:11px;font-weight:%2;background:transparent;").arg(colour.name()).arg(weight));
+    label->setFont(kitTextFont(11, weight >= 600 ? QFont::DemiBold : QFont::Normal));
     row->addWidget(icon);
     row->addWidget(label);
     return chip;
+}
+
+const char* outcomeTone(FamousOutcome::Kind kind) {
+    switch (kind) {
+    case FamousOutcome::Kind::win: return "win";
+    case FamousOutcome::Kind::draw: return "draw";
+    case FamousOutcome::Kind::loss: return "loss";
+    case FamousOutcome::Kind::unknown: break;
+    }
+    return "muted";
 }
 
 }  // namespace
@@ -84,8 +78,15 @@ QColor famousPrimaryTextColor(bool dark) { return sheetLook(dark).ink; }
 QColor famousSurfaceColor(bool dark) { return sheetLook(dark).fill; }
 QColor famousReadableOutcomeColor(FamousOutcome::Kind kind, bool dark) {
     // The dark theme's result tones are fills; as text on the dark surface
-    // they would vanish, so text takes the light tone brightened.
-    return dark ? famousOutcomeColor(kind, false).lighter(150) : famousOutcomeColor(kind, false);
+    // they would vanish, so text takes the brightened tone of its own role.
+    const Brightness b = dark ? Brightness::dark : Brightness::light;
+    switch (kind) {
+    case FamousOutcome::Kind::win: return themeToken(b, kAppVisualStyle, ThemeToken::libraryWinInk);
+    case FamousOutcome::Kind::draw: return themeToken(b, kAppVisualStyle, ThemeToken::libraryDrawInk);
+    case FamousOutcome::Kind::loss: return themeToken(b, kAppVisualStyle, ThemeToken::libraryLossInk);
+    case FamousOutcome::Kind::unknown: break;
+    }
+    return famousOutcomeColor(kind, dark);
 }
 
 FamousVeil::FamousVeil(const QColor& surface, const QColor& ring, QWidget* parent) : QWidget(parent), surface_(surface) {
@@ -122,12 +123,12 @@ QWidget* FamousPlayersPage::spinner() {
     return ring;
 }
 
-FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const QColor& accent, QWidget* parent)
+FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const QColor& /*accent: the page's look*/,
+                                   QWidget* parent)
     : QPushButton(parent) {
     setObjectName(QStringLiteral("player-") + player.displayName());
     setProperty("famousItem", true);
     setCursor(Qt::PointingHandCursor);
-    const QColor muted = famousMutedColor(dark);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
@@ -147,21 +148,17 @@ FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const 
     nameRow->setSpacing(8);
     auto* name = new QLabel(player.displayName(), this);
     name->setObjectName(QStringLiteral("famousPlayerName"));
-    name->setStyleSheet(QStringLiteral("font-weight:700;font-size:15px;color:%1;background:transparent;")
-                            .arg(famousPrimaryTextColor(dark).name()));
+    name->setFont(kitTextFont(15, QFont::Bold));
     nameRow->addWidget(name);
     if (player.rating) {
         rating_ = new QLabel(QString::number(*player.rating), this);
         rating_->setObjectName(QStringLiteral("famousRating"));
-        // The accent itself is too deep on its own tint over the dark card.
-        const QColor ink = dark ? accent.lighter(140) : accent;
-        rating_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:1px 7px;font-size:12px;font-weight:700;")
-                                   .arg(ink.name(), rgba(accent, 0.2)));
+        rating_->setFont(kitTextFont(12, QFont::Bold));
         nameRow->addWidget(rating_);
     }
     nameRow->addStretch(1);
     col->addLayout(nameRow);
-    auto* games = iconChip(0xEA28, /*% "%n game(s)" */ qtTrId("library_famous_game_count", pluralCount(player.totalGames)), muted, false, 400, this);
+    auto* games = iconChip(0xEA28, /*% "%n game(s)" */ qtTrId("library_famous_game_count", pluralCount(player.totalGames)), "muted", false, 400, this);
     games->setObjectName(QStringLiteral("famousGamesCount"));
     col->addWidget(games, 0, Qt::AlignLeft);
     auto* counters = new QHBoxLayout;
@@ -175,7 +172,7 @@ FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const 
                  {0xE15B, player.totalDraws, FamousOutcome::Kind::draw, "famousDraws"},
                  {0xE5C9, player.totalLosses, FamousOutcome::Kind::loss, "famousLosses"}};
     for (const auto& st : stats) {
-        auto* chip = iconChip(st.glyph, QString::number(st.count), famousReadableOutcomeColor(st.kind, dark), false, 600, this);
+        auto* chip = iconChip(st.glyph, QString::number(st.count), outcomeTone(st.kind), false, 600, this);
         chip->setObjectName(QString::fromLatin1(st.name));
         chip->setProperty("colour", famousReadableOutcomeColor(st.kind, dark));
         counters->addWidget(chip);
@@ -185,7 +182,7 @@ FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const 
     row->addLayout(col, 1);
     auto* chevron = new QLabel(kitIconGlyph(0xE5CC), this);
     chevron->setFont(kitIconFont(24));
-    chevron->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(muted.name()));
+    setInk(chevron, ThemeToken::sheetMutedInk);
     row->addWidget(chevron);
     for (auto* w : findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -205,7 +202,7 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     brightness_->setFixedSize(42, 42);
     brightness_->setFont(kitIconFont(22));
     brightness_->setCursor(Qt::PointingHandCursor);
-    brightness_->setStyleSheet(QStringLiteral("QPushButton{padding:0;border-radius:21px;}"));
+    brightness_->setProperty("libraryRound", true);
     if (auto* headerRow = qobject_cast<QHBoxLayout*>(header_->layout())) headerRow->insertWidget(headerRow->count() - 1, brightness_);
     connect(brightness_, &QPushButton::clicked, this, [this] { container_.read(themeControllerProvider)->toggleBrightness(); });
     connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, brightness_, [this] {
@@ -238,8 +235,7 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
         go->setToolTip(/*% "Search" */ qtTrId("common_search"));
         const bool dark = isDark(container_);
         brightness_->setText(kitIconGlyph(dark ? 0xE1B0 : 0xE37A));
-        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()) +
-                      famousStyleSheet(dark, accentOf(container_)));
+        setPageLook(this, PageLook::libraryFamous, container_.read(themeControllerProvider)->colors());
         show_();
     });
 }
@@ -304,7 +300,7 @@ QWidget* FamousPlayersPage::pagingRow(int page, int pages, qint64 total, const Q
     h->addWidget(button(0xE408, QStringLiteral("Trang trước"), /*% "Previous page" */ QT_TRID_NOOP("library_previous_page"), page > 1, qBound(1, page - 1, pages)));
     auto* text = new QLabel(famousPagingText(page, pages, total, unit), row);
     text->setObjectName(QStringLiteral("famousPagingText"));
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(famousMutedColor(isDark(container_)).name()));
+    setInk(text, ThemeToken::sheetMutedInk);
     h->addWidget(text);
     h->addStretch(1);
     h->addWidget(button(0xE409, QStringLiteral("Trang sau"), /*% "Next page" */ QT_TRID_NOOP("library_next_page"), page < pages, qBound(1, page + 1, pages)));
@@ -316,12 +312,12 @@ QWidget* FamousPlayersPage::errorView(const QString& error, std::function<void()
     auto* box = new QWidget(content_);
     box->setObjectName(QStringLiteral("famousError"));
     auto* col = new QVBoxLayout(box);
-    const QString red = librarySnackRed(isDark(container_)).name();
     auto* icon = new QLabel(QStringLiteral("⚠"), box);
-    icon->setStyleSheet(QStringLiteral("font-size:40px;color:%1;").arg(red));
+    icon->setFont(kitTextFont(40));
+    setInk(icon, ThemeToken::error);
     auto* text = new QLabel(libraryFailureText(error), box);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(red));
+    setInk(text, ThemeToken::error);
     auto* again = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), box);
     again->setObjectName(QStringLiteral("famousRetry"));
     again->setProperty("accent", true);
@@ -383,7 +379,7 @@ void FamousPlayersPage::showPlayers() {
     if (shown->players.isEmpty()) {
         auto* empty = new QLabel(/*% "No players" */ qtTrId("library_no_players"), rows);
         empty->setObjectName(QStringLiteral("famousEmpty"));
-        empty->setStyleSheet(QStringLiteral("color:%1;").arg(famousMutedColor(dark).name()));
+        setInk(empty, ThemeToken::sheetMutedInk);
         listCol->addWidget(empty, 1, Qt::AlignCenter);
     }
     // Rows share the card's height, ten to a full page, at least 72 high;
@@ -409,8 +405,8 @@ void FamousPlayersPage::showPlayers() {
     } else if (value.hasError()) {
         QPointer<FamousPlayersPage> self(this);
         const QString error = value.error();
-        QMetaObject::invokeMethod(this, [self, error, dark] {
-            if (self) showLibrarySnack(self, libraryFailureText(error), librarySnackRed(dark));
+        QMetaObject::invokeMethod(this, [self, error] {
+            if (self) showLibrarySnack(self, libraryFailureText(error), ThemeToken::error);
         }, Qt::QueuedConnection);
     }
     (void)dark;
@@ -453,7 +449,7 @@ void FamousPlayersPage::showGames() {
     if (games.games.isEmpty()) {
         auto* empty = new QLabel(/*% "No games" */ qtTrId("library_no_games"), list);
         empty->setObjectName(QStringLiteral("famousGamesEmpty"));
-        empty->setStyleSheet(QStringLiteral("color:%1;").arg(mutedName));
+        setInk(empty, ThemeToken::sheetMutedInk);
         listCol->addWidget(empty, 1, Qt::AlignCenter);
     }
     for (const FamousGame& g : games.games) {
@@ -474,15 +470,9 @@ void FamousPlayersPage::showGames() {
         auto* badge = new QLabel(outcome.text, card);
         badge->setObjectName(QStringLiteral("famousResult"));
         badge->setProperty("outcome", int(outcome.kind));
-        const QColor c = famousOutcomeColor(outcome.kind, dark);
-        badge->setStyleSheet(outcome.kind == FamousOutcome::Kind::unknown
-                                 ? QStringLiteral("color:%1;font-weight:700;").arg(c.name())
-                                 : dark ? QStringLiteral("color:white;font-weight:700;border:1px solid %1;border-radius:8px;"
-                                                         "padding:2px 8px;background:%1;")
-                                              .arg(c.name())
-                                        : QStringLiteral("color:%1;font-weight:700;border:1px solid %1;border-radius:8px;"
-                                                         "padding:2px 8px;background:rgba(%2,%3,%4,51);")
-                                              .arg(c.name()).arg(c.red()).arg(c.green()).arg(c.blue()));
+        QFont bold = badge->font();
+        bold.setBold(true);
+        badge->setFont(bold);
         top->addWidget(event, 1);
         top->addWidget(badge, 0, Qt::AlignTop);
         grid->addLayout(top);
@@ -496,18 +486,17 @@ void FamousPlayersPage::showGames() {
         // The game's facts as small chips: the date, the round, the opening's code.
         auto* chips = new QHBoxLayout;
         chips->setSpacing(6);
-        const QColor muted = famousMutedColor(dark);
         auto* date = iconChip(0xE935, QStringLiteral("%1/%2/%3").arg(g.date.date().day()).arg(g.date.date().month()).arg(g.date.date().year()),
-                              muted, true, 400, card);
+                              "muted", true, 400, card);
         date->setObjectName(QStringLiteral("famousDateChip"));
         chips->addWidget(date);
         if (g.round && !g.round->isEmpty()) {
-            auto* round = iconChip(0xE8EF, /*% "Round " */ qtTrId("library_round") + *g.round, muted, true, 400, card);
+            auto* round = iconChip(0xE8EF, /*% "Round " */ qtTrId("library_round") + *g.round, "muted", true, 400, card);
             round->setObjectName(QStringLiteral("famousRoundChip"));
             chips->addWidget(round);
         }
         if (g.ecoCode && !g.ecoCode->isEmpty()) {
-            auto* eco = iconChip(0xE865, *g.ecoCode, accentOf(container_), true, 400, card);
+            auto* eco = iconChip(0xE865, *g.ecoCode, "accent", true, 400, card);
             eco->setObjectName(QStringLiteral("famousEcoChip"));
             chips->addWidget(eco);
         }
@@ -548,7 +537,7 @@ void FamousPlayersPage::openGame(const FamousGame& game) {
         .onFailed(this, [self](const std::exception& e) {
             if (self)
                 showLibrarySnack(self, /*% "Error loading the game: " */ qtTrId("library_error_loading_game") + libraryFailureText(QString::fromUtf8(e.what())),
-                                 librarySnackRed(isDark(self->container_)));
+                                 ThemeToken::error);
         });
 }
 
@@ -604,15 +593,17 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
 
     followLookAndLanguage(this, container, [this, &container, header, name, fenLine, body, san] {
         const AppColors colors = container.read(themeControllerProvider)->colors();
-        setStyleSheet(libraryStyleSheet(colors));
+        setPageLook(this, PageLook::library, colors);
         header->setTitle(name.isEmpty() ? /*% "Game" */ qtTrId("library_game") : name);
         // The card's own ink: cream on the walnut card of the dark theme, brown on the cream one.
-        const bool dark = colors.isDark();
-        const QString sheetInk = dark ? QStringLiteral("#F3E8D3") : QStringLiteral("#3A2414");
-        const QString sheetMuted = dark ? QStringLiteral("#CDB999") : QStringLiteral("#6B5240");
-        const QString sheetNumber = dark ? QStringLiteral("#CDB999") : QStringLiteral("#8B6A4E");
-        const QString sheetShade = dark ? QStringLiteral("#45352A") : QStringLiteral("#EFE2CC");
-        if (fenLine) fenLine->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(sheetMuted));
+        auto role = [b = colors.brightness()](ThemeToken t) { return themeToken(b, kAppVisualStyle, t).name(); };
+        const QString sheetInk = role(ThemeToken::libraryPageInk);
+        const QString sheetNumber = role(ThemeToken::libraryNumberInk);
+        const QString sheetShade = role(ThemeToken::libraryRowShade);
+        if (fenLine) {
+            fenLine->setFont(kitTextFont(12));
+            setInk(fenLine, ThemeToken::libraryMutedInk);
+        }
         if (san.isEmpty()) {
             body->setText(/*% "No moves" */ qtTrId("library_no_moves").toHtmlEscaped());
             return;
@@ -626,10 +617,11 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
                         .arg(san[i].toHtmlEscaped())
                         .arg(i + 1 < san.size() ? san[i + 1].toHtmlEscaped() : QString());
         }
-        body->setText(QStringLiteral("<table cellspacing=0 cellpadding=4 style=\"font-size:15px;color:%4;\">"
-                                     "<tr><th></th><th align=left>%1</th><th align=left>%2</th></tr>%3</table>")
-                          .arg(/*% "White" */ qtTrId("library_white"),
-                               /*% "Black" */ qtTrId("side_black"), rows, sheetInk));
+        const QString table = QStringLiteral("<table cellspacing=0 cellpadding=4 style=\"font-size:15px;color:%4;\">"
+                                             "<tr><th></th><th align=left>%1</th><th align=left>%2</th></tr>%3</table>")
+                                  .arg(/*% "White" */ qtTrId("library_white"),
+                                       /*% "Black" */ qtTrId("side_black"), rows, sheetInk);
+        body->setText(table);
     });
 }
 

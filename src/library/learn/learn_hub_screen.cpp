@@ -5,6 +5,7 @@
 #include "core/theme_controller.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "shell/theme.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/route_table.h"
 #include "shared/widgets/promo_card_entry.h"
@@ -51,7 +52,7 @@ QWidget* markedRecordsPage(ProviderContainer& container) {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("libraryPage"));
     page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(libraryStyleSheet(container.read(themeControllerProvider)->colors()));
+    setPageLook(page, PageLook::library, container.read(themeControllerProvider)->colors());
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     auto* header = new LibraryHeader([&container] { container.read(routerProvider)->pop(); }, {}, page);
@@ -143,7 +144,7 @@ LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : 
     container_.listen(libraryCategoriesProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(userLibraryProvider, this, [this](const auto&) { rebuild(); });
     followLookAndLanguage(this, container_, [this] {
-        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
+        setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         header_->update();
         rebuild();
     });
@@ -176,8 +177,7 @@ QWidget* LearnHubScreen::shelf(const QString& title, const QString& key, qint64 
     label->setFont(kitTextFont(18, QFont::ExtraBold));
     auto* badge = new QLabel(QString::number(count), frame);
     badge->setObjectName(QStringLiteral("shelfCount"));
-    badge->setStyleSheet(QStringLiteral("QLabel{background:#8D2F20;color:#F8EBD2;border-radius:10px;padding:2px 9px;"
-                                        "font-weight:700;}"));
+
     head->addWidget(label);
     head->addWidget(badge);
     head->addStretch(1);
@@ -203,7 +203,7 @@ QWidget* LearnHubScreen::shelf(const QString& title, const QString& key, qint64 
         auto* button = new QPushButton(row);
         button->setObjectName(QStringLiteral("book-%1").arg(book.id));
         button->setFixedSize(cardW, cardH);
-        button->setStyleSheet(QStringLiteral("QPushButton{padding:0;border:none;background:transparent;}"));
+        button->setProperty("libraryBare", true);
         auto* cover = new CoverImage(book.thumbUrl.value_or(QString()), book.title, i, button);
         cover->setGeometry(0, 0, cardW, cardH);
         cover->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -293,7 +293,7 @@ void LearnHubScreen::rebuild() {
         auto* title = new QLabel(QStringLiteral("⚠  ") + (/*% "Could not load library data" */ qtTrId("library_could_not_load_library_data")),
                                  error);
         title->setObjectName(QStringLiteral("libraryErrorTitle"));
-        title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;"));
+        title->setFont(kitTextFont(16, QFont::Bold));
         auto* sub = new QLabel(/*% "Please try again later" */ qtTrId("library_please_try_again_later"), error);
         sub->setProperty("muted", true);
         auto* retry = new QPushButton(/*% "⟳ Try again" */ qtTrId("library_try_again"), error);

@@ -94,7 +94,6 @@ QScrollArea* tileScroll(QWidget** list, QVBoxLayout** col) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
     *list = new QWidget;
     *col = new QVBoxLayout(*list);
     (*col)->setSpacing(12);
@@ -208,10 +207,10 @@ void AddGameSheet::addEntry(CustomBookSourceType type, const QString& sourceGame
                        if (!layer || layer->isClosing()) return;
                        if (outcome.ok()) {
                            snack(host, /*% "Added to record successfully!" */ qtTrId("library_added_record_successfully"),
-                                 kAddGreen);
+                                 ThemeToken::recordsAdded);
                            layer->close();
                        } else {
-                           snack(host, errorText(outcome.error), kRed);
+                           snack(host, errorText(outcome.error), ThemeToken::recordsAlert);
                        }
                    });
 }
@@ -228,7 +227,7 @@ void AddGameSheet::createBlankGame() {
     QPointer<QWidget> host(window());
     auto fail = [self, host](const QString& error) {
         if (!self || !enclosingLayer(self) || enclosingLayer(self)->isClosing()) return;
-        snack(host, /*% "Could not create the game: " */ qtTrId("library_could_not_create_game") + errorText(error), kSnackDark);
+        snack(host, /*% "Could not create the game: " */ qtTrId("library_could_not_create_game") + errorText(error), ThemeToken::recordsSnack);
     };
     repo->createGame(game, [repo, entries, self, host, fail](RecordsOutcome<CustomGame> created) {
         if (!created.ok()) {
@@ -247,7 +246,7 @@ void AddGameSheet::createBlankGame() {
                               if (!self) return;
                               ModalLayer* layer = enclosingLayer(self);
                               if (!layer || layer->isClosing()) return;
-                              snack(host, /*% "New game created." */ qtTrId("library_new_game_created"), kSnackDark);
+                              snack(host, /*% "New game created." */ qtTrId("library_new_game_created"), ThemeToken::recordsSnack);
                               layer->close();
                           });
     });

@@ -72,7 +72,7 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     connect(entries_.get(), &CustomBookEntriesNotifier::changed, this, [this] { rebuild(); });
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuildCover(); });
     followLookAndLanguage(this, container_, [this] {
-        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
+        setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         rebuildCover();
         rebuild();
     });
@@ -105,7 +105,7 @@ void CustomBookDetailPage::rebuild() {
         e->setObjectName(QStringLiteral("entriesError"));
         e->setAlignment(Qt::AlignCenter);
         e->setWordWrap(true);
-        e->setStyleSheet(QStringLiteral("color:#FF5252;"));
+        setInk(e, ThemeToken::recordsAlert);
         gridLayout_->addWidget(e, 0, 0, 1, 2);
         return;
     }
@@ -183,7 +183,8 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
     cancel->setStyleSheet(inkText(ink.label, 15));
     auto* ok = new QPushButton(/*% "Save" */ qtTrId("common_save"), panel);
     ok->setObjectName(QStringLiteral("renameSave"));
-    ok->setStyleSheet(QStringLiteral("QPushButton{background:#D4A843;color:#1A0E08;border-radius:8px;padding:6px 18px;font-weight:700;}"));
+    ok->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border-radius:8px;padding:6px 18px;font-weight:700;}")
+                          .arg(anyThemeCss(ThemeToken::gold), anyThemeCss(ThemeToken::recordsMenu)));
     row->addWidget(cancel);
     row->addWidget(ok);
     col->addLayout(row);
@@ -201,7 +202,7 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
         const QString value = result.toString();
         if (value.isEmpty()) return;
         self->entries_->renameEntry(id, value, [self](RecordsOutcome<bool> outcome) {
-            if (self && !outcome.ok()) snack(self, /*% "Could not rename the game: " */ qtTrId("library_could_not_rename_game") + errorText(outcome.error), kSnackDark);
+            if (self && !outcome.ok()) snack(self, /*% "Could not rename the game: " */ qtTrId("library_could_not_rename_game") + errorText(outcome.error), ThemeToken::recordsSnack);
         });
     });
 }
@@ -216,7 +217,7 @@ void CustomBookDetailPage::deleteEntry(const CustomBookEntry& entry) {
                       if (!self) return;
                       self->entries_->deleteEntry(id, [self](RecordsOutcome<bool> outcome) {
                           if (self && !outcome.ok())
-                              snack(self, /*% "Could not delete the game: " */ qtTrId("library_could_not_delete_game") + errorText(outcome.error), kSnackDark);
+                              snack(self, /*% "Could not delete the game: " */ qtTrId("library_could_not_delete_game") + errorText(outcome.error), ThemeToken::recordsSnack);
                       });
                   });
 }
@@ -247,7 +248,7 @@ void CustomBookDetailPage::openEntry(const CustomBookEntry& entry) {
                 if (!self || !self->isVisible()) return;
                 if (!game.ok()) {
                     if (!mainLine) {
-                        snack(self, /*% "Could not open the game: " */ qtTrId("library_could_not_open_game") + errorText(game.error), kSnackDark);
+                        snack(self, /*% "Could not open the game: " */ qtTrId("library_could_not_open_game") + errorText(game.error), ThemeToken::recordsSnack);
                         return;
                     }
                     extra.insert("initialMovesUci", *mainLine);

@@ -70,7 +70,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
         // While saving the button shows a turning ring in place of its label.
         auto* inside = new QHBoxLayout(save_);
         inside->setContentsMargins(0, 0, 0, 0);
-        auto* ring = new ProgressRing(22, QColor(0xF5, 0xF0, 0xE8), save_);
+        auto* ring = new ProgressRing(22, themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::recordsText), save_);
         ring->setObjectName(QStringLiteral("dialogSaving"));
         ring->hide();
         inside->addWidget(ring, 0, Qt::AlignCenter);
@@ -118,7 +118,7 @@ void CustomBookEditDialog::selectColor(const QString& color) {
 }
 
 QColor CustomBookEditDialog::swatchRing() const {
-    return container_.read(themeControllerProvider)->colors().isDark() ? QColor(0xF6, 0xF7, 0xF8) : QColor(0x22, 0x27, 0x2D);
+    return themeToken(container_.read(themeControllerProvider)->colors().brightness(), kAppVisualStyle, ThemeToken::textStrong);
 }
 
 void CustomBookEditDialog::refresh() {
@@ -161,7 +161,7 @@ void CustomBookEditDialog::save() {
         }
         self->saving_ = false;
         self->refresh();
-        snack(self->window(), errorText(outcome.error), kRed);
+        snack(self->window(), errorText(outcome.error), ThemeToken::recordsAlert);
     };
     auto books = container_.read(customBookListProvider);
     if (book_) books->updateBook(book_->id, name, description, selected_, done);

@@ -29,7 +29,7 @@ CustomBookListPage::CustomBookListPage(ProviderContainer& container, QWidget* pa
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuild(); });
     followLookAndLanguage(this, container_, [this, header] {
         header->setTitle(/*% "Personal Game Records" */ qtTrId("library_personal_game_records"));
-        setStyleSheet(libraryStyleSheet(container_.read(themeControllerProvider)->colors()));
+        setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         rebuild();
     });
     books_->watch();
@@ -107,7 +107,7 @@ void CustomBookListPage::deleteBook(const CustomBook& book) {
                       if (!self) return;
                       self->books_->deleteBook(book.id, [self](RecordsOutcome<bool> outcome) {
                           if (self && !outcome.ok())
-                              snack(self, /*% "Could not delete the record: " */ qtTrId("library_could_not_delete_record") + errorText(outcome.error), kSnackDark);
+                              snack(self, /*% "Could not delete the record: " */ qtTrId("library_could_not_delete_record") + errorText(outcome.error), ThemeToken::recordsSnack);
                       });
                   });
 }

@@ -7,10 +7,15 @@ namespace pelvaro {
 using namespace records_parts;
 
 QString goldLabelTextStyle(int px) {
-    return QStringLiteral("font-family:'Noto Sans';font-weight:500;font-size:%1px;color:#E8D5A8;").arg(px);
+    return QStringLiteral("font-family:'Noto Sans';font-weight:500;font-size:%1px;color:%2;")
+        .arg(px)
+        .arg(themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::recordsLabel).name());
 }
 QString lightButtonTextStyle(int px, int weight) {
-    return QStringLiteral("font-family:'Noto Sans';font-weight:%2;font-size:%1px;color:#F5F0E8;").arg(px).arg(weight);
+    return QStringLiteral("font-family:'Noto Sans';font-weight:%2;font-size:%1px;color:%3;")
+        .arg(px)
+        .arg(weight)
+        .arg(themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::recordsText).name());
 }
 namespace {
 
@@ -35,7 +40,7 @@ void applyTitle(QLabel* label, const QString& css, bool shadow) {
         return;
     }
     auto* effect = new QGraphicsDropShadowEffect(label);
-    effect->setColor(QColor(0, 0, 0, qRound(0.87 * 255)));
+    effect->setColor(withOpacity(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::shadow), 0.87));
     effect->setOffset(0, 2);
     effect->setBlurRadius(2);
     label->setGraphicsEffect(effect);
@@ -54,7 +59,8 @@ QColor sheetTitleColor(AppVisualStyle style, bool dark) {
 void applyStyledTitleTextStyle(QLabel* label, int px, AppVisualStyle style, bool dark) {
     const QColor color = styledTitleColor(style, dark);
     // The shadow belongs to the royal cream, not to the ink standing in for it.
-    applyTitle(label, inkText(color, px, 700), style == AppVisualStyle::royal && color == QColor(0xF5, 0xF0, 0xE8));
+    applyTitle(label, inkText(color, px, 700), style == AppVisualStyle::royal &&
+                                                     color == themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::recordsText));
 }
 void applySheetTitleTextStyle(QLabel* label, int px, AppVisualStyle style, bool dark) {
     applyTitle(label, inkText(sheetTitleColor(style, dark), px, 700) + QStringLiteral("letter-spacing:0.5px;"), false);

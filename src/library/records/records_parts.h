@@ -11,6 +11,7 @@
 #include "shell/keep_translated.h"
 #include "core/theme_controller.h"
 #include "library/library_views.h"
+#include "shell/theme.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shared/widgets/one_line_label.h"
 #include "shared/widgets/progress_ring.h"
@@ -43,11 +44,12 @@
 
 namespace pelvaro::records_parts {
 
-inline const QColor kGold(0xD4, 0xA8, 0x43);
-inline const QColor kRed(0xFF, 0x52, 0x52);
-inline const QColor kSaveGreen(0x10, 0xB9, 0x81);
-inline const QColor kAddGreen(0x4C, 0xAF, 0x50);
-inline const QColor kSnackDark(0x32, 0x32, 0x32);
+inline const QColor kGold = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::gold);
+
+// A role that is the same in both themes, as a style sheet writes it.
+inline QString anyThemeCss(ThemeToken t, qreal opacity = 1) {
+    return fixedRole(t, opacity).name(QColor::HexArgb);
+}
 
 inline bool darkTheme(ProviderContainer& c) { return c.read(themeControllerProvider)->colors().isDark(); }
 inline AppVisualStyle visualStyle(ProviderContainer& c) { return c.read(visualStyleProvider); }
@@ -58,11 +60,11 @@ struct RecordsInk {
     QColor sheet, dialog, field, edge, title, text, label, faint;
 };
 inline RecordsInk recordsInk(bool dark) {
-    if (dark)
-        return {QColor(0x3A, 0x25, 0x18), QColor(0x2A, 0x18, 0x10), QColor(0x1A, 0x0E, 0x08), kGold,
-                kGold,                    QColor(0xF5, 0xF0, 0xE8), QColor(0xE8, 0xD5, 0xA8), QColor(232, 213, 168, 128)};
-    return {QColor(0xF3, 0xE8, 0xD3), QColor(0xF3, 0xE8, 0xD3), QColor(0xFA, 0xF3, 0xE6), QColor(0xB0, 0x8A, 0x4A),
-            QColor(0x8B, 0x5E, 0x3C), QColor(0x3A, 0x22, 0x14), QColor(0x6B, 0x52, 0x40), QColor(107, 82, 64, 128)};
+    const Brightness b = dark ? Brightness::dark : Brightness::light;
+    auto role = [b](ThemeToken t) { return themeToken(b, kAppVisualStyle, t); };
+    return {role(ThemeToken::recordsSheet), role(ThemeToken::recordsDialog), role(ThemeToken::recordsField),
+            role(ThemeToken::recordsEdge),  role(ThemeToken::recordsTitle),  role(ThemeToken::recordsText),
+            role(ThemeToken::recordsLabel), withOpacity(role(ThemeToken::recordsLabel), 128 / 255.)};
 }
 inline RecordsInk recordsInk(const QObject* context) { return recordsInk(AppColors::of(context).isDark()); }
 inline RecordsInk recordsInk(ProviderContainer& c) { return recordsInk(darkTheme(c)); }
@@ -125,10 +127,11 @@ inline QLabel* handleBar(QWidget* parent) {
 
 inline QString ornateButtonStyle() {
     return QStringLiteral(
-        "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #5A3A22,stop:1 #3A2314);"
-        "border:2px solid #D4A843;border-radius:10px;padding:6px 16px;%1}"
+        "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %2,stop:1 %3);"
+        "border:2px solid %4;border-radius:10px;padding:6px 16px;%1}"
         "QPushButton:disabled{border:none;background:transparent;}")
-        .arg(lightButtonTextStyle(15, 700));
+        .arg(lightButtonTextStyle(15, 700), anyThemeCss(ThemeToken::woodDeep), anyThemeCss(ThemeToken::recordsOrnateFoot),
+             anyThemeCss(ThemeToken::gold));
 }
 
 inline void confirmDelete(QWidget* host, const QString& title, const QString& text, std::function<void()> onYes) {
@@ -143,7 +146,7 @@ inline void confirmDelete(QWidget* host, const QString& title, const QString& te
     col->setContentsMargins(22, 20, 22, 18);
     auto* heading = new QLabel(title, panel);
     heading->setObjectName(QStringLiteral("confirmTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+    heading->setFont(kitTextFont(18, QFont::Bold));
     auto* body = new QLabel(text, panel);
     body->setObjectName(QStringLiteral("confirmText"));
     body->setWordWrap(true);
@@ -155,7 +158,11 @@ inline void confirmDelete(QWidget* host, const QString& title, const QString& te
     no->setStyleSheet(inkText(ink.label, 15));
     auto* yes = new QPushButton(/*% "Delete" */ qtTrId("common_delete"), panel);
     yes->setObjectName(QStringLiteral("confirmDelete"));
-    yes->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border-radius:8px;padding:6px 18px;font-weight:700;}"));
+    QFont bold = yes->font();
+    bold.setBold(true);
+    yes->setFont(bold);
+    setInk(yes, ThemeToken::onScheme);
+    setSurface(yes, {ThemeToken::recordsDelete, ThemeToken::recordsDelete, std::nullopt, 8, -1, 0, QMargins(18, 6, 18, 6)});
     row->addWidget(no);
     row->addWidget(yes);
     col->addWidget(heading);
@@ -177,11 +184,14 @@ inline QToolButton* menuButton(QWidget* parent, const QList<QPair<QString, std::
     button->setObjectName(QStringLiteral("cardMenu"));
     button->setText(QStringLiteral("⋮"));
     button->setFixedSize(30, 30);
-    button->setStyleSheet(QStringLiteral("QToolButton{background:rgba(0,0,0,0.6);color:white;border-radius:15px;font-size:16px;}"
-                                         "QToolButton::menu-indicator{image:none;}"));
+    button->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border-radius:15px;font-size:16px;}"
+                                         "QToolButton::menu-indicator{image:none;}")
+                              .arg(anyThemeCss(ThemeToken::shadow, 0.6), anyThemeCss(ThemeToken::onScheme)));
     auto* menu = new QMenu(button);
-    menu->setStyleSheet(QStringLiteral("QMenu{background:#1A0E08;color:#F5F0E8;border:1px solid #5A4020;}"
-                                       "QMenu::item:selected{background:#3A2518;}"));
+    menu->setStyleSheet(QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %3;}"
+                                       "QMenu::item:selected{background:%4;}")
+                            .arg(anyThemeCss(ThemeToken::recordsMenu), anyThemeCss(ThemeToken::recordsMenuInk),
+                                 anyThemeCss(ThemeToken::recordsMenuEdge), anyThemeCss(ThemeToken::recordsMenuSelected)));
     for (int i = 0; i < items.size(); ++i) {
         const bool red = redLast && i == items.size() - 1;
         // A menu takes '&' for a shortcut mark: "name & cover" must show as written.
@@ -234,7 +244,7 @@ public:
         auto* top = new QHBoxLayout;
         auto* badge = new QLabel(gameCountText(book.gameCount), this);
         badge->setObjectName(QStringLiteral("bookCount"));
-        badge->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.45);color:white;border-radius:9px;padding:2px 8px;font-size:12px;"));
+        badge->setFont(kitTextFont(12));
         top->addWidget(badge);
         top->addStretch();
         top->addWidget(menuButton(this, {{/*% "Edit name & cover" */ qtTrId("library_edit_name_cover"), edit},
@@ -245,7 +255,8 @@ public:
         title_->setObjectName(QStringLiteral("bookTitle"));
         title_->setWordWrap(true);
         title_->setMaximumHeight(4 * 21 + 16);  // four lines of its 15 px text and the padding
-        title_->setStyleSheet(QStringLiteral("color:#F5F0E8;font-weight:600;font-size:15px;padding:8px 2px;"));
+        title_->setFont(kitTextFont(15, QFont::DemiBold));
+        setInk(title_, ThemeToken::recordsMenuInk);
         title_->setToolTip(book.title);
         col->addWidget(title_);
     }
@@ -267,16 +278,16 @@ protected:
         path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
         paintBookCloth(p, path, bookCloth(cover()));
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x1A, 0x0E, 0x08, 220));
+        p.setBrush(withOpacity(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::recordsMenu), 220 / 255.));
         p.setClipPath(path);
         const int band = title_->height();
         p.drawRect(QRect(0, height() - band, width(), band));
         p.setClipping(false);
         // A faint book stamped into the cloth.
-        p.setPen(QColor(0xF5, 0xE6, 0xC8, 70));
+        p.setPen(withOpacity(themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetInk), 70 / 255.));
         p.setFont(kitIconFont(64));
         p.drawText(QRect(0, 30, width(), height() - band - 30), Qt::AlignCenter, kitIconGlyph(0xe865));
-        p.setPen(QPen(QColor(0xD4, 0xA8, 0x43, 90), 1));
+        p.setPen(QPen(withOpacity(kGold, 90 / 255.), 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
     }
@@ -302,10 +313,14 @@ public:
         setMinimumSize(150, 190);
         // The library's cards: walnut with cream ink in the dark theme, parchment with brown ink in the light.
         const bool dark = AppColors::of(parent).isDark();
+        const Brightness b = dark ? Brightness::dark : Brightness::light;
+        auto css = [b](ThemeToken t, qreal opacity = 1) {
+            return withOpacity(themeToken(b, kAppVisualStyle, t), opacity).name(QColor::HexArgb);
+        };
         setStyleSheet(QStringLiteral("#customBookEntryCard{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);"
                                      "border:1px solid %3;border-radius:12px;}")
-                          .arg(dark ? "#3A2A1E" : "#F3E8D3", dark ? "#2E2117" : "#EBDAC0",
-                               dark ? "rgba(212,168,67,0.45)" : "#8B5E3C"));
+                          .arg(css(ThemeToken::libraryCardTop), css(ThemeToken::libraryCardFoot),
+                               dark ? css(ThemeToken::gold, 0.45) : css(ThemeToken::libraryRim)));
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 8);
         // Every entry shows the same picture: the opening array, so the card reads as a game of Xiangqi.
@@ -322,14 +337,14 @@ public:
         menu->setParent(this);
         auto* number = new QLabel(QStringLiteral("#") + QString::number(index), this);
         number->setObjectName(QStringLiteral("entryNumber"));
-        number->setStyleSheet(dark ? goldLabelTextStyle(12) : inkText(QColor(0x6B, 0x52, 0x40), 12));
+        number->setStyleSheet(dark ? goldLabelTextStyle(12) : inkText(themeToken(b, kAppVisualStyle, ThemeToken::libraryMutedInk), 12));
         number->setContentsMargins(10, 0, 10, 0);
         auto* title = new QLabel(this);
         title_ = title;
         fullTitle_ = entry.displayTitle;
         title->setObjectName(QStringLiteral("entryTitle"));
         title->setWordWrap(true);
-        title->setStyleSheet(dark ? lightButtonTextStyle(14, 600) : inkText(QColor(0x22, 0x15, 0x0D), 14, 600));
+        title->setStyleSheet(dark ? lightButtonTextStyle(14, 600) : inkText(themeToken(b, kAppVisualStyle, ThemeToken::libraryInk), 14, 600));
         title->setContentsMargins(10, 0, 10, 0);
         const QFontMetrics fm(title->font());
         title->setText(entry.displayTitle);
@@ -367,13 +382,14 @@ inline QWidget* centredState(QWidget* parent, const QString& icon, const QString
     col->addStretch();
     auto* i = new QLabel(icon, box);
     i->setAlignment(Qt::AlignCenter);
-    i->setStyleSheet(QStringLiteral("font-size:56px;color:#9E9E9E;"));
+    i->setFont(kitTextFont(56));
+    setInk(i, ThemeToken::statisticsNone);
     col->addWidget(i);
     auto* h = new QLabel(heading, box);
     h->setObjectName(QStringLiteral("stateHeading"));
     h->setAlignment(Qt::AlignCenter);
     h->setWordWrap(true);
-    h->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;"));
+    h->setFont(kitTextFont(18, QFont::Bold));
     col->addWidget(h);
     if (!line.isEmpty()) {
         auto* l = new QLabel(line, box);
@@ -391,11 +407,12 @@ inline QPushButton* wideButton(const QString& text, QWidget* parent, const QStri
     b->setObjectName(name);
     b->setProperty("accent", true);
     b->setMinimumHeight(44);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:#D4A843;color:#1A0E08;border-radius:22px;padding:8px 22px;font-weight:700;font-size:15px;}"));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border-radius:22px;padding:8px 22px;font-weight:700;font-size:15px;}")
+                         .arg(anyThemeCss(ThemeToken::gold), anyThemeCss(ThemeToken::recordsMenu)));
     return b;
 }
 
-inline void snack(QWidget* host, const QString& text, const QColor& fill) {
+inline void snack(QWidget* host, const QString& text, ThemeToken fill) {
     if (host) showLibrarySnack(host, text, fill, 4000);
 }
 

@@ -54,9 +54,13 @@ void SaveToCustomBookSheet::applyLook() {
     heading_->setText(/*% "Save to Personal Game Records" */ qtTrId("library_save_personal_game_records"));
     applySheetTitleTextStyle(heading_, 20, visualStyle(container_), darkTheme(container_));
     if (gameTitle_) gameTitle_->setStyleSheet(inkText(ink.label, 15));
-    divider_->setStyleSheet(QStringLiteral("background:%1;").arg(darkTheme(container_) ? "#4C5560" : "#D7DCE0"));
+    divider_->setStyleSheet(QStringLiteral("background:%1;")
+                                .arg(themeToken(darkTheme(container_) ? Brightness::dark : Brightness::light, kAppVisualStyle,
+                                                ThemeToken::border)
+                                         .name()));
     create_->setText(QStringLiteral("＋  ") + (/*% "Create New Record" */ qtTrId("library_create_new_record")));
-    const QString createInk = darkTheme(container_) ? QStringLiteral("#E8C96A") : ink.title.name();
+    const QString createInk = darkTheme(container_) ? themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetAccentInk).name()
+                                                      : ink.title.name();
     create_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:1.5px solid %1;border-radius:12px;color:%1;font-weight:600;font-size:15px;}")
                                .arg(createInk));
     if (auto* frame = findChild<QWidget*>(QStringLiteral("saveSheetFrame"))) frame->update();
@@ -84,7 +88,7 @@ void SaveToCustomBookSheet::rebuild() {
         auto* e = new QLabel(errorText(*state.error), content);
         e->setObjectName(QStringLiteral("sheetError"));
         e->setWordWrap(true);
-        e->setStyleSheet(QStringLiteral("color:#FF5252;"));
+        e->setStyleSheet(QStringLiteral("color:%1;").arg(anyThemeCss(ThemeToken::recordsAlert)));
         col->addWidget(e);
     } else if (!state.list) {
         auto* l = new ProgressRing(32, AppColors::of(this).palette().primary, content);
@@ -105,7 +109,6 @@ void SaveToCustomBookSheet::rebuild() {
         auto* scroll = new QScrollArea(content);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         useThinScrollBars(scroll);
         auto* rows = new QWidget;
@@ -121,8 +124,10 @@ void SaveToCustomBookSheet::rebuild() {
             row->setObjectName(QStringLiteral("recordRow"));
             row->setProperty("bookId", book.id);
             row->setMinimumHeight(60);
-            row->setStyleSheet(on ? QStringLiteral("QPushButton{background:rgba(212,168,67,0.15);border:1.5px solid #D4A843;border-radius:12px;}")
-                                  : QStringLiteral("QPushButton{background:%1;border:1px solid rgba(212,168,67,0.3);border-radius:12px;}").arg(rowFill));
+            row->setStyleSheet(on ? QStringLiteral("QPushButton{background:%1;border:1.5px solid %2;border-radius:12px;}")
+                                        .arg(anyThemeCss(ThemeToken::gold, 0.15), anyThemeCss(ThemeToken::gold))
+                                  : QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
+                                        .arg(rowFill, anyThemeCss(ThemeToken::gold, 0.3)));
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(10, 8, 12, 8);
             auto* dot = new QLabel(kitIconGlyph(0xea19), row);  // menu_book
@@ -182,7 +187,7 @@ void SaveToCustomBookSheet::saveTo(const CustomBook& book) {
               error.contains(QStringLiteral("DUPLICATE"))
                   ? /*% "This game is already in the record." */ qtTrId("library_game_already_record")
                   : errorText(error),
-              kRed);
+              ThemeToken::recordsAlert);
     };
     auto entries = container_.read(customBookEntriesProvider(book.id));
     const SaveToRecordsInput input = input_;
@@ -199,7 +204,7 @@ void SaveToCustomBookSheet::saveTo(const CustomBook& book) {
                               if (ModalLayer* layer = shown()) {
                                   layer->close(true);
                                   snack(host, /*% "Saved to \"" */ qtTrId("library_saved") + book.title + "\"",
-                                        kSaveGreen);
+                                        ThemeToken::recordsSaved);
                               }
                           });
     };
