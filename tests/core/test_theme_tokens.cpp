@@ -56,6 +56,10 @@ private slots:
                  {ThemeToken::shadowBase, classic, "#66000000", "#99000000"},
                  {ThemeToken::danger, classic, "#EF4444", "#EF4444"},
                  {ThemeToken::statisticsGround, classic, "#F1F5F9", "#0F172A"},
+                 {ThemeToken::noticeGreen, classic, "#4CAF50", "#4CAF50"},
+                 {ThemeToken::noticeRed, classic, "#F44336", "#F44336"},
+                 {ThemeToken::socialRed, classic, "#C0392B", "#C0392B"},
+                 {ThemeToken::socialLinkInk, classic, "#A85400", "#FF8C00"},
                  {ThemeToken::styleRedSide, classic, "#7A2E24", "#7A2E24"},
                  {ThemeToken::styleRedSide, jade, "#EF4444", "#EF4444"},
                  {ThemeToken::styleRedSide, royal, "#FF5252", "#FF5252"},
@@ -102,7 +106,9 @@ private slots:
         const QSet<ThemeToken> veils{ThemeToken::shadowBase, ThemeToken::sheetHeader, ThemeToken::sheetCloseInk,
                                      ThemeToken::sheetField, ThemeToken::sheetPlaceholder, ThemeToken::sheetTrack,
                                      ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
-                                     ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
+                                     ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip,
+                                     ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField,
+                                     ThemeToken::socialOwn};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));
