@@ -37,6 +37,11 @@ QString socialFieldRules(const AppColors& c) {
                      .arg(k.vertical)
                      .arg(k.horizontal);
     }
+    rules += QStringLiteral("QLineEdit[socialField=\"neutral\"] { background: %1; color: %2; border: 1px solid %3;"
+                            " border-radius: 20px; padding: 0 14px; }\n"
+                            "QLineEdit[socialField=\"neutral\"]:focus { border-color: %4; }\n")
+                 .arg(css(ThemeToken::cardBackground), css(ThemeToken::textStrong), css(ThemeToken::border),
+                      css(ThemeToken::socialAccent));
     // A form's field shows its focus in the accent.
     rules += QStringLiteral("QLineEdit[socialField=\"form\"]:focus, QPlainTextEdit[socialField=\"form\"]:focus"
                             " { border: 2px solid %1; }\n")

@@ -337,7 +337,7 @@ void setAccentButton(QWidget* button, qreal radius, const QMargins& padding) {
 }
 
 void setSocialField(QWidget* field, SocialField kind) {
-    static const char* const names[] = {"compact", "box", "form", "search", "chat", "pill"};
+    static const char* const names[] = {"compact", "box", "form", "search", "chat", "pill", "neutral"};
     field->setProperty("socialField", QString::fromLatin1(names[int(kind)]));
     field->style()->unpolish(field);
     field->style()->polish(field);

@@ -124,8 +124,9 @@ void setGlyphButton(QWidget* button, ThemeToken ink, const QMargins& padding = {
 void setAccentButton(QWidget* button, qreal radius, const QMargins& padding);
 
 // The kinds of text field of these screens (drawn by the application's style):
-// corners and padding; "form" fields show their focus in the accent.
-enum class SocialField { compact, box, form, search, chat, pill };
+// corners and padding; "form" fields show their focus in the accent, and a
+// "neutral" one lies on the app's plain card roles.
+enum class SocialField { compact, box, form, search, chat, pill, neutral };
 void setSocialField(QWidget* field, SocialField kind);
 
 // Runs `apply` now and whenever the theme or the language changes.
