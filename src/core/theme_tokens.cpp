@@ -94,6 +94,39 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             byStyle(Tk::styleHeaderEnd, "styleHeaderEnd", {0xFFA67C2E}, {0xFF40916C}, {0xFF7A2E24}),
             byStyle(Tk::styleRedSide, "styleRedSide", {0xFFFF5252}, {0xFFEF4444}, {0xFF7A2E24}),
             byStyle(Tk::styleBlackSide, "styleBlackSide", {0xFF22D3EE}, {0xFF2D6A4F}, {0xFF3E2D20}),
+            // Light royal and classic sheets are parchment in brown ink; dark ones the sheets' wood.
+            lightJadeDark(Tk::socialSheet, "socialSheet", {0xFFF3E8D3}, {0xFFF7F4EE}, {0xFF22150D}),
+            lightJadeDark(Tk::socialCard, "socialCard", {0xFFFAF3E6}, {0xFFF7F4EE, 0.95f}, {0xFF3A2518}),
+            lightJadeDark(Tk::socialInk, "socialInk", {0xFF3E2D20}, {0xFF2D6A4F}, {0xFFF5E6C8}),
+            lightJadeDark(Tk::socialMutedInk, "socialMutedInk", {0xFF6B5240}, {0xFF2D6A4F}, {0xFFE8D5A8}),
+            lightJadeDark(Tk::socialBorder, "socialBorder", {0xFF8B5E3C, 110 / 255.f}, {0xFF74A98A, 0.6f},
+                          {0xFFD4A843, 0.35f}),
+            // Royal's pale accent deepens on parchment; classic's walnut turns gold on dark wood.
+            {Tk::socialAccent, "socialAccent",
+             {{{0xFF9B6A35}, {0xFF52B788}, {0xFF775235}, {0xFFE8D5A8}, {0xFF52B788}, {0xFFD4A843}}}},
+            {Tk::socialField, "socialField",
+             {{{0xFF9B6A35, 0.12f}, {0xFF52B788, 0.12f}, {0xFF775235, 0.12f}, {0xFF000000, 71 / 255.f},
+               {0xFF000000, 71 / 255.f}, {0xFF000000, 71 / 255.f}}}},
+            // Qt draws a field's placeholder at half its ink: deeper than the sheet's text on pale fields.
+            lightDark(Tk::socialFieldInk, "socialFieldInk", {0xFF1A120B}, {0xFFF5E6C8}),
+            {Tk::socialOwn, "socialOwn",
+             {{{0xFF9B6A35, 0.28f}, {0xFF52B788, 0.28f}, {0xFF775235, 0.28f}, {0xFFE8D5A8, 0.45f},
+               {0xFF52B788, 0.45f}, {0xFFD4A843, 0.45f}}}},
+            // White or black, whichever reads on the accent.
+            {Tk::socialOnAccent, "socialOnAccent",
+             {{{0xFFFFFFFF}, {0xFF000000}, {0xFFFFFFFF}, {0xFF000000}, {0xFF000000}, {0xFF000000}}}},
+            lightDark(Tk::socialOnline, "socialOnline", {0xFF1E7A45}, {0xFF2ECC71}),
+            anyTheme(Tk::presenceDot, "presenceDot", {0xFF2ECC71}),
+            anyTheme(Tk::noticeGreen, "noticeGreen", {0xFF4CAF50}),
+            anyTheme(Tk::noticeRed, "noticeRed", {0xFFF44336}),
+            anyTheme(Tk::socialOrange, "socialOrange", {0xFFEF6C00}),
+            lightDark(Tk::socialDangerInk, "socialDangerInk", {0xFFD32F2F}, {0xFFFF8A80}),
+            anyTheme(Tk::socialDanger, "socialDanger", {0xFFD32F2F}),
+            // The links' orange, deepened to read on parchment.
+            lightDark(Tk::socialLinkInk, "socialLinkInk", {0xFFA85400}, {0xFFFF8C00}),
+            lightDark(Tk::socialRequestInk, "socialRequestInk", {0xFF7B1FA2}, {0xFFC39BFF}),
+            anyTheme(Tk::socialRed, "socialRed", {0xFFC0392B}),
+            anyTheme(Tk::noticeGold, "noticeGold", {0xFF8A6D1F}),
             anyTheme(Tk::switchKnob, "switchKnob", {0xFFFAFAFA}),
             anyTheme(Tk::softShadow, "softShadow", {0xFF000000, 40 / 255.f}),
             anyTheme(Tk::sliderShadow, "sliderShadow", {0xFF000000, 45 / 255.f}),
@@ -309,6 +342,10 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::analysisRedInk: case Tk::analysisBlackInk: case Tk::shareInk: case Tk::shareMuted: case Tk::shareOnGold:
     case Tk::statisticsLabel: case Tk::statisticsEloFlatInk: case Tk::statisticsNoteInk:
         return TokenUse::ink;
+    case Tk::socialInk: case Tk::socialMutedInk: case Tk::socialFieldInk: case Tk::socialOnAccent:
+    case Tk::socialDangerInk: case Tk::socialOnline: case Tk::socialLinkInk:
+    case Tk::socialRequestInk: return TokenUse::ink;
+    case Tk::socialBorder: return TokenUse::line;
     case Tk::rankCardBorder: return TokenUse::line;
     case Tk::labelBrown: case Tk::woodAccentInk: case Tk::woodOnAccent: case Tk::woodMutedInk: case Tk::woodDisabledInk:
     case Tk::redSideInk: case Tk::goldPillInk: case Tk::outcomeWinInk: case Tk::outcomeLossInk: case Tk::outcomeDrawInk:

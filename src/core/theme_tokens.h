@@ -37,6 +37,17 @@ enum class ThemeToken {
     styleText, styleSecondaryText, styleAccent, styleBorder, styleHeaderStart, styleHeaderEnd,
     // The red and the black side's names and marks in move lists and headers.
     styleRedSide, styleBlackSide,
+    // The friends, chat and group screens: their sheet, cards, inks, accent, field and own-message tint.
+    socialSheet, socialCard, socialInk, socialMutedInk, socialBorder, socialAccent, socialField, socialFieldInk, socialOwn,
+    socialOnAccent,
+    // Their presence green, the notices' green and red, and the warning orange of their second actions.
+    socialOnline, presenceDot, noticeGreen, noticeRed, socialOrange,
+    // Their red of warnings and errors in text (lighter on dark wood) and of destructive buttons.
+    socialDangerInk, socialDanger,
+    // Their links and warnings in text, and the mark of a received request.
+    socialLinkInk, socialRequestInk,
+    // The red of the player card's close and blocked marks and of failed friend actions; the gold-brown of their successes.
+    socialRed, noticeGold,
     // The app's own controls.
     switchKnob, softShadow, sliderShadow,
     // The local game screens' wood look: the crimson segment's outline, the label brown, the warm cards'

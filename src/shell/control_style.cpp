@@ -309,6 +309,10 @@ QSize ControlStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         const QSize padded = size + QSize(roles[6].toInt() + roles[8].toInt() + border, roles[7].toInt() + roles[9].toInt() + border);
         if (roles[6].toInt() + roles[7].toInt() + roles[8].toInt() + roles[9].toInt() > 0) return padded;
     }
+    if (type == CT_PushButton && hasSurface(widget) && widget->property(kContentSizedProperty).toBool()) {
+        const QVariantList roles = widget->property(kSurfaceProperty).toList();
+        return size + QSize(roles[6].toInt() + roles[8].toInt(), roles[7].toInt() + roles[9].toInt());
+    }
     QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_ComboBox) s += QSize(12, 10);
     return s;

@@ -33,6 +33,10 @@ public:
     // (ThemeToken or -1), their opacities (-1: the role's own) and the corner radius.
     static constexpr const char* kSurfaceProperty = "surfaceRoles";
 
+    // A surface button with this property set true is as large as its text
+    // or glyph and its padding, however small (a glyph button without a frame).
+    static constexpr const char* kContentSizedProperty = "contentSized";
+
     // Gives a widget with an ink role that role's colour in its theme.
     static void paintInk(QWidget* widget);
 

@@ -15,6 +15,41 @@
 
 namespace pelvaro {
 
+namespace {
+// The text fields of the friends, chat and group sheets, by kind (the
+// "socialField" property): the sheets' field tint, ink and thin border, with
+// each kind's corners and padding.
+QString socialFieldRules(const AppColors& c) {
+    auto css = [&](ThemeToken t) { return themeToken(c.brightness(), kAppVisualStyle, t).name(QColor::HexArgb); };
+    struct Kind {
+        const char* name;
+        int radius, vertical, horizontal;
+    };
+    QString rules;
+    for (const Kind& k : {Kind{"compact", 8, 6, 6}, Kind{"box", 10, 6, 8}, Kind{"form", 10, 8, 10}, Kind{"search", 10, 8, 8},
+                          Kind{"chat", 20, 4, 10}, Kind{"pill", 20, 8, 12}}) {
+        const QString selector = QStringLiteral("QLineEdit[socialField=\"%1\"], QPlainTextEdit[socialField=\"%1\"]").arg(k.name);
+        rules += QStringLiteral("%1, %2 { background: %3; color: %4; border: 1px solid %5; border-radius: %6px;"
+                                " padding: %7px %8px; }\n")
+                     .arg(selector, QString(selector).replace(QStringLiteral("\"]"), QStringLiteral("\"]:focus")),
+                          css(ThemeToken::socialField), css(ThemeToken::socialFieldInk), css(ThemeToken::socialBorder))
+                     .arg(k.radius)
+                     .arg(k.vertical)
+                     .arg(k.horizontal);
+    }
+    rules += QStringLiteral("QLineEdit[socialField=\"neutral\"] { background: %1; color: %2; border: 1px solid %3;"
+                            " border-radius: 20px; padding: 0 14px; }\n"
+                            "QLineEdit[socialField=\"neutral\"]:focus { border-color: %4; }\n")
+                 .arg(css(ThemeToken::cardBackground), css(ThemeToken::textStrong), css(ThemeToken::border),
+                      css(ThemeToken::socialAccent));
+    // A form's field shows its focus in the accent.
+    rules += QStringLiteral("QLineEdit[socialField=\"form\"]:focus, QPlainTextEdit[socialField=\"form\"]:focus"
+                            " { border: 2px solid %1; }\n")
+                 .arg(css(ThemeToken::socialAccent));
+    return rules;
+}
+}  // namespace
+
 namespace AppTheme {
 
 QPalette palette(const AppColors& c) {
@@ -107,6 +142,7 @@ QString styleSheet(const AppColors& c) {
                             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }\n"
                             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
                  .arg(css(handle), css(handleHover));
+    sheet += socialFieldRules(c);
     return sheet;
 }
 

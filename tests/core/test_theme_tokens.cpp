@@ -65,6 +65,10 @@ private slots:
                  {ThemeToken::analysisRedInk, royal, "#FF5252", "#FF5252"},
                  {ThemeToken::analysisBlackInk, jade, "#2D6A4F", "#2D6A4F"},
                  {ThemeToken::analysisBlackInk, royal, "#22D3EE", "#22D3EE"},
+                 {ThemeToken::noticeGreen, classic, "#4CAF50", "#4CAF50"},
+                 {ThemeToken::noticeRed, classic, "#F44336", "#F44336"},
+                 {ThemeToken::socialRed, classic, "#C0392B", "#C0392B"},
+                 {ThemeToken::socialLinkInk, classic, "#A85400", "#FF8C00"},
                  {ThemeToken::styleRedSide, classic, "#7A2E24", "#7A2E24"},
                  {ThemeToken::styleRedSide, jade, "#EF4444", "#EF4444"},
                  {ThemeToken::styleRedSide, royal, "#FF5252", "#FF5252"},
@@ -115,7 +119,8 @@ private slots:
                                      ThemeToken::sheetField, ThemeToken::sheetPlaceholder, ThemeToken::sheetTrack,
                                      ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
                                      ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip,
-                                     ThemeToken::woodDialogEdge, ThemeToken::clockPill, ThemeToken::statisticsNoteFill};
+                                     ThemeToken::woodDialogEdge, ThemeToken::clockPill, ThemeToken::statisticsNoteFill, ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField,
+                                     ThemeToken::socialOwn};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));

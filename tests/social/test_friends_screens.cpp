@@ -464,8 +464,8 @@ private slots:
         QVERIFY(session->choice.hidden);
         auto* hiddenTab = s.find<QPushButton>("inviteTabHidden");
         QCOMPARE(hiddenTab->text(), QString("Cờ úp"));
-        QVERIFY(hiddenTab->styleSheet().contains("font-weight:700"));
-        QVERIFY(!s.find<QPushButton>("inviteTabXiangqi")->styleSheet().contains("font-weight:700"));
+        QCOMPARE(hiddenTab->font().weight(), QFont::Bold);
+        QVERIFY(s.find<QPushButton>("inviteTabXiangqi")->font().weight() < QFont::Bold);
         s.find<QCheckBox>("inviteCustom")->setChecked(true);
         s.find<QSlider>("inviteBaseSlider")->setValue(180);
         s.find<QSlider>("inviteBonusSlider")->setValue(30);

@@ -15,10 +15,12 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     auto* head = new QHBoxLayout;
     auto* title = label(/*% "Find new friends" */ qtTrId("social_find_new_friends"), this, true);
     title->setObjectName("addFriendTitle");
+    setGroupFont(title, 18, QFont::Bold);
     head->addWidget(title, 1);
     auto* closeButton = new QPushButton("✕", this);
     closeButton->setObjectName("addFriendClose");
-    closeButton->setFlat(true);
+    setGlyphButton(closeButton, ThemeToken::socialInk, QMargins(8, 4, 8, 4));
+    setGroupFont(closeButton, 18);
     closeButton->setCursor(Qt::PointingHandCursor);
     connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
     head->addWidget(closeButton);
@@ -32,6 +34,8 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     search_->setMinimumHeight(34);
     search_->setCursor(Qt::PointingHandCursor);
     search_->setEnabled(false);
+    setAccentButton(search_, 8, QMargins(14, 6, 14, 6));
+    setGroupFont(search_, 0, QFont::DemiBold);
     searchRow->addWidget(field_, 1);
     searchRow->addWidget(search_);
     column->addLayout(searchRow);
@@ -40,6 +44,8 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     scroll->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget(scroll);
     holder->setObjectName("addFriendRows");
+    setSurface(holder, {ThemeToken::socialSheet, ThemeToken::socialSheet, std::nullopt, 0, -1, 0});
+    setSurface(this, {ThemeToken::socialSheet, ThemeToken::socialSheet, std::nullopt, 16, -1, 0});
     rows_ = new QVBoxLayout(holder);
     rows_->setContentsMargins(0, 8, 0, 0);
     scroll->setWidget(holder);
@@ -51,19 +57,8 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
         showResults();
     });
     connect(search_, &QPushButton::clicked, this, [this] { search(); });
-    followLook(this, [this, holder, title, closeButton] {
-        const GroupLook look = GroupLook::of(this);
-        setStyleSheet(QStringLiteral("#addFriendDialog{background:%1;border-radius:16px}QLabel{color:%2}"
-                                     "QLineEdit{background:%3;color:%2;border:1px solid %4;border-radius:8px;padding:6px}")
-                          .arg(look.sheet.name(), look.text.name(), look.field.name(QColor::HexArgb),
-                               look.border.name(QColor::HexArgb)));
-        title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(look.text.name()));
-        closeButton->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(look.text.name()));
-        search_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 14px;"
-                                              "font-weight:600}QPushButton:disabled{background:%3;color:%4}")
-                                   .arg(look.accent.name(), contrastingTextColor(look.accent).name(),
-                                        look.field.name(QColor::HexArgb), look.secondary.name()));
-        holder->setStyleSheet(QStringLiteral("#addFriendRows{background:%1}").arg(look.sheet.name()));
+    setSocialField(field_, SocialField::compact);
+    followLook(this, [this, title] {
         title->setText(/*% "Find new friends" */ qtTrId("social_find_new_friends"));
         field_->setPlaceholderText(/*% "Enter an e-mail or a player ID" */ qtTrId("social_enter_e_mail_or_player"));
         search_->setText(/*% "Search" */ qtTrId("common_search"));
@@ -216,11 +211,10 @@ void AddFriendDialog::showResults() {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    const GroupLook look = GroupLook::of(this);
     if (searching_) {
-        rows_->addWidget(label(/*% "Searching..." */ qtTrId("social_searching"), this, false, look.secondary));
+        rows_->addWidget(label(/*% "Searching..." */ qtTrId("social_searching"), this, false, ThemeToken::socialMutedInk));
     } else if (searched_ && results_.isEmpty()) {
-        auto* none = label(/*% "No users found" */ qtTrId("social_no_users_found"), this, false, look.secondary);
+        auto* none = label(/*% "No users found" */ qtTrId("social_no_users_found"), this, false, ThemeToken::socialMutedInk);
         none->setObjectName("addFriendEmpty");
         rows_->addWidget(none);
     } else if (searched_) {
@@ -233,9 +227,7 @@ void AddFriendDialog::showResults() {
                                        : QString();
             auto* card = new QWidget(this);
             card->setObjectName("addFriendRow");
-            card->setAttribute(Qt::WA_StyledBackground, true);
-            card->setStyleSheet(QStringLiteral("#addFriendRow{background:%1;border-radius:10px;border:1px solid %2}")
-                                    .arg(look.card.name(), look.border.name()));
+            setSurface(card, {ThemeToken::socialCard, ThemeToken::socialBorder, std::nullopt, 10, 1, 1});
             auto* h = new QHBoxLayout(card);
             h->setSpacing(10);
             UserAvatar::Options o;
@@ -254,31 +246,32 @@ void AddFriendDialog::showResults() {
             h->addWidget(avatar, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
-            texts->addWidget(label(name, card, true, look.text));
+            texts->addWidget(label(name, card, true));
             const QString email = row.value("email", Json()).is_string() ? QString::fromStdString(row["email"].get<std::string>()) : QString();
-            texts->addWidget(label(QStringLiteral("Email: ") + email, card, false, look.secondary));
+            texts->addWidget(label(QStringLiteral("Email: ") + email, card, false, ThemeToken::socialMutedInk));
             const bool isOnline = row.value("is_online", Json()) == Json(true);
-            texts->addWidget(label(presenceName(isOnline), card, false, isOnline ? onlineGreen(look) : look.secondary));
+            texts->addWidget(label(presenceName(isOnline), card, false, isOnline ? ThemeToken::socialOnline : ThemeToken::socialMutedInk));
             h->addLayout(texts, 1);
-            auto addLabel = [&](const QString& t, const QColor& c) {
+            auto addLabel = [&](const QString& t, ThemeToken c) {
                 auto* l = label(t, card, true, c);
                 l->setObjectName("rowState");
                 h->addWidget(l);
             };
-            if (id == me) addLabel(/*% "You" */ qtTrId("social_you"), look.secondary);
-            else if (status == "friend") addLabel(/*% "Friends" */ qtTrId("common_friends"), onlineGreen(look));
+            if (id == me) addLabel(/*% "You" */ qtTrId("social_you"), ThemeToken::socialMutedInk);
+            else if (status == "friend") addLabel(/*% "Friends" */ qtTrId("common_friends"), ThemeToken::socialOnline);
             else if (status == "blocked_by_you" || status == "blocked") {
-                auto* b = pill(/*% "Unblock" */ qtTrId("social_unblock"), "rowAction", QColor(0x1E88E5), Qt::white, card);
+                auto* b = accentPill(/*% "Unblock" */ qtTrId("social_unblock"), "rowAction", card);
                 connect(b, &QPushButton::clicked, this, [this, id] { unblock(id); });
                 h->addWidget(b);
-            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel(/*% "Blocked" */ qtTrId("social_blocked"), look.dark ? QColor(0xFB8C00) : QColor(0xA8, 0x4E, 0x00));
+            } else if (status == "blocked_you" || status == "blocked_by_user") addLabel(/*% "Blocked" */ qtTrId("social_blocked"), ThemeToken::socialLinkInk);
             else if (status == "request_sent") {
-                auto* b = pill(/*% "Cancel request" */ qtTrId("social_cancel_request"), "rowAction", QColor(0xEF6C00), Qt::white, card);
+                auto* b = pill(/*% "Cancel request" */ qtTrId("social_cancel_request"), "rowAction", ThemeToken::socialOrange,
+                               ThemeToken::onScheme, card);
                 connect(b, &QPushButton::clicked, this, [this, id] { cancelRequest(id); });
                 h->addWidget(b);
-            } else if (status == "request_received") addLabel(/*% "Received" */ qtTrId("social_received"), look.dark || look.text.lightness() > 128 ? QColor(0xC39BFF) : QColor(0x7B1FA2));
+            } else if (status == "request_received") addLabel(/*% "Received" */ qtTrId("social_received"), ThemeToken::socialRequestInk);
             else {
-                auto* b = pill(/*% "Send Request" */ qtTrId("social_send_request"), "rowAction", look.accent, contrastingTextColor(look.accent), card);
+                auto* b = accentPill(/*% "Send Request" */ qtTrId("social_send_request"), "rowAction", card);
                 connect(b, &QPushButton::clicked, this, [this, id] { sendRequest(id); });
                 h->addWidget(b);
             }

@@ -22,6 +22,7 @@ CombinedFriendsTab::CombinedFriendsTab(ProviderContainer& container, QWidget* pa
     pullRow->addWidget(new ProgressRing(18, AppColors::of(this).palette().primary, pullBar_));
     pullText_ = new QLabel(pullBar_);
     pullText_->setObjectName("friendsPullText");
+    setInk(pullText_, ThemeToken::socialMutedInk);
     pullRow->addWidget(pullText_);
     pullRow->addStretch();
     pullBar_->hide();
@@ -31,6 +32,8 @@ CombinedFriendsTab::CombinedFriendsTab(ProviderContainer& container, QWidget* pa
     scroll_->setFrameShape(QFrame::NoFrame);
     body_ = new QWidget(scroll_);
     body_->setObjectName("friendsTabBody");
+    setSurface(body_, {ThemeToken::socialSheet, ThemeToken::socialSheet, std::nullopt, 0, -1, 0});
+    setSurface(this, {ThemeToken::socialSheet, ThemeToken::socialSheet, std::nullopt, 0, -1, 0});
     list_ = new QVBoxLayout(body_);
     list_->setContentsMargins(12, 12, 12, 100);
     list_->setSpacing(8);
@@ -40,6 +43,10 @@ CombinedFriendsTab::CombinedFriendsTab(ProviderContainer& container, QWidget* pa
     column->addWidget(scroll_, 1);
     findFriends_ = new QPushButton(this);
     findFriends_->setObjectName("findFriendsButton");
+    setInk(findFriends_, ThemeToken::socialOnAccent);
+    setSurface(findFriends_, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 18, -1, 0, QMargins(16, 8, 16, 8)});
+    setGroupFont(findFriends_, 0, QFont::DemiBold);
+    findFriends_->setMinimumHeight(36);
     connect(findFriends_, &QPushButton::clicked, this, [this] { showAddFriendDialog(container_, window()); });
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(12, 8, 12, 8);
@@ -57,17 +64,14 @@ CombinedFriendsTab::CombinedFriendsTab(ProviderContainer& container, QWidget* pa
 
 QWidget* CombinedFriendsTab::tile(const Person& who, const QString& line, const QString& timeText, qint64 unread,
                                   const QString& objectName) {
-    const GroupLook look = GroupLook::of(this);
     auto* w = new QWidget(body_);
     w->setObjectName(objectName);
     w->setAttribute(Qt::WA_StyledBackground, true);
-    QColor card = look.card;
-    card.setAlphaF(objectName == "receivedRequestTile" ? 0.75
-                   : objectName == "sentRequestTile"   ? 0.6
-                   : unread > 0                        ? 0.8
-                                                       : 0.7);
-    w->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:12px;border:1px solid %3}")
-                         .arg(objectName, card.name(QColor::HexArgb), look.border.name()));
+    const qreal cardOpacity = objectName == "receivedRequestTile" ? 0.75
+                              : objectName == "sentRequestTile"   ? 0.6
+                              : unread > 0                        ? 0.8
+                                                                  : 0.7;
+    setSurface(w, {ThemeToken::socialCard, ThemeToken::socialBorder, std::nullopt, 12, cardOpacity, 1});
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -87,30 +91,32 @@ QWidget* CombinedFriendsTab::tile(const Person& who, const QString& line, const 
         auto* dot = new QLabel(avatar);
         dot->setObjectName("onlineDot");
         dot->setFixedSize(12, 12);
-        dot->setStyleSheet(QStringLiteral("background:#2ECC71;border-radius:6px;border:2px solid %1").arg(look.sheet.name()));
+        setSurface(dot, {ThemeToken::presenceDot, ThemeToken::socialSheet, std::nullopt, 6});
         dot->move(avatar->width() - 13, avatar->height() - 13);
     }
     row->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* n = rowLabel(who.name, w, true, look.text);
+    auto* n = rowLabel(who.name, w, true);
     n->setObjectName("tileName");
-    if (unread > 0) n->setStyleSheet(n->styleSheet() + "font-weight:800;");
+    if (unread > 0) setGroupFont(n, 0, QFont::ExtraBold);
     texts->addWidget(n);
-    auto* l = rowLabel(line, w, false, unread > 0 ? look.text : look.secondary);
+    auto* l = rowLabel(line, w, false, unread > 0 ? ThemeToken::socialInk : ThemeToken::socialMutedInk);
     l->setObjectName("tileLine");
-    if (unread > 0) l->setStyleSheet(l->styleSheet() + "font-weight:500;");
+    if (unread > 0) setGroupFont(l, 0, QFont::Medium);
     texts->addWidget(l);
     row->addLayout(texts, 1);
     if (!timeText.isEmpty() || unread > 0) {
         auto* side = new QVBoxLayout;
-        auto* t = label(timeText, w, false, look.secondary);
+        auto* t = label(timeText, w, false, ThemeToken::socialMutedInk);
         t->setObjectName("tileTime");
         side->addWidget(t, 0, Qt::AlignRight);
         if (unread > 0) {
             auto* p = new QLabel(QString::number(unread), w);
             p->setObjectName("tileUnread");
-            p->setStyleSheet("background:#E53935;color:white;border-radius:9px;padding:1px 7px;font-weight:700");
+            setInk(p, ThemeToken::onScheme);
+            setSurface(p, {ThemeToken::errorMark, ThemeToken::errorMark, std::nullopt, 9, -1, 0, QMargins(7, 1, 7, 1)});
+            setGroupFont(p, 0, QFont::Bold);
             side->addWidget(p, 0, Qt::AlignRight);
         }
         row->addLayout(side);
@@ -119,18 +125,17 @@ QWidget* CombinedFriendsTab::tile(const Person& who, const QString& line, const 
 }
 
 QWidget* CombinedFriendsTab::emptyState(const QString& name, const QString& titleText, const QString& hintText) {
-    const GroupLook look = GroupLook::of(this);
     auto* empty = new QWidget(body_);
     empty->setObjectName(name);
     auto* column = new QVBoxLayout(empty);
     column->setContentsMargins(12, 0, 12, 0);
     column->setSpacing(6);
-    auto* title = label(titleText, empty, true, look.text);
+    auto* title = label(titleText, empty, true);
     title->setObjectName(name + "Title");
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(title->styleSheet() + "font-size:16px;");
+    setGroupFont(title, 16, QFont::DemiBold);
     column->addWidget(title);
-    auto* hint = label(hintText, empty, false, look.secondary);
+    auto* hint = label(hintText, empty, false, ThemeToken::socialMutedInk);
     hint->setObjectName(name + "Text");
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
@@ -139,13 +144,7 @@ QWidget* CombinedFriendsTab::emptyState(const QString& name, const QString& titl
 
 void CombinedFriendsTab::rebuild() {
     const GroupLook look = GroupLook::of(this);
-    body_->setStyleSheet(QStringLiteral("#friendsTabBody{background:%1}").arg(look.sheet.name()));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#combinedFriendsTab{background:%1}").arg(look.sheet.name()));
     findFriends_->setText(/*% "Find new friends" */ qtTrId("social_find_new_friends"));
-    findFriends_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:18px;"
-                                               "padding:8px 16px;font-weight:600;min-height:20px}")
-                                    .arg(look.accent.name(), contrastingTextColor(look.accent).name()));
     while (QLayoutItem* item = list_->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
@@ -171,7 +170,7 @@ void CombinedFriendsTab::rebuild() {
                                     /*% "Your friends could not be loaded" */ qtTrId("social_friends_could_not_loaded"),
                                     /*% "Check your connection, then try again." */ qtTrId("social_check_connection_then_try_again"));
         auto* column = static_cast<QVBoxLayout*>(empty->layout());
-        auto* retry = pill(/*% "Retry" */ qtTrId("common_retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), empty);
+        auto* retry = accentPill(/*% "Retry" */ qtTrId("common_retry"), "friendsRetry", empty);
         connect(retry, &QPushButton::clicked, this, [this] { reload(); });
         retryWhenBack(container_, retry);
         column->addWidget(retry, 0, Qt::AlignHCenter);
@@ -180,13 +179,13 @@ void CombinedFriendsTab::rebuild() {
         list_->addStretch(1);
         return;
     }
-    if (conversations.hasError() || friends.hasError()) addStaleNotice(look);
+    if (conversations.hasError() || friends.hasError()) addStaleNotice();
     QHash<QString, bool> online;
     if (shownFriends)
         for (const auto& f : shownFriends->friends) online.insert(f.friend_id, f.is_online);
-    addRequestTiles(look);
-    const QSet<QString> peers = addConversationTiles(look, shownConversations, online);
-    if (shownFriends) addFriendTiles(look, *shownFriends, peers);
+    addRequestTiles();
+    const QSet<QString> peers = addConversationTiles(shownConversations, online);
+    if (shownFriends) addFriendTiles(*shownFriends, peers);
     const bool settled = !friends.isLoading() && !container_.read(receivedFriendRequestsProvider).isLoading() &&
                          !container_.read(sentFriendRequestsProvider).isLoading();
     if (list_->count() == 0 && settled) {
@@ -200,19 +199,18 @@ void CombinedFriendsTab::rebuild() {
 }
 
 // Over the kept lists after a failed refresh: what happened, and a retry.
-void CombinedFriendsTab::addStaleNotice(const GroupLook& look) {
+void CombinedFriendsTab::addStaleNotice() {
     auto* notice = new QFrame(body_);
     notice->setObjectName("friendsStale");
-    notice->setStyleSheet(QStringLiteral("#friendsStale{background:%1;border:1px solid %2;border-radius:10px}")
-                              .arg(look.field.name(), look.border.name()));
+    setSurface(notice, {ThemeToken::socialField, ThemeToken::socialBorder, std::nullopt, 10, -1, 1});
     auto* row = new QHBoxLayout(notice);
     row->setContentsMargins(12, 6, 8, 6);
     auto* text = label(/*% "The list could not be refreshed. Showing the one you had." */ qtTrId("social_list_could_not_refreshed_showing"),
-                       notice, false, look.secondary);
+                       notice, false, ThemeToken::socialMutedInk);
     text->setObjectName("friendsStaleText");
     text->setWordWrap(true);
     row->addWidget(text, 1);
-    auto* retry = pill(/*% "Retry" */ qtTrId("common_retry"), "friendsRetry", look.accent, contrastingTextColor(look.accent), notice);
+    auto* retry = accentPill(/*% "Retry" */ qtTrId("common_retry"), "friendsRetry", notice);
     connect(retry, &QPushButton::clicked, this, [this] { reload(); });
     retryWhenBack(container_, retry);
     row->addWidget(retry);
@@ -220,7 +218,7 @@ void CombinedFriendsTab::addStaleNotice(const GroupLook& look) {
 }
 
 // Requests received (accept, decline, block) and sent (cancel).
-void CombinedFriendsTab::addRequestTiles(const GroupLook& look) {
+void CombinedFriendsTab::addRequestTiles() {
     if (const auto received = container_.read(receivedFriendRequestsProvider); received.hasValue())
         for (const auto& r : received.value()) {
             auto* t = tile({r.from_user_id, r.from_display_name, r.from_avatar_url, r.from_country}, /*% "Friend request" */ qtTrId("social_friend_request"), QString(), 0,
@@ -228,9 +226,11 @@ void CombinedFriendsTab::addRequestTiles(const GroupLook& look) {
             t->setProperty("profileId", r.from_user_id);
             t->setCursor(Qt::PointingHandCursor);
             t->installEventFilter(this);
-            auto* accept = pill(/*% "Accept" */ qtTrId("social_accept"), "acceptRequest", QColor(0x2E7D32), Qt::white, t);
-            auto* decline = pill(/*% "Decline" */ qtTrId("social_decline"), "declineRequest", look.field, look.text, t);
-            auto* block = pill("⦸", "blockRequester", QColor(0xC62828), Qt::white, t);
+            // One filled answer; declining and blocking are the second kind.
+            auto* accept = pill(/*% "Accept" */ qtTrId("social_accept"), "acceptRequest", ThemeToken::schemeTertiary,
+                                ThemeToken::onScheme, t);
+            auto* decline = outlinedPill(/*% "Decline" */ qtTrId("social_decline"), "declineRequest", t);
+            auto* block = outlinedPill("⦸", "blockRequester", t);
             const QString id = r.request_id;
             connect(accept, &QPushButton::clicked, this, [this, id] { acceptRequest(id); });
             connect(decline, &QPushButton::clicked, this, [this, id] { declineRequest(id); });
@@ -255,8 +255,7 @@ void CombinedFriendsTab::addRequestTiles(const GroupLook& look) {
             t->setProperty("profileId", r.to_user_id);
             t->setCursor(Qt::PointingHandCursor);
             t->installEventFilter(this);
-            auto* cancel = pill(/*% "Cancel" */ qtTrId("common_cancel"), "cancelSentRequest", Qt::transparent, look.text, t);
-            cancel->setStyleSheet(cancel->styleSheet() + QStringLiteral("QPushButton{border:1px solid %1}").arg(look.border.name()));
+            auto* cancel = outlinedPill(/*% "Cancel" */ qtTrId("common_cancel"), "cancelSentRequest", t);
             const QString id = r.request_id;
             connect(cancel, &QPushButton::clicked, this, [this, id] { cancelSentRequest(id); });
             static_cast<QHBoxLayout*>(t->layout())->addWidget(cancel);
@@ -265,9 +264,8 @@ void CombinedFriendsTab::addRequestTiles(const GroupLook& look) {
 }
 
 // The conversations, latest first, with a challenge for each player; the ids of their peers.
-QSet<QString> CombinedFriendsTab::addConversationTiles(const GroupLook& look, const QList<Conversation>* conversations,
+QSet<QString> CombinedFriendsTab::addConversationTiles(const QList<Conversation>* conversations,
                                                        const QHash<QString, bool>& online) {
-    const QColor onAccent = contrastingTextColor(look.accent);
     QSet<QString> peers;
     const QDateTime now = socialNow();
     for (const auto& c : sortedConversations(conversations ? *conversations : QList<Conversation>{})) {
@@ -286,7 +284,7 @@ QSet<QString> CombinedFriendsTab::addConversationTiles(const GroupLook& look, co
         t->setCursor(Qt::PointingHandCursor);
         t->installEventFilter(this);
         if (c.user_id != "SYSTEM_ADMIN") {
-            auto* challenge = pill(/*% "Challenge" */ qtTrId("social_challenge"), "challengeButton", look.accent, onAccent, t);
+            auto* challenge = accentPill(/*% "Challenge" */ qtTrId("social_challenge"), "challengeButton", t);
             const QString id = c.user_id, name = c.display_name;
             connect(challenge, &QPushButton::clicked, this, [this, id, name] { showInviteDialog(container_, window(), id, name); });
             static_cast<QHBoxLayout*>(t->layout())->addWidget(challenge);
@@ -297,8 +295,7 @@ QSet<QString> CombinedFriendsTab::addConversationTiles(const GroupLook& look, co
 }
 
 // The friends without a conversation, with their profile and an invitation.
-void CombinedFriendsTab::addFriendTiles(const GroupLook& look, const FriendListPage& friends, const QSet<QString>& peers) {
-    const QColor onAccent = contrastingTextColor(look.accent);
+void CombinedFriendsTab::addFriendTiles(const FriendListPage& friends, const QSet<QString>& peers) {
     for (const auto& f : friends.friends) {
         if (peers.contains(f.friend_id)) continue;
         auto* t = tile({f.friend_id, f.display_name, f.avatar_url, std::nullopt, f.is_online}, presenceName(f.is_online),
@@ -309,13 +306,13 @@ void CombinedFriendsTab::addFriendTiles(const GroupLook& look, const FriendListP
         t->setCursor(Qt::PointingHandCursor);
         t->installEventFilter(this);
         auto* line = t->findChild<QLabel*>("tileLine");
-        if (line && f.is_online) line->setStyleSheet(QStringLiteral("color:%1").arg(onlineGreen(look).name()));
-        auto* profile = pill("ⓘ", "friendProfile", look.field, look.text, t);
+        if (line && f.is_online) setInk(line, ThemeToken::socialOnline);
+        auto* profile = pill("ⓘ", "friendProfile", ThemeToken::socialField, ThemeToken::socialInk, t);
         const QString id = f.friend_id, name = f.display_name;
         connect(profile, &QPushButton::clicked, this, [this, id] { openProfile(id); });
         static_cast<QHBoxLayout*>(t->layout())->addWidget(profile);
         if (f.friend_id != "SYSTEM_ADMIN") {
-            auto* invite = pill(/*% "Invite to play" */ qtTrId("social_invite_play"), "inviteButton", look.accent, onAccent, t);
+            auto* invite = accentPill(/*% "Invite to play" */ qtTrId("social_invite_play"), "inviteButton", t);
             connect(invite, &QPushButton::clicked, this, [this, id, name] { showInviteDialog(container_, window(), id, name); });
             static_cast<QHBoxLayout*>(t->layout())->addWidget(invite);
         }
@@ -390,7 +387,6 @@ void CombinedFriendsTab::showPull(int distance) {
     if (distance <= 10) return pullBar_->hide();
     pullText_->setText(distance >= kPullThreshold ? /*% "Release to refresh" */ qtTrId("social_release_refresh")
                                                   : /*% "Pull down to refresh" */ qtTrId("common_pull_down_refresh"));
-    pullText_->setStyleSheet(QStringLiteral("color:%1").arg(GroupLook::of(this).secondary.name()));
     pullBar_->show();
 }
 

@@ -22,6 +22,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/popup_controller.h"
+#include "shell/theme.h"
 #include "social/community/community_screen.h"
 #include "social/friends/chat/direct_chat_sheet.h"
 #include "social/friends/chat/report_player_dialog.h"
@@ -52,41 +53,45 @@ namespace pelvaro::friends_parts {
 
 using strictjson::text;
 
-inline QString pillCss(const QColor& fill, const QColor& fg) {
-    return QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 12px;"
-                          "font-weight:600}QPushButton:disabled{background:#888;color:#ddd}")
-        .arg(fill.name(QColor::HexArgb), fg.name());
-}
-
-inline QPushButton* pill(const QString& label, const QString& name, const QColor& fill, const QColor& fg, QWidget* parent) {
+// A filled pill button: a fill role and an ink role, bold text.
+inline QPushButton* pill(const QString& label, const QString& name, ThemeToken fill, ThemeToken ink, QWidget* parent) {
     auto* b = new QPushButton(label, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(pillCss(fill, fg));
+    setInk(b, ink);
+    setSurface(b, {fill, fill, std::nullopt, 8, -1, 0, QMargins(12, 6, 12, 6)});
+    setGroupFont(b, 0, QFont::DemiBold);
     return b;
 }
 
-// The presence green, deep enough to read on the light theme's pale cards.
-inline QColor onlineGreen(const GroupLook& look) { return look.dark ? QColor(0x2E, 0xCC, 0x71) : QColor(0x1E, 0x7A, 0x45); }
-
-inline QString labelCss(bool bold, const QColor& colour) {
-    QString css;
-    if (bold) css += "font-weight:600;";
-    if (colour.isValid()) css += "color:" + colour.name() + ";";
-    return css;
+// The second kind of pill beside a filled one: no fill, a thin frame, the sheet's ink.
+inline QPushButton* outlinedPill(const QString& label, const QString& name, QWidget* parent) {
+    auto* b = pill(label, name, ThemeToken::socialInk, ThemeToken::socialInk, parent);
+    setSurface(b, {ThemeToken::socialInk, ThemeToken::socialBorder, std::nullopt, 8, 0, 1, QMargins(12, 6, 12, 6)});
+    return b;
 }
 
-inline QLabel* label(const QString& t, QWidget* parent, bool bold = false, const QColor& colour = QColor()) {
+// The accent pill of the friends screens.
+inline QPushButton* accentPill(const QString& label, const QString& name, QWidget* parent) {
+    return pill(label, name, ThemeToken::socialAccent, ThemeToken::socialOnAccent, parent);
+}
+
+inline void styleLabel(QLabel* l, bool bold, ThemeToken ink) {
+    setInk(l, ink);
+    if (bold) setGroupFont(l, 0, QFont::DemiBold);
+}
+
+inline QLabel* label(const QString& t, QWidget* parent, bool bold = false, ThemeToken ink = ThemeToken::socialInk) {
     auto* l = new QLabel(t, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(labelCss(bold, colour));
+    styleLabel(l, bold, ink);
     return l;
 }
 
 // A name or a preview in a list row: one line however long the text.
-inline QLabel* rowLabel(const QString& t, QWidget* parent, bool bold = false, const QColor& colour = QColor()) {
+inline QLabel* rowLabel(const QString& t, QWidget* parent, bool bold = false, ThemeToken ink = ThemeToken::socialInk) {
     auto* l = new OneLineLabel(t, parent);
-    l->setStyleSheet(labelCss(bold, colour));
+    styleLabel(l, bold, ink);
     return l;
 }
 

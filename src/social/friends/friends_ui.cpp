@@ -17,7 +17,7 @@ const Provider<FriendToastSlot> friendToastSlotProvider{"friendToastSlotProvider
 
 void showFriendResultToast(ProviderContainer& container, const QString& message, bool isError) {
     AppNotice n = AppNotice::create(isError ? NoticeLevel::error : NoticeLevel::success, message, QString());
-    n.fill = isError ? QColor(0xC0392B) : QColor(0x8A6D1F);
+    n.fill = groupToken(container, isError ? ThemeToken::socialRed : ThemeToken::noticeGold);
     n.lifeMs = 3000;
     auto list = container.read(noticeListProvider);
     auto slot = container.read(friendToastSlotProvider);

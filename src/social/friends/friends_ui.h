@@ -41,11 +41,11 @@ class CombinedFriendsTab : public QWidget {
 public:
     CombinedFriendsTab(ProviderContainer& container, QWidget* parent = nullptr);
     void rebuild();
-    void addStaleNotice(const GroupLook& look);
-    void addRequestTiles(const GroupLook& look);
-    QSet<QString> addConversationTiles(const GroupLook& look, const QList<Conversation>* conversations,
+    void addStaleNotice();
+    void addRequestTiles();
+    QSet<QString> addConversationTiles(const QList<Conversation>* conversations,
                                        const QHash<QString, bool>& online);
-    void addFriendTiles(const GroupLook& look, const FriendListPage& friends, const QSet<QString>& peers);
+    void addFriendTiles(const FriendListPage& friends, const QSet<QString>& peers);
     void reload();
     QPushButton* findFriendsButton() const { return findFriends_; }
     void openChat(const QString& userId, const QString& name, const QString& avatarUrl);

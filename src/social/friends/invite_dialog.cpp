@@ -14,24 +14,30 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(new ProgressRing(20, QColor(0xE8C96A), this));
+    // The slide-up sheet is dark in both themes: the wood's gold and light ink.
+    row->addWidget(new ProgressRing(20, themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetAccentInk), this));
     auto* line = new QLabel(this);
     line->setObjectName("waitingLine");
     line->setWordWrap(true);
+    setInk(line, ThemeToken::inkOnDark);
+    setGroupFont(line, 16, QFont::DemiBold);
     row->addWidget(line, 1);
     countdown_ = new QLabel(this);
     countdown_->setObjectName("waitingCountdown");
+    setInk(countdown_, ThemeToken::inkOnDark);
+    setSurface(countdown_, {ThemeToken::inkOnDark, ThemeToken::inkOnDark, std::nullopt, 8, 0.1, 0, QMargins(8, 4, 8, 4)});
+    setGroupFont(countdown_, 0, QFont::Bold);
     row->addWidget(countdown_);
     column->addLayout(row);
     column->addSpacing(12);
     cancel_ = new QPushButton(this);
     cancel_->setObjectName("waitingCancel");
     cancel_->setMinimumHeight(40);
+    setAccentButton(cancel_, 10, QMargins());
+    setGroupFont(cancel_, 0, QFont::DemiBold);
     column->addWidget(cancel_);
     followLook(this, [this, line, name] {
-        const GroupLook look = GroupLook::of(this);
         line->setText(/*% "Waiting for " */ qtTrId("social_waiting") + name + (/*% " to accept..." */ qtTrId("social_accept_2")));
-        line->setStyleSheet("font-weight:600;font-size:16px");
         cancel_->setText(/*% "✕  Cancel invitation" */ qtTrId("social_cancel_invitation"));
         // The sheet around it says whom it waits for in the language in force too.
         for (QWidget* w = parentWidget(); w; w = w->parentWidget())
@@ -39,16 +45,6 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
                 sheet->header()->setTitle(/*% "Waiting for " */ qtTrId("social_waiting") + name + "...");
                 break;
             }
-        // The slide-up sheet is dark in both themes.
-        const QColor ink(0xF5F0E8);
-        QColor tint = ink;
-        tint.setAlphaF(0.1);
-        countdown_->setStyleSheet(QStringLiteral("font-weight:700;color:%1;background:%2;border-radius:8px;padding:4px 8px")
-                                      .arg(ink.name(), tint.name(QColor::HexArgb)));
-        cancel_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;font-weight:600}"
-                                              "QPushButton:disabled{background:#888}")
-                                   .arg(look.accent.name(), contrastingTextColor(look.accent).name()));
-        line->setStyleSheet(line->styleSheet() + ";color:" + ink.name());
     });
     timer_ = new QTimer(this);
     timer_->setInterval(1000);
@@ -84,7 +80,7 @@ void InviteSession::send() {
                         consolePrint("[InviteDialog] send failed: " + failure);
                         if (self->dialog && enclosingModal(self->dialog))
                             showSocialSnack(self->container_, /*% "Failed to send invitation: " */ qtTrId("social_failed_send_invitation") + failureTextFor(failure),
-                                            QColor(0xF44336), 4000);
+                                            groupToken(self->container_, ThemeToken::noticeRed), 4000);
                     });
 }
 
@@ -150,13 +146,13 @@ void InviteSession::cancelInvite() {
         if (r.ok()) {
             consolePrint("[InviteCancel] Success");
             self->closeWaiting();
-            showSocialSnack(self->container_, /*% "Invitation cancelled" */ qtTrId("social_invitation_cancelled"), QColor(0x4CAF50), 4000);
+            showSocialSnack(self->container_, /*% "Invitation cancelled" */ qtTrId("social_invitation_cancelled"), groupToken(self->container_, ThemeToken::noticeGreen), 4000);
         } else {
             consolePrint("[InviteCancel] Failed: " + r.error);
             if (auto* content = qobject_cast<WaitingContent*>(self->waiting.data())) content->cancelButton()->setEnabled(true);
             showSocialSnack(self->container_,
                             /*% "Could not cancel the invitation: " */ qtTrId("social_could_not_cancel_invitation") + failureTextFor(r.error),
-                            QColor(0xF44336), 4000);
+                            groupToken(self->container_, ThemeToken::noticeRed), 4000);
         }
     });
 }
@@ -172,17 +168,17 @@ void InviteSession::onInviteEvent(const QString& inviteId, const QString& event,
     const bool hasRoom = metadata.contains("room_id") && metadata["room_id"].is_string();
     QTimer::singleShot(resultDelayMs, this, [self, event, hasRoom] {
         if (!self) return;
-        const bool dark = GroupLook::of(self->waiting ? self->waiting.data() : self->dialog.data()).dark;
+        const QWidget* shown = self->waiting ? self->waiting.data() : self->dialog.data();
         if (event == "game_invite_accepted" && hasRoom)
             showSocialSnack(self->container_,
                             //% "%1 has accepted the invitation! The match will start in 5 seconds..."
                             qtTrId("social_invite_accepted_starts").arg(self->displayName),
-                            dark ? QColor(0x194D1C) : QColor(0x2E7D32), 3000);
+                            groupToken(shown, ThemeToken::success), 3000);
         else if (event == "game_invite_declined")
             showSocialSnack(self->container_,
                             //% "%1 has declined the invitation"
                             qtTrId("social_invite_declined_by").arg(self->displayName),
-                            dark ? QColor(0x5C0F10) : QColor(0xC62828), 2000);
+                            groupToken(shown, ThemeToken::error), 2000);
     });
 }
 
@@ -207,15 +203,17 @@ struct InviteDialogParts {
 };
 
 // Heading, game type tabs, time presets, the custom time's sliders and the buttons.
-InviteDialogParts layOutInviteDialog(QWidget* panel, const GroupLook& look, const QList<InvitePreset>& presets) {
+InviteDialogParts layOutInviteDialog(QWidget* panel, const QList<InvitePreset>& presets) {
     InviteDialogParts w;
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 16, 20, 16);
     auto* head = new QHBoxLayout;
     w.heading = label(QString(), panel, true);
+    setGroupFont(w.heading, 18, QFont::Bold);
     head->addWidget(w.heading, 1);
     w.close = new QPushButton("✕", panel);
-    w.close->setFlat(true);
+    setGlyphButton(w.close, ThemeToken::socialInk, QMargins(8, 4, 8, 4));
+    setGroupFont(w.close, 18);
     w.close->setCursor(Qt::PointingHandCursor);
     head->addWidget(w.close);
     column->addLayout(head);
@@ -244,6 +242,7 @@ InviteDialogParts layOutInviteDialog(QWidget* panel, const GroupLook& look, cons
     column->addLayout(chips);
     w.custom = new QCheckBox(panel);
     w.custom->setObjectName("inviteCustom");
+    setInk(w.custom, ThemeToken::socialInk);
     column->addWidget(w.custom);
     w.sliders = new QWidget(panel);
     // The dialog keeps its height when the custom time opens.
@@ -260,7 +259,7 @@ InviteDialogParts layOutInviteDialog(QWidget* panel, const GroupLook& look, cons
     w.bonus = new QSlider(Qt::Horizontal, w.sliders);
     w.bonus->setObjectName("inviteBonusSlider");
     w.bonus->setRange(0, 30);
-    // Room for the round handle the dialog's style sheet draws.
+    // Room for the round handle.
     w.base->setMinimumHeight(24);
     w.bonus->setMinimumHeight(24);
     sl->addWidget(w.baseLabel);
@@ -269,8 +268,8 @@ InviteDialogParts layOutInviteDialog(QWidget* panel, const GroupLook& look, cons
     sl->addWidget(w.bonus);
     column->addWidget(w.sliders);
     auto* buttons = new QHBoxLayout;
-    w.cancel = pill(QString(), "inviteCancel", look.field, look.text, panel);
-    w.invite = pill(QString(), "inviteSend", look.accent, contrastingTextColor(look.accent), panel);
+    w.cancel = pill(QString(), "inviteCancel", ThemeToken::socialField, ThemeToken::socialInk, panel);
+    w.invite = accentPill(QString(), "inviteSend", panel);
     buttons->addWidget(w.cancel);
     buttons->addWidget(w.invite);
     column->addSpacing(12);
@@ -289,25 +288,22 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     panel->setObjectName("inviteDialog");
     panel->setHeightForContent(true);
     session->dialog = panel;
-    const GroupLook look = GroupLook::of(host);
-    // The look in force, read again whenever the theme or the language changes while the dialog is open.
-    auto lookNow = std::make_shared<GroupLook>(look);
     const auto presets = invitePresets(vi);
-    const InviteDialogParts w = layOutInviteDialog(panel, look, presets);
+    const InviteDialogParts w = layOutInviteDialog(panel, presets);
 
-    auto chipCss = [lookNow](bool on) {
-        const GroupLook& lk = *lookNow;
-        return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:6px 14px;%4}")
-            .arg(on ? lk.accent.name() : lk.card.name(), on ? contrastingTextColor(lk.accent).name() : lk.text.name(),
-                 lk.border.name(), on ? "font-weight:700" : "");
+    auto chip = [](QPushButton* b, bool on) {
+        setInk(b, on ? ThemeToken::socialOnAccent : ThemeToken::socialInk);
+        setSurface(b, {on ? ThemeToken::socialAccent : ThemeToken::socialCard, ThemeToken::socialBorder, std::nullopt, 14,
+                       -1, 1, QMargins(14, 6, 14, 6)});
+        setGroupFont(b, 0, on ? QFont::Bold : QFont::Normal);
     };
 
     InviteSession* s = session.get();
     auto refresh = [=] {
-        w.tabX->setStyleSheet(chipCss(!s->choice.hidden));
-        w.tabU->setStyleSheet(chipCss(s->choice.hidden));
+        chip(w.tabX, !s->choice.hidden);
+        chip(w.tabU, s->choice.hidden);
         for (int i = 0; i < w.chipButtons.size(); ++i)
-            w.chipButtons[i]->setStyleSheet(chipCss(!s->choice.custom && s->choice.presetKey == presets[i].key));
+            chip(w.chipButtons[i], !s->choice.custom && s->choice.presetKey == presets[i].key);
         w.sliders->setVisible(s->choice.custom);
         w.baseLabel->setText(/*% "Base Time" */ qtTrId("social_base_time") + ": " + QString::number(w.base->value()) +
                            (/*% " minutes" */ qtTrId("common_minutes")));
@@ -316,22 +312,11 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         w.invite->setEnabled(!s->sending);
     };
     auto restyle = [=] {
-        *lookNow = GroupLook::of(panel->parentWidget() ? static_cast<QWidget*>(panel) : host);
-        const GroupLook& lk = *lookNow;
+        const GroupLook lk = GroupLook::of(panel->parentWidget() ? static_cast<QWidget*>(panel) : host);
         const bool nowVi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
-        // Sliders in the dialog's accent on a faint track; the check box keeps the app's own
-        // drawing (a size alone leaves it to the style), in the dialog's accent.
-        panel->setStyleSheet(QStringLiteral("QLabel,QCheckBox{color:%1}QCheckBox::indicator{width:18px;height:18px}"
-                                            "QSlider::groove:horizontal{height:4px;border-radius:2px;background:%2}"
-                                            "QSlider::sub-page:horizontal{height:4px;border-radius:2px;background:%3}"
-                                            "QSlider::handle:horizontal{width:18px;height:18px;margin:-7px 0;border-radius:9px;"
-                                            "background:%3;border:2px solid %4}")
-                                 .arg(lk.text.name(), withOpacity(lk.text, 0.18).name(QColor::HexArgb), lk.accent.name(),
-                                      lk.sheet.name()));
+        // Sliders and the check box in the dialog's accent, on tracks of its ink.
         useSheetControlColors(panel, lk.text, lk.accent);
         w.heading->setText(/*% "Invite to Play" */ qtTrId("social_invite_play_2"));
-        w.heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1").arg(lk.text.name()));
-        w.close->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:18px;border:none;padding:4px 8px}").arg(lk.text.name()));
         w.tabX->setText(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
         w.tabU->setText(hiddenVariantName());
         w.timeHeading->setText("⏱ " + (/*% "Select Time" */ qtTrId("social_select_time")));
@@ -339,9 +324,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         for (int i = 0; i < w.chipButtons.size() && i < shown.size(); ++i) w.chipButtons[i]->setText(shown[i].label);
         w.custom->setText(/*% "Customize Time" */ qtTrId("social_customize_time"));
         w.cancel->setText(/*% "Cancel" */ qtTrId("common_cancel"));
-        w.cancel->setStyleSheet(pillCss(lk.field, lk.text));
         w.invite->setText(/*% "Invite to Play" */ qtTrId("social_invite_play_2"));
-        w.invite->setStyleSheet(pillCss(lk.accent, contrastingTextColor(lk.accent)));
         refresh();
     };
     QObject::connect(w.tabX, &QPushButton::clicked, panel, [=] { s->choice.hidden = false; refresh(); });

@@ -14,10 +14,13 @@
 #include "shell/popups/popup_controller.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
+#include "shell/control_style.h"
+#include "shell/theme.h"
 #include "services/network_providers.h"
 #include "social/friends/friend_holders.h"
 #include "social/friends/invites.h"
 #include "social/friends/social_json.h"
+#include "social/groups/group_ui_support.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -156,8 +159,9 @@ QWidget* SocialEventRouter::showPopup(const QString& title, QWidget* content, bo
     }
     auto popups = container_.read(popupControllerProvider);
     content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("socialPopup") : content->objectName());
-    // The slide-up sheet is dark in both themes.
-    content->setStyleSheet(content->styleSheet() + QStringLiteral("QLabel{color:#F5F0E8}"));
+    // The slide-up sheet is dark in both themes: its texts take the light ink unless given one.
+    for (QLabel* label : content->findChildren<QLabel*>())
+        if (!label->property(ControlStyle::kInkTokenProperty).isValid()) setInk(label, ThemeToken::inkOnDark);
     auto future = popups->showSlideUpPopup(host, title, content, dismissible);
     lastPopup = content;
     lastPopupTitle = title;
@@ -175,13 +179,16 @@ QWidget* SocialEventRouter::showPopup(const QString& title, QWidget* content, bo
 }
 
 namespace {
-QPushButton* button(const QString& label, const QString& name, const QColor& fill, QWidget* parent) {
+// The notices' answers: the one to say yes filled green, the others framed in the sheet's light ink.
+QPushButton* button(const QString& label, const QString& name, bool primary, QWidget* parent) {
     auto* b = new QPushButton(label, parent);
     b->setObjectName(name);
     b->setMinimumHeight(36);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
-                                    "padding:6px 14px;font-weight:600}")
-                         .arg(fill.name()));
+    setInk(b, primary ? ThemeToken::onScheme : ThemeToken::inkOnDark);
+    const ThemeToken fill = primary ? ThemeToken::schemeTertiary : ThemeToken::inkOnDark;
+    setSurface(b, {fill, primary ? fill : ThemeToken::inkOnDark, std::nullopt, 8, primary ? -1.0 : 0.0, primary ? 0.0 : 0.6,
+                   QMargins(14, 6, 14, 6)});
+    setGroupFont(b, 0, QFont::DemiBold);
     return b;
 }
 
@@ -239,12 +246,13 @@ QWidget* personRow(const NoticePerson& who, int avatarSize, bool flagAtEnd, QWid
     v->setSpacing(2);
     auto* n = new QLabel(who.name, row);
     n->setObjectName("noticeName");
-    n->setStyleSheet("font-weight:700;font-size:16px");
+    setGroupFont(n, 16, QFont::Bold);
     v->addWidget(n);
     if (who.email) {
         auto* e = new QLabel(*who.email, row);
         e->setObjectName("noticeEmail");
-        e->setStyleSheet("font-size:14px;color:rgba(245,240,232,0.7)");
+        setGroupFont(e, 14);
+        setInk(e, ThemeToken::inkOnDark, 0.7);
         v->addWidget(e);
     }
     h->addLayout(v, 1);
@@ -257,7 +265,7 @@ QWidget* personRow(const NoticePerson& who, int avatarSize, bool flagAtEnd, QWid
                 f->setFixedSize(36, 24);
                 f->setScaledContents(true);
                 f->setPixmap(QPixmap::fromImage(flag));
-                f->setStyleSheet("border:1px solid white");
+                setSurface(f, {ThemeToken::onScheme, ThemeToken::onScheme, std::nullopt, 0, -1, -1, QMargins(1, 1, 1, 1)});
                 h->addWidget(f, 0, Qt::AlignVCenter);
             }
         }
@@ -282,16 +290,16 @@ void SocialEventRouter::showFriendNotice(const Json& data, const QString& kind) 
         noticeText = l;
         l->setObjectName("noticeText");
         l->setWordWrap(true);
-        l->setStyleSheet("font-size:14px");
+        setGroupFont(l, 14);
         v->addWidget(l);
     }
     QPointer<QWidget> guard(content);
     if (kind == "friend_request_received") {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* accept = button(/*% "Accept" */ qtTrId("social_accept"), "noticeAccept", QColor(0x2E7D32), content);
-        auto* decline = button(/*% "Decline" */ qtTrId("social_decline"), "noticeDecline", QColor(0xEF6C00), content);
-        auto* block = button(/*% "Block" */ qtTrId("social_block"), "noticeBlock", QColor(0xC62828), content);
+        auto* accept = button(/*% "Accept" */ qtTrId("social_accept"), "noticeAccept", true, content);
+        auto* decline = button(/*% "Decline" */ qtTrId("social_decline"), "noticeDecline", false, content);
+        auto* block = button(/*% "Block" */ qtTrId("social_block"), "noticeBlock", false, content);
         row->addWidget(accept);
         row->addWidget(decline);
         row->addWidget(block);
@@ -399,11 +407,13 @@ void SocialEventRouter::onGameInvite(const Json& data, const QString& kind) {
             tracking.receivedInviteId.reset();
             if (auto close = std::exchange(tracking.closeReceived, nullptr)) close();
         }
-        return showSocialSnack(container_, /*% "The sender cancelled the invitation" */ qtTrId("social_sender_cancelled_invitation"), QColor(0xF57C00), 2000);
+        return showSocialSnack(container_, /*% "The sender cancelled the invitation" */ qtTrId("social_sender_cancelled_invitation"),
+                               groupToken(container_, ThemeToken::warning), 2000);
     }
     if (kind == "game_invite_cancelled_confirm") {
         if (inviteId) closeCurrentInvitePopup(tracking, *inviteId);
-        return showSocialSnack(container_, /*% "Invitation cancelled" */ qtTrId("social_invitation_cancelled_2"), QColor(0x4CAF50), 2000);
+        return showSocialSnack(container_, /*% "Invitation cancelled" */ qtTrId("social_invitation_cancelled_2"),
+                               groupToken(container_, ThemeToken::noticeGreen), 2000);
     }
     if (kind == "game_invite_failed")
         return showNotice(orDefault(title, /*% "Sending the invitation failed" */ qtTrId("social_sending_invitation_failed")), orDefault(body, /*% "The opponent is busy or already has a pending invitation." */ qtTrId("social_opponent_busy_or_already_has")));
@@ -464,18 +474,18 @@ void SocialEventRouter::showReceivedInvite(const Json& meta) {
                            48, true, content));
     auto* k = new QLabel(kindLine, content);
     k->setObjectName("inviteKind");
-    k->setStyleSheet("font-size:14px");
+    setGroupFont(k, 14);
     v->addSpacing(4);
     v->addWidget(k);
     auto* t = new QLabel(timeLine, content);
     t->setObjectName("inviteTime");
-    t->setStyleSheet("color:rgba(245,240,232,0.65)");
+    setInk(t, ThemeToken::inkOnDark, 0.65);
     v->addWidget(t);
     v->addSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* accept = button(/*% "Accept" */ qtTrId("social_accept_3"), "inviteAccept", QColor(0x2E7D32), content);
-    auto* decline = button(/*% "Decline" */ qtTrId("social_decline"), "inviteDecline", QColor(0xEF6C00), content);
+    auto* accept = button(/*% "Accept" */ qtTrId("social_accept_3"), "inviteAccept", true, content);
+    auto* decline = button(/*% "Decline" */ qtTrId("social_decline"), "inviteDecline", false, content);
     row->addWidget(accept);
     row->addWidget(decline);
     v->addLayout(row);

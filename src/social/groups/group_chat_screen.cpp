@@ -712,22 +712,22 @@ void GroupChatScreen::openJoinRequests() { JoinRequestsSheet::open(container_, t
 void GroupChatScreen::confirmLeave() {
     const QString name = group_.name;
     confirmGroupAction(
-        this, [] { return /*% "Leave group?" */ qtTrId("social_leave_group_2"); }, QColor(),
+        this, [] { return /*% "Leave group?" */ qtTrId("social_leave_group_2"); }, std::nullopt,
         [name] {
             return /*% "Are you sure you want to leave \"%1\"?" */ qtTrId("social_are_sure_want_leave_1")
                 .arg(name);
         },
-        [] { return /*% "Leave group" */ qtTrId("social_leave_group"); }, QColor(0xF57C00),
+        [] { return /*% "Leave group" */ qtTrId("social_leave_group"); }, ThemeToken::socialOrange,
         [this] { leaveOrDelete(false); });
 }
 
 void GroupChatScreen::confirmDelete() {
     confirmGroupAction(
-        this, [] { return /*% "Delete group?" */ qtTrId("social_delete_group_2"); }, QColor(0xD32F2F),
+        this, [] { return /*% "Delete group?" */ qtTrId("social_delete_group_2"); }, ThemeToken::socialDangerInk,
         [] {
             return /*% "This cannot be undone. All messages and members will be removed." */ qtTrId("social_cannot_undone_all_messages_members");
         },
-        [] { return /*% "Delete group" */ qtTrId("social_delete_group"); }, QColor(0xD32F2F),
+        [] { return /*% "Delete group" */ qtTrId("social_delete_group"); }, ThemeToken::socialDanger,
         [this] { leaveOrDelete(true); });
 }
 

@@ -236,16 +236,16 @@ void GroupMembersSheet::render() {
             auto* remove = new QPushButton(kitIconGlyph(0xe15d), row);
             remove->setObjectName(QStringLiteral("memberRemove"));
             remove->setFont(kitIconFont(20));
-            remove->setStyleSheet(QStringLiteral("QPushButton{color:#E53935;border:none;background:transparent;}"));
+            setGlyphButton(remove, ThemeToken::errorMark);
             const QString username = m.username;
             connect(remove, &QPushButton::clicked, this, [this, id, username] {
                 confirmGroupAction(
-                    this, [] { return /*% "Remove member?" */ qtTrId("social_remove_member"); }, QColor(),
+                    this, [] { return /*% "Remove member?" */ qtTrId("social_remove_member"); }, std::nullopt,
                     [username] {
                         return /*% "Are you sure you want to remove \"%1\" from the group?" */ qtTrId("social_are_sure_want_remove_1")
                             .arg(username);
                     },
-                    [] { return /*% "Remove" */ qtTrId("social_remove"); }, QColor(0xD32F2F),
+                    [] { return /*% "Remove" */ qtTrId("social_remove"); }, ThemeToken::socialDanger,
                     [this, id, username] { kick(id, username); });
             });
             h->addWidget(remove);

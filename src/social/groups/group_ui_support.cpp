@@ -12,6 +12,8 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/sheet_look.h"
+#include "shell/control_style.h"
+#include "shell/theme.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>
@@ -22,6 +24,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -33,7 +36,11 @@ void showGroupSnack(ProviderContainer& container, const QString& text, SnackColo
                               : colour == SnackColour::red ? NoticeLevel::error
                                                            : NoticeLevel::info;
     AppNotice n = AppNotice::create(level, text, QString());
-    n.fill = colour == SnackColour::green ? QColor(0x2E7D32) : colour == SnackColour::red ? QColor(0xC62828) : QColor(0x1565C0);
+    // Their fixed colours, the same in both themes.
+    n.fill = themeToken(Brightness::light, kAppVisualStyle,
+                        colour == SnackColour::green ? ThemeToken::success
+                        : colour == SnackColour::red ? ThemeToken::error
+                                                     : ThemeToken::info);
     n.lifeMs = durationMs;
     NoticeList::add(&container, n);
 }
@@ -82,8 +89,8 @@ ModalLayer* enclosingModal(QWidget* widget) {
     return nullptr;
 }
 
-void confirmGroupAction(QWidget* host, GroupText title, const QColor& titleColour, GroupText text, GroupText confirmLabel,
-                        const QColor& confirmColour, std::function<void()> onConfirm) {
+void confirmGroupAction(QWidget* host, GroupText title, std::optional<ThemeToken> titleInk, GroupText text,
+                        GroupText confirmLabel, ThemeToken confirmFill, std::function<void()> onConfirm) {
     auto* panel = new ModalPanel(0.86, 0.5, 420);
     panel->setHeightForContent(true);
     panel->setObjectName(QStringLiteral("groupConfirmDialog"));
@@ -92,28 +99,29 @@ void confirmGroupAction(QWidget* host, GroupText title, const QColor& titleColou
     column->setSpacing(12);
     auto* heading = new QLabel(panel);
     heading->setObjectName(QStringLiteral("confirmTitle"));
+    // A title in its own colour (red) lightens on the dark sheet.
+    setInk(heading, titleInk ? *titleInk : ThemeToken::socialInk);
+    setGroupFont(heading, 18, QFont::Bold);
     auto* body = new QLabel(panel);
     body->setObjectName(QStringLiteral("confirmText"));
     body->setWordWrap(true);
+    setInk(body, ThemeToken::socialInk);
+    setGroupFont(body, 14);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* cancel = new QPushButton(panel);
     cancel->setObjectName(QStringLiteral("confirmCancel"));
-    cancel->setProperty("flat", true);
+    setInk(cancel, ThemeToken::socialMutedInk);
+    setSurface(cancel, {ThemeToken::socialSheet, ThemeToken::socialSheet, std::nullopt, 0, 0, 0, QMargins(16, 8, 16, 8)});
     auto* ok = new QPushButton(panel);
     ok->setObjectName(QStringLiteral("confirmOk"));
-    ok->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border-radius:8px;padding:8px 16px;font-weight:600;}").arg(confirmColour.name()));
+    setInk(ok, ThemeToken::onScheme);
+    setSurface(ok, {confirmFill, confirmFill, std::nullopt, 8, -1, 0, QMargins(16, 8, 16, 8)});
+    setGroupFont(ok, 0, QFont::DemiBold);
     followLook(panel, [=] {
-        const GroupLook look = GroupLook::of(panel->parentWidget() ? static_cast<QWidget*>(panel) : host);
         heading->setText(title());
-        // A title in its own colour (red) lightens where the dark sheet needs it.
-        QColor titleInk = titleColour.isValid() ? titleColour : look.text;
-        if (look.dark && titleColour.isValid()) titleInk = titleInk.lighter(150);
-        heading->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;").arg(titleInk.name()));
         body->setText(text());
-        body->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(look.text.name()));
         cancel->setText(/*% "Cancel" */ qtTrId("common_cancel"));
-        cancel->setStyleSheet(QStringLiteral("QPushButton{color:%1;padding:8px 16px;border:none;background:transparent;}").arg(look.secondary.name()));
         ok->setText(confirmLabel());
     });
     row->addWidget(cancel);
@@ -250,42 +258,29 @@ GroupLook GroupLook::of(const QWidget* widget) {
     const AppColors colors = AppColors::of(widget);
     const AppVisualStyle style = groupStyleOf(widget);
     l.dark = colors.isDark();
-    l.accent = styleAccentColor(style);
-    if (l.dark) {
-        // The dark wood and light inks of the app's sheets.
-        const SheetLook wood = sheetLook(true);
-        l.sheet = wood.fillEnd;
-        l.card = wood.fill;
-        l.text = wood.ink;
-        l.secondary = wood.mutedInk;
-        l.border = withOpacity(wood.edge, 0.35);
-        l.field = wood.field;
-        // An accent as dark as the sheet (royal's walnut) reads as gold instead.
-        if (contrastRatio(l.accent, l.sheet) < 3.0) l.accent = QColor(0xD4, 0xA8, 0x43);
-    } else {
-        l.sheet = styleSheetBackground(style);
-        l.card = styleCardColor(0.95, style);
-        l.text = styleTextColor(style);
-        l.secondary = styleSecondaryTextColor(style);
-        l.border = withOpacity(styleBorderColor(style), 0.6);
-        l.field = withOpacity(l.accent, 0.12);
-        // A style whose sheet is dark wood (classic, royal) would leave the
-        // light theme dark: its sheets turn to parchment, in brown ink.
-        if (relativeLuminance(l.sheet) < 0.25) {
-            l.sheet = QColor(0xF3, 0xE8, 0xD3);
-            l.card = QColor(0xFA, 0xF3, 0xE6);
-            l.text = QColor(0x3E, 0x2D, 0x20);
-            l.secondary = QColor(0x6B, 0x52, 0x40);
-            l.border = QColor(0x8B, 0x5E, 0x3C, 110);
-            if (relativeLuminance(l.accent) > 0.4) l.accent = QColor(0x9B, 0x6A, 0x35);
-            l.field = withOpacity(l.accent, 0.12);
-        }
-    }
-    l.own = withOpacity(l.accent, l.dark ? 0.45 : 0.28);
+    auto token = [&](ThemeToken t) { return themeToken(colors.brightness(), style, t); };
+    l.sheet = token(ThemeToken::socialSheet);
+    l.card = token(ThemeToken::socialCard);
+    l.accent = token(ThemeToken::socialAccent);
+    l.text = token(ThemeToken::socialInk);
+    l.secondary = token(ThemeToken::socialMutedInk);
+    l.border = token(ThemeToken::socialBorder);
+    l.own = token(ThemeToken::socialOwn);
+    l.field = token(ThemeToken::socialField);
+    l.fieldText = token(ThemeToken::socialFieldInk);
     return l;
 }
 
-QColor fieldInk(const GroupLook& look) { return look.dark ? look.text : QColor(0x1A, 0x12, 0x0B); }
+QColor fieldInk(const GroupLook& look) { return look.fieldText; }
+
+QColor groupToken(const QWidget* widget, ThemeToken role) {
+    return themeToken(AppColors::of(widget).brightness(), groupStyleOf(widget), role);
+}
+
+QColor groupToken(ProviderContainer& container, ThemeToken role) {
+    const auto theme = container.read(themeControllerProvider);
+    return themeToken(theme ? theme->brightness() : Brightness::light, container.read(visualStyleProvider), role);
+}
 
 QIcon glyphIcon(uint codePoint, const QColor& colour, int size) {
     QPixmap pm(size * 2, size * 2);
@@ -297,6 +292,55 @@ QIcon glyphIcon(uint codePoint, const QColor& colour, int size) {
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, kitIconGlyph(codePoint));
     p.end();
     return QIcon(pm);
+}
+
+void setGroupFont(QWidget* widget, int pixelSize, int weight) {
+    QFont font = widget->font();
+    if (pixelSize > 0) font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    widget->setFont(font);
+}
+
+void setGlyphButton(QWidget* button, ThemeToken ink, const QMargins& padding) {
+    setInk(button, ink);
+    button->setProperty(ControlStyle::kContentSizedProperty, true);
+    setSurface(button, {ink, ink, std::nullopt, 0, 0, 0, padding});
+}
+
+namespace {
+class AccentWhileEnabled : public QObject {
+public:
+    AccentWhileEnabled(QWidget* button, qreal radius, const QMargins& padding)
+        : QObject(button), radius_(radius), padding_(padding) {
+        apply(button);
+        button->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) apply(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void apply(QWidget* b) {
+        const bool on = b->isEnabled();
+        const ThemeToken fill = on ? ThemeToken::socialAccent : ThemeToken::socialField;
+        setInk(b, on ? ThemeToken::socialOnAccent : ThemeToken::socialMutedInk);
+        setSurface(b, {fill, fill, std::nullopt, radius_, -1, 0, padding_});
+    }
+    qreal radius_;
+    QMargins padding_;
+};
+}  // namespace
+
+void setAccentButton(QWidget* button, qreal radius, const QMargins& padding) {
+    new AccentWhileEnabled(button, radius, padding);
+}
+
+void setSocialField(QWidget* field, SocialField kind) {
+    static const char* const names[] = {"compact", "box", "form", "search", "chat", "pill", "neutral"};
+    field->setProperty("socialField", QString::fromLatin1(names[int(kind)]));
+    field->style()->unpolish(field);
+    field->style()->polish(field);
 }
 
 void followLook(QWidget* widget, std::function<void()> apply) {

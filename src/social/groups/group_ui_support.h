@@ -4,11 +4,13 @@
 // and encoder, the player-card opener and the letter/flag group avatar.
 
 #include "core/provider_container.h"
+#include "core/theme_tokens.h"
 #include "core/visual_style.h"
 #include "social/groups/group_models.h"
 
 #include <QColor>
 #include <QIcon>
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -47,11 +49,12 @@ ModalLayer* openGroupModal(QWidget* host, QWidget* content, bool sheet, const QS
 // The modal layer holding a widget, if any.
 ModalLayer* enclosingModal(QWidget* widget);
 
-// A confirmation over the chat: title, text and a coloured confirm button.
+// A confirmation over the chat: title (in the sheet's ink unless given a
+// role), text and a confirm button filled with a role, in white.
 // The texts are asked again when the language changes while it is open.
 using GroupText = std::function<QString()>;
-void confirmGroupAction(QWidget* host, GroupText title, const QColor& titleColour, GroupText text, GroupText confirmLabel,
-                        const QColor& confirmColour, std::function<void()> onConfirm);
+void confirmGroupAction(QWidget* host, GroupText title, std::optional<ThemeToken> titleInk, GroupText text,
+                        GroupText confirmLabel, ThemeToken confirmFill, std::function<void()> onConfirm);
 
 // The file the picture picker returns (empty: nothing picked). Tests hand in a file.
 using GroupPicturePicker = std::function<QString(QWidget* parent)>;
@@ -91,7 +94,7 @@ private:
 
 // Colours the group screens take from the style, for both themes.
 struct GroupLook {
-    QColor sheet, card, accent, text, secondary, border, own, field;
+    QColor sheet, card, accent, text, secondary, border, own, field, fieldText;
     bool dark = false;
     static GroupLook of(const QWidget* widget);
 };
@@ -100,11 +103,31 @@ struct GroupLook {
 // the light theme's pale fields it is deeper than the sheet's text.
 QColor fieldInk(const GroupLook& look);
 
+// A role in the theme and style a group screen draws in (its container's).
+QColor groupToken(const QWidget* widget, ThemeToken role);
+QColor groupToken(ProviderContainer& container, ThemeToken role);
+
 // The style the group screens draw in (the container's visual style).
 AppVisualStyle groupStyleOf(const QWidget* widget);
 
 // A Material glyph as an icon of one colour.
 QIcon glyphIcon(uint codePoint, const QColor& colour, int size);
+
+// A label's or a button's font at a pixel size (0: the one it has) and weight.
+void setGroupFont(QWidget* widget, int pixelSize, int weight = QFont::Normal);
+
+// A button drawn as its glyph or text alone, in an ink role, with no fill or frame.
+void setGlyphButton(QWidget* button, ThemeToken ink, const QMargins& padding = {});
+
+// A button filled with the accent while enabled and with the field, in the
+// muted ink, while not.
+void setAccentButton(QWidget* button, qreal radius, const QMargins& padding);
+
+// The kinds of text field of these screens (drawn by the application's style):
+// corners and padding; "form" fields show their focus in the accent, and a
+// "neutral" one lies on the app's plain card roles.
+enum class SocialField { compact, box, form, search, chat, pill, neutral };
+void setSocialField(QWidget* field, SocialField kind);
 
 // Runs `apply` now and whenever the theme or the language changes.
 void followLook(QWidget* widget, std::function<void()> apply);

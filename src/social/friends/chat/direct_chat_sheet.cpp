@@ -14,6 +14,8 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/router.h"
+#include "shell/control_style.h"
+#include "shell/theme.h"
 #include "social/friends/chat/chat_state.h"
 #include "social/friends/friends_ui.h"
 #include "social/friends/quick_profile.h"
@@ -64,7 +66,6 @@ QString languageCode() {
     return table ? table->languageCode() : QStringLiteral("vi");
 }
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 // How wide a picture shows in its bubble.
 constexpr int kPictureWidth = 260;
@@ -126,7 +127,11 @@ protected:
         path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bl);
         path.lineTo(r.left(), r.top() + big);
         path.quadTo(r.left(), r.top(), r.left() + big, r.top());
-        if (system_) p.fillPath(path.translated(0, 2), QColor(0, 0, 0, 30));
+        if (system_) {
+            QColor shade = groupToken(this, ThemeToken::shadow);
+            shade.setAlpha(30);
+            p.fillPath(path.translated(0, 2), shade);
+        }
         p.fillPath(path, fill_);
         p.setPen(QPen(border_, system_ ? 1.5 : 1));
         p.drawPath(path);
@@ -327,7 +332,7 @@ DirectChatSheet::DirectChatSheet(ProviderContainer& container, QString partnerId
     // While both lists load, the footer turns.
     auto* spinning = new QHBoxLayout(status_);
     spinning->setContentsMargins(0, 8, 0, 8);
-    loading_ = new ProgressRing(28, QColor(0x9E, 0x9E, 0x9E), status_);
+    loading_ = new ProgressRing(28, GroupLook::of(this).secondary, status_);
     loading_->setObjectName(QStringLiteral("directChatLoading"));
     loading_->hide();
     spinning->addWidget(loading_, 0, Qt::AlignCenter);
@@ -469,7 +474,6 @@ void DirectChatSheet::toggleTemplates() {
         // Built on opening so the phrases follow the language in force.
         delete templates_->layout();
         for (auto* child : templates_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
-        const GroupLook look = GroupLook::of(this);
         auto* column = new QVBoxLayout(templates_);
         column->setContentsMargins(0, 6, 0, 6);
         column->setSpacing(0);
@@ -480,9 +484,7 @@ void DirectChatSheet::toggleTemplates() {
             area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             area->setWidgetResizable(true);
             area->setFixedHeight(height);
-            area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent}"));
             auto* inner = new QWidget(area);
-            inner->setStyleSheet(QStringLiteral("background:transparent"));
             auto* row = new QHBoxLayout(inner);
             row->setContentsMargins(12, 4, 12, 4);
             row->setSpacing(spacing);
@@ -492,20 +494,18 @@ void DirectChatSheet::toggleTemplates() {
         };
         auto [stickerBox, stickerRow] = strip(20, 92);
         for (const ChatTemplate* entry : chatStickers()) {
-            const QColor accent = look.accent;
-            QWidget* emote = buildLottieEmote(*Sticker::lottiePath(*entry), 76, [accent] {
+            QWidget* emote = buildLottieEmote(*Sticker::lottiePath(*entry), 76, [] {
                 auto* fallback = new QLabel(kitIconGlyph(0xe24e));
                 fallback->setFont(kitIconFont(40));
                 fallback->setAlignment(Qt::AlignCenter);
-                fallback->setStyleSheet(QStringLiteral("color:%1").arg(accent.name()));
+                setInk(fallback, ThemeToken::socialAccent);
                 return fallback;
             }, stickerBox);
             auto* b = new QPushButton(stickerBox);
             b->setObjectName(QStringLiteral("sticker_") + entry->key);
             b->setFixedSize(76, 76);
-            b->setFlat(true);
+            setGlyphButton(b, ThemeToken::socialInk);
             b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none}"));
             emote->setParent(b);
             emote->setAttribute(Qt::WA_TransparentForMouseEvents);
             emote->move(0, 0);
@@ -520,7 +520,7 @@ void DirectChatSheet::toggleTemplates() {
         stickerRow->addStretch(1);
         auto* line = new QWidget(templates_);
         line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background:%1").arg(css(look.border)));
+        setSurface(line, {ThemeToken::socialBorder, ThemeToken::socialBorder, std::nullopt, 0, -1, 0});
         column->addWidget(line);
         auto [phraseBox, phraseRow] = strip(10, 52);
         const QString lang = languageCode();
@@ -531,10 +531,10 @@ void DirectChatSheet::toggleTemplates() {
             chip->setFixedHeight(32);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setFocusPolicy(Qt::NoFocus);
-            chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                                               "padding:0 14px;font-weight:600}QPushButton:hover{background:%4}")
-                                    .arg(css(withOpacity(look.accent, 0.12)), css(look.text), css(withOpacity(look.accent, 0.35)),
-                                         css(withOpacity(look.accent, 0.22))));
+            setInk(chip, ThemeToken::socialInk);
+            setSurface(chip, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 16, 0.12, 0.35,
+                              QMargins(14, 0, 14, 0)});
+            setGroupFont(chip, 0, QFont::DemiBold);
             const QString text = ChatTemplate::messageText(*entry);
             connect(chip, &QPushButton::clicked, this, [this, text] {
                 showTemplates_ = true;
@@ -556,49 +556,36 @@ QString DirectChatSheet::shownName() const {
 
 void DirectChatSheet::restyle() {
     const GroupLook look = GroupLook::of(this);
-    setStyleSheet(QString());
-    header_->setStyleSheet(QStringLiteral("#directChatHeader{background:transparent}QLabel{color:%1}").arg(css(look.text)));
+    setInk(title_, ThemeToken::socialInk);
     title_->setText(title_->fontMetrics().elidedText(shownName(), Qt::ElideRight, std::max(60, title_->width())));
-    const QString iconCss = QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:20px}"
-                                           "QPushButton:hover{background:%2}")
-                                .arg(css(look.text), css(withOpacity(look.text, 0.08)));
-    closeButton_->setStyleSheet(iconCss);
+    setGlyphButton(closeButton_, ThemeToken::socialInk);
     // Texts here too, so a language change reaches them.
     // A pale accent (gold) on a pale sheet reads in the sheet's ink instead.
-    const QColor accentInk = contrastRatio(look.accent, look.sheet) >= 3.5 ? look.accent : look.text;
+    const bool accentReads = contrastRatio(look.accent, look.sheet) >= 3.5;
     if (invite_) {
         invite_->setText(/*% "Invite to play" */ qtTrId("social_invite_play"));
         invite_->setFont(kitTextFont(14, QFont::DemiBold));
-        invite_->setIcon(glyphIcon(0xea28, accentInk, 18));
+        invite_->setIcon(glyphIcon(0xea28, accentReads ? look.accent : look.text, 18));
         invite_->setIconSize(QSize(18, 18));
-        invite_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                                              "padding:6px 14px}QPushButton:hover{background:%4}")
-                                   .arg(css(withOpacity(look.accent, 0.14)), css(accentInk), css(withOpacity(look.accent, 0.5)),
-                                        css(withOpacity(look.accent, 0.24))));
+        setInk(invite_, accentReads ? ThemeToken::socialAccent : ThemeToken::socialInk);
+        setSurface(invite_, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 16, 0.14, 0.5,
+                             QMargins(14, 6, 14, 6)});
     }
-    scroll_->setStyleSheet(scroll_->styleSheet().contains("QScrollArea{") ? scroll_->styleSheet()
-                                                                          : scroll_->styleSheet() + "QScrollArea{background:transparent}");
-    list_->setStyleSheet(QStringLiteral("#directChatList{background:transparent}"));
-    status_->setStyleSheet(QStringLiteral("color:%1").arg(css(look.secondary)));
-    divider_->setStyleSheet(QStringLiteral("background:%1").arg(css(look.border)));
-    templates_->setStyleSheet(QStringLiteral("#directChatTemplatePanel{background:%1}").arg(css(look.card)));
-    inputBar_->setStyleSheet(QStringLiteral("#directChatInputBar{background:transparent}"));
+    setInk(status_, ThemeToken::socialMutedInk);
+    setSurface(divider_, {ThemeToken::socialBorder, ThemeToken::socialBorder, std::nullopt, 0, -1, 0});
+    setSurface(templates_, {ThemeToken::socialCard, ThemeToken::socialCard, std::nullopt, 0, 1, 0});
     input_->setPlaceholderText(/*% "Type a message..." */ qtTrId("common_type_message"));
-    if (inputBaseCss_.isNull()) inputBaseCss_ = input_->styleSheet();
-    input_->setStyleSheet(inputBaseCss_ + QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;"
-                                                         "border-radius:20px;padding:4px 10px}")
-                                              .arg(css(look.field), css(fieldInk(look)), css(look.border)));
-    const QString tinted = showTemplates_ ? css(withOpacity(look.accent, 0.22)) : QStringLiteral("transparent");
+    if (input_->property("socialField").isNull()) setSocialField(input_, SocialField::chat);
     for (QPushButton* b : {toggle_, image_}) {
         if (!b) continue;
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:21px}"
-                                        "QPushButton:hover{background:%3}")
-                             .arg(b == toggle_ ? tinted : QStringLiteral("transparent"), css(look.accent),
-                                  css(withOpacity(look.accent, 0.16))));
+        setInk(b, ThemeToken::socialAccent);
+        b->setProperty(ControlStyle::kContentSizedProperty, true);
+        setSurface(b, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 21,
+                       b == toggle_ && showTemplates_ ? 0.22 : 0, 0});
     }
-    send_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:22px}"
-                                        "QPushButton:hover{background:%2}")
-                             .arg(css(look.accent), css(look.accent.lighter(112)), css(contrastingTextColor(look.accent))));
+    setInk(send_, ThemeToken::socialOnAccent);
+    send_->setProperty(ControlStyle::kContentSizedProperty, true);
+    setSurface(send_, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 22, -1, 0});
 }
 
 bool DirectChatSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -821,11 +808,13 @@ QWidget* DirectChatSheet::bubbleFor(const ChatMessage& message, const QString& m
 }
 
 QWidget* DirectChatSheet::pictureBody(const ChatMessage& message, const QString& mergeKey, QWidget* parent) {
-    const GroupLook look = GroupLook::of(this);
     auto dimmed = [&](const QString& text) {
         auto* l = new QLabel(text, parent);
         l->setObjectName(QStringLiteral("chatPictureError"));
-        l->setStyleSheet(QStringLiteral("color:%1;font-style:italic").arg(css(look.secondary)));
+        setInk(l, ThemeToken::socialMutedInk);
+        QFont italic = l->font();
+        italic.setItalic(true);
+        l->setFont(italic);
         return l;
     };
     auto cached = pictures_.find(mergeKey);
@@ -876,7 +865,6 @@ QWidget* DirectChatSheet::pictureBody(const ChatMessage& message, const QString&
 
 QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool system, QWidget* parent) {
     Q_UNUSED(own);
-    const GroupLook look = GroupLook::of(this);
     QString text = message.message_text;
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     if (message.message_type == QLatin1String("game_invite")) {
@@ -886,12 +874,11 @@ QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool sys
         // Stickers and phrases travel as "tpl:" + key; they are shown as what they stand for.
         const ChatDisplay display = chatDisplayFor(text, languageCode());
         if (display.kind == ChatDisplay::Kind::sticker) {
-            const QColor accent = look.accent;
-            QWidget* sticker = buildLottieEmote(display.lottiePath, 96, [accent] {
+            QWidget* sticker = buildLottieEmote(display.lottiePath, 96, [] {
                 auto* fallback = new QLabel(kitIconGlyph(0xe24e));
                 fallback->setFont(kitIconFont(48));
                 fallback->setAlignment(Qt::AlignCenter);
-                fallback->setStyleSheet(QStringLiteral("color:%1").arg(accent.name()));
+                setInk(fallback, ThemeToken::socialAccent);
                 return fallback;
             }, parent);
             sticker->setObjectName(QStringLiteral("chatSticker"));
@@ -903,7 +890,7 @@ QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool sys
             phrase->setObjectName(QStringLiteral("chatPhrase"));
             phrase->setToolTip(text);
             phrase->setFont(kitTextFont(15, QFont::DemiBold));
-            phrase->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(look.text)));
+            setInk(phrase, ThemeToken::socialInk);
             return phrase;
         }
     }
@@ -912,7 +899,7 @@ QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool sys
     l->setWordWrap(true);
     l->setFont(kitTextFont(15));
     l->setProperty("naturalWidth", naturalWidth(text, l->font()));
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(look.text)));
+    setInk(l, ThemeToken::socialInk);
     if (system) {
         const QList<TextPiece> pieces = linkPieces(text);
         const bool hasLink = std::any_of(pieces.begin(), pieces.end(), [](const TextPiece& p) { return p.link; });
@@ -923,7 +910,7 @@ QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool sys
                 if (p.link)
                     // The orange deepens on the light theme's pale bubble so the link reads.
                     html += QStringLiteral("<a href=\"%1\" style=\"color:%3;text-decoration:underline;font-weight:600\">%2</a>")
-                                .arg(QString(p.text).toHtmlEscaped(), escaped, look.dark ? QStringLiteral("#FF8C00") : QStringLiteral("#A85400"));
+                                .arg(QString(p.text).toHtmlEscaped(), escaped, groupToken(this, ThemeToken::socialLinkInk).name().toUpper());
                 else
                     html += escaped;
             }

@@ -111,7 +111,6 @@ private:
     QWidget* templates_ = nullptr;
     QWidget* inputBar_ = nullptr;
     QPlainTextEdit* input_ = nullptr;
-    QString inputBaseCss_;  // the field's own rules (scroll bars) before the look's
     QPushButton* send_ = nullptr;
     QPushButton* invite_ = nullptr;
     QPushButton* toggle_ = nullptr;

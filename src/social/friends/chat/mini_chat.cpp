@@ -8,6 +8,8 @@
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/home_state.h"
+#include "shell/control_style.h"
+#include "shell/theme.h"
 #include "social/friends/chat/chat_state.h"
 #include "social/friends/chat/direct_chat_sheet.h"
 #include "social/friends/friends_ui.h"
@@ -36,7 +38,6 @@ namespace pelvaro {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QString firstText(const Json& o, std::initializer_list<const char*> keys) {
     for (const char* k : keys) {
@@ -234,30 +235,27 @@ void MiniChatHeader::elide() {
 
 void MiniChatHeader::restyle() {
     const AppColors colors = AppColors::of(this);
-    const bool dark = colors.isDark();
-    const QColor text = dark ? QColor(0xF6, 0xF7, 0xF8) : QColor(0x22, 0x27, 0x2D);
-    const QString buttonCss = QStringLiteral("QPushButton{background:transparent;color:%1;border:none;padding:0}"
-                                             "QPushButton:hover{color:%2}")
-                                  .arg(css(text), css(themeAccentColor(colors)));
-    if (profile_) profile_->setStyleSheet(buttonCss);
-    close_->setStyleSheet(buttonCss);
-    name_->setStyleSheet(QStringLiteral("color:%1").arg(css(text)));
+    for (QPushButton* b : {profile_, close_}) {
+        if (!b) continue;
+        setInk(b, ThemeToken::textStrong);
+        setSurface(b, {ThemeToken::textStrong, ThemeToken::textStrong, std::nullopt, 0, 0, 0});
+        b->setProperty(ControlStyle::kContentSizedProperty, true);
+    }
+    setInk(name_, ThemeToken::textStrong);
     elide();
     if (mark_) {
-        const QColor fill = colors.textPrimary();
-        mark_->setStyleSheet(QStringLiteral("background:%1;color:%2;border:%3px solid %4;border-radius:%5px;font-weight:900;"
-                                            "font-size:%6px")
-                                 .arg(css(fill), css(readableTextColor(colors, fill)))
-                                 .arg(std::max(1, int(r(1))))
-                                 .arg(css(brightnessShiftedColor(colors)))
-                                 .arg(std::max(4, int(r(8))))
-                                 .arg(std::max(13, int(r(20)))));
+        // The system's mark in black or white, whichever reads on its fill.
+        setInk(mark_, contrastingTextColor(colors.textPrimary()) == QColor(Qt::white) ? ThemeToken::onScheme
+                                                                                      : ThemeToken::shadow);
+        QFont f = mark_->font();
+        f.setPixelSize(std::max(13, int(r(20))));
+        f.setWeight(QFont::Black);
+        mark_->setFont(f);
     }
     update();
 }
 
 void MiniChatHeader::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::of(this).isDark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal radius = r(24);
@@ -265,12 +263,13 @@ void MiniChatHeader::paintEvent(QPaintEvent*) {
     const QRectF rr = rect();
     path.addRoundedRect(rr.adjusted(0, 0, 0, radius), radius, radius);
     p.setClipRect(rr);
-    p.fillPath(path, dark ? QColor(0x34, 0x3C, 0x44) : QColor(0xEB, 0xEE, 0xF0));
+    p.fillPath(path, groupToken(this, ThemeToken::cardBackground));
     p.setClipping(false);
     // The bottom line inside the band's last pixels.
     const qreal line = std::max(1.0, r(1));
-    p.fillRect(QRectF(0, rr.height() - line, rr.width(), line), dark ? QColor(0x4C, 0x55, 0x60) : QColor(0xD7, 0xDC, 0xE0));
-    QColor handle(0x90, 0x9A, 0xA3);
+    p.fillRect(QRectF(0, rr.height() - line, rr.width(), line), groupToken(this, ThemeToken::border));
+    // The handle's grey is one in both themes.
+    QColor handle = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::textDisabled);
     handle.setAlphaF(0.65);
     p.setPen(Qt::NoPen);
     p.setBrush(handle);
@@ -279,6 +278,16 @@ void MiniChatHeader::paintEvent(QPaintEvent*) {
 }
 
 bool MiniChatHeader::eventFilter(QObject* watched, QEvent* event) {
+    // The mark's box under its text: filled with the text colour, framed in the theme's shifted tone.
+    if (watched == mark_ && event->type() == QEvent::Paint) {
+        const AppColors colors = AppColors::of(this);
+        QPainter p(mark_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal border = std::max(1, int(r(1))), radius = std::max(4, int(r(8)));
+        p.setPen(QPen(brightnessShiftedColor(colors), border));
+        p.setBrush(colors.textPrimary());
+        p.drawRoundedRect(QRectF(mark_->rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius, radius);
+    }
     // Drags on the name, the avatar or the mark move the panel like the empty parts.
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
         event->type() == QEvent::MouseButtonRelease) {
@@ -399,32 +408,25 @@ bool MiniChatPanel::isSystem() const {
 }
 
 void MiniChatPanel::restyle() {
-    // The same neutral palette as the header, whatever the visual style.
-    const GroupLook look = GroupLook::of(this);
-    const bool dark = AppColors::of(this).isDark();
-    const QColor text = dark ? QColor(0xF6, 0xF7, 0xF8) : QColor(0x22, 0x27, 0x2D);
-    const QColor field = dark ? QColor(0x39, 0x42, 0x4C) : QColor(0xEE, 0xF1, 0xF3);
-    const QColor border = dark ? QColor(0x4C, 0x55, 0x60) : QColor(0xD7, 0xDC, 0xE0);
-    const QColor hint = dark ? QColor(0xA7, 0xB1, 0xBC) : QColor(0x6B, 0x74, 0x7D);
-    textBox_->setStyleSheet(textBox_->styleSheet() + QStringLiteral("QScrollArea{background:%1;border-radius:14px}").arg(css(field)));
-    text_->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(text)));
+    // The same neutral roles as the header, whatever the visual style.
+    setSurface(textBox_, {ThemeToken::cardBackground, ThemeToken::cardBackground, std::nullopt, 14, -1, 0});
+    setInk(text_, ThemeToken::textStrong);
     if (reply_) {
         // Here rather than at construction, so a language change reaches it.
         // The table of the container it listens to, so the hint changes with the very switch that asked.
         const AppLocalizations* table = container_.read(appLocalizationsProvider);
         const bool vi = table ? table->isVietnamese() : /*% "en" */ qtTrId("common_en") == u"vi";
         reply_->setPlaceholderText(vi ? QStringLiteral("Nhập tin nhắn...") : QStringLiteral("Type a message..."));
-        reply_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:20px;padding:0 14px}"
-                                             "QLineEdit:focus{border-color:%4}")
-                                  .arg(css(field), css(text), css(border), css(look.accent)));
+        if (reply_->property("socialField").isNull()) setSocialField(reply_, SocialField::neutral);
         QPalette p = reply_->palette();
-        p.setColor(QPalette::PlaceholderText, hint);
+        p.setColor(QPalette::PlaceholderText, groupToken(this, ThemeToken::textSecondary));
         reply_->setPalette(p);
     }
-    if (send_)
-        send_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:20px}"
-                                            "QPushButton:hover{background:%2}")
-                                 .arg(css(look.accent), css(look.accent.lighter(112))));
+    if (send_) {
+        setInk(send_, ThemeToken::onScheme);
+        send_->setProperty(ControlStyle::kContentSizedProperty, true);
+        setSurface(send_, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 20, -1, 0});
+    }
     update();
 }
 
@@ -435,9 +437,8 @@ void MiniChatPanel::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, radius), radius, radius);
     p.setClipRect(rect());
-    const bool dark = AppColors::of(this).isDark();
-    p.fillPath(path, dark ? QColor(0x2A, 0x31, 0x39) : QColor(0xFA, 0xFB, 0xFC));
-    p.setPen(QPen(dark ? QColor(0x4C, 0x55, 0x60) : QColor(0xD7, 0xDC, 0xE0), 1));
+    p.fillPath(path, groupToken(this, ThemeToken::background));
+    p.setPen(QPen(groupToken(this, ThemeToken::border), 1));
     p.drawPath(path);
 }
 
