@@ -16,19 +16,19 @@ namespace {
 std::atomic<const char*> currentStep{"running"};
 std::atomic<bool> armed{false};
 
-[[noreturn]] void endNow() {
+}  // namespace
+
+void setExitStep(const char* step) { currentStep.store(step); }
+
+void endProcessNow(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
 #ifdef _WIN32
     // Past the libraries' detach handlers, where a stuck exit waits.
-    TerminateProcess(GetCurrentProcess(), 0);
+    TerminateProcess(GetCurrentProcess(), UINT(code));
 #endif
-    std::_Exit(0);
+    std::_Exit(code);
 }
-
-}  // namespace
-
-void setExitStep(const char* step) { currentStep.store(step); }
 
 void armExitWatchdog(std::chrono::milliseconds limit) {
     if (armed.exchange(true)) return;
@@ -36,7 +36,7 @@ void armExitWatchdog(std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(limit);
         std::printf("[AppLifecycle] Exit forced: the process still ran %lld ms after the close (at: %s)\n",
                     static_cast<long long>(limit.count()), currentStep.load());
-        endNow();
+        endProcessNow(0);
     }).detach();
 }
 

@@ -12,6 +12,9 @@ namespace runner {
 
 // Names the exit step now running (a string literal).
 void setExitStep(const char* step);
+// Ends the process at once with `code`, the standard streams flushed: no
+// library's clean-up runs (on Windows, no DLL detach handler).
+[[noreturn]] void endProcessNow(int code);
 // Starts the watchdog once; later calls do nothing.
 void armExitWatchdog(std::chrono::milliseconds limit);
 

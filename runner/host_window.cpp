@@ -116,13 +116,21 @@ void HostWindow::closeEvent(QCloseEvent* event) {
     setExitStep("the app's shutdown");
     QWidget::closeEvent(event);
     onDestroy();
+    if (!testAttribute(Qt::WA_QuitOnClose)) return;
+#ifdef Q_OS_WIN
+    // The app has saved and stopped all it runs: the process ends here and
+    // the system takes its window with it. Hidden or destroyed first, the
+    // window held the exit: under wine each hide of a framed window waits in
+    // the X11 driver for the window manager to withdraw it, 2 s where none
+    // answers (Xvfb), and the loop ended only after that hide.
+    setExitStep("ending the process");
+    endProcessNow(0);
+#else
     // The program's window is the program: its close ends the event loop
-    // itself, not through Qt's count of visible windows, which under wine
-    // still saw one after the close (the loop ran on, seconds or for good).
-    if (testAttribute(Qt::WA_QuitOnClose)) {
-        setExitStep("leaving the event loop");
-        QCoreApplication::quit();
-    }
+    // itself, not through Qt's count of visible windows.
+    setExitStep("leaving the event loop");
+    QCoreApplication::quit();
+#endif
 }
 
 void HostWindow::onDestroy() {

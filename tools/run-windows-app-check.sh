@@ -288,6 +288,8 @@ for i in $(seq 20); do
   for _ in $(seq 500); do kill -0 "$pid" 2>/dev/null || { ended=yes; break; }; sleep 0.02; done
   ms=$(( ($(date +%s%N) - t0) / 1000000 ))
   playing=$(grep -q '"newStatus":"playing"' "$log" && echo "in a game" || echo "not in a game")
+  # The watchdog is the safety net: a normal close ends before it.
+  grep -q 'Exit forced' "$log" && playing="$playing, ended by the watchdog"
   if [ -n "$ended" ]; then echo "close $i: ended after $ms ms ($playing)" >> "$closes"
   else echo "close $i: still running after $ms ms ($playing)" >> "$closes"; kill -9 "$pid" 2>/dev/null || true; fi
   wineserver -k 2>/dev/null || true
@@ -299,6 +301,8 @@ all_prompt() {
     ! awk '/ended after/ { if ($5 + 0 > 1000) bad = 1 } END { exit !bad }' "$closes"
 }
 check "20 closes under wine, every one ended within 1 s" all_prompt
+no_watchdog() { ! grep -q 'ended by the watchdog' "$closes"; }
+check "no close was ended by the exit watchdog" no_watchdog
 # A later start resumes the room the last close left, where Play Now is not.
 in_game() { grep -q '^close 1: .*(in a game)' "$closes"; }
 check "the first close came in the middle of an online game" in_game

@@ -11,12 +11,10 @@
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,8 +23,9 @@ namespace pelvaro {
 
 namespace {
 
-QPushButton* roundButton(uint glyph, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(kitIconGlyph(glyph), parent);
+template <class Button = QPushButton>
+Button* roundButton(uint glyph, const QString& name, QWidget* parent) {
+    auto* b = new Button(kitIconGlyph(glyph), parent);
     b->setObjectName(name);
     b->setFont(kitIconFont(22));
     b->setFixedSize(42, 42);
@@ -58,7 +57,7 @@ MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* 
     title_->setFont(kitTextFont(19, QFont::Bold));
     title_->setTextFormat(Qt::PlainText);
     bar->addWidget(title_, 1);
-    theme_ = roundButton(0xE37A, QStringLiteral("metricsTheme"), header);
+    theme_ = roundButton<FadeButton>(0xE37A, QStringLiteral("metricsTheme"), header);
     connect(theme_, &QPushButton::clicked, this, [this] { container_.read(themeControllerProvider)->toggleBrightness(); });
     bar->addWidget(theme_);
     idle_ = roundButton(0xF237, QStringLiteral("metricsIdle"), header);
@@ -100,14 +99,7 @@ MetricsAnalysisPage::MetricsAnalysisPage(ProviderContainer& container, QWidget* 
     auto* themeController = container_.read(themeControllerProvider).get();
     connect(themeController, &ThemeController::changed, this, [this] {
         // The icon cross-fades to the new brightness.
-        auto* effect = new QGraphicsOpacityEffect(theme_);
-        theme_->setGraphicsEffect(effect);
-        auto* fade = new QPropertyAnimation(effect, "opacity", effect);
-        fade->setDuration(300);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        connect(fade, &QPropertyAnimation::finished, theme_, [b = theme_] { b->setGraphicsEffect(nullptr); });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        theme_->fadeIn(300);
         restyle();
         rebuild();
     });
@@ -206,7 +198,7 @@ void MetricsAnalysisPage::restyle() {
     title_->setText(title());
     title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(text.name()));
     theme_->setText(kitIconGlyph(colors.isDark() ? 0xE1B0 : 0xE37A));
-    for (QPushButton* b : {back_, theme_, idle_, settings_})
+    for (QPushButton* b : {back_, static_cast<QPushButton*>(theme_), idle_, settings_})
         b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:21px;padding:0;}"
                                         "QPushButton:hover{background:%2;}")
                              .arg(text.name(), withOpacity(text, 0.08).name(QColor::HexArgb)));

@@ -7,6 +7,7 @@
 #include "analysis/statistics/statistics_filter_bar.h"
 #include "analysis/statistics/statistics_models.h"
 #include "core/provider_container.h"
+#include "shared/widgets/faded_controls.h"
 
 #include <QWidget>
 
@@ -56,7 +57,7 @@ private:
     StatisticsFilterBar* filterBar_ = nullptr;
     QLabel* title_ = nullptr;
     QPushButton* back_ = nullptr;
-    QPushButton* theme_ = nullptr;
+    FadeButton* theme_ = nullptr;
     QPushButton* idle_ = nullptr;
     QPushButton* settings_ = nullptr;
     QList<QPushButton*> tabs_;

@@ -416,8 +416,6 @@ bool RunningApp::eventFilter(QObject* watched, QEvent* event) {
             self->telemetry_->holdWrites(false);
             self->telemetry_->mark(QStringLiteral("first_frame"));
             self->warmFirstBoard();
-            // The sound players start on a worker now, not when a screen first asks.
-            if (self->container_) (void)self->container_->read(soundServiceProvider);
             emit self->firstFrame();
         });
     }

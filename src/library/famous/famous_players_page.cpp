@@ -15,9 +15,7 @@
 #include "shell/router.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -197,7 +195,7 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     }, this);
     outer->addWidget(header_);
     // The brightness toggle, before the settings button; its icon cross-fades.
-    brightness_ = new QPushButton(header_);
+    brightness_ = new FadeButton(header_);
     brightness_->setObjectName(QStringLiteral("famousBrightness"));
     brightness_->setFixedSize(42, 42);
     brightness_->setFont(kitIconFont(22));
@@ -205,16 +203,8 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     brightness_->setProperty("libraryRound", true);
     if (auto* headerRow = qobject_cast<QHBoxLayout*>(header_->layout())) headerRow->insertWidget(headerRow->count() - 1, brightness_);
     connect(brightness_, &QPushButton::clicked, this, [this] { container_.read(themeControllerProvider)->toggleBrightness(); });
-    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, brightness_, [this] {
-        auto* effect = new QGraphicsOpacityEffect(brightness_);
-        brightness_->setGraphicsEffect(effect);
-        auto* fade = new QPropertyAnimation(effect, "opacity", effect);
-        fade->setDuration(300);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        connect(fade, &QPropertyAnimation::finished, brightness_, [b = brightness_] { b->setGraphicsEffect(nullptr); });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, brightness_,
+            [this] { brightness_->fadeIn(300); });
     searchRow_ = new QWidget(this);
     auto* row = new QHBoxLayout(searchRow_);
     row->setContentsMargins(16, 0, 16, 0);

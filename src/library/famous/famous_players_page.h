@@ -6,6 +6,7 @@
 #include "core/provider_container.h"
 #include "library/famous/famous_models.h"
 #include "shell/route_table.h"
+#include "shared/widgets/faded_controls.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -87,7 +88,7 @@ private:
     ProviderSubscription sub_;
     std::vector<ProviderSubscription> openings_;
     LibraryHeader* header_;
-    QPushButton* brightness_ = nullptr;
+    FadeButton* brightness_ = nullptr;
     QLineEdit* search_;
     QWidget* searchRow_;
     QVBoxLayout* body_;

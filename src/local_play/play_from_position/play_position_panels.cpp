@@ -5,13 +5,13 @@
 #include "core/asset_paths.h"
 #include "local_play/studio/studio_mode_panels.h"
 #include "local_play/local_look.h"
+#include "shared/widgets/faded_controls.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 
 #include <QAbstractButton>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -205,11 +205,10 @@ void EngineSidesPanel::buildBar() {
             toggles_[side][ai] = b;
             row->addWidget(b);
         }
-        auto* slider = new QSlider(Qt::Horizontal);
+        auto* slider = new FadeSlider(Qt::Horizontal);
         slider->setObjectName(QStringLiteral("playSideSlider_%1").arg(red ? "red" : "black"));
         slider->setRange(1, 20);  // 0.5 s steps
         slider->setMinimumWidth(80);
-        slider->setGraphicsEffect(new QGraphicsOpacityEffect(slider));
         connect(slider, &QSlider::valueChanged, this, [this, red](int v) { timeChosen(red, v * 0.5); });
         sliders_[side] = slider;
         row->addWidget(slider, 1);
@@ -278,12 +277,13 @@ void EngineSidesPanel::refreshBar() {
             setInk(b, chosen ? ThemeToken::inkOnLight : ThemeToken::darkWoodInk, chosen ? 1 : 0.6);
             setSurface(b, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 8, chosen ? -1.0 : 0.0, 0, QMargins(8, 4, 8, 4)});
         }
-        QSlider* slider = sliders_[side];
+        // The bar's sliders are its own (buildBar).
+        auto* slider = static_cast<FadeSlider*>(sliders_[side]);
         slider->setValue(qBound(1, int(std::lround(seconds * 2)), 20));
         // A human side keeps its time but the slider takes no input.
         slider->setAttribute(Qt::WA_TransparentForMouseEvents, !isAi);
         slider->setFocusPolicy(isAi ? Qt::StrongFocus : Qt::NoFocus);
-        static_cast<QGraphicsOpacityEffect*>(slider->graphicsEffect())->setOpacity(sliderOpacity(red));
+        slider->setOpacity(sliderOpacity(red));
         values_[side]->setText(QString::number(seconds, 'f', 1) + QLatin1Char('s'));
         setInk(values_[side], ThemeToken::darkWoodInk, timeOpacity(red));
     }

@@ -4,6 +4,7 @@
 #include "core/sound_settings.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 #include <QtConcurrent>
 
@@ -49,27 +50,51 @@ std::shared_ptr<SoundService::Players> makePlayers(QThread* home) {
 }  // namespace
 
 SoundService::SoundService(std::function<bool()> soundEnabled, Clock clock, QObject* parent)
-    : QObject(parent), soundEnabled_(std::move(soundEnabled)), clock_(clock ? std::move(clock) : monotonicClock()) {
+    : QObject(parent), soundEnabled_(std::move(soundEnabled)), clock_(clock ? std::move(clock) : monotonicClock()) {}
+
+SoundService::~SoundService() { dispose(); }
+
+void SoundService::startMaking() const {
+    if (players_ || makingStarted_) return;
+    makingStarted_ = true;
 #ifdef Q_OS_WIN
     // Qt Multimedia's players belong to the thread that makes them.
     players_ = makePlayers(thread());
 #else
     // Seven libmpv players take tens of milliseconds to start: on a worker,
-    // so the screen that first asks for sounds opens without waiting. A play
-    // before they are up waits for them (the first sound is not lost).
+    // so the play that first asks for them does not wait.
     QThread* home = thread();
     making_ = QtConcurrent::run([home] { return makePlayers(home); });
+    QPointer<const SoundService> self(this);
+    (void)making_.then(const_cast<SoundService*>(this), [self](const std::shared_ptr<Players>&) {
+        if (self && !self->disposed_) (void)self->players();
+    });
 #endif
 }
 
-SoundService::~SoundService() { dispose(); }
-
 SoundService::Players& SoundService::players() const {
+    if (disposed_ && !players_ && !makingStarted_) {
+        // Asked for after the end: released ones, so nothing plays.
+        players_ = makePlayers(thread());
+        for (auto& player : *players_) player->release();
+    }
+    startMaking();
     if (!players_) players_ = making_.result();
+    if (held_ && !disposed_) {
+        const SoundEffect effect = *held_;
+        held_.reset();
+        playOn(*players_, effect);
+    }
     return *players_;
 }
 
-bool SoundService::playersReady() const { return players_ || making_.isFinished(); }
+bool SoundService::playersReady() const { return players_ || (makingStarted_ && making_.isFinished()); }
+
+void SoundService::playOn(Players& players, SoundEffect effect) const {
+    MpvPlayer& player = *players[size_t(effect)];
+    if (player.isPlaying()) player.stop();
+    player.open(assetPath(soundAssetPath(effect)));
+}
 
 QFuture<void> SoundService::play(SoundEffect effect) {
     if (disposed_) return done();
@@ -80,16 +105,32 @@ QFuture<void> SoundService::play(SoundEffect effect) {
     if (lastPlayMs_ && now >= *lastPlayMs_ && now - *lastPlayMs_ < kThrottleMs) return done();
     // Recorded before the player is touched, and kept if the play fails.
     lastPlayMs_ = now;
-    MpvPlayer& player = *players()[size_t(effect)];
-    if (player.isPlaying()) player.stop();
-    player.open(assetPath(soundAssetPath(effect)));
+    if (!playersReady()) {
+        startMaking();
+        // The first play does not wait; a second one while they are still
+        // being made (a throttle's time later) waits for the rest, after the
+        // held one has played.
+        if (!players_ && !held_) {
+            held_ = effect;
+            return done();
+        }
+    }
+    playOn(players(), effect);
     return done();
 }
 
 void SoundService::dispose() {
     if (disposed_) return;
     disposed_ = true;
-    for (auto& player : players()) player->release();
+    held_.reset();
+    // Players never asked for are never made; ones on their way are released
+    // once made.
+    if (!players_ && makingStarted_) {
+        making_.waitForFinished();
+        if (making_.resultCount() > 0) players_ = making_.result();
+    }
+    if (!players_) return;
+    for (auto& player : *players_) player->release();
 }
 
 const Provider<SoundService> soundServiceProvider{"soundServiceProvider", [](Ref& ref) {

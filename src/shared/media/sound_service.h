@@ -48,21 +48,31 @@ public:
     void dispose();
     bool isDisposed() const { return disposed_; }
 
+    // The players are made when the first play asks for them, not with the
+    // service (screens read it while they are built; most never play): on a
+    // worker, where a play before they are up is held and played once they
+    // are, without waiting for them. Asking for a player waits for them.
     const MpvPlayer& player(SoundEffect effect) const { return *players()[size_t(effect)]; }
-    // The players are made on a worker; until then a play waits for them.
     bool playersReady() const;
+    // Whether the players were ever asked for.
+    bool playersStarted() const { return players_ || makingStarted_; }
 
     using Players = std::array<std::unique_ptr<MpvPlayer>, 7>;
 
 private:
     Players& players() const;
+    void startMaking() const;
+    void playOn(Players& players, SoundEffect effect) const;
 
     std::function<bool()> soundEnabled_;
     Clock clock_;
     bool disposed_ = false;
     std::optional<qint64> lastPlayMs_;
     mutable std::shared_ptr<Players> players_;
-    QFuture<std::shared_ptr<Players>> making_;
+    mutable QFuture<std::shared_ptr<Players>> making_;
+    mutable bool makingStarted_ = false;
+    // The play that came before the players were up.
+    mutable std::optional<SoundEffect> held_;
 };
 
 // The one sound service; disposed with the container entry.

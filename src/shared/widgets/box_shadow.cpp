@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <QCache>
+#include <QMutex>
 #include <QPainter>
+#include <QSet>
+#include <QWaitCondition>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -82,9 +86,25 @@ QCache<SpriteKey, QImage>& sprites() {
     return images;
 }
 
-void insertCapped(QCache<SpriteKey, QImage>& cache, const SpriteKey& key, QImage* image) {
+void insertCapped(QCache<SpriteKey, QImage>& cache, const SpriteKey& key, const QImage& image) {
     // Capped: QCache deletes at once what costs more than its budget.
-    cache.insert(key, image, std::min<qsizetype>(image->sizeInBytes(), cache.maxCost()));
+    cache.insert(key, new QImage(image), std::min<qsizetype>(image.sizeInBytes(), cache.maxCost()));
+}
+
+// The caches are shared with the workers that prepare shadows ahead of an
+// overlay's entrance. A sprite being made is made once: who needs it waits
+// for the one making it (never longer than making it again would take).
+QMutex& cacheMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+QWaitCondition& spriteMade() {
+    static QWaitCondition made;
+    return made;
+}
+QSet<SpriteKey>& spritesInMaking() {
+    static QSet<SpriteKey> keys;
+    return keys;
 }
 
 // Where a shadow lies: the shape in logical pixels, the blur in device ones.
@@ -101,17 +121,8 @@ ShadowPlace shadowPlace(const QRectF& rect, const BoxShadowSpec& shadow, qreal d
             rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread), dpr};
 }
 
-const QImage* shadowSprite(const ShadowPlace& place, qreal radius, const BoxShadowSpec& shadow) {
+QImage makeSprite(const SpriteKey& key, const ShadowPlace& place, qreal r, const BoxShadowSpec& shadow) {
     const int pad = place.pad;
-    const qreal r = qMax<qreal>(0, radius + shadow.spread) * place.dpr;
-    const SpriteKey key{int(std::ceil(place.shape.width() * place.dpr - 1e-6)),
-                        int(std::ceil(place.shape.height() * place.dpr - 1e-6)),
-                        qRound(r * 4),
-                        qRound(shadow.blur * 4),
-                        qRound(shadow.spread * 4),
-                        qRound(place.dpr * 100),
-                        shadow.color.rgba()};
-    if (QImage* hit = sprites().object(key)) return hit;
     // Far enough from the corners every line across the straight sides blurs
     // alike: blur a shape no longer than the corners and the blur's reach
     // need, then repeat its middle line (the same pixels).
@@ -121,10 +132,14 @@ const QImage* shadowSprite(const ShadowPlace& place, qreal radius, const BoxShad
     cornerKey.w = w;
     cornerKey.h = h;
     cornerKey.color = 0;
-    QImage* corner = corners().object(cornerKey);
-    if (!corner) {
+    QImage corner;
+    {
+        const QMutexLocker lock(&cacheMutex());
+        if (const QImage* hit = corners().object(cornerKey)) corner = *hit;
+    }
+    if (corner.isNull()) {
         QImage mask(w + 2 * pad, h + 2 * pad, QImage::Format_ARGB32_Premultiplied);
-        if (mask.isNull()) return nullptr;
+        if (mask.isNull()) return {};
         mask.fill(Qt::transparent);
         {
             QPainter p(&mask);
@@ -133,21 +148,42 @@ const QImage* shadowSprite(const ShadowPlace& place, qreal radius, const BoxShad
             p.setBrush(Qt::black);
             p.drawRoundedRect(QRectF(pad, pad, w, h), r, r);
         }
-        corner = new QImage(blurredImage(mask, place.sigma));
+        corner = blurredImage(mask, place.sigma);
+        const QMutexLocker lock(&cacheMutex());
         insertCapped(corners(), cornerKey, corner);
     }
-    QImage tinted(corner->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage tinted(corner.size(), QImage::Format_ARGB32_Premultiplied);
     tinted.fill(shadow.color);
     {
         QPainter p(&tinted);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(0, 0, *corner);
+        p.drawImage(0, 0, corner);
     }
     if (key.w > w || key.h > h) tinted = stretchedAt(tinted, pad + reach, key.w - w, key.h - h);
-    if (tinted.isNull()) return nullptr;
-    tinted.setDevicePixelRatio(place.dpr);
-    auto* sprite = new QImage(std::move(tinted));
-    insertCapped(sprites(), key, sprite);
+    if (!tinted.isNull()) tinted.setDevicePixelRatio(place.dpr);
+    return tinted;
+}
+
+QImage shadowSprite(const ShadowPlace& place, qreal radius, const BoxShadowSpec& shadow) {
+    const qreal r = qMax<qreal>(0, radius + shadow.spread) * place.dpr;
+    const SpriteKey key{int(std::ceil(place.shape.width() * place.dpr - 1e-6)),
+                        int(std::ceil(place.shape.height() * place.dpr - 1e-6)),
+                        qRound(r * 4),
+                        qRound(shadow.blur * 4),
+                        qRound(shadow.spread * 4),
+                        qRound(place.dpr * 100),
+                        shadow.color.rgba()};
+    {
+        QMutexLocker lock(&cacheMutex());
+        while (spritesInMaking().contains(key)) spriteMade().wait(&cacheMutex());
+        if (const QImage* hit = sprites().object(key)) return *hit;
+        spritesInMaking().insert(key);
+    }
+    const QImage sprite = makeSprite(key, place, r, shadow);
+    const QMutexLocker lock(&cacheMutex());
+    if (!sprite.isNull()) insertCapped(sprites(), key, sprite);
+    spritesInMaking().remove(key);
+    spriteMade().wakeAll();
     return sprite;
 }
 
@@ -162,7 +198,10 @@ QImage blurredImage(const QImage& source, qreal sigma) {
     return alpha;
 }
 
-int cachedShadowSprites() { return corners().count(); }
+int cachedShadowSprites() {
+    const QMutexLocker lock(&cacheMutex());
+    return corners().count();
+}
 
 void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const BoxShadowSpec& shadow) {
     if (shadow.color.alpha() == 0) return;
@@ -180,15 +219,16 @@ void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const B
         painter.restore();
         return;
     }
-    if (const QImage* sprite = shadowSprite(place, radius, shadow))
-        painter.drawImage(place.shape.topLeft() + shadow.offset - QPointF(place.pad, place.pad) / dpr, *sprite);
+    const QImage sprite = shadowSprite(place, radius, shadow);
+    if (!sprite.isNull())
+        painter.drawImage(place.shape.topLeft() + shadow.offset - QPointF(place.pad, place.pad) / dpr, sprite);
 }
 
 void prepareBoxShadow(const QSizeF& size, qreal radius, const BoxShadowSpec& shadow, qreal dpr) {
     if (shadow.color.alpha() == 0) return;
     const ShadowPlace place = shadowPlace(QRectF(QPointF(), size), shadow, dpr);
     if (place.sigma <= 0 || place.shape.width() <= 0 || place.shape.height() <= 0) return;
-    shadowSprite(place, radius, shadow);
+    QThreadPool::globalInstance()->start([place, radius, shadow] { (void)shadowSprite(place, radius, shadow); });
 }
 
 }  // namespace pelvaro

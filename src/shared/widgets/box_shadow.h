@@ -17,7 +17,9 @@ namespace pelvaro {
 // and offset), at the painter's device pixel ratio.
 void paintBoxShadow(QPainter& painter, const QRectF& rect, qreal radius, const BoxShadowSpec& shadow);
 // Makes what paintBoxShadow needs for a box of this size ahead of its first
-// paint (an overlay before its entrance).
+// paint (an overlay before its entrance), on a worker of the global pool; a
+// paint that comes before it is done waits for it rather than blur the box
+// again.
 void prepareBoxShadow(const QSizeF& size, qreal radius, const BoxShadowSpec& shadow, qreal dpr = 1);
 // The alpha of an image blurred with the given sigma (three box passes).
 QImage blurredImage(const QImage& image, qreal sigma);

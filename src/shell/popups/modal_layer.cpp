@@ -73,7 +73,7 @@ void ModalLayer::open() {
     setFocus();
     content_->ensurePolished();
     snapshot_ = content_->grab();
-    // Blurred now rather than in the frame that first shows them.
+    // Blurred on a worker while the entrance runs, not in the frame that first shows them.
     const QSizeF size = contentRect().size();
     for (const BoxShadowSpec& s : options_.shadows) prepareBoxShadow(size, options_.shadowRadius, s, devicePixelRatioF());
     animateTo(1, [this] {

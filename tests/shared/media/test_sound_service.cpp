@@ -88,26 +88,31 @@ private slots:
         QCOMPARE(errors.size(), 0);
     }
 
-    // The players start on a worker: the service is made at once, even with
-    // every worker busy; a play before they are up waits for them rather
-    // than being lost, and they then belong to the service's thread.
-    void playersStartOnAWorkerAndAnEarlyPlayWaits() {
+    // The players come with the first play, on a worker: a service nobody
+    // plays through makes none; a play while every worker is busy returns
+    // without waiting and sounds once, when they are up; they then belong
+    // to the service's thread.
+    void playersComeWithTheFirstPlayWithoutWaiting() {
         QThreadPool* pool = QThreadPool::globalInstance();
         QSemaphore hold;
         const int workers = pool->maxThreadCount();
         for (int i = 0; i < workers; ++i) pool->start([&hold] { hold.acquire(); });
         ManualClock clock;
-        SoundService waiting([] { return true; }, clock.clock());
-        QVERIFY(!waiting.playersReady());
+        SoundService idle([] { return true; }, clock.clock());
         SoundService early([] { return true; }, clock.clock());
         QVERIFY(early.playMove().isFinished());
-        QCOMPARE(early.player(SoundEffect::move).openCount(), 1);
+        QVERIFY(early.playersStarted());
+        QVERIFY(!early.playersReady());
         hold.release(workers);
-        QTRY_VERIFY(waiting.playersReady());
-        for (SoundEffect effect : enumValues<SoundEffect>()) {
-            QCOMPARE(waiting.player(effect).thread(), QThread::currentThread());
+        QTRY_VERIFY(early.playersReady());
+        QTest::qWait(50);
+        QCOMPARE(totalOpens(early), 1);
+        QCOMPARE(early.player(SoundEffect::move).openCount(), 1);
+        for (SoundEffect effect : enumValues<SoundEffect>())
             QCOMPARE(early.player(effect).thread(), QThread::currentThread());
-        }
+        QVERIFY(!idle.playersStarted());
+        idle.dispose();
+        QVERIFY(!idle.playersStarted());
         pool->waitForDone();
     }
 

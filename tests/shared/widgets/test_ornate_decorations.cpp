@@ -1,6 +1,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 #include "screenshots.h"
@@ -151,6 +153,45 @@ private slots:
         const int blurred = cachedShadowSprites();
         for (int i = 0; i < 30; ++i) paintBoxShadow(p, QRectF(40, 40, 1000 + 13 * i, 700 - 9 * i), 20, shadow);
         QCOMPARE(cachedShadowSprites(), blurred);
+    }
+
+    // An overlay's shadow is blurred on workers before its entrance paints
+    // it: prepared several times at once and painted while that runs, the
+    // box is blurred once, and the paint shows the prepared shadow.
+    void preparedShadowsBlurOnceOffThePaintingThread() {
+        const BoxShadowSpec shadow{QColor(60, 30, 10, 120), QPointF(0, -9), 61, 2};
+        const QSizeF size(1180, 430);
+        const int before = cachedShadowSprites();
+        // Every worker busy: the caller does not blur it itself.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore hold;
+        const int workers = pool->maxThreadCount();
+        for (int i = 0; i < workers; ++i) pool->start([&hold] { hold.acquire(); });
+        prepareBoxShadow(size, 31, shadow);
+        QCOMPARE(cachedShadowSprites(), before);
+        hold.release(workers);
+        pool->waitForDone();
+        QCOMPARE(cachedShadowSprites(), before + 1);
+        QImage once(1400, 700, QImage::Format_ARGB32_Premultiplied);
+        once.fill(Qt::white);
+        {
+            QPainter p(&once);
+            paintBoxShadow(p, QRectF(QPointF(110, 140), size), 31, shadow);
+        }
+        QCOMPARE(cachedShadowSprites(), before + 1);
+
+        const BoxShadowSpec other{QColor(10, 30, 60, 120), QPointF(0, -9), 59, 2};
+        const int next = cachedShadowSprites();
+        for (int i = 0; i < 4; ++i) prepareBoxShadow(size, 31, other);
+        QImage raced(1400, 700, QImage::Format_ARGB32_Premultiplied);
+        raced.fill(Qt::white);
+        {
+            QPainter p(&raced);
+            paintBoxShadow(p, QRectF(QPointF(110, 140), size), 31, other);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(cachedShadowSprites(), next + 1);
+        QVERIFY(QColor(raced.pixel(700, 140)).lightness() < 250);  // shadow along the top edge
     }
 
     void styleSheet() {

@@ -17,7 +17,6 @@
 #include "shell/theme_icons.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -115,8 +114,9 @@ private:
     QColor fill_;
 };
 
-QPushButton* iconButton(uint icon, const QColor& colour, const QString& tooltip, QWidget* parent) {
-    auto* b = new QPushButton(iconGlyph(icon), parent);
+template <class Button = QPushButton>
+Button* iconButton(uint icon, const QColor& colour, const QString& tooltip, QWidget* parent) {
+    auto* b = new Button(iconGlyph(icon), parent);
     b->setFont(AppFonts::iconFont(24));
     b->setToolTip(tooltip);
     b->setCursor(Qt::PointingHandCursor);
@@ -539,10 +539,8 @@ GameHistoryScreen::GameHistoryScreen(ProviderContainer& container, QWidget* pare
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     row->addLayout(titles, 1);
-    brightness_ = iconButton(0xE1B0, QColor(), QString(), bar);
+    brightness_ = iconButton<FadeButton>(0xE1B0, QColor(), QString(), bar);
     brightness_->setObjectName(QStringLiteral("historyBrightness"));
-    auto* fade = new QGraphicsOpacityEffect(brightness_);
-    brightness_->setGraphicsEffect(fade);
     connect(brightness_, &QPushButton::clicked, this,
             [this] { container_.read(themeControllerProvider)->toggleBrightness(); });
     row->addWidget(brightness_);
@@ -558,23 +556,23 @@ GameHistoryScreen::GameHistoryScreen(ProviderContainer& container, QWidget* pare
     list_ = new UserGameHistoryPage(container_, options, this);
     column_->addWidget(list_, 1);
 
-    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this, [this, fade] {
+    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this, [this] {
         // The icon cross-fades to the new brightness over 300 ms.
         auto* anim = new QVariantAnimation(this);
         anim->setDuration(300);
         anim->setStartValue(0.0);
         anim->setEndValue(1.0);
         bool swapped = false;
-        connect(anim, &QVariantAnimation::valueChanged, this, [this, fade, swapped](const QVariant& v) mutable {
+        connect(anim, &QVariantAnimation::valueChanged, this, [this, swapped](const QVariant& v) mutable {
             const double t = v.toDouble();
             if (t >= 0.5 && !swapped) {
                 swapped = true;
                 rebuild();
             }
-            fade->setOpacity(t < 0.5 ? 1 - 2 * t : 2 * t - 1);
+            brightness_->setOpacity(t < 0.5 ? 1 - 2 * t : 2 * t - 1);
         });
-        connect(anim, &QVariantAnimation::finished, this, [this, fade] {
-            fade->setOpacity(1);
+        connect(anim, &QVariantAnimation::finished, this, [this] {
+            brightness_->setOpacity(1);
             rebuild();
         });
         anim->start(QAbstractAnimation::DeleteWhenStopped);
@@ -592,7 +590,7 @@ void GameHistoryScreen::rebuild() {
     const QString buttonCss = QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-radius: 20px; }"
                                              "QPushButton:hover { background: %2; }")
                                   .arg(css(text), css(alpha(text, 0.12)));
-    for (QPushButton* b : {back_, brightness_, settings_}) b->setStyleSheet(buttonCss);
+    for (QPushButton* b : {back_, static_cast<QPushButton*>(brightness_), settings_}) b->setStyleSheet(buttonCss);
     back_->setToolTip(vi ? QStringLiteral("Quay lại") : QStringLiteral("Back"));
     brightness_->setText(iconGlyph(dark ? 0xE1B0 : 0xE37A));
     brightness_->setToolTip(vi ? QStringLiteral("Đổi sáng/tối") : QStringLiteral("Toggle light/dark"));
