@@ -7,7 +7,9 @@ With --build, the link edges too: each layer's static library
 (<build>/src/lib<target>.a) may leave undefined only what its own layer and
 the layers it may use define; a symbol it needs that only a layer it may not
 use defines is an edge up, reported as an include is. Symbols no layer
-defines (Qt, the standard library) are not the table's business.
+defines (Qt, the standard library) are not the table's business. A layer
+whose row says "header-only" has no library, and a source file in it is
+refused.
 
 Usage: check_layers.py [--root DIR] [--table FILE] [--build DIR]
 Exit 0 when every include and link edge is allowed, 1 with one line per
@@ -23,10 +25,12 @@ import sys
 TABLE_HEADING = "## Layers"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]*"')
 BACKTICKED = re.compile(r"`([^`]+)`")
+HEADER_ONLY = set()
 
 
 def read_table(path):
-    """Returns ({folder: target}, {target: set of targets it may include})."""
+    """Returns ({folder: target}, {target: set of targets it may include}).
+    The header-only targets are listed in HEADER_ONLY after reading."""
     lines = pathlib.Path(path).read_text(encoding="utf-8").splitlines()
     try:
         start = lines.index(TABLE_HEADING)
@@ -49,6 +53,8 @@ def read_table(path):
             folders[folder.rstrip("/")] = target
         may = set(BACKTICKED.findall(cells[2]))
         allowed[target] = may | {target}
+        if len(cells) > 3 and "header-only" in cells[3]:
+            HEADER_ONLY.add(target)
     if not folders:
         sys.exit(f"{path}: the layer table under '{TABLE_HEADING}' has no rows")
     for target, may in allowed.items():
@@ -71,6 +77,8 @@ def check(root, table):
         if own is None:
             offences.append(f"src/{rel}: folder '{own_folder or '.'}' has no row in the layer table")
             continue
+        if own in HEADER_ONLY and path.suffix == ".cpp":
+            offences.append(f"src/{rel}: {own} is header-only")
         for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
             match = INCLUDE.match(line)
             if not match:
@@ -119,6 +127,8 @@ def check_links(build, table):
     libs = {}
     offences = []
     for target in sorted(allowed):
+        if target in HEADER_ONLY:
+            continue
         path = pathlib.Path(build) / "src" / f"lib{target}.a"
         if path.is_file():
             libs[target] = library_symbols(path)

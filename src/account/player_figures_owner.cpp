@@ -24,19 +24,19 @@ QList<PlayerRating> ratingsOf(const CurrentUser& user) {
     return out;
 }
 
+using namespace strictjson;
+
 // A count of games: a whole number the size of an int, else 0 (a number out
 // of range converted as the library does is undefined).
-int count(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end()) return 0;
-    return int(jsonInteger(*it, key, 0, std::numeric_limits<int>::max()).value_or(0));
-}
+constexpr IntegerRule kCount{.lo = 0, .hi = std::numeric_limits<int>::max(), .fractions = true, .forgiving = true};
+// A share or an accuracy: any number, else none.
+constexpr RealRule kShare{.forgiving = true};
 
 // The "data" of "/api/users/<id>/profile": "ratings" (one per game and time
 // type, as the sign-in profile lists them) and "game_stats" per rule set.
 // Ratings stay as they were when the reply names none.
 void readProfile(const Json& data, PlayerFigures& figures) {
-    if (const auto r = data.find("ratings"); r != data.end() && r->is_array()) {
+    if (const Json* r = field(data, {"ratings"}); r && r->is_array()) {
         QList<PlayerRating> ratings;
         try {
             // As the sign-in profile names them, and read as the sign-in reads them.
@@ -64,20 +64,19 @@ void readProfile(const Json& data, PlayerFigures& figures) {
         }
     }
     figures.records.clear();
-    if (const auto stats = data.find("game_stats"); stats != data.end() && stats->is_object()) {
+    if (const Json* stats = field(data, {"game_stats"}); stats && stats->is_object()) {
         for (const auto& [key, kind] : {std::pair{"xiangqi", GameKind::xiangqi},
                                         std::pair{"xiangqi_hidden", GameKind::xiangqi_hidden},
                                         std::pair{"chess", GameKind::chess}}) {
-            const auto it = stats->find(key);
-            if (it == stats->end() || !it->is_object()) continue;
+            const Json* it = field(*stats, {key});
+            if (!it || !it->is_object()) continue;
             PlayerRecord rec;
             rec.gameKind = kind;
-            rec.games = count(*it, "total_games");
-            rec.wins = count(*it, "wins");
-            rec.draws = count(*it, "draws");
-            rec.losses = count(*it, "losses");
-            const auto rate = it->find("win_rate");
-            rec.winRate = rate != it->end() && rate->is_number() ? rate->get<double>() : 0.0;
+            rec.games = int(integer(*it, {"total_games"}, kCount).value_or(0));
+            rec.wins = int(integer(*it, {"wins"}, kCount).value_or(0));
+            rec.draws = int(integer(*it, {"draws"}, kCount).value_or(0));
+            rec.losses = int(integer(*it, {"losses"}, kCount).value_or(0));
+            rec.winRate = real(*it, {"win_rate"}, kShare).value_or(0.0);
             for (const PlayerRecord& k : kept)
                 if (k.gameKind == kind && !k.timeType) rec.accuracy = k.accuracy;
             figures.records.append(rec);
@@ -90,23 +89,14 @@ void readProfile(const Json& data, PlayerFigures& figures) {
             figures.records.append(k);
 }
 
-std::optional<double> number(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
-}
-
 // The "data" of "/api/users/<id>/analysis?type=…[&time_control=…]": the
 // accuracy of "move_quality", else of "basic_stats" (as the statistics read
 // it); a time class's reply also gives that class's games and results.
 void readAnalysis(const Json& data, GameKind kind, std::optional<TimeType> timeType, PlayerFigures& figures) {
-    const Json none = Json::object();
-    const auto basicIt = data.find("basic_stats");
-    const Json& basic = basicIt != data.end() && basicIt->is_object() ? *basicIt : none;
-    const auto qualityIt = data.find("move_quality");
-    const Json& quality = qualityIt != data.end() && qualityIt->is_object() ? *qualityIt : none;
-    std::optional<double> accuracy = number(quality, "accuracy");
-    if (!accuracy) accuracy = number(basic, "accuracy");
+    const Json& basic = fields(field(data, {"basic_stats"}));
+    const Json& quality = fields(field(data, {"move_quality"}));
+    std::optional<double> accuracy = real(quality, {"accuracy"}, kShare);
+    if (!accuracy) accuracy = real(basic, {"accuracy"}, kShare);
     PlayerRecord* rec = nullptr;
     for (PlayerRecord& r : figures.records)
         if (r.gameKind == kind && r.timeType == timeType) rec = &r;
@@ -119,11 +109,11 @@ void readAnalysis(const Json& data, GameKind kind, std::optional<TimeType> timeT
     }
     rec->accuracy = accuracy.value_or(0.0);
     if (!timeType) return;
-    rec->games = count(basic, "total_games");
-    rec->wins = count(basic, "wins");
-    rec->draws = count(basic, "draws");
-    rec->losses = count(basic, "losses");
-    rec->winRate = number(basic, "win_rate").value_or(0.0);
+    rec->games = int(integer(basic, {"total_games"}, kCount).value_or(0));
+    rec->wins = int(integer(basic, {"wins"}, kCount).value_or(0));
+    rec->draws = int(integer(basic, {"draws"}, kCount).value_or(0));
+    rec->losses = int(integer(basic, {"losses"}, kCount).value_or(0));
+    rec->winRate = real(basic, {"win_rate"}, kShare).value_or(0.0);
 }
 
 // What a reply's "type" and "time_control" name, as the statistics send them.
@@ -198,8 +188,8 @@ private:
     // The figures a reply about this player carries: its profile, or the
     // statistics of all time of one kind (of every class, or of one).
     void take(const QString& id, const ApiRequest& request, const Json& body) {
-        const auto data = body.is_object() ? body.find("data") : body.end();
-        if (!body.is_object() || data == body.end() || !data->is_object()) return;
+        const Json* data = field(fields(body), {"data"});
+        if (!data || !data->is_object()) return;
         const QString path = request.path.section(QLatin1Char('?'), 0, 0);
         if (path == userPath(id, "/profile") || path == QStringLiteral("/api/users/") + id + QStringLiteral("/profile")) {
             PlayerFigures next = state();
@@ -217,10 +207,9 @@ private:
             const QString control = queryValue(request, "time_control");
             timeType = classNamed(control);
             // A server that ignores the time class answers for them all: not that class's figures.
-            const auto filters = data->find("filters");
-            if (!timeType || filters == data->end() || !filters->is_object() ||
-                filters->value("time_control", std::string()) != control.toStdString())
-                return;
+            // A time class of another type names no class (and must not throw out of the handler).
+            const Json* named = field(fields(field(*data, {"filters"})), {"time_control"});
+            if (!timeType || !named || *named != Json(control.toStdString())) return;
         }
         PlayerFigures next = state();
         readAnalysis(*data, *kind, timeType, next);

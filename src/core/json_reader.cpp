@@ -346,12 +346,27 @@ std::optional<qint64> integerFromText(const QString& raw, bool written) {
     return negative ? -v : v;
 }
 
-std::optional<qint64> integer(const Json& object, Keys keys, const IntegerRule& rule, Refuse refuse) {
-    const Json* v = first(object, keys, refuse);
-    if (!v) return std::nullopt;
+namespace {
+
+qint64 saturated(const Json& v, qint64 lo, qint64 hi) {
+    if (v.is_number_unsigned()) {
+        const quint64 u = v.get<quint64>();
+        return u > quint64(hi) ? hi : std::max(lo, qint64(u));
+    }
+    if (v.is_number_integer()) return std::clamp(v.get<qint64>(), lo, hi);
+    const double d = std::trunc(v.get<double>());
+    if (!(d > double(lo))) return lo;  // NaN too
+    if (!(d < double(hi))) return hi;
+    return std::clamp(qint64(d), lo, hi);
+}
+
+// One value read as `rule` says; `keys` name it in a refusal.
+std::optional<qint64> integerValue(const Json* v, Keys keys, const IntegerRule& rule, Refuse refuse) {
     std::optional<qint64> n;
     bool readable = true;
-    if (v->is_number_integer() || (rule.fractions && v->is_number_float())) {
+    if (rule.saturating && (v->is_number_integer() || (rule.fractions && v->is_number_float()))) {
+        n = saturated(*v, rule.lo, rule.hi);
+    } else if (v->is_number_integer() || (rule.fractions && v->is_number_float())) {
         n = jsonInteger(*v, *keys.begin(), rule.lo, rule.hi);
     } else if (v->is_string() && rule.texts != IntegerRule::Texts::refused) {
         n = integerFromText(QString::fromStdString(v->get<std::string>()),
@@ -365,11 +380,45 @@ std::optional<qint64> integer(const Json& object, Keys keys, const IntegerRule& 
     mistyped(keys, kind, refuse);
 }
 
+}  // namespace
+
+std::optional<qint64> integer(const Json& object, Keys keys, const IntegerRule& rule, Refuse refuse) {
+    const Json* v = first(object, keys, refuse);
+    if (!v) return std::nullopt;
+    return integerValue(v, keys, rule, refuse);
+}
+
+std::optional<qint64> integerOf(const Json& value, const char* what, const IntegerRule& rule, Refuse refuse) {
+    if (value.is_null()) return std::nullopt;
+    return integerValue(&value, {what}, rule, refuse);
+}
+
 std::optional<double> real(const Json& object, Keys keys, Refuse refuse) {
     const Json* v = first(object, keys, refuse);
     if (!v) return std::nullopt;
     if (!v->is_number()) mistyped(keys, "a number", refuse);
     return v->get<double>();
+}
+
+std::optional<double> real(const Json& object, Keys keys, const RealRule& rule, Refuse refuse) {
+    const Json* v = first(object, keys, refuse);
+    if (!v) return std::nullopt;
+    return realOf(*v, *keys.begin(), rule, refuse);
+}
+
+std::optional<double> realOf(const Json& value, const char* what, const RealRule& rule, Refuse refuse) {
+    if (value.is_null()) return std::nullopt;
+    const Json* v = &value;
+    std::optional<double> d;
+    if (v->is_number()) {
+        d = v->get<double>();
+    } else if (v->is_string() && rule.texts) {
+        bool ok = false;
+        const double parsed = QString::fromStdString(v->get<std::string>()).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(parsed)) d = parsed;
+    }
+    if (d || rule.forgiving) return d;
+    mistyped({what}, "a number", refuse);
 }
 
 const Json* object(const Json& record, Keys keys, Refuse refuse) {
@@ -395,6 +444,16 @@ std::optional<QStringList> texts(const Json& record, Keys keys, Refuse refuse) {
     return out;
 }
 
+std::optional<QList<qint64>> integers(const Json& record, Keys keys, const IntegerRule& rule, Refuse refuse) {
+    const Json* v = list(record, keys, refuse);
+    if (!v) return std::nullopt;
+    IntegerRule each = rule;
+    each.forgiving = false;  // a list is read whole or refused
+    QList<qint64> out;
+    for (const Json& item : *v) out << *integerValue(&item, keys, each, refuse);
+    return out;
+}
+
 void missing(Keys keys, Refuse refuse) { refuseWith(refuse, std::string("\"") + *keys.begin() + "\" is missing"); }
 
 QString requiredText(const Json& object, Keys keys, Refuse refuse) {
@@ -409,13 +468,38 @@ qint64 requiredInteger(const Json& object, Keys keys, const IntegerRule& rule, R
     return *n;
 }
 
-std::optional<QDateTime> instant(const Json& object, Keys keys, Refuse refuse) {
+std::optional<QDateTime> instant(const Json& object, Keys keys, Refuse refuse, Unreadable unreadable) {
     const auto t = text(object, keys, refuse);
     if (!t) return std::nullopt;
     QDateTime d = QDateTime::fromString(*t, Qt::ISODateWithMs);
     if (!d.isValid()) d = QDateTime::fromString(*t, Qt::ISODate);
-    if (!d.isValid()) return std::nullopt;
-    return d;
+    if (d.isValid()) return d;
+    if (unreadable == Unreadable::refused) mistyped(keys, "a date", refuse);
+    return std::nullopt;
+}
+
+const Json& fields(const Json& record) { return fields(&record); }
+
+const Json& fields(const Json* record) {
+    static const Json empty = Json::object();
+    return record && record->is_object() ? *record : empty;
+}
+
+QString textForm(const Json& v) {
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_unsigned()) return QString::number(v.get<quint64>());
+    if (v.is_number_integer()) return QString::number(v.get<qint64>());
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::floor(d) == d && std::abs(d) < 1e15) return QString::number(qint64(d));
+    }
+    return QString::fromStdString(v.dump());
+}
+
+std::optional<QString> textOfAny(const Json& object, Keys keys, Refuse refuse) {
+    const Json* v = first(object, keys, refuse);
+    if (!v) return std::nullopt;
+    return textForm(*v);
 }
 
 Json isoOrNull(const std::optional<QDateTime>& when) {

@@ -108,25 +108,57 @@ struct IntegerRule {
     bool fractions = false;  // cut toward zero
     Texts texts = Texts::refused;
     bool forgiving = false;
+    // A number past [lo, hi] reads as the nearer bound instead of failing, as
+    // counts shown in a fixed width are.
+    bool saturating = false;
 };
 // A text as IntegerRule reads it (`written` or `digits`); none for anything else.
 std::optional<qint64> integerFromText(const QString& text, bool written);
 std::optional<qint64> integer(const Json& object, Keys keys, const IntegerRule& rule, Refuse refuse = nullptr);
+// One value, such as an item of a list, read as an integer field is (null: none);
+// `what` names it in a refusal.
+std::optional<qint64> integerOf(const Json& value, const char* what, const IntegerRule& rule, Refuse refuse = nullptr);
 // Any JSON number.
 std::optional<double> real(const Json& object, Keys keys, Refuse refuse = nullptr);
+// What a real field accepts beyond a JSON number: a number written as a text
+// (blanks around it allowed), and a forgiving field that reads what it cannot
+// take as missing.
+struct RealRule {
+    bool texts = false;
+    bool forgiving = false;
+};
+std::optional<double> real(const Json& object, Keys keys, const RealRule& rule, Refuse refuse = nullptr);
+// One value read as a real field is (null: none).
+std::optional<double> realOf(const Json& value, const char* what, const RealRule& rule, Refuse refuse = nullptr);
 // A present value must be an object / a list.
 const Json* object(const Json& object, Keys keys, Refuse refuse = nullptr);
 const Json* list(const Json& object, Keys keys, Refuse refuse = nullptr);
 // A list whose every item is a text.
 std::optional<QStringList> texts(const Json& object, Keys keys, Refuse refuse = nullptr);
+// A list whose every item is an integer as `rule` reads it.
+std::optional<QList<qint64>> integers(const Json& object, Keys keys, const IntegerRule& rule, Refuse refuse = nullptr);
 // Fields a record cannot do without: a missing one is refused ("\"key\" is missing").
 [[noreturn]] void missing(Keys keys, Refuse refuse = nullptr);
 QString requiredText(const Json& object, Keys keys, Refuse refuse = nullptr);
 qint64 requiredInteger(const Json& object, Keys keys, const IntegerRule& rule, Refuse refuse = nullptr);
-// Text that does not parse counts as missing; a non-text value is refused.
-std::optional<QDateTime> instant(const Json& object, Keys keys, Refuse refuse = nullptr);
+// An ISO date-time text (with or without milliseconds); a non-text value is
+// refused, and a text that is no date counts as missing unless `unreadable`
+// says it is refused ("\"key\" is not a date").
+enum class Unreadable { missing, refused };
+std::optional<QDateTime> instant(const Json& object, Keys keys, Refuse refuse = nullptr,
+                                 Unreadable unreadable = Unreadable::missing);
 // The first value present and not null under the keys, of any type.
 const Json* field(const Json& object, Keys keys, Refuse refuse = nullptr);
+// The record itself, or an empty object when it is not one: for replies whose
+// records may be of another shape and then simply have no fields.
+const Json& fields(const Json& record);
+const Json& fields(const Json* record);  // null: no fields
+// A value as a screen shows it: a text as it is, a whole number (also one
+// written with a fraction of zero, below 10^15) as its digits, anything else
+// as its JSON text.
+QString textForm(const Json& value);
+// Any value under the keys in its text form; none when missing or null.
+std::optional<QString> textOfAny(const Json& object, Keys keys, Refuse refuse = nullptr);
 Json isoOrNull(const std::optional<QDateTime>& when);
 Json textOrNull(const std::optional<QString>& value);
 }  // namespace strictjson

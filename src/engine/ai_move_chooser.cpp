@@ -7,7 +7,7 @@
 #include <QPromise>
 #include <QTimer>
 
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 #include "engine/uci_engine.h"
 #include "rules/board_state.h"
 #include "rules/rules_log.h"

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "engine/builtin_engine.h"
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 #include "engine/uci_engine.h"
 #include "rules/board_state.h"
 #include "rules/fen_text.h"

@@ -1,6 +1,6 @@
 #include "engine/page_engine.h"
 
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 #include "engine/uci_engine.h"
 
 namespace pelvaro {

@@ -11,15 +11,11 @@ namespace {
 
 void refuseBoard(const std::string& why) { throw LeaderboardParseError(why); }
 
-std::optional<QString> text(const Json& o, const char* key) { return strictjson::text(o, {key}, refuseBoard); }
 // Any JSON number, its integer part: rates and counts come as either.
-std::optional<qint64> integer(const Json& o, const char* key) {
-    return strictjson::integer(o, {key}, strictjson::IntegerRule{.fractions = true}, refuseBoard);
-}
-std::optional<double> real(const Json& o, const char* key) { return strictjson::real(o, {key}, refuseBoard); }
+constexpr strictjson::IntegerRule kNumber{.fractions = true};
 
 std::optional<QString> countryCode(const Json& o) {
-    auto c = text(o, "country");
+    auto c = strictjson::text(o, {"country"}, refuseBoard);
     if (c) *c = c->toUpper();
     return c;
 }
@@ -61,22 +57,22 @@ QList<QPair<QString, QString>> boardQuery(int gameTypeId) {
 
 BestMovesEntry BestMovesEntry::fromJson(const Json& j) {
     BestMovesEntry e;
-    e.rank = integer(j, "rank").value_or(0);
-    e.userId = text(j, "user_id").value_or(QString());
-    e.username = text(j, "username").value_or(QStringLiteral("Player"));
+    e.rank = strictjson::integer(j, {"rank"}, kNumber, refuseBoard).value_or(0);
+    e.userId = strictjson::text(j, {"user_id"}, refuseBoard).value_or(QString());
+    e.username = strictjson::text(j, {"username"}, refuseBoard).value_or(QStringLiteral("Player"));
     e.country = countryCode(j);
-    e.avatarUrl = text(j, "avatar_url");
-    e.goodMoves = integer(j, "good_moves").value_or(0);
-    e.validGames = integer(j, "valid_games").value_or(0);
-    e.goodMoveRate = real(j, "good_move_rate").value_or(0.0);
+    e.avatarUrl = strictjson::text(j, {"avatar_url"}, refuseBoard);
+    e.goodMoves = strictjson::integer(j, {"good_moves"}, kNumber, refuseBoard).value_or(0);
+    e.validGames = strictjson::integer(j, {"valid_games"}, kNumber, refuseBoard).value_or(0);
+    e.goodMoveRate = strictjson::real(j, {"good_move_rate"}, refuseBoard).value_or(0.0);
     return e;
 }
 
 MyBestMovesRank MyBestMovesRank::fromJson(const Json& j) {
     MyBestMovesRank m;
     static_cast<BestMovesEntry&>(m) = BestMovesEntry::fromJson(j);
-    m.movesToNextRank = integer(j, "moves_to_next_rank");
-    m.nextRank = integer(j, "next_rank");
+    m.movesToNextRank = strictjson::integer(j, {"moves_to_next_rank"}, kNumber, refuseBoard);
+    m.nextRank = strictjson::integer(j, {"next_rank"}, kNumber, refuseBoard);
     return m;
 }
 
@@ -84,24 +80,24 @@ BestMovesLeaderboard BestMovesLeaderboard::fromJson(const Json& j) {
     if (!j.is_object()) throw LeaderboardParseError("the board is not an object");
     BestMovesLeaderboard b;
     b.entries = entriesOf<BestMovesEntry>(j);
-    b.period = text(j, "period").value_or(QStringLiteral("week"));
-    b.periodStart = text(j, "period_start").value_or(text(j, "week_start").value_or(QString()));
-    b.periodEnd = text(j, "period_end").value_or(text(j, "week_end").value_or(QString()));
-    b.resetAt = text(j, "reset_at").value_or(QString());
-    b.minValidGames = integer(j, "min_valid_games").value_or(5);
+    b.period = strictjson::text(j, {"period"}, refuseBoard).value_or(QStringLiteral("week"));
+    b.periodStart = strictjson::text(j, {"period_start"}, refuseBoard).value_or(strictjson::text(j, {"week_start"}, refuseBoard).value_or(QString()));
+    b.periodEnd = strictjson::text(j, {"period_end"}, refuseBoard).value_or(strictjson::text(j, {"week_end"}, refuseBoard).value_or(QString()));
+    b.resetAt = strictjson::text(j, {"reset_at"}, refuseBoard).value_or(QString());
+    b.minValidGames = strictjson::integer(j, {"min_valid_games"}, kNumber, refuseBoard).value_or(5);
     return b;
 }
 
 EloRankEntry EloRankEntry::fromJson(const Json& j) {
     EloRankEntry e;
-    e.rank = integer(j, "rank").value_or(0);
-    e.userId = text(j, "user_id").value_or(QString());
-    e.username = text(j, "username").value_or(QStringLiteral("Player"));
-    e.eloRating = integer(j, "elo_rating").value_or(0);
-    e.totalGames = integer(j, "total_games").value_or(0);
-    e.winRate = real(j, "win_rate").value_or(0.0);
+    e.rank = strictjson::integer(j, {"rank"}, kNumber, refuseBoard).value_or(0);
+    e.userId = strictjson::text(j, {"user_id"}, refuseBoard).value_or(QString());
+    e.username = strictjson::text(j, {"username"}, refuseBoard).value_or(QStringLiteral("Player"));
+    e.eloRating = strictjson::integer(j, {"elo_rating"}, kNumber, refuseBoard).value_or(0);
+    e.totalGames = strictjson::integer(j, {"total_games"}, kNumber, refuseBoard).value_or(0);
+    e.winRate = strictjson::real(j, {"win_rate"}, refuseBoard).value_or(0.0);
     e.country = countryCode(j);
-    e.avatarUrl = text(j, "avatar_url");
+    e.avatarUrl = strictjson::text(j, {"avatar_url"}, refuseBoard);
     return e;
 }
 

@@ -12,67 +12,27 @@
 
 namespace pelvaro {
 
+using namespace strictjson;
+
 namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw LibraryReadError("type error: " + what); }
 
-QString textOf(const Json& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_unsigned()) return QString::number(v.get<quint64>());
-    if (v.is_number_integer()) return QString::number(v.get<qint64>());
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        if (std::floor(d) == d && std::abs(d) < 1e15) return QString::number(qint64(d));
-        return QString::number(d);
-    }
-    return QString::fromStdString(v.dump());
-}
+// Ids and counts: any JSON number, a fraction cut toward zero.
+constexpr IntegerRule kWhole{.fractions = true};
 
-const Json* member(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
-}
-
-qint64 wholeOf(const Json& v, const char* key) {
-    if (!v.is_number()) fail(std::string(key) + " is no number");
-    if (const auto n = jsonInteger(v, key)) return *n;
-    fail(std::string(key) + " is out of range");
-}
-
-qint64 wholeOr(const Json& object, const char* key, qint64 fallback) {
-    const Json* v = member(object, key);
-    return v ? wholeOf(*v, key) : fallback;
-}
-
-std::optional<QString> optionalText(const Json& object, const char* key) {
-    const Json* v = member(object, key);
-    if (!v) return std::nullopt;
-    return textOf(*v);
-}
-
-std::optional<QString> strictText(const Json& object, const char* key) {
-    const Json* v = member(object, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) fail(std::string(key) + " is no text");
-    return QString::fromStdString(v->get<std::string>());
-}
-
-QStringList textList(const Json& list, const char* key) {
-    QStringList out;
-    for (const Json& item : list) {
-        if (!item.is_string()) fail(std::string(key) + " holds a non-text");
-        const QString text = QString::fromStdString(item.get<std::string>());
-        if (!text.isEmpty()) out.append(text);
-    }
+// The texts of a list, blanks dropped.
+QStringList textsOf(const Json& object, const char* key) {
+    QStringList out = texts(object, {key}, fail).value_or(QStringList());
+    out.removeAll(QString());
     return out;
 }
 
 // A move list, or a text split at single blanks; anything else is none.
-std::optional<QStringList> movesOf(const Json* v) {
+std::optional<QStringList> movesOf(const Json& object, const char* key) {
+    const Json* v = field(object, {key}, fail);
     if (!v) return std::nullopt;
-    if (v->is_array()) return textList(*v, "moves");
+    if (v->is_array()) return textsOf(object, key);
     if (v->is_string()) {
         QStringList out;
         for (const QString& piece : QString::fromStdString(v->get<std::string>()).split(QLatin1Char(' ')))
@@ -116,35 +76,28 @@ Json decodeLibraryBody(const QByteArray& raw) {
 LibraryCategory LibraryCategory::fromJson(const Json& json) {
     if (!json.is_object()) fail("category is no object");
     LibraryCategory c;
-    const Json* category = member(json, "category");
-    const Json* count = member(json, "book_count");
-    const Json* books = member(json, "sample_books");
-    if (!category || !category->is_string()) fail("category");
-    if (!count || !count->is_number()) fail("book_count");
-    if (!books || !books->is_array()) fail("sample_books");
-    c.category = QString::fromStdString(category->get<std::string>());
-    c.bookCount = wholeOf(*count, "book_count");
+    c.category = requiredText(json, {"category"}, fail);
+    c.bookCount = requiredInteger(json, {"book_count"}, kWhole, fail);
+    const Json* books = list(json, {"sample_books"}, fail);
+    if (!books) missing({"sample_books"}, fail);
     for (const Json& b : *books) {
         if (!b.is_object()) fail("sample book is no object");
         LibraryBookRef ref;
-        const Json* id = member(b, "id");
-        const Json* title = member(b, "title");
-        if (!id || !id->is_number()) fail("sample book id");
-        if (!title || !title->is_string()) fail("sample book title");
-        ref.id = wholeOf(*id, "id");
-        ref.title = QString::fromStdString(title->get<std::string>());
-        ref.thumbUrl = strictText(b, "thumb_url");
+        ref.id = requiredInteger(b, {"id"}, kWhole, fail);
+        ref.title = requiredText(b, {"title"}, fail);
+        ref.thumbUrl = text(b, {"thumb_url"}, fail);
         c.sampleBooks.append(ref);
     }
     return c;
 }
 
 QList<LibraryCategory> readLibraryCategories(const Json& reply) {
-    const bool ok = reply.is_object() && reply.contains("success") && reply["success"].is_boolean() &&
-                    reply["success"].get<bool>() && reply.contains("data") && reply["data"].is_array();
-    if (!ok) throw LibraryReadError("Invalid response format");
+    const Json& r = fields(reply);
+    const Json* success = field(r, {"success"});
+    const Json* data = field(r, {"data"});
+    if (!success || *success != Json(true) || !data || !data->is_array()) throw LibraryReadError("Invalid response format");
     QList<LibraryCategory> out;
-    for (const Json& item : reply["data"]) out.append(LibraryCategory::fromJson(item));
+    for (const Json& item : *data) out.append(LibraryCategory::fromJson(item));
     return out;
 }
 
@@ -160,54 +113,44 @@ QString LibraryBookSummary::shelfTitle() const {
 LibraryBookSummary parseLibraryBook(const Json& json) {
     if (!json.is_object()) fail("library book is no object");
     LibraryBookSummary b;
-    b.collectionId = wholeOr(json, "collectionId", 0);
-    b.titleVi = strictText(json, "titleVi");
-    b.titleEn = strictText(json, "titleEn");
-    b.thumbUrl = strictText(json, "thumbUrl");
-    (void)strictText(json, "category");
+    b.collectionId = integer(json, {"collectionId"}, kWhole, fail).value_or(0);
+    b.titleVi = text(json, {"titleVi"}, fail);
+    b.titleEn = text(json, {"titleEn"}, fail);
+    b.thumbUrl = text(json, {"thumbUrl"}, fail);
+    (void)text(json, {"category"}, fail);
     return b;
 }
 
 std::optional<QString> LibraryCollectionItem::thumbUrl() const {
-    const Json* v = member(source, "thumb_url");
-    if (!v || !v->is_string()) return std::nullopt;
-    const QString text = QString::fromStdString(v->get<std::string>());
-    if (text.isEmpty()) return std::nullopt;
-    return text;
+    const Json* v = field(fields(source), {"thumb_url"});
+    if (!v || !v->is_string() || v->get_ref<const std::string&>().empty()) return std::nullopt;
+    return QString::fromStdString(v->get<std::string>());
 }
 
 LibraryCollectionItem LibraryCollectionItem::fromJson(const Json& json) {
     if (!json.is_object()) fail("collection is no object");
     LibraryCollectionItem item;
-    item.id = wholeOr(json, "id", 0);
-    item.title = optionalText(json, "title").value_or(QString());
-    item.description = optionalText(json, "description");
-    if (member(json, "game_count")) item.gameCount = wholeOr(json, "game_count", 0);
-    else item.gameCount = wholeOr(json, "games_count", 0);
+    item.id = integer(json, {"id"}, kWhole, fail).value_or(0);
+    item.title = textOfAny(json, {"title"}, fail).value_or(QString());
+    item.description = textOfAny(json, {"description"}, fail);
+    item.gameCount = integer(json, {"game_count", "games_count"}, kWhole, fail).value_or(0);
     item.source = json;
     return item;
 }
 
 CategoryBooksData CategoryBooksData::fromJson(const Json& reply) {
     CategoryBooksData out;
-    const Json* data = member(reply, "data");
+    const Json* data = field(fields(reply), {"data"});
     if (!data || !data->is_object()) return out;
-    out.totalCollections = wholeOr(*data, "total_collections", 0);
-    out.totalGames = wholeOr(*data, "total_games", 0);
-    if (const Json* list = member(*data, "collections")) {
-        if (!list->is_array()) fail("collections is no list");
+    out.totalCollections = integer(*data, {"total_collections"}, kWhole, fail).value_or(0);
+    out.totalGames = integer(*data, {"total_games"}, kWhole, fail).value_or(0);
+    if (const Json* collections = list(*data, {"collections"}, fail)) {
         QList<LibraryCollectionItem> items;
-        for (const Json& item : *list) items.append(LibraryCollectionItem::fromJson(item));
+        for (const Json& item : *collections) items.append(LibraryCollectionItem::fromJson(item));
         out.collections = items;
     }
-    const Json* category = member(*data, "category");
-    if (category && textOf(*category) == QLatin1String("tournaments")) {
-        if (const Json* years = member(*data, "years")) {
-            if (!years->is_array()) fail("years is no list");
-            QList<qint64> list;
-            for (const Json& y : *years) list.append(wholeOf(y, "years"));
-            out.years = list;
-        }
+    if (textOfAny(*data, {"category"}, fail) == QStringLiteral("tournaments")) {
+        if (auto years = integers(*data, {"years"}, kWhole, fail)) out.years = *years;
     }
     return out;
 }
@@ -215,39 +158,33 @@ CategoryBooksData CategoryBooksData::fromJson(const Json& reply) {
 CollectionGameSummary CollectionGameSummary::fromJson(const Json& json) {
     if (!json.is_object()) fail("game is no object");
     CollectionGameSummary g;
-    g.id = wholeOr(json, "id", 0);
-    g.title = optionalText(json, "title").value_or(QString());
-    g.initialFen = optionalText(json, "initial_fen");
+    g.id = integer(json, {"id"}, kWhole, fail).value_or(0);
+    g.title = textOfAny(json, {"title"}, fail).value_or(QString());
+    g.initialFen = textOfAny(json, {"initial_fen"}, fail);
     g.raw = json;
     return g;
 }
 
 CollectionGamesPageData CollectionGamesPageData::fromJson(const Json& reply) {
     CollectionGamesPageData page;
-    const Json* data = member(reply, "data");
+    const Json* data = object(fields(reply), {"data"}, fail);
     if (!data) return page;
-    if (!data->is_object()) fail("data is no object");
-    if (const Json* games = member(*data, "games")) {
-        if (!games->is_array()) fail("games is no list");
+    if (const Json* games = list(*data, {"games"}, fail))
         for (const Json& g : *games) page.games.append(CollectionGameSummary::fromJson(g));
-    }
-    page.total = wholeOr(*data, "total", page.games.size());
-    page.readmeContent = strictText(*data, "readme_content");
-    (void)wholeOr(*data, "collection_id", 0);
+    page.total = integer(*data, {"total"}, kWhole, fail).value_or(page.games.size());
+    page.readmeContent = text(*data, {"readme_content"}, fail);
+    (void)integer(*data, {"collection_id"}, kWhole, fail);
     return page;
 }
 
 BookVariationNode BookVariationNode::fromJson(const Json& json) {
     if (!json.is_object()) fail("variation is no object");
     BookVariationNode n;
-    n.tag = optionalText(json, "tag").value_or(QString());
-    if (const Json* moves = member(json, "moves")) {
-        if (!moves->is_array()) fail("variation moves is no list");
-        n.moves = textList(*moves, "variation moves");
-    }
-    n.parentId = wholeOr(json, "parentId", 0);
-    n.currentId = wholeOr(json, "currentId", 0);
-    n.moveIndex = wholeOr(json, "moveIndex", 0);
+    n.tag = textOfAny(json, {"tag"}, fail).value_or(QString());
+    n.moves = textsOf(json, "moves");
+    n.parentId = integer(json, {"parentId"}, kWhole, fail).value_or(0);
+    n.currentId = integer(json, {"currentId"}, kWhole, fail).value_or(0);
+    n.moveIndex = integer(json, {"moveIndex"}, kWhole, fail).value_or(0);
     return n;
 }
 
@@ -263,26 +200,23 @@ QVariantMap BookVariationNode::toJson() const {
 
 BookGameDetail BookGameDetail::fromJson(const Json& reply) {
     BookGameDetail d;
-    const Json* data = member(reply, "data");
+    const Json* data = object(fields(reply), {"data"}, fail);
     if (!data) return d;
-    if (!data->is_object()) fail("data is no object");
-    d.title = optionalText(*data, "title").value_or(QString());
-    d.red = optionalText(*data, "red");
-    d.black = optionalText(*data, "black");
-    const Json* moves = member(*data, "moves");
+    d.title = textOfAny(*data, {"title"}, fail).value_or(QString());
+    d.red = textOfAny(*data, {"red"}, fail);
+    d.black = textOfAny(*data, {"black"}, fail);
+    const Json* moves = field(*data, {"moves"});
     const bool emptyList = moves && moves->is_array() && moves->empty();
-    if (!moves || emptyList) {
-        const Json* full = member(*data, "full_data");
-        if (full && full->is_object()) moves = member(*full, "moves");
-    }
-    d.moves = movesOf(moves).value_or(QStringList());
-    if (const Json* variations = member(*data, "variations"); variations && variations->is_array())
+    const Json* full = field(*data, {"full_data"});
+    const Json& movesHome = (!moves || emptyList) && full && full->is_object() ? *full : *data;
+    d.moves = movesOf(movesHome, "moves").value_or(QStringList());
+    if (const Json* variations = field(*data, {"variations"}); variations && variations->is_array())
         for (const Json& v : *variations) d.variations.append(BookVariationNode::fromJson(v));
-    if (const Json* comments = member(*data, "comments"); comments && comments->is_object())
+    if (const Json* comments = field(*data, {"comments"}); comments && comments->is_object())
         for (auto it = comments->begin(); it != comments->end(); ++it)
-            if (!it.value().is_null()) d.comments.insert(QString::fromStdString(it.key()), textOf(it.value()));
-    d.initialFen = optionalText(*data, "initial_fen");
-    (void)wholeOr(*data, "id", 0);
+            if (!it.value().is_null()) d.comments.insert(QString::fromStdString(it.key()), textForm(it.value()));
+    d.initialFen = textOfAny(*data, {"initial_fen"}, fail);
+    (void)integer(*data, {"id"}, kWhole, fail);
     return d;
 }
 

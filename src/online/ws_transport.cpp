@@ -1,5 +1,6 @@
 #include "online/ws_transport.h"
 
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 
 #include <QPromise>
@@ -9,6 +10,9 @@
 #include <algorithm>
 
 namespace pelvaro {
+
+using namespace strictjson;
+using room_json::refuseRoom;
 
 namespace {
 
@@ -20,7 +24,7 @@ const QString kMove = QStringLiteral("move_");
 
 void log(const QString& line) { consolePrint(QStringLiteral("[WsTransport] ") + line); }
 
-QString flag(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
 QString orNull(const std::optional<QString>& v) { return v ? *v : QStringLiteral("null"); }
 std::string s(const QString& v) { return v.toStdString(); }
 
@@ -54,12 +58,12 @@ std::optional<QString> nonEmpty(const std::optional<QString>& v) {
 
 // The room an event is about: its "roomId", else the room of its snapshot.
 std::optional<QString> roomOfEvent(const Json& m) {
-    if (const auto id = nonEmpty(room_json::text(m, "roomId"))) return id;
+    if (const auto id = nonEmpty(text(m, {"roomId"}, refuseRoom))) return id;
     for (const char* key : {"snapshot", "roomSnapshot"}) {
-        const Json* snap = room_json::object(m, key);
+        const Json* snap = object(m, {key}, refuseRoom);
         if (!snap) continue;
         for (const char* idKey : {"roomId", "gameId", "id"})
-            if (const auto id = room_json::text(*snap, idKey)) return nonEmpty(id);
+            if (const auto id = text(*snap, {idKey}, refuseRoom)) return nonEmpty(id);
     }
     return std::nullopt;
 }
@@ -232,7 +236,7 @@ bool WsTransport::send(const Json& message) {
         return false;
     }
     repo_.send(message);
-    log(QStringLiteral("Sent: ") + QString::fromStdString(message.value("event", std::string())));
+    log(QStringLiteral("Sent: ") + textOfAny(fields(message), {"event"}).value_or(QString()));
     return true;
 }
 
@@ -471,9 +475,8 @@ void WsTransport::dispatch(const QString& event, const Json& m) {
 
 void WsTransport::onJoinResponse(const QString& event, const Json& m, const std::optional<QString>& room,
                                  bool namesMyRoom) {
-    using namespace room_json;
     const JoinRoomResult result = JoinRoomResult::fromJson(m);
-    const auto requestId = text(m, "requestId");
+    const auto requestId = text(m, {"requestId"}, refuseRoom);
     QStringList mine;
     if (requestId) {
         if (pendingEntry(*requestId) && (requestId->startsWith(kJoin) || requestId->startsWith(kSpectate)))
@@ -500,9 +503,8 @@ void WsTransport::onJoinResponse(const QString& event, const Json& m, const std:
 }
 
 void WsTransport::onLeaveResponse(const Json& m, bool namesMyRoom) {
-    using namespace room_json;
-    const bool ok = boolean(m, "ok").value_or(false);
-    const auto requestId = text(m, "requestId");
+    const bool ok = flag(m, {"ok"}, refuseRoom).value_or(false);
+    const auto requestId = text(m, {"requestId"}, refuseRoom);
     QStringList mine;
     if (requestId) {
         if (pendingEntry(*requestId) && requestId->startsWith(kLeave)) mine << *requestId;
@@ -510,7 +512,7 @@ void WsTransport::onLeaveResponse(const Json& m, bool namesMyRoom) {
         mine = idsWithPrefix(kLeave);
     }
     if (mine.isEmpty() && !namesMyRoom) return;
-    log(QStringLiteral("room:leave:response: ok=%1, requestId=%2").arg(flag(ok), orNull(requestId)));
+    log(QStringLiteral("room:leave:response: ok=%1, requestId=%2").arg(boolText(ok), orNull(requestId)));
     if (ok) {
         roomId_.reset();
         gameId_.reset();
@@ -520,9 +522,8 @@ void WsTransport::onLeaveResponse(const Json& m, bool namesMyRoom) {
 }
 
 void WsTransport::onRoomStateUpdate(const QString& event, const Json& m, const std::optional<QString>& room) {
-    using namespace room_json;
     const RoomStateUpdate update = RoomStateUpdate::fromJson(m);
-    const Json* snapJson = object(m, "roomSnapshot");
+    const Json* snapJson = object(m, {"roomSnapshot"}, refuseRoom);
     const std::optional<RoomSnapshot> snapshot =
         snapJson ? std::optional(RoomSnapshot::fromJson(*snapJson)) : std::nullopt;
     if (room && !roomId_) {
@@ -552,11 +553,10 @@ void WsTransport::onRoomStateUpdate(const QString& event, const Json& m, const s
 
 void WsTransport::onSnapshotResponse(const QString& event, const Json& m, const std::optional<QString>& room,
                                      bool namesMyRoom) {
-    using namespace room_json;
-    const Json* snapJson = object(m, "snapshot");
+    const Json* snapJson = object(m, {"snapshot"}, refuseRoom);
     const std::optional<RoomSnapshot> snapshot =
         snapJson ? std::optional(RoomSnapshot::fromJson(*snapJson)) : std::nullopt;
-    const auto requestId = text(m, "requestId");
+    const auto requestId = text(m, {"requestId"}, refuseRoom);
     QStringList mine;
     if (requestId) {
         if (pendingEntry(*requestId) && requestId->startsWith(kSnapshot)) mine << *requestId;
@@ -580,9 +580,8 @@ void WsTransport::onSnapshotResponse(const QString& event, const Json& m, const 
 }
 
 void WsTransport::onMoveResponse(const Json& m) {
-    using namespace room_json;
     const MoveAck ack = MoveAck::fromJson(m);
-    const auto moveId = text(m, "moveId");
+    const auto moveId = text(m, {"moveId"}, refuseRoom);
     QStringList mine;
     for (const auto& id : idsWithPrefix(kMove))
         if (!moveId || id.startsWith(*moveId)) mine << id;
@@ -591,9 +590,8 @@ void WsTransport::onMoveResponse(const Json& m) {
 
 // The game's own events: moves, draws, take-backs, rematches, the result.
 bool WsTransport::dispatchGameEvent(const QString& event, const Json& m) {
-    using namespace room_json;
     if (event == QLatin1String("room:update:spectator_count")) {
-        const int count = int(integer(m, "spectatorCount").value_or(0));
+        const int count = int(integer(m, {"spectatorCount"}, refuseRoom).value_or(0));
         deliver([this, count] { emit spectatorCountStream(count); });
     } else if (event == QLatin1String("room:move:broadcast") || event == QLatin1String("move_broadcast")) {
         const MoveBroadcast move = MoveBroadcast::fromJson(m);
@@ -605,26 +603,26 @@ bool WsTransport::dispatchGameEvent(const QString& event, const Json& m) {
     } else if (event == QLatin1String("room:draw:offer:response")) {
         log(QStringLiteral("Draw offer sent successfully"));
     } else if (event == QLatin1String("room:draw:response")) {
-        log(QStringLiteral("Draw response: accepted=") + flag(boolean(m, "accepted").value_or(false)));
+        log(QStringLiteral("Draw response: accepted=") + boolText(flag(m, {"accepted"}, refuseRoom).value_or(false)));
     } else if (event == QLatin1String("room:draw:response:ack")) {
         log(QStringLiteral("Draw response acknowledged"));
     } else if (isMoveTimeEvent(event)) {
-        if (boolean(m, "ok") == std::optional(false)) {
-            const auto why = present(m, "message") ? text(m, "message") : text(m, "error");
+        if (flag(m, {"ok"}, refuseRoom) == std::optional(false)) {
+            const auto why = field(m, {"message"}) ? text(m, {"message"}, refuseRoom) : text(m, {"error"}, refuseRoom);
             log(QStringLiteral("Move time extension rejected: ") + orNull(why));
             return true;
         }
         const MoveTimeExtensionUpdate update = MoveTimeExtensionUpdate::fromJson(m);
         deliver([this, update] { emit moveTimeExtensionStream(update); });
     } else if (event == QLatin1String("room:resign:response")) {
-        log(QStringLiteral("Resign response: ok=") + flag(boolean(m, "ok").value_or(false)));
+        log(QStringLiteral("Resign response: ok=") + boolText(flag(m, {"ok"}, refuseRoom).value_or(false)));
     } else if (event == QLatin1String("room:takeback:request")) {
         const RoomRequestEvent request = RoomRequestEvent::fromJson(m);
         deliver([this, request] { emit takebackRequestStream(request); });
     } else if (event == QLatin1String("room:takeback:request:response")) {
         log(QStringLiteral("Takeback request sent successfully"));
     } else if (event == QLatin1String("room:takeback:response")) {
-        log(QStringLiteral("Takeback response: accepted=") + flag(boolean(m, "accepted").value_or(false)));
+        log(QStringLiteral("Takeback response: accepted=") + boolText(flag(m, {"accepted"}, refuseRoom).value_or(false)));
     } else if (event == QLatin1String("room:takeback:response:ack")) {
         log(QStringLiteral("Takeback response acknowledged"));
     } else if (event == QLatin1String("room:new_game:request") || event == QLatin1String("new_game_request")) {
@@ -632,15 +630,15 @@ bool WsTransport::dispatchGameEvent(const QString& event, const Json& m) {
         deliver([this, request] { emit newGameStream(request); });
     } else if (event == QLatin1String("room:new_game:response")) {
         if (!m.contains("accepted")) {
-            const auto ok = boolean(m, "ok");
-            log(QStringLiteral("New game response (ACK): ok=") + (ok ? flag(*ok) : QStringLiteral("null")));
+            const auto ok = flag(m, {"ok"}, refuseRoom);
+            log(QStringLiteral("New game response (ACK): ok=") + (ok ? boolText(*ok) : QStringLiteral("null")));
             return true;
         }
-        const bool accepted = boolean(m, "accepted").value_or(false);
-        const auto from = text(m, "fromUserId");
-        const auto newGameId = text(m, "gameId");
+        const bool accepted = flag(m, {"accepted"}, refuseRoom).value_or(false);
+        const auto from = text(m, {"fromUserId"}, refuseRoom);
+        const auto newGameId = text(m, {"gameId"}, refuseRoom);
         if (accepted && newGameId) gameId_ = nonEmpty(newGameId);
-        log(QStringLiteral("New game response: accepted=%1, fromUserId=%2").arg(flag(accepted), orNull(from)));
+        log(QStringLiteral("New game response: accepted=%1, fromUserId=%2").arg(boolText(accepted), orNull(from)));
         const RoomRequestEvent answer{from.value_or(QString()),
                                       accepted ? QStringLiteral("rematch_accepted") : QStringLiteral("rematch_declined"),
                                       newGameId};
@@ -661,7 +659,6 @@ bool WsTransport::dispatchGameEvent(const QString& event, const Json& m) {
 // What happens around the game: players and their connections, chat, the
 // room's end, errors and the server's ping warning.
 void WsTransport::dispatchRoomNotice(const QString& event, const Json& m) {
-    using namespace room_json;
     if (event == QLatin1String("room:player:disconnected") || event == QLatin1String("player_disconnect")) {
         const auto e = PlayerConnectionEvent::fromJson(m, false);
         deliver([this, e] { emit playerConnectionStream(e); });
@@ -675,7 +672,7 @@ void WsTransport::dispatchRoomNotice(const QString& event, const Json& m) {
         _updateMyColor(n.snapshot);
         deliver([this, n] { emit reconnectNotificationStream(n); });
     } else if (event == QLatin1String("room:message:response")) {
-        log(QStringLiteral("Chat message sent: ok=") + flag(boolean(m, "ok").value_or(false)));
+        log(QStringLiteral("Chat message sent: ok=") + boolText(flag(m, {"ok"}, refuseRoom).value_or(false)));
     } else if (event == QLatin1String("room:message:receive") || event == QLatin1String("receive_message")) {
         log(QStringLiteral("Chat message received, parsing..."));
         const auto chat = RoomChatMessage::fromJson(m, clock_->nowMs());
@@ -705,8 +702,8 @@ void WsTransport::dispatchRoomNotice(const QString& event, const Json& m) {
         deliver([this, closed] { emit roomStateStream(closed); });
     } else if (event == QLatin1String("error")) {
         // Not a room event only: any feature's error fails the waiting requests.
-        const Json* code = present(m, "code");
-        const Json* said = present(m, "message");
+        const Json* code = field(m, {"code"});
+        const Json* said = field(m, {"message"});
         const QString why = said ? textForm(*said) : QStringLiteral("Unknown error");
         log(QStringLiteral("Server error: ") + (code ? textForm(*code) : QStringLiteral("null")) +
             QStringLiteral(" - ") + (said ? why : QStringLiteral("null")));

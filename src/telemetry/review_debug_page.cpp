@@ -1,5 +1,5 @@
 #include "telemetry/review_debug_page.h"
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 
 #include "core/visual_style.h"
 #include "shell/theme.h"

@@ -194,6 +194,28 @@ private slots:
         QCOMPARE((QList<int>{r.games, r.wins, r.draws, r.losses}), (QList<int>{0, 3, 0, 2}));
         QCOMPARE(r.winRate, 50.0);
     }
+
+    // A reply whose filter names the time class as another type than a text
+    // confirms no class: its counts are not that class's, and reading it
+    // leaves the figures as they were.
+    void aTimeClassOfAnotherTypeConfirmsNone() {
+        AuthWorld w;
+        w.auth().addUser("lan@x", "secret1", "Lan");
+        const QString lan = signIn(w, "lan@x");
+        auto figures = [&] { return w.c->read(playerFiguresProvider); };
+        QTRY_VERIFY(figures().loaded);
+        const int before = figures().record(GameKind::xiangqi, TimeType::rapid)
+                               ? figures().record(GameKind::xiangqi, TimeType::rapid)->games
+                               : 0;
+        w.server->script(QStringLiteral("/api/users/%1/analysis").arg(lan),
+                         Fault::withStatus(200, {{"success", true},
+                                                 {"data", {{"filters", {{"time_control", 5}}},
+                                                           {"basic_stats", {{"total_games", 40}}}}}}),
+                         1);
+        QVERIFY(sendThroughOwner(w, analysisRequest(lan, "xiangqi", "rapid")));
+        const auto rapid = figures().record(GameKind::xiangqi, TimeType::rapid);
+        QCOMPARE(rapid ? rapid->games : 0, before);
+    }
 };
 
 QTEST_MAIN(PlayerFiguresTest)

@@ -130,6 +130,12 @@ private slots:
         row("required present", "7", 3, "7");
         row("required missing", "null", 3, "refused");
         row("required mistyped", "\"7\"", 3, "refused");
+        // 4: held to an int, fractions cut
+        row("held above", "1e308", 4, "2147483647");
+        row("held below", "-1e308", 4, "-2147483648");
+        row("held beyond 2^64", "18446744073709551615", 4, "2147483647");
+        row("held fraction cut", "-3.9", 4, "-3");
+        row("held text refused", "\"5\"", 4, "refused");
     }
     void integerRules() {
         using Rule = strictjson::IntegerRule;
@@ -141,6 +147,7 @@ private slots:
             Rule{.lo = INT_MIN, .hi = INT_MAX, .texts = Rule::Texts::digits, .forgiving = true},
             Rule{.texts = Rule::Texts::written},
             Rule{},
+            Rule{.lo = INT_MIN, .hi = INT_MAX, .fractions = true, .saturating = true},
         };
         const Json record{{"n", Json::parse(value.toStdString())}};
         const LogSink previous = setLogSink([](const QString&) {});
@@ -152,6 +159,71 @@ private slots:
             got = QStringLiteral("refused");
         }
         setLogSink(previous);
+        QCOMPARE(got, expected);
+    }
+
+    // The other field kinds a reply's readers need: each row reads one value
+    // under "v" (or a record that is no object) as that kind.
+    void fieldKinds_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("expected");  // the value read, "none", or "refused"
+        const auto row = [](const char* kind, const char* value, const char* expected) {
+            QTest::newRow(qPrintable(QString("%1 %2").arg(kind, value))) << QString(kind) << QByteArray(value)
+                                                                          << QString::fromUtf8(expected);
+        };
+        row("date", "\"2024-03-05T08:00:00Z\"", "2024-03-05");
+        row("date", "\"yesterday\"", "none");
+        row("date refused", "\"yesterday\"", "refused");
+        row("date refused", "null", "none");
+        row("date refused", "7", "refused");
+        row("text form", "\"Lan\"", "Lan");
+        row("text form", "12", "12");
+        row("text form", "12.0", "12");
+        row("text form", "1.5", "1.5");
+        row("text form", "true", "true");
+        row("text form", "[1]", "[1]");
+        row("text form", "null", "none");
+        row("real", "1520.5", "1520.5");
+        row("real", "\" 8.25 \"", "8.25");
+        row("real", "\"x\"", "none");
+        row("real", "{}", "none");
+        row("integers", "[1, 2.9, -3]", "1,2,-3");
+        row("integers", "[]", "");
+        row("integers", "[1, null]", "refused");
+        row("integers", "[1, \"2\"]", "refused");
+        row("integers", "{}", "refused");
+        row("no object", "[1]", "none");
+    }
+    void fieldKinds() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expected);
+        const Json v = Json::parse(value.toStdString());
+        const Json record{{"v", v}};
+        QString got = QStringLiteral("none");
+        try {
+            if (kind == "date" || kind == "date refused") {
+                const auto unreadable = kind == "date" ? strictjson::Unreadable::missing : strictjson::Unreadable::refused;
+                if (const auto d = strictjson::instant(record, {"v"}, nullptr, unreadable)) got = d->date().toString(Qt::ISODate);
+            } else if (kind == "text form") {
+                if (const auto t = strictjson::textOfAny(record, {"v"})) got = *t;
+            } else if (kind == "real") {
+                if (const auto d = strictjson::real(record, {"v"}, strictjson::RealRule{.texts = true, .forgiving = true}))
+                    got = QString::number(*d);
+            } else if (kind == "integers") {
+                if (const auto list = strictjson::integers(record, {"v"}, strictjson::IntegerRule{.fractions = true})) {
+                    QStringList parts;
+                    for (qint64 n : *list) parts << QString::number(n);
+                    got = parts.join(',');
+                }
+            } else if (kind == "no object") {
+                // A record of another shape has no fields instead of being refused.
+                if (const auto t = strictjson::text(strictjson::fields(v), {"v"})) got = *t;
+            }
+        } catch (const JsonTypeError&) {
+            got = QStringLiteral("refused");
+        }
         QCOMPARE(got, expected);
     }
 

@@ -600,7 +600,9 @@ void TestXiangqiAiPage::screenshots() {
     {
         World w(language, brightness ? Brightness::dark : Brightness::light, size);
         auto* page = w.show(new XiangqiAiPage(
-            puzzleArgs(QVariantMap{{"title", QString::fromUtf8("Thế cờ 12")}, {"bookTitle", QString::fromUtf8("Tuyển tập sát cục")},
+            // The library hands the titles over in the language it shows.
+            puzzleArgs(QVariantMap{{"title", language == "vi" ? QString::fromUtf8("Thế cờ 12") : QString("Puzzle 12")},
+                                   {"bookTitle", language == "vi" ? QString::fromUtf8("Tuyển tập sát cục") : QString("Checkmate collection")},
                                    {"fen", kPuzzle}, {"moves", kSolution}}),
             w.hooks()));
         World::click(page->controlButton("aiHint"));

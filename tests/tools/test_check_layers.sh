@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layering check passes on the tree (its includes, and with a build tree
 # its layers' link edges) and fails, naming each offence, on a fixture with a
-# forbidden include and a folder the table does not know, and on two layer
+# forbidden include, a folder the table does not know and a source file in a
+# header-only layer, and on two layer
 # libraries where the lower one needs a symbol only the upper one defines.
 set -uo pipefail
 repo=$1
@@ -29,11 +30,13 @@ done
 out=$($check --root "$repo/tests/tools/layering_fixture" --table "$repo/docs/architecture.md" --build "$libs")
 grep -q 'pelvaro_rules links pelvaro_board (boardValue())' <<<"$out" || fail "link edge up not named: $out"
 grep -q 'pelvaro_board links' <<<"$out" && fail "a link edge down was reported: $out"
+grep -q 'libpelvaro_support.a' <<<"$out" && fail "a header-only layer was looked for as a library: $out"
 
 out=$($check --root "$repo/tests/tools/layering_fixture" --table "$repo/docs/architecture.md")
 [ $? -eq 1 ] || fail "fixture should fail: $out"
 grep -q 'src/rules/leaky.h:3: pelvaro_rules may not include pelvaro_board' <<<"$out" || fail "forbidden include not named: $out"
 grep -q "src/orphan/stray.h: folder 'orphan' has no row" <<<"$out" || fail "unknown folder not named: $out"
+grep -q 'src/support/compiled.cpp: pelvaro_support is header-only' <<<"$out" || fail "a source in a header-only layer not named: $out"
 grep -q 'fine.cpp' <<<"$out" && fail "an allowed include was reported: $out"
 grep -q 'leaky.h:4' <<<"$out" && fail "an include of the own layer was reported: $out"
 echo "layering check: tree clean, fixture refused"

@@ -334,10 +334,14 @@ struct Category {
     const char* vi;
     const char* en;
     int collections;
+    const char* descriptionEn;  // "Tuyển tập <vi> chọn lọc" in English
 };
-const Category kCategories[] = {{"opening", "Khai cuộc", "Opening", 3},       {"mid-games", "Trung cuộc", "Middle game", 4},
-                                {"end-games", "Tàn cuộc", "Endgame", 2},      {"selected-games", "Danh thủ", "Masters", 2},
-                                {"tournaments", "Giải", "Tournament", 6},     {"puzzles", "Cờ thế", "Puzzles", 2}};
+const Category kCategories[] = {{"opening", "Khai cuộc", "Opening", 3, "Selected openings"},
+                                {"mid-games", "Trung cuộc", "Middle game", 4, "Selected middle games"},
+                                {"end-games", "Tàn cuộc", "Endgame", 2, "Selected endgames"},
+                                {"selected-games", "Danh thủ", "Masters", 2, "Selected masters' games"},
+                                {"tournaments", "Giải", "Tournament", 6, "Selected tournament games"},
+                                {"puzzles", "Cờ thế", "Puzzles", 2, "Selected puzzles"}};
 constexpr int kLongCollectionId = 7;
 constexpr int kPuzzlesPerCollection = 6;
 
@@ -424,6 +428,7 @@ void makeLibrary(const QString& dir, quint64 seed, int movetime) {
                    {"title_vi", s(titleVi)},
                    {"title_en", s(titleEn)},
                    {"description_vi", s(QString::fromUtf8("Tuyển tập %1 chọn lọc").arg(QString::fromUtf8(cat.vi).toLower()))},
+                   {"description_en", cat.descriptionEn},
                    {"cover", s(cover)}};
             if (year) c["year"] = year;
             const int count = id == kLongCollectionId ? 23 : puzzle ? kPuzzlesPerCollection : 2 + seq.next(2);

@@ -1,7 +1,7 @@
 #include "account/avatar/avatar_picker.h"
 
 #include "services/failure_text.h"
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 
 #include "account/avatar/avatar_uploader.h"
 #include "account/current_user.h"

@@ -16,60 +16,15 @@ namespace pelvaro {
 
 namespace {
 
-[[noreturn]] void typeError(const char* key, const Json& value) {
-    throw HistoryTypeError(std::string("type error: \"") + key + "\" holds " + value.type_name());
-}
+using namespace strictjson;
 
-const Json* field(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
-}
+[[noreturn]] void typeError(const std::string& why) { throw HistoryTypeError("type error: " + why); }
 
-int truncated(const Json& value, const char* key) {
-    if (value.is_number_integer()) {
-        const auto n = value.is_number_unsigned() ? qint64(qMin<quint64>(value.get<quint64>(), quint64(INT_MAX)))
-                                                  : value.get<qint64>();
-        return int(qBound(qint64(std::numeric_limits<int>::min()), qint64(n), qint64(std::numeric_limits<int>::max())));
-    }
-    if (value.is_number_float()) {
-        const double d = std::trunc(value.get<double>());
-        if (!std::isfinite(d)) return 0;
-        return int(qBound(double(std::numeric_limits<int>::min()), d, double(std::numeric_limits<int>::max())));
-    }
-    typeError(key, value);
-}
-
-std::optional<int> numberAt(const Json& object, const char* key) {
-    const Json* v = field(object, key);
-    if (!v) return std::nullopt;
-    return truncated(*v, key);
-}
-
-QString textForm(const Json& value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer() || value.is_number_float() || value.is_boolean()) return QString::fromStdString(value.dump());
-    return QString::fromStdString(value.dump());
-}
-
-std::optional<QString> textAt(const Json& object, const char* key) {
-    const Json* v = field(object, key);
-    if (!v) return std::nullopt;
-    return textForm(*v);
-}
-
-const Json* objectAt(const Json& object, const char* key) {
-    const Json* v = field(object, key);
-    if (v && !v->is_object()) typeError(key, *v);
-    return v;
-}
-
-const Json* arrayAt(const Json& object, const char* key) {
-    const Json* v = field(object, key);
-    if (v && !v->is_array()) typeError(key, *v);
-    return v;
-}
+// Counts, ids and scores: any JSON number, a fraction cut toward zero, held to an int.
+constexpr IntegerRule kCount{.lo = std::numeric_limits<int>::min(),
+                             .hi = std::numeric_limits<int>::max(),
+                             .fractions = true,
+                             .saturating = true};
 
 bool mentionsEncoding(const QString& text) {
     return text.contains(QLatin1String("UTF-8")) || text.contains(QLatin1String("encoding")) ||
@@ -81,7 +36,7 @@ bool mentionsEncoding(const QString& text) {
 HistoryMove HistoryMove::fromJson(const Json& entry) {
     HistoryMove m;
     if (!entry.is_array() || entry.empty() || entry.front().is_null()) return m;
-    m.value = truncated(entry.front(), "moves");
+    m.value = int(*integerOf(entry.front(), "moves", kCount, typeError));
     return m;
 }
 
@@ -91,67 +46,67 @@ HistoryOpponent HistoryOpponent::fromJson(const Json* object) {
         o.username = QStringLiteral("Unknown");
         return o;
     }
-    o.id = textAt(*object, "user_id").value_or(textAt(*object, "id").value_or(QString()));
-    o.username = textAt(*object, "username").value_or(QString());
-    o.avatar = textAt(*object, "avatar");
-    o.elo = numberAt(*object, "elo");
-    o.country = textAt(*object, "country");
+    o.id = textOfAny(*object, {"user_id", "id"}, typeError).value_or(QString());
+    o.username = textOfAny(*object, {"username"}, typeError).value_or(QString());
+    o.avatar = textOfAny(*object, {"avatar"}, typeError);
+    o.elo = integer(*object, {"elo"}, kCount, typeError);
+    o.country = textOfAny(*object, {"country"}, typeError);
     return o;
 }
 
 HistoryGame HistoryGame::fromJson(const Json& object) {
-    if (!object.is_object()) typeError("data", object);
+    if (!object.is_object()) typeError("\"data\" is not a list of objects");
     HistoryGame g;
-    g.gameId = textAt(object, "game_id").value_or(QString());
-    g.gameTypeId = numberAt(object, "game_type_id").value_or(0);
-    if (const auto text = textAt(object, "start_time"))
+    g.gameId = textOfAny(object, {"game_id"}, typeError).value_or(QString());
+    g.gameTypeId = integer(object, {"game_type_id"}, kCount, typeError).value_or(0);
+    if (const auto text = textOfAny(object, {"start_time"}, typeError))
         if (const auto when = tryParseDateTime(*text)) g.startTime = when->toLocalTime();
-    g.result = textAt(object, "result").value_or(QString());
-    g.playerColor = textAt(object, "player_color").value_or(QString());
-    g.eloChange = numberAt(object, "player_elo_change").value_or(0);
-    if (const Json* rows = arrayAt(object, "quality")) {
+    g.result = textOfAny(object, {"result"}, typeError).value_or(QString());
+    g.playerColor = textOfAny(object, {"player_color"}, typeError).value_or(QString());
+    g.eloChange = integer(object, {"player_elo_change"}, kCount, typeError).value_or(0);
+    if (const Json* rows = list(object, {"quality"}, typeError)) {
         for (const Json& row : *rows) {
-            if (!row.is_array()) typeError("quality", row);
+            if (!row.is_array()) typeError("\"quality\" is not a list of lists");
             QList<int> counts;
-            for (const Json& n : row) counts.append(n.is_null() ? 0 : truncated(n, "quality"));
+            for (const Json& n : row) counts.append(int(integerOf(n, "quality", kCount, typeError).value_or(0)));
             g.quality.append(counts);
         }
     }
-    if (const Json* moves = arrayAt(object, "moves")) {
+    if (const Json* moves = list(object, {"moves"}, typeError)) {
         for (const Json& entry : *moves) {
-            if (!entry.is_array()) typeError("moves", entry);
+            if (!entry.is_array()) typeError("\"moves\" is not a list of lists");
             g.moves.append(HistoryMove::fromJson(entry));
         }
     }
-    g.moveCount = numberAt(object, "move_count").value_or(int(g.moves.size()));
-    g.openingName = textAt(object, "opening_name");
-    const Json* opponent = field(object, "opponent");
+    g.moveCount = integer(object, {"move_count"}, kCount, typeError).value_or(int(g.moves.size()));
+    g.openingName = textOfAny(object, {"opening_name"}, typeError);
+    const Json* opponent = field(object, {"opponent"});
     g.opponent = HistoryOpponent::fromJson(opponent && opponent->is_object() ? opponent : nullptr);
-    numberAt(object, "time_type_id");  // checked, not kept
-    numberAt(object, "player_elo");
+    (void)integer(object, {"time_type_id"}, kCount, typeError);  // checked, not kept
+    (void)integer(object, {"player_elo"}, kCount, typeError);
     return g;
 }
 
 HistoryPagination HistoryPagination::fromJson(const Json* object) {
     HistoryPagination p;
     if (!object) return p;
-    p.total = numberAt(*object, "total").value_or(0);
-    numberAt(*object, "limit");
-    numberAt(*object, "offset");
+    p.total = integer(*object, {"total"}, kCount, typeError).value_or(0);
+    (void)integer(*object, {"limit"}, kCount, typeError);
+    (void)integer(*object, {"offset"}, kCount, typeError);
     return p;
 }
 
 HistoryPage HistoryPage::fromJson(const Json& reply) {
     HistoryPage page;
     if (!reply.is_object()) return page;
-    if (const Json* data = arrayAt(reply, "data"))
+    if (const Json* data = list(reply, {"data"}, typeError))
         for (const Json& item : *data) page.games.append(HistoryGame::fromJson(item));
-    const Json* pagination = objectAt(reply, "pagination");
-    const Json* stats = objectAt(reply, "stats");
+    const Json* pagination = object(reply, {"pagination"}, typeError);
+    const Json* stats = object(reply, {"stats"}, typeError);
     const HistoryPagination p = HistoryPagination::fromJson(pagination);
-    std::optional<int> total = numberAt(reply, "total_games_played");
-    if (!total && stats) total = numberAt(*stats, "total_games_played");
-    if (!total && pagination) total = numberAt(*pagination, "total_games_played");
+    std::optional<int> total = integer(reply, {"total_games_played"}, kCount, typeError);
+    if (!total && stats) total = integer(*stats, {"total_games_played"}, kCount, typeError);
+    if (!total && pagination) total = integer(*pagination, {"total_games_played"}, kCount, typeError);
     page.totalGamesPlayed = total.value_or(p.total);
     return page;
 }

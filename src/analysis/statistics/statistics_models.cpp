@@ -11,23 +11,9 @@
 
 namespace pelvaro {
 
+using namespace strictjson;
+
 namespace {
-
-const StatsJson* member(const StatsJson& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-bool absent(const StatsJson* value) { return value == nullptr || value->is_null(); }
-
-// Absent or null reads as an empty object; another type fails the reply.
-StatsJson objectOrEmpty(const StatsJson& data, const char* key) {
-    const StatsJson* v = member(data, key);
-    if (absent(v)) return StatsJson::object();
-    if (!v->is_object()) throw StatisticsFormatError(std::string("\"") + key + "\" is not an object");
-    return *v;
-}
 
 qint64 clampToInteger(double d) {
     if (!std::isfinite(d)) return 0;
@@ -36,37 +22,16 @@ qint64 clampToInteger(double d) {
     return qint64(std::trunc(d));
 }
 
-QString text(const StatsJson& v) { return QString::fromStdString(v.get<std::string>()); }
-
 [[noreturn]] void bad(const std::string& what) { throw StatisticsFormatError(what); }
 
-const StatsJson& required(const StatsJson& object, const char* key) {
-    const StatsJson* v = member(object, key);
-    if (!v) bad(std::string("\"") + key + "\" is missing");
-    return *v;
-}
-
-QString requiredText(const StatsJson& object, const char* key) {
-    const StatsJson& v = required(object, key);
-    if (!v.is_string()) bad(std::string("\"") + key + "\" is not a text");
-    return text(v);
-}
-
-std::optional<QString> optionalText(const StatsJson& object, const char* key) {
-    const StatsJson* v = member(object, key);
-    if (absent(v)) return std::nullopt;
-    if (!v->is_string()) bad(std::string("\"") + key + "\" is not a text");
-    return text(*v);
-}
-
-std::optional<qint64> optionalInteger(const StatsJson& object, const char* key) {
-    const StatsJson* v = member(object, key);
-    if (absent(v)) return std::nullopt;
-    if (!v->is_number_integer()) bad(std::string("\"") + key + "\" is not an integer");
-    const auto n = jsonInteger(*v, key);
-    if (!n) bad(std::string("\"") + key + "\" is out of range");
-    return n;
-}
+// The overview's figures are shown whatever the server wrote: a number, a
+// fraction cut toward zero, a number written as a text; anything else is none.
+constexpr IntegerRule kFigure{.fractions = true, .texts = IntegerRule::Texts::written, .forgiving = true,
+                              .saturating = true};
+constexpr RealRule kShare{.texts = true, .forgiving = true};
+// The move list's ply, held to an int.
+constexpr IntegerRule kPly{.lo = std::numeric_limits<int>::min(), .hi = std::numeric_limits<int>::max(),
+                           .saturating = true};
 
 std::optional<QDateTime> parseIsoDateTime(const QString& t) {
     for (auto format : {Qt::ISODateWithMs, Qt::ISODate}) {
@@ -80,35 +45,9 @@ qint64 roundHalfAway(double v) { return clampToInteger(std::round(v)); }
 
 }  // namespace
 
-qint64 statsInteger(const StatsJson* value) {
-    if (absent(value)) return 0;
-    if (value->is_number_integer()) {
-        if (value->is_number_unsigned() && value->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-            return std::numeric_limits<qint64>::max();
-        return value->get<qint64>();
-    }
-    if (value->is_number()) return clampToInteger(value->get<double>());
-    if (value->is_string()) {
-        bool ok = false;
-        const qint64 n = text(*value).trimmed().toLongLong(&ok);
-        return ok ? n : 0;
-    }
-    return 0;
-}
+qint64 statsInteger(const StatsJson* value) { return value ? integerOf(*value, "figure", kFigure).value_or(0) : 0; }
 
-double statsReal(const StatsJson* value) {
-    if (absent(value)) return 0;
-    if (value->is_number()) {
-        const double d = value->get<double>();
-        return std::isfinite(d) ? d : 0;
-    }
-    if (value->is_string()) {
-        bool ok = false;
-        const double d = text(*value).trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0;
-    }
-    return 0;
-}
+double statsReal(const StatsJson* value) { return value ? realOf(*value, "figure", kShare).value_or(0.0) : 0.0; }
 
 QString ratingPointLabel(const QString& date) {
     const auto d = parseIsoDateTime(date);
@@ -118,102 +57,87 @@ QString ratingPointLabel(const QString& date) {
 
 RatingPoint ratingPointFromJson(const StatsJson& point) {
     if (!point.is_object()) bad("a rating point is not an object");
-    const StatsJson* date = member(point, "date");
-    const StatsJson* elo = member(point, "elo");
-    if (!date || !date->is_string()) bad("a rating point has no text \"date\"");
-    if (!elo || !elo->is_number()) bad("a rating point has no numeric \"elo\"");
-    return {ratingPointLabel(text(*date)), elo->get<double>()};
+    const QString date = requiredText(point, {"date"}, bad);
+    const auto elo = real(point, {"elo"}, bad);
+    if (!elo) missing({"elo"}, bad);
+    return {ratingPointLabel(date), *elo};
 }
 
 UserAnalysis UserAnalysis::fromJson(const StatsJson& data) {
     if (!data.is_object()) bad("\"data\" is not an object");
-    const StatsJson basic = objectOrEmpty(data, "basic_stats");
-    const StatsJson elo = objectOrEmpty(data, "elo_info");
-    const StatsJson phases = objectOrEmpty(data, "skills_by_phase");
-    const StatsJson quality = objectOrEmpty(data, "move_quality");
+    const StatsJson& basic = fields(object(data, {"basic_stats"}, bad));
+    const StatsJson& elo = fields(object(data, {"elo_info"}, bad));
+    const StatsJson& phases = fields(object(data, {"skills_by_phase"}, bad));
+    const StatsJson& quality = fields(object(data, {"move_quality"}, bad));
     QList<RatingPoint> progress;
-    if (const StatsJson* list = member(data, "rating_progress"); !absent(list)) {
-        if (!list->is_array()) bad("\"rating_progress\" is not a list");
+    if (const StatsJson* list = strictjson::list(data, {"rating_progress"}, bad)) {
         progress.reserve(qsizetype(list->size()));
         for (const StatsJson& p : *list) progress.append(ratingPointFromJson(p));
     }
 
     UserAnalysis a;
     UserAnalysisStats& s = a.stats;
-    const StatsJson* qualityAccuracy = member(quality, "accuracy");
-    s.accuracy = statsReal(absent(qualityAccuracy) ? member(basic, "accuracy") : qualityAccuracy);
+    s.accuracy = field(quality, {"accuracy"}) ? real(quality, {"accuracy"}, kShare).value_or(0.0) : real(basic, {"accuracy"}, kShare).value_or(0.0);
     s.moveAccuracy = s.accuracy;
-    const StatsJson* basicMoves = member(basic, "total_moves");
-    s.totalMoves = statsInteger(absent(basicMoves) ? member(quality, "total_moves") : basicMoves);
+    s.totalMoves = field(basic, {"total_moves"}) ? integer(basic, {"total_moves"}, kFigure).value_or(0) : integer(quality, {"total_moves"}, kFigure).value_or(0);
     if (s.totalMoves == 0)
         for (const char* key : {"brilliant", "best_move", "excellent", "good", "accurate", "inaccuracy", "mistake",
                                 "blunder", "missed_win"})
-            s.totalMoves += statsInteger(member(quality, key));
-    s.winRate = statsReal(member(basic, "win_rate"));
-    s.currentElo = statsInteger(member(elo, "current"));
-    s.peakElo = statsInteger(member(elo, "peak"));
-    s.globalRank = statsInteger(member(elo, "global_rank"));
-    s.draws = statsInteger(member(basic, "draws"));
-    s.losses = statsInteger(member(basic, "losses"));
-    s.lastEloChange = statsInteger(member(elo, "last_diff"));
+            s.totalMoves += integer(quality, {key}, kFigure).value_or(0);
+    s.winRate = real(basic, {"win_rate"}, kShare).value_or(0.0);
+    s.currentElo = integer(elo, {"current"}, kFigure).value_or(0);
+    s.peakElo = integer(elo, {"peak"}, kFigure).value_or(0);
+    s.globalRank = integer(elo, {"global_rank"}, kFigure).value_or(0);
+    s.draws = integer(basic, {"draws"}, kFigure).value_or(0);
+    s.losses = integer(basic, {"losses"}, kFigure).value_or(0);
+    s.lastEloChange = integer(elo, {"last_diff"}, kFigure).value_or(0);
     s.ratingProgress = std::move(progress);
-    s.totalGames = statsInteger(member(basic, "total_games"));
-    s.wins = statsInteger(member(basic, "wins"));
-    s.blunders = statsInteger(member(quality, "blunder"));
-    s.mistakes = statsInteger(member(quality, "mistake"));
-    s.brilliantMoves = statsInteger(member(quality, "brilliant"));
-    a.phases.opening = statsReal(member(phases, "opening"));
-    a.phases.middlegame = statsReal(member(phases, "middlegame"));
-    a.phases.endgame = statsReal(member(phases, "endgame"));
+    s.totalGames = integer(basic, {"total_games"}, kFigure).value_or(0);
+    s.wins = integer(basic, {"wins"}, kFigure).value_or(0);
+    s.blunders = integer(quality, {"blunder"}, kFigure).value_or(0);
+    s.mistakes = integer(quality, {"mistake"}, kFigure).value_or(0);
+    s.brilliantMoves = integer(quality, {"brilliant"}, kFigure).value_or(0);
+    a.phases.opening = real(phases, {"opening"}, kShare).value_or(0.0);
+    a.phases.middlegame = real(phases, {"middlegame"}, kShare).value_or(0.0);
+    a.phases.endgame = real(phases, {"endgame"}, kShare).value_or(0.0);
     return a;
 }
 
 MovesByQualityResult MovesByQualityResult::fromJson(const StatsJson& body) {
     if (!body.is_object()) bad("the reply is not an object");
-    const StatsJson& data = required(body, "data");
-    if (!data.is_object()) bad("\"data\" is not an object");
-    const StatsJson& moves = required(data, "moves");
-    if (!moves.is_array()) bad("\"moves\" is not a list");
-    (void)requiredText(data, "quality");
+    const StatsJson* data = object(body, {"data"}, bad);
+    if (!data) missing({"data"}, bad);
+    const StatsJson* moves = list(*data, {"moves"}, bad);
+    if (!moves) missing({"moves"}, bad);
+    (void)requiredText(*data, {"quality"}, bad);
     MovesByQualityResult r;
-    r.moves.reserve(qsizetype(moves.size()));
-    for (const StatsJson& m : moves) {
+    r.moves.reserve(qsizetype(moves->size()));
+    for (const StatsJson& m : *moves) {
         if (!m.is_object()) bad("a move is not an object");
         QualityMoveEntry e;
-        (void)requiredText(m, "game_id");
-        const StatsJson& ply = required(m, "ply");
-        if (!ply.is_number_integer()) bad("\"ply\" is not an integer");
-        const qint64 p = ply.get<qint64>();
-        e.ply = int(std::clamp<qint64>(p, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-        e.moveUci = requiredText(m, "move_uci");
-        e.fenBefore = requiredText(m, "fen_before");
-        (void)optionalText(m, "fen_after");
-        e.bestMove = optionalText(m, "best_move");
-        (void)requiredText(m, "quality");
-        (void)optionalInteger(m, "move_score");
-        e.scoreDiffCp = optionalInteger(m, "score_diff_cp");
-        (void)requiredText(m, "side_to_move");
-        e.phase = optionalText(m, "phase");
-        if (const StatsJson* t = member(m, "game_start_time"); !absent(t))
-            e.gameStartTime = parseIsoDateTime(t->is_string() ? text(*t) : QString::fromStdString(t->dump()));
-        e.gameResult = optionalText(m, "game_result");
-        (void)optionalInteger(m, "game_type_id");
-        (void)optionalInteger(m, "game_move_count");
-        e.opponentName = optionalText(m, "opponent_name");
-        (void)optionalText(m, "opponent_id");
-        e.playerColor = optionalText(m, "player_color");
+        (void)requiredText(m, {"game_id"}, bad);
+        e.ply = int(requiredInteger(m, {"ply"}, kPly, bad));
+        e.moveUci = requiredText(m, {"move_uci"}, bad);
+        e.fenBefore = requiredText(m, {"fen_before"}, bad);
+        (void)text(m, {"fen_after"}, bad);
+        e.bestMove = text(m, {"best_move"}, bad);
+        (void)requiredText(m, {"quality"}, bad);
+        (void)integer(m, {"move_score"}, bad);
+        e.scoreDiffCp = integer(m, {"score_diff_cp"}, bad);
+        (void)requiredText(m, {"side_to_move"}, bad);
+        e.phase = text(m, {"phase"}, bad);
+        if (const auto t = textOfAny(m, {"game_start_time"}, bad)) e.gameStartTime = parseIsoDateTime(*t);
+        e.gameResult = text(m, {"game_result"}, bad);
+        (void)integer(m, {"game_type_id"}, bad);
+        (void)integer(m, {"game_move_count"}, bad);
+        e.opponentName = text(m, {"opponent_name"}, bad);
+        (void)text(m, {"opponent_id"}, bad);
+        e.playerColor = text(m, {"player_color"}, bad);
         r.moves.append(std::move(e));
     }
-    const auto total = optionalInteger(data, "total");
-    r.total = total ? *total : r.moves.size();
-    if (const StatsJson* page = member(body, "pagination"); !absent(page)) {
-        if (!page->is_object()) bad("\"pagination\" is not an object");
-        const StatsJson* more = member(*page, "has_more");
-        if (!absent(more)) {
-            if (!more->is_boolean()) bad("\"has_more\" is not a boolean");
-            r.hasMore = more->get<bool>();
-        }
-    }
+    r.total = integer(*data, {"total"}, bad).value_or(r.moves.size());
+    if (const StatsJson* page = object(body, {"pagination"}, bad))
+        r.hasMore = flag(*page, {"has_more"}, bad).value_or(r.hasMore);
     return r;
 }
 

@@ -1,4 +1,6 @@
 #include "analysis/statistics/statistics_services.h"
+
+#include "core/json_reader.h"
 #include "services/player_figures.h"
 
 #include "services/failure_text.h"
@@ -59,13 +61,12 @@ std::optional<QDateTime> isoInstant(const StatsJson& v) {
 
 // Whether the reply's "filters" name what was sent.
 bool filterConfirmed(const StatsJson& data, const SentFilter& sent) {
-    if (!data.is_object() || !data.contains("filters") || !data["filters"].is_object()) return false;
-    const StatsJson& f = data["filters"];
-    if (!f.contains("time_control") || !f["time_control"].is_string() ||
-        QString::fromStdString(f["time_control"].get<std::string>()) != sent.timeControl)
-        return false;
+    const StatsJson& f = strictjson::fields(strictjson::field(strictjson::fields(data), {"filters"}));
+    const StatsJson* control = strictjson::field(f, {"time_control"});
+    if (!control || *control != StatsJson(sent.timeControl.toStdString())) return false;
     for (const auto& [key, value] : {std::pair{"from", sent.from}, std::pair{"to", sent.to}}) {
-        const auto echoed = f.contains(key) ? isoInstant(f[key]) : std::nullopt;
+        const StatsJson* at = strictjson::field(f, {key});
+        const auto echoed = at ? isoInstant(*at) : std::nullopt;
         if (value.has_value() != echoed.has_value()) return false;
         if (value && *value != *echoed) return false;
     }
@@ -74,10 +75,12 @@ bool filterConfirmed(const StatsJson& data, const SentFilter& sent) {
 
 // Drops the rating points dated outside [from, to); undated points stay.
 void cutRatingProgress(StatsJson& data, const SentFilter& sent) {
-    if (!sent.from || !data.is_object() || !data.contains("rating_progress") || !data["rating_progress"].is_array()) return;
+    const StatsJson* points = strictjson::field(strictjson::fields(data), {"rating_progress"});
+    if (!sent.from || !points || !points->is_array()) return;
     StatsJson kept = StatsJson::array();
-    for (const StatsJson& p : data["rating_progress"]) {
-        const auto at = p.is_object() && p.contains("date") ? isoInstant(p["date"]) : std::nullopt;
+    for (const StatsJson& p : *points) {
+        const StatsJson* date = strictjson::field(strictjson::fields(p), {"date"});
+        const auto at = date ? isoInstant(*date) : std::nullopt;
         if (at && (*at < *sent.from || *at >= *sent.to)) continue;
         kept.push_back(p);
     }

@@ -1,5 +1,5 @@
 #include "app/profile/brand_prompt_dialog.h"
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 
 #include "account/avatar/avatar_picker.h"
 #include "account/current_user.h"

@@ -1,7 +1,7 @@
 #include "app/settings/account_actions.h"
 
 #include "services/result.h"
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"

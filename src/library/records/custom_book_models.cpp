@@ -23,18 +23,12 @@ void refuseRecord(const std::string& why) { throw RecordReadError(why); }
 // Stored records and older replies write counts and ids with a fraction.
 constexpr strictjson::IntegerRule kRecordNumber{.fractions = true};
 
-qint64 recordInteger(const Json& j, const char* k) { return strictjson::requiredInteger(j, {k}, kRecordNumber, refuseRecord); }
-std::optional<qint64> recordOptInteger(const Json& j, const char* k) { return strictjson::integer(j, {k}, kRecordNumber, refuseRecord); }
 RecordTime recordTime(const Json& j, const char* k) { return RecordTime::parse(strictjson::requiredText(j, {k}, refuseRecord)); }
 
 // A list or map of texts; every item must be a text.
 QString recordItemText(const Json& v, const char* k) {
     if (!v.is_string()) refuseRecord(std::string("\"") + k + "\" holds a value that is not a text");
     return QString::fromStdString(v.get<std::string>());
-}
-
-QStringList recordTexts(const Json& j, const char* k) {
-    return strictjson::texts(j, {k}, refuseRecord).value_or(QStringList());
 }
 
 QMap<QString, QString> recordTextMap(const Json& j, const char* k) {
@@ -104,11 +98,11 @@ CustomBookSourceType sourceTypeFromWire(const Json& value) {
 
 CustomBook CustomBook::fromJson(const Json& j) {
     CustomBook b;
-    b.id = recordInteger(j, "id");
+    b.id = strictjson::requiredInteger(j, {"id"}, kRecordNumber, refuseRecord);
     b.title = strictjson::requiredText(j, {"title"}, refuseRecord);
     b.description = strictjson::text(j, {"description"}, refuseRecord);
     b.coverColor = strictjson::text(j, {"cover_color"}, refuseRecord).value_or(kDefaultCoverColor);
-    b.gameCount = recordOptInteger(j, "game_count").value_or(0);
+    b.gameCount = strictjson::integer(j, {"game_count"}, kRecordNumber, refuseRecord).value_or(0);
     b.createdAt = recordTime(j, "created_at");
     b.updatedAt = recordTime(j, "updated_at");
     return b;
@@ -126,11 +120,11 @@ Json CustomBook::toJson() const {
 
 CustomBookEntry CustomBookEntry::fromJson(const Json& j) {
     CustomBookEntry e;
-    e.id = recordInteger(j, "id");
-    e.bookId = recordOptInteger(j, "book_id");
+    e.id = strictjson::requiredInteger(j, {"id"}, kRecordNumber, refuseRecord);
+    e.bookId = strictjson::integer(j, {"book_id"}, kRecordNumber, refuseRecord);
     e.sourceType = sourceTypeFromWire(j.contains("source_type") ? j["source_type"] : Json(nullptr));
     e.sourceGameId = strictjson::requiredText(j, {"source_game_id"}, refuseRecord);
-    e.displayOrder = recordOptInteger(j, "display_order").value_or(0);
+    e.displayOrder = strictjson::integer(j, {"display_order"}, kRecordNumber, refuseRecord).value_or(0);
     e.displayTitle = strictjson::requiredText(j, {"display_title"}, refuseRecord);
     e.displayRed = strictjson::text(j, {"display_red"}, refuseRecord);
     e.displayBlack = strictjson::text(j, {"display_black"}, refuseRecord);
@@ -173,13 +167,13 @@ CustomGame CustomGame::fromJson(const Json& j) {
     g.id = strictjson::requiredText(j, {"id"}, refuseRecord);
     g.title = strictjson::requiredText(j, {"title"}, refuseRecord);
     g.initialFen = strictjson::text(j, {"initial_fen"}, refuseRecord);
-    g.moves = recordTexts(j, "moves");
+    g.moves = strictjson::texts(j, {"moves"}, refuseRecord).value_or(QStringList());
     g.variations = recordVariations(j, "variations");
     g.comments = recordTextMap(j, "comments");
     g.result = strictjson::text(j, {"result"}, refuseRecord);
     g.redName = strictjson::text(j, {"red_name"}, refuseRecord);
     g.blackName = strictjson::text(j, {"black_name"}, refuseRecord);
-    g.tags = recordTexts(j, "tags");
+    g.tags = strictjson::texts(j, {"tags"}, refuseRecord).value_or(QStringList());
     g.createdAt = recordTime(j, "created_at");
     g.updatedAt = recordTime(j, "updated_at");
     return g;

@@ -55,10 +55,12 @@ constexpr AiDifficulty kDifficulties[] = {
 
 template <std::size_t N>
 QString lookUp(const NamePair (&table)[N], const QString& key, const AppLocalizations* texts, const QString& fallback) {
-    const AppLocalizations* t = texts ? texts : AppLocalizations::current();
-    const bool vi = t ? t->isVietnamese() : false;
-    for (const NamePair& p : table)
-        if (key == QLatin1String(p.key)) return QString::fromUtf8(vi ? p.vi : p.en);
+    for (const NamePair& p : table) {
+        if (key != QLatin1String(p.key)) continue;
+        const QString vi = QString::fromUtf8(p.vi), en = QString::fromUtf8(p.en);
+        // A table given by the caller decides; else the app's language.
+        return texts ? (texts->isVietnamese() ? vi : en) : dataInAppLanguage(vi, en);
+    }
     return fallback;
 }
 

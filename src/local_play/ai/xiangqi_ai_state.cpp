@@ -3,7 +3,7 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/structured_logger.h"
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 #include "local_play/ai/ai_progress_storage.h"
 #include "local_play/ai/ai_strength.h"
 #include "local_play/offline/two_player_state.h"

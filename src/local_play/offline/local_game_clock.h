@@ -74,7 +74,6 @@ public:
     // running (or paused in the background) go on. Nothing starts while held.
     void hold();
     void release();
-    bool isHeld() const { return held_; }
 
 signals:
     // The observable copies of the two times: a tick repaints only the clock bar.

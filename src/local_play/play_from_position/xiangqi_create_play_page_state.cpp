@@ -2,7 +2,7 @@
 
 #include "core/provider_container.h"
 #include "core/structured_logger.h"
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 #include "rules/square.h"
 #include "services/engine_tasks.h"
 

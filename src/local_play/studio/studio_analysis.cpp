@@ -4,7 +4,7 @@
 #include "core/provider_container.h"
 #include "core/structured_logger.h"
 #include "core/timeout_exception.h"
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 #include "local_play/studio/xiangqi_create.h"
 #include "rules/board_state.h"
 #include "services/engine_analysis_reply.h"

@@ -1,5 +1,5 @@
 #include "shell/review/review_prompt_service.h"
-#include "engine/future_callbacks.h"
+#include "support/future_callbacks.h"
 
 #include "services/app_version.h"
 #include "shell/review/review_dialogs.h"

@@ -52,25 +52,19 @@ FriendRequest FriendRequest::fromJson(const Json& json) {
 }
 
 FriendRequest FriendRequest::fromSentRecord(const Json& json) {
-    auto required = [&](const char* key) {
-        const auto v = text(json, {key});
-        if (!v) throw JsonTypeError(std::string("\"") + key + "\" is missing");
-        return *v;
-    };
     FriendRequest r;
-    r.request_id = required("request_id");
-    r.from_user_id = required("from_user_id");
-    r.from_display_name = required("from_username");
+    r.request_id = requiredText(json, {"request_id"});
+    r.from_user_id = requiredText(json, {"from_user_id"});
+    r.from_display_name = requiredText(json, {"from_username"});
     r.from_avatar_url = text(json, {"from_avatar"});
     r.from_country = text(json, {"from_country"});
-    r.to_user_id = required("to_user_id");
+    r.to_user_id = requiredText(json, {"to_user_id"});
     r.to_display_name = text(json, {"to_username"});
     r.to_country = text(json, {"to_country"});
-    r.status = required("status");
+    r.status = requiredText(json, {"status"});
     r.message = text(json, {"message"});
-    const QString created = required("created_at");
-    const auto when = instant(json, {"created_at"});
-    if (!when) throw JsonTypeError(("\"created_at\" is no date: " + created).toStdString());
+    const auto when = instant(json, {"created_at"}, nullptr, Unreadable::refused);
+    if (!when) missing({"created_at"});
     r.created_at = *when;
     return r;
 }
@@ -100,25 +94,21 @@ namespace {
 FriendListPage pageOf(const Json& data) {
     if (!data.is_object()) throw JsonTypeError("friends data is not an object");
     FriendListPage page;
-    if (const auto it = data.find("friends"); it != data.end() && !it->is_null()) {
-        if (!it->is_array()) throw JsonTypeError("\"friends\" is not a list");
-        for (const auto& f : *it) {
+    if (const Json* friends = list(data, {"friends"})) {
+        for (const auto& f : *friends) {
             if (!f.is_object()) throw JsonTypeError("a friend is not an object");
             page.friends.append(Friend::fromJson(f));
         }
     }
-    if (const auto it = data.find("statistics"); it != data.end() && !it->is_null()) {
-        if (!it->is_object()) throw JsonTypeError("\"statistics\" is not an object");
-        page.statistics = FriendStatistics::fromJson(*it);
-    }
+    if (const Json* statistics = object(data, {"statistics"})) page.statistics = FriendStatistics::fromJson(*statistics);
     return page;
 }
 }  // namespace
 
 FriendListPage FriendListPage::fromRestData(const Json& data) {
     FriendListPage page = pageOf(data);
-    if (const auto it = data.find("pagination"); it != data.end() && it->is_object())
-        page.hasMore = flag(*it, {"hasNext"}).value_or(false);
+    if (const Json* pagination = field(data, {"pagination"}); pagination && pagination->is_object())
+        page.hasMore = flag(*pagination, {"hasNext"}).value_or(false);
     return page;
 }
 
@@ -141,10 +131,7 @@ UserNotification UserNotification::fromJson(const Json& json) {
     n.notification_type = text(json, {"notification_type", "notificationType"}).value_or(QString());
     n.title = text(json, {"title"}).value_or(QString());
     n.message = text(json, {"message"});
-    if (const auto it = json.find("metadata"); it != json.end() && !it->is_null()) {
-        if (!it->is_object()) throw JsonTypeError("\"metadata\" is not an object");
-        n.metadata = *it;
-    }
+    if (const Json* metadata = object(json, {"metadata"})) n.metadata = *metadata;
     n.is_read = flag(json, {"is_read", "isRead"}).value_or(false);
     n.read_at = instant(json, {"read_at"});
     n.created_at = instant(json, {"created_at"}).value_or(socialNow());

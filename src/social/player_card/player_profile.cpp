@@ -6,67 +6,12 @@
 
 namespace pelvaro {
 
+using namespace strictjson;
+
 namespace {
 
-[[noreturn]] void typeFault(const char* key, const char* expected) {
-    throw std::runtime_error(std::string("\"") + key + "\" is not " + expected);
-}
-
-const Json* present(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
-std::optional<QString> optText(const Json& object, const char* key) {
-    const Json* v = present(object, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) typeFault(key, "a text");
-    return QString::fromStdString(v->get<std::string>());
-}
-
-QString requiredText(const Json& object, const char* key) {
-    auto v = optText(object, key);
-    if (!v) throw std::runtime_error(std::string("missing \"") + key + "\"");
-    return *v;
-}
-
-std::optional<bool> optFlag(const Json& object, const char* key) {
-    const Json* v = present(object, key);
-    if (!v) return std::nullopt;
-    if (!v->is_boolean()) typeFault(key, "a boolean");
-    return v->get<bool>();
-}
-
-std::optional<qint64> optInteger(const Json& object, const char* key) {
-    const Json* v = present(object, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number()) typeFault(key, "a number");
-    const double d = v->get<double>();
-    if (!(d > -9.0e15 && d < 9.0e15)) typeFault(key, "a number in range");
-    return v->is_number_integer() ? v->get<qint64>() : qint64(d);
-}
-
-std::optional<double> optReal(const Json& object, const char* key) {
-    const Json* v = present(object, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number()) typeFault(key, "a number");
-    return v->get<double>();
-}
-
-std::optional<QDateTime> optInstant(const Json& object, const char* key) {
-    const auto text = optText(object, key);
-    if (!text) return std::nullopt;
-    QDateTime t = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!t.isValid()) t = QDateTime::fromString(*text, Qt::ISODate);
-    if (!t.isValid()) throw std::runtime_error(std::string("\"") + key + "\" is no date: " + text->toStdString());
-    return t;
-}
-
-const Json* optObject(const Json& object, const char* key) {
-    const Json* v = present(object, key);
-    if (v && !v->is_object()) typeFault(key, "an object");
-    return v;
-}
+// Counts and ratings as any JSON number, a fraction cut toward zero.
+constexpr IntegerRule kNumber{.fractions = true};
 
 Json orNull(const std::optional<qint64>& v) { return v ? Json(*v) : Json(nullptr); }
 Json orNull(const std::optional<bool>& v) { return v ? Json(*v) : Json(nullptr); }
@@ -85,11 +30,11 @@ ApiError badResponse(const ApiRequestPtr& request, const std::optional<ApiRespon
 
 GameTypeStats GameTypeStats::fromJson(const Json& json) {
     GameTypeStats s;
-    s.totalGames = optInteger(json, "total_games").value_or(0);
-    s.wins = optInteger(json, "wins").value_or(0);
-    s.losses = optInteger(json, "losses").value_or(0);
-    s.draws = optInteger(json, "draws").value_or(0);
-    s.winRate = optReal(json, "win_rate").value_or(0.0);
+    s.totalGames = integer(json, {"total_games"}, kNumber).value_or(0);
+    s.wins = integer(json, {"wins"}, kNumber).value_or(0);
+    s.losses = integer(json, {"losses"}, kNumber).value_or(0);
+    s.draws = integer(json, {"draws"}, kNumber).value_or(0);
+    s.winRate = real(json, {"win_rate"}).value_or(0.0);
     return s;
 }
 
@@ -98,7 +43,8 @@ Json GameTypeStats::toJson() const {
 }
 
 PlayerEloRatings PlayerEloRatings::fromJson(const Json& json) {
-    return PlayerEloRatings{optInteger(json, "chess"), optInteger(json, "xiangqi"), optInteger(json, "xiangqi_hidden")};
+    return PlayerEloRatings{integer(json, {"chess"}, kNumber), integer(json, {"xiangqi"}, kNumber),
+                            integer(json, {"xiangqi_hidden"}, kNumber)};
 }
 
 Json PlayerEloRatings::toJson() const {
@@ -115,7 +61,7 @@ std::optional<qint64> PlayerEloRatings::of(const QString& key) const {
 PlayerGameStats PlayerGameStats::fromJson(const Json& json) {
     PlayerGameStats s;
     auto read = [&](const char* key) -> std::optional<GameTypeStats> {
-        const Json* v = optObject(json, key);
+        const Json* v = object(json, {key});
         if (!v) return std::nullopt;
         return GameTypeStats::fromJson(*v);
     };
@@ -144,21 +90,21 @@ std::optional<GameTypeStats> PlayerGameStats::of(const QString& key) const {
 PlayerProfile PlayerProfile::fromJson(const Json& json) {
     if (!json.is_object()) throw std::runtime_error("the profile is not an object");
     PlayerProfile p;
-    p.userId = requiredText(json, "user_id");
-    p.username = requiredText(json, "username");
-    p.avatarUrl = optText(json, "avatar_url");
-    p.country = optText(json, "country");
-    const auto created = optInstant(json, "created_at");
-    if (!created) throw std::runtime_error("missing \"created_at\"");
+    p.userId = requiredText(json, {"user_id"});
+    p.username = requiredText(json, {"username"});
+    p.avatarUrl = text(json, {"avatar_url"});
+    p.country = text(json, {"country"});
+    const auto created = instant(json, {"created_at"}, nullptr, Unreadable::refused);
+    if (!created) missing({"created_at"});
     p.createdAt = *created;
-    p.lastLogin = optInstant(json, "last_login");
-    p.friendStatus = requiredText(json, "friend_status");
-    p.isOnline = optFlag(json, "is_online");
-    p.isPlaying = optFlag(json, "is_playing");
-    p.currentRoomId = optText(json, "current_room_id");
-    if (const Json* elo = optObject(json, "elo_ratings")) p.eloRatings = PlayerEloRatings::fromJson(*elo);
-    const Json* stats = optObject(json, "game_stats");
-    if (!stats) throw std::runtime_error("missing \"game_stats\"");
+    p.lastLogin = instant(json, {"last_login"}, nullptr, Unreadable::refused);
+    p.friendStatus = requiredText(json, {"friend_status"});
+    p.isOnline = flag(json, {"is_online"});
+    p.isPlaying = flag(json, {"is_playing"});
+    p.currentRoomId = text(json, {"current_room_id"});
+    if (const Json* elo = object(json, {"elo_ratings"})) p.eloRatings = PlayerEloRatings::fromJson(*elo);
+    const Json* stats = object(json, {"game_stats"});
+    if (!stats) missing({"game_stats"});
     p.gameStats = PlayerGameStats::fromJson(*stats);
     return p;
 }
@@ -200,10 +146,8 @@ void PlayerProfileApi::getProfile(const QString& userId, std::function<void(Play
                 fail(badResponse(e.request, e.response, "Player not found"), "Player not found");
             } else if (status == 500) {
                 const Json& body = e.response->data;
-                QString detail = QStringLiteral("Internal server error");
-                if (body.is_object() && body.contains("error") && !body["error"].is_null())
-                    detail = body["error"].is_string() ? QString::fromStdString(body["error"].get<std::string>())
-                                                       : QString::fromStdString(body["error"].dump());
+                const QString detail =
+                    textOfAny(fields(body), {"error"}).value_or(QStringLiteral("Internal server error"));
                 const QString text = QStringLiteral("Server error: ") + detail;
                 fail(badResponse(e.request, e.response, text), text);
             } else if (status == 401) {

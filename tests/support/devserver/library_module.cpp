@@ -208,6 +208,7 @@ void LibraryModule::fill(std::optional<Json>& library, std::optional<Json>& famo
             col.titleVi = q(c, "title_vi");
             col.titleEn = q(c, "title_en");
             col.descriptionVi = q(c, "description_vi");
+            col.descriptionEn = q(c, "description_en");
             col.year = c.value("year", 0);
             col.cover = q(c, "cover");
             col.readme = q(c, "readme");
@@ -271,7 +272,7 @@ void LibraryModule::fill(std::optional<Json>& library, std::optional<Json>& famo
 }
 
 Json LibraryModule::collectionJson(const Collection& c, bool vi) const {
-    Json j{{"id", c.id}, {"title", s(vi ? c.titleVi : c.titleEn)}, {"description", s(c.descriptionVi)},
+    Json j{{"id", c.id}, {"title", s(vi ? c.titleVi : c.titleEn)}, {"description", s(vi ? c.descriptionVi : c.descriptionEn)},
            {"game_count", c.gameIds.size()}};
     if (!c.cover.isEmpty()) j["thumb_url"] = s(server_.httpUrl() + "/static/library/" + c.cover);
     if (c.year) j["year"] = c.year;

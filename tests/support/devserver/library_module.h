@@ -50,7 +50,7 @@ public:
     struct Collection {
         int id = 0;
         QString category;
-        QString titleVi, titleEn, descriptionVi;
+        QString titleVi, titleEn, descriptionVi, descriptionEn;
         int year = 0;
         QString cover;  // "", a served file, or a file that answers 404
         QString readme;

@@ -4,6 +4,7 @@
 #include "account/stored_profile.h"
 #include "app/profile/history/history_chart.h"
 #include "core/app_localizations.h"
+#include "core/data_names.h"
 #include "core/json_reader.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
@@ -365,7 +366,7 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
 
     // 2. Opening.
     if (historyHasOpeningName(game_.openingName)) {
-        auto* opening = new QLabel(*game_.openingName, this);
+        auto* opening = new QLabel(openingNameInAppLanguage(*game_.openingName), this);
         opening->setObjectName(QStringLiteral("openingName"));
         opening->setTextFormat(Qt::PlainText);
         opening->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "app/profile/history/history_rules.h"
 
+#include "core/data_names.h"
 #include "core/json_reader.h"
 #include "shared/move_list/move_quality.h"
 
@@ -162,16 +163,15 @@ namespace {
 // each a text or a row with "move_uci" / "move"; anything else is skipped.
 QStringList movesReplyTexts(const Json& reply) {
     QStringList out;
-    if (!reply.is_object() || !reply.contains("data")) return out;
-    const Json& data = reply["data"];
-    const Json* list = data.is_array() ? &data : data.is_object() && data.contains("moves") ? &data["moves"] : nullptr;
+    const Json* data = strictjson::field(strictjson::fields(reply), {"data"});
+    const Json* list = data && data->is_object() ? strictjson::field(*data, {"moves"}) : data;
     if (!list || !list->is_array()) return out;
     for (const Json& m : *list) {
         const Json* text = m.is_string() ? &m : nullptr;
         if (m.is_object())
             for (const char* key : {"move_uci", "move", "san"})
-                if (m.contains(key) && m[key].is_string()) {
-                    text = &m[key];
+                if (const Json* v = strictjson::field(m, {key}); v && v->is_string()) {
+                    text = v;
                     break;
                 }
         if (text) out << QString::fromStdString(text->get<std::string>());
@@ -189,7 +189,8 @@ QVariantMap historyAnalysisExtra(const HistoryGame& game, const QString& ownName
                       {QStringLiteral("redPlayerName"), white ? ownName : opponent},
                       {QStringLiteral("blackPlayerName"), white ? opponent : ownName}};
     if (game.gameTypeId == 1) {
-        extra.insert(QStringLiteral("openingName"), game.openingName ? QVariant(*game.openingName) : QVariant());
+        extra.insert(QStringLiteral("openingName"),
+                     game.openingName ? QVariant(openingNameInAppLanguage(*game.openingName)) : QVariant());
         extra.insert(QStringLiteral("movesSan"), movesReplyTexts(movesReply));
     }
     return extra;
@@ -200,7 +201,7 @@ QVariantMap historyAnalysisExtra(const HistoryGame& game, const QString& ownName
 }
 
 QString historyRecordTitle(const HistoryGame& game) {
-    if (game.openingName) return *game.openingName;
+    if (game.openingName) return openingNameInAppLanguage(*game.openingName);
     if (!game.startTime) return /*% "Game " */ qtTrId("app_game");
     return /*% "Game " */ qtTrId("app_game") + game.startTime->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }

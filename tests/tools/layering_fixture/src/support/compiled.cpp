@@ -1,0 +1,2 @@
+// A header-only layer holds no source file.
+int supportValue() { return 1; }
