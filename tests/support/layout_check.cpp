@@ -833,10 +833,19 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
     }
 
     // Two texts on one line keep their gap; a double space inside one text stands in for a gap.
+    // Spaces around a separator or beside an icon ("3  ·  25", "ℹ  Introduction") are the text's own.
+    auto separator = [](const QString& c) {
+        return QChar::category(c.toUcs4().value(0)) >= QChar::Symbol_Math || QStringLiteral("·•|/ℹ").contains(c);
+    };
+    static const QRegularExpression doubled(QStringLiteral("(\\S) {2,}(\\S)"));
     for (const DrawnText& t : texts)
-        if (static const QRegularExpression doubled(QStringLiteral("\\S {2,}\\S")); doubled.match(t.text).hasMatch())
+        for (auto it = doubled.globalMatch(t.text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (separator(m.captured(1)) || separator(m.captured(2))) continue;
             add(QStringLiteral("gap"), describe(t.widget),
                 QStringLiteral("\"%1\": a double space where two texts want a gap").arg(t.text.left(60)));
+            break;
+        }
     for (int i = 0; i < texts.size(); ++i)
         for (int j = 0; j < texts.size(); ++j) {
             const DrawnText& a = texts[i];
@@ -866,7 +875,9 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
             if (qobject_cast<QDialog*>(x) || isSheet(x)) dialog = x;
         const QString text = shownText(w).trimmed();
         const int letters = int(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }));
-        if (!dialog || letters < 2 || text.toUpper() == text.toLower()) continue;
+        // Abbreviations are written in capitals in any case.
+        static const QStringList abbreviations{"OK", "AI", "FEN", "ID", "PGN", "QR", "VIP"};
+        if (!dialog || letters < 2 || text.toUpper() == text.toLower() || abbreviations.contains(text)) continue;
         (text == text.toUpper() ? capitals : lower)[dialog] << text;
     }
     for (auto it = capitals.cbegin(); it != capitals.cend(); ++it)

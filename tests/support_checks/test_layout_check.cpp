@@ -272,6 +272,9 @@ private slots:
                 joined->setGeometry(300, 20, 300, 30);
             } else {
                 twoTexts(&root, {"hiddenTitle", "Upturned Xiangqi"}, {"hiddenTimeControl", "- 5|3"}, 8);
+                // Spaces around a separator or after an icon are the text's own.
+                auto* paging = new QLabel(QStringLiteral("ℹ  Page 1 / 3  ·  25 players"), &root);
+                paging->setGeometry(300, 80, 300, 30);
             }
         } else if (fixture == "capitals beside lower case among a dialog's buttons") {
             auto* layer = new QWidget(&root);
@@ -282,7 +285,8 @@ private slots:
             dialog->setGeometry(120, 100, 400, 200);
             auto* logout = new QPushButton(fault ? QStringLiteral("LOGOUT GUEST") : QStringLiteral("Logout guest"), dialog);
             logout->setGeometry(20, 140, 160, 40);
-            (new QPushButton(QStringLiteral("No"), dialog))->setGeometry(220, 140, 160, 40);
+            (new QPushButton(QStringLiteral("No"), dialog))->setGeometry(220, 140, 100, 40);
+            (new QPushButton(QStringLiteral("OK"), dialog))->setGeometry(330, 140, 60, 40);  // an abbreviation
             (new QPushButton(QStringLiteral("?"), dialog))->setGeometry(360, 10, 30, 30);
         } else if (fixture == "a tour's spotlight on a spinner" || fixture == "a tour over an error") {
             const bool spinner = fixture == "a tour's spotlight on a spinner";

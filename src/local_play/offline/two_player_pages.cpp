@@ -271,7 +271,16 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
     title_->setObjectName(QStringLiteral("hiddenTitle"));
     title_->setFont(kitTextFont(20, QFont::Bold));
     title_->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
-    row->addWidget(title_, 1);
+    // The time control is a text of its own, 8 px after the title (not spaces inside it).
+    timeControl_ = new QLabel;
+    timeControl_->setObjectName(QStringLiteral("hiddenTimeControl"));
+    timeControl_->setFont(title_->font());
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(title_);
+    titleRow->addWidget(timeControl_);
+    titleRow->addStretch(1);
+    row->addLayout(titleRow, 1);
     reset_ = roundIconButton(0xe5d5, QStringLiteral("hiddenReset"), /*% "Reset" */ qtTrId("common_reset"), ink);
     connect(reset_, &QPushButton::clicked, this, [this] {
         hidden_->playSound(SoundEffect::click);
@@ -295,6 +304,9 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
         reset_->setToolTip(/*% "Reset" */ qtTrId("common_reset"));
         setRoundIconInk(fullScreen_, lookInk);
         fullScreen_->setToolTip(/*% "Full screen" */ qtTrId("local_play_full_screen"));
+        QPalette timePalette = timeControl_->palette();
+        timePalette.setColor(QPalette::WindowText, lookInk);
+        timeControl_->setPalette(timePalette);
         refreshTitle();
     });
     QTimer::singleShot(0, this, &HiddenOffline::openConfiguration);
@@ -306,13 +318,17 @@ HiddenOffline::~HiddenOffline() {
 }
 
 QString HiddenOffline::titleText() const {
-    return hiddenVariantName() + QStringLiteral("  - ") +
-           hidden_->timeControlLabel();
+    return hiddenVariantName() + QStringLiteral(" - ") + hidden_->timeControlLabel();
 }
 
 LocalGameShellPage* HiddenOffline::fullScreenView() const { return shell_.data(); }
 
-void HiddenOffline::refreshTitle() { title_->setText(titleText()); }
+void HiddenOffline::refreshTitle() {
+    title_->setText(hiddenVariantName());
+    // As wide as its text, so the row's spacing is the gap the eye sees.
+    title_->setFixedWidth(title_->fontMetrics().horizontalAdvance(title_->text()));
+    timeControl_->setText(QStringLiteral("- ") + hidden_->timeControlLabel());
+}
 
 void HiddenOffline::openConfiguration() {
     QPointer<HiddenOffline> guard(this);

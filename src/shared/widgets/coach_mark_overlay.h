@@ -110,6 +110,7 @@ private:
     // The spotlight's surroundings, painted once per step and size.
     const QPixmap& spotlight();
     QRectF swipeHandRect() const;
+    QPoint skipPlace(QRect at) const;
 
     CoachClock& clock_;
     CoachMarkConfig config_;
