@@ -997,6 +997,11 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         for (const auto& [x, box] : boxes)
             if (box.topLeft() == t.origin && box.contains(t.box.center()) && (!t.widget || t.widget->isAncestorOf(x)))
                 t.widget = x;
+        // A run painted mostly past its widget's edge is still that widget's.
+        if (!t.widget)
+            for (const auto& [x, box] : boxes)
+                if (box.topLeft() == t.origin && box.intersects(t.box) && (!t.widget || t.widget->isAncestorOf(x)))
+                    t.widget = x;
     }
     QSet<const QWidget*> elides;
     for (const DrawnText& t : recording.recorder.texts)
@@ -1012,6 +1017,19 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
             continue;
         const QRect own = QRect(t.widget->mapTo(root, QPoint(0, 0)), t.widget->size()) & t.clip;
         const QRect shown = t.box & own & shownRect(t.widget, root);
+        // Labels and buttons were measured above; a painted run cut by its widget does not fit.
+        const bool measured = qobject_cast<QLabel*>(t.widget) || qobject_cast<QAbstractButton*>(t.widget);
+        const bool cut = !measured && !t.text.contains(QChar(0x2026)) &&
+                         (t.box.left() < own.left() - 2 || t.box.right() > own.right() + 2 ||
+                          t.box.top() < own.top() - 3 || t.box.bottom() > own.bottom() + 3);
+        // Even when all but a sliver is cut away: the sliver shows.
+        if (cut && t.box.intersects(own) && (shown.width() < 3 || shown.height() < 3))
+            add("fit", describe(t.widget), QStringLiteral("\"%1\" is cut: %2x%3 px, %4x%5 show")
+                                               .arg(t.text.left(60))
+                                               .arg(t.box.width())
+                                               .arg(t.box.height())
+                                               .arg((t.box & own).width())
+                                               .arg((t.box & own).height()));
         if (shown.width() < 3 || shown.height() < 3) continue;
         const QString who = describe(t.widget);
         if (const QString word = showsName(t.widget) ? QString() : otherLanguageWord(t.text, language); !word.isEmpty())
@@ -1030,11 +1048,7 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                                        .arg(kSmallestTextPx));
         if (const QString value = internalValue(t.text); !value.isEmpty() && !copiesAnId(t.widget))
             add("internal", who, QStringLiteral("\"%1\" in \"%2\"").arg(value, t.text.left(60)));
-        // Labels and buttons were measured above; a painted run cut by its widget does not fit.
-        const bool measured = qobject_cast<QLabel*>(t.widget) || qobject_cast<QAbstractButton*>(t.widget);
-        if (!measured && !t.text.contains(QChar(0x2026)) &&
-            (t.box.left() < own.left() - 2 || t.box.right() > own.right() + 2 || t.box.top() < own.top() - 3 ||
-             t.box.bottom() > own.bottom() + 3))
+        if (cut)
             add("fit", who, QStringLiteral("\"%1\" is cut: %2x%3 px, %4x%5 show")
                                  .arg(t.text.left(60))
                                  .arg(t.box.width())

@@ -98,6 +98,22 @@ public:
     Q_INVOKABLE QVariantList pieceRects() const { return {QRectF(20, 20, 40, 40), QRectF(120, 20, 40, 40)}; }
 };
 
+// A widget that paints its text itself, from `x`.
+class PaintedText : public QWidget {
+public:
+    PaintedText(QString text, int x, QWidget* parent) : QWidget(parent), text_(std::move(text)), x_(x) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawText(QRect(x_, 0, 100, height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+
+private:
+    QString text_;
+    int x_;
+};
+
 struct NamedText {
     const char* name;
     const char* text;
@@ -176,6 +192,7 @@ private slots:
             {"an internal id under a name", "internal", "QLabel#idLine"},
             {"a count the screen does not have", "internal", "QLabel#viewers"},
             {"other language in a toast over a dialog", "language", "ToastCard#toast"},
+            {"a count painted past its chip's edge", "fit", "QWidget#viewerChip"},
             {"button 4 px from the window's bottom", "edge", "QPushButton#showHidden"},
             {"board touching the window's left edge", "edge", "FakeBoard#board"},
             {"two texts 2 px apart on one line", "gap", "QLabel#rating + QLabel#change"},
@@ -253,6 +270,11 @@ private slots:
             auto* line = new QLabel(fault ? QStringLiteral("Viewers (-)") : QStringLiteral("Viewers (3)"), &root);
             line->setObjectName(QStringLiteral("viewers"));
             line->setGeometry(20, 20, 200, 30);
+        } else if (fixture == "a count painted past its chip's edge") {
+            // Laid out at an old width: all but a sliver of its count falls outside.
+            auto* chip = new PaintedText(QStringLiteral("3"), fault ? 46 : 30, &root);
+            chip->setObjectName(QStringLiteral("viewerChip"));
+            chip->setGeometry(300, 20, fault ? 48 : 60, 30);
         } else if (fixture == "button 4 px from the window's bottom") {
             auto* b = new QPushButton(QStringLiteral("Show hidden pieces"), &root);
             b->setObjectName(QStringLiteral("showHidden"));
