@@ -49,7 +49,7 @@ export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: all deps configure check-packages build test run soak clean fuzz sanitize test-windows build-cost gallery \
-	windows windows-kit package
+	windows windows-kit package layout-unused
 
 all: build
 
@@ -86,6 +86,10 @@ gallery: check-packages build
 	rm -rf $(GALLERY)
 	-PELVARO_SCREENSHOT_DIR=$(abspath $(GALLERY)) bash tools/run-tests.sh $(BUILD) -L layout
 	python3 tools/make_gallery.py $(GALLERY)
+
+# The lines of tests/layout_exceptions.txt that a whole finish-check run no longer needs.
+layout-unused: check-packages build
+	bash tools/unused-layout-exceptions.sh $(BUILD)
 
 run: check-packages build
 	bash tools/run-app.sh $(BUILD)

@@ -412,7 +412,17 @@ void LoginScreen::openDialog(AuthDialog* dialog) {
     dialog->openOver(this);
 }
 void LoginScreen::openForgotPassword() { openDialog(new ForgotPasswordScreen(container_)); }
-void LoginScreen::openRegister() { openDialog(new RegisterScreen(container_)); }
+void LoginScreen::openRegister() {
+    auto* dialog = new RegisterScreen(container_);
+    openDialog(dialog);
+    // The register form shows no link to itself: the row behind it goes while it is open.
+    QWidget* row = register_->parentWidget();
+    QSizePolicy kept = row->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    row->setSizePolicy(kept);
+    row->hide();
+    connect(dialog->layer(), &ModalLayer::closed, row, [row] { row->show(); });
+}
 void LoginScreen::openGuest() { openDialog(new GuestLoginScreen(container_)); }
 
 void LoginScreen::relayout() {

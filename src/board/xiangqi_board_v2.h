@@ -98,7 +98,8 @@ public:
     std::optional<BoardSquare> revealingSquare() const { return revealSquare_; }
     double stripHeight() const;
     double reservedHeight() const;
-    QRectF boardRect() const;
+    // Where the wood is drawn, widget coordinates.
+    Q_INVOKABLE QRectF boardRect() const;
     GridRect grid() const;
     // Centre of a square in widget coordinates.
     QPointF squareCentre(BoardSquare square) const;

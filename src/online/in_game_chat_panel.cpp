@@ -245,6 +245,9 @@ ViewerChip::ViewerChip(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("viewerChip"));
     setCursor(Qt::PointingHandCursor);
     setCount(0);
+    // Measured at the screen's scale: a window of another size asks for its new width.
+    if (ProviderContainer* c = defaultContainer())
+        c->listen(screenScaleProvider, this, [this](const auto&) { updateGeometry(); });
 }
 
 void ViewerChip::setCount(int count) {

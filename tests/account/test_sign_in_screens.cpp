@@ -450,6 +450,8 @@ private slots:
         w.login()->openRegister();
         auto* dialog = w.dialog<RegisterScreen>();
         QVERIFY(dialog);
+        // The register form shows no link to itself; the sign-in page's comes back when it closes.
+        QVERIFY(!w.login()->registerLink()->isVisible());
         QTRY_VERIFY(dialog->countryRow()->country());
         QCOMPARE(dialog->countryRow()->country()->code, QString("VN"));
 

@@ -2,6 +2,7 @@
 // timers and move choice on a stepped clock, the guided board's guidance, the
 // companion's bubble, the coach-mark overlay, the home and profile tours, and
 // screenshots of each phase and tour in both themes and languages.
+#include "account/current_user.h"
 #include "app/home/home_tutorial.h"
 #include "app/onboarding/onboarding_controller.h"
 #include "app/onboarding/onboarding_screen.h"
@@ -10,6 +11,8 @@
 #include "board/xiangqi_board_v2.h"
 #include "core/app_localizations.h"
 #include "library/learn/learn_hub_screen.h"
+#include "library/library_repository.h"
+#include "analysis/statistics/statistics_services.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
 #include "fake_key_stores.h"
@@ -71,21 +74,50 @@ BoardSquare sq(const char* text) { return parseAlgebraicSquare(text); }
 // coach clock the test advances, a working key store and analytics that send
 // nowhere. The default container while it lives, also when a check fails
 // half-way (a later test would otherwise read a dead one).
+// The Learn page's library as the server gives it, or its failure.
+Override libraryLoaded() {
+    return libraryCategoriesProvider.overrideWith([](Ref&) { return QtFuture::makeReadyFuture(QList<LibraryCategory>{}); });
+}
+Override libraryFailed() {
+    return libraryCategoriesProvider.overrideWith([](Ref&) -> QFuture<QList<LibraryCategory>> {
+        throw std::runtime_error("no server");
+    });
+}
+
+// The profile overview's figures, as a reply with no games gives them.
+Override figuresLoaded() {
+    return userAnalysisProvider.overrideWith(
+        [](Ref&, const UserAnalysisQuery&) { return QtFuture::makeReadyFuture(UserAnalysis{}); });
+}
+
 struct TourWorld {
     QTemporaryDir dir;
     std::shared_ptr<LocalStore> store = std::make_shared<LocalStore>(dir.path());
     std::shared_ptr<ManualCoachClock> clock = std::make_shared<ManualCoachClock>();
+    bool libraryLoads = true;
     ProviderContainer c{std::vector<Override>{
         localStoreProvider.overrideWithValue(store), coachClockProvider.overrideWithValue(clock),
         secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
-        analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })}};
+        analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); }),
+        libraryLoads ? libraryLoaded() : libraryFailed(), figuresLoaded()}};
 
-    explicit TourWorld(const QString& language = {}) {
+    explicit TourWorld(const QString& language = {}, bool library = true)
+        : libraryLoads(library) {
         setDefaultContainer(&c);
         if (!language.isEmpty()) c.set(appLocalizationsProvider, &AppLocalizations::load(language));
     }
     ~TourWorld() { setDefaultContainer(nullptr); }
 };
+
+// The signed-in player the profile shows once it has loaded.
+void signInPlayer(ProviderContainer& c) {
+    CurrentUser u;
+    u.id = "u1";
+    u.username = "tu_nguyen";
+    u.displayName = "Tu Nguyen";
+    u.countryCode = "VN";
+    c.notifier(currentUserProvider).setUser(u);
+}
 
 // A whole app-like window: the page under test and the overlay layer above
 // it, both filling the window in one grid cell as the app root holds them.
@@ -692,6 +724,12 @@ private slots:
         clock->advance(1);
         QCOMPARE(screen->sectionIndex(), 0);
         clock->advance(599);
+        // While the profile loads the tour waits: its spotlight would fall on the spinner.
+        QVERIFY(screen->loadingShown());
+        clock->advance(1000);
+        QVERIFY(!win.host->findChild<CoachMarkOverlay*>());
+        signInPlayer(c);
+        clock->advance(ProfileTutorial::loadPollMs);
         auto* o = win.host->findChild<CoachMarkOverlay*>();
         QVERIFY(o);
         QCOMPARE(o->config().keyPrefix, QString("profile_tutorial_step_"));
@@ -752,6 +790,18 @@ private slots:
         QVERIFY(!win2.host->findChild<CoachMarkOverlay*>());
     }
 
+    // The Learn tour waits while the library loads, and none runs over its failure.
+    void learnTourWaitsForItsLibrary() {
+        TourWorld t("en", false);
+        t.c.set(homeTabIndexProvider, 3);
+        auto* page = new LearnHubScreen(t.c);
+        Window win(page, {1280, 720});
+        t.clock->advance(LearnTutorial::delayMs + 5 * LearnTutorial::loadPollMs);
+        QVERIFY(t.c.read(libraryCategoriesProvider).hasError());
+        QVERIFY(!win.host->findChild<CoachMarkOverlay*>());
+        QVERIFY(!t.c.read(tutorialFlagsProvider)->hasShownLearnTutorial());
+    }
+
     // Leaving the profile, by another tab or a page over it, takes the tour's veil away.
     void profileTourEndsWithItsPage_data() {
         QTest::addColumn<bool>("byTab");
@@ -765,6 +815,7 @@ private slots:
         auto clock = t.clock;
         c.set(homeTabIndexProvider, 4);
         auto* screen = new ProfileScreen(c);
+        signInPlayer(c);
         Window win(screen, {900, 1600});
         clock->advance(1);
         clock->advance(600);
@@ -798,7 +849,8 @@ private slots:
                         {localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
                          coachClockProvider.overrideWithValue(clock),
                          secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
-                         analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); })});
+                         analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); }),
+                         libraryLoaded(), figuresLoaded()});
                     setDefaultContainer(&c);
                     c.set(appLocalizationsProvider, &AppLocalizations::load(lang));
                     auto theme = c.read(themeControllerProvider);
@@ -867,6 +919,7 @@ private slots:
                     // The profile tour's swipe step over the real profile screen.
                     c.set(homeTabIndexProvider, 4);
                     auto* profile = new ProfileScreen(c);
+                    signInPlayer(c);
                     Window prof(profile, size);
                     clock->advance(700);
                     if (auto* po = prof.host->findChild<CoachMarkOverlay*>()) {
@@ -890,7 +943,8 @@ private slots:
                     if (learnWin.host->findChild<CoachMarkOverlay*>()) {
                         clock->advance(6000);  // the whole bubble text typed
                         QCoreApplication::processEvents();
-                        testsupport::saveScreenshotIfAsked(learnWin.root.grab().toImage(), "coachmark_learn_1_" + tag + ".png");
+                        testsupport::saveScreenIfAsked(learnWin.root, learnWin.root.grab().toImage(),
+                                                       "coachmark_learn_1_" + tag + ".png");
                     }
                     setDefaultContainer(nullptr);
                 }

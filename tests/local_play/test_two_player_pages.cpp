@@ -483,6 +483,13 @@ void TestTwoPlayerPages::hiddenPageFlow() {
     World w(QStringLiteral("en"));
     auto* page = w.show(new HiddenOffline(w.hooks()));
     QVERIFY(page->titleText().endsWith(QStringLiteral("- 5|3")));
+    // The time control is a text of its own, 8 px after the title's (no spaces standing in).
+    auto* title = page->findChild<QLabel*>(QStringLiteral("hiddenTitle"));
+    auto* timeControl = page->findChild<QLabel*>(QStringLiteral("hiddenTimeControl"));
+    QVERIFY(title && timeControl);
+    QCOMPARE(title->text().trimmed(), title->text());
+    QCOMPARE(timeControl->text(), QStringLiteral("- 5|3"));
+    QCOMPARE(timeControl->x() - (title->x() + title->fontMetrics().horizontalAdvance(title->text())), 8);
     QVERIFY(page->state().board().isHiddenMode());
     auto* sheet = w.waitFor<GameConfigurationDialog>();
     QVERIFY(sheet);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QFile>
@@ -714,6 +715,217 @@ void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette&
 
 }  // namespace
 
+namespace {
+
+// The room a control keeps from the window's edge, and the least gap
+// between two texts on one line where no screen asks for more.
+constexpr int kEdgeRoomPx = 8;
+constexpr int kTextGapPx = 4;
+
+// Texts a screen sets apart by a gap of its own: either text's widget, as
+// the check prints it, and the gap.
+struct TextGap {
+    const char* widget;
+    int px;
+};
+constexpr TextGap kTextGaps[] = {
+    {"*#hiddenTitle", 8},  // the hidden page's title and its time control
+    {"*#hiddenTimeControl", 8},
+};
+
+bool isSheet(const QWidget* w) {
+    const QWidget* p = w->parentWidget();
+    return p && (p->inherits("pelvaro::ModalLayer") || p->property("dimsBehind").toBool());
+}
+
+// A toast, snack bar or message bar (not a chat's or a tour's bubble).
+bool isSnackBar(const QWidget* w) {
+    static const QRegularExpression bar(QStringLiteral("toast|snack|messagebar"), QRegularExpression::CaseInsensitiveOption);
+    return floatsOver(w) &&
+           bar.match(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()).hasMatch();
+}
+
+bool isNavigationBar(const QWidget* w) {
+    static const QRegularExpression nav(QStringLiteral("bottom\\.?nav|navbar|navigationbar"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return nav.match(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()).hasMatch();
+}
+
+bool isBusyIndicator(const QWidget* w) {
+    return w->property("busyIndicator").toBool() || w->objectName() == QLatin1String("progressRing") ||
+           QByteArray(w->metaObject()->className()).contains("Spinner");
+}
+
+// A text that says something failed: it, or a holder close above it, is named for an error.
+bool isErrorText(const QWidget* w) {
+    if (!qobject_cast<const QLabel*>(w) || shownText(w).trimmed().isEmpty()) return false;
+    int depth = 0;
+    for (const QWidget* x = w; x && depth < 3; x = x->parentWidget(), ++depth)
+        if (x->objectName().contains(QLatin1String("error"), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+bool isBoard(const QWidget* w) { return w->metaObject()->indexOfMethod("pieceRects()") >= 0; }
+
+// Where a board draws its wood: boards that say so, else their whole box.
+QRect drawnBoard(QWidget* board) {
+    QRectF r;
+    if (board->metaObject()->indexOfMethod("boardRect()") >= 0 &&
+        QMetaObject::invokeMethod(board, "boardRect", Q_RETURN_ARG(QRectF, r)) && !r.isEmpty())
+        return r.toAlignedRect() & board->rect();
+    return board->rect();
+}
+
+// The sides of `box` nearer than `room` to the window's, and how near the nearest lies.
+QString nearSides(const QRect& box, const QRect& window, int room, int* nearest) {
+    const std::pair<const char*, int> sides[] = {{"left", box.left() - window.left()},
+                                                 {"top", box.top() - window.top()},
+                                                 {"right", window.right() - box.right()},
+                                                 {"bottom", window.bottom() - box.bottom()}};
+    QStringList near;
+    *nearest = INT_MAX;
+    for (const auto& [side, gap] : sides)
+        if (gap < room) {
+            near << QStringLiteral("%1 px from the %2 edge").arg(gap).arg(QLatin1String(side));
+            *nearest = std::min(*nearest, gap);
+        }
+    return near.join(QStringLiteral(", "));
+}
+
+QRegularExpression glob(const QString& pattern);
+
+int gapAsked(const QString& a, const QString& b) {
+    int px = kTextGapPx;
+    for (const TextGap& g : kTextGaps)
+        if (glob(QString::fromLatin1(g.widget)).match(a).hasMatch() || glob(QString::fromLatin1(g.widget)).match(b).hasMatch())
+            px = std::max(px, g.px);
+    return px;
+}
+
+using AddFinding = std::function<void(const QString&, const QString&, const QString&)>;
+
+// The finish items a person sees at once on a finished screen: room at the
+// window's edge, texts set apart, one letter case per dialog, a tour that
+// points at nothing loading or failed, and snack bars and sheets that keep
+// off the navigation bar.
+void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<DrawnText>& texts, const QRect& windowBox,
+                 const AddFinding& add) {
+    auto shows = [&](const QWidget* w) { return w->isVisibleTo(root) && !fadedOut(w, root) && !shownRect(w, root).isEmpty(); };
+    auto placed = [&](const QWidget* w) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); };
+
+    // Controls keep kEdgeRoomPx from the window's edge; past it is a cut.
+    for (QWidget* w : widgets) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+        if (!control || !shows(w) || scrolled(w, root)) continue;
+        const QRect box = placed(w);
+        if (!windowBox.contains(box)) continue;
+        int nearest = 0;
+        if (const QString near = nearSides(box, windowBox, kEdgeRoomPx, &nearest); !near.isEmpty())
+            add(QStringLiteral("edge"), describe(w), near);
+    }
+    // A board keeps off the window's edge.
+    for (QWidget* w : widgets) {
+        if (!isBoard(w) || !shows(w)) continue;
+        const QRect wood = drawnBoard(w).translated(w->mapTo(root, QPoint(0, 0))) & shownRect(w, root);
+        int nearest = 0;
+        if (const QString near = nearSides(wood, windowBox, 1, &nearest); !near.isEmpty())
+            add(QStringLiteral("edge"), describe(w), QStringLiteral("the board touches the window: %1").arg(near));
+    }
+
+    // Two texts on one line keep their gap; a double space inside one text stands in for a gap.
+    // Spaces around a separator or beside an icon ("3  ·  25", "ℹ  Introduction") are the text's own.
+    auto separator = [](const QString& c) {
+        return QChar::category(c.toUcs4().value(0)) >= QChar::Symbol_Math || QStringLiteral("·•|/ℹ").contains(c);
+    };
+    static const QRegularExpression doubled(QStringLiteral("(\\S) {2,}(\\S)"));
+    for (const DrawnText& t : texts)
+        for (auto it = doubled.globalMatch(t.text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (separator(m.captured(1)) || separator(m.captured(2))) continue;
+            add(QStringLiteral("gap"), describe(t.widget),
+                QStringLiteral("\"%1\": a double space where two texts want a gap").arg(t.text.left(60)));
+            break;
+        }
+    for (int i = 0; i < texts.size(); ++i)
+        for (int j = 0; j < texts.size(); ++j) {
+            const DrawnText& a = texts[i];
+            const DrawnText& b = texts[j];
+            if (i == j || a.widget == b.widget || isAncestor(a.widget, b.widget) || isAncestor(b.widget, a.widget)) continue;
+            const int high = std::min(a.box.height(), b.box.height());
+            const int shared = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top()) + 1;
+            const int gap = b.box.left() - a.box.right() - 1;
+            if (shared * 2 < high || gap < 0) continue;
+            const QString left = describe(a.widget), right = describe(b.widget);
+            if (const int asked = gapAsked(left, right); gap < asked)
+                add(QStringLiteral("gap"), left + QStringLiteral(" + ") + right,
+                    QStringLiteral("\"%1\" and \"%2\" %3 px apart on one line, want %4")
+                        .arg(a.text.left(30), b.text.left(30))
+                        .arg(gap)
+                        .arg(asked));
+        }
+
+    // One letter case among a dialog's buttons: the dialog, or the sheet a layer holds.
+    QHash<QWidget*, QStringList> capitals, lower;
+    for (QWidget* w : widgets) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (!button || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || !shows(w) || scrolled(w, root))
+            continue;
+        QWidget* dialog = nullptr;
+        for (QWidget* x = w->parentWidget(); x && !dialog; x = x == root ? nullptr : x->parentWidget())
+            if (qobject_cast<QDialog*>(x) || isSheet(x)) dialog = x;
+        const QString text = shownText(w).trimmed();
+        const int letters = int(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }));
+        // Abbreviations are written in capitals in any case.
+        static const QStringList abbreviations{"OK", "AI", "FEN", "ID", "PGN", "QR", "VIP"};
+        if (!dialog || letters < 2 || text.toUpper() == text.toLower() || abbreviations.contains(text)) continue;
+        (text == text.toUpper() ? capitals : lower)[dialog] << text;
+    }
+    for (auto it = capitals.cbegin(); it != capitals.cend(); ++it)
+        if (const QStringList others = lower.value(it.key()); !others.isEmpty())
+            add(QStringLiteral("case"), describe(it.key()),
+                QStringLiteral("\"%1\" beside \"%2\"").arg(it.value().join(QStringLiteral("\", \"")),
+                                                          others.join(QStringLiteral("\", \""))));
+
+    // A tour's spotlight and bubble point at nothing still loading; no tour runs over a failure.
+    for (QWidget* tour : root->findChildren<QWidget*>()) {
+        if (tour->objectName() != QLatin1String("coachMarkOverlay") || !shows(tour)) continue;
+        QList<QRect> marks;
+        if (const QRectF spot = tour->property("spotlight").toRectF(); !spot.isEmpty())
+            marks << spot.toAlignedRect().translated(tour->mapTo(root, QPoint(0, 0)));
+        for (QWidget* part : tour->findChildren<QWidget*>())
+            if (shows(part) && (part->objectName().contains(QLatin1String("bubble"), Qt::CaseInsensitive) ||
+                                QByteArray(part->metaObject()->className()).contains("Bubble")))
+                marks << shownRect(part, root);
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (tour->isAncestorOf(w) || !shows(w)) continue;
+            const QRect box = shownRect(w, root);
+            if (isBusyIndicator(w) &&
+                std::any_of(marks.begin(), marks.end(), [&](const QRect& m) { return (m & box).width() >= 4 && (m & box).height() >= 4; }))
+                add(QStringLiteral("coach-mark"), describe(tour) + QStringLiteral(" over ") + describe(w),
+                    QStringLiteral("the tour points at a spinner"));
+            else if (isErrorText(w) && (shownRect(tour, root) & box).width() >= 4)
+                add(QStringLiteral("coach-mark"), describe(tour) + QStringLiteral(" over ") + describe(w),
+                    QStringLiteral("the tour runs over \"%1\"").arg(shownText(w).trimmed().left(60)));
+        }
+    }
+
+    // Snack bars and sheets keep off the navigation bar (the window's edge is the cut rule's).
+    QList<QWidget*> bars;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (isNavigationBar(w) && shows(w)) bars << w;
+    for (QWidget* w : widgets) {
+        if (!(isSnackBar(w) || isSheet(w)) || !shows(w)) continue;
+        for (QWidget* bar : bars) {
+            const QRect both = shownRect(w, root) & shownRect(bar, root);
+            if (bar->isAncestorOf(w) || w->isAncestorOf(bar) || both.width() < 4 || both.height() < 4) continue;
+            add(QStringLiteral("navigation"), describe(w) + QStringLiteral(" over ") + describe(bar),
+                QStringLiteral("%1 px of the navigation bar's height covered").arg(both.height()));
+        }
+    }
+}
+
+}  // namespace
+
 double colourDifference(const QColor& a, const QColor& b) { return deltaE2000(toLab(a.rgb()), toLab(b.rgb())); }
 
 void LayoutPalette::addSurface(const QColor& colour, const QList<QColor>& grounds) {
@@ -785,6 +997,11 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         for (const auto& [x, box] : boxes)
             if (box.topLeft() == t.origin && box.contains(t.box.center()) && (!t.widget || t.widget->isAncestorOf(x)))
                 t.widget = x;
+        // A run painted mostly past its widget's edge is still that widget's.
+        if (!t.widget)
+            for (const auto& [x, box] : boxes)
+                if (box.topLeft() == t.origin && box.intersects(t.box) && (!t.widget || t.widget->isAncestorOf(x)))
+                    t.widget = x;
     }
     QSet<const QWidget*> elides;
     for (const DrawnText& t : recording.recorder.texts)
@@ -800,6 +1017,19 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
             continue;
         const QRect own = QRect(t.widget->mapTo(root, QPoint(0, 0)), t.widget->size()) & t.clip;
         const QRect shown = t.box & own & shownRect(t.widget, root);
+        // Labels and buttons were measured above; a painted run cut by its widget does not fit.
+        const bool measured = qobject_cast<QLabel*>(t.widget) || qobject_cast<QAbstractButton*>(t.widget);
+        const bool cut = !measured && !t.text.contains(QChar(0x2026)) &&
+                         (t.box.left() < own.left() - 2 || t.box.right() > own.right() + 2 ||
+                          t.box.top() < own.top() - 3 || t.box.bottom() > own.bottom() + 3);
+        // Even when all but a sliver is cut away: the sliver shows.
+        if (cut && t.box.intersects(own) && (shown.width() < 3 || shown.height() < 3))
+            add("fit", describe(t.widget), QStringLiteral("\"%1\" is cut: %2x%3 px, %4x%5 show")
+                                               .arg(t.text.left(60))
+                                               .arg(t.box.width())
+                                               .arg(t.box.height())
+                                               .arg((t.box & own).width())
+                                               .arg((t.box & own).height()));
         if (shown.width() < 3 || shown.height() < 3) continue;
         const QString who = describe(t.widget);
         if (const QString word = showsName(t.widget) ? QString() : otherLanguageWord(t.text, language); !word.isEmpty())
@@ -818,11 +1048,7 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                                        .arg(kSmallestTextPx));
         if (const QString value = internalValue(t.text); !value.isEmpty() && !copiesAnId(t.widget))
             add("internal", who, QStringLiteral("\"%1\" in \"%2\"").arg(value, t.text.left(60)));
-        // Labels and buttons were measured above; a painted run cut by its widget does not fit.
-        const bool measured = qobject_cast<QLabel*>(t.widget) || qobject_cast<QAbstractButton*>(t.widget);
-        if (!measured && !t.text.contains(QChar(0x2026)) &&
-            (t.box.left() < own.left() - 2 || t.box.right() > own.right() + 2 || t.box.top() < own.top() - 3 ||
-             t.box.bottom() > own.bottom() + 3))
+        if (cut)
             add("fit", who, QStringLiteral("\"%1\" is cut: %2x%3 px, %4x%5 show")
                                  .arg(t.text.left(60))
                                  .arg(t.box.width())
@@ -921,9 +1147,7 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         if (!w->isVisibleTo(root) || fadedOut(w, root) || scrolled(w, root)) continue;
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
                              qobject_cast<QComboBox*>(w) || (qobject_cast<QLabel*>(w) && !shownText(w).trimmed().isEmpty());
-        const bool sheet = w->parentWidget() && (w->parentWidget()->inherits("pelvaro::ModalLayer") ||
-                                                 w->parentWidget()->property("dimsBehind").toBool());
-        if (!control && !sheet) continue;
+        if (!control && !isSheet(w) && !isSnackBar(w)) continue;
         const QRect placed(w->mapTo(root, QPoint(0, 0)), w->size());
         const QRect inside = placed & windowBox;
         if (inside.isEmpty() || inside.adjusted(-2, -2, 2, 2).contains(placed)) continue;
@@ -938,6 +1162,7 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                                         .arg(placed.width())
                                         .arg(placed.height()));
     }
+    finishRules(root, widgets, texts, windowBox, add);
     if (palette && !palette->isEmpty())
         offPaletteSurfaces(
             root, image, *palette, recording.recorder.pictures,
@@ -1022,6 +1247,7 @@ namespace {
 
 struct Exception {
     QRegularExpression screen, variant, kind, widget;
+    QString line;  // as written, for the list of lines used
 };
 
 QRegularExpression glob(const QString& pattern) {
@@ -1045,18 +1271,32 @@ const QList<Exception>& exceptions() {
             const QStringList cells = line.split(QLatin1Char('|'));
             if (cells.size() != 5 || cells[4].trimmed().isEmpty())
                 qFatal("layout_exceptions.txt:%d: want \"screen | variant | kind | widget | reason\"", number);
-            list.append({glob(cells[0]), glob(cells[1]), glob(cells[2]), glob(cells[3])});
+            list.append({glob(cells[0]), glob(cells[1]), glob(cells[2]), glob(cells[3]), line});
         }
         return list;
     }();
     return all;
 }
 
+// With PELVARO_LAYOUT_EXCEPTIONS_USED set, each line that excuses a finding
+// is appended to that file once per process, so a whole run tells which
+// lines no longer match anything (tools/unused-layout-exceptions.sh).
+void noteUsed(const Exception& e) {
+    static QSet<const Exception*> noted;
+    const QString path = qEnvironmentVariable("PELVARO_LAYOUT_EXCEPTIONS_USED");
+    if (path.isEmpty() || noted.contains(&e)) return;
+    noted.insert(&e);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) file.write((e.line + QLatin1Char('\n')).toUtf8());
+}
+
 bool excepted(const QString& screen, const QString& variant, const LayoutFinding& f) {
     for (const Exception& e : exceptions())
         if (e.screen.match(screen).hasMatch() && e.variant.match(variant).hasMatch() && e.kind.match(f.kind).hasMatch() &&
-            e.widget.match(f.widget).hasMatch())
+            e.widget.match(f.widget).hasMatch()) {
+            noteUsed(e);
             return true;
+        }
     return false;
 }
 

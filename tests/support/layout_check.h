@@ -29,7 +29,8 @@ const QList<LayoutVariant>& layoutVariants();
 
 struct LayoutFinding {
     // "fit", "overlap", "contrast", "language", "default-style", "not-resized", "window-grown",
-    // "cut", "covered", "small-text", "internal", "palette"
+    // "cut", "covered", "small-text", "internal", "palette", "edge", "gap", "case", "coach-mark",
+    // "navigation"
     QString kind;
     QString widget;  // "parentName>QLabel#name"
     QString detail;

@@ -98,6 +98,44 @@ public:
     Q_INVOKABLE QVariantList pieceRects() const { return {QRectF(20, 20, 40, 40), QRectF(120, 20, 40, 40)}; }
 };
 
+// A widget that paints its text itself, from `x`.
+class PaintedText : public QWidget {
+public:
+    PaintedText(QString text, int x, QWidget* parent) : QWidget(parent), text_(std::move(text)), x_(x) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawText(QRect(x_, 0, 100, height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+
+private:
+    QString text_;
+    int x_;
+};
+
+struct NamedText {
+    const char* name;
+    const char* text;
+};
+
+// Two labels on one line, `gap` px between the first's text and the second's.
+void twoTexts(QWidget* root, NamedText left, NamedText right, int gap) {
+    auto* a = new QLabel(QString::fromUtf8(left.text), root);
+    a->setObjectName(QString::fromLatin1(left.name));
+    const int width = a->fontMetrics().horizontalAdvance(a->text());
+    a->setGeometry(300, 20, width, 30);
+    auto* b = new QLabel(QString::fromUtf8(right.text), root);
+    b->setObjectName(QString::fromLatin1(right.name));
+    b->setGeometry(300 + width + gap, 20, 100, 30);
+}
+
+void navigationBar(QWidget* root) {
+    auto* nav = new QWidget(root);
+    nav->setObjectName(QStringLiteral("bottomNav"));
+    nav->setGeometry(0, root->height() - 60, root->width(), 60);
+}
+
 QStringList findingsOf(QWidget* root, const QString& kind, const QString& language = QStringLiteral("en")) {
     root->show();
     QCoreApplication::processEvents();
@@ -154,6 +192,18 @@ private slots:
             {"an internal id under a name", "internal", "QLabel#idLine"},
             {"a count the screen does not have", "internal", "QLabel#viewers"},
             {"other language in a toast over a dialog", "language", "ToastCard#toast"},
+            {"a count painted past its chip's edge", "fit", "QWidget#viewerChip"},
+            {"button 4 px from the window's bottom", "edge", "QPushButton#showHidden"},
+            {"board touching the window's left edge", "edge", "FakeBoard#board"},
+            {"two texts 2 px apart on one line", "gap", "QLabel#rating + QLabel#change"},
+            {"a title and its time control closer than their gap", "gap", "QLabel#hiddenTitle + QLabel#hiddenTimeControl"},
+            {"a double space standing for a gap", "gap", "QLabel#hiddenTitle"},
+            {"capitals beside lower case among a dialog's buttons", "case", "QFrame#logoutDialog"},
+            {"a tour's spotlight on a spinner", "coach-mark", "QWidget#coachMarkOverlay over QWidget#progressRing"},
+            {"a tour over an error", "coach-mark", "QWidget#coachMarkOverlay over QLabel#libraryError"},
+            {"snack bar over the navigation bar", "navigation", "ToastCard#toast over QWidget#bottomNav"},
+            {"snack bar past the window's edge", "cut", "QFrame#toast"},
+            {"sheet over the navigation bar", "navigation", "QFrame#sheet over QWidget#bottomNav"},
         };
         for (const auto& r : rows)
             for (const bool fault : {true, false})
@@ -220,6 +270,83 @@ private slots:
             auto* line = new QLabel(fault ? QStringLiteral("Viewers (-)") : QStringLiteral("Viewers (3)"), &root);
             line->setObjectName(QStringLiteral("viewers"));
             line->setGeometry(20, 20, 200, 30);
+        } else if (fixture == "a count painted past its chip's edge") {
+            // Laid out at an old width: all but a sliver of its count falls outside.
+            auto* chip = new PaintedText(QStringLiteral("3"), fault ? 46 : 30, &root);
+            chip->setObjectName(QStringLiteral("viewerChip"));
+            chip->setGeometry(300, 20, fault ? 48 : 60, 30);
+        } else if (fixture == "button 4 px from the window's bottom") {
+            auto* b = new QPushButton(QStringLiteral("Show hidden pieces"), &root);
+            b->setObjectName(QStringLiteral("showHidden"));
+            b->setGeometry(200, fault ? 356 : 352, 200, 40);
+        } else if (fixture == "board touching the window's left edge") {
+            auto* board = new FakeBoard(&root);
+            board->setObjectName(QStringLiteral("board"));
+            board->setGeometry(fault ? 0 : 16, 100, 200, 100);
+        } else if (fixture == "two texts 2 px apart on one line") {
+            twoTexts(&root, {"rating", "1520"}, {"change", "+16"}, fault ? 2 : 6);
+        } else if (fixture == "a title and its time control closer than their gap") {
+            twoTexts(&root, {"hiddenTitle", "Upturned Xiangqi"}, {"hiddenTimeControl", "- 5|3"}, fault ? 6 : 8);
+        } else if (fixture == "a double space standing for a gap") {
+            if (fault) {
+                auto* joined = new QLabel(QStringLiteral("Upturned Xiangqi  - 5|3"), &root);
+                joined->setObjectName(QStringLiteral("hiddenTitle"));
+                joined->setGeometry(300, 20, 300, 30);
+            } else {
+                twoTexts(&root, {"hiddenTitle", "Upturned Xiangqi"}, {"hiddenTimeControl", "- 5|3"}, 8);
+                // Spaces around a separator or after an icon are the text's own.
+                auto* paging = new QLabel(QStringLiteral("ℹ  Page 1 / 3  ·  25 players"), &root);
+                paging->setGeometry(300, 80, 300, 30);
+            }
+        } else if (fixture == "capitals beside lower case among a dialog's buttons") {
+            auto* layer = new QWidget(&root);
+            layer->setProperty("dimsBehind", true);
+            layer->setGeometry(root.rect());
+            auto* dialog = new QFrame(layer);
+            dialog->setObjectName(QStringLiteral("logoutDialog"));
+            dialog->setGeometry(120, 100, 400, 200);
+            auto* logout = new QPushButton(fault ? QStringLiteral("LOGOUT GUEST") : QStringLiteral("Logout guest"), dialog);
+            logout->setGeometry(20, 140, 160, 40);
+            (new QPushButton(QStringLiteral("No"), dialog))->setGeometry(220, 140, 100, 40);
+            (new QPushButton(QStringLiteral("OK"), dialog))->setGeometry(330, 140, 60, 40);  // an abbreviation
+            (new QPushButton(QStringLiteral("?"), dialog))->setGeometry(360, 10, 30, 30);
+        } else if (fixture == "a tour's spotlight on a spinner" || fixture == "a tour over an error") {
+            const bool spinner = fixture == "a tour's spotlight on a spinner";
+            auto* ring = new QWidget(&root);
+            ring->setObjectName(QStringLiteral("progressRing"));
+            ring->setGeometry(30, 30, 40, 40);
+            ring->setVisible(spinner);
+            auto* error = new QLabel(QStringLiteral("Could not load library data"), &root);
+            error->setObjectName(QStringLiteral("libraryError"));
+            error->setGeometry(300, 250, 300, 30);
+            error->setVisible(!spinner && fault);
+            auto* tour = new QWidget(&root);
+            tour->setObjectName(QStringLiteral("coachMarkOverlay"));
+            tour->setGeometry(root.rect());
+            tour->setProperty("spotlight", spinner && fault ? QRectF(20, 20, 60, 60) : QRectF(300, 20, 60, 60));
+            auto* bubble = new QLabel(QStringLiteral("Tap here to start"), tour);
+            bubble->setObjectName(QStringLiteral("coachBubble"));
+            bubble->setGeometry(300, 90, 200, 40);
+        } else if (fixture == "snack bar over the navigation bar" || fixture == "snack bar past the window's edge") {
+            navigationBar(&root);
+            if (fixture == "snack bar over the navigation bar") {
+                auto* card = new QLabel(QStringLiteral("Saved"), &root);
+                card->setObjectName(QStringLiteral("toast"));
+                card->setGeometry(170, fault ? 320 : 270, 300, 40);
+            } else {
+                // A bar of no text of its own: no control for the window's edge to cut.
+                auto* bar = new QFrame(&root);
+                bar->setObjectName(QStringLiteral("toast"));
+                bar->setGeometry(fault ? -30 : 20, 270, 300, 40);
+            }
+        } else if (fixture == "sheet over the navigation bar") {
+            navigationBar(&root);
+            auto* layer = new QWidget(&root);
+            layer->setProperty("dimsBehind", true);
+            layer->setGeometry(root.rect());
+            auto* sheet = new QFrame(layer);
+            sheet->setObjectName(QStringLiteral("sheet"));
+            sheet->setGeometry(0, fault ? 200 : 140, 640, 200);
         } else {
             auto* layer = new QWidget(&root);
             layer->setObjectName(QStringLiteral("layer"));

@@ -41,7 +41,7 @@ namespace pelvaro {
 
 namespace {
 
-constexpr int kTopBarHeight = 56;
+constexpr int kTopBarHeight = 60;
 constexpr int kPickerHeight = 44;
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
@@ -154,7 +154,7 @@ AnalyticLayout analyticLayout(QSize body, bool hasNames, bool hidden, bool hasOp
         l.optionsHeight = hasOptions && !hidden ? int(std::clamp(0.22 * h, 100.0, 220.0)) : 0;
     }
     const double boardHeight =
-        (l.wide ? h - l.headerHeight - l.toggleHeight
+        (l.wide ? h - l.headerHeight - (hasNames ? 12 : 0) - l.toggleHeight
                 : h - l.headerHeight - (92 + l.moveListHeight + l.optionsHeight + l.toggleHeight)) -
         24;
     const double boardWidth = l.wide ? w - l.sidePanelWidth - 32 : w - 16;
@@ -286,7 +286,8 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     topBar_ = new QWidget(this);
     topBar_->setObjectName(QStringLiteral("analyticTopBar"));
     auto* bar = new QHBoxLayout(topBar_);
-    bar->setContentsMargins(8, 6, 8, 6);
+    // Its buttons keep 8 from the window's edges.
+    bar->setContentsMargins(8, 8, 8, 8);
     bar->setSpacing(6);
     const QColor accent = moveListAccent(style);
     back_ = roundIconButton(0xe5c4, QStringLiteral("analyticBack"), /*% "Back" */ qtTrId("common_back"),

@@ -541,12 +541,15 @@ void OnboardingScreen::layoutViews() {
     const int bw = std::min(slot, companionBubble_->sizeHint().width());
     const int bh = companionBubble_->heightForWidth(bw);
     const QRect bubbleAt(int(standing.left()) - 8 - bw, int(standing.top() + standing.height() * 0.12), bw, bh);
-    QRect area(0, boardTop, w, std::max(0, h - boardTop - 16));
+    // The board keeps 16 from the window's sides, as from its bottom.
+    constexpr int kSide = 16;
+    QRect area(kSide, boardTop, std::max(0, w - 2 * kSide), std::max(0, h - boardTop - 16));
     const qreal presence = companionPresence();
     if (presence > 0) {
         if (wide) {
             const int right = std::min(bubbleAt.left(), int(standing.left())) - 16;
-            area.setWidth(std::max(0, int(w + (right - w) * presence)));
+            const int full = w - kSide;
+            area.setRight(std::max(kSide, int(full + (right - full) * presence)));
         } else {
             const int bottom = std::min(bubbleAt.top(), int(standing.top())) - 8;
             area.setBottom(std::max(area.top(), int(area.bottom() + (bottom - area.bottom()) * presence)));

@@ -415,6 +415,7 @@ void ProfileScreen::setSectionIndex(int index) { sections_->setCurrentIndex(inde
 QPushButton* ProfileScreen::overviewTabButton() const { return sections_->button(0); }
 QPushButton* ProfileScreen::historyTabButton() const { return sections_->button(1); }
 bool ProfileScreen::loadingShown() const { return !loading_->isHidden(); }
+bool ProfileScreen::profileShown() const { return !body_->isHidden() && error_->isHidden(); }
 
 // The parchment's brown inks in the light theme, the sheets' light inks on the dark wood.
 void ProfileScreen::applyInk() {

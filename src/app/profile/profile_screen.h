@@ -96,6 +96,8 @@ public:
     UserGameHistoryPage* historyPage() const { return history_; }
     ProfileSettingsTab* settingsTab() const { return settings_; }
     bool loadingShown() const;
+    // The player's profile is on screen (loaded, not failed).
+    bool profileShown() const;
     void copyId();
     void openAvatarPicker();
 

@@ -1,5 +1,6 @@
 #include "app/profile/profile_tutorial.h"
 
+#include "analysis/statistics/analytics_overview.h"
 #include "app/profile/profile_screen.h"
 #include "core/app_localizations.h"
 #include "shell/keep_translated.h"
@@ -56,8 +57,25 @@ void ProfileTutorial::start() {
     started_ = true;
     if (container_.read(tutorialFlagsProvider)->hasShownProfileTutorial()) return;
     if (screen_->sectionIndex() != 0) screen_->setSectionIndex(0);
-    container_.read(coachClockProvider)->schedule(delayMs, this, [this] {
-        if (!screen_ || !screen_->isVisible() || container_.read(homeTabIndexProvider) != 4) return;
+    container_.read(coachClockProvider)->schedule(delayMs, this, [this] { openWhenLoaded(); });
+}
+
+void ProfileTutorial::openWhenLoaded() {
+    if (!screen_ || !screen_->isVisible() || container_.read(homeTabIndexProvider) != 4) return;
+    // The tour shows the player's figures: it waits while they load (its
+    // spotlight would fall on the spinner), and a failed load shows none to explain.
+    // The overview's figures are what its first step points at.
+    const QWidget* overview = screen_->analyticsOverview() ? screen_->analyticsOverview()->body() : nullptr;
+    const QString figures = overview ? overview->objectName() : QString();
+    if (screen_->loadingShown() || figures == QLatin1String("overviewLoading")) {
+        container_.read(coachClockProvider)->schedule(loadPollMs, this, [this] { openWhenLoaded(); });
+        return;
+    }
+    if (!screen_->profileShown() || figures == QLatin1String("overviewError")) {
+        started_ = false;
+        return;
+    }
+    {
         QWidget* host = findOverlayHost(screen_);
         if (!host || overlay_) return;
         overlay_ = new CoachMarkOverlay(*container_.read(coachClockProvider), CoachMarkConfig::profile(), steps(),
@@ -67,7 +85,7 @@ void ProfileTutorial::start() {
             for (const ProfileTutorialStep& s : steps()) texts << s.text;
             if (overlay_) overlay_->retranslate(texts);
         });
-    });
+    }
 }
 
 void ProfileTutorial::finish() {

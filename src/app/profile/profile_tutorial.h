@@ -18,6 +18,7 @@ class ProfileTutorial : public QObject {
     Q_OBJECT
 public:
     static constexpr int delayMs = 600;
+    static constexpr int loadPollMs = 100;
 
     ProfileTutorial(ProviderContainer& container, ProfileScreen* screen);
 
@@ -31,6 +32,7 @@ protected:
 
 private:
     void start();
+    void openWhenLoaded();
 
     ProviderContainer& container_;
     QPointer<ProfileScreen> screen_;

@@ -81,9 +81,24 @@ void LearnTutorial::pageShown() {
     if (started_ || !screen_) return;
     started_ = true;
     if (container_.read(tutorialFlagsProvider)->hasShownLearnTutorial()) return;
-    container_.read(coachClockProvider)->schedule(delayMs, this, [this] {
-        // Skipped for this page when the Learn tab is no longer in front; the flag stays false.
-        if (!screen_ || !screen_->isVisible() || container_.read(homeTabIndexProvider) != 3 || overlay_) return;
+    container_.read(coachClockProvider)->schedule(delayMs, this, [this] { openWhenLoaded(); });
+}
+
+void LearnTutorial::openWhenLoaded() {
+    // Skipped for this page when the Learn tab is no longer in front; the flag stays false.
+    if (!screen_ || !screen_->isVisible() || container_.read(homeTabIndexProvider) != 3 || overlay_) return;
+    // The tour waits for the page's library, and a page showing that it could
+    // not load gets none (the next visit tries again).
+    const auto categories = container_.read(libraryCategoriesProvider);
+    if (categories.isLoading()) {
+        container_.read(coachClockProvider)->schedule(loadPollMs, this, [this] { openWhenLoaded(); });
+        return;
+    }
+    if (categories.hasError()) {
+        started_ = false;
+        return;
+    }
+    {
         QWidget* host = findOverlayHost(screen_);
         if (!host) return;
         overlay_ = new CoachMarkOverlay(*container_.read(coachClockProvider), CoachMarkConfig::learn(), steps(),
@@ -93,7 +108,7 @@ void LearnTutorial::pageShown() {
             for (const LearnTutorialStep& s : steps()) texts << s.text;
             if (overlay_) overlay_->retranslate(texts);
         });
-    });
+    }
 }
 
 QList<LearnTutorialStep> LearnTutorial::steps() const {

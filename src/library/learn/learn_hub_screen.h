@@ -37,6 +37,7 @@ class LearnTutorial : public QObject {
     Q_OBJECT
 public:
     static constexpr int delayMs = 600;
+    static constexpr int loadPollMs = 100;
     LearnTutorial(ProviderContainer& container, LearnHubScreen* screen);
     // The page's first frame: starts the check, once.
     void pageShown();
@@ -45,6 +46,7 @@ public:
     CoachMarkOverlay* overlay() const { return overlay_; }
 
 private:
+    void openWhenLoaded();
     ProviderContainer& container_;
     QPointer<LearnHubScreen> screen_;
     QPointer<CoachMarkOverlay> overlay_;

@@ -219,7 +219,7 @@ LocalGameShellPage::LocalGameShellPage(BoardState* state, Accessors accessors, Q
     bar->setAttribute(Qt::WA_StyledBackground);
     setSurface(bar, {ThemeToken::darkWoodBar, ThemeToken::gold, std::nullopt, 0, -1, 90 / 255.0});
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(12, 6, 6, 6);
+    barRow->setContentsMargins(12, 8, 8, 8);
     clock_ = new LocalClockBar({0, 0, true, false, 36, 12, 4});
     barRow->addWidget(clock_, 1);
     exit_ = new QPushButton(kitIconGlyph(0xe5d1));  // fullscreen_exit
@@ -242,7 +242,11 @@ LocalGameShellPage::LocalGameShellPage(BoardState* state, Accessors accessors, Q
         board_->rebuild();
         refreshNow();
     });
-    column->addWidget(board_, 1);
+    // The board fills the rest short of the window's edges.
+    auto* boardBox = new QVBoxLayout;
+    boardBox->setContentsMargins(8, 8, 8, 8);
+    boardBox->addWidget(board_);
+    column->addLayout(boardBox, 1);
     setFocusPolicy(Qt::StrongFocus);
     connect(&refresh_, &QTimer::timeout, this, &LocalGameShellPage::refreshNow);
     refresh_.start(200);

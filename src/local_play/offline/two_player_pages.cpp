@@ -261,7 +261,17 @@ HiddenOffline::HiddenOffline(LocalPlayHooks hooks, QWidget* parent)
     title_->setObjectName(QStringLiteral("hiddenTitle"));
     title_->setFont(kitTextFont(20, QFont::Bold));
     setInk(title_, ThemeToken::sheetInk);
-    row->addWidget(title_, 1);
+    // The time control is a text of its own, 8 px after the title (not spaces inside it).
+    timeControl_ = new QLabel;
+    timeControl_->setObjectName(QStringLiteral("hiddenTimeControl"));
+    timeControl_->setFont(title_->font());
+    setInk(timeControl_, ThemeToken::sheetInk);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(title_);
+    titleRow->addWidget(timeControl_);
+    titleRow->addStretch(1);
+    row->addLayout(titleRow, 1);
     reset_ = localIconButton(0xe5d5, QStringLiteral("hiddenReset"), /*% "Reset" */ qtTrId("common_reset"));
     connect(reset_, &QPushButton::clicked, this, [this] {
         hidden_->playSound(SoundEffect::click);
@@ -292,13 +302,17 @@ HiddenOffline::~HiddenOffline() {
 }
 
 QString HiddenOffline::titleText() const {
-    return hiddenVariantName() + QStringLiteral("  - ") +
-           hidden_->timeControlLabel();
+    return hiddenVariantName() + QStringLiteral(" - ") + hidden_->timeControlLabel();
 }
 
 LocalGameShellPage* HiddenOffline::fullScreenView() const { return shell_.data(); }
 
-void HiddenOffline::refreshTitle() { title_->setText(titleText()); }
+void HiddenOffline::refreshTitle() {
+    title_->setText(hiddenVariantName());
+    // As wide as its text, so the row's spacing is the gap the eye sees.
+    title_->setFixedWidth(title_->fontMetrics().horizontalAdvance(title_->text()));
+    timeControl_->setText(QStringLiteral("- ") + hidden_->timeControlLabel());
+}
 
 void HiddenOffline::openConfiguration() {
     QPointer<HiddenOffline> guard(this);

@@ -117,6 +117,7 @@ private:
     void refreshTitle();
     HiddenOfflineState* hidden_;
     QLabel* title_ = nullptr;
+    QLabel* timeControl_ = nullptr;
     QPushButton* fullScreen_ = nullptr;
     QPointer<LocalGameShellPage> shell_;
 };

@@ -47,6 +47,8 @@ CoachMarkOverlay::CoachMarkOverlay(CoachClock& clock, CoachMarkConfig config, QL
       advanceTimer_(clock, this),
       scrollTimer_(clock, this) {
     setObjectName(QStringLiteral("coachMarkOverlay"));
+    // A veil: the page under it is dimmed on purpose, not there to be read.
+    setProperty("dimsBehind", true);
     setAttribute(Qt::WA_NoSystemBackground);
     if (host) {
         // The layer lets taps through to the pages; while a tour runs it takes them all.
@@ -215,10 +217,28 @@ void CoachMarkOverlay::layoutStep() {
     }
     bubble_->setGeometry(x, y, bw, bh);
     skip_->adjustSize();
-    skip_->move(int(w) - 16 - skip_->width(), 16);
+    skip_->move(skipPlace(QRect(QPoint(int(w) - 16 - skip_->width(), 16), skip_->size())));
     const int hintW = std::min(int(w) - 16, hint_->sizeHint().width());
     hint_->setGeometry(int(w - hintW) / 2, int(h) - 24 - hint_->sizeHint().height(), hintW, hint_->sizeHint().height());
     skip_->raise();
+}
+
+QPoint CoachMarkOverlay::skipPlace(QRect at) const {
+    // Below the page's own controls in its corner (a settings gear), which
+    // it would hide and seem to be.
+    QList<QRect> controls;
+    for (const QAbstractButton* b : window()->findChildren<QAbstractButton*>())
+        if (b->isVisible() && !isAncestorOf(b) && b->window() == window())
+            controls << QRect(mapFrom(window(), b->mapTo(window(), QPoint(0, 0))), b->size());
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect& c : controls)
+            if (c.intersects(at.adjusted(-4, -4, 4, 4)) && c.bottom() + 8 < height() - at.height()) {
+                at.moveTop(c.bottom() + 8);
+                moved = true;
+            }
+    }
+    return at.topLeft();
 }
 
 void CoachMarkOverlay::runStepMotion() {

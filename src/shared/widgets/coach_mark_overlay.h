@@ -54,6 +54,8 @@ struct CoachMarkConfig {
 
 class CoachMarkOverlay : public QWidget {
     Q_OBJECT
+    // Where the spotlight falls, for the finish check.
+    Q_PROPERTY(QRectF spotlight READ targetRect)
 public:
     static constexpr int autoAdvanceMs = 6000;
     static constexpr int swipeCycleMs = 1500;
@@ -108,6 +110,7 @@ private:
     // The spotlight's surroundings, painted once per step and size.
     const QPixmap& spotlight();
     QRectF swipeHandRect() const;
+    QPoint skipPlace(QRect at) const;
 
     CoachClock& clock_;
     CoachMarkConfig config_;

@@ -14,6 +14,8 @@ namespace pelvaro {
 ProgressRing::ProgressRing(qreal size, const QColor& colour, QWidget* parent)
     : QWidget(parent), size_(size), colour_(colour), spin_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("progressRing"));
+    // Kept when a screen renames its ring: the finish check finds spinners by it.
+    setProperty("busyIndicator", true);
     setFixedSize(sizeHint());
     spin_->setStartValue(0.0);
     spin_->setEndValue(360.0);
