@@ -1,7 +1,6 @@
 #include "local_play/ai/ai_opponent_selection_screen.h"
 
 #include "shared/widgets/progress_ring.h"
-#include "shared/widgets/round_icon_button.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"

@@ -1,6 +1,5 @@
 #include "local_play/offline/two_player_pages.h"
 
-#include "shared/widgets/round_icon_button.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"

@@ -8,7 +8,6 @@
 #include "local_play/play_from_position/play_position_panels.h"
 #include "local_play/studio/studio_mode_panels.h"
 #include "shared/move_list/move_history_panel.h"
-#include "shared/widgets/round_icon_button.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/popup_controller.h"
 #include "shell/router.h"
