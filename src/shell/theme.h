@@ -49,6 +49,10 @@ struct SurfaceRoles {
 // that surface, drawn in the theme in force.
 void setSurface(QWidget* widget, const SurfaceRoles& roles);
 
+// A role's colour in the theme and visual style a widget is drawn in (its
+// container's, else the app's): what a paintEvent draws with.
+QColor themeTokenOf(const QWidget* widget, ThemeToken token);
+
 // The bundled fonts, loaded from assets/fonts/ only.
 namespace AppFonts {
 

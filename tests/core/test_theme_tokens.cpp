@@ -102,7 +102,8 @@ private slots:
         const QSet<ThemeToken> veils{ThemeToken::shadowBase, ThemeToken::sheetHeader, ThemeToken::sheetCloseInk,
                                      ThemeToken::sheetField, ThemeToken::sheetPlaceholder, ThemeToken::sheetTrack,
                                      ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
-                                     ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
+                                     ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip,
+                                     ThemeToken::signInField, ThemeToken::loginField};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));
