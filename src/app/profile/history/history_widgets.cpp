@@ -34,7 +34,9 @@ QSize HistoryButton::sizeHint() const {
         w += iconSize().width() + (text().isEmpty() ? 0 : 4);
         h = qMax(h, iconSize().height());
     }
-    return QSize(w + look_.padding.left() + look_.padding.right() + 2, h + look_.padding.top() + look_.padding.bottom() + 2);
+    const int border = look_.border.isValid() ? 2 : 0;
+    return QSize(w + look_.padding.left() + look_.padding.right() + border,
+                 h + look_.padding.top() + look_.padding.bottom() + border);
 }
 
 void HistoryButton::paintEvent(QPaintEvent*) {
@@ -56,7 +58,8 @@ void BoxLabel::setBox(const QColor& fill, const QColor& border, qreal radius, co
     fill_ = fill;
     border_ = border;
     radius_ = radius;
-    setContentsMargins(padding);
+    // Inside its 1 px border, drawn or not.
+    setContentsMargins(padding + QMargins(1, 1, 1, 1));
     update();
 }
 

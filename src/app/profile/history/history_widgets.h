@@ -35,7 +35,7 @@ private:
     Look look_;
 };
 
-// A label on a rounded box of its own fill and border, its text inset by the padding.
+// A label on a rounded box of its own fill and 1 px border, its text inset by the padding inside the border.
 class BoxLabel : public QLabel {
 public:
     using QLabel::QLabel;

@@ -485,9 +485,12 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
     for (qsizetype i = 0; i < page.games.size(); ++i) {
         if (i > 0) {
             // A line inset 16 px at each end.
-            auto* divider = new BoxLabel(cardsHost_);
+            auto* divider = new QWidget(cardsHost_);
             divider->setFixedHeight(1);
-            divider->setBox(look_.divider, QColor(), 0, QMargins());
+            QPalette line = divider->palette();
+            line.setColor(QPalette::Window, look_.divider);
+            divider->setPalette(line);
+            divider->setAutoFillBackground(true);
             auto* inset = new QHBoxLayout();
             inset->setContentsMargins(16, 0, 16, 0);
             inset->addWidget(divider);
