@@ -12,6 +12,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/sheet_look.h"
+#include "shell/theme.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,7 +41,6 @@ namespace {
 
 const QColor kGold(0xD4, 0xA8, 0x43);
 
-QString rgba(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QString textField(const Json& json, const char* key) {
     const auto it = json.find(key);
@@ -309,15 +309,12 @@ public:
         column->addWidget(picker, 1);
         const auto restyle = [this, picker, handle, titleLabel, close] {
             dark_ = picker->isDarkLook();
-            const SheetLook look = sheetLook(dark_);
-            handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                                      .arg(rgba(withOpacity(dark_ ? kGold : look.handle, 0.6))));
-            titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(look.accentInk.name()));
-            const QColor veil = dark_ ? QColor(255, 255, 255) : look.handle;
-            close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: "
-                                                "18px; } QPushButton:hover { background: %3; }")
-                                     .arg(look.ink.name(), rgba(withOpacity(veil, dark_ ? 0.06 : 0.12)),
-                                          rgba(withOpacity(veil, dark_ ? 0.14 : 0.22))));
+            const ThemeToken handleTone = dark_ ? ThemeToken::gold : ThemeToken::sheetHandle;
+            setSurface(handle, {handleTone, handleTone, std::nullopt, 2, 0.6, 0});
+            setInk(titleLabel, ThemeToken::sheetAccentInk);
+            const ThemeToken veil = dark_ ? ThemeToken::onScheme : ThemeToken::sheetHandle;
+            setInk(close, ThemeToken::sheetInk);
+            setSurface(close, {veil, veil, std::nullopt, 18, dark_ ? 0.06 : 0.12, 0});
             update();
         };
         connect(picker, &CountryPicker::restyled, this, restyle);
@@ -386,7 +383,9 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent, std:
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setUniformItemSizes(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    QPalette clear = list_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    list_->setPalette(clear);
     list_->setMinimumHeight(120);
     useThinScrollBars(list_);
     column->addWidget(list_, 1);
@@ -414,7 +413,7 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent, std:
     followLookAndLanguage(this, container_, [this] {
         const ThemeController* theme = container_.read(themeControllerProvider).get();
         const bool dark = theme ? theme->colors().isDark() : true;
-        if (dark == dark_ && !search_->styleSheet().isEmpty()) return;
+        if (dark == dark_ && search_->property("authField").isValid()) return;
         dark_ = dark;
         restyle();
     });
@@ -422,18 +421,13 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent, std:
 
 void CountryPicker::restyle() {
     const SheetLook look = sheetLook(dark_);
-    const QColor border = dark_ ? withOpacity(kGold, 0.55) : look.fieldBorder;
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3; border-radius: "
-                                          "12px; padding: 0 10px; } QLineEdit:focus { border-color: %4; }")
-                               .arg(rgba(look.field), look.fieldInk.name(), rgba(border),
-                                    dark_ ? kGold.name() : look.accentInk.name()));
+    search_->setProperty("authField", QStringLiteral("search"));
     // The app's placeholder grey is for its own fields; on the parchment the sheet's ink.
     QPalette palette;
     if (!dark_) palette.setColor(QPalette::PlaceholderText, look.placeholder);
     search_->setPalette(palette);
-    searchIcon_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                   .arg(rgba(dark_ ? withOpacity(look.ink, 0.7) : look.mutedInk)));
-    status_->setStyleSheet(QStringLiteral("color: %1;").arg(look.ink.name()));
+    setInk(searchIcon_, dark_ ? ThemeToken::sheetInk : ThemeToken::sheetMutedInk, dark_ ? 0.7 : 1);
+    setInk(status_, ThemeToken::sheetInk);
     retranslate();
     list_->viewport()->update();
     emit restyled();
@@ -448,9 +442,10 @@ void CountryPicker::retranslate() {
     const SheetLook look = sheetLook(dark_);
     const QColor mark = dark_ ? withOpacity(look.ink, 0.55) : look.mutedInk;
     const QString markCss = QStringLiteral("rgba(%1,%2,%3,%4)").arg(mark.red()).arg(mark.green()).arg(mark.blue()).arg(mark.alphaF());
-    empty_->setText(QStringLiteral("<div style='font-family:\"Material Icons\"; font-size:44px; color:%3'>%1</div>"
-                                   "<div style='font-size:15px; color:%4'>%2</div>")
-                        .arg(kitIconGlyph(0xe8b6),
+    // The mark in the icon face over the words, in two blocks of one label.
+    const QString layout = QStringLiteral("<div style='font-family:\"Material Icons\"; font-size:44px; color:%3'>%1</div>"
+                                          "<div style='font-size:15px; color:%4'>%2</div>");
+    empty_->setText(layout.arg(kitIconGlyph(0xe8b6),
                              vi_ ? QStringLiteral("Không tìm thấy quốc gia nào") : QStringLiteral("No countries found"),
                              markCss, look.ink.name()));
     setCountries(container_.read(countriesProvider));

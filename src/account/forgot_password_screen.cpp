@@ -5,6 +5,8 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 
+#include "shell/theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,11 +27,10 @@ QLabel* infoBox(QWidget* parent) {
 }
 
 void styleInfoBox(QLabel* box, const AppColors& colors) {
-    const QColor tone = colors.isDark() ? QColor(0xE8, 0xC9, 0x6A) : QColor(0x7A, 0x4A, 0x1E);
-    box->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(212,168,67,%2); border: 1px solid "
-                                      "rgba(212,168,67,0.5); border-radius: 10px; padding: 10px 12px; }")
-                           .arg(tone.name())
-                           .arg(colors.isDark() ? 0.12 : 0.16));
+    setInk(box, ThemeToken::signInLink);
+    // The border is the gold at half, the fill the gold at a sixth (an eighth in the dark).
+    setSurface(box, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 10, colors.isDark() ? 0.12 : 0.16, 0.5,
+                     QMargins(12, 10, 12, 10)});
 }
 
 }  // namespace
@@ -87,7 +88,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
     s1->addWidget(reset_);
     resend_ = new QPushButton(steps_[1]);
     resend_->setObjectName(QStringLiteral("resendLink"));
-    resend_->setFlat(true);
     resend_->setCursor(Qt::PointingHandCursor);
     resend_->setFont(kitTextFont(13, QFont::DemiBold));
     s1->addWidget(resend_, 0, Qt::AlignHCenter);
@@ -101,7 +101,8 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
     tick->setFixedSize(84, 84);
     tick->setAlignment(Qt::AlignCenter);
     tick->setFont(kitIconFont(52));
-    tick->setStyleSheet(QStringLiteral("color: #2E7D32; background: #DCF2DD; border-radius: 42px;"));
+    setInk(tick, ThemeToken::schemeTertiary);
+    setSurface(tick, {ThemeToken::successSurface, ThemeToken::successSurface, std::nullopt, 42, -1, 0});
     s2->addWidget(tick, 0, Qt::AlignHCenter);
     doneTitle_ = new QLabel(steps_[2]);
     doneTitle_->setAlignment(Qt::AlignCenter);
@@ -149,11 +150,13 @@ void ForgotPasswordScreen::retranslate() {
                          "Your new password has been set. Please log in with your new password."));
     close_->setText(wordIn(vi, "Đóng", "Close"));
     for (QLabel* box : {codeInfo_, sentInfo_}) styleInfoBox(box, colors);
-    resend_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
-                                          "text-decoration: underline; }")
-                               .arg(colors.isDark() ? QStringLiteral("#E8C96A") : QStringLiteral("#7A4A1E")));
-    doneTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textPrimary().name()));
-    doneText_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary().name()));
+    setInk(resend_, ThemeToken::signInLink);
+    setSurface(resend_, {ThemeToken::signInLink, ThemeToken::signInLink, std::nullopt, 0, 0, 0});
+    QFont link = resend_->font();
+    link.setUnderline(true);
+    resend_->setFont(link);
+    setInk(doneTitle_, ThemeToken::textPrimary);
+    setInk(doneText_, ThemeToken::textSecondary);
     showStepTexts();
     if (!email_->error().isEmpty()) validateEmail();
     if (!code_->error().isEmpty() || !newPassword_->error().isEmpty() || !confirm_->error().isEmpty()) validateReset();

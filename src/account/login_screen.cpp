@@ -15,6 +15,7 @@
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
 
 #include <QDir>
 #include <QEasingCurve>
@@ -28,23 +29,50 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <QFocusEvent>
 
 namespace pelvaro {
 
 namespace {
 
-const QColor kGold(0xD4, 0xA8, 0x43);
-const QColor kCream(0xF5, 0xE6, 0xC8);
-const QColor kVeil(0x2B, 0x18, 0x0C);
+// The login screen keeps its wood look in every theme.
+QColor fixedTone(ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); }
 
-QPushButton* linkButton(QWidget* parent, const QString& name, const QString& css) {
-    auto* b = new QPushButton(parent);
+// A text link: no box, underlined while it has the keyboard's focus (or always).
+class LinkButton : public QPushButton {
+public:
+    LinkButton(QWidget* parent, bool underlined) : QPushButton(parent), underlined_(underlined) {}
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        underline(true);
+        QPushButton::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        underline(underlined_);
+        QPushButton::focusOutEvent(e);
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange && font().underline() != (underlined_ || hasFocus())) underline(underlined_ || hasFocus());
+        QPushButton::changeEvent(e);
+    }
+
+private:
+    void underline(bool on) {
+        QFont f = font();
+        if (f.underline() == on) return;
+        f.setUnderline(on);
+        setFont(f);
+    }
+    bool underlined_;
+};
+
+QPushButton* linkButton(QWidget* parent, const QString& name, ThemeToken ink, bool underlined = false) {
+    auto* b = new LinkButton(parent, underlined);
     b->setObjectName(name);
-    b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 2px 4px; %1 }"
-                                    "QPushButton:focus { text-decoration: underline; }")
-                         .arg(css));
+    setInk(b, ink);
+    setSurface(b, {ink, ink, std::nullopt, 0, 0, 0, QMargins(4, 2, 4, 2)});
     return b;
 }
 
@@ -92,7 +120,6 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget();
     holder->setAttribute(Qt::WA_TranslucentBackground);
@@ -192,7 +219,7 @@ void LoginScreen::buildForm() {
     title_->setObjectName(QStringLiteral("loginTitle"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(kitTextFont(24, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: #4A2C17;"));
+    setInk(title_, ThemeToken::loginPanelInk);
     inner->addWidget(title_);
     inner->addSpacing(20);
     // Without a server nothing on this page can reach one: the player is told
@@ -214,7 +241,7 @@ void LoginScreen::buildForm() {
     password_->setObjectName(QStringLiteral("passwordField"));
     inner->addWidget(password_);
     inner->addSpacing(8);
-    forgot_ = linkButton(panel_, QStringLiteral("forgotLink"), QStringLiteral("color: #7A4A1E; font-weight: 600;"));
+    forgot_ = linkButton(panel_, QStringLiteral("forgotLink"), ThemeToken::loginPanelLink);
     forgot_->setFont(kitTextFont(13, QFont::DemiBold));
     inner->addWidget(forgot_, 0, Qt::AlignRight);
     inner->addSpacing(8);
@@ -238,22 +265,26 @@ void LoginScreen::buildOtherWays() {
     auto line = [dividerRow] {
         auto* l = new QWidget(dividerRow);
         l->setFixedHeight(1);
-        l->setStyleSheet(QStringLiteral("background: rgba(212,168,67,0.6);"));
+        QPalette gold = l->palette();
+        QColor line = fixedTone(ThemeToken::gold);
+        line.setAlphaF(0.6f);
+        gold.setColor(QPalette::Window, line);
+        l->setPalette(gold);
+        l->setAutoFillBackground(true);
         l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return l;
     };
     dividerLayout->addWidget(line(), 1);
     divider_ = new QLabel(dividerRow);
     divider_->setFont(kitTextFont(13));
-    divider_->setStyleSheet(QStringLiteral("color: #F5E6C8;"));
+    setInk(divider_, ThemeToken::woodInk);
     dividerLayout->addWidget(divider_);
     dividerLayout->addWidget(line(), 1);
     columnLayout_->addWidget(dividerRow);
     addGap(16, 24);
     // No other sign-in service is offered, so playing as a guest is what the
     // divider leads to (an empty row under it read as something missing).
-    guest_ = linkButton(column_, QStringLiteral("guestLink"),
-                        QStringLiteral("color: #F5E6C8; text-decoration: underline;"));
+    guest_ = linkButton(column_, QStringLiteral("guestLink"), ThemeToken::woodInk, true);
     guest_->setFont(kitTextFont(13));
     columnLayout_->addWidget(guest_, 0, Qt::AlignHCenter);
     addGap(24, 36);
@@ -265,9 +296,9 @@ void LoginScreen::buildOtherWays() {
     registerLayout->addStretch(1);
     prompt_ = new QLabel(registerRow);
     prompt_->setFont(kitTextFont(14));
-    prompt_->setStyleSheet(QStringLiteral("color: #F5E6C8;"));
+    setInk(prompt_, ThemeToken::woodInk);
     registerLayout->addWidget(prompt_);
-    register_ = linkButton(registerRow, QStringLiteral("registerLink"), QStringLiteral("color: #E8C96A; font-weight: 700;"));
+    register_ = linkButton(registerRow, QStringLiteral("registerLink"), ThemeToken::woodGoldInk);
     register_->setFont(kitTextFont(14, QFont::Bold));
     registerLayout->addWidget(register_);
     registerLayout->addStretch(1);
@@ -279,20 +310,19 @@ void LoginScreen::buildLanguageChip() {
     chip_ = new QPushButton(this);
     chip_->setObjectName(QStringLiteral("languageChip"));
     chip_->setCursor(Qt::PointingHandCursor);
-    chip_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(43,24,12,0.55); border: 1.5px solid #D4A843; "
-                                        "border-radius: 10px; } QPushButton:hover { background: rgba(43,24,12,0.75); }"));
+    setSurface(chip_, {ThemeToken::inkOnLight, ThemeToken::gold, ThemeToken::woodInk, 10, 0.55});
     auto* chipRow = new QHBoxLayout(chip_);
     chipRow->setContentsMargins(10, 5, 12, 5);
     chipRow->setSpacing(6);
     auto* chipIcon = new QLabel(kitIconGlyph(0xe894), chip_);
     chipIcon->setFont(kitIconFont(18));
-    chipIcon->setStyleSheet(QStringLiteral("color: #D4A843; background: transparent;"));
+    setInk(chipIcon, ThemeToken::gold);
     chipIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     chipRow->addWidget(chipIcon);
     chipText_ = new QLabel(chip_);
     chipText_->setObjectName(QStringLiteral("languageChipText"));
     chipText_->setFont(kitTextFont(13, QFont::Bold));
-    chipText_->setStyleSheet(QStringLiteral("color: #F5E6C8; background: transparent;"));
+    setInk(chipText_, ThemeToken::woodInk);
     chipText_->setAttribute(Qt::WA_TransparentForMouseEvents);
     chipRow->addWidget(chipText_);
 }
@@ -441,7 +471,7 @@ void LoginScreen::relayout() {
     } else {
         logo_->setFont(kitIconFont(logoHeight * 0.6));
         logo_->setText(kitIconGlyph(0xe3f4));
-        logo_->setStyleSheet(QStringLiteral("color: rgba(245,230,200,0.35);"));
+        setInk(logo_, ThemeToken::woodInk, 0.35);
     }
     logo_->setFixedHeight(logoHeight);
     chip_->move(width() - chip_->width() - 16, 12);
@@ -470,9 +500,9 @@ void LoginScreen::paintEvent(QPaintEvent*) {
             const QRectF source(QPointF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2), shown);
             b.drawImage(QRectF(rect()), background_, source);
         } else {
-            b.fillRect(rect(), QColor(0x3A, 0x25, 0x18));
+            b.fillRect(rect(), fixedTone(ThemeToken::woodGround));
         }
-        b.fillRect(rect(), withOpacity(kVeil, 0.3));
+        b.fillRect(rect(), withOpacity(fixedTone(ThemeToken::inkOnLight), 0.3));
     }
     QPainter p(this);
     p.drawPixmap(0, 0, backdrop_);

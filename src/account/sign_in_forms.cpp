@@ -13,6 +13,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/router.h"
+#include "shell/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,14 +32,41 @@ namespace pelvaro {
 
 namespace {
 
-const QColor kGold(0xD4, 0xA8, 0x43);
-const QColor kCream(0xF5, 0xE6, 0xC8);
+// The sign-in pages' gold and cream are the same in every theme.
+QColor fixedTone(ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); }
+const QColor kGold = fixedTone(ThemeToken::gold);
+const QColor kCream = fixedTone(ThemeToken::woodInk);
 
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+QColor errorTone(const QWidget* w) { return themeTokenOf(w, ThemeToken::errorInk); }
+
+// The round gold badge over a dialog's title, its glyph in the label's ink.
+class GoldDisc : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetAccentInk));
+        g.setColorAt(1, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::sheetHandle));
+        p.setBrush(g);
+        p.setPen(QPen(withOpacity(fixedTone(ThemeToken::gold), 0.9), 1.5));
+        p.drawEllipse(r);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+// Sets a kind property, repolishing only when it changes.
+void setKind(QWidget* w, const char* name, const QString& value) {
+    if (w->property(name).toString() == value) return;
+    w->setProperty(name, value);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
 }
-
-QColor errorTone(const AppColors& colors) { return colors.isDark() ? QColor(0xFF, 0x8A, 0x80) : QColor(0xC6, 0x28, 0x28); }
 
 template <class T>
 T* ancestorOf(QWidget* widget) {
@@ -186,33 +215,18 @@ void AuthField::changeEvent(QEvent* event) {
 
 void AuthField::restyle() {
     const AppColors colors = AppColors::of(this);
-    QColor fill, text, border, hint, icon;
-    if (look_ == FieldLook::login) {
-        fill = withOpacity(QColor(0x3E, 0x27, 0x18), 0.5);
-        text = kCream;
-        border = QColor(0, 0, 0, 0);
-        hint = withOpacity(kCream, 0.72);
-        icon = withOpacity(kCream, 0.85);
-    } else {
-        fill = colors.isDark() ? withOpacity(QColor(0x12, 0x0C, 0x08), 0.45) : withOpacity(QColor(0xFF, 0xFB, 0xF2), 0.95);
-        text = colors.textPrimary();
-        border = withOpacity(kGold, colors.isDark() ? 0.35 : 0.55);
-        hint = colors.textHint();
-        icon = withOpacity(kGold, 0.95);
-    }
-    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3; "
-                                        "border-radius: 12px; padding: 16px 20px; selection-background-color: %5; }"
-                                        "QLineEdit:focus { border: 1.5px solid %4; }")
-                             .arg(rgba(fill), rgba(text), rgba(border), rgba(kGold), rgba(withOpacity(kGold, 0.5))));
+    const bool login = look_ == FieldLook::login;
+    setKind(edit_, "authField", login ? QStringLiteral("login") : QStringLiteral("form"));
     QPalette pal = edit_->palette();
-    pal.setColor(QPalette::PlaceholderText, hint);
+    pal.setColor(QPalette::PlaceholderText, login ? withOpacity(kCream, 0.72) : colors.textHint());
     edit_->setPalette(pal);
-    iconLabel_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(icon)));
-    if (eye_)
-        eye_->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none; }")
-                                .arg(rgba(icon)));
-    error_->setStyleSheet(QStringLiteral("color: %1; padding-left: 12px;")
-                              .arg(rgba(look_ == FieldLook::login ? QColor(0xB7, 0x1C, 0x1C) : errorTone(colors))));
+    setInk(iconLabel_, login ? ThemeToken::woodInk : ThemeToken::gold, login ? 0.85 : 0.95);
+    if (eye_) {
+        setInk(eye_, login ? ThemeToken::woodInk : ThemeToken::gold, login ? 0.85 : 0.95);
+        eye_->setAutoRaise(true);
+    }
+    setInk(error_, login ? ThemeToken::errorDeep : ThemeToken::errorInk);
+    error_->setContentsMargins(12, 0, 0, 0);
 }
 
 // ---------------------------------------------------------------- BusyButton
@@ -260,11 +274,11 @@ void BusyButton::paintEvent(QPaintEvent*) {
     if (busy_) {
         const qreal s = 22;
         const QRectF arc(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
-        p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(fixedTone(ThemeToken::onScheme), 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(arc, -angle_ * 16, 270 * 16);
         return;
     }
-    p.setPen(QColor(0xFF, 0xF8, 0xE7));
+    p.setPen(fixedTone(ThemeToken::inkOnDark));
     p.setFont(kitTextFont(16, QFont::Bold));
     p.drawText(box, Qt::AlignCenter, text());
 }
@@ -300,10 +314,7 @@ void ErrorBox::setMessage(const QString& message) {
 }
 
 void ErrorBox::restyle() {
-    const QColor tone = errorTone(AppColors::of(this));
-    const QString css = QStringLiteral("color: %1; background: transparent;").arg(rgba(centred_ ? QColor(0xB7, 0x1C, 0x1C) : tone));
-    text_->setStyleSheet(css);
-    icon_->setStyleSheet(css);
+    for (QLabel* l : {text_, icon_}) setInk(l, centred_ ? ThemeToken::errorDeep : ThemeToken::errorInk);
 }
 
 void ErrorBox::changeEvent(QEvent* event) {
@@ -316,7 +327,7 @@ QString ErrorBox::message() const { return isHidden() ? QString() : text_->text(
 void ErrorBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor tone = centred_ ? QColor(0xC6, 0x28, 0x28) : errorTone(AppColors::of(this));
+    const QColor tone = centred_ ? fixedTone(ThemeToken::accentRed) : errorTone(this);
     p.setBrush(withOpacity(tone, centred_ ? 0.14 : 0.12));
     p.setPen(QPen(withOpacity(tone, 0.45), 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
@@ -351,8 +362,7 @@ void CountryRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const AppColors colors = AppColors::of(this);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    const QColor fill =
-        colors.isDark() ? withOpacity(QColor(0x12, 0x0C, 0x08), 0.45) : withOpacity(QColor(0xFF, 0xFB, 0xF2), 0.95);
+    const QColor fill = themeTokenOf(this, ThemeToken::signInField);
     p.setBrush(fill);
     p.setPen(QPen(hasFocus() ? kGold : withOpacity(kGold, colors.isDark() ? 0.35 : 0.55), 1.5));
     p.drawRoundedRect(box, 12, 12);
@@ -399,7 +409,6 @@ AuthDialog::AuthDialog(ProviderContainer& container, int maxWidth, qreal maxHeig
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     body_ = new QWidget();
     body_->setAttribute(Qt::WA_TranslucentBackground);
@@ -465,11 +474,8 @@ void AuthDialog::followLanguage() {
             table_ = table;
             if (table) vi_ = table->isVietnamese();
         }
-        const AppColors colors = AppColors::of(this);
-        if (title_)
-            title_->setStyleSheet(
-                QStringLiteral("color: %1;").arg(rgba(colors.isDark() ? kGold : QColor(0x6B, 0x3F, 0x1D))));
-        if (subtitle_) subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(colors.textSecondary())));
+        if (title_) setInk(title_, ThemeToken::signInTitle);
+        if (subtitle_) setInk(subtitle_, ThemeToken::textSecondary);
         retranslate();
     });
 }
@@ -490,27 +496,23 @@ void AuthDialog::closeDialog() {
 }
 
 QWidget* AuthDialog::makeHeader(uint icon, const QString& title, const QString& subtitle, QLabel** subtitleOut) {
-    const AppColors colors = AppColors::of(this);
     auto* header = new QWidget(body_);
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, compact() ? 2 : 6);
     column->setSpacing(compact() ? 4 : 8);
-    auto* disc = new QLabel(kitIconGlyph(icon), header);
+    auto* disc = new GoldDisc(kitIconGlyph(icon), header);
     const int d = compact() ? 48 : 60;
     disc->setFixedSize(d, d);
     disc->setAlignment(Qt::AlignCenter);
     disc->setFont(kitIconFont(d * 0.5));
-    disc->setStyleSheet(QStringLiteral("color: #FFF8E7; border-radius: %1px; background: qlineargradient(x1:0, y1:0, "
-                                       "x2:1, y2:1, stop:0 #E8C96A, stop:1 #9B6A35); border: 1.5px solid %2;")
-                            .arg(d / 2)
-                            .arg(rgba(withOpacity(kGold, 0.9))));
+    setInk(disc, ThemeToken::inkOnDark);
     column->addWidget(disc, 0, Qt::AlignHCenter);
     auto* titleLabel = new QLabel(title, header);
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     titleLabel->setFont(kitTextFont(compact() ? 19 : 22, QFont::Bold));
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(colors.isDark() ? kGold : QColor(0x6B, 0x3F, 0x1D))));
+    setInk(titleLabel, ThemeToken::signInTitle);
     column->addWidget(titleLabel);
     title_ = titleLabel;
     auto* sub = new QLabel(subtitle, header);
@@ -518,7 +520,7 @@ QWidget* AuthDialog::makeHeader(uint icon, const QString& title, const QString& 
     sub->setAlignment(Qt::AlignCenter);
     sub->setWordWrap(true);
     sub->setFont(kitTextFont(13));
-    sub->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(colors.textSecondary())));
+    setInk(sub, ThemeToken::textSecondary);
     column->addWidget(sub);
     subtitle_ = sub;
     if (subtitleOut) *subtitleOut = sub;
@@ -528,16 +530,10 @@ QWidget* AuthDialog::makeHeader(uint icon, const QString& title, const QString& 
 void AuthDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppColors colors = AppColors::of(this);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QLinearGradient fill(box.topLeft(), box.bottomLeft());
-    if (colors.isDark()) {
-        fill.setColorAt(0, QColor(0x3A, 0x25, 0x18));
-        fill.setColorAt(1, QColor(0x24, 0x17, 0x0F));
-    } else {
-        fill.setColorAt(0, QColor(0xFB, 0xF3, 0xE2));
-        fill.setColorAt(1, QColor(0xEF, 0xE0, 0xC4));
-    }
+    fill.setColorAt(0, themeTokenOf(this, ThemeToken::signInPanelTop));
+    fill.setColorAt(1, themeTokenOf(this, ThemeToken::signInPanelFoot));
     p.setBrush(fill);
     p.setPen(QPen(withOpacity(kGold, 0.85), 1.5));
     p.drawRoundedRect(box, 20, 20);

@@ -165,6 +165,55 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::promoPillEdge, "promoPillEdge", {0xFFFFE9B0}),
             anyTheme(Tk::woodCrimson, "woodCrimson", {0xFF8D2F20}),
             anyTheme(Tk::woodDeep, "woodDeep", {0xFF5A3A22}),
+            lightDark(Tk::parchmentCardTop, "parchmentCardTop", {0xFFF3E8D3}, {0xFF3A2518}),
+            lightDark(Tk::parchmentCardFoot, "parchmentCardFoot", {0xFFEBDAC0}, {0xFF22150D}),
+            lightDark(Tk::parchmentCardEdge, "parchmentCardEdge", {0xFF8B5E3C}, {0xFFB78343}),
+            anyTheme(Tk::parchmentGold, "parchmentGold", {0xFFB78343}),
+            lightDark(Tk::parchmentInk, "parchmentInk", {0xFF22150D}, {0xFFF5E6C8}),
+            lightDark(Tk::parchmentMutedInk, "parchmentMutedInk", {0xFF5E4A39}, {0xFFE8D5A8}),
+            lightDark(Tk::parchmentSubtitleInk, "parchmentSubtitleInk", {0xFF4A3322}, {0xFFE8D5A8}),
+            lightDark(Tk::parchmentAccentInk, "parchmentAccentInk", {0xFF6D4724}, {0xFFE8C96A}),
+            lightDark(Tk::parchmentWash, "parchmentWash", {0xFFF6ECDA}, {0xFF3A2518}),
+            lightDark(Tk::parchmentPressed, "parchmentPressed", {0xFFE0CBA8}, {0xFF4A3322}),
+            lightDark(Tk::parchmentBandTop, "parchmentBandTop", {0xFFDFC69F}, {0xFF3A2518}),
+            anyTheme(Tk::crimsonDeep, "crimsonDeep", {0xFF5B1F18}),
+            lightDark(Tk::crimsonInk, "crimsonInk", {0xFF8D2F20}, {0xFFFF8A80}),
+            lightDark(Tk::errorInk, "errorInk", {0xFFC62828}, {0xFFFF8A80}),
+            lightDark(Tk::signInTitle, "signInTitle", {0xFF6B3F1D}, {0xFFD4A843}),
+            lightDark(Tk::signInLink, "signInLink", {0xFF7A4A1E}, {0xFFE8C96A}),
+            anyTheme(Tk::loginPanelInk, "loginPanelInk", {0xFF4A2C17}),
+            anyTheme(Tk::loginPanelLink, "loginPanelLink", {0xFF7A4A1E}),
+            lightDark(Tk::errorSurface, "errorSurface", {0xFFFFEBEE}, {0xFF5C2B2E}),
+            lightDark(Tk::errorSurfaceInk, "errorSurfaceInk", {0xFFC62828}, {0xFFFFCDD2}),
+            anyTheme(Tk::errorDeep, "errorDeep", {0xFFB71C1C}),
+            anyTheme(Tk::errorSoft, "errorSoft", {0xFFE57373}),
+            anyTheme(Tk::successSurface, "successSurface", {0xFFDCF2DD}),
+            lightDark(Tk::signInField, "signInField", {0xFFFFFBF2, 0.95f}, {0xFF120C08, 0.45f}),
+            anyTheme(Tk::loginField, "loginField", {0xFF3E2718, 0.5f}),
+            lightDark(Tk::signInPanelTop, "signInPanelTop", {0xFFFBF3E2}, {0xFF3A2518}),
+            lightDark(Tk::signInPanelFoot, "signInPanelFoot", {0xFFEFE0C4}, {0xFF24170F}),
+            anyTheme(Tk::woodGround, "woodGround", {0xFF3A2518}),
+            anyTheme(Tk::woodInk, "woodInk", {0xFFF5E6C8}),
+            anyTheme(Tk::woodGoldInk, "woodGoldInk", {0xFFE8C96A}),
+            anyTheme(Tk::navRim, "navRim", {0xFFC9A25E}),
+            anyTheme(Tk::navBadge, "navBadge", {0xFFA81C1C}),
+            anyTheme(Tk::brandGold, "brandGold", {0xFFD4AF37}),
+            anyTheme(Tk::onboardingGold, "onboardingGold", {0xFFC59B3F}),
+            anyTheme(Tk::onboardingGoldLight, "onboardingGoldLight", {0xFFFBE796}),
+            anyTheme(Tk::onboardingRim, "onboardingRim", {0xFFFFF7DF}),
+            anyTheme(Tk::quickSheetHeaderTop, "quickSheetHeaderTop", {0xFF2D1A10}),
+            anyTheme(Tk::plateInk, "plateInk", {0xFF3E2723}),
+            anyTheme(Tk::plateSubInk, "plateSubInk", {0xFF5D4037}),
+            byStyle(Tk::styleSheetAccent, "styleSheetAccent", {0xFFE8D5A8}, {0xFF337255}, {0xFFD4A843}),
+            byStyle(Tk::styleAccentEdge, "styleAccentEdge", {0xFFB2A381}, {0xFF3F8C68}, {0xFF5B3F29}),
+            byStyle(Tk::styleOnAccent, "styleOnAccent", {0xFF22150D}, {0xFF22150D}, {0xFFFFFFFF}),
+            anyTheme(Tk::neutralGrey, "neutralGrey", {0xFF9E9E9E}),
+            anyTheme(Tk::pieceLight, "pieceLight", {0xFFEEEEEE}),
+            anyTheme(Tk::pieceLightDim, "pieceLightDim", {0xFFE0E0E0}),
+            anyTheme(Tk::pieceDark, "pieceDark", {0xFF1E1E1E}),
+            anyTheme(Tk::toolOrange, "toolOrange", {0xFFFB8C00}),
+            anyTheme(Tk::toolBrown, "toolBrown", {0xFF795548}),
+            anyTheme(Tk::toolBlue, "toolBlue", {0xFF1E88E5}),
             anyTheme(Tk::inkOnLight, "inkOnLight", {0xFF22150D}),
             anyTheme(Tk::inkOnDark, "inkOnDark", {0xFFFFF8EC}),
             anyTheme(Tk::gold, "gold", {0xFFD4A843}),
@@ -346,6 +395,14 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::socialDangerInk: case Tk::socialOnline: case Tk::socialLinkInk:
     case Tk::socialRequestInk: return TokenUse::ink;
     case Tk::socialBorder: return TokenUse::line;
+    case Tk::parchmentInk: case Tk::parchmentMutedInk: case Tk::parchmentSubtitleInk: case Tk::parchmentAccentInk:
+    case Tk::crimsonInk:
+    case Tk::errorInk: case Tk::signInTitle: case Tk::signInLink: case Tk::loginPanelInk: case Tk::loginPanelLink:
+    case Tk::errorSurfaceInk: case Tk::errorDeep: case Tk::woodInk: case Tk::woodGoldInk: case Tk::onboardingRim: case Tk::plateInk: case Tk::plateSubInk: case Tk::styleSheetAccent:
+    case Tk::styleOnAccent:
+    case Tk::pieceLight: case Tk::pieceLightDim: case Tk::pieceDark: case Tk::toolOrange: case Tk::toolBrown:
+    case Tk::toolBlue:
+        return TokenUse::ink;
     case Tk::rankCardBorder: return TokenUse::line;
     case Tk::labelBrown: case Tk::woodAccentInk: case Tk::woodOnAccent: case Tk::woodMutedInk: case Tk::woodDisabledInk:
     case Tk::redSideInk: case Tk::goldPillInk: case Tk::outcomeWinInk: case Tk::outcomeLossInk: case Tk::outcomeDrawInk:

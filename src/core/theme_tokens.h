@@ -65,6 +65,34 @@ enum class ThemeToken {
     promoStart, promoEnd, promoAccent, promoDeep, promoRedBrown, promoBrown, promoPillEnd, promoPillEdge,
     // The wood look's crimson and deep brown.
     woodCrimson, woodDeep,
+    // Parchment cards that follow the theme (Home, Profile): their gradient's ends, edge, gold rim and
+    // marks, inks, the wash over a card's picture, a pressed fill and the top of a tab band.
+    parchmentCardTop, parchmentCardFoot, parchmentCardEdge, parchmentGold, parchmentInk, parchmentMutedInk,
+    parchmentSubtitleInk, parchmentAccentInk, parchmentWash, parchmentPressed, parchmentBandTop,
+    // The deep end of the crimson gradient, and crimson as an ink on the theme's cards.
+    crimsonDeep, crimsonInk,
+    // An error's ink on the theme's ground; the sign-in pages' title and link inks; the login
+    // panel's own title and error inks (the panel is parchment in both themes).
+    errorInk, signInTitle, signInLink, loginPanelInk, loginPanelLink,
+    // An error's box and its ink; the deep red of a pressed destructive button and of errors on
+    // parchment; the soft red of a disabled one; a success mark's light ground.
+    errorSurface, errorSurfaceInk, errorDeep, errorSoft, successSurface,
+    // The sign-in pages: fields, the login screen's own fields, the register panel's ends, and the
+    // wood ground, inks and gold ink the login screen keeps in both themes.
+    signInField, loginField, signInPanelTop, signInPanelFoot, woodGround, woodInk, woodGoldInk,
+    // The Home navigation bar's gold rim and its count badge; the brand's gold glow.
+    navRim, navBadge, brandGold,
+    // The onboarding's gold medal (rim, light, inner ring); the royal quick settings' header top.
+    onboardingGold, onboardingGoldLight, onboardingRim, quickSheetHeaderTop,
+    // The companion's name plate: its name and its title.
+    plateInk, plateSubInk,
+    // A style's accent as it reads on the style's sheet, the edge of a button filled with the style's
+    // accent, and the ink on that button (the avatar sheets, the brand prompt).
+    styleSheetAccent, styleAccentEdge, styleOnAccent,
+    // A game record's neutral grey and its pieces' light and dark marks.
+    neutralGrey, pieceLight, pieceLightDim, pieceDark,
+    // The settings' tool entries: engine, button backgrounds, the online game.
+    toolOrange, toolBrown, toolBlue,
     // Inks for any light or dark ground, the app's gold, the error mark,
     // the dimming of a patterned backdrop in the dark theme.
     inkOnLight, inkOnDark, gold, errorMark, backdropDim,

@@ -4,6 +4,7 @@
 #include "core/provider_container.h"
 #include "core/theme_controller.h"
 #include "core/theme_tokens.h"
+#include "shell/theme.h"
 
 #include <algorithm>
 
@@ -28,13 +29,7 @@ QColor controlToken(ThemeToken t) { return themeToken(Brightness::light, kAppVis
 
 // A role in the theme and visual style the widget is drawn in: its
 // container's, else the app's.
-QColor widgetToken(const QWidget* w, ThemeToken t) {
-    ProviderContainer* c = containerOf(w);
-    if (!c) c = defaultContainer();
-    if (!c || c->isDisposing()) return themeToken(Brightness::light, kAppVisualStyle, t);
-    const auto theme = c->read(themeControllerProvider);
-    return themeToken(theme ? theme->brightness() : Brightness::light, c->read(visualStyleProvider), t);
-}
+QColor widgetToken(const QWidget* w, ThemeToken t) { return themeTokenOf(w, t); }
 
 bool isSwitch(const QWidget* w) { return w && w->property(ControlStyle::kSwitchProperty).toBool(); }
 

@@ -1,12 +1,15 @@
 #include "shell/theme.h"
 
 #include "core/asset_paths.h"
+#include "core/container_scope.h"
+#include "core/provider_container.h"
 #include "core/theme_controller.h"
 #include "shell/control_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -85,6 +88,68 @@ QPalette palette(const AppColors& c) {
     return p;
 }
 
+namespace {
+// The parchment cards' kinds (property "parchment"): a card, its fields, its crimson
+// primary and its outlined crimson button, in the theme's own parchment.
+QString parchmentKinds(const AppColors& c) {
+    auto css = [&c](ThemeToken t, qreal opacity = 1) {
+        QColor colour = themeToken(c.brightness(), kAppVisualStyle, t);
+        if (opacity < 1) colour.setAlphaF(float(opacity));
+        return colour.name(QColor::HexArgb);
+    };
+    using T = ThemeToken;
+    QString sheet;
+    sheet += QStringLiteral("QFrame[parchment=\"card\"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1,"
+                            " stop:1 %2); border: 1.2px solid %3; border-radius: 18px; }\n")
+                 .arg(css(T::parchmentCardTop), css(T::parchmentCardFoot), css(T::parchmentGold, 0.76));
+    sheet += QStringLiteral("QLineEdit[parchment=\"field\"] { background: %1; color: %2; border: 1.2px solid %3;"
+                            " border-radius: 10px; padding: 8px 10px; }\n"
+                            "QLineEdit[parchment=\"field\"]:focus { border: 2px solid %4; }\n")
+                 .arg(css(T::sheetField), css(T::sheetFieldInk), css(T::parchmentGold),
+                      css(c.isDark() ? T::gold : T::woodCrimson));
+    sheet += QStringLiteral("QPushButton[parchment=\"primary\"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                            " stop:0 %1, stop:1 %2); color: %3; border: 1px solid %4; border-radius: 12px;"
+                            " padding: 9px 16px; }\n"
+                            "QPushButton[parchment=\"primary\"]:pressed { background: %2; }\n")
+                 .arg(css(T::woodCrimson), css(T::crimsonDeep), css(T::headerCardTop), css(T::parchmentGold));
+    // A field in its own palette's colours (Base, Text, Highlight as the border), set from roles by its screen.
+    sheet += QStringLiteral("QLineEdit[paletteField=\"true\"] { background: palette(base); color: palette(text);"
+                            " border: 1.2px solid palette(highlight); border-radius: 10px; padding: 9px; }\n");
+    sheet += QStringLiteral("QPushButton[parchment=\"outline\"] { background: %1; color: %2; border: 1.5px solid %2;"
+                            " border-radius: 14px; padding: 11px; }\n"
+                            "QPushButton[parchment=\"outline\"]:pressed { background: %3; }\n")
+                 .arg(css(T::parchmentCardTop, 0.92), css(T::crimsonInk), css(T::parchmentCardFoot));
+    return sheet;
+}
+
+// The sign-in fields (property "authField"): "login" on the login screen's wood in
+// every theme, "form" on the sign-in dialogs in the theme's own field.
+QString signInKinds(const AppColors& c) {
+    auto css = [&c](ThemeToken t, qreal opacity = 1) {
+        QColor colour = themeToken(c.brightness(), kAppVisualStyle, t);
+        if (opacity < 1) colour.setAlphaF(float(colour.alphaF() * opacity));
+        return colour.name(QColor::HexArgb);
+    };
+    using T = ThemeToken;
+    QString sheet;
+    const QString field = QStringLiteral("QLineEdit[authField=\"%1\"] { background: %2; color: %3; border: 1.5px solid %4;"
+                                         " border-radius: 12px; padding: 16px 20px; selection-background-color: %5; }\n"
+                                         "QLineEdit[authField=\"%1\"]:focus { border: 1.5px solid %6; }\n");
+    sheet += field.arg(QStringLiteral("login"), css(T::loginField), css(T::woodInk), css(T::shadow, 0), css(T::gold, 0.5),
+                       css(T::gold));
+    sheet += field.arg(QStringLiteral("form"), css(T::signInField), css(T::textPrimary),
+                       css(T::gold, c.isDark() ? 0.35 : 0.55), css(T::gold, 0.5), css(T::gold));
+    // The country search on the sheets' wood or parchment.
+    sheet += QStringLiteral("QLineEdit[authField=\"search\"] { background: %1; color: %2; border: 1.5px solid %3;"
+                            " border-radius: 12px; padding: 0 10px; }\n"
+                            "QLineEdit[authField=\"search\"]:focus { border-color: %4; }\n")
+                 .arg(css(T::sheetField), css(T::sheetFieldInk),
+                      c.isDark() ? css(T::gold, 0.55) : css(T::sheetFieldBorder),
+                      css(c.isDark() ? T::gold : T::sheetAccentInk));
+    return sheet;
+}
+}  // namespace
+
 QString styleSheet(const AppColors& c) {
     const QColor accent = themeAccentColor(c);
     const QColor pressed = withOpacity(accent, c.isDark() ? 0.84 : 0.88);
@@ -131,6 +196,8 @@ QString styleSheet(const AppColors& c) {
     sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; }\n")
                  .arg(css(c.cardBackground()), css(c.onCardBackground()), css(c.border()));
     sheet += QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }\n");
+    sheet += parchmentKinds(c);
+    sheet += signInKinds(c);
     // Fusion's boxed bars with arrow buttons look foreign on every themed page.
     const QColor handle = withOpacity(accent, 0.55);
     const QColor handleHover = withOpacity(accent, 0.8);
@@ -179,6 +246,27 @@ void setInk(QWidget* widget, ThemeToken ink, qreal opacity) {
     ControlStyle::paintInk(widget);
 }
 
+namespace {
+// Keeps a surface's padding as its widget's margins: a frame (a label)
+// restyled under a new parent (a page moved into its modal layer) loses
+// them in the style change.
+class SurfacePadding : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish ||
+            event->type() == QEvent::ContentsRectChange) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const QVariantList roles = widget->property(ControlStyle::kSurfaceProperty).toList();
+            if (roles.size() == 10) {
+                const QMargins padding(roles[6].toInt(), roles[7].toInt(), roles[8].toInt(), roles[9].toInt());
+                if (!padding.isNull() && widget->contentsMargins() != padding) widget->setContentsMargins(padding);
+            }
+        }
+        return false;
+    }
+};
+}  // namespace
+
 void setSurface(QWidget* widget, const SurfaceRoles& roles) {
     widget->setProperty(ControlStyle::kSurfaceProperty,
                         QVariantList{int(roles.fill), int(roles.border), roles.hoverBorder ? int(*roles.hoverBorder) : -1,
@@ -186,7 +274,12 @@ void setSurface(QWidget* widget, const SurfaceRoles& roles) {
                                      roles.padding.top(), roles.padding.right(), roles.padding.bottom()});
     if (!qobject_cast<QAbstractButton*>(widget)) {
         widget->setAttribute(Qt::WA_StyledBackground);
-        if (!roles.padding.isNull()) widget->setContentsMargins(roles.padding);
+        if (!roles.padding.isNull()) {
+            widget->setContentsMargins(roles.padding);
+            static SurfacePadding* keeper = new SurfacePadding;
+            widget->removeEventFilter(keeper);
+            widget->installEventFilter(keeper);
+        }
     }
     if (roles.hoverBorder) widget->setAttribute(Qt::WA_Hover);
     widget->update();
@@ -324,6 +417,12 @@ void setPageLook(QWidget* page, PageLook look, const AppColors& colors) {
     sheet += inkRules(colors);
     page->setProperty("pageLook", true);
     if (page->styleSheet() != sheet) page->setStyleSheet(sheet);
+QColor themeTokenOf(const QWidget* widget, ThemeToken token) {
+    ProviderContainer* c = containerOf(widget);
+    if (!c) c = defaultContainer();
+    if (!c || c->isDisposing()) return themeToken(Brightness::light, kAppVisualStyle, token);
+    const auto theme = c->read(themeControllerProvider);
+    return themeToken(theme ? theme->brightness() : Brightness::light, c->read(visualStyleProvider), token);
 }
 
 namespace AppFonts {

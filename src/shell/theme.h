@@ -68,6 +68,9 @@ enum class PageLook {
 };
 // Gives a page that look in a theme; a page calls it again when the theme changes.
 void setPageLook(QWidget* page, PageLook look, const AppColors& colors);
+// A role's colour in the theme and visual style a widget is drawn in (its
+// container's, else the app's): what a paintEvent draws with.
+QColor themeTokenOf(const QWidget* widget, ThemeToken token);
 
 // The bundled fonts, loaded from assets/fonts/ only.
 namespace AppFonts {

@@ -261,7 +261,7 @@ private slots:
             return QColor(picker->grab().toImage().pixel(picker->width() / 2, picker->height() - 6)).name();
         };
         const auto inks = [picker] {
-            return picker->findChild<QLabel*>()->styleSheet().mid(7, 7) + ' ' +
+            return picker->findChild<QLabel*>()->palette().color(QPalette::WindowText).name() + ' ' +
                    picker->findChild<QRadioButton*>("languageEnglish")->palette().color(QPalette::WindowText).name();
         };
         QCOMPARE(fillShown(), QString("#ebeef0"));

@@ -258,7 +258,7 @@ private slots:
                 theme.setBrightness(Brightness::dark);
                 const QImage dark = shot(&screen, size);
                 QCOMPARE(dark.pixelColor(size.width() / 2, 1), QColor(0x22, 0x27, 0x2D));
-                QVERIFY(screen.titleLabel()->styleSheet() != QString());
+                QCOMPARE(screen.titleLabel()->palette().color(QPalette::WindowText), QColor(0xF6, 0xF7, 0xF8));
                 // Everything fits inside the window.
                 for (QWidget* part : std::initializer_list<QWidget*>{screen.titleLabel(), screen.updateButton(),
                                                                      screen.footerLabel()})

@@ -120,7 +120,7 @@ private slots:
                                      ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
                                      ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip,
                                      ThemeToken::woodDialogEdge, ThemeToken::clockPill, ThemeToken::statisticsNoteFill, ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField,
-                                     ThemeToken::socialOwn};
+                                     ThemeToken::socialOwn, ThemeToken::signInField, ThemeToken::loginField};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));

@@ -19,6 +19,7 @@
 #include "shell/popups/loading_service.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/theme.h"
 
 #include <QBuffer>
 #include <QCamera>
@@ -79,11 +80,15 @@ QString failureText(QFuture<T>& future, bool* timedOut = nullptr) {
 
 AppVisualStyle styleOf(ProviderContainer& c) { return c.read(visualStyleProvider); }
 
-QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border) {
-    return QStringLiteral("QPushButton{background:%1;color:%2;border:1.5px solid %3;border-radius:12px;"
-                          "padding:10px 18px;font-weight:700;}QPushButton:pressed{background:%3;}")
-        .arg(fill.name(QColor::HexArgb), text.name(), border.name());
+// A button of the sheet: filled with the style's accent, or outlined in the accent that reads on the sheet.
+void styleSheetButton(QPushButton* button, bool filled) {
+    setInk(button, filled ? ThemeToken::styleOnAccent : ThemeToken::styleSheetAccent);
+    setSurface(button, {filled ? ThemeToken::styleAccent : ThemeToken::styleSheetAccent,
+                        filled ? ThemeToken::styleAccentEdge : ThemeToken::styleSheetAccent, std::nullopt, 12,
+                        filled ? -1.0 : 0.0, -1, QMargins(18, 10, 18, 10)});
 }
+
+QColor styleTone(AppVisualStyle style, ThemeToken t) { return themeToken(Brightness::light, style, t); }
 
 }  // namespace
 
@@ -240,31 +245,15 @@ QByteArray storedPng(const QImage& rgb) {
     return png;
 }
 
-qreal luminance(const QColor& c) {
-    auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-qreal contrast(const QColor& a, const QColor& b) {
-    const qreal la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 }  // namespace
 
 QColor avatarCropBackground(AppVisualStyle style) {
-    return style == AppVisualStyle::royal ? QColor(0x1A, 0x0E, 0x08) : QColor(Qt::black);
+    return styleTone(style, style == AppVisualStyle::royal ? ThemeToken::styleSurface : ThemeToken::shadow);
 }
 
-QColor sheetAccentColor(AppVisualStyle style) {
-    const QColor sheet = styleSheetBackground(style), accent = styleAccentColor(style);
-    if (contrast(sheet, accent) >= 3) return accent;
-    return luminance(sheet) < 0.2 ? QColor(0xD4, 0xA8, 0x43) : accent.darker(160);
-}
+QColor sheetAccentColor(AppVisualStyle style) { return styleTone(style, ThemeToken::styleSheetAccent); }
 
-QColor onAccentTextColor(AppVisualStyle style) {
-    const QColor accent = styleAccentColor(style);
-    const QColor dark(0x22, 0x15, 0x0D), light(0xFF, 0xFF, 0xFF);
-    return contrast(accent, light) >= contrast(accent, dark) ? light : dark;
-}
+QColor onAccentTextColor(AppVisualStyle style) { return styleTone(style, ThemeToken::styleOnAccent); }
 
 // ---------------------------------------------------------------- crop view
 
@@ -347,7 +336,7 @@ void AvatarCropView::paintEvent(QPaintEvent*) {
     p.translate((width() - side) / 2, (height() - side) / 2);
     paintPicture(p, side, devicePixelRatioF());
     const bool royal = style_ == AppVisualStyle::royal;
-    QColor veil = royal ? QColor(0x1A, 0x0E, 0x08) : surface_;
+    QColor veil = royal ? styleTone(style_, ThemeToken::styleSurface) : surface_;
     veil.setAlphaF(royal ? 0.8 : 0.7);
     CircleCropPainter{accent_, veil}.paint(p, QSizeF(side, side));
 }
@@ -497,34 +486,27 @@ QString AvatarPicker::title() const {
 
 void AvatarPicker::showView() {
     const AppVisualStyle style = styleOf(container_);
-    const QColor fillAccent = styleAccentColor(style);
     const QColor accent = sheetAccentColor(style);
     title_->setText(title());
-    title_->setStyleSheet(QStringLiteral("color:%1;").arg(accent.name()));
+    setInk(title_, ThemeToken::styleSheetAccent);
     close_->setText(kitIconGlyph(adjusting() ? 0xe5c4 : 0xe5cd));
     close_->setToolTip(adjusting() ? /*% "Back" */ qtTrId("common_back")
                                    : /*% "Close" */ qtTrId("common_close"));
-    close_->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(accent.name()));
+    setInk(close_, ThemeToken::styleSheetAccent);
     camera_->setText(/*% "Take a photo" */ qtTrId("account_take_photo"));
     gallery_->setText(/*% "Select from gallery" */ qtTrId("account_select_from_gallery"));
-    const QColor onAccent = onAccentTextColor(style);
-    camera_->setStyleSheet(buttonSheet(fillAccent, onAccent, fillAccent.darker(130)));
-    use_->setStyleSheet(buttonSheet(fillAccent, onAccent, fillAccent.darker(130)));
+    styleSheetButton(camera_, true);
+    styleSheetButton(use_, true);
     // Outlined buttons take the accent: it reads on every style's sheet.
-    gallery_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
-    reset_->setStyleSheet(buttonSheet(QColor(0, 0, 0, 0), accent, accent));
+    styleSheetButton(gallery_, false);
+    styleSheetButton(reset_, false);
     reset_->setText(/*% "Reset" */ qtTrId("common_reset"));
     use_->setText(/*% "Use this" */ qtTrId("account_use"));
     zoomOut_->setToolTip(/*% "Zoom out" */ qtTrId("account_zoom_out"));
     zoomIn_->setToolTip(/*% "Zoom in" */ qtTrId("account_zoom"));
-    for (auto* b : {zoomOut_, zoomIn_}) b->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(accent.name()));
-    QColor groove = accent;
-    groove.setAlphaF(0.3);
-    slider_->setStyleSheet(QStringLiteral("QSlider::groove:horizontal{height:4px;border-radius:2px;background:%1;}"
-                                          "QSlider::sub-page:horizontal{height:4px;border-radius:2px;background:%2;}"
-                                          "QSlider::handle:horizontal{width:18px;height:18px;margin:-7px 0;border-radius:9px;"
-                                          "background:%2;border:2px solid %3;}")
-                               .arg(groove.name(QColor::HexArgb), accent.name(), styleSheetBackground(style).name()));
+    for (auto* b : {zoomOut_, zoomIn_}) setInk(b, ThemeToken::styleSheetAccent);
+    // The slider in the accent, drawn by the control style.
+    useSheetControlColors(slider_, accent, accent, styleSheetBackground(style));
     crop_->setStyle(style, styleSurfaceColor(style), accent);
     stack_->setCurrentIndex(adjusting() ? 1 : 0);
     applyFrame();
@@ -856,7 +838,8 @@ QFuture<std::optional<QString>> showAvatarPicker(ProviderContainer& container, Q
     auto* picker = new AvatarPicker(container);
     if (host) PickerFit::fit(host, picker);
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 0);
+    // The page behind is dimmed like under every sheet, so no strip of it shows beside this one.
+    options.barrier = themeTokenOf(host, ThemeToken::backdropDim);
     options.dismissible = false;
     options.escapeCloses = true;
     options.label = QStringLiteral("avatar_picker");

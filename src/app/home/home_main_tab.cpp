@@ -36,15 +36,19 @@ namespace pelvaro {
 
 namespace {
 
-const QColor kDarkBrown(0x22, 0x15, 0x0D);
-const QColor kDarkRed(0x8D, 0x2F, 0x20);
+QColor tone(const QWidget* w, ThemeToken t) { return themeTokenOf(w, t); }
+QColor tone(const QWidget* w, ThemeToken t, int alpha) {
+    QColor c = themeTokenOf(w, t);
+    c.setAlpha(alpha);
+    return c;
+}
 
-// The cream panel the top bar and the cards share.
-void paintCream(QPainter& p, const QRectF& r, qreal radius) {
+// The parchment panel the top bar and the cards share, in the theme's own tone.
+void paintCream(const QWidget* w, QPainter& p, const QRectF& r, qreal radius) {
     QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
-    g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
-    p.setPen(QPen(QColor(0x8B, 0x5E, 0x3C), 1.5));
+    g.setColorAt(0, tone(w, ThemeToken::parchmentCardTop));
+    g.setColorAt(1, tone(w, ThemeToken::parchmentCardFoot));
+    p.setPen(QPen(tone(w, ThemeToken::parchmentCardEdge), 1.5));
     p.setBrush(g);
     p.drawRoundedRect(r, radius, radius);
 }
@@ -119,10 +123,10 @@ void HomeIconButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal side = qMin(width(), height());
     const QRectF r((width() - side) / 2 + 1, (height() - side) / 2 + 1, side - 2, side - 2);
-    p.setPen(QPen(QColor(0x8B, 0x5E, 0x3C), 1.5));
-    p.setBrush(pressed_ ? QColor(0xE0, 0xCB, 0xA8) : QColor(0xF6, 0xEC, 0xDA));
+    p.setPen(QPen(tone(this, ThemeToken::parchmentCardEdge), 1.5));
+    p.setBrush(tone(this, pressed_ ? ThemeToken::parchmentPressed : ThemeToken::parchmentWash));
     p.drawRoundedRect(r, side * 0.22, side * 0.22);
-    p.setPen(kDarkBrown);
+    p.setPen(tone(this, ThemeToken::parchmentInk));
     p.setFont(kitIconFont(side * 0.5));
     p.drawText(r, Qt::AlignCenter, kitIconGlyph(icon_));
 }
@@ -195,11 +199,11 @@ void HomeRatingLine::paintEvent(QPaintEvent*) {
     if (!image.isNull()) {
         p.drawImage(box, image);
     } else {
-        p.setPen(kDarkRed);
+        p.setPen(tone(this, ThemeToken::woodCrimson));
         p.setFont(kitIconFont(s * 0.8));
         p.drawText(box, Qt::AlignCenter, kitIconGlyph(0xe3f4));  // image
     }
-    p.setPen(kDarkBrown);
+    p.setPen(tone(this, ThemeToken::parchmentInk));
     QStringList lines;
     p.setFont(lineFont(&lines));
     const QRectF text = textBox();
@@ -259,7 +263,7 @@ void HomeUserCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     QFont f = kitTextFont(cuText(this, 30, 15), QFont::Bold);
     p.setFont(f);
-    p.setPen(kDarkBrown);
+    p.setPen(tone(this, ThemeToken::parchmentInk));
     const QFontMetricsF m(f);
     const qreal top = xiangqi_->geometry().top() - m.height() * 1.15;
     p.drawText(QRectF(0, top, width(), m.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -278,7 +282,7 @@ void HomeTopBarPlaceholder::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x8B, 0x5E, 0x3C, 60));
+    p.setBrush(tone(this, ThemeToken::parchmentCardEdge, 60));
     const qreal total = cu(this, 48) + cu(this, 28) + cu(this, 44) + cu(this, 20) + cu(this, 44);
     qreal y = (height() - total) / 2;
     const struct { qreal w, h, gap; } bars[] = {{240, 48, 28}, {500, 44, 20}, {440, 44, 0}};
@@ -322,6 +326,14 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, std::function<void()> avata
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(surface);
     surface_ = surface;
+    // In the dark theme the parchment is veiled in the theme's wood, as the cards are.
+    followLookAndLanguage(this, container_, [this, surface] {
+        OrnateSurfaceOptions look = surface->options();
+        const bool dark = AppColors::of(this).isDark();
+        look.palette = dark ? OrnateButtonPalette::dark() : OrnateButtonPalette::light();
+        look.overlayColor = dark ? tone(this, ThemeToken::parchmentCardFoot, 215) : QColor(Qt::transparent);
+        surface->setOptions(look);
+    });
 
     container_.listen(currentUserProvider, this, [this](const CurrentUserState&) { followUser(); });
     // The stored avatar only asks for a redraw.
@@ -584,7 +596,7 @@ void ModeCard::paintEvent(QPaintEvent*) {
     const qreal radius = cu(this, 36);
     QPainterPath clip;
     clip.addRoundedRect(r, radius, radius);
-    paintCream(p, r, radius);
+    paintCream(this, p, r, radius);
     p.save();
     p.setClipPath(clip);
     const QImage bg = asset(item_.image, (r.size() * devicePixelRatioOf(this)).toSize());
@@ -593,42 +605,45 @@ void ModeCard::paintEvent(QPaintEvent*) {
         p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
                     bg);
     }
+    // In the dark theme the art sits under the theme's wood, so the card is dark as the rest of the page.
+    const bool dark = AppColors::of(this).isDark();
+    if (dark) p.fillRect(r, tone(this, ThemeToken::parchmentCardFoot, 175));
     // A cream wash from the top left keeps the text readable over the art.
     QLinearGradient wash(r.topLeft(), r.bottomRight());
-    wash.setColorAt(0, QColor(0xF6, 0xEC, 0xDA, 200));
-    wash.setColorAt(0.55, QColor(0xF6, 0xEC, 0xDA, 60));
-    wash.setColorAt(1, QColor(0xF6, 0xEC, 0xDA, 0));
+    wash.setColorAt(0, tone(this, ThemeToken::parchmentWash, 200));
+    wash.setColorAt(0.55, tone(this, ThemeToken::parchmentWash, 60));
+    wash.setColorAt(1, tone(this, ThemeToken::parchmentWash, 0));
     p.fillRect(r, wash);
     // The shine: a cream band fading diagonally over the top.
     const QRectF shine(r.left(), r.top(), r.width(), qMin(r.height(), cu(this, 316)));
     QLinearGradient band(shine.topLeft(), shine.bottomRight());
-    band.setColorAt(0, QColor(0xFF, 0xF8, 0xEA, int(0.76 * 255 * 0.5)));
-    band.setColorAt(1, QColor(0xFF, 0xF8, 0xEA, 0));
+    band.setColorAt(0, tone(this, ThemeToken::inkOnDark, dark ? int(0.76 * 255 * 0.12) : int(0.76 * 255 * 0.5)));
+    band.setColorAt(1, tone(this, ThemeToken::inkOnDark, 0));
     p.fillRect(shine, band);
     p.restore();
-    p.setPen(QPen(QColor(0x8B, 0x5E, 0x3C), 2));
+    p.setPen(QPen(tone(this, ThemeToken::parchmentCardEdge), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r, radius, radius);
 
     // Text: title (two lines at most, shrunk to fit), accent bar, subtitle.
     const ModeCardText text = layoutModeCardText(r, cu(this, 1), title(), subtitle());
     p.setFont(text.titleFont);
-    p.setPen(QColor(255, 255, 255, 120));
+    p.setPen(tone(this, dark ? ThemeToken::shadow : ThemeToken::onScheme, 120));
     p.drawText(text.title.translated(0, 1), Qt::TextWordWrap | Qt::AlignLeft, title());
-    p.setPen(kDarkBrown);
+    p.setPen(tone(this, ThemeToken::parchmentInk));
     p.drawText(text.title, Qt::TextWordWrap | Qt::AlignLeft, title());
     p.setPen(Qt::NoPen);
-    p.setBrush(kDarkRed);
+    p.setBrush(tone(this, ThemeToken::woodCrimson));
     p.drawRoundedRect(text.bar, text.bar.height() / 2, text.bar.height() / 2);
     p.setFont(text.subtitleFont);
-    p.setPen(QColor(0x4A, 0x33, 0x22));
+    p.setPen(tone(this, ThemeToken::parchmentSubtitleInk));
     const QFontMetricsF sm(text.subtitleFont);
     for (int i = 0; i < text.subtitleLines.size(); ++i)
         p.drawText(QPointF(text.subtitle.left(), text.subtitle.top() + i * text.subtitleLineHeight + sm.ascent()),
                    text.subtitleLines[i]);
     if (!enabled_) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, int(0.24 * 255)));
+        p.setBrush(tone(this, ThemeToken::shadow, int(0.24 * 255)));
         p.drawRoundedRect(r, radius, radius);
     }
 }
@@ -747,9 +762,9 @@ HomeMainTab::HomeMainTab(ProviderContainer& container, AppRouter* router, std::f
     timer->setInterval(2000);
     connect(timer, &QTimer::timeout, snack, &QWidget::hide);
     auto texts = [this, snack] {
-        snack->setStyleSheet(QStringLiteral("QLabel{background:#2B1D14;color:#F5F0E8;border-radius:8px;padding:10px "
-                                            "16px;font-size:%1px;}")
-                                 .arg(qRound(qMax<qreal>(13, ssp(22)))));
+        snack->setFont(AppFonts::textFont(qRound(qMax<qreal>(13, ssp(22)))));
+        setInk(snack, ThemeToken::inkOnDark);
+        setSurface(snack, {ThemeToken::inkOnLight, ThemeToken::inkOnLight, std::nullopt, 8, -1, 0, QMargins(16, 10, 16, 10)});
         snack->setMaximumWidth(qMax(200, width() - 32));
         relayout();
     };
@@ -793,16 +808,10 @@ void HomeMainTab::updateServerBanner() {
     const bool reachable = container_.read(serverReachableProvider);
     bannerText_->setText(reachable ? /*% "The server is under maintenance. Online features are unavailable for now." */ qtTrId("app_server_under_maintenance_online_features")
                                    : /*% "Cannot reach the server. Online features are unavailable while the app tries again…" */ qtTrId("app_cannot_reach_server_online_features"));
-    const AppColors colors = AppColors::of(this);
-    const bool dark = colors.isDark();
-    const QColor fill = dark ? QColor(0x4A, 0x1C, 0x14) : QColor(0xFD, 0xEC, 0xE2);
-    const QColor ink = legibleOn(dark ? QColor(0xFF, 0xD8, 0xC8) : QColor(0x8A, 0x2C, 0x0D), fill, 4.5);
-    const QColor edge = dark ? QColor(0xB5, 0x4A, 0x2A) : QColor(0xF0, 0xB3, 0x9A);
-    serverBanner_->setStyleSheet(QStringLiteral("#homeServerBanner{background:%1;border:1px solid %2;border-radius:%3px;}"
-                                                "QLabel{color:%4;background:transparent;}")
-                                     .arg(fill.name(), edge.name())
-                                     .arg(qRound(sr(20)))
-                                     .arg(ink.name()));
+    // A warning band, as the rest of the app marks what is unavailable for now.
+    setSurface(serverBanner_, {ThemeToken::warningSurface, ThemeToken::warning, std::nullopt, qreal(qRound(sr(20)))});
+    setInk(bannerText_, ThemeToken::textPrimary);
+    setInk(bannerIcon_, ThemeToken::textPrimary);
     const int px = qRound(qMax<qreal>(AppFonts::kSmallestTextPx, ssp(22)));
     bannerText_->setFont(AppFonts::textFont(px, QFont::DemiBold));
     bannerIcon_->setFont(AppFonts::iconFont(px * 1.3));

@@ -24,6 +24,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
+#include "shell/theme.h"
 #include "social/community/community_screen.h"
 
 #include <QHBoxLayout>
@@ -108,17 +109,22 @@ void HomeNavItem::paintEvent(QPaintEvent*) {
                                s.height()),
                         bg);
         } else {
-            p.fillRect(box, QColor(0xF3, 0xE8, 0xD3));
+            p.fillRect(box, themeTokenOf(this, ThemeToken::headerCardTop));
         }
         // A cream wash so the dark icon and label read on any background.
-        p.fillRect(box, QColor(0xF6, 0xEC, 0xDA, 190));
+        // The light parchment's wash in every theme: the bar under it is dark wood in both.
+        QColor wash = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::parchmentWash);
+        wash.setAlpha(190);
+        p.fillRect(box, wash);
         p.restore();
-        p.setPen(QPen(QColor(0xC9, 0xA2, 0x5E), 2));
+        p.setPen(QPen(themeTokenOf(this, ThemeToken::navRim), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
         p.setOpacity(1);
     }
-    const QColor muted(0xE8, 0xDA, 0xC4, 200), dark(0x2B, 0x1A, 0x10);
+    QColor muted = themeTokenOf(this, ThemeToken::headerCardFoot);
+    muted.setAlpha(200);
+    const QColor dark = themeTokenOf(this, ThemeToken::inkOnLight);
     auto mix = [this](const QColor& a, const QColor& b) {
         return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t_, a.greenF() + (b.greenF() - a.greenF()) * t_,
                                 a.blueF() + (b.blueF() - a.blueF()) * t_, a.alphaF() + (b.alphaF() - a.alphaF()) * t_);
@@ -142,8 +148,8 @@ void HomeNavItem::paintEvent(QPaintEvent*) {
         // At the icon's upper right corner.
         const qreal iconRight = box.center().x() + icon / 2;
         const QRectF pill(qMin(iconRight - bw * 0.35, width() - bw - 1), qMax<qreal>(1, top - bh * 0.35), bw, bh);
-        p.setPen(QPen(QColor(0xF5, 0xE6, 0xC8), 1.5));
-        p.setBrush(QColor(0xA8, 0x1C, 0x1C));
+        p.setPen(QPen(themeTokenOf(this, ThemeToken::headerCardTop), 1.5));
+        p.setBrush(themeTokenOf(this, ThemeToken::navBadge));
         p.drawRoundedRect(pill, bh / 2, bh / 2);
         p.setFont(bf);
         p.setPen(Qt::white);
@@ -209,9 +215,11 @@ void HomeBottomNav::paintEvent(QPaintEvent*) {
                     bg);
     }
     // Darkened so the muted labels read on the light parchment.
-    p.fillRect(bar, QColor(0x1E, 0x12, 0x0B, 190));
+    QColor veil = themeTokenOf(this, ThemeToken::inkOnLight);
+    veil.setAlpha(190);
+    p.fillRect(bar, veil);
     p.restore();
-    p.setPen(QPen(QColor(0xC9, 0xA2, 0x5E), 2));
+    p.setPen(QPen(themeTokenOf(this, ThemeToken::navRim), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(bar.adjusted(1, 1, -1, -1), radius, radius);
 }
@@ -324,22 +332,23 @@ QWidget* HomeScreen::interimPage(int tab) {
     later->setWordWrap(true);
     auto texts = [later, laterId] {
         later->setText(qtTrId(laterId));
-        later->setStyleSheet(QStringLiteral("QLabel{background:rgba(243,232,211,0.85);border:2px dashed #8B5E3C;"
-                                            "border-radius:%1px;color:#22150D;font-size:%2px;font-weight:600;"
-                                            "margin:0 %3px;}")
-                                 .arg(qRound(sr(36)))
-                                 .arg(qRound(qMax<qreal>(13, ssp(26))))
-                                 .arg(qRound(sw(40))));
+        later->setFont(AppFonts::textFont(qRound(qMax<qreal>(13, ssp(26))), QFont::DemiBold));
+        setInk(later, ThemeToken::parchmentInk);
+        setSurface(later, {ThemeToken::parchmentCardTop, ThemeToken::parchmentCardEdge, std::nullopt,
+                           qreal(qRound(sr(36))), 0.85});
     };
     container_.listen(appLocalizationsProvider, page, [texts](const auto&) { texts(); });
     texts();
-    column->addWidget(later, 1);
+    auto* laterRow = new QHBoxLayout;
+    laterRow->setContentsMargins(qRound(sw(40)), 0, qRound(sw(40)), 0);
+    laterRow->addWidget(later);
+    column->addLayout(laterRow, 1);
     return page;
 }
 
 void HomeScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0x14, 0x0D, 0x09));
+    p.fillRect(rect(), themeTokenOf(this, ThemeToken::inkOnLight));
 }
 
 void HomeScreen::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 #include "shell/keep_translated.h"
 #include "shared/widgets/companion_chat_bubble.h"
 #include "shell/router.h"
+#include "core/theme_tokens.h"
 #include "shell/theme_icons.h"
 
 #include <QLinearGradient>
@@ -20,8 +21,12 @@ namespace pelvaro {
 
 namespace {
 
-const QColor kPlateInk(0x3E, 0x27, 0x23);
-const QColor kPlateSub(0x5D, 0x40, 0x37);
+// The onboarding's colours are the same in every theme.
+QColor fixedTone(ThemeToken t, int alpha = 255) {
+    QColor c = themeToken(Brightness::light, kAppVisualStyle, t);
+    c.setAlpha(alpha);
+    return c;
+}
 
 bool vietnameseInForce() {
     const AppLocalizations* table = AppLocalizations::current();
@@ -34,11 +39,11 @@ void paintShadow(QPainter& p, const QPainterPath& path, QPointF offset, qreal bl
     p.translate(offset);
     const int rings = std::max(1, int(blur / 2));
     for (int i = rings; i >= 1; --i) {
-        QPen pen(QColor(0, 0, 0, int(255 * alpha / rings)), i * 2.0);
+        QPen pen(fixedTone(ThemeToken::shadow, int(255 * alpha / rings)), i * 2.0);
         pen.setJoinStyle(Qt::RoundJoin);
         p.strokePath(path, pen);
     }
-    p.fillPath(path, QColor(0, 0, 0, int(255 * alpha * 0.6)));
+    p.fillPath(path, fixedTone(ThemeToken::shadow, int(255 * alpha * 0.6)));
     p.restore();
 }
 
@@ -64,9 +69,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 60));
+        p.setBrush(fixedTone(ThemeToken::shadow, 60));
         p.drawRoundedRect(r, 20, 20);
-        p.setBrush(QColor(255, 255, 255, 61));
+        p.setBrush(fixedTone(ThemeToken::onScheme, 61));
         p.drawRoundedRect(r, 20, 20);
         QFont icon(QStringLiteral("Material Icons"));
         icon.setPixelSize(14);
@@ -119,9 +124,9 @@ protected:
         path.addRoundedRect(plate, 23, 23);
         paintShadow(p, path, {0, 2}, 4, 0.38);
         QLinearGradient g(plate.topLeft(), plate.bottomLeft());
-        g.setColorAt(0, QColor(0xC5, 0x9B, 0x3F));
-        g.setColorAt(0.5, QColor(0xFB, 0xE7, 0x96));
-        g.setColorAt(1, QColor(0xC5, 0x9B, 0x3F));
+        g.setColorAt(0, fixedTone(ThemeToken::onboardingGold));
+        g.setColorAt(0.5, fixedTone(ThemeToken::onboardingGoldLight));
+        g.setColorAt(1, fixedTone(ThemeToken::onboardingGold));
         p.fillPath(path, g);
         QFont name = font();
         name.setPixelSize(14);
@@ -131,11 +136,11 @@ protected:
         sub.setWeight(QFont::DemiBold);
         const qreal textLeft = plate.left() + 44;
         p.setFont(name);
-        p.setPen(kPlateInk);
+        p.setPen(fixedTone(ThemeToken::plateInk));
         p.drawText(QRectF(textLeft, plate.top() + 5, plate.right() - 16 - textLeft, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Ninavel"));
         p.setFont(sub);
-        p.setPen(kPlateSub);
+        p.setPen(fixedTone(ThemeToken::plateSubInk));
         p.drawText(QRectF(textLeft, plate.top() + 23, plate.right() - 16 - textLeft, 16), Qt::AlignLeft | Qt::AlignVCenter,
                    /*% "Pelvaro Assistant" */ qtTrId("app_pelvaro_assistant"));
         const QRectF circle(2, (height() - 72) / 2.0, 72, 72);
@@ -143,7 +148,7 @@ protected:
         disc.addEllipse(circle);
         paintShadow(p, disc, {2, 2}, 6, 0.45);
         paintCompanionAvatar(p, circle, avatar_);
-        p.setPen(QPen(QColor(0xFF, 0xF7, 0xDF), 2.5));
+        p.setPen(QPen(fixedTone(ThemeToken::onboardingRim), 2.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(circle);
     }
@@ -604,7 +609,7 @@ void OnboardingScreen::paintEvent(QPaintEvent* e) {
         QPainter h(&hall_);
         h.setRenderHint(QPainter::SmoothPixmapTransform);
         if (background_.isNull()) {
-            h.fillRect(rect(), QColor(0x4A, 0x2C, 0x18));
+            h.fillRect(rect(), fixedTone(ThemeToken::woodDeep));
         } else {
             const qreal s = std::max(qreal(width()) / background_.width(), qreal(height()) / background_.height());
             const QSizeF size(background_.width() * s, background_.height() * s);

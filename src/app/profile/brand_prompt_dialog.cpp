@@ -16,6 +16,7 @@
 #include "shell/popups/loading_service.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/theme.h"
 
 #include <QCheckBox>
 #include <QFutureWatcher>
@@ -121,7 +122,6 @@ BrandPromptDialog::BrandPromptDialog(ProviderContainer& container, std::function
     inner->addWidget(avatar_, 0, Qt::AlignHCenter);
     changeAvatar_ = new QPushButton(this);
     changeAvatar_->setObjectName(QStringLiteral("brandPromptChangeAvatar"));
-    changeAvatar_->setFlat(true);
     changeAvatar_->setCursor(Qt::PointingHandCursor);
     connect(changeAvatar_, &QPushButton::clicked, this, [this] { changeAvatar(); });
     inner->addWidget(changeAvatar_, 0, Qt::AlignHCenter);
@@ -155,31 +155,47 @@ BrandPromptDialog::BrandPromptDialog(ProviderContainer& container, std::function
 
 void BrandPromptDialog::retranslate() {
     const AppVisualStyle style = container_.read(visualStyleProvider);
-    const QColor fillAccent = styleAccentColor(style), accent = sheetAccentColor(style), text = styleTextColor(style);
+    const QColor accent = sheetAccentColor(style), text = styleTextColor(style);
     // Texts straight on the sheet's background: a style's text colour can be as
     // dark as that background, so they follow the background instead.
-    const QColor onSheet = styleSheetBackground(style).lightnessF() < 0.5 ? QColor(0xF3, 0xE8, 0xD3) : text;
+    const ThemeToken onSheet =
+        styleSheetBackground(style).lightnessF() < 0.5 ? ThemeToken::headerCardTop : ThemeToken::styleText;
+    auto sized = [](QWidget* w, int px, bool bold) {
+        QFont f = w->font();
+        f.setPixelSize(px);
+        if (bold) f.setWeight(QFont::Bold);
+        w->setFont(f);
+    };
     title_->setText(/*% "Affirm Your Brand" */ qtTrId("app_affirm_brand"));
-    title_->setStyleSheet(QStringLiteral("color:#F3E8D3;background:transparent;"));
+    setInk(title_, ThemeToken::headerCardTop);
     //% "Welcome to %1! Change your display name and avatar to make a unique impression on your opponents."
     welcome_->setText(qtTrId("app_brand_welcome").arg(appTitle()));
-    welcome_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(onSheet.name()));
+    setInk(welcome_, onSheet);
+    sized(welcome_, 15, false);
     changeAvatar_->setText(/*% "Change Avatar" */ qtTrId("app_change_avatar"));
-    changeAvatar_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:15px;}").arg(accent.name()));
+    setInk(changeAvatar_, ThemeToken::styleSheetAccent);
+    setSurface(changeAvatar_, {ThemeToken::styleSheetAccent, ThemeToken::styleSheetAccent, std::nullopt, 0, 0, 0});
+    sized(changeAvatar_, 15, true);
     name_->setPlaceholderText(/*% "New Display Name" */ qtTrId("app_new_display_name"));
-    name_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1.2px solid %3;border-radius:10px;"
-                                        "padding:9px;font-size:15px;}")
-                             .arg(styleSurfaceColor(style).name(), text.name(), accent.name()));
+    name_->setProperty("paletteField", true);
+    QPalette field = name_->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        field.setColor(group, QPalette::Base, styleSurfaceColor(style));
+        field.setColor(group, QPalette::Text, text);
+        field.setColor(group, QPalette::Highlight, accent);
+    }
+    name_->setPalette(field);
+    sized(name_, 15, false);
     dontShow_->setText(/*% "Don't show again" */ qtTrId("app_dont_show_again"));
-    dontShow_->setStyleSheet(QStringLiteral("QCheckBox{color:%1;font-size:14px;}").arg(onSheet.name()));
+    setInk(dontShow_, onSheet);
+    sized(dontShow_, 14, false);
     close_->setText(/*% "Close" */ qtTrId("common_close"));
-    close_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %2;border-radius:12px;"
-                                         "font-weight:700;font-size:15px;}")
-                              .arg(onSheet.name(), accent.name()));
+    setInk(close_, onSheet);
+    setSurface(close_, {ThemeToken::styleSheetAccent, ThemeToken::styleSheetAccent, std::nullopt, 12, 0, -1});
     update_->setText(/*% "Update Now" */ qtTrId("force_update_button"));
-    update_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;font-weight:700;"
-                                          "font-size:15px;}")
-                               .arg(fillAccent.name(), onAccentTextColor(style).name()));
+    setInk(update_, ThemeToken::styleOnAccent);
+    setSurface(update_, {ThemeToken::styleAccent, ThemeToken::styleAccent, std::nullopt, 12, -1, 0});
+    for (QPushButton* b : {close_, update_}) sized(b, 15, true);
     auto* a = static_cast<PromptAvatar*>(avatar_);
     a->accent = accent;
     a->surface = styleSurfaceColor(style);
@@ -217,8 +233,8 @@ void BrandPromptDialog::paintEvent(QPaintEvent*) {
     p.save();
     p.setClipPath(path);
     QLinearGradient g(0, 0, width(), 0);
-    g.setColorAt(0, QColor(0x8D, 0x2F, 0x20));
-    g.setColorAt(1, QColor(0x5B, 0x1F, 0x18));
+    g.setColorAt(0, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::woodCrimson));
+    g.setColorAt(1, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::crimsonDeep));
     p.fillRect(QRectF(0, 0, width(), title_->geometry().bottom() + 1), g);
     p.restore();
     p.setPen(QPen(styleAccentColor(style), 1.5));

@@ -23,6 +23,7 @@
 #include "shell/router.h"
 #include "shared/coach_marks/coach_clock.h"
 #include "shell/shell_state.h"
+#include "shell/theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,6 +52,8 @@ QColor withAlpha(QColor c, qreal a) {
     c.setAlphaF(a);
     return c;
 }
+// The parchment's own colours, the same in every theme.
+QColor parchment(ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); }
 
 class ProfileCard : public QWidget {
 public:
@@ -62,7 +65,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing, true);
         const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -5);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 60));
+        p.setBrush(withAlpha(parchment(ThemeToken::shadow), 60 / 255.0));
         p.drawRoundedRect(r.translated(0, 3), 28, 28);
         const SheetLook look = sheetLook(this);
         if (look.dark) {
@@ -71,7 +74,7 @@ protected:
             p.setPen(QPen(withAlpha(look.edge, 0.6), 1.5));
         } else {
             p.setBrush(parchmentGradient(r));
-            p.setPen(QPen(withAlpha(QColor(0xB7, 0x83, 0x43), 0.76), 1.5));
+            p.setPen(QPen(withAlpha(parchment(ThemeToken::parchmentGold), 0.76), 1.5));
         }
         p.drawRoundedRect(r, 28, 28);
     }
@@ -96,8 +99,9 @@ protected:
 }  // namespace
 
 ProfilePalette ProfilePalette::standard() {
-    return {QColor(0x5E, 0x4A, 0x39), QColor(0xB7, 0x83, 0x43), QColor(0x6D, 0x47, 0x24), QColor(0xF3, 0xE8, 0xD3),
-            withAlpha(QColor(0xF3, 0xE8, 0xD3), 0.92)};
+    return {parchment(ThemeToken::parchmentMutedInk), parchment(ThemeToken::parchmentGold),
+            parchment(ThemeToken::headerCardEdge), parchment(ThemeToken::parchmentCardTop),
+            withAlpha(parchment(ThemeToken::parchmentCardTop), 0.92)};
 }
 
 // ---------------------------------------------------------------- tab bar
@@ -116,7 +120,6 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFlat(true);
         setMinimumHeight(38);
-        setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;}"));
     }
 
 protected:
@@ -129,8 +132,8 @@ protected:
         f.setWeight(on > 0.5 ? QFont::Bold : QFont::DemiBold);
         p.setFont(f);
         const SheetLook look = sheetLook(this);
-        const QColor idle = look.dark ? look.mutedInk : withAlpha(QColor(0x5E, 0x4A, 0x39), 0.72);
-        p.setPen(mix(idle, QColor(0xF3, 0xE8, 0xD3), on));
+        const QColor idle = look.dark ? look.mutedInk : withAlpha(parchment(ThemeToken::parchmentMutedInk), 0.72);
+        p.setPen(mix(idle, parchment(ThemeToken::headerCardTop), on));
         p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter,
                    p.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 12));
     }
@@ -200,23 +203,23 @@ void ProfileTabBar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -2);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 40));
+    p.setBrush(withAlpha(parchment(ThemeToken::shadow), 40 / 255.0));
     p.drawRoundedRect(r.translated(0, 2), r.height() / 2, r.height() / 2);
     // The parchment groove in the light theme, the sheets' wood in the dark one.
     const SheetLook look = sheetLook(this);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, look.dark ? look.fill : QColor(0xDF, 0xC6, 0x9F));
-    g.setColorAt(1, look.dark ? look.fillEnd : QColor(0xEB, 0xDA, 0xC0));
+    g.setColorAt(0, look.dark ? look.fill : parchment(ThemeToken::parchmentBandTop));
+    g.setColorAt(1, look.dark ? look.fillEnd : parchment(ThemeToken::parchmentCardFoot));
     p.setBrush(g);
-    p.setPen(QPen(look.dark ? withAlpha(look.edge, 0.6) : QColor(0x6D, 0x47, 0x24), 1.2));
+    p.setPen(QPen(look.dark ? withAlpha(look.edge, 0.6) : parchment(ThemeToken::headerCardEdge), 1.2));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     const QRectF on = indicatorRect().adjusted(0.5, 0.5, -0.5, -0.5);
     if (on.isEmpty()) return;
     QLinearGradient fill(on.topLeft(), on.topRight());
-    fill.setColorAt(0, QColor(0x8D, 0x2F, 0x20));
-    fill.setColorAt(1, QColor(0x5B, 0x1F, 0x18));
+    fill.setColorAt(0, parchment(ThemeToken::woodCrimson));
+    fill.setColorAt(1, parchment(ThemeToken::crimsonDeep));
     p.setBrush(fill);
-    p.setPen(QPen(QColor(0xD4, 0xA8, 0x43), 1));
+    p.setPen(QPen(parchment(ThemeToken::gold), 1));
     p.drawRoundedRect(on, on.height() / 2, on.height() / 2);
 }
 
@@ -244,7 +247,7 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     loading_ = new QWidget(column_);
     loading_->setObjectName(QStringLiteral("profileLoading"));
     auto* ringBox = new QVBoxLayout(loading_);
-    ringBox->addWidget(new ProgressRing(40, QColor(0xB7, 0x83, 0x43), loading_), 0, Qt::AlignCenter);
+    ringBox->addWidget(new ProgressRing(40, parchment(ThemeToken::parchmentGold), loading_), 0, Qt::AlignCenter);
     col->addWidget(loading_, 1);
     error_ = new QLabel(column_);
     error_->setObjectName(QStringLiteral("profileError"));
@@ -338,7 +341,6 @@ QWidget* ProfileScreen::buildOverview() {
     overviewScroll_->setObjectName(QStringLiteral("profileOverviewScroll"));
     overviewScroll_->setWidgetResizable(true);
     overviewScroll_->setFrameShape(QFrame::NoFrame);
-    overviewScroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     overviewScroll_->viewport()->setAutoFillBackground(false);
     useThinScrollBars(overviewScroll_);  // the app's gold handle, not the platform's bar
     auto* inner = new QWidget;
@@ -421,16 +423,18 @@ bool ProfileScreen::profileShown() const { return !body_->isHidden() && error_->
 void ProfileScreen::applyInk() {
     const SheetLook look = sheetLook(container_.read(themeControllerProvider)->colors().isDark());
     const bool dark = look.dark;
-    const QString text = dark ? look.ink.name() : QStringLiteral("#22150D");
-    const QString muted = dark ? look.mutedInk.name() : QStringLiteral("#5E4A39");
-    error_->setStyleSheet(QStringLiteral("color:%1;font-size:16px;background:%2;border-radius:14px;padding:14px;")
-                              .arg(muted, dark ? look.fill.name() : QStringLiteral("rgba(243,232,211,0.92)")));
-    name_->setStyleSheet(QStringLiteral("color:%1;").arg(text));
-    email_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(muted));
-    id_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;")
-                           .arg(dark ? withAlpha(look.mutedInk, 0.8).name(QColor::HexArgb) : QStringLiteral("rgba(94,74,57,0.7)")));
-    copy_->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}")
-                             .arg(dark ? look.accentInk.name() : QStringLiteral("#6D4724")));
+    setInk(error_, ThemeToken::parchmentMutedInk);
+    setSurface(error_, {ThemeToken::parchmentCardTop, ThemeToken::parchmentCardTop, std::nullopt, 14, dark ? -1 : 0.92,
+                        0, QMargins(14, 14, 14, 14)});
+    setInk(name_, ThemeToken::parchmentInk);
+    setInk(email_, ThemeToken::parchmentMutedInk);
+    setInk(id_, ThemeToken::parchmentMutedInk, dark ? 0.8 : 0.7);
+    setInk(copy_, ThemeToken::parchmentAccentInk);
+    for (auto [label, px] : {std::pair<QWidget*, int>{error_, 16}, {email_, 15}, {id_, 14}}) {
+        QFont f = label->font();
+        f.setPixelSize(px);
+        label->setFont(f);
+    }
     update();
 }
 

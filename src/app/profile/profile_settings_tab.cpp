@@ -19,6 +19,7 @@
 #include "shell/popups/notices.h"
 #include "shell/popups/popup_controller.h"
 #include "shell/router.h"
+#include "shell/theme.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -42,8 +43,6 @@ const LogChannel& log() {
     return channel;
 }
 
-const QString kDark = QStringLiteral("#22150D");
-const QString kSecondary = QStringLiteral("#5E4A39");
 
 // One server action under the loading dialog. `work` calls its finisher with
 // none on success (its success steps already done) or the failure's message.
@@ -117,15 +116,17 @@ protected:
     }
 };
 
-QString fieldSheet() {
-    return QStringLiteral("QLineEdit{background:#FFF9EE;color:#22150D;border:1.2px solid #B78343;border-radius:10px;"
-                          "padding:8px 10px;font-size:15px;}QLineEdit:focus{border:2px solid #8D2F20;}");
+// The parchment kinds of the theme's sheet (shell/theme.cpp) and the fonts they were drawn in.
+void parchmentField(QLineEdit* field) {
+    field->setProperty("parchment", QStringLiteral("field"));
+    QFont f = field->font();
+    f.setPixelSize(15);
+    field->setFont(f);
 }
 
-QString primarySheet() {
-    return QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8D2F20,stop:1 #5B1F18);"
-                          "color:#F3E8D3;border:1px solid #B78343;border-radius:12px;padding:9px 16px;font-weight:700;"
-                          "font-size:15px;}QPushButton:pressed{background:#5B1F18;}");
+void parchmentPrimary(QPushButton* button) {
+    button->setProperty("parchment", QStringLiteral("primary"));
+    button->setFont(kitTextFont(15, QFont::Bold));
 }
 
 }  // namespace
@@ -133,7 +134,7 @@ QString primarySheet() {
 void showProfileSnack(ProviderContainer& container, const QString& text, bool failure) {
     AppNotice notice = AppNotice::create(failure ? NoticeLevel::error : NoticeLevel::success, text,
                                          failure ? QStringLiteral("notice_error") : QStringLiteral("notice_success"));
-    if (failure) notice.fill = QColor(0xF4, 0x43, 0x36);
+    if (failure) notice.fill = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::danger);
     NoticeList::add(&container, notice);
 }
 
@@ -146,7 +147,6 @@ ProfileSettingsTab::ProfileSettingsTab(ProviderContainer& container, QWidget* pa
     scroll->setObjectName(QStringLiteral("profileSettingsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
@@ -166,19 +166,17 @@ ProfileSettingsTab::ProfileSettingsTab(ProviderContainer& container, QWidget* pa
 QWidget* ProfileSettingsTab::card(const QString& objectName, uint icon, QLabel** title) {
     auto* frame = new ClickableCard;
     frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #F3E8D3,"
-                                        "stop:1 #EBDAC0);border:1.2px solid rgba(183,131,67,0.76);border-radius:18px;}")
-                             .arg(objectName));
+    frame->setProperty("parchment", QStringLiteral("card"));
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(18, 14, 18, 16);
     column->setSpacing(10);
     auto* row = new QHBoxLayout;
     auto* glyph = new QLabel(kitIconGlyph(icon), frame);
     glyph->setFont(kitIconFont(22));
-    glyph->setStyleSheet(QStringLiteral("color:#B78343;background:transparent;border:none;"));
+    setInk(glyph, ThemeToken::parchmentGold);
     *title = new QLabel(frame);
     (*title)->setFont(kitTextFont(17, QFont::Bold));
-    (*title)->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(kDark));
+    setInk(*title, ThemeToken::parchmentInk);
     row->addWidget(glyph);
     row->addWidget(*title, 1);
     column->addLayout(row);
@@ -190,7 +188,7 @@ QLineEdit* ProfileSettingsTab::secretField(const QString& objectName, bool withE
     field->setObjectName(objectName);
     field->setEchoMode(QLineEdit::Password);
     field->setPlaceholderText(QStringLiteral("••••••••"));
-    field->setStyleSheet(fieldSheet());
+    parchmentField(field);
     if (withEye) {
         auto* eye = field->addAction(QIcon(), QLineEdit::TrailingPosition);
         eye->setObjectName(objectName + QStringLiteral("Eye"));
@@ -244,7 +242,10 @@ void ProfileSettingsTab::rebuild() {
             message_->setObjectName(QStringLiteral("profileSettingsMessage"));
             message_->setAlignment(Qt::AlignCenter);
             message_->setText(view_ == View::loading ? QStringLiteral("…") : failureMessageFor(state.value.error()));
-            message_->setStyleSheet(QStringLiteral("color:#F3E8D3;font-size:15px;"));
+            setInk(message_, ThemeToken::headerCardTop);
+            QFont f = message_->font();
+            f.setPixelSize(15);
+            message_->setFont(f);
             list_->addWidget(message_, 1);
         }
         list_->addStretch(1);
@@ -256,9 +257,8 @@ void ProfileSettingsTab::rebuild() {
     else addUpgradeCard();
     logout_ = new QPushButton;
     logout_->setObjectName(QStringLiteral("profileLogoutButton"));
-    logout_->setStyleSheet(QStringLiteral("QPushButton{background:rgba(243,232,211,0.92);color:#8D2F20;border:1.5px solid "
-                                          "#8D2F20;border-radius:14px;padding:11px;font-weight:700;font-size:16px;}"
-                                          "QPushButton:pressed{background:#EBDAC0;}"));
+    logout_->setProperty("parchment", QStringLiteral("outline"));
+    logout_->setFont(kitTextFont(16, QFont::Bold));
     buttons_.append({logout_, /*% "Logout" */ QT_TRID_NOOP("app_settings_logout")});
     connect(logout_, &QPushButton::clicked, this, &ProfileSettingsTab::confirmLogout);
     list_->addWidget(logout_);
@@ -271,7 +271,8 @@ void ProfileSettingsTab::rebuild() {
 // A field's label in a card, retranslated with the tab.
 QLabel* ProfileSettingsTab::cardLabel(QWidget* parent, const char* textId) {
     auto* l = new QLabel(parent);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;font-size:14px;font-weight:600;").arg(kSecondary));
+    setInk(l, ThemeToken::parchmentMutedInk);
+    l->setFont(kitTextFont(14, QFont::DemiBold));
     texts_.append({l, textId});
     return l;
 }
@@ -284,7 +285,7 @@ void ProfileSettingsTab::addNameCard(const QString& keptName) {
     auto* nameRow = new QHBoxLayout;
     displayName_ = new QLineEdit(nameCard);
     displayName_->setObjectName(QStringLiteral("profileDisplayNameField"));
-    displayName_->setStyleSheet(fieldSheet());
+    parchmentField(displayName_);
     // The home's rename request lands on the name to edit.
     // A name typed and not saved stays; an untouched one is the stored name.
     displayName_->setText(nameFilled_ && keptName != filledName_ ? keptName : user_->displayLabel());
@@ -293,7 +294,7 @@ void ProfileSettingsTab::addNameCard(const QString& keptName) {
     hints_.append({displayName_, /*% "Enter display name" */ QT_TRID_NOOP("app_settings_enter_display_name")});
     saveName_ = new QPushButton(nameCard);
     saveName_->setObjectName(QStringLiteral("profileSaveNameButton"));
-    saveName_->setStyleSheet(primarySheet());
+    parchmentPrimary(saveName_);
     buttons_.append({saveName_, /*% "Save" */ QT_TRID_NOOP("app_settings_save")});
     connect(saveName_, &QPushButton::clicked, this, &ProfileSettingsTab::changeDisplayName);
     connect(displayName_, &QLineEdit::returnPressed, this, &ProfileSettingsTab::changeDisplayName);
@@ -315,14 +316,14 @@ void ProfileSettingsTab::addCountryCard() {
     countryFlag_ = new QLabel(country);
     countryFlag_->setObjectName(QStringLiteral("profileCountryFlag"));
     countryFlag_->setFont(kitIconFont(20));
-    countryFlag_->setStyleSheet(QStringLiteral("background:transparent;border:none;color:#6D4724;"));
+    setInk(countryFlag_, ThemeToken::parchmentAccentInk);
     countryCode_ = new QLabel(country);
     countryCode_->setObjectName(QStringLiteral("profileCountryCode"));
     countryCode_->setFont(kitTextFont(16, QFont::Bold));
-    countryCode_->setStyleSheet(QStringLiteral("background:transparent;border:none;color:%1;").arg(kDark));
+    setInk(countryCode_, ThemeToken::parchmentInk);
     auto* chevron = new QLabel(kitIconGlyph(layoutDirection() == Qt::RightToLeft ? 0xe5cb : 0xe5cc), country);
     chevron->setFont(kitIconFont(22));
-    chevron->setStyleSheet(QStringLiteral("background:transparent;border:none;color:#6D4724;"));
+    setInk(chevron, ThemeToken::parchmentAccentInk);
     titleRow->addWidget(countryFlag_);
     titleRow->addWidget(countryCode_);
     titleRow->addWidget(chevron);
@@ -345,7 +346,7 @@ void ProfileSettingsTab::addPasswordCard() {
     column->addWidget(confirmPassword_);
     changePassword_ = new QPushButton(passwordCard_);
     changePassword_->setObjectName(QStringLiteral("profileChangePasswordButton"));
-    changePassword_->setStyleSheet(primarySheet());
+    parchmentPrimary(changePassword_);
     buttons_.append({changePassword_, /*% "Update Password" */ QT_TRID_NOOP("app_settings_update_password")});
     connect(changePassword_, &QPushButton::clicked, this, &ProfileSettingsTab::changePassword);
     column->addWidget(changePassword_);
@@ -364,7 +365,7 @@ void ProfileSettingsTab::addUpgradeCard() {
     column->addWidget(cardLabel(upgradeCard_, /*% "Email" */ QT_TRID_NOOP("app_settings_email")));
     email_ = new QLineEdit(upgradeCard_);
     email_->setObjectName(QStringLiteral("profileUpgradeEmail"));
-    email_->setStyleSheet(fieldSheet());
+    parchmentField(email_);
     hints_.append({email_, /*% "your.name@example.com" */ QT_TRID_NOOP("app_settings_your_name_example_com")});
     column->addWidget(email_);
     auto* pair = new QHBoxLayout;
@@ -381,7 +382,7 @@ void ProfileSettingsTab::addUpgradeCard() {
     column->addLayout(pair);
     upgrade_ = new QPushButton(upgradeCard_);
     upgrade_->setObjectName(QStringLiteral("profileUpgradeButton"));
-    upgrade_->setStyleSheet(primarySheet());
+    parchmentPrimary(upgrade_);
     buttons_.append({upgrade_, /*% "Save & Protect Account" */ QT_TRID_NOOP("app_settings_save_protect_account")});
     connect(upgrade_, &QPushButton::clicked, this, &ProfileSettingsTab::upgradeGuest);
     column->addWidget(upgrade_);
@@ -544,7 +545,7 @@ void ProfileSettingsTab::performLogout() {
     QPointer<ProfileSettingsTab> self(this);
     auto errorSnack = [c, dark](const QString& text) {
         AppNotice n = AppNotice::create(NoticeLevel::error, text, QStringLiteral("notice_error"));
-        n.fill = dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
+        n.fill = themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::error);
         NoticeList::add(c, n);
     };
     try {

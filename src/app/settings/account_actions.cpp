@@ -12,6 +12,7 @@
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "services/auth_token_store.h"
 #include "services/network_providers.h"
 #include "shell/popups/notices.h"
@@ -35,7 +36,9 @@ void snackBar(ProviderContainer& c, NoticeLevel level, const QString& text) {
                                     level == NoticeLevel::success ? /*% "Success" */ qtTrId("common_success")
                                                                   : /*% "Error" */ qtTrId("common_error"));
     const bool dark = c.read(themeControllerProvider)->brightness() == Brightness::dark;
-    n.fill = level == NoticeLevel::success ? QColor(0x2E7D32) : (dark ? QColor(0x5C0F10) : QColor(0xC62828));
+    n.fill = level == NoticeLevel::success ? themeToken(Brightness::light, kAppVisualStyle, ThemeToken::schemeTertiary)
+                                           : themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle,
+                                                        ThemeToken::error);
     NoticeList::add(&c, n);
 }
 

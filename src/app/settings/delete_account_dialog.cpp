@@ -96,40 +96,43 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, QString e
 }
 
 void DeleteAccountDialog::restyle() {
-    const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
-    const QString text = dark ? QStringLiteral("#F6F7F8") : QStringLiteral("#22272D");
-    // The red of the title and the errors, light enough to read on the dark card.
-    const QString red = dark ? QStringLiteral("#FF8A80") : QStringLiteral("#C62828");
+    // The red of the title and the errors is light enough to read on the dark card.
     title_->setText(/*% "Confirm Account Deletion" */ qtTrId("app_confirm_account_deletion"));
-    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(red));
+    setInk(title_, ThemeToken::errorInk);
     lines_[0]->setText(/*% "This action cannot be undone. Are you sure you want to delete your account?" */ qtTrId("app_action_cannot_undone_are_sure"));
     lines_[1]->setText(/*% "You must re-authenticate before deleting your account for security reasons." */ qtTrId("app_must_re_authenticate_before_deleting"));
-    for (QLabel* l : lines_) l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text));
-    error_->setStyleSheet(dark ? QStringLiteral("color: #FFCDD2; background: #5C2B2E; border-radius: 8px; padding: 8px;")
-                               : QStringLiteral("color: #C62828; background: #FFEBEE; border-radius: 8px; padding: 8px;"));
+    for (QLabel* l : lines_) setInk(l, ThemeToken::textStrong);
+    setInk(error_, ThemeToken::errorSurfaceInk);
+    setSurface(error_, {ThemeToken::errorSurface, ThemeToken::errorSurface, std::nullopt, 8, -1, 0, QMargins(8, 8, 8, 8)});
     if (errorText_) error_->setText(errorText_());
-    fieldError_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(red));
+    setInk(fieldError_, ThemeToken::errorInk);
     if (!fieldError_->isHidden()) fieldError_->setText(/*% "Required" */ qtTrId("app_required"));
     password_->setLabel(/*% "Password" */ qtTrId("app_password"));
     if (!loading_) delete_->setText(/*% "Delete" */ qtTrId("common_delete"));
     cancel_->setText(/*% "Cancel" */ qtTrId("common_cancel"));
-    delete_->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; border: none; border-radius: 8px;"
-                                          " padding: 8px 16px; font-weight: 600; }"
-                                          "QPushButton:hover { background: #B71C1C; }"
-                                          "QPushButton:disabled { background: #E57373; }"));
-    cancel_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                          " border-radius: 8px; padding: 8px 16px; font-weight: 600; }"
-                                          "QPushButton:hover { background: %3; }"
-                                          "QPushButton:disabled { color: %2; }")
-                               .arg(text, dark ? QStringLiteral("#5A636C") : QStringLiteral("#B0B7BE"),
-                                    dark ? QStringLiteral("rgba(255,255,255,20)") : QStringLiteral("rgba(0,0,0,12)")));
+    for (QPushButton* b : {delete_, cancel_}) {
+        QFont f = b->font();
+        f.setWeight(QFont::DemiBold);
+        b->setFont(f);
+    }
+    setInk(delete_, ThemeToken::onScheme);
+    setInk(cancel_, ThemeToken::textStrong);
+    setSurface(cancel_, {ThemeToken::outline, ThemeToken::outline, ThemeToken::textMuted, 8, 0, -1, QMargins(16, 8, 16, 8)});
+    styleDeleteButton();
     update();
+}
+
+// The destructive red, softened while the deletion runs.
+void DeleteAccountDialog::styleDeleteButton() {
+    const ThemeToken fill = delete_->isEnabled() ? ThemeToken::accentRed : ThemeToken::errorSoft;
+    setSurface(delete_, {fill, fill, ThemeToken::errorDeep, 8, -1, 0, QMargins(16, 8, 16, 8)});
 }
 
 void DeleteAccountDialog::setLoading(bool loading) {
     loading_ = loading;
     cancel_->setEnabled(!loading);
     delete_->setEnabled(!loading);
+    styleDeleteButton();
     delete_->setText(loading ? QString() : /*% "Delete" */ qtTrId("common_delete"));
     if (loading && !spinner_) {
         spinner_ = new ButtonSpinner(delete_);
@@ -188,7 +191,7 @@ void DeleteAccountDialog::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 16, 16);
     const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
-    p.fillPath(path, dark ? QColor(0x343C44) : QColor(0xFFFFFF));
+    p.fillPath(path, themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::schemeSurface));
 }
 
 QFuture<bool> showDeleteAccountDialog(ProviderContainer& container, QWidget* context, const QString& email) {

@@ -40,6 +40,7 @@ private:
     // The error is kept as a way to word it: it follows the language.
     void showError(std::function<QString()> message);
     void restyle();
+    void styleDeleteButton();
 
     ProviderContainer& container_;
     QString email_;

@@ -33,6 +33,7 @@
 #include <QPromise>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,24 +50,75 @@ QColor alpha(QColor c, qreal a) {
     return c;
 }
 
+// A role of a visual style (the same in both brightnesses).
+QColor styled(AppVisualStyle style, ThemeToken t, qreal opacity = 1) {
+    return alpha(themeToken(Brightness::light, style, t), opacity);
+}
+
 // The light styles' cream sheets read as a hole in the dark theme: the dark wood there.
 SheetPalette paletteFor(AppVisualStyle style, bool dark) {
+    using T = ThemeToken;
     switch (dark ? AppVisualStyle::royal : style) {
-    case AppVisualStyle::jade:
-        return {QColor(0xF7F4EE), alpha(QColor(0x52B788), 0.5), alpha(QColor(0x52B788), 0.9), QColor(0x52B788),
-                QColor(0x2D6A4F), QColor(0x1B4332), QColor(0x52B788)};
-    case AppVisualStyle::classic:
-        return {QColor(0xE7D9C1), alpha(QColor(0x9B6A35), 0.5), alpha(QColor(0x775235), 0.9), QColor(0x775235),
-                QColor(0x9B6A35), QColor(0x3E2D20), QColor(0x775235)};
+    case AppVisualStyle::jade: {
+        const auto s = AppVisualStyle::jade;
+        return {styled(s, T::styleCard), styled(s, T::stylePanel, 0.5), styled(s, T::stylePanel, 0.9),
+                styled(s, T::stylePanel), styled(s, T::styleText), styled(s, T::styleTitle), styled(s, T::stylePanel)};
+    }
+    case AppVisualStyle::classic: {
+        const auto s = AppVisualStyle::classic;
+        return {styled(s, T::styleCard), styled(s, T::stylePanel, 0.5), styled(s, T::styleAccent, 0.9),
+                styled(s, T::styleAccent), styled(s, T::stylePanel), styled(s, T::styleTitle), styled(s, T::styleAccent)};
+    }
     case AppVisualStyle::royal: break;
     }
-    return {alpha(QColor(0x1A0E08), 0.95), alpha(QColor(0xD4A843), 0.3), QColor(0x2D1A10), QColor(0x1A0E08),
-            QColor(0xD4A843), QColor(0xF5F0E8), alpha(QColor(0xE8D5A8), 0.7)};
+    const auto s = AppVisualStyle::royal;
+    return {styled(s, T::styleSurface, 0.95), styled(s, T::stylePanel, 0.3), styled(s, T::quickSheetHeaderTop),
+            styled(s, T::styleSurface), styled(s, T::stylePanel), styled(s, T::styleText), styled(s, T::styleAccent, 0.7)};
 }
 
 bool darkTheme(ProviderContainer& c) { return c.read(themeControllerProvider)->brightness() == Brightness::dark; }
 
-QColor destructiveRed(ProviderContainer& c) { return darkTheme(c) ? QColor(0x5C0F10) : QColor(0xC62828); }
+QColor destructiveRed(ProviderContainer& c) {
+    return themeToken(darkTheme(c) ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::error);
+}
+
+// A faint barrier: black at 5 %.
+QColor faintBarrier() { return styled(kAppVisualStyle, ThemeToken::shadow, 13 / 255.0); }
+
+// A language as a whole row to tap, lit under the pointer and when chosen.
+class LanguageChoice : public QRadioButton {
+public:
+    explicit LanguageChoice(QWidget* parent) : QRadioButton(parent) { setAttribute(Qt::WA_Hover); }
+    QColor hoverFill, checkedFill;
+    QSize sizeHint() const override {
+        const QFontMetrics m(font());
+        return {kPad + box() + kGap + m.horizontalAdvance(text()) + kPad, qMax(box(), m.height()) + 2 * kPadV};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = isChecked() ? checkedFill : underMouse() ? hoverFill : QColor();
+        if (fill.isValid()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawRoundedRect(QRectF(rect()), 10, 10);
+        }
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect = QRect(kPad, (height() - box()) / 2, box(), box());
+        style()->drawPrimitive(QStyle::PE_IndicatorRadioButton, &option, &p, this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect().adjusted(kPad + box() + kGap, 0, -kPad, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    static constexpr int kPad = 12, kPadV = 10, kGap = 12;
+    int box() const { return style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, this); }
+};
 
 class Divider : public QWidget {
 public:
@@ -74,7 +126,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), alpha(QColor(0xD4A843), 0.2));
+        QPainter(this).fillRect(rect(), styled(kAppVisualStyle, ThemeToken::gold, 0.2));
     }
 };
 
@@ -90,7 +142,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setPen(Qt::white);
+        p.setPen(styled(kAppVisualStyle, ThemeToken::onScheme));
         p.setFont(AppFonts::iconFont(sh(48)));
         p.drawText(rect(), Qt::AlignCenter, iconGlyph(MaterialIcon::closeRounded));
     }
@@ -122,7 +174,7 @@ private:
 // The board and piece chooser as a transparent bottom sheet.
 void showBoardChooserSheet(QWidget* host) {
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 13);
+    options.barrier = faintBarrier();
     options.transition = ModalLayer::Transition::sheet;
     options.placement = ModalLayer::Placement::bottom;
     options.dragToDismiss = true;
@@ -241,11 +293,11 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     middle->setSpacing(int(sh(16)));
     auto* handle = new QWidget(header_);
     handle->setFixedSize(int(sh(80)), qMax(2, int(sh(8))));
-    handle->setStyleSheet(QStringLiteral("background: rgba(255,255,255,77); border-radius: %1px;").arg(int(sh(4))));
+    setSurface(handle, {ThemeToken::onScheme, ThemeToken::onScheme, std::nullopt, qreal(int(sh(4))), 77 / 255.0, 0});
     title_ = new QLabel(header_);
     title_->setObjectName(QStringLiteral("quickSettingsTitle"));
     title_->setFont(AppFonts::textFont(sr(36), QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    setInk(title_, ThemeToken::onScheme);
     title_->setAlignment(Qt::AlignCenter);
     middle->addStretch(1);
     middle->addWidget(handle, 0, Qt::AlignHCenter);
@@ -268,7 +320,6 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     useThinScrollBars(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);
@@ -375,7 +426,7 @@ void QuickSettingsSheet::rebuild() {
 
     if (auto* back = entries_.value("backToHome")) {
         back->setTexts(text("Về trang chủ", "Back to Home"), {});
-        back->setColors(QColor(0xD4A843), palette().color(QPalette::WindowText), pal.subtitle);
+        back->setColors(styled(kAppVisualStyle, ThemeToken::gold), palette().color(QPalette::WindowText), pal.subtitle);
     }
     entries_.value("language")->setTexts(text("Ngôn ngữ", "Language"), languageName());
     const ThemeMode mode = container_.read(themeModeProvider)->mode();
@@ -396,7 +447,7 @@ void QuickSettingsSheet::rebuild() {
     entries_.value("privacy")->setTexts(text("Chính sách bảo mật", "Privacy Policy"), {});
     entries_.value("rules")->setTexts(text("Luật chơi & Hướng dẫn", "Rules & Guide"), {});
     // The dark theme's deep red is a fill colour; as ink on the dark wood it is lifted until it reads.
-    const QColor red = darkTheme(container_) ? legibleOn(destructiveRed(container_), QColor(0x1A0E08), 4.5)
+    const QColor red = darkTheme(container_) ? legibleOn(destructiveRed(container_), styled(AppVisualStyle::royal, ThemeToken::styleSurface), 4.5)
                                              : destructiveRed(container_);
     entries_.value("deleteAccount")->setTexts(text("Xóa tài khoản", "Delete Account"), {});
     entries_.value("deleteAccount")->setColors(alpha(red, 0.8), red, red);
@@ -524,7 +575,7 @@ QFuture<PopupResult> showQuickSettingsSheet(ProviderContainer& container, QWidge
         return future;
     }
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 13);  // black at 5 %
+    options.barrier = faintBarrier();
     options.durationMs = 250;
     options.reverseDurationMs = 200;
     options.transition = ModalLayer::Transition::sheet;
@@ -552,8 +603,8 @@ LanguagePickerDialog::LanguagePickerDialog(ProviderContainer& container, QWidget
     title_ = new QLabel(this);
     title_->setFont(AppFonts::textFont(22, QFont::DemiBold));
     column->addWidget(title_);
-    english_ = new QRadioButton(this);
-    vietnamese_ = new QRadioButton(this);
+    english_ = new LanguageChoice(this);
+    vietnamese_ = new LanguageChoice(this);
     english_->setObjectName(QStringLiteral("languageEnglish"));
     vietnamese_->setObjectName(QStringLiteral("languageVietnamese"));
     setMinimumWidth(320);
@@ -593,7 +644,8 @@ void LanguagePickerDialog::choose(const QString& code) {
 }
 
 QColor LanguagePickerDialog::fill() const {
-    return container_.read(themeControllerProvider)->colors().isDark() ? QColor(0x34, 0x3C, 0x44) : QColor(0xEB, 0xEE, 0xF0);
+    return themeToken(container_.read(themeControllerProvider)->colors().brightness(), kAppVisualStyle,
+                      ThemeToken::cardBackground);
 }
 
 void LanguagePickerDialog::restyle() {
@@ -601,14 +653,17 @@ void LanguagePickerDialog::restyle() {
     const SheetPalette pal = paletteFor(container_.read(visualStyleProvider), darkTheme(container_));
     const QColor fill = this->fill();
     const bool dark = container_.read(themeControllerProvider)->colors().isDark();
-    const QColor heading = dark ? QColor(0xF6, 0xF7, 0xF8) : QColor(0x22, 0x27, 0x2D);
-    const QColor title = dark ? QColor(0xEB, 0xEE, 0xF0) : QColor(0x34, 0x3C, 0x44);
+    const Brightness brightness = dark ? Brightness::dark : Brightness::light;
+    const QColor title = themeToken(brightness, kAppVisualStyle, ThemeToken::textPrimary);
     const QColor accent = legibleOn(QColor(pal.icon.rgb()), fill, 4.5);
     title_->setText(/*% "Language" */ qtTrId("settings_language"));
-    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(heading.name()));
+    setInk(title_, ThemeToken::textStrong);
     english_->setText(/*% "English" */ qtTrId("settings_language_english"));
     vietnamese_->setText(/*% "Vietnamese" */ qtTrId("settings_language_vietnamese"));
-    rule_->setStyleSheet(QStringLiteral("background: %1;").arg(pal.border.name(QColor::HexArgb)));
+    QPalette line = rule_->palette();
+    line.setColor(QPalette::Window, pal.border);
+    rule_->setPalette(line);
+    rule_->setAutoFillBackground(true);
     for (QRadioButton* b : {english_, vietnamese_}) {
         // Each option is a whole row to tap, lit under the pointer and when chosen;
         // the app's radio ring takes the sheet's accent from the palette.
@@ -616,12 +671,10 @@ void LanguagePickerDialog::restyle() {
         ring.setColor(QPalette::Highlight, accent);
         ring.setColor(QPalette::WindowText, title);
         b->setPalette(ring);
-        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; background: transparent; padding: 10px 12px;"
-                                        " border-radius: 10px; spacing: 12px; }"
-                                        "QRadioButton:hover { background: %2; }"
-                                        "QRadioButton:checked { background: %3; }")
-                             .arg(title.name(), alpha(title, 0.08).name(QColor::HexArgb),
-                                  alpha(accent, 0.16).name(QColor::HexArgb)));
+        auto* choice = static_cast<LanguageChoice*>(b);
+        choice->hoverFill = alpha(title, 0.08);
+        choice->checkedFill = alpha(accent, 0.16);
+        b->update();
     }
     update();
 }

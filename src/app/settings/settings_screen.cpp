@@ -6,6 +6,7 @@
 #include "core/app_localizations.h"
 #include "core/localization.h"
 #include "core/theme_controller.h"
+#include "shell/control_style.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
@@ -66,7 +67,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(1, 2, -1, -2);
-        QColor fill = c.isDark() ? QColor(255, 255, 255, underMouse() ? 26 : 14) : QColor(0, 0, 0, underMouse() ? 18 : 8);
+        QColor fill = themeToken(c.brightness(), kAppVisualStyle, c.isDark() ? ThemeToken::onScheme : ThemeToken::shadow);
+        fill.setAlpha(c.isDark() ? (underMouse() ? 26 : 14) : (underMouse() ? 18 : 8));
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(box, 12, 12);
@@ -123,7 +125,9 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(this);
         b->setCheckable(true);
-        b->setProperty("outlined", true);
+        // Outlined, its text in the page's ink.
+        setSurface(b, {ThemeToken::outline, ThemeToken::outline, std::nullopt, 6, 0, -1, QMargins(18, 8, 18, 8)});
+        setInk(b, ThemeToken::sheetInk);
         b->setObjectName(QStringLiteral("themeSegment%1").arg(i));
         // Never narrower than its text: the style sheet's padding and font are in the hint.
         b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -156,19 +160,20 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
     column->addWidget(divider);
     auto* debug = new QLabel(QStringLiteral("Debug"), this);
     debug->setFont(AppFonts::textFont(16, QFont::DemiBold));
+    for (QLabel* label : {title_, themeHeader_, languageHeader_, debug}) setInk(label, ThemeToken::sheetInk);
     column->addWidget(debug);
     struct Entry {
         const char* key;
         const char* title;
         const char* subtitle;
-        const char* colour;
+        ThemeToken colour;
         uint icon;
     };
-    for (const Entry& e : {Entry{"engine", "Engine Test", "Test Pikafish engine on this device", "#FB8C00", 0xe30d},
-                           Entry{"buttons", "Button Background Test", "Preview button backgrounds and ornate frames", "#795548", 0xe40a},
-                           Entry{"online", "Online Game V2", "Test new online game UI", "#1E88E5", 0xe894}}) {
+    for (const Entry& e : {Entry{"engine", "Engine Test", "Test Pikafish engine on this device", ThemeToken::toolOrange, 0xe30d},
+                           Entry{"buttons", "Button Background Test", "Preview button backgrounds and ornate frames", ThemeToken::toolBrown, 0xe40a},
+                           Entry{"online", "Online Game V2", "Test new online game UI", ThemeToken::toolBlue, 0xe894}}) {
         auto* b = new DeveloperEntryTile(container_, QString::fromUtf8(e.title), QString::fromUtf8(e.subtitle),
-                                         QColor(QString::fromLatin1(e.colour)), e.icon, this);
+                                         themeToken(Brightness::light, kAppVisualStyle, e.colour), e.icon, this);
         b->setObjectName(QStringLiteral("developer_") + e.key);
         const QString key = QString::fromUtf8(e.key);
         connect(b, &QAbstractButton::clicked, this, [this, key] { openDeveloperEntry(key); });
@@ -188,11 +193,18 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
 
 void SettingsScreen::rebuild() {
     rebuilding_ = true;
-    // The screen's own texts follow the theme (a style sheet: palettes do not pass through one).
+    // The drop-down in the sheet look's field colours, drawn by the control style.
     const SheetLook look = sheetLook(container_.read(themeControllerProvider)->colors().isDark());
-    setStyleSheet(pageInkStyleSheet(look) +
-                  QStringLiteral("QPushButton[outlined=\"true\"] { color: %1; }").arg(look.ink.name()) +
-                  comboBoxSheet(look.fieldInk, look.field, look.fieldBorder, look.accentInk));
+    QPalette field = language_->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        field.setColor(group, QPalette::Base, look.field);
+        field.setColor(group, QPalette::Mid, look.fieldBorder);
+        field.setColor(group, QPalette::Highlight, look.accentInk);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            field.setColor(group, role, look.fieldInk);
+    }
+    language_->setPalette(field);
+    language_->setProperty(ControlStyle::kCornerRadiusProperty, 10);
     title_->setText(/*% "Settings" */ qtTrId("placeholder_settings"));
     themeHeader_->setText(/*% "Theme" */ qtTrId("settings_theme"));
     languageHeader_->setText(/*% "Language" */ qtTrId("settings_language"));

@@ -18,6 +18,25 @@ namespace pelvaro {
 
 namespace {
 
+// The colour theme's own button: its brand colour, a touch lighter under the pointer.
+class BrandButton : public QPushButton {
+public:
+    explicit BrandButton(QWidget* parent) : QPushButton(parent) { setAttribute(Qt::WA_Hover); }
+    QColor fill, ink;
+    qreal radius = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(underMouse() ? fill.lighter(108) : fill);
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+        p.setPen(ink);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
 // The icon in a circle of its colour at 10 %.
 class UpdateIcon : public QWidget {
 public:
@@ -45,7 +64,6 @@ protected:
     }
 };
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 }  // namespace
 
@@ -58,7 +76,7 @@ ForceUpdateScreen::ForceUpdateScreen(ProviderContainer& container, std::function
     icon_ = new UpdateIcon(this);
     title_ = new QLabel(this);
     message_ = new QLabel(this);
-    button_ = new QPushButton(this);
+    button_ = new BrandButton(this);
     footer_ = new QLabel(this);
     for (QLabel* label : {title_, message_, footer_}) {
         label->setAlignment(Qt::AlignCenter);
@@ -137,19 +155,19 @@ void ForceUpdateScreen::restyle() {
     auto text = [&](qreal design, qreal floor) { return qMax(scale.sp(design), floor); };
     QFont titleFont = AppFonts::textFont(text(28, 22), QFont::Bold);
     title_->setFont(titleFont);
-    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colors.textStrong())));
+    setInk(title_, ThemeToken::textStrong);
     message_->setFont(AppFonts::textFont(text(16, 15)));
-    message_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colors.textSecondary())));
+    setInk(message_, ThemeToken::textSecondary);
     footer_->setFont(AppFonts::textFont(text(14, 13)));
     // Quieter by its size: faded any further it no longer reads on the light gradient.
-    footer_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colors.textSecondary())));
+    setInk(footer_, ThemeToken::textSecondary);
     button_->setFont(AppFonts::textFont(text(18, 17), QFont::Bold));
     button_->setFixedHeight(int(scale.h(112)));
-    button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"
-                                          "QPushButton:hover { background: %4; }")
-                               .arg(css(main), css(readableTextColor(colors, main)))
-                               .arg(int(qMin<qreal>(scale.r(32), scale.h(112) / 2)))
-                               .arg(css(main.lighter(108))));
+    auto* button = static_cast<BrandButton*>(button_);
+    button->fill = main;
+    button->ink = readableTextColor(colors, main);
+    button->radius = int(qMin<qreal>(scale.r(32), scale.h(112) / 2));
+    button->update();
     update();
 }
 
@@ -158,7 +176,7 @@ void ForceUpdateScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), colors.background());
     QLinearGradient gradient(rect().topLeft(), rect().bottomLeft());
-    gradient.setColorAt(0, colors.isDark() ? QColor(0x22, 0x27, 0x2D) : QColor(0xF6, 0xF7, 0xF8));
+    gradient.setColorAt(0, colors.background());
     gradient.setColorAt(1, colors.cardBackground());
     p.fillRect(rect(), gradient);
 }

@@ -211,7 +211,8 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     const QRectF box(-64, -64, 128, 128);
     // The gold glow: 20 % gold, blur 30, spread 5, no offset.
     BoxShadowSpec glow;
-    glow.color = QColor(0xD4, 0xAF, 0x37, 51);
+    glow.color = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::brandGold);
+    glow.color.setAlpha(51);
     glow.blur = 30;
     glow.spread = 5;
     paintBoxShadow(p, box, 0, glow);

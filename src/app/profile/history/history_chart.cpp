@@ -1,6 +1,7 @@
 #include "app/profile/history/history_chart.h"
 
 #include "app/profile/history/history_rules.h"
+#include "core/theme_tokens.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -87,7 +88,12 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
 
     // Even line, faint.
     const qreal zero = plot.center().y();
-    QColor mid = fill_.lightnessF() < 0.5 ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 30);
+    auto fixed = [](ThemeToken t, int alpha) {
+        QColor c = themeToken(Brightness::light, kAppVisualStyle, t);
+        c.setAlpha(alpha);
+        return c;
+    };
+    QColor mid = fill_.lightnessF() < 0.5 ? fixed(ThemeToken::onScheme, 40) : fixed(ThemeToken::shadow, 30);
     p.setPen(QPen(mid, 1, Qt::DashLine));
     p.drawLine(QPointF(plot.left(), zero), QPointF(plot.right(), zero));
 
@@ -100,7 +106,7 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
         const QColor ink = half == 0 ? player : opponent;
         // A dark side's line on a dark box gets a faint light edge so it stays visible.
         if (ink.lightnessF() < 0.2 && fill_.lightnessF() < 0.35) {
-            p.setPen(QPen(QColor(255, 255, 255, 70), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(QPen(fixed(ThemeToken::onScheme, 70), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPath(line);
         }
         p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -1,5 +1,7 @@
 #include "app/profile/history/history_game_card.h"
 
+#include "app/profile/history/history_widgets.h"
+
 #include "account/account_models.h"
 #include "account/stored_profile.h"
 #include "app/profile/history/history_chart.h"
@@ -48,12 +50,17 @@ QColor alpha(QColor c, qreal a) {
     return c;
 }
 
-QString css(const QColor& c) { return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); }
+QColor tone(bool dark, ThemeToken t) { return themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, t); }
+QColor fixedTone(ThemeToken t, int alpha = 255) {
+    QColor c = themeToken(Brightness::light, kAppVisualStyle, t);
+    c.setAlpha(alpha);
+    return c;
+}
 
 QLabel* iconLabel(uint icon, qreal size, const QColor& colour, QWidget* parent) {
     auto* l = new QLabel(iconGlyph(icon), parent);
     l->setFont(AppFonts::iconFont(size));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colour)));
+    inkWith(l, colour);
     return l;
 }
 
@@ -61,8 +68,7 @@ QLabel* iconLabel(uint icon, qreal size, const QColor& colour, QWidget* parent) 
 class OpponentAvatar : public QWidget {
 public:
     OpponentAvatar(const HistoryOpponent& opponent, bool playerIsWhite, bool dark, QWidget* parent)
-        : QWidget(parent), tint_(playerIsWhite ? (dark ? QColor(0x194D1C) : QColor(0x2E7D32))
-                                               : (dark ? QColor(0x0D3C69) : QColor(0x1976D2))) {
+        : QWidget(parent), tint_(tone(dark, playerIsWhite ? ThemeToken::success : ThemeToken::info)) {
         setObjectName(QStringLiteral("HistoryOpponentAvatar"));
         setFixedSize(44, 44);
         if (opponent.avatar && !opponent.avatar->isEmpty() && resolveAvatarUrl(*opponent.avatar)) {
@@ -110,7 +116,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         if (image_.isNull()) {
-            p.fillPath(clip, QColor(0x9E9E9E));
+            p.fillPath(clip, fixedTone(ThemeToken::neutralGrey));
             p.setFont(AppFonts::iconFont(12));
             p.setPen(Qt::white);
             p.drawText(rect(), Qt::AlignCenter, iconGlyph(0xE153));
@@ -119,7 +125,7 @@ protected:
         p.setClipPath(clip);
         p.drawImage(QRectF(rect()), image_);
         p.setClipping(false);
-        p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+        p.setPen(QPen(fixedTone(ThemeToken::shadow, 60), 1));
         p.drawPath(clip);
     }
 
@@ -131,10 +137,10 @@ private:
 class ResultChip : public QWidget {
 public:
     ResultChip(HistoryResultKind kind, int change, bool dark, bool vi, QWidget* parent)
-        : QWidget(parent), colour_(historyResultColor(kind, dark)), text_(dark ? QColor(0xF6F7F8) : colour_) {
+        : QWidget(parent), colour_(historyResultColor(kind, dark)), text_(dark ? tone(true, ThemeToken::textStrong) : colour_) {
         setObjectName(QStringLiteral("HistoryResultChip"));
         // The draw colour is pale in the light theme: its words take the secondary text colour.
-        if (!dark && kind == HistoryResultKind::draw) text_ = QColor(0x4C5560);
+        if (!dark && kind == HistoryResultKind::draw) text_ = tone(true, ThemeToken::border);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 4, 12, 4);
         row->setSpacing(6);
@@ -145,11 +151,11 @@ public:
         word_ = new QLabel(historyResultWord(kind, vi), this);
         word_->setObjectName(QStringLiteral("resultWord"));
         word_->setFont(AppFonts::textFont(13, QFont::Bold));
-        word_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text_)));
+        inkWith(word_, text_);
         auto* elo = new QLabel(historyEloChangeText(change), this);
         elo->setObjectName(QStringLiteral("eloChange"));
         elo->setFont(AppFonts::textFont(12, QFont::DemiBold));
-        elo->setStyleSheet(word_->styleSheet());
+        inkWith(elo, text_);
         column->addWidget(word_);
         column->addWidget(elo);
         row->addLayout(column);
@@ -211,7 +217,7 @@ protected:
         for (int i = 0; i < boxes.size(); ++i) {
             const QString key = historyQualityKeys()[i];
             const QColor fill =
-                moveQualityColor(key).value_or(dark_ ? QColor(0xEBEEF0) : QColor(0x343C44));
+                moveQualityColor(key).value_or(tone(dark_, ThemeToken::textPrimary));
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             p.drawRoundedRect(boxes[i], boxes[i].height() / 2, boxes[i].height() / 2);
@@ -312,8 +318,6 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     look_ = HistoryLook::of(useThemeColors_, dark);
     const bool vi = vietnamese();
     const bool white = game_.playerIsWhite();
-    const QString textCss = QStringLiteral("color: %1; background: transparent;").arg(css(look_.text));
-    const QString secondaryCss = QStringLiteral("color: %1; background: transparent;").arg(css(look_.secondaryText));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 12, 14, 12);
@@ -336,7 +340,7 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     name_->setObjectName(QStringLiteral("opponentName"));
     name_->setTextFormat(Qt::PlainText);
     name_->setFont(AppFonts::textFont(15, QFont::Bold));
-    name_->setStyleSheet(textCss);
+    inkWith(name_, look_.text);
     nameRow->addWidget(name_);
     if (game_.opponent.country && !game_.opponent.country->isEmpty())
         nameRow->addWidget(new CountryFlagBadge(*game_.opponent.country, header));
@@ -349,7 +353,7 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
                            header);
     elo->setObjectName(QStringLiteral("opponentElo"));
     elo->setFont(AppFonts::textFont(12));
-    elo->setStyleSheet(secondaryCss);
+    inkWith(elo, look_.secondaryText);
     eloRow->addWidget(elo);
     eloRow->addStretch(1);
     who->addLayout(eloRow);
@@ -366,16 +370,16 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
 
     // 2. Opening.
     if (historyHasOpeningName(game_.openingName)) {
-        auto* opening = new QLabel(openingNameInAppLanguage(*game_.openingName), this);
+        auto* opening = new BoxLabel(openingNameInAppLanguage(*game_.openingName), this);
         opening->setObjectName(QStringLiteral("openingName"));
         opening->setTextFormat(Qt::PlainText);
         opening->setWordWrap(true);
         opening->setFont(AppFonts::textFont(13, QFont::DemiBold));
         opening->setMaximumHeight(QFontMetrics(opening->font()).lineSpacing() * 2 + 12);
         const HistoryPalette pal = HistoryPalette::parchment();
-        opening->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 4px 10px;")
-                                   .arg(css(look_.text), css(useThemeColors_ ? alpha(look_.text, 0.08) : pal.lightSurface),
-                                        css(useThemeColors_ ? QColor(Qt::transparent) : pal.goldBorder)));
+        inkWith(opening, look_.text);
+        opening->setBox(useThemeColors_ ? alpha(look_.text, 0.08) : pal.lightSurface,
+                        useThemeColors_ ? QColor() : pal.goldBorder, 8, QMargins(10, 4, 10, 4));
         column->addWidget(opening, 0, Qt::AlignLeft);
     }
 
@@ -397,37 +401,35 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     time_ = new QLabel(historyStartTimeText(game_.startTime, vi), this);
     time_->setObjectName(QStringLiteral("startTime"));
     time_->setFont(AppFonts::textFont(12));
-    time_->setStyleSheet(secondaryCss);
+    inkWith(time_, look_.secondaryText);
     footer->addWidget(time_);
     footer->addSpacing(10);
     footer->addWidget(iconLabel(0xE922, 15, look_.secondaryText, this));
     auto* length = new QLabel(historyMoveCountText(game_.moveCount, vi), this);
     length->setObjectName(QStringLiteral("moveCount"));
     length->setFont(AppFonts::textFont(12));
-    length->setStyleSheet(secondaryCss);
+    inkWith(length, look_.secondaryText);
     footer->addWidget(length);
     footer->addStretch(1);
-    analysis_ = new QPushButton(vi ? QStringLiteral("Phân tích chi tiết") : QStringLiteral("Detailed Analysis"), this);
+    auto* analysis = new HistoryButton(vi ? QStringLiteral("Phân tích chi tiết") : QStringLiteral("Detailed Analysis"), this);
+    analysis_ = analysis;
     analysis_->setIcon(historyGlyphIcon(0xF092, look_.accent, 18));
     analysis_->setIconSize(QSize(18, 18));
     analysis_->setObjectName(QStringLiteral("detailedAnalysis"));
     analysis_->setCursor(Qt::PointingHandCursor);
     analysis_->setFont(AppFonts::textFont(13, QFont::DemiBold));
-    analysis_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
-                                            " border-radius: 15px; padding: 5px 12px; }"
-                                            "QPushButton:hover { background: %3; }")
-                                 .arg(css(look_.accent), css(alpha(look_.accent, 0.45)), css(alpha(look_.accent, 0.1))));
+    analysis->setLook({look_.accent, QColor(), alpha(look_.accent, 0.45), alpha(look_.accent, 0.1), QColor(), 15,
+                       QMargins(12, 5, 12, 5)});
     connect(analysis_, &QPushButton::clicked, this, &HistoryGameCard::openAnalysis);
     footer->addWidget(analysis_);
-    save_ = new QPushButton(iconGlyph(0xE598), this);
+    auto* save = new HistoryButton(iconGlyph(0xE598), this);
+    save_ = save;
     save_->setObjectName(QStringLiteral("saveToRecords"));
     save_->setToolTip(vi ? QStringLiteral("Lưu vào kỳ phổ") : QStringLiteral("Save to Personal Game Records"));
     save_->setCursor(Qt::PointingHandCursor);
     save_->setFont(AppFonts::iconFont(22));
     save_->setFixedSize(34, 34);
-    save_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-radius: 17px; }"
-                                        "QPushButton:hover { background: %2; }")
-                             .arg(css(look_.accent), css(alpha(look_.accent, 0.12))));
+    save->setLook({look_.accent, QColor(), QColor(), alpha(look_.accent, 0.12), QColor(), 17, QMargins()});
     connect(save_, &QPushButton::clicked, this, &HistoryGameCard::saveToRecords);
     footer->addWidget(save_);
     column->addLayout(footer);
@@ -455,7 +457,7 @@ void HistoryGameCard::snack(const QString& text, bool error) {
                                     error ? /*% "Error" */ qtTrId("common_error")
                                           : /*% "Notice" */ qtTrId("common_notice"));
     const bool dark = AppColors::of(this).isDark();
-    n.fill = error ? (dark ? QColor(0x5C0F10) : QColor(0xC62828)) : (dark ? QColor(0x4C5560) : QColor(0x343C44));
+    n.fill = tone(dark, error ? ThemeToken::error : dark ? ThemeToken::border : ThemeToken::textPrimary);
     NoticeList::add(&container_, n);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/data_names.h"
 #include "core/json_reader.h"
+#include "core/theme_tokens.h"
 #include "shared/move_list/move_quality.h"
 
 #include <QDateTime>
@@ -10,13 +11,22 @@
 
 namespace pelvaro {
 
+namespace {
+// The light parchment's roles, and a role of a brightness.
+QColor light(ThemeToken t, qreal a = 1) {
+    QColor c = themeToken(Brightness::light, kAppVisualStyle, t);
+    if (a < 1) c.setAlphaF(float(a));
+    return c;
+}
+QColor tone(bool dark, ThemeToken t) { return themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, t); }
+// The red side's red, as the royal style names it.
+QColor redSide() { return themeToken(Brightness::light, AppVisualStyle::royal, ThemeToken::styleRedSide); }
+}  // namespace
+
 HistoryPalette HistoryPalette::parchment() {
-    const auto alpha = [](QColor c, qreal a) {
-        c.setAlphaF(float(a));
-        return c;
-    };
-    return {alpha(QColor(0xEBDAC0), 0.88), alpha(QColor(0xF3E8D3), 0.94), alpha(QColor(0xEBDAC0), 0.64),
-            QColor(0x22150D), QColor(0x5E4A39), QColor(0xB78343), alpha(QColor(0xB78343), 0.38)};
+    using T = ThemeToken;
+    return {light(T::parchmentCardFoot, 0.88), light(T::parchmentCardTop, 0.94), light(T::parchmentCardFoot, 0.64),
+            light(T::parchmentInk), light(T::parchmentMutedInk), light(T::parchmentGold), light(T::parchmentGold, 0.38)};
 }
 
 const QStringList& historyQualityKeys() { return moveClassKeys(MoveClassOrder::historyIndex); }
@@ -83,13 +93,13 @@ QString historyResultWord(HistoryResultKind kind, bool vietnamese) {
 QColor historyResultColor(HistoryResultKind kind, bool dark) {
     switch (kind) {
         case HistoryResultKind::win:
-            return dark ? QColor(0x194D1C) : QColor(0x2E7D32);
+            return tone(dark, ThemeToken::success);
         case HistoryResultKind::loss:
-            return dark ? QColor(0x5C0F10) : QColor(0xC62828);
+            return tone(dark, ThemeToken::error);
         case HistoryResultKind::draw:
             break;
     }
-    return dark ? QColor(0x4C5560) : QColor(0xD7DCE0);
+    return tone(dark, ThemeToken::border);
 }
 
 QString historyEloChangeText(int change) {
@@ -98,11 +108,11 @@ QString historyEloChangeText(int change) {
 }
 
 QColor historySideStripColor(int gameTypeId, bool playerIsWhite, bool dark) {
-    if (gameTypeId == 1)
-        return playerIsWhite ? (dark ? QColor(0xE0E0E0) : QColor(0xEEEEEE)) : (dark ? QColor(0x1E1E1E) : QColor(Qt::black));
-    if (gameTypeId == 2 || gameTypeId == 3)
-        return playerIsWhite ? QColor(0xFF5252) : (dark ? QColor(0x1E1E1E) : QColor(Qt::black));
-    return playerIsWhite ? QColor(0xEEEEEE) : QColor(Qt::black);
+    using T = ThemeToken;
+    const QColor black = light(dark ? T::pieceDark : T::shadow);
+    if (gameTypeId == 1) return playerIsWhite ? light(dark ? T::pieceLightDim : T::pieceLight) : black;
+    if (gameTypeId == 2 || gameTypeId == 3) return playerIsWhite ? redSide() : black;
+    return playerIsWhite ? light(T::pieceLight) : light(T::shadow);
 }
 
 QList<int> historyPlayerQualityRow(const HistoryGame& game) {
@@ -134,8 +144,8 @@ QList<double> historyChartValues(const HistoryGame& game) {
 bool historyShowsChart(const HistoryGame& game) { return !game.moves.isEmpty() && game.gameTypeId != 3; }
 
 QColor historyChartSideColor(int gameTypeId, bool white) {
-    if (!white) return QColor(Qt::black);
-    return gameTypeId == 1 ? QColor(0xE0E0E0) : QColor(0xFF5252);
+    if (!white) return light(ThemeToken::shadow);
+    return gameTypeId == 1 ? light(ThemeToken::pieceLightDim) : redSide();
 }
 
 QString historyStartTimeText(const std::optional<QDateTime>& start, bool vietnamese) {

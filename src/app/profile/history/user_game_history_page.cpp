@@ -1,5 +1,7 @@
 #include "app/profile/history/user_game_history_page.h"
 
+#include "app/profile/history/history_widgets.h"
+
 #include "account/user_storage.h"
 #include "app/settings/quick_settings_sheet.h"
 #include "core/app_localizations.h"
@@ -43,8 +45,11 @@ QColor alpha(QColor c, qreal a) {
     return c;
 }
 
-QString css(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+QColor tone(bool dark, ThemeToken t) { return themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, t); }
+QColor fixedTone(ThemeToken t, int alpha = 255) {
+    QColor c = themeToken(Brightness::light, kAppVisualStyle, t);
+    c.setAlpha(alpha);
+    return c;
 }
 
 bool darkOf(ProviderContainer& c) { return c.read(themeControllerProvider)->brightness() == Brightness::dark; }
@@ -67,7 +72,7 @@ protected:
             for (int i = 3; i >= 1; --i) {
                 QPainterPath shadow;
                 shadow.addRoundedRect(box.translated(0, i * 0.7), 16, 16);
-                p.fillPath(shadow, QColor(0, 0, 0, look_.dark ? 34 : 14));
+                p.fillPath(shadow, fixedTone(ThemeToken::shadow, look_.dark ? 34 : 14));
             }
         }
         QPainterPath path;
@@ -86,7 +91,7 @@ private:
 // Bottom sheet frame around the quick settings: top corners of radius 16.
 class HistorySheetFrame : public QWidget {
 public:
-    HistorySheetFrame(QWidget* sheet, bool dark) : sheet_(sheet), fill_(dark ? QColor(0x343C44) : QColor(0xEBEEF0)) {
+    HistorySheetFrame(QWidget* sheet, bool dark) : sheet_(sheet), fill_(tone(dark, ThemeToken::cardBackground)) {
         setObjectName(QStringLiteral("historySettingsSheet"));
         setAttribute(Qt::WA_TranslucentBackground);
         auto* layout = new QVBoxLayout(this);
@@ -114,17 +119,18 @@ private:
     QColor fill_;
 };
 
-template <class Button = QPushButton>
-Button* iconButton(uint icon, const QColor& colour, const QString& tooltip, QWidget* parent) {
-    auto* b = new Button(iconGlyph(icon), parent);
+HistoryButton::Look iconButtonLook(const QColor& colour) {
+    return {colour, QColor(), QColor(), alpha(colour, 0.12),
+            alpha(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::parchmentMutedInk), 0.45), 20, QMargins()};
+}
+
+QPushButton* iconButton(uint icon, const QColor& colour, const QString& tooltip, QWidget* parent) {
+    auto* b = new HistoryButton(iconGlyph(icon), parent);
     b->setFont(AppFonts::iconFont(24));
     b->setToolTip(tooltip);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(40, 40);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-radius: 20px; }"
-                                    "QPushButton:hover { background: %2; }"
-                                    "QPushButton:disabled { color: %3; }")
-                         .arg(css(colour), css(alpha(colour, 0.12)), css(alpha(QColor(0x5E4A39), 0.45))));
+    b->setLook(iconButtonLook(colour));
     return b;
 }
 
@@ -203,7 +209,7 @@ void HistorySegmentedControl::paintEvent(QPaintEvent*) {
     for (int i = 0; i < segments_.size(); ++i) {
         const bool on = segments_[i].first == selected_;
         QColor ink = look_.text;
-        if (on && !look_.themeColors) ink = QColor(0xFFF8EC);
+        if (on && !look_.themeColors) ink = fixedTone(ThemeToken::inkOnDark);
         if (!on) ink = look_.secondaryText;
         p.setPen(ink);
         p.drawText(segmentRect(i), Qt::AlignCenter, segments_[i].second);
@@ -337,7 +343,7 @@ void UserGameHistoryPage::render(const AsyncValue<HistoryPage>& value) {
         view_ = View::error;
         consolePrint(QStringLiteral("🔍 [UserGameHistory] Load error: ") + value.error() + QStringLiteral("\n") +
                      QStringLiteral("#0 UserGameHistoryPage::render"));
-        const QColor red = !look_.themeColors ? QColor(0x8D2F20) : look_.dark ? QColor(0x5C0F10) : QColor(0xC62828);
+        const QColor red = !look_.themeColors ? fixedTone(ThemeToken::woodCrimson) : tone(look_.dark, ThemeToken::error);
         box->addWidget(buildMessage(0xE238, red, vi ? QStringLiteral("Không thể tải lịch sử") : QStringLiteral("Could not load history"),
                                     true));
     } else {
@@ -355,28 +361,27 @@ QWidget* UserGameHistoryPage::buildMessage(uint icon, const QColor& iconColor, c
     auto* glyph = new QLabel(iconGlyph(icon), w);
     glyph->setObjectName(QStringLiteral("messageIcon"));
     glyph->setFont(AppFonts::iconFont(64));
-    glyph->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(iconColor)));
+    inkWith(glyph, iconColor);
     glyph->setAlignment(Qt::AlignCenter);
     col->addWidget(glyph, 0, Qt::AlignCenter);
     col->addSpacing(12);
     message_ = new QLabel(text, w);
     message_->setObjectName(QStringLiteral("historyMessage"));
     message_->setFont(AppFonts::textFont(16, QFont::DemiBold));
-    message_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(look_.text)));
+    inkWith(message_, look_.text);
     message_->setAlignment(Qt::AlignCenter);
     col->addWidget(message_, 0, Qt::AlignCenter);
     if (withRetry) {
         col->addSpacing(16);
-        retry_ = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), w);
+        auto* retry = new HistoryButton(/*% "Retry" */ qtTrId("common_retry"), w);
+        retry_ = retry;
         const QColor fill = look_.themeColors ? sheetLook(look_.dark).handle : look_.accent;
         retry_->setIcon(historyGlyphIcon(0xE514, contrastingTextColor(fill), 20));
         retry_->setIconSize(QSize(20, 20));
         retry_->setObjectName(QStringLiteral("historyRetry"));
         retry_->setCursor(Qt::PointingHandCursor);
         retry_->setFont(AppFonts::textFont(15, QFont::DemiBold));
-        retry_->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none; border-radius: 18px;"
-                                             " padding: 8px 22px; }")
-                                  .arg(css(fill), css(contrastingTextColor(fill))));
+        retry->setLook({contrastingTextColor(fill), fill, QColor(), QColor(), QColor(), 18, QMargins(22, 8, 22, 8)});
         connect(retry_, &QPushButton::clicked, this, &UserGameHistoryPage::retry);
         retryWhenBack(container_, retry_);
         col->addWidget(retry_, 0, Qt::AlignCenter);
@@ -424,12 +429,12 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
     summary->setSpacing(8);
     auto* icon = new QLabel(iconGlyph(0xE314), w);
     icon->setFont(AppFonts::iconFont(22));
-    icon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(look_.themeColors ? look_.text : look_.accent)));
+    inkWith(icon, look_.themeColors ? look_.text : look_.accent);
     summary->addWidget(icon);
     total_ = new QLabel(/*% "Total %n game(s)" */ qtTrId("history_total_games", page.totalGamesPlayed), w);
     total_->setObjectName(QStringLiteral("historyTotal"));
     total_->setFont(AppFonts::textFont(16, QFont::Bold));
-    total_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(look_.text)));
+    inkWith(total_, look_.text);
     summary->addWidget(total_);
     summary->addStretch(1);
     const int pages = historyPageCount(page.totalGamesPlayed);
@@ -441,7 +446,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
         pageLabel_ = new QLabel(QStringLiteral("%1 / %2").arg(state_.page).arg(pages), w);
         pageLabel_->setObjectName(QStringLiteral("historyPageLabel"));
         pageLabel_->setFont(AppFonts::textFont(15, QFont::DemiBold));
-        pageLabel_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(look_.text)));
+        inkWith(pageLabel_, look_.text);
         next_ = iconButton(0xE5CC, look_.text, vi ? QStringLiteral("Trang sau") : QStringLiteral("Next page"), w);
         next_->setObjectName(QStringLiteral("historyNext"));
         next_->setEnabled(state_.page < pages);
@@ -455,7 +460,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
 
     if (page.games.isEmpty()) {
         view_ = View::empty;
-        const QColor gold = !look_.themeColors ? QColor(0xB78343) : look_.secondaryText;
+        const QColor gold = !look_.themeColors ? fixedTone(ThemeToken::parchmentGold) : look_.secondaryText;
         col->addWidget(buildMessage(0xE33A, gold, vi ? QStringLiteral("Chưa có dữ liệu lịch sử") : QStringLiteral("No history data available"),
                                     false),
                        1);
@@ -470,7 +475,6 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     useThinScrollBars(scroll);  // the kit's gold handle, not the theme colour's
     cardsHost_ = new QWidget();
     cardsHost_->setObjectName(QStringLiteral("historyCards"));
@@ -479,10 +483,17 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
     rows->setSpacing(0);
     for (qsizetype i = 0; i < page.games.size(); ++i) {
         if (i > 0) {
-            auto* divider = new QFrame(cardsHost_);
+            // A line inset 16 px at each end.
+            auto* divider = new QWidget(cardsHost_);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1; border: none; margin: 0 16px;").arg(css(look_.divider)));
-            rows->addWidget(divider);
+            QPalette line = divider->palette();
+            line.setColor(QPalette::Window, look_.divider);
+            divider->setPalette(line);
+            divider->setAutoFillBackground(true);
+            auto* inset = new QHBoxLayout();
+            inset->setContentsMargins(16, 0, 16, 0);
+            inset->addWidget(divider);
+            rows->addLayout(inset);
         }
         rows->addWidget(new HistoryGameCard(container_, page.games[i], options_.useThemeColors, cardsHost_));
     }
@@ -539,7 +550,7 @@ GameHistoryScreen::GameHistoryScreen(ProviderContainer& container, QWidget* pare
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     row->addLayout(titles, 1);
-    brightness_ = iconButton<FadeButton>(0xE1B0, QColor(), QString(), bar);
+    brightness_ = static_cast<HistoryButton*>(iconButton(0xE1B0, QColor(), QString(), bar));
     brightness_->setObjectName(QStringLiteral("historyBrightness"));
     connect(brightness_, &QPushButton::clicked, this,
             [this] { container_.read(themeControllerProvider)->toggleBrightness(); });
@@ -587,10 +598,11 @@ void GameHistoryScreen::rebuild() {
     const bool vi = vietnamese();
     const QColor text = sheetLook(dark).title;
     const QColor secondary = sheetLook(dark).mutedInk;
-    const QString buttonCss = QStringLiteral("QPushButton { color: %1; background: transparent; border: none; border-radius: 20px; }"
-                                             "QPushButton:hover { background: %2; }")
-                                  .arg(css(text), css(alpha(text, 0.12)));
-    for (QPushButton* b : {back_, static_cast<QPushButton*>(brightness_), settings_}) b->setStyleSheet(buttonCss);
+    for (QPushButton* b : {back_, brightness_, settings_}) {
+        HistoryButton::Look look = iconButtonLook(text);
+        look.disabledInk = QColor();
+        static_cast<HistoryButton*>(b)->setLook(look);
+    }
     back_->setToolTip(vi ? QStringLiteral("Quay lại") : QStringLiteral("Back"));
     brightness_->setText(iconGlyph(dark ? 0xE1B0 : 0xE37A));
     brightness_->setToolTip(vi ? QStringLiteral("Đổi sáng/tối") : QStringLiteral("Toggle light/dark"));
@@ -598,10 +610,10 @@ void GameHistoryScreen::rebuild() {
     const QString title = vi ? QStringLiteral("Lịch sử ván đấu") : QStringLiteral("Game History");
     title_->setProperty("fullText", title);
     elideTitle();
-    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
+    inkWith(title_, text);
     subtitle_->setText(vi ? QStringLiteral("Theo dõi kết quả và phân tích nhanh") : QStringLiteral("Track results and quick analysis"));
     subtitle_->setMaximumHeight(QFontMetrics(subtitle_->font()).lineSpacing() * 2 + 2);
-    subtitle_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(secondary)));
+    inkWith(subtitle_, secondary);
     update();
 }
 
@@ -625,7 +637,7 @@ void GameHistoryScreen::paintEvent(QPaintEvent*) {
 void showHistoryQuickSettings(ProviderContainer& container, QWidget* anchor) {
     if (!anchor) return;
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 13);
+    options.barrier = fixedTone(ThemeToken::shadow, 13);
     options.durationMs = 250;
     options.reverseDurationMs = 200;
     options.transition = ModalLayer::Transition::sheet;

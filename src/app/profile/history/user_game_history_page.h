@@ -3,7 +3,7 @@
 #include "account/history/game_history.h"
 #include "app/profile/history/history_game_card.h"
 #include "app/profile/history/history_rules.h"
-#include "shared/widgets/faded_controls.h"
+#include "app/profile/history/history_widgets.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -138,7 +138,7 @@ private:
     QVBoxLayout* column_ = nullptr;
     UserGameHistoryPage* list_ = nullptr;
     QPushButton* back_ = nullptr;
-    FadeButton* brightness_ = nullptr;
+    HistoryButton* brightness_ = nullptr;
     QPushButton* settings_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;

@@ -1,0 +1,58 @@
+#pragma once
+
+// The History screens' controls in the colours of a HistoryLook: the look is
+// taken from the theme's roles when the screen is built, and the screen is
+// rebuilt on a theme switch, so these hold plain colours and no style sheet.
+
+#include <QColor>
+#include <QLabel>
+#include <QMargins>
+#include <QPushButton>
+
+namespace pelvaro {
+
+// Gives a widget's texts and glyphs one colour.
+void inkWith(QWidget* widget, const QColor& colour);
+
+// A push button drawn as a rounded box (fill and 1 px border, a fill of its
+// own under the pointer), then its icon and text in its ink.
+class HistoryButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    struct Look {
+        QColor ink, fill, border, hoverFill, disabledInk;
+        qreal radius = 0;
+        QMargins padding;
+    };
+    void setLook(const Look& look);
+    // The whole button at that opacity (a fade without an effect over it).
+    void setOpacity(qreal opacity) {
+        opacity_ = opacity;
+        update();
+    }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look look_;
+    qreal opacity_ = 1;
+};
+
+// A label on a rounded box of its own fill and 1 px border, its text inset by the padding inside the border.
+class BoxLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setBox(const QColor& fill, const QColor& border, qreal radius, const QMargins& padding);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor fill_, border_;
+    qreal radius_ = 0;
+};
+
+}  // namespace pelvaro
