@@ -103,6 +103,8 @@ private slots:
                                      ThemeToken::sheetField, ThemeToken::sheetPlaceholder, ThemeToken::sheetTrack,
                                      ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
                                      ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
+        // A line laid over the live games' filter bar.
+        const QSet<ThemeToken> lineVeils{ThemeToken::liveChipBarEdge};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));
@@ -112,7 +114,7 @@ private slots:
                 for (AppVisualStyle s : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic}) {
                     const QColor c = themeToken(b, s, t);
                     QVERIFY2(c.isValid() && c.alpha() > 0, qPrintable(name));
-                    if (!veils.contains(t)) QVERIFY2(c.alpha() == 255, qPrintable(name));
+                    if (!veils.contains(t) && !lineVeils.contains(t)) QVERIFY2(c.alpha() == 255, qPrintable(name));
                 }
         }
     }
