@@ -44,7 +44,7 @@ enum class ThemeToken {
     // Inks for any light or dark ground, the app's gold, the error mark,
     // the dimming of a patterned backdrop in the dark theme.
     inkOnLight, inkOnDark, gold, errorMark, backdropDim,
-    // (online)
+    // The online game, spectating, live games, the support dialog and the shared widgets.
     // The dark ink on gold marks and buttons.
     inkOnGold,
     // The online game page's ground by visual style.
@@ -78,7 +78,8 @@ enum class ThemeToken {
     eloTeal,
     eloBlueDeep,
     eloBlue,
-    // The game's question panel (a draw offer, more move time): the blue family its fill, edge and mark, title and message.
+    // The game's question panel (a draw offer, more move time): the blue family its fill, edge and mark, title
+    // and message.
     promptFill,
     promptEdge,
     promptTitle,
@@ -98,7 +99,8 @@ enum class ThemeToken {
     countdownGlow,
     // The viewers list's error text.
     viewersError,
-    // The ivory and sand inks and the dark brown ground of panels that are dark in every theme (the viewers list, spectators' chat).
+    // The ivory and sand inks and the dark brown ground of panels that are dark in every theme (the viewers
+    // list, spectators' chat).
     ivoryInk,
     sandInk,
     darkBrownGround,
@@ -108,13 +110,15 @@ enum class ThemeToken {
     chatSendRed,
     // The red of a message's report pill.
     chatReportRed,
-    // Spectating: the accent by visual style, the red side's mark, the other viewers' bubbles, the Replay and Live marks.
+    // Spectating: the accent by visual style, the red side's mark, the other viewers' bubbles, the Replay and
+    // Live marks.
     spectatorAccent,
     spectatorRedSide,
     spectatorBubble,
     replayMark,
     liveMark,
-    // Live games: the filter bar and its chips (bar, edge, the chosen chip's gradient and ink, the others' ink), then the tiles (ground, name, rating, accent, the red and the black ring).
+    // Live games: the filter bar and its chips (bar, edge, the chosen chip's gradient and ink, the others'
+    // ink), then the tiles (ground, name, rating, accent, the red and the black ring).
     liveChipBar,
     liveChipBarEdge,
     liveChipFrom,

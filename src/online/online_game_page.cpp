@@ -782,8 +782,8 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         look.title = /*% "Connection error" */ qtTrId("online_connection_error");
         look.lines = {/*% "Cannot connect to the game server." */ qtTrId("online_cannot_connect_game_server"),
                       /*% "Please check your network connection and try again." */ qtTrId("online_please_check_network_connection_try")};
-        look.buttons = {{vi ? QStringLiteral("Quay lại") : QStringLiteral("Back"), roleColour(this, ThemeToken::mutedWood), [this] { model_->goHome(); }},
-                        {vi ? QStringLiteral("Thử lại") : QStringLiteral("Retry"), roleColour(this, ThemeToken::mutedGold),
+        look.buttons = {{/*% "Back" */ qtTrId("common_back"), roleColour(this, ThemeToken::mutedWood), [this] { model_->goHome(); }},
+                        {/*% "Retry" */ qtTrId("common_retry"), roleColour(this, ThemeToken::mutedGold),
                          [this] { model_->retryConnection(); }}};
         if (!connectionError_->isVisible() || connectionError_->look().title != look.title) connectionError_->setLook(look);
         connectionError_->show();
