@@ -217,6 +217,9 @@ QString appTitle() {
 }
 
 QString hiddenVariantName() { return appText(QStringLiteral("variant_hidden")); }
+QString hiddenVariantName(bool vietnamese) {
+    return (vietnamese ? AppLocalizations::vietnamese() : AppLocalizations::english()).text(QStringLiteral("variant_hidden"));
+}
 
 QString sideName(bool red) { return appText(red ? QStringLiteral("side_red") : QStringLiteral("side_black")); }
 

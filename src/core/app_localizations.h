@@ -53,6 +53,7 @@ QString appTitle();
 
 // One name for each thing on every screen, in the language in force.
 QString hiddenVariantName();         // "Cờ úp" / "Upturned Xiangqi"
+QString hiddenVariantName(bool vietnamese);  // the same in a language chosen by the caller
 QString sideName(bool red);          // "Đỏ" / "Red", "Đen" / "Black"
 QString timeModeName(int timeMode);  // the server's time_mode: 1 bullet, 2 blitz, 3 rapid, 4 classical
 // A count as qtTrId's plural argument, kept within int.

@@ -219,6 +219,80 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::gold, "gold", {0xFFD4A843}),
             anyTheme(Tk::errorMark, "errorMark", {0xFFE53935}),
             anyTheme(Tk::backdropDim, "backdropDim", {0xFF000000, 110 / 255.f}),
+            anyTheme(Tk::inkOnGold, "inkOnGold", {0xFF2A1A0E}),
+            byStyle(Tk::onlinePageGround, "onlinePageGround", {0xFF3E2D20}, {0xFFF7F4EE}, {0xFF1A0E08}),
+            anyTheme(Tk::mutedGold, "mutedGold", {0xFFC9A45C}),
+            anyTheme(Tk::mutedWood, "mutedWood", {0xFF6D5A48}),
+            byStyle(Tk::menuButtonWood, "menuButtonWood", {0xFF8E5A2B}, {0xFF2E7D5B}, {0xFF6D3B1F}),
+            anyTheme(Tk::softErrorMark, "softErrorMark", {0xFFE57373}),
+            anyTheme(Tk::warningMark, "warningMark", {0xFFFFB74D}),
+            anyTheme(Tk::noticeOrange, "noticeOrange", {0xFFFB8C00}),
+            anyTheme(Tk::alertOrange, "alertOrange", {0xFFFF9800}),
+            anyTheme(Tk::eloRedDeep, "eloRedDeep", {0xFFD32F2F}),
+            anyTheme(Tk::eloRed, "eloRed", {0xFFF44336}),
+            anyTheme(Tk::eloOrangeDeep, "eloOrangeDeep", {0xFFF57C00}),
+            anyTheme(Tk::eloOrange, "eloOrange", {0xFFFF9800}),
+            anyTheme(Tk::eloAmberDeep, "eloAmberDeep", {0xFFFFA000}),
+            anyTheme(Tk::eloAmber, "eloAmber", {0xFFFFC107}),
+            anyTheme(Tk::eloYellowDeep, "eloYellowDeep", {0xFFFBC02D}),
+            anyTheme(Tk::eloYellow, "eloYellow", {0xFFFDD835}),
+            anyTheme(Tk::eloGreenDeep, "eloGreenDeep", {0xFF388E3C}),
+            anyTheme(Tk::eloGreen, "eloGreen", {0xFF4CAF50}),
+            anyTheme(Tk::eloTealDeep, "eloTealDeep", {0xFF00796B}),
+            anyTheme(Tk::eloTeal, "eloTeal", {0xFF009688}),
+            anyTheme(Tk::eloBlueDeep, "eloBlueDeep", {0xFF1976D2}),
+            anyTheme(Tk::eloBlue, "eloBlue", {0xFF2196F3}),
+            lightDark(Tk::promptFill, "promptFill", {0xFFE3F0FD}, {0xFF102644}),
+            lightDark(Tk::promptEdge, "promptEdge", {0xFF64A6E8}, {0xFF428BD9}),
+            lightDark(Tk::promptTitle, "promptTitle", {0xFF0D2F5A}, {0xFFE3F0FD}),
+            lightDark(Tk::promptBody, "promptBody", {0xFF2E4F78}, {0xFFB3CDEA}),
+            anyTheme(Tk::alertRed, "alertRed", {0xFFF44336}),
+            anyTheme(Tk::destructiveFill, "destructiveFill", {0xFF3A1111}),
+            anyTheme(Tk::destructiveInk, "destructiveInk", {0xFFFF8A80}),
+            anyTheme(Tk::clockCritical, "clockCritical", {0xFFFF5252}),
+            anyTheme(Tk::clockLow, "clockLow", {0xFFFFAB40}),
+            lightDark(Tk::offlineBadgeFill, "offlineBadgeFill", {0xFFFFDAD6}, {0xFF93000A}),
+            lightDark(Tk::offlineBadgeInk, "offlineBadgeInk", {0xFF410002}, {0xFFFFDAD6}),
+            anyTheme(Tk::countdownGlow, "countdownGlow", {0xFFFF0000}),
+            anyTheme(Tk::viewersError, "viewersError", {0xFFEF5350}),
+            anyTheme(Tk::ivoryInk, "ivoryInk", {0xFFF5F0E8}),
+            anyTheme(Tk::sandInk, "sandInk", {0xFFE8D5A8}),
+            anyTheme(Tk::darkBrownGround, "darkBrownGround", {0xFF1A0E08}),
+            anyTheme(Tk::chatMineEdge, "chatMineEdge", {0xFF5B1F18}),
+            anyTheme(Tk::chatTimeInk, "chatTimeInk", {0xFF5E4A39}),
+            anyTheme(Tk::chatSendRed, "chatSendRed", {0xFFB83A26}),
+            anyTheme(Tk::chatReportRed, "chatReportRed", {0xFFE5533D}),
+            byStyle(Tk::spectatorAccent, "spectatorAccent", {0xFF8E1B1B}, {0xFF2E8B6F}, {0xFF9C6B3A}),
+            anyTheme(Tk::spectatorRedSide, "spectatorRedSide", {0xFFE64A19}),
+            anyTheme(Tk::spectatorBubble, "spectatorBubble", {0xFF3E2723}),
+            lightDark(Tk::replayMark, "replayMark", {0xFFB45309}, {0xFFFFB74D}),
+            lightDark(Tk::liveMark, "liveMark", {0xFFC62828}, {0xFFFF7A7A}),
+            {Tk::liveChipBar, "liveChipBar", {{{0xFFFBEEE4}, {0xFFE3F2EC}, {0xFFF4EAD8}, {0xFF2B1212}, {0xFF122B25}, {0xFF2A2018}}}},
+            byStyle(Tk::liveChipBarEdge, "liveChipBarEdge", {0xFFD4A843, 130 / 255.f}, {0xFF4E9F86, 120 / 255.f}, {0xFFA07848, 120 / 255.f}),
+            byStyle(Tk::liveChipFrom, "liveChipFrom", {0xFFC62828}, {0xFF2E8B6F}, {0xFFB8864B}),
+            byStyle(Tk::liveChipTo, "liveChipTo", {0xFF8E1B1B}, {0xFF1F6B55}, {0xFF8B5E34}),
+            byStyle(Tk::liveChipChosenInk, "liveChipChosenInk", {0xFFFFF4D6}, {0xFFFFFFFF}, {0xFFFFFFFF}),
+            {Tk::liveChipInk, "liveChipInk", {{{0xFF5A1E12}, {0xFF1D4D40}, {0xFF4A3320}, {0xFFF5E6C8}, {0xFFD5EEE5}, {0xFFF0E2C8}}}},
+            {Tk::liveTileGround, "liveTileGround", {{{0xFFFFF6EE}, {0xFFF2FAF6}, {0xFFFFF8EC}, {0xFF331616}, {0xFF142E28}, {0xFF2E241B}}}},
+            {Tk::liveTileName, "liveTileName", {{{0xFF4A140E}, {0xFF173F34}, {0xFF3D2A1A}, {0xFFFAEBD2}, {0xFFE6F4EE}, {0xFFF3E6CF}}}},
+            byStyle(Tk::liveTileRating, "liveTileRating", {0xFFD4A843}, {0xFF3EA886}, {0xFFB07A3A}),
+            byStyle(Tk::liveTileAccent, "liveTileAccent", {0xFFD4A843}, {0xFF2E8B6F}, {0xFF9C6B3A}),
+            byStyle(Tk::liveTileRedRing, "liveTileRedRing", {0xFFE53935}, {0xFFE55B4A}, {0xFFC0392B}),
+            byStyle(Tk::liveTileBlackRing, "liveTileBlackRing", {0xFF37474F}, {0xFF2E8B6F}, {0xFF4A3B2E}),
+            anyTheme(Tk::thumbnailInk, "thumbnailInk", {0xFF78542C}),
+            anyTheme(Tk::brightGold, "brightGold", {0xFFD4AF37}),
+            anyTheme(Tk::panelEdgeBrown, "panelEdgeBrown", {0xFFB78343}),
+            anyTheme(Tk::medalGold, "medalGold", {0xFFFFD700}),
+            anyTheme(Tk::medalSilver, "medalSilver", {0xFFC0C0C0}),
+            anyTheme(Tk::medalBronze, "medalBronze", {0xFFCD7F32}),
+            anyTheme(Tk::badgeRedLight, "badgeRedLight", {0xFFB03A28}),
+            anyTheme(Tk::badgeRedDeep, "badgeRedDeep", {0xFF6E1E14}),
+            anyTheme(Tk::companionBubbleTop, "companionBubbleTop", {0xFFFEFDF7}),
+            anyTheme(Tk::companionBubbleFoot, "companionBubbleFoot", {0xFFFFF7DF}),
+            anyTheme(Tk::neutralGrey, "neutralGrey", {0xFF808080}),
+            anyTheme(Tk::brokenPicture, "brokenPicture", {0xFFCCBBA0}),
+            byStyle(Tk::quickSettingsDisc, "quickSettingsDisc", {0xFF1E293B}, {0xFF2D6A4F}, {0xFF5D4037}),
+            byStyle(Tk::quickSettingsInk, "quickSettingsInk", {0xFF22D3EE}, {0xFFF5E6C8}, {0xFFF5E6C8}),
             anyTheme(Tk::headerCardTop, "headerCardTop", {0xFFF3E8D3}),
             anyTheme(Tk::headerCardFoot, "headerCardFoot", {0xFFEBDAC0}),
             anyTheme(Tk::headerCardEdge, "headerCardEdge", {0xFF6D4724}),
@@ -412,6 +486,36 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::shadowBase: case Tk::shadow: case Tk::softShadow: case Tk::sliderShadow: case Tk::backdropDim:
     case Tk::libraryGameCardShadow:
         return TokenUse::shade;
+    case Tk::inkOnGold: return TokenUse::ink;
+    case Tk::softErrorMark: return TokenUse::ink;
+    case Tk::warningMark: return TokenUse::ink;
+    case Tk::alertOrange: return TokenUse::ink;
+    case Tk::promptTitle: return TokenUse::ink;
+    case Tk::promptBody: return TokenUse::ink;
+    case Tk::alertRed: return TokenUse::ink;
+    case Tk::destructiveInk: return TokenUse::ink;
+    case Tk::clockCritical: return TokenUse::ink;
+    case Tk::clockLow: return TokenUse::ink;
+    case Tk::offlineBadgeInk: return TokenUse::ink;
+    case Tk::countdownGlow: return TokenUse::shade;
+    case Tk::viewersError: return TokenUse::ink;
+    case Tk::ivoryInk: return TokenUse::ink;
+    case Tk::sandInk: return TokenUse::ink;
+    case Tk::chatMineEdge: return TokenUse::line;
+    case Tk::chatTimeInk: return TokenUse::ink;
+    case Tk::chatReportRed: return TokenUse::ink;
+    case Tk::replayMark: return TokenUse::ink;
+    case Tk::liveMark: return TokenUse::ink;
+    case Tk::liveChipBarEdge: return TokenUse::line;
+    case Tk::liveChipChosenInk: return TokenUse::ink;
+    case Tk::liveChipInk: return TokenUse::ink;
+    case Tk::liveTileName: return TokenUse::ink;
+    case Tk::liveTileRating: return TokenUse::ink;
+    case Tk::thumbnailInk: return TokenUse::ink;
+    case Tk::brightGold: return TokenUse::line;
+    case Tk::panelEdgeBrown: return TokenUse::line;
+    case Tk::neutralGrey: return TokenUse::ink;
+    case Tk::quickSettingsInk: return TokenUse::ink;
     default: return TokenUse::surface;
     }
 }

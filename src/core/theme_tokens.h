@@ -96,6 +96,116 @@ enum class ThemeToken {
     // Inks for any light or dark ground, the app's gold, the error mark,
     // the dimming of a patterned backdrop in the dark theme.
     inkOnLight, inkOnDark, gold, errorMark, backdropDim,
+    // The online game, spectating, live games, the support dialog and the shared widgets.
+    // The dark ink on gold marks and buttons.
+    inkOnGold,
+    // The online game page's ground by visual style.
+    onlinePageGround,
+    // The muted gold of the game's notice cards: edges and their main button.
+    mutedGold,
+    // The grey-brown of a notice card's way back.
+    mutedWood,
+    // The in-game menu button's wood by visual style.
+    menuButtonWood,
+    // The soft red of a lost connection's mark on the notice cards.
+    softErrorMark,
+    // The amber of a waiting or reconnecting mark.
+    warningMark,
+    // The orange of a game ended by the server's own decision.
+    noticeOrange,
+    // The orange of warnings: little time, a weak connection, a service down.
+    alertOrange,
+    // The rating chip's bands, deep then light: 2400 and up, 2200, 2000, 1800, 1600, 1400, below.
+    eloRedDeep,
+    eloRed,
+    eloOrangeDeep,
+    eloOrange,
+    eloAmberDeep,
+    eloAmber,
+    eloYellowDeep,
+    eloYellow,
+    eloGreenDeep,
+    eloGreen,
+    eloTealDeep,
+    eloTeal,
+    eloBlueDeep,
+    eloBlue,
+    // The game's question panel (a draw offer, more move time): the blue family its fill, edge and mark, title
+    // and message.
+    promptFill,
+    promptEdge,
+    promptTitle,
+    promptBody,
+    // The red of alarms: time nearly out, a lost connection, a destructive action's edge.
+    alertRed,
+    // A destructive menu tile's fill and its light red ink.
+    destructiveFill,
+    destructiveInk,
+    // A running move clock under 10 s, then under 30 s.
+    clockCritical,
+    clockLow,
+    // The badge of a player who lost the connection, and its ink.
+    offlineBadgeFill,
+    offlineBadgeInk,
+    // The red glow behind a forfeit countdown's digits.
+    countdownGlow,
+    // The viewers list's error text.
+    viewersError,
+    // The ivory and sand inks and the dark brown ground of panels that are dark in every theme (the viewers
+    // list, spectators' chat).
+    ivoryInk,
+    sandInk,
+    darkBrownGround,
+    // The chat: the edge of the player's own bubble, the time under the others', the send button's red.
+    chatMineEdge,
+    chatTimeInk,
+    chatSendRed,
+    // The red of a message's report pill.
+    chatReportRed,
+    // Spectating: the accent by visual style, the red side's mark, the other viewers' bubbles, the Replay and
+    // Live marks.
+    spectatorAccent,
+    spectatorRedSide,
+    spectatorBubble,
+    replayMark,
+    liveMark,
+    // Live games: the filter bar and its chips (bar, edge, the chosen chip's gradient and ink, the others'
+    // ink), then the tiles (ground, name, rating, accent, the red and the black ring).
+    liveChipBar,
+    liveChipBarEdge,
+    liveChipFrom,
+    liveChipTo,
+    liveChipChosenInk,
+    liveChipInk,
+    liveTileGround,
+    liveTileName,
+    liveTileRating,
+    liveTileAccent,
+    liveTileRedRing,
+    liveTileBlackRing,
+    // The mark on an empty board picture.
+    thumbnailInk,
+    // The metallic gold of framed controls, badges and the companion's bubble.
+    brightGold,
+    // The brown edge of the time settings' card.
+    panelEdgeBrown,
+    // The rank medals: gold, silver, bronze.
+    medalGold,
+    medalSilver,
+    medalBronze,
+    // The red disc of a header card's badge, light centre to deep rim.
+    badgeRedLight,
+    badgeRedDeep,
+    // The companion's speech bubble, top left to bottom right.
+    companionBubbleTop,
+    companionBubbleFoot,
+    // The grey of a missing flag and its mark.
+    neutralGrey,
+    // The ground of a picture that could not be read.
+    brokenPicture,
+    // The quick settings button's disc and gear by visual style.
+    quickSettingsDisc,
+    quickSettingsInk,
     // The cream header cards and pills.
     headerCardTop, headerCardFoot, headerCardEdge, headerCardInk,
     // The library's paper pages: cream cards with brown rims (walnut in the dark theme), their inks,

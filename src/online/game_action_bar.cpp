@@ -1,7 +1,9 @@
 #include "online/game_action_bar.h"
 
 #include "core/app_colors.h"
+#include "core/theme_tokens.h"
 #include "online/game_view_support.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/theme_icons.h"
 
 #include <QFontMetricsF>
@@ -118,14 +120,13 @@ void GameActionBar::layoutButtons() {
 void GameActionBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = AppColors::of(this).isDark();
-    const QColor fill = dark ? QColor(0x10, 0x26, 0x44) : QColor(0xE3, 0xF0, 0xFD);
-    const QColor edge = dark ? QColor(0x42, 0x8B, 0xD9) : QColor(0x64, 0xA6, 0xE8);
-    const QColor titleColor = dark ? QColor(0xE3, 0xF0, 0xFD) : QColor(0x0D, 0x2F, 0x5A);
-    const QColor bodyColor = dark ? QColor(0xB3, 0xCD, 0xEA) : QColor(0x2E, 0x4F, 0x78);
+    const QColor fill = roleColour(this, ThemeToken::promptFill);
+    const QColor edge = roleColour(this, ThemeToken::promptEdge);
+    const QColor titleColor = roleColour(this, ThemeToken::promptTitle);
+    const QColor bodyColor = roleColour(this, ThemeToken::promptBody);
     const QRectF box = QRectF(rect()).adjusted(0, u(4), 0, 0);
     // Shadow upwards, then the panel and its top border.
-    for (int i = 1; i <= 4; ++i) p.fillRect(QRectF(box.left(), box.top() - i * u(1.5), box.width(), u(1.5)), QColor(0, 0, 0, 40 - i * 8));
+    for (int i = 1; i <= 4; ++i) p.fillRect(QRectF(box.left(), box.top() - i * u(1.5), box.width(), u(1.5)), roleColour(this, ThemeToken::shadow, (40 - i * 8) / 255.0));
     p.fillRect(box, fill);
     p.fillRect(QRectF(box.left(), box.top(), box.width(), u(3)), edge);
     const QRectF badge(u(28), box.center().y() - u(36), u(72), u(72));

@@ -1,6 +1,7 @@
 #include "online/game_buttons.h"
 
 #include "core/app_colors.h"
+#include "core/theme_tokens.h"
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
 #include "shared/widgets/widget_support.h"
@@ -16,13 +17,18 @@ namespace pelvaro {
 
 using namespace gameview;
 
+namespace {
+// A role that is the same in every theme.
+QColor fixedToken(ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); }
+}  // namespace
+
 MenuTileLook menuTileLook(bool isDestructive, bool isPrimary, AppVisualStyle style) {
     MenuTileLook look;
     if (isDestructive) {
-        look.fill = QColor(0x3A, 0x11, 0x11);
-        look.foreground = QColor(0xFF, 0x8A, 0x80);
-        look.border = alpha(QColor(0xF4, 0x43, 0x36), 0.4);
-        look.shadow = alpha(QColor(0xF4, 0x43, 0x36), 0.1);
+        look.fill = fixedToken(ThemeToken::destructiveFill);
+        look.foreground = fixedToken(ThemeToken::destructiveInk);
+        look.border = alpha(fixedToken(ThemeToken::alertRed), 0.4);
+        look.shadow = alpha(fixedToken(ThemeToken::alertRed), 0.1);
     } else if (isPrimary) {
         look.gradient = styleHeaderGradient(style);
         look.foreground = styleSurfaceColor(style);
@@ -31,7 +37,7 @@ MenuTileLook menuTileLook(bool isDestructive, bool isPrimary, AppVisualStyle sty
         look.fill = styleCardColor(0.6, style);
         look.foreground = styleAccentColor(style);
         look.border = stylePanelColor(0.4, style);
-        look.shadow = QColor(0, 0, 0, 26);
+        look.shadow = alpha(fixedToken(ThemeToken::shadow), 26 / 255.0);
     }
     return look;
 }
@@ -85,7 +91,7 @@ void MenuActionTile::paintEvent(QPaintEvent*) {
     drawSoftShadow(p, path, l.shadow, u(10), QPointF(0, u(3)));
     if (l.fill) p.fillPath(path, *l.fill);
     else p.fillPath(path, gradientOver(box, l.gradient));
-    if (pressed_) p.fillPath(path, QColor(255, 255, 255, 30));
+    if (pressed_) p.fillPath(path, alpha(fixedToken(ThemeToken::onScheme), 30 / 255.0));
     if (l.border) {
         p.setPen(QPen(*l.border, std::max<qreal>(1, u(1))));
         p.drawPath(path);

@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "core/theme_tokens.h"
 #include "online/game_buttons.h"
 #include "online/game_view_support.h"
 #include "online/online_game_state.h"
@@ -47,12 +48,11 @@ const QColor kGreen(0x4C, 0xAF, 0x50);
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 const QColor kRed(0xF4, 0x43, 0x36);
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(color)));
+    setTextColour(l, color);
     return l;
 }
 
@@ -203,7 +203,6 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
     panel_->setFrameShape(QFrame::NoFrame);
     panel_->setWidgetResizable(true);
     panel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    panel_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     panel_->viewport()->setAutoFillBackground(false);
     useThinScrollBars(panel_);
     content_ = new PaintedBox(
@@ -541,7 +540,7 @@ void GameResultDialog::rebuildBody() {
     }
     body_->setSpacing(int(u(compact_ ? 12 : 20)));
     titleLabel_->setText(title());
-    titleLabel_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(inkOf(this))));
+    setTextColour(titleLabel_, inkOf(this));
     titleIcon_->update();
 
     // Banner.
@@ -579,7 +578,7 @@ void GameResultDialog::rebuildBody() {
         row->setSpacing(int(u(14)));
         row->addStretch(1);
         if (s.isAnalysisUnavailable) {
-            row->addWidget(iconBox(MaterialIcon::errorOutline, QColor(0xFF, 0x98, 0x00), u(36), box));
+            row->addWidget(iconBox(MaterialIcon::errorOutline, roleColour(this, ThemeToken::alertOrange), u(36), box));
             row->addWidget(label(pick(this, "Máy chủ đang bảo trì, vui lòng thử lại sau", "The server is under maintenance, please try again later"), textFont(u(24)),
                                  inkOf(this), box));
         } else {
@@ -694,7 +693,7 @@ void GameResultDialog::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void GameResultDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    p.fillRect(rect(), roleColour(this, ThemeToken::shadow, 138 / 255.0));
     if (entrance_ >= 1 || entrance_ <= 0) return;
     const QPixmap picture = panel_->grab();
     p.setRenderHint(QPainter::SmoothPixmapTransform);

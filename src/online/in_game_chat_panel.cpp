@@ -1,5 +1,7 @@
 #include "online/in_game_chat_panel.h"
 
+#include "core/theme_tokens.h"
+
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -13,6 +15,7 @@
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/lottie_emote.h"
 #include "shared/widgets/player_name_text.h"
+#include "shared/widgets/surface_box.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/modal_layer.h"
@@ -46,14 +49,34 @@ namespace {
 // Layout units of these views in the app's design units.
 qreal u(qreal v) { return sr(v * 2.2); }
 
-const QColor kGold(0xD4, 0xA8, 0x43);
-const QColor kIvory(0xF5, 0xF0, 0xE8);
-const QColor kSand(0xE8, 0xD5, 0xA8);
-const QColor kRed(0xE5, 0x53, 0x3D);
-const QColor kGradientRed(0xB8, 0x3A, 0x26);
-const QColor kGradientGold(0xD4, 0xA8, 0x43);
+const QColor kGold = fixedRole(ThemeToken::gold);
+const QColor kIvory = fixedRole(ThemeToken::ivoryInk);
+const QColor kSand = fixedRole(ThemeToken::sandInk);
+const QColor kRed = fixedRole(ThemeToken::chatReportRed);
+const QColor kGradientRed = fixedRole(ThemeToken::chatSendRed);
+const QColor kGradientGold = fixedRole(ThemeToken::gold);
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+// The send button: a round red-to-gold gradient under the glyph.
+class SendButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(QPointF(0, 0), QPointF(width(), height()));
+        g.setColorAt(0, kGradientRed);
+        g.setColorAt(1, kGradientGold);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        const qreal r = std::min(width(), height()) / 2.0;
+        p.drawRoundedRect(QRectF(rect()), r, r);
+        p.setPen(fixedRole(ThemeToken::inkOnDark));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 // Round views that draw their own content and report taps.
 class Tappable : public QWidget {
@@ -97,7 +120,7 @@ protected:
         // A soft shadow under the circle.
         for (int i = 3; i >= 1; --i) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 22));
+            p.setBrush(fixedRole(ThemeToken::shadow, 22));
             p.drawEllipse(r.adjusted(-i * 0.6, i * 0.4, i * 0.6, i * 1.1));
         }
         QLinearGradient g(r.topLeft(), r.bottomRight());
@@ -112,7 +135,7 @@ protected:
             p.drawImage(r, picture_);
             return;
         }
-        p.setPen(QColor(0xFFF8EC));
+        p.setPen(fixedRole(ThemeToken::inkOnDark));
         p.setFont(AppFonts::textFont(u(17), QFont::Bold));
         p.drawText(r, Qt::AlignCenter, initial_);
     }
@@ -148,8 +171,8 @@ protected:
         path.lineTo(r.left(), r.top() + big);
         path.arcTo(QRectF(r.left(), r.top(), 2 * big, 2 * big), 180, -90);
         path.closeSubpath();
-        p.setPen(QPen(mine_ ? QColor(0x5B1F18) : QColor(0x6D4724), qMax<qreal>(1, u(1))));
-        p.setBrush(mine_ ? QColor(0x8D2F20) : QColor(0xEBDAC0));
+        p.setPen(QPen(fixedRole(mine_ ? ThemeToken::chatMineEdge : ThemeToken::headerCardEdge), qMax<qreal>(1, u(1))));
+        p.setBrush(fixedRole(mine_ ? ThemeToken::woodCrimson : ThemeToken::headerCardFoot));
         p.drawPath(path);
     }
 
@@ -212,9 +235,8 @@ private:
 void styleBadge(QLabel* label, bool dark) {
     // The gold reads on the wood, not on the parchment: there its deep shade.
     const QColor ink = dark ? kGold : sheetLook(false).accentInk;
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
-                             .arg(css(ink), css(withOpacity(kGold, dark ? 0.18 : 0.22)))
-                             .arg(label->width() / 2));
+    setTextColour(label, ink);
+    setSurface(label, {ThemeToken::gold, ThemeToken::gold, std::nullopt, label->width() / 2.0, dark ? 0.18 : 0.22, 0});
 }
 
 QLabel* iconBadge(uint codePoint, qreal box, qreal glyph, QWidget* parent) {
@@ -318,12 +340,12 @@ ChatMessageBubble::ChatMessageBubble(const RoomChatMessage& message, bool isMine
     inner->setContentsMargins(int(u(14)), int(u(9)), int(u(14)), int(u(8)));
     inner->setSpacing(int(u(3)));
     if (!isMine) {
-        auto* name = new PlayerNameText(message.username, AppFonts::textFont(u(12.5), QFont::Bold), QColor(0x6D4724),
+        auto* name = new PlayerNameText(message.username, AppFonts::textFont(u(12.5), QFont::Bold), fixedRole(ThemeToken::headerCardEdge),
                                         bubble);
         name->setObjectName(QStringLiteral("senderName"));
         inner->addWidget(name);
     }
-    const QColor textColor = isMine ? QColor(0xF3E8D3) : QColor(0x22150D);
+    const ThemeToken textInk = isMine ? ThemeToken::headerCardTop : ThemeToken::inkOnLight;
     const ChatDisplay shown = chatDisplayFor(message.message, languageCode);
     if (shown.kind == ChatDisplay::Kind::sticker) {
         const bool alone = shown.entry->viText.isEmpty();
@@ -336,15 +358,15 @@ ChatMessageBubble::ChatMessageBubble(const RoomChatMessage& message, bool isMine
         text_->setWordWrap(true);
         text_->setTextFormat(Qt::PlainText);
         text_->setFont(AppFonts::textFont(u(14.5)));
-        text_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(textColor)));
+        setInk(text_, textInk);
         text_->setAlignment(side);
         inner->addWidget(text_);
     }
     time_ = new QLabel(chatTimeText(message.timestamp), bubble);
     time_->setObjectName(QStringLiteral("messageTime"));
     time_->setFont(AppFonts::textFont(u(10.5)));
-    time_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(css(isMine ? withOpacity(QColor(0xEBDAC0), 0.8) : QColor(0x5E4A39))));
+    if (isMine) setInk(time_, ThemeToken::headerCardFoot, 0.8);
+    else setInk(time_, ThemeToken::chatTimeInk);
     inner->addWidget(time_, 0, side);
     column->addWidget(bubble, 0, side);
 
@@ -458,7 +480,6 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     useThinScrollBars(scroll_);
     rows_ = new QWidget();
     rowLayout_ = new QVBoxLayout(rows_);
@@ -477,26 +498,26 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     input_->setObjectName(QStringLiteral("chatInput"));
     input_->setFont(AppFonts::textFont(u(14)));
     input_->setMinimumHeight(int(u(42)));
-    input_->setStyleSheet(QStringLiteral("QLineEdit { color: #22150D; background: #F3E8D3; border: 1px solid %1;"
-                                         " border-radius: %2px; padding: 0 %3px; }")
-                              .arg(css(withOpacity(kGold, 0.6)))
-                              .arg(int(u(21)))
-                              .arg(int(u(14))));
+    // The cream field is its box's; the line edit draws no box of its own.
+    auto* inputBox = new SurfaceBox({ThemeToken::headerCardTop, ThemeToken::gold, std::nullopt, qreal(int(u(21))), -1, 0.6}, this);
+    inputBox->setObjectName(QStringLiteral("chatInputBox"));
+    auto* inputLine = new QHBoxLayout(inputBox);
+    inputLine->setContentsMargins(int(u(14)), 0, int(u(14)), 0);
+    input_->setParent(inputBox);
+    input_->setProperty("bare", true);
+    setInk(input_, ThemeToken::inkOnLight);
+    inputLine->addWidget(input_);
     connect(input_, &QLineEdit::returnPressed, this, &InGameChatPanel::send);
-    auto* sendButton = new QToolButton(this);
+    auto* sendButton = new SendButton(this);
     sendButton->setObjectName(QStringLiteral("chatSend"));
     sendButton->setText(iconGlyph(MaterialIcon::sendRounded));
     sendButton->setFont(AppFonts::iconFont(u(20)));
     sendButton->setFixedSize(int(u(42)), int(u(42)));
     sendButton->setCursor(Qt::PointingHandCursor);
     sendButton->setAccessibleName(QStringLiteral("Send"));
-    sendButton->setStyleSheet(QStringLiteral("QToolButton { color: #FFF8EC; border: none; border-radius: %1px;"
-                                             " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
-                                  .arg(int(u(21)))
-                                  .arg(kGradientRed.name(), kGradientGold.name()));
     connect(sendButton, &QToolButton::clicked, this, &InGameChatPanel::send);
     sendButton_ = sendButton;
-    inputRow->addWidget(input_, 1);
+    inputRow->addWidget(inputBox, 1);
     inputRow->addWidget(sendButton);
     column->addLayout(inputRow);
     // The sheet decides the height; the list gives way, never the input row.
@@ -512,13 +533,13 @@ void InGameChatPanel::setDarkLook(bool dark) {
     const SheetLook look = sheetLook(dark);
     const QColor ink = dark ? kIvory : look.ink;
     const QColor muted = dark ? kSand : look.mutedInk;
-    if (title_) title_->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
-    if (close_)
-        close_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: %2; border-radius: %3px; }")
-                                  .arg(css(muted), css(withOpacity(kGold, dark ? 0.12 : 0.18)))
-                                  .arg(int(u(16))));
-    emptyTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
-    emptyHint_->setStyleSheet(QStringLiteral("color: %1;").arg(css(muted)));
+    if (title_) setTextColour(title_, ink);
+    if (close_) {
+        setTextColour(close_, muted);
+        setSurface(close_, {ThemeToken::gold, ThemeToken::gold, std::nullopt, qreal(int(u(16))), dark ? 0.12 : 0.18, 0});
+    }
+    setTextColour(emptyTitle_, ink);
+    setTextColour(emptyHint_, muted);
     if (auto* badge = qobject_cast<QLabel*>(icon_)) styleBadge(badge, dark);
     styleBadge(emptyBadge_, dark);
     chip_->setDarkLook(dark);

@@ -1,5 +1,7 @@
 #include "online/in_game_menu.h"
 
+#include "core/theme_tokens.h"
+
 #include "core/visual_style.h"
 #include "online/game_buttons.h"
 #include "online/game_view_support.h"
@@ -84,7 +86,7 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(u(6), u(4), -u(6), 0);
         QPainterPath path;
         path.addRoundedRect(box, u(24), u(24));
-        drawSoftShadow(p, path, QColor(0, 0, 0, 70), u(16), QPointF(0, u(4)));
+        drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 70), u(16), QPointF(0, u(4)));
         QLinearGradient fill(box.topLeft(), box.bottomLeft());
         fill.setColorAt(0, look.fill);
         fill.setColorAt(1, look.fillEnd);
@@ -228,7 +230,7 @@ void InGameMenu::paintButton(QPainter& p, AppVisualStyle style) {
     QPainterPath path;
     path.addRoundedRect(box, u(16), u(16));
     if (params_.enabled) {
-        drawSoftShadow(p, path, QColor(0, 0, 0, 50), u(8), QPointF(0, u(2)));
+        drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 50), u(8), QPointF(0, u(2)));
         p.fillPath(path, gradientOver(box, styleHeaderGradient(style)));
         drawIcon(p, box, MaterialIcon::moreHoriz, styleSurfaceColor(style), box.width() * 0.55);
     } else {

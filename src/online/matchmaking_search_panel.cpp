@@ -1,6 +1,9 @@
 #include "online/matchmaking_search_panel.h"
 
 #include "core/loading_tips.h"
+#include "core/app_localizations.h"
+#include "core/theme_tokens.h"
+#include "shared/widgets/widget_support.h"
 #include "core/app_colors.h"
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
@@ -23,7 +26,7 @@ using namespace gameview;
 
 QString searchSummaryText(const RoomConfig& config, bool vi) {
     const QString game = config.gameType == GameVariant::xiangqi ? (vi ? "Cờ tướng" : "Xiangqi")
-                                                                 : (vi ? "Cờ úp" : "Upturned Xiangqi");
+                                                                 : hiddenVariantName(vi);
     const qint64 minutes = config.baseTimeMs / 60000;
     const qint64 seconds = config.bonusTimeMs / 1000;
     return QStringLiteral("%1 • %2 %3 + %4 %5")
@@ -141,7 +144,7 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(rect()).adjusted(u(10), u(10), -u(10), -u(10));
     QPainterPath cardPath;
     cardPath.addRoundedRect(card, u(32), u(32));
-    drawSoftShadow(p, cardPath, QColor(0, 0, 0, 70), u(16), QPointF(0, u(4)));
+    drawSoftShadow(p, cardPath, roleColour(this, ThemeToken::shadow, 70 / 255.0), u(16), QPointF(0, u(4)));
     QLinearGradient fill(card.topLeft(), card.bottomLeft());
     fill.setColorAt(0, look.fill);
     fill.setColorAt(1, look.fillEnd);

@@ -7,6 +7,7 @@
 #include "core/scaling.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "online/chat_bubbles.h"
 #include "online/game_action_bar.h"
 #include "online/game_result_dialog.h"
@@ -26,6 +27,7 @@
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/popups/sheet_look.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/theme.h"
 #include "shell/theme_icons.h"
 
 #include <QBoxLayout>
@@ -56,32 +58,22 @@ constexpr uint kIconWifiOff = MaterialIcon::wifiOff;
 constexpr uint kIconFlag = MaterialIcon::flag;
 constexpr uint kIconMenu = MaterialIcon::moreHoriz;
 
-QColor pageColor(AppVisualStyle style) {
-    switch (style) {
-    case AppVisualStyle::royal: return QColor(0x3E2D20);
-    case AppVisualStyle::jade: return QColor(0xF7F4EE);
-    case AppVisualStyle::classic: return QColor(0x1A0E08);
-    }
-    return QColor(0x1A0E08);
-}
-
-QColor orange() { return QColor(0xFB8C00); }
+QColor shade(const QObject* context, int alpha) { return roleColour(context, ThemeToken::shadow, alpha / 255.0); }
 
 bool containerIsDark(ProviderContainer& c) {
     const ThemeController* theme = c.read(themeControllerProvider).get();
     return theme ? theme->colors().isDark() : AppColors().isDark();
 }
 
-QColor roleColor(const QObject* view, MessageBarRole role) {
-    const ColorScheme scheme = AppColors::of(view).colorScheme();
+ThemeToken barFill(MessageBarRole role) {
     switch (role) {
-    case MessageBarRole::primary: return scheme.primary;
-    case MessageBarRole::tertiary: return scheme.tertiary;
+    case MessageBarRole::primary: return ThemeToken::schemePrimary;
+    case MessageBarRole::tertiary: return ThemeToken::schemeTertiary;
     // The theme's outline grey is lost on the wood; the sheets' gold reads on it in both themes.
-    case MessageBarRole::outline: return sheetLook(true).edge;
-    case MessageBarRole::error: return scheme.error;
+    case MessageBarRole::outline: return ThemeToken::gold;
+    case MessageBarRole::error: return ThemeToken::schemeError;
     }
-    return scheme.primary;
+    return ThemeToken::schemePrimary;
 }
 
 qint64 wallNow() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -107,10 +99,10 @@ void OnlinePhaseLayer::setLook(Look look) {
     buttons_.clear();
     for (const Button& b : look_.buttons) {
         auto* box = new PaintedBox(
-            [label = b.label, color = b.color](QPainter& p, const QRectF& r) {
+            [this, label = b.label, color = b.color](QPainter& p, const QRectF& r) {
                 QPainterPath path;
                 path.addRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2, r.height() / 2);
-                gameview::drawSoftShadow(p, path, QColor(0, 0, 0, 70), u(6), QPointF(0, u(3)));
+                gameview::drawSoftShadow(p, path, shade(this, 70), u(6), QPointF(0, u(3)));
                 QLinearGradient g(r.topLeft(), r.bottomLeft());
                 g.setColorAt(0, color.lighter(118));
                 g.setColorAt(1, color);
@@ -183,16 +175,16 @@ void OnlinePhaseLayer::resizeEvent(QResizeEvent*) { placeButtons(); }
 void OnlinePhaseLayer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, int(255 * look_.veil)));
+    p.fillRect(rect(), roleColour(this, ThemeToken::shadow, look_.veil));
     const QRectF card = cardRect();
     QPainterPath path;
     path.addRoundedRect(card, u(28), u(28));
-    gameview::drawSoftShadow(p, path, QColor(0, 0, 0, 120), u(18), QPointF(0, u(6)));
+    gameview::drawSoftShadow(p, path, shade(this, 120), u(18), QPointF(0, u(6)));
     // Dark wood in the dark theme, the sheets' parchment in the light one.
     const bool dark = AppColors::of(this).isDark();
-    const SheetLook paper = sheetLook(false);
-    const QColor top = dark ? QColor(0x3A2A1E) : paper.fill;
-    const QColor foot = dark ? QColor(0x22170F) : paper.fillEnd;
+    const SheetLook paper = sheetLook(dark);
+    const QColor top = paper.fill;
+    const QColor foot = paper.fillEnd;
     const QColor ink = dark ? QColor(Qt::white) : paper.ink;
     // Marks keep their hue; on the parchment they are deepened until they read.
     const auto onCard = [&](const QColor& c) { return dark ? c : legibleOn(c, foot, 3.2); };
@@ -200,13 +192,13 @@ void OnlinePhaseLayer::paintEvent(QPaintEvent*) {
     g.setColorAt(0, top);
     g.setColorAt(1, foot);
     p.fillPath(path, g);
-    p.setPen(QPen(QColor(0xC9A45C), u(2)));
+    p.setPen(QPen(roleColour(this, ThemeToken::mutedGold), u(2)));
     p.drawPath(path);
 
     qreal y = card.top() + u(36);
     if (!look_.ring && look_.icon) {
         gameview::drawIcon(p, QRectF(card.center().x() - u(48), y, u(96), u(96)), look_.icon,
-                           onCard(look_.iconColor.isValid() ? look_.iconColor : QColor(0xE53935)), u(88));
+                           onCard(look_.iconColor.isValid() ? look_.iconColor : roleColour(this, ThemeToken::errorMark)), u(88));
         y += u(112);
     }
     p.setPen(look_.titleColor.isValid() ? onCard(look_.titleColor) : ink);
@@ -226,7 +218,7 @@ void OnlinePhaseLayer::paintEvent(QPaintEvent*) {
         const double value = ringValue();
         p.setPen(QPen(alpha(ink, 0.15), u(12), Qt::SolidLine, Qt::RoundCap));
         p.drawEllipse(ring);
-        p.setPen(QPen(onCard(look_.accentColor.isValid() ? look_.accentColor : QColor(0xE8C26A)), u(12), Qt::SolidLine,
+        p.setPen(QPen(onCard(look_.accentColor.isValid() ? look_.accentColor : sheetLook(true).accentInk), u(12), Qt::SolidLine,
                       Qt::RoundCap));
         p.drawArc(ring, 90 * 16, int(-360 * 16 * (value / 5.0)));
         p.setPen(ink);
@@ -267,18 +259,16 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
             const qreal d = std::min(r.width(), r.height()) - 2;
             const QRectF c(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
             QRadialGradient g(c.center() - QPointF(d * 0.2, d * 0.2), d);
-            const QColor base = style == AppVisualStyle::jade    ? QColor(0x2E7D5B)
-                                : style == AppVisualStyle::royal ? QColor(0x8E5A2B)
-                                                                 : QColor(0x6D3B1F);
+            const QColor base = themeToken(Brightness::light, style, ThemeToken::menuButtonWood);
             g.setColorAt(0, base.lighter(150));
             g.setColorAt(1, base.darker(115));
             QPainterPath path;
             path.addEllipse(c);
-            gameview::drawSoftShadow(p, path, QColor(0, 0, 0, 90), u(6), QPointF(0, u(2)));
+            gameview::drawSoftShadow(p, path, shade(this, 90), u(6), QPointF(0, u(2)));
             p.fillPath(path, g);
-            p.setPen(QPen(QColor(0xE8C26A), u(2)));
+            p.setPen(QPen(sheetLook(true).accentInk, u(2)));
             p.drawEllipse(c);
-            gameview::drawIcon(p, c.adjusted(d * 0.22, d * 0.22, -d * 0.22, -d * 0.22), kIconMenu, QColor(0xFFF3D6));
+            gameview::drawIcon(p, c.adjusted(d * 0.22, d * 0.22, -d * 0.22, -d * 0.22), kIconMenu, sheetLook(true).ink);
         },
         [this] { openMenu(); }, topRow_);
     menu_->setObjectName(QStringLiteral("onlineMenuButton"));
@@ -385,16 +375,14 @@ bool OnlineGamePageV2::showsGameLayout() const { return game_->isVisible(); }
 
 QString OnlineGamePageV2::messageBarText() const { return bar_->isVisible() ? bar_->text() : QString(); }
 void OnlineGamePageV2::showBar(const QString& text, MessageBarRole role, int ms) {
-    const QColor fill = roleColor(this, role);
-    const QColor ink = contrastingTextColor(fill);
+    const ThemeToken fill = barFill(role);
     bar_->setText(text);
     bar_->setFont(textFont(std::max<qreal>(13, u(26)), QFont::DemiBold));
-    bar_->setStyleSheet(QStringLiteral("QLabel#onlineMessageBar { background: %1; color: %2; border-radius: %3px;"
-                                       " padding: %4px %5px; }")
-                            .arg(fill.name(QColor::HexArgb), ink.name())
-                            .arg(int(u(18)))
-                            .arg(int(u(16)))
-                            .arg(int(u(28))));
+    // White where it reads on the fill, else black.
+    const bool whiteInk = contrastingTextColor(roleColour(this, fill)) == QColor(Qt::white);
+    setInk(bar_, whiteInk ? ThemeToken::onScheme : ThemeToken::shadow);
+    const int padX = int(u(28)), padY = int(u(16));
+    setSurface(bar_, {fill, fill, std::nullopt, qreal(int(u(18))), -1, 0, QMargins(padX, padY, padX, padY)});
     bar_->show();
     bar_->raise();
     placeOverlays();
@@ -411,7 +399,7 @@ void OnlineGamePageV2::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const AppVisualStyle style = gameview::styleOf(this);
     if (AppColors::of(this).isDark() || style == AppVisualStyle::jade) {
-        p.fillRect(rect(), pageColor(style));
+        p.fillRect(rect(), themeToken(Brightness::light, style, ThemeToken::onlinePageGround));
         return;
     }
     paintPageGround(p, rect(), false);
@@ -790,12 +778,12 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         OnlinePhaseLayer::Look look;
         look.veil = 0.55;
         look.icon = kIconCloudOff;
-        look.iconColor = QColor(0xE57373);
+        look.iconColor = roleColour(this, ThemeToken::softErrorMark);
         look.title = /*% "Connection error" */ qtTrId("online_connection_error");
         look.lines = {/*% "Cannot connect to the game server." */ qtTrId("online_cannot_connect_game_server"),
                       /*% "Please check your network connection and try again." */ qtTrId("online_please_check_network_connection_try")};
-        look.buttons = {{vi ? QStringLiteral("Quay lại") : QStringLiteral("Back"), QColor(0x6D5A48), [this] { model_->goHome(); }},
-                        {vi ? QStringLiteral("Thử lại") : QStringLiteral("Retry"), QColor(0xC9A45C),
+        look.buttons = {{/*% "Back" */ qtTrId("common_back"), roleColour(this, ThemeToken::mutedWood), [this] { model_->goHome(); }},
+                        {/*% "Retry" */ qtTrId("common_retry"), roleColour(this, ThemeToken::mutedGold),
                          [this] { model_->retryConnection(); }}};
         if (!connectionError_->isVisible() || connectionError_->look().title != look.title) connectionError_->setLook(look);
         connectionError_->show();
@@ -884,10 +872,10 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         OnlinePhaseLayer::Look look;
         look.veil = 0.6;
         look.icon = kIconWifiOff;
-        look.iconColor = QColor(0xFFB74D);
+        look.iconColor = roleColour(this, ThemeToken::warningMark);
         look.title = /*% "Lost connection to the server" */ qtTrId("online_lost_connection_server");
         look.lines = {onlinepage::reconnectLine(s.reconnectDeadlineMs, model_->nowMs())};
-        look.buttons = {{/*% "Back to Lobby" */ qtTrId("online_back_lobby"), QColor(0xC9A45C), [this] { model_->goHome(); }}};
+        look.buttons = {{/*% "Back to Lobby" */ qtTrId("online_back_lobby"), roleColour(this, ThemeToken::mutedGold), [this] { model_->goHome(); }}};
         if (reconnect_->look().lines != look.lines || !reconnect_->isVisible()) reconnect_->setLook(look);
         reconnect_->show();
         reconnect_->raise();
@@ -901,10 +889,10 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         OnlinePhaseLayer::Look look;
         look.veil = 0.85;
         look.icon = f.orange ? kIconFlag : kIconError;
-        look.iconColor = f.orange ? orange() : QColor(0xE53935);
+        look.iconColor = roleColour(this, f.orange ? ThemeToken::noticeOrange : ThemeToken::errorMark);
         look.title = f.title;
         look.lines = {f.message};
-        look.buttons = {{/*% "Back to the main lobby" */ qtTrId("online_back_main_lobby"), f.orange ? orange() : colors.colorScheme().error,
+        look.buttons = {{/*% "Back to the main lobby" */ qtTrId("online_back_main_lobby"), f.orange ? roleColour(this, ThemeToken::noticeOrange) : colors.colorScheme().error,
                          [this] { model_->goHome(); }}};
         if (fatal_->look().title != look.title || !fatal_->isVisible()) fatal_->setLook(look);
         fatal_->show();
@@ -916,10 +904,10 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
         OnlinePhaseLayer::Look look;
         look.veil = 0.8;
         look.icon = kIconError;
-        look.iconColor = QColor(0xE53935);
+        look.iconColor = roleColour(this, ThemeToken::errorMark);
         look.title = /*% "Connection error" */ qtTrId("online_connection_error");
         look.lines = {s.statusMessage.value_or(QString())};
-        look.buttons = {{/*% "Back to Lobby" */ qtTrId("online_back_lobby"), QColor(0xC9A45C), [this] { model_->leaveAndGoHome(); }}};
+        look.buttons = {{/*% "Back to Lobby" */ qtTrId("online_back_lobby"), roleColour(this, ThemeToken::mutedGold), [this] { model_->leaveAndGoHome(); }}};
         if (errorOverlay_->look().lines != look.lines || !errorOverlay_->isVisible()) errorOverlay_->setLook(look);
         errorOverlay_->show();
         errorOverlay_->raise();

@@ -1,8 +1,10 @@
 #include "online/player_info_card.h"
 
 #include "shell/popups/box_painter.h"
+#include "shell/popups/sheet_look.h"
 
 #include "core/app_colors.h"
+#include "core/theme_tokens.h"
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
 #include "shared/widgets/avatar.h"
@@ -22,14 +24,39 @@ namespace pelvaro {
 using namespace gameview;
 
 std::pair<QColor, QColor> eloBandColors(int elo) {
-    if (elo >= 2400) return {QColor(0xD3, 0x2F, 0x2F), QColor(0xF4, 0x43, 0x36)};
-    if (elo >= 2200) return {QColor(0xF5, 0x7C, 0x00), QColor(0xFF, 0x98, 0x00)};
-    if (elo >= 2000) return {QColor(0xFF, 0xA0, 0x00), QColor(0xFF, 0xC1, 0x07)};
-    if (elo >= 1800) return {QColor(0xFB, 0xC0, 0x2D), QColor(0xFD, 0xD8, 0x35)};
-    if (elo >= 1600) return {QColor(0x38, 0x8E, 0x3C), QColor(0x4C, 0xAF, 0x50)};
-    if (elo >= 1400) return {QColor(0x00, 0x79, 0x6B), QColor(0x00, 0x96, 0x88)};
-    return {QColor(0x19, 0x76, 0xD2), QColor(0x21, 0x96, 0xF3)};
+    using T = ThemeToken;
+    const auto band = [](T deep, T light) {
+        return std::pair{themeToken(Brightness::light, kAppVisualStyle, deep), themeToken(Brightness::light, kAppVisualStyle, light)};
+    };
+    if (elo >= 2400) return band(T::eloRedDeep, T::eloRed);
+    if (elo >= 2200) return band(T::eloOrangeDeep, T::eloOrange);
+    if (elo >= 2000) return band(T::eloAmberDeep, T::eloAmber);
+    if (elo >= 1800) return band(T::eloYellowDeep, T::eloYellow);
+    if (elo >= 1600) return band(T::eloGreenDeep, T::eloGreen);
+    if (elo >= 1400) return band(T::eloTealDeep, T::eloTeal);
+    return band(T::eloBlueDeep, T::eloBlue);
 }
+
+namespace {
+
+// The card's colours: the visual style's in the light theme, the sheets' wood
+// and light inks in the dark one.
+struct CardLook {
+    QColor card, edge, ink, mutedInk, mark, tint, onAccept, shadow;
+};
+
+CardLook cardLook(const QObject* context) {
+    const AppVisualStyle style = styleOf(context);
+    const QColor shadow = roleColour(context, ThemeToken::shadow);
+    if (!AppColors::of(context).isDark())
+        return {styleCardColor(1.0, style), stylePanelColor(1.0, style), styleTextColor(style), styleAccentColor(style),
+                styleSecondaryTextColor(style), styleAccentColor(style), styleSurfaceColor(style), shadow};
+    const SheetLook wood = sheetLook(true);
+    return {wood.fill, wood.edge, wood.ink, wood.mutedInk, wood.accentInk, roleColour(context, ThemeToken::woodDeep),
+            styleSurfaceColor(style), shadow};
+}
+
+}  // namespace
 
 QString countryFlagEmoji(const QString& code) {
     const QString upper = code.toUpper();
@@ -61,28 +88,28 @@ PlayerInfoCard::PlayerInfoCard(Params params, QWidget* parent)
     };
     close_ = button(
         [this](QPainter& p, const QRectF& r) {
-            const AppVisualStyle style = styleOf(this);
+            const CardLook look = cardLook(this);
             p.setPen(Qt::NoPen);
-            p.setBrush(stylePanelColor(0.25, style));
+            p.setBrush(alpha(look.edge, 0.25));
             p.drawEllipse(r.adjusted(u(2), u(2), -u(2), -u(2)));
-            drawIcon(p, r, MaterialIcon::close, styleTextColor(style), r.width() * 0.5);
+            drawIcon(p, r, MaterialIcon::close, look.ink, r.width() * 0.5);
         },
         [this] { decline(); }, "rematchClose");
     decline_ = button(
         [this](QPainter& p, const QRectF& r) {
-            const AppVisualStyle style = styleOf(this);
+            const CardLook look = cardLook(this);
             const QRectF box = r.adjusted(u(1), u(1), -u(1), -u(1));
             QPainterPath path;
             path.addRoundedRect(box, u(16), u(16));
-            p.setPen(QPen(stylePanelColor(0.5, style), u(1.5)));
+            p.setPen(QPen(alpha(look.edge, 0.5), u(1.5)));
             p.drawPath(path);
             const QFont f = textFont(u(26), QFont::DemiBold);
             const QString label = pick(this, "Từ chối", "Decline");
             const qreal total = u(30) + u(8) + QFontMetricsF(f).horizontalAdvance(label);
             const qreal x = box.center().x() - total / 2;
-            drawIcon(p, QRectF(x, box.center().y() - u(15), u(30), u(30)), MaterialIcon::close, styleTextColor(style));
+            drawIcon(p, QRectF(x, box.center().y() - u(15), u(30), u(30)), MaterialIcon::close, look.ink);
             p.setFont(f);
-            p.setPen(styleTextColor(style));
+            p.setPen(look.ink);
             p.drawText(QRectF(x + u(38), box.top(), total, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
         },
         [this] { decline(); }, "rematchDecline");
@@ -92,7 +119,7 @@ PlayerInfoCard::PlayerInfoCard(Params params, QWidget* parent)
             const QRectF box = r.adjusted(u(1), u(1), -u(1), -u(1));
             QPainterPath path;
             path.addRoundedRect(box, u(16), u(16));
-            drawSoftShadow(p, path, QColor(0, 0, 0, 50), u(8), QPointF(0, u(3)));
+            drawSoftShadow(p, path, roleColour(this, ThemeToken::shadow, 50 / 255.0), u(8), QPointF(0, u(3)));
             p.fillPath(path, gradientOver(box, styleHeaderGradient(style), true));
             const QFont f = textFont(u(26), QFont::Bold);
             const QString label = pick(this, "Đồng ý", "Accept");
@@ -220,36 +247,37 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const AppVisualStyle style = styleOf(this);
+    const CardLook look = cardLook(this);
     const qreal pad = u(36);
     const QRectF sheet = QRectF(rect()).adjusted(0, u(10), 0, u(30));
     QPainterPath path;
     path.addRoundedRect(sheet, u(32), u(32));
-    drawSoftShadow(p, path, QColor(0, 0, 0, 102), u(16), QPointF(0, -u(4)));
+    drawSoftShadow(p, path, alpha(look.shadow, 0.4), u(16), QPointF(0, -u(4)));
     if (!backdrop_.isNull()) {
         p.save();
         p.setClipPath(path);
         p.drawImage(QPointF(0, resting.top() - y()), backdrop_);
         p.restore();
     }
-    p.fillPath(path, styleCardColor(0.97, style));
-    p.setPen(QPen(stylePanelColor(0.6, style), u(1.5)));
+    p.fillPath(path, alpha(look.card, 0.97));
+    p.setPen(QPen(alpha(look.edge, 0.6), u(1.5)));
     p.drawPath(path);
     // Handle.
     QPainterPath handle;
     handle.addRoundedRect(QRectF(width() / 2.0 - u(36), sheet.top() + u(12), u(72), u(8)), u(4), u(4));
-    p.fillPath(handle, alpha(styleTextColor(style), 0.25));
+    p.fillPath(handle, alpha(look.ink, 0.25));
     // Header row.
     const QRectF tile(pad, sheet.top() + u(42), u(72), u(72));
     QPainterPath tilePath;
     tilePath.addRoundedRect(tile, u(18), u(18));
-    p.fillPath(tilePath, alpha(styleSecondaryTextColor(style), 0.15));
-    drawIcon(p, tile, MaterialIcon::replayCircle, styleSecondaryTextColor(style), u(40));
+    p.fillPath(tilePath, alpha(look.mark, 0.15));
+    drawIcon(p, tile, MaterialIcon::replayCircle, look.mark, u(40));
     const qreal tx = tile.right() + u(20);
     const qreal tw = close_->geometry().left() - tx - u(12);
-    p.setPen(styleTextColor(style));
+    p.setPen(look.ink);
     p.setFont(textFont(u(32), QFont::Bold));
     p.drawText(QRectF(tx, tile.top(), tw, u(42)), Qt::AlignLeft | Qt::AlignVCenter, pick(this, "Đề nghị đấu lại", "Rematch Offer"));
-    p.setPen(styleAccentColor(style));
+    p.setPen(look.mutedInk);
     p.setFont(textFont(u(22)));
     p.drawText(QRectF(tx, tile.top() + u(42), tw, u(30)), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(p.font()).elidedText(pick(this, "Đối thủ muốn chơi lại với bạn",
@@ -259,31 +287,31 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     const QRectF card(pad, tile.bottom() + u(26), width() - 2 * pad, u(150));
     QPainterPath cardPath;
     cardPath.addRoundedRect(card, u(22), u(22));
-    p.fillPath(cardPath, alpha(styleAccentColor(style), 0.6));
-    p.setPen(QPen(stylePanelColor(0.3, style), u(1)));
+    p.fillPath(cardPath, alpha(look.tint, 0.6));
+    p.setPen(QPen(alpha(look.edge, 0.3), u(1)));
     p.drawPath(cardPath);
     const QRectF avatar(card.left() + u(20), card.center().y() - u(55), u(110), u(110));
     QPainterPath circle;
     circle.addEllipse(avatar);
-    drawSoftShadow(p, circle, QColor(0, 0, 0, 77), u(8), QPointF(0, u(3)));
+    drawSoftShadow(p, circle, alpha(look.shadow, 0.3), u(8), QPointF(0, u(3)));
     if (!picture_.isNull()) {
         p.save();
         p.setClipPath(circle);
         p.drawImage(avatar, picture_);
         p.restore();
     } else {
-        p.fillPath(circle, styleCardColor(1.0, style));
-        p.fillPath(circle, alpha(styleSecondaryTextColor(style), 0.15));
-        drawIcon(p, avatar, MaterialIcon::person, styleAccentColor(style), u(60));
+        p.fillPath(circle, look.card);
+        p.fillPath(circle, alpha(look.mark, 0.15));
+        drawIcon(p, avatar, MaterialIcon::person, look.mutedInk, u(60));
     }
-    p.setPen(QPen(stylePanelColor(0.5, style), u(2)));
+    p.setPen(QPen(alpha(look.edge, 0.5), u(2)));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(avatar);
     const QRectF deco(card.right() - u(20) - u(72), card.center().y() - u(36), u(72), u(72));
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(styleSecondaryTextColor(style), 0.15));
+    p.setBrush(alpha(look.mark, 0.15));
     p.drawEllipse(deco);
-    drawIcon(p, deco, MaterialIcon::sportsEsports, styleSecondaryTextColor(style), u(40));
+    drawIcon(p, deco, MaterialIcon::sportsEsports, look.mark, u(40));
     const qreal cx = avatar.right() + u(22);
     const qreal cw = deco.left() - cx - u(16);
     qreal x = cx;
@@ -293,7 +321,7 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
         QFont emoji(AppFonts::emojiFamily());
         emoji.setPixelSize(int(u(34)));
         p.setFont(emoji);
-        p.setPen(styleTextColor(style));
+        p.setPen(look.ink);
         const qreal fw = QFontMetricsF(emoji).horizontalAdvance(flag);
         p.drawText(QRectF(x, nameRow.top(), fw + 2, nameRow.height()), Qt::AlignVCenter | Qt::AlignLeft, flag);
         x += fw + u(10);
@@ -301,12 +329,12 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     const QFont nameFont = textFont(u(32), QFont::Bold);
     p.setFont(nameFont);
     // The opponent's card is tinted with the accent: the name keeps its contrast on the tint.
-    const QColor sheetColor = styleCardColor(1.0, style), tint = alpha(styleAccentColor(style), 0.6);
+    const QColor sheetColor = look.card, tint = alpha(look.tint, 0.6);
     const qreal ta = tint.alphaF();
     const QColor cardGround = QColor::fromRgbF(sheetColor.redF() * (1 - ta) + tint.redF() * ta,
                                                sheetColor.greenF() * (1 - ta) + tint.greenF() * ta,
                                                sheetColor.blueF() * (1 - ta) + tint.blueF() * ta);
-    p.setPen(legibleOn(styleSurfaceColor(style), cardGround));
+    p.setPen(legibleOn(AppColors::of(this).isDark() ? look.ink : styleSurfaceColor(style), cardGround));
     p.drawText(QRectF(x, nameRow.top(), cx + cw - x, nameRow.height()), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(nameFont).elidedText(name(), Qt::ElideRight, cx + cw - x));
     // Rating chip.

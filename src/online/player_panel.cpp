@@ -1,5 +1,7 @@
 #include "online/player_panel.h"
 
+#include "core/theme_tokens.h"
+
 #include "shell/popups/box_painter.h"
 
 #include "core/app_colors.h"
@@ -196,8 +198,8 @@ protected:
                               u(kAvatar * 0.28));
             QPainterPath path;
             path.addRoundedRect(card, u(4), u(4));
-            drawSoftShadow(p, path, QColor(0, 0, 0, 60), u(4), QPointF(0, u(1)));
-            p.fillPath(path, QColor(255, 255, 255, 40));
+            drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 60), u(4), QPointF(0, u(1)));
+            p.fillPath(path, fixedRole(ThemeToken::onScheme, 40));
             if (!flag_.isNull()) {
                 p.save();
                 p.setClipPath(path);
@@ -317,8 +319,8 @@ protected:
         const ColorScheme scheme = colors.colorScheme();
         const QRect nameRect = name_->geometry();
         if (params.isDisconnected) {
-            const QColor container = colors.isDark() ? QColor(0x93, 0x00, 0x0A) : QColor(0xFF, 0xDA, 0xD6);
-            const QColor onContainer = colors.isDark() ? QColor(0xFF, 0xDA, 0xD6) : QColor(0x41, 0x00, 0x02);
+            const QColor container = roleColour(this, ThemeToken::offlineBadgeFill);
+            const QColor onContainer = roleColour(this, ThemeToken::offlineBadgeInk);
             Q_UNUSED(scheme);
             const QRectF badge(nameRect.right() + u(10), nameRect.center().y() - u(17), badgeWidth() - u(10), u(34));
             QPainterPath path;
@@ -514,8 +516,8 @@ ClockLook PlayerPanel::clockLook(bool ticking, qint64 displayedMs, AppVisualStyl
 
 QColor PlayerPanel::moveTimeColor(bool ticking, qint64 valueMs, AppVisualStyle style) {
     if (!ticking) return alpha(styleAccentColor(style), 0.55);
-    if (valueMs <= 10000) return QColor(0xFF, 0x52, 0x52);
-    if (valueMs <= 30000) return QColor(0xFF, 0xAB, 0x40);
+    if (valueMs <= 10000) return fixedRole(ThemeToken::clockCritical);
+    if (valueMs <= 30000) return fixedRole(ThemeToken::clockLow);
     return styleSecondaryTextColor(style);
 }
 
@@ -547,10 +549,10 @@ void ForfeitCountdown::paintEvent(QPaintEvent*) {
     const QRectF ring = QRectF((width() - side) / 2, (height() - side) / 2, side, side)
                             .adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 110));
+    p.setBrush(fixedRole(ThemeToken::shadow, 110));
     p.drawEllipse(ring);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 255, 255, 31), stroke));
+    p.setPen(QPen(fixedRole(ThemeToken::onScheme, 31), stroke));
     p.drawEllipse(ring);
     if (fraction() > 0) {
         // Mirrored: the remaining arc runs from the top towards the left.
@@ -559,7 +561,7 @@ void ForfeitCountdown::paintEvent(QPaintEvent*) {
     }
     p.save();
     p.setOpacity(pulseOpacity());
-    drawIcon(p, ring, MaterialIcon::wifiOffRounded, QColor(255, 255, 255, 128), side * 0.7);
+    drawIcon(p, ring, MaterialIcon::wifiOffRounded, fixedRole(ThemeToken::onScheme, 128), side * 0.7);
     p.restore();
     const QFont font = textFont(side * 0.36, QFont::Black);
     const QString text = QString::number(seconds());
@@ -568,8 +570,8 @@ void ForfeitCountdown::paintEvent(QPaintEvent*) {
     const QPointF origin(ring.center().x() - fm.horizontalAdvance(text) / 2,
                          ring.center().y() + (fm.ascent() - fm.descent()) / 2);
     glyphs.addText(origin, font, text);
-    drawSoftShadow(p, glyphs, QColor(255, 0, 0, 128), side * 0.08);
-    drawSoftShadow(p, glyphs, QColor(0, 0, 0, 204), side * 0.04, QPointF(0, side * 0.015));
+    drawSoftShadow(p, glyphs, fixedRole(ThemeToken::countdownGlow, 128), side * 0.08);
+    drawSoftShadow(p, glyphs, fixedRole(ThemeToken::shadow, 204), side * 0.04, QPointF(0, side * 0.015));
     p.fillPath(glyphs, Qt::white);
 }
 
@@ -611,7 +613,7 @@ void NetworkQualityIndicator::paintEvent(QPaintEvent*) {
     const QRectF r(rect());
     QPainterPath shadow;
     shadow.addEllipse(r.center(), r.width() * 0.3, r.height() * 0.3);
-    drawSoftShadow(p, shadow, QColor(0, 0, 0, 178), r.width() * 0.2);
+    drawSoftShadow(p, shadow, fixedRole(ThemeToken::shadow, 178), r.width() * 0.2);
     drawIcon(p, r, MaterialIcon::wifiOffRounded, iconColor(), r.width());
 }
 
@@ -661,7 +663,7 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
                 const QRectF c = r.adjusted(u(4), u(4), -u(4), -u(4));
                 QPainterPath path;
                 path.addEllipse(c);
-                drawSoftShadow(p, path, QColor(0, 0, 0, 50), u(6), QPointF(0, u(2)));
+                drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 50), u(6), QPointF(0, u(2)));
                 p.fillPath(path, gradientOver(c, styleHeaderGradient(style)));
                 drawIcon(p, c, MaterialIcon::emojiEmotionsOutlined, styleSurfaceColor(style), c.width() * 0.55);
             },
@@ -688,7 +690,7 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
                     const qreal b = c.width() * 0.42;
                     const QRectF dot(c.right() - b, c.top(), b, b);
                     p.setPen(QPen(Qt::white, u(2)));
-                    p.setBrush(QColor(0xE5, 0x39, 0x35));
+                    p.setBrush(fixedRole(ThemeToken::errorMark));
                     p.drawEllipse(dot);
                     p.setPen(Qt::white);
                     p.setFont(textFont(b * 0.5, QFont::Black));
@@ -909,7 +911,7 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
             p.fillPath(path, g);
             p.setPen(QPen(stylePanelColor(0.6, style), u(2)));
         } else {
-            drawSoftShadow(p, path, QColor(0, 0, 0, 77), u(10), QPointF(0, u(3)));
+            drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 77), u(10), QPointF(0, u(3)));
             QLinearGradient g(card.topLeft(), card.bottomRight());
             g.setColorAt(0, styleCardColor(0.85, style));
             g.setColorAt(1, styleCardColor(0.65, style));

@@ -1,9 +1,12 @@
 #include "online/quick_chat_sheet.h"
 
+#include "core/theme_tokens.h"
+
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/scaling.h"
 #include "online/chat_template.h"
+#include "shared/widgets/surface_box.h"
 #include "shared/widgets/wrap_layout.h"
 #include "shared/widgets/lottie_emote.h"
 #include "shared/widgets/widget_support.h"
@@ -28,7 +31,7 @@ namespace {
 // Layout units of these views in the app's design units.
 qreal u(qreal v) { return sr(v * 2.2); }
 
-const QColor kGold(0xD4, 0xA8, 0x43);
+const QColor kGold = fixedRole(ThemeToken::gold);
 
 // A tappable card; paints its own rounded fill and border.
 class ChoiceCard : public QWidget {
@@ -63,7 +66,7 @@ private:
 QLabel* iconLabel(uint codePoint, qreal size, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(iconGlyph(codePoint), parent);
     label->setFont(AppFonts::iconFont(size));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    setTextColour(label, color);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -83,14 +86,14 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
     auto* stickers = new QWidget(this);
     auto* stickerFlow = new WrapLayout(stickers, int(u(10)), int(u(10)));
     for (const ChatTemplate* entry : chatStickers()) {
-        auto* tile = new ChoiceCard(QColor(0xFBF4E6), kGold, u(14), [this, entry] { choose(*entry); }, stickers);
+        auto* tile = new ChoiceCard(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::sheetFill), kGold, u(14), [this, entry] { choose(*entry); }, stickers);
         tile->setObjectName(QStringLiteral("quickChat:") + entry->key);
         tile->setFixedSize(int(u(68)), int(u(68)));
         tile->setToolTip(entry->key);
         auto* inner = new QVBoxLayout(tile);
         inner->setContentsMargins(int(u(6)), int(u(6)), int(u(6)), int(u(6)));
         inner->addWidget(buildLottieEmote(*Sticker::lottiePath(*entry), u(56), [] {
-            return iconLabel(MaterialIcon::emojiEmotions, u(34), QColor(0x9B6A35), nullptr);
+            return iconLabel(MaterialIcon::emojiEmotions, u(34), themeToken(Brightness::light, kAppVisualStyle, ThemeToken::sheetHandle), nullptr);
         }),
                          0, Qt::AlignCenter);
         stickerFlow->addWidget(tile);
@@ -98,16 +101,16 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
     }
     column->addWidget(stickers);
 
-    auto* divider = new QFrame(this);
+    // Painted by itself: the sheet around it makes every child's background transparent.
+    auto* divider = new SurfaceBox({ThemeToken::gold, ThemeToken::gold, std::nullopt, 0, 0.3, 0}, this);
     divider->setFixedHeight(qMax(1, int(u(1))));
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(withOpacity(kGold, 0.3).name(QColor::HexArgb)));
     column->addWidget(divider);
 
     auto* phrases = new QWidget(this);
     auto* phraseFlow = new WrapLayout(phrases, int(u(8)), int(u(8)));
     const QFont textFont = AppFonts::textFont(u(13), QFont::DemiBold);
     for (const ChatTemplate* entry : chatPhrases()) {
-        auto* chip = new ChoiceCard(QColor(0xEBDAC0), QColor(0x6D4724), u(40), [this, entry] { choose(*entry); },
+        auto* chip = new ChoiceCard(fixedRole(ThemeToken::headerCardFoot), fixedRole(ThemeToken::headerCardEdge), u(40), [this, entry] { choose(*entry); },
                                     phrases);
         chip->setObjectName(QStringLiteral("quickChat:") + entry->key);
         auto* row = new QHBoxLayout(chip);
@@ -116,11 +119,10 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
         auto* emoji = new QLabel(ChatTemplate::emojiFor(entry->key), chip);
         emoji->setObjectName(QStringLiteral("emoji"));
         emoji->setFont(AppFonts::textFont(u(14)));
-        emoji->setStyleSheet(QStringLiteral("background: transparent;"));
         auto* text = new QLabel(ChatTemplate::textFor(*entry, language), chip);
         text->setObjectName(QStringLiteral("phrase"));
         text->setFont(textFont);
-        text->setStyleSheet(QStringLiteral("color: #22150D; background: transparent;"));
+        setInk(text, ThemeToken::inkOnLight);
         row->addWidget(emoji);
         row->addWidget(text);
         phraseFlow->addWidget(chip);
@@ -167,10 +169,8 @@ QuickChatSheet* showQuickChatSheet(ProviderContainer& container, QWidget* contex
         // The gold reads on the wood, not on the parchment: there its deep shade.
         followLookAndLanguage(drag, *c, [badge, drag] {
             const bool dark = drag->isDarkLook();
-            badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
-                                     .arg((dark ? kGold : sheetLook(false).accentInk).name(QColor::HexArgb),
-                                          withOpacity(kGold, dark ? 0.18 : 0.22).name(QColor::HexArgb))
-                                     .arg(int(sr(38))));
+            setTextColour(badge, dark ? kGold : sheetLook(false).accentInk);
+            setSurface(badge, {ThemeToken::gold, ThemeToken::gold, std::nullopt, qreal(int(sr(38))), dark ? 0.18 : 0.22, 0});
         });
         drag->header()->addLeadingWidget(badge);
         drag->header()->closeButton()->setAccessibleName(QStringLiteral("Close templates"));

@@ -1,5 +1,7 @@
 #include "online/spectators_panel.h"
 
+#include "core/theme_tokens.h"
+
 #include "core/app_localizations.h"
 #include "core/app_colors.h"
 #include "core/container_scope.h"
@@ -32,14 +34,12 @@ namespace {
 // Layout units of these views in the app's design units.
 qreal u(qreal v) { return sr(v * 2.2); }
 
-const QColor kIvory(0xF5, 0xF0, 0xE8);
-const QColor kSand(0xE8, 0xD5, 0xA8);
-const QColor kGold(0xD4, 0xA8, 0x43);
+const QColor kSand = fixedRole(ThemeToken::sandInk);
+const QColor kGold = fixedRole(ThemeToken::gold);
 QString loadErrorText() {
     return /*% "Could not load the viewers" */ qtTrId("online_could_not_load_viewers");
 }
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 // A turning arc while the list loads.
 class Spinner : public QWidget {
@@ -159,11 +159,11 @@ SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidg
     header->setSpacing(int(u(10)));
     auto* eye = new QLabel(iconGlyph(MaterialIcon::visibility), this);
     eye->setFont(AppFonts::iconFont(u(22)));
-    eye->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
+    setInk(eye, ThemeToken::ivoryInk);
     title_ = new QLabel(spectatorsTitle(std::nullopt), this);
     title_->setObjectName(QStringLiteral("spectatorsTitle"));
     title_->setFont(AppFonts::textFont(u(17), QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
+    setInk(title_, ThemeToken::ivoryInk);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("spectatorsClose"));
     close->setText(iconGlyph(MaterialIcon::close));
@@ -171,7 +171,7 @@ SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidg
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setAccessibleName(QStringLiteral("Close"));
-    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }").arg(css(kSand)));
+    setInk(close, ThemeToken::sandInk);
     connect(close, &QToolButton::clicked, this, [this] {
         if (onClose_) onClose_();
     });
@@ -183,7 +183,7 @@ SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidg
 
     auto* divider = new QFrame(this);
     divider->setFixedHeight(qMax(1, int(u(1))));
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(withOpacity(kGold, 0.2))));
+    setSurface(divider, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 0, 0.2, 0});
     column->addWidget(divider);
 
     body_ = new QWidget(this);
@@ -213,7 +213,7 @@ void SpectatorsPanel::load() {
     const std::optional<QString> path = spectatorsPath(roomId_);
     if (!container || !path) {
         state_ = State::failed;
-        showMessage(loadErrorText(), QColor(0xEF5350));
+        showMessage(loadErrorText(), fixedRole(ThemeToken::viewersError));
         return;
     }
     QPointer<SpectatorsPanel> guard(this);
@@ -226,7 +226,7 @@ void SpectatorsPanel::load() {
         }
         if (!viewers) {
             guard->state_ = State::failed;
-            guard->showMessage(loadErrorText(), QColor(0xEF5350));
+            guard->showMessage(loadErrorText(), fixedRole(ThemeToken::viewersError));
             return;
         }
         guard->rows_.clear();
@@ -245,7 +245,9 @@ void SpectatorsPanel::showMessage(const QString& text, const QColor& color) {
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignCenter);
     message_->setFont(AppFonts::textFont(u(14)));
-    message_->setStyleSheet(QStringLiteral("color: %1; padding: %2px;").arg(css(color)).arg(int(u(12))));
+    setTextColour(message_, color);
+    const int pad = int(u(12));
+    message_->setContentsMargins(pad, pad, pad, pad);
     bodyLayout_->addWidget(message_);
     bodyLayout_->setContentsMargins(0, int(u(8)), 0, int(u(10)));
     layout()->invalidate();
@@ -266,7 +268,6 @@ void SpectatorsPanel::showRows() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     useThinScrollBars(scroll);
     auto* list = new QWidget();
     auto* rows = new QVBoxLayout(list);
@@ -284,11 +285,11 @@ void SpectatorsPanel::showRows() {
         auto* name = new QLabel(r.title, row);
         name->setObjectName(QStringLiteral("spectatorName"));
         name->setFont(AppFonts::textFont(u(15), QFont::DemiBold));
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(kIvory)));
+        setInk(name, ThemeToken::ivoryInk);
         auto* elo = new QLabel(r.subtitle, row);
         elo->setObjectName(QStringLiteral("spectatorElo"));
         elo->setFont(AppFonts::textFont(u(12.5)));
-        elo->setStyleSheet(QStringLiteral("color: %1;").arg(css(kSand)));
+        setInk(elo, ThemeToken::sandInk);
         texts->addWidget(name);
         texts->addWidget(elo);
         line->addLayout(texts, 1);
@@ -320,7 +321,7 @@ void SpectatorsPanel::paintEvent(QPaintEvent*) {
     const qreal radius = u(24);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(withOpacity(kGold, 0.3), qMax<qreal>(1, u(1))));
-    p.setBrush(QColor(0x1A0E08));
+    p.setBrush(fixedRole(ThemeToken::darkBrownGround));
     p.drawRoundedRect(r, radius, radius);
 }
 
@@ -328,7 +329,7 @@ SpectatorsPanel* showSpectatorsDialog(QWidget* context, const QString& roomId) {
     if (!context) return nullptr;
     auto* panel = new SpectatorsPanel(roomId);
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 128);
+    options.barrier = fixedRole(ThemeToken::shadow, 128);
     options.durationMs = 200;
     options.transition = ModalLayer::Transition::fadeScale;
     options.label = QStringLiteral("Spectators");

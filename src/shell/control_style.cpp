@@ -126,12 +126,15 @@ ControlStyle::ControlStyle(QStyle* base) : QProxyStyle(base ? base : QStyleFacto
 
 void ControlStyle::paintInk(QWidget* widget) {
     const QVariant ink = widget->property(kInkTokenProperty);
-    if (!ink.isValid()) return;
-    QColor colour = widgetToken(widget, ThemeToken(ink.toInt()));
+    const QVariant given = widget->property(kInkColourProperty);
+    if (!ink.isValid() && !given.isValid()) return;
+    QColor colour = ink.isValid() ? widgetToken(widget, ThemeToken(ink.toInt())) : given.value<QColor>();
     if (const QVariant opacity = widget->property(kInkOpacityProperty); opacity.isValid() && opacity.toReal() < 1)
         colour.setAlphaF(float(opacity.toReal()));
     QPalette palette = widget->palette();
-    if (palette.color(QPalette::WindowText) == colour && palette.isBrushSet(QPalette::Active, QPalette::WindowText))
+    // A sheet's repolish may have changed the text role alone (a field's colour).
+    if (palette.color(QPalette::WindowText) == colour && palette.color(QPalette::Text) == colour &&
+        palette.isBrushSet(QPalette::Active, QPalette::WindowText))
         return;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
@@ -176,6 +179,8 @@ bool hasSurface(const QWidget* w) { return w && w->property(ControlStyle::kSurfa
 void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
     if ((element == PE_Widget || element == PE_PanelButtonCommand) && drawSurface(painter, option, widget)) return;
+    // A tool button with a surface: its box in every state, raised or not.
+    if (element == PE_PanelButtonTool && drawSurface(painter, option, widget)) return;
     // A surface is its own frame.
     if ((element == PE_FrameFocusRect || element == PE_FrameDefaultButton || element == PE_PanelButtonBevel) &&
         hasSurface(widget))

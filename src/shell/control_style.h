@@ -28,6 +28,8 @@ public:
     // The ink role (a ThemeToken) of a widget's texts (setInk).
     static constexpr const char* kInkTokenProperty = "inkToken";
     static constexpr const char* kInkOpacityProperty = "inkOpacity";
+    // A text colour its screen worked out (setTextColour), given again like a role after a repolish.
+    static constexpr const char* kInkColourProperty = "inkColour";
 
     // The surface roles of a widget (setSurface): fill, border, hovered border
     // (ThemeToken or -1), their opacities (-1: the role's own) and the corner radius.

@@ -182,6 +182,9 @@ QString styleSheet(const AppColors& c) {
                             " border: none; color: %1; }\n")
                  .arg(css(themeToken(c.brightness(), kAppVisualStyle, ThemeToken::sheetInk)));
     sheet += QStringLiteral("QLineEdit[error=\"true\"]:focus { border: 1.5px solid %1; }\n").arg(css(errorBorder));
+    // A field that lies in a box of its own (setSurface on its parent) draws none, in its own ink.
+    sheet += QStringLiteral("QLineEdit[bare=\"true\"] { background: transparent; color: palette(text); border: none;"
+                            " padding: 0; }\n");
     sheet += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %3;"
                             " selection-color: %4; }\n")
                  .arg(css(c.surface()), css(c.textPrimary()), css(accent), css(onAccent));
@@ -210,6 +213,13 @@ QString styleSheet(const AppColors& c) {
                             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
                  .arg(css(handle), css(handleHover));
     sheet += socialFieldRules(c);
+    // The thin gold bars of the wood sheets' lists (useThinScrollBars).
+    const QColor gold = withOpacity(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::gold), 0.55);
+    sheet += QStringLiteral("[thinGoldBars=\"true\"] QScrollBar:vertical { background: transparent; width: 8px;"
+                            " margin: 6px 2px; }\n"
+                            "[thinGoldBars=\"true\"] QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
+                            " min-height: 32px; }\n")
+                 .arg(css(gold));
     return sheet;
 }
 

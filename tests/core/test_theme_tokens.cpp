@@ -120,7 +120,9 @@ private slots:
                                      ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
                                      ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip,
                                      ThemeToken::woodDialogEdge, ThemeToken::clockPill, ThemeToken::statisticsNoteFill, ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField,
-                                     ThemeToken::socialOwn, ThemeToken::signInField, ThemeToken::loginField};
+                                     ThemeToken::socialOwn, ThemeToken::signInField, ThemeToken::loginField, ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
+        // A line laid over the live games' filter bar.
+        const QSet<ThemeToken> lineVeils{ThemeToken::liveChipBarEdge};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));
@@ -130,7 +132,7 @@ private slots:
                 for (AppVisualStyle s : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic}) {
                     const QColor c = themeToken(b, s, t);
                     QVERIFY2(c.isValid() && c.alpha() > 0, qPrintable(name));
-                    if (!veils.contains(t)) QVERIFY2(c.alpha() == 255, qPrintable(name));
+                    if (!veils.contains(t) && !lineVeils.contains(t)) QVERIFY2(c.alpha() == 255, qPrintable(name));
                 }
         }
     }

@@ -12,6 +12,7 @@
 #include "online/in_game_menu.h"
 #include "online/matchmaking_search_panel.h"
 #include "online/player_info_card.h"
+#include "shell/popups/sheet_look.h"
 #include "online/player_panel.h"
 #include "online/v2_controller.h"
 #include "shared/widgets/animated_text.h"
@@ -729,6 +730,32 @@ private slots:
         QCOMPARE(empty.name(), QString("Opponent"));
         QCOMPARE(empty.elo(), 1000);
         QVERIFY(empty.flagText().isEmpty());
+    }
+
+    // The rematch card is the style's in the light theme and the sheets' wood
+    // in the dark one, even in a style whose card is cream.
+    void rematchCardTakesTheThemesGround_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::newRow("light") << int(Brightness::light);
+        QTest::newRow("dark") << int(Brightness::dark);
+    }
+    void rematchCardTakesTheThemesGround() {
+        QFETCH(int, brightness);
+        uitest::Look look = lookIn("en");
+        look.brightness = Brightness(brightness);
+        look.style = AppVisualStyle::classic;
+        ClockWorld w(look);
+        PlayerInfoCard::Params p;
+        p.opponent = player("u-b", "Bình", 1500, QString("vn"));
+        auto* card = new PlayerInfoCard(p, w.page());
+        card->show();
+        QTRY_COMPARE(card->slideOffset(), 0.0);
+        const QImage shot = card->grab().toImage();
+        const QColor ground = shot.pixelColor(card->width() * 3 / 4, card->closeButton()->geometry().top() / 2 + 8);
+        const QColor expected = look.brightness == Brightness::dark ? sheetLook(true).fill : styleCardColor(1.0, look.style);
+        const int off = std::abs(ground.red() - expected.red()) + std::abs(ground.green() - expected.green()) +
+                        std::abs(ground.blue() - expected.blue());
+        QVERIFY2(off <= 24, qPrintable(ground.name() + " on a card of " + expected.name()));
     }
 
     void resultTexts() {

@@ -4,6 +4,7 @@
 #include "online/live/active_games_controller.h"
 #include "online/online_clock.h"
 #include "online/spectator/spectator_game_screen.h"
+#include "core/theme_tokens.h"
 #include "screen_check.h"
 #include "services/app_config_service.h"
 #include "services/ws_connection.h"
@@ -265,6 +266,29 @@ private slots:
     // A room whose game ended a moment ago is gone when the join comes: the
     // screen's own ended panel, in both languages, the live list fetched
     // again, and its button back to that list; the error view is for failures.
+    // The page lies on the sheets' parchment (light) or wood (dark), not on
+    // the app's grey ground, in either theme.
+    void pageLiesOnTheSheetsGround_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::newRow("light") << int(Brightness::light);
+        QTest::newRow("dark") << int(Brightness::dark);
+    }
+    void pageLiesOnTheSheetsGround() {
+        QFETCH(int, brightness);
+        Look look;
+        look.brightness = Brightness(brightness);
+        ScreenWorld w(look);
+        w.open(w.room());
+        QVERIFY(w.screen->showsGame());
+        const QImage shot = w.screen->grab().toImage();
+        const QColor corner = shot.pixelColor(2, 2);
+        const QColor ground = themeToken(look.brightness, look.style, ThemeToken::pageGroundTop);
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+        };
+        QVERIFY2(near(corner, ground), qPrintable(corner.name() + " on a page of " + ground.name()));
+    }
+
     void endedRoomAndErrorView_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("title");

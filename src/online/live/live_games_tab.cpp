@@ -1,5 +1,7 @@
 #include "online/live/live_games_tab.h"
 
+#include "core/theme_tokens.h"
+
 #include "services/failure_text.h"
 
 #include "board/board_thumbnail.h"
@@ -35,7 +37,52 @@ namespace {
 qreal u(qreal v) { return sr(v * 2.2); }
 constexpr qreal kTileRatio = 0.68;  // width : height
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+// A filter chip: its gradient while chosen, its icon and text.
+class FilterChip : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    void setLook(const QColor& from, const QColor& to, const QColor& ink, qreal radius) {
+        from_ = from;
+        to_ = to;
+        ink_ = ink;
+        radius_ = radius;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (from_.isValid()) {
+            QLinearGradient g(QPointF(0, 0), QPointF(width(), 0));
+            g.setColorAt(0, from_);
+            g.setColorAt(1, to_);
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+            p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+        }
+        const QFontMetrics fm(font());
+        const int textWidth = fm.horizontalAdvance(text());
+        const int iconWidth = icon().isNull() ? 0 : iconSize().width() + 4;
+        int x = (width() - textWidth - iconWidth) / 2;
+        if (iconWidth) {
+            icon().paint(&p, QRect(x, (height() - iconSize().height()) / 2, iconSize().width(), iconSize().height()));
+            x += iconWidth;
+        }
+        p.setPen(ink_);
+        p.setFont(font());
+        p.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    QColor from_, to_, ink_;
+    qreal radius_ = 0;
+};
+
+// The filter bar's colours on a card: the bar, the state cards, the header.
+void barSurface(QWidget* w) {
+    setSurface(w, {ThemeToken::liveChipBar, ThemeToken::liveChipBarEdge, std::nullopt, qreal(int(u(12))), -1, -1});
+}
 
 AppVisualStyle styleOf(ProviderContainer& c) { return c.read(visualStyleProvider); }
 
@@ -120,21 +167,10 @@ struct ChipPalette {
 };
 
 ChipPalette chipPalette(AppVisualStyle style, bool dark) {
-    switch (style) {
-    case AppVisualStyle::jade:
-        return {dark ? QColor(0x12, 0x2B, 0x25) : QColor(0xE3, 0xF2, 0xEC), QColor(0x4E, 0x9F, 0x86, 120),
-                QColor(0x2E, 0x8B, 0x6F), QColor(0x1F, 0x6B, 0x55), Qt::white,
-                dark ? QColor(0xD5, 0xEE, 0xE5) : QColor(0x1D, 0x4D, 0x40)};
-    case AppVisualStyle::classic:
-        return {dark ? QColor(0x2A, 0x20, 0x18) : QColor(0xF4, 0xEA, 0xD8), QColor(0xA0, 0x78, 0x48, 120),
-                QColor(0xB8, 0x86, 0x4B), QColor(0x8B, 0x5E, 0x34), Qt::white,
-                dark ? QColor(0xF0, 0xE2, 0xC8) : QColor(0x4A, 0x33, 0x20)};
-    case AppVisualStyle::royal:
-    default:
-        return {dark ? QColor(0x2B, 0x12, 0x12) : QColor(0xFB, 0xEE, 0xE4), QColor(0xD4, 0xA8, 0x43, 130),
-                QColor(0xC6, 0x28, 0x28), QColor(0x8E, 0x1B, 0x1B), QColor(0xFF, 0xF4, 0xD6),
-                dark ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x5A, 0x1E, 0x12)};
-    }
+    const Brightness b = dark ? Brightness::dark : Brightness::light;
+    const auto t = [&](ThemeToken role) { return themeToken(b, style, role); };
+    return {t(ThemeToken::liveChipBar), t(ThemeToken::liveChipBarEdge), t(ThemeToken::liveChipFrom), t(ThemeToken::liveChipTo),
+            t(ThemeToken::liveChipChosenInk), t(ThemeToken::liveChipInk)};
 }
 
 QString flagPath(const QString& country) {
@@ -143,7 +179,7 @@ QString flagPath(const QString& country) {
 
 // The tab sits on the hub's wood in both themes: what it says stands on a
 // card of the filter bar's colours, so it reads whatever lies behind.
-void fillStatePage(QWidget* page, uint icon, const QColor& iconColor, const QString& title, const QString& sub,
+void fillStatePage(QWidget* page, uint icon, ThemeToken iconInk, qreal iconOpacity, const QString& title, const QString& sub,
                    QPushButton* button) {
     auto* l = new QVBoxLayout(page);
     l->addStretch();
@@ -155,7 +191,7 @@ void fillStatePage(QWidget* page, uint icon, const QColor& iconColor, const QStr
     auto* i = new QLabel(iconGlyph(icon), card);
     i->setFont(AppFonts::iconFont(u(40)));
     i->setAlignment(Qt::AlignCenter);
-    i->setStyleSheet(QStringLiteral("color:%1;").arg(css(iconColor)));
+    setInk(i, iconInk, iconOpacity);
     cl->addWidget(i);
     auto* t = new QLabel(title, card);
     t->setObjectName(QStringLiteral("liveStateTitle"));
@@ -184,18 +220,10 @@ void fillStatePage(QWidget* page, uint icon, const QColor& iconColor, const QStr
 // ---- Palette ---------------------------------------------------------------
 
 LiveGamePalette LiveGamePalette::of(AppVisualStyle style, bool dark) {
-    switch (style) {
-    case AppVisualStyle::jade:
-        return {dark ? QColor(0x14, 0x2E, 0x28) : QColor(0xF2, 0xFA, 0xF6), dark ? QColor(0xE6, 0xF4, 0xEE) : QColor(0x17, 0x3F, 0x34),
-                QColor(0x3E, 0xA8, 0x86), QColor(0x2E, 0x8B, 0x6F), QColor(0xE5, 0x5B, 0x4A), QColor(0x2E, 0x8B, 0x6F)};
-    case AppVisualStyle::classic:
-        return {dark ? QColor(0x2E, 0x24, 0x1B) : QColor(0xFF, 0xF8, 0xEC), dark ? QColor(0xF3, 0xE6, 0xCF) : QColor(0x3D, 0x2A, 0x1A),
-                QColor(0xB0, 0x7A, 0x3A), QColor(0x9C, 0x6B, 0x3A), QColor(0xC0, 0x39, 0x2B), QColor(0x4A, 0x3B, 0x2E)};
-    case AppVisualStyle::royal:
-    default:
-        return {dark ? QColor(0x33, 0x16, 0x16) : QColor(0xFF, 0xF6, 0xEE), dark ? QColor(0xFA, 0xEB, 0xD2) : QColor(0x4A, 0x14, 0x0E),
-                QColor(0xD4, 0xA8, 0x43), QColor(0xD4, 0xA8, 0x43), QColor(0xE5, 0x39, 0x35), QColor(0x37, 0x47, 0x4F)};
-    }
+    const Brightness b = dark ? Brightness::dark : Brightness::light;
+    const auto t = [&](ThemeToken role) { return themeToken(b, style, role); };
+    return {t(ThemeToken::liveTileGround), t(ThemeToken::liveTileName), t(ThemeToken::liveTileRating),
+            t(ThemeToken::liveTileAccent), t(ThemeToken::liveTileRedRing), t(ThemeToken::liveTileBlackRing)};
 }
 
 // ---- Tile ------------------------------------------------------------------
@@ -322,7 +350,7 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
         paintBoardThumbnail(p, boardRect(), room_.gameInfo.currentFen);
     } else {
         p.fillRect(preview, BoardThumbnail::kBackground);
-        p.setPen(QColor(120, 84, 44));
+        p.setPen(fixedRole(ThemeToken::thumbnailInk));
         p.setFont(AppFonts::iconFont(40 * unit()));
         p.drawText(preview, Qt::AlignCenter, iconGlyph(MaterialIcon::sportsEsportsRounded));
     }
@@ -334,7 +362,7 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
     for (const Chip& chip : chips()) {
         const QRectF box = chip.box;
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 150));
+        p.setBrush(fixedRole(ThemeToken::shadow, 150));
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         p.setPen(Qt::white);
         QRectF inner = box.adjusted(5 * k, 0, -5 * k, 0);
@@ -468,7 +496,7 @@ QWidget* LiveGamesTab::buildFilterBar() {
                  {QT_TRID_NOOP("common_xiangqi"), 2, true},
                  {nullptr, 3, true}};
     for (const auto& chip : chips) {
-        auto* b = new QPushButton(chip.id ? qtTrId(chip.id) : hiddenVariantName(), bar);
+        auto* b = new FilterChip(chip.id ? qtTrId(chip.id) : hiddenVariantName(), bar);
         b->setObjectName(QStringLiteral("liveChip-%1").arg(chip.type.value_or(0)));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(int(u(30)));
@@ -515,14 +543,14 @@ void LiveGamesTab::buildStatePages() {
     retry_->setMinimumSize(int(u(90)), int(u(30)));
     connect(retry_, &QPushButton::clicked, this, [this] { controller_->refresh(); });
     retryWhenBack(container_, retry_);
-    fillStatePage(error_, MaterialIcon::errorOutlineRounded, QColor(0xE5, 0x39, 0x35),
+    fillStatePage(error_, MaterialIcon::errorOutlineRounded, ThemeToken::errorMark, 1,
             /*% "Could not load the games" */ qtTrId("common_could_not_load_games"), QStringLiteral(" "),
             retry_);
     errorReason_ = error_->findChild<QLabel*>(QStringLiteral("liveStateHint"));
     stack_->addWidget(error_);
 
     empty_ = new QWidget;
-    fillStatePage(empty_, MaterialIcon::sportsEsportsRounded, QColor(0x9E, 0x9E, 0x9E),
+    fillStatePage(empty_, MaterialIcon::sportsEsportsRounded, ThemeToken::liveChipInk, 0.62,
             /*% "No games are being played" */ qtTrId("online_no_games_are_being_played"),
             /*% "Pull down to refresh" */ qtTrId("common_pull_down_refresh"), nullptr);
     stack_->addWidget(empty_);
@@ -545,7 +573,7 @@ void LiveGamesTab::buildGameList() {
     auto* headerRow = new QHBoxLayout(headerBar);
     headerRow->setContentsMargins(int(u(10)), int(u(4)), int(u(10)), int(u(4)));
     auto* dot = new QLabel(QStringLiteral("●"), headerBar);
-    dot->setStyleSheet(QStringLiteral("color:#E53935;"));
+    setInk(dot, ThemeToken::errorMark);
     auto* live = new QLabel(QStringLiteral("LIVE"), headerBar);
     live->setObjectName(QStringLiteral("liveBadge"));
     live->setFont(AppFonts::textFont(u(11), QFont::Black));
@@ -582,10 +610,7 @@ void LiveGamesTab::styleChips() {
     const AppColors colors = AppColors::of(this);
     const ChipPalette pal = chipPalette(styleOf(container_), colors.isDark());
     const std::optional<int> filter = controller_->filter();
-    findChild<QWidget*>(QStringLiteral("liveFilterBar"))
-        ->setStyleSheet(QStringLiteral("#liveFilterBar{background:%1;border:1px solid %2;border-radius:%3px;}")
-                            .arg(css(pal.bar), css(pal.barBorder))
-                            .arg(int(u(12))));
+    barSurface(findChild<QWidget*>(QStringLiteral("liveFilterBar")));
     // The dark theme's selected chip is the theme's own accent, one tone.
     const QColor selected = colors.palette().deep;
     const QColor selectedFrom = colors.isDark() ? selected : pal.from;
@@ -594,15 +619,11 @@ void LiveGamesTab::styleChips() {
     for (int i = 0; i < chips_.size(); ++i) {
         const bool on = types[i] == filter;
         chips_[i]->setFont(AppFonts::textFont(u(11), on ? 700 : 500));
-        chips_[i]->setStyleSheet(
-            on ? QStringLiteral("QPushButton{border:none;border-radius:%1px;color:%2;"
-                                "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %3,stop:1 %4);}")
-                     .arg(int(u(10)))
-                     .arg(css(on && colors.isDark() ? legibleOn(pal.selectedText, selected, 4.5) : pal.selectedText),
-                          css(selectedFrom), css(selectedTo))
-               : QStringLiteral("QPushButton{border:none;border-radius:%1px;background:transparent;color:%2;}")
-                     .arg(int(u(10)))
-                     .arg(css(withOpacity(pal.text, 0.62))));
+        static_cast<FilterChip*>(chips_[i])
+            ->setLook(on ? selectedFrom : QColor(), selectedTo,
+                      on ? (colors.isDark() ? legibleOn(pal.selectedText, selected, 4.5) : pal.selectedText)
+                         : withOpacity(pal.text, 0.62),
+                      int(u(10)));
     }
 }
 
@@ -610,24 +631,18 @@ void LiveGamesTab::render() {
     styleChips();
     const AppColors colors = AppColors::of(this);
     const ChipPalette pal = chipPalette(styleOf(container_), colors.isDark());
-    const QString card = QStringLiteral("background:%1;border:1px solid %2;border-radius:%3px;")
-                             .arg(css(pal.bar), css(pal.barBorder))
-                             .arg(int(u(12)));
     for (const char* name : {"liveStateCard", "liveHeaderBar"})
-        for (auto* w : findChildren<QWidget*>(QLatin1String(name)))
-            w->setStyleSheet(QStringLiteral("#%1{%2}").arg(QLatin1String(name), card));
-    const QString text = css(legibleOn(colors.textPrimary(), pal.bar, 4.5));
-    const QString secondary = css(legibleOn(colors.textSecondary(), pal.bar, 4.5));
-    for (auto* l : findChildren<QLabel*>(QStringLiteral("liveStateTitle"))) l->setStyleSheet("color:" + text + ";");
-    for (auto* l : findChildren<QLabel*>(QStringLiteral("liveStateHint"))) l->setStyleSheet("color:" + secondary + ";");
-    header_->setStyleSheet("color:" + text + ";");
-    viewers_->setStyleSheet("color:" + secondary + ";");
+        for (auto* w : findChildren<QWidget*>(QLatin1String(name))) barSurface(w);
+    const QColor text = legibleOn(colors.textPrimary(), pal.bar, 4.5);
+    const QColor secondary = legibleOn(colors.textSecondary(), pal.bar, 4.5);
+    for (auto* l : findChildren<QLabel*>(QStringLiteral("liveStateTitle"))) setTextColour(l, text);
+    for (auto* l : findChildren<QLabel*>(QStringLiteral("liveStateHint"))) setTextColour(l, secondary);
+    setTextColour(header_, text);
+    setTextColour(viewers_, secondary);
     if (auto* live = findChild<QLabel*>(QStringLiteral("liveBadge")))
-        live->setStyleSheet("color:" + css(legibleOn(QColor(0xE5, 0x39, 0x35), pal.bar, 3.0)) + ";");
-    retry_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;"
-                                         "padding:4px 16px;}")
-                              .arg(css(colors.palette().primary))
-                              .arg(int(u(8))));
+        setTextColour(live, legibleOn(roleColour(this, ThemeToken::errorMark), pal.bar, 3.0));
+    // The app's filled button: the theme's accent.
+    retry_->setProperty("filled", true);
     const ActiveGamesState& s = controller_->state();
     if (s.loading) {
         view_ = View::loading;

@@ -1,5 +1,8 @@
 #include "online/lobby/online_play_panel.h"
 
+#include "core/theme_tokens.h"
+#include "shared/widgets/widget_support.h"
+
 #include "core/app_localizations.h"
 #include "online/lobby/play_panel_controls.h"
 #include "online/lobby/time_settings_dialog.h"
@@ -43,7 +46,7 @@ OnlinePlayPanel::OnlinePlayPanel(ProviderContainer& container, OnlinePlayState::
     OrnateSurfaceOptions options;
     options.id = QStringLiteral("home.online.panel");
     options.assetPath = QStringLiteral("assets/images/home/onlineBG.webp");
-    options.overlayColor = QColor(0x1A, 0x0E, 0x08, 70);
+    options.overlayColor = fixedRole(ThemeToken::darkBrownGround, 70);
     surface_ = new OrnateSurface(options, content_, {}, this);
 
     connect(state_, &OnlinePlayState::changed, this, &OnlinePlayPanel::refresh);

@@ -6,6 +6,7 @@
 #include "core/app_localizations.h"
 #include "core/local_store.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "services/server_state.h"
 #include "services/session_renewal.h"
 #include "services/ws_providers.h"
@@ -130,8 +131,7 @@ void OnlinePlayState::save() {
 
 quint64 OnlinePlayState::snack(const QString& text) {
     AppNotice notice = AppNotice::create(NoticeLevel::error, text, /*% "Error" */ qtTrId("common_error"));
-    const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
-    notice.fill = dark ? QColor(0x5C0F10) : QColor(0xC62828);
+    notice.fill = themeToken(container_.read(themeControllerProvider)->brightness(), kAppVisualStyle, ThemeToken::error);
     const auto list = container_.read(noticeListProvider);
     if (!list || !list->add(notice) || list->notices().isEmpty()) return 0;
     return list->notices().last().serial;

@@ -1,5 +1,7 @@
 #include "online/lobby/play_panel_controls.h"
 
+#include "core/theme_tokens.h"
+
 #include "core/app_localizations.h"
 #include "core/scaling.h"
 #include "shared/widgets/widget_support.h"
@@ -49,9 +51,9 @@ void drawPicture(QPainter& p, const QString& path, const QRectF& box, uint fallb
 }
 
 // The parchment fill of the panel's light controls.
-void paintParchment(QPainter& p, const QRectF& r, qreal radius, const QColor& bottom = QColor(0xE6, 0xD2, 0xAE)) {
+void paintParchment(QPainter& p, const QRectF& r, qreal radius, const QColor& bottom = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pageGroundFoot)) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, QColor(0xFA, 0xF1, 0xDE));
+    g.setColorAt(0, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pageGroundTop));
     g.setColorAt(1, bottom);
     p.setBrush(g);
     p.setPen(QPen(kBrown, 1.2));
@@ -102,7 +104,7 @@ void GameKindOption::paintEvent(QPaintEvent*) {
     const qreal radius = r.height() / 2;
     if (t_ > 0) {
         p.setOpacity(t_);
-        paintParchment(p, r, radius, QColor(0xE9, 0xD6, 0xB4));
+        paintParchment(p, r, radius, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pageGroundFoot));
         p.setOpacity(1);
     }
     const qreal s = qMin(sr(72), r.height() - 4);
@@ -165,8 +167,8 @@ void GameKindChooser::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setBrush(QColor(0x2B, 0x1A, 0x10, 220));
-    p.setPen(QPen(QColor(0xB0, 0x84, 0x4C), 1));
+    p.setBrush(withOpacity(themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetFillEnd), 220 / 255.0));
+    p.setPen(QPen(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::sheetEdge), 1));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 }
 
@@ -220,12 +222,12 @@ void PlayNowButton::paintEvent(QPaintEvent*) {
         p.fillRect(r, kRed);
     }
     p.restore();
-    p.setPen(QPen(QColor(0xD4, 0xAF, 0x37), 2));
+    p.setPen(QPen(fixedRole(ThemeToken::brightGold), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r, radius, radius);
     const qreal d = r.height() - 12;
     const QRectF badge(r.left() + 6, r.top() + 6, d, d);
-    p.setBrush(QColor(0x3A, 0x22, 0x14));
+    p.setBrush(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::sheetInk));
     p.drawEllipse(badge);
     drawPicture(p, imagePath_, badge.adjusted(d * 0.15, d * 0.15, -d * 0.15, -d * 0.15), 0xe037, kCream, this);
     const QRectF text(badge.right() + 8, r.top(), r.right() - badge.right() - 16 - d / 2, r.height());
@@ -340,8 +342,8 @@ void TimeOptionChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setBrush(mix(QColor(0xEB, 0xDA, 0xC0), kRed, t_));
-    p.setPen(QPen(mix(kBrown, QColor(0x5E, 0x1C, 0x12), t_), 1.2));
+    p.setBrush(mix(fixedRole(ThemeToken::headerCardFoot), kRed, t_));
+    p.setPen(QPen(mix(kBrown, fixedRole(ThemeToken::chatMineEdge), t_), 1.2));
     p.drawRoundedRect(r, 10, 10);
     p.setPen(mix(kDark, kCream, t_));
     p.setFont(kitTextFont(qMax<qreal>(13, ssp(20)), QFont::Bold));

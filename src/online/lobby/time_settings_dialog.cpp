@@ -1,22 +1,51 @@
 #include "online/lobby/time_settings_dialog.h"
 
+#include "core/theme_tokens.h"
+
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/scaling.h"
 #include "online/lobby/play_panel_controls.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/sheet_look.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pelvaro {
 
 namespace {
+
+// The crimson button with its gold edge: lighter under the mouse, darker pressed.
+class CrimsonButton : public QPushButton {
+public:
+    explicit CrimsonButton(const QString& text) : QPushButton(text) { setAttribute(Qt::WA_Hover); }
+
+protected:
+    QSize sizeHint() const override {
+        const QFontMetrics fm(font());
+        return QSize(fm.horizontalAdvance(text()) + 34, fm.height() + 18);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = fixedRole(ThemeToken::woodCrimson);
+        if (isDown()) fill = fill.darker(128);
+        else if (underMouse()) fill = fill.lighter(115);
+        p.setPen(QPen(fixedRole(ThemeToken::brightGold), 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.setPen(sheetLook(true).ink);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 QLabel* heading(const QString& text, const QColor& ink, Qt::Alignment alignment) {
     auto* label = new QLabel(text);
@@ -47,7 +76,7 @@ void TimeSettingsDialog::build() {
     presetChips_.clear();
     limitChips_.clear();
     const bool dark = AppColors::of(this).isDark();
-    const QColor ink = dark ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x3A, 0x22, 0x14);
+    const QColor ink = sheetLook(dark).ink;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
@@ -79,15 +108,11 @@ void TimeSettingsDialog::build() {
     column->addLayout(limitGrid);
     column->addSpacing(6);
 
-    apply_ = new QPushButton(/*% "Apply" */ qtTrId("common_apply"));
+    apply_ = new CrimsonButton(/*% "Apply" */ qtTrId("common_apply"));
     apply_->setObjectName(QStringLiteral("timeSettingsApply"));
     apply_->setCursor(Qt::PointingHandCursor);
     apply_->setMinimumHeight(44);
     apply_->setFont(kitTextFont(16, QFont::Bold));
-    apply_->setStyleSheet(QStringLiteral("QPushButton{background:#8D2F20;color:#F5E6C8;border:1px solid #D4AF37;"
-                                         "border-radius:12px;padding:8px 16px;}"
-                                         "QPushButton:hover{background:#A23A28;}"
-                                         "QPushButton:pressed{background:#6E2216;}"));
     connect(apply_, &QPushButton::clicked, this, &TimeSettingsDialog::apply);
     column->addWidget(apply_);
     refreshSelection();
@@ -134,10 +159,11 @@ void TimeSettingsDialog::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(r, 18, 18);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, dark ? QColor(0x3A, 0x27, 0x1B) : QColor(0xF3, 0xE8, 0xD3));
-    g.setColorAt(1, dark ? QColor(0x24, 0x17, 0x0F) : QColor(0xEB, 0xDA, 0xC0));
+    const SheetLook wood = sheetLook(true);
+    g.setColorAt(0, dark ? wood.fill : fixedRole(ThemeToken::headerCardTop));
+    g.setColorAt(1, dark ? wood.fillEnd : fixedRole(ThemeToken::headerCardFoot));
     p.fillPath(path, g);
-    QColor border(0xB7, 0x83, 0x43);
+    QColor border = fixedRole(ThemeToken::panelEdgeBrown);
     border.setAlphaF(dark ? 0.9f : 0.62f);
     p.setPen(QPen(border, 1.5));
     p.drawPath(path);

@@ -6,6 +6,7 @@
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "online/chat_template.h"
 #include "online/live/active_games_controller.h"
 #include "online/live/spectator_api_service.h"
@@ -14,12 +15,15 @@
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
 #include "services/ws_repo.h"
+#include "shell/popups/sheet_look.h"
+#include "shell/control_style.h"
 #include "shell/retry_when_back.h"
 #include "shared/media/sound_service.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shared/player/player_dialogs.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/lottie_emote.h"
+#include "shared/widgets/underline_tab.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
 #include "shell/theme.h"
@@ -42,26 +46,29 @@ namespace pelvaro {
 
 namespace {
 
-// Setting a style sheet re-polishes the widget and everything in it, even an
-// unchanged one: the screen renders on every clock tick, so only changes apply.
-void restyle(QWidget* widget, const QString& sheet) {
-    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
-}
-
 qreal u(qreal v) { return sr(v * 2.2); }
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
-const QColor kRedSide(0xE6, 0x4A, 0x19);
-const QColor kGold(0xD4, 0xA8, 0x43);
-const QColor kOrange(0xFB, 0x8C, 0x00);
+using T = ThemeToken;
+const QColor kRedSide = fixedRole(T::spectatorRedSide);
+const QColor kGold = fixedRole(T::gold);
 
 QColor styleAccent(ProviderContainer* c) {
-    switch (c ? c->read(visualStyleProvider) : AppVisualStyle::royal) {
-    case AppVisualStyle::jade: return QColor(0x2E, 0x8B, 0x6F);
-    case AppVisualStyle::classic: return QColor(0x9C, 0x6B, 0x3A);
-    default: return QColor(0x8E, 0x1B, 0x1B);
-    }
+    return themeToken(Brightness::light, c ? c->read(visualStyleProvider) : AppVisualStyle::royal, T::spectatorAccent);
 }
+
+QString coloured(const QString& text, const QColor& colour) {
+    return QStringLiteral("<span style='color:%1'>%2</span>").arg(colour.name(), text);
+}
+
+// The screen's panels and cards: the sheets' wood (dark) or parchment (light).
+void panelSurface(QWidget* w, qreal radius, qreal opacity, qreal edge) {
+    setSurface(w, {T::sheetFill, T::sheetEdge, std::nullopt, radius, opacity, edge});
+}
+void accentButton(QPushButton* b, qreal radius, int padding) {
+    setInk(b, T::onScheme);
+    setSurface(b, {T::spectatorAccent, T::spectatorAccent, std::nullopt, radius, -1, 0, QMargins(padding, 0, padding, 0)});
+}
+
 
 QString languageCode() {
     return /*% "en" */ qtTrId("common_en");
@@ -141,7 +148,7 @@ QString SpectatorPlayerCard::clockText() const { return spectatorClockText(timeM
 
 QColor SpectatorPlayerCard::clockBorder() const {
     if (!toMove_) return kGold;
-    return timeMs_ < 30000 ? QColor(0xE5, 0x39, 0x35) : AppColors::of(this).textPrimary();
+    return timeMs_ < 30000 ? fixedRole(T::errorMark) : sheetLook(this).ink;
 }
 
 void SpectatorPlayerCard::tap() {
@@ -163,12 +170,12 @@ void SpectatorPlayerCard::resizeEvent(QResizeEvent*) {
 void SpectatorPlayerCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppColors colors = AppColors::of(this);
+    const SheetLook look = sheetLook(this);
     ProviderContainer* c = containerOf(this);
-    const QColor side = red_ ? kRedSide : colors.textPrimary();
+    const QColor side = red_ ? kRedSide : look.ink;
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(QPen(withOpacity(kGold, 0.45), 1));
-    p.setBrush(toMove_ ? withOpacity(side, 0.12) : withOpacity(colors.cardBackground(), 0.6));
+    p.setBrush(toMove_ ? withOpacity(side, 0.12) : withOpacity(look.fill, 0.6));
     p.drawRoundedRect(card, u(10), u(10));
     const qreal s = u(30), m = u(6);
     const QRectF ring(red_ ? m : width() - m - s, (height() - s) / 2, s, s);
@@ -182,13 +189,13 @@ void SpectatorPlayerCard::paintEvent(QPaintEvent*) {
     const Qt::Alignment align = red_ ? Qt::AlignLeft : Qt::AlignRight;
     QFont nf = AppFonts::textFont(u(9.5), QFont::DemiBold);
     p.setFont(nf);
-    p.setPen(colors.textPrimary());
+    p.setPen(look.ink);
     const QFontMetricsF nm(nf);
     p.drawText(QRectF(textBox.left(), textBox.top(), textBox.width(), nm.height()), align | Qt::AlignVCenter,
                nm.elidedText(name_, Qt::ElideRight, textBox.width()));
     QFont ef = AppFonts::textFont(u(8));
     p.setFont(ef);
-    p.setPen(colors.textSecondary());
+    p.setPen(look.mutedInk);
     p.drawText(QRectF(textBox.left(), textBox.top() + nm.height(), textBox.width(), nm.height()),
                align | Qt::AlignVCenter, eloText());
 
@@ -202,20 +209,21 @@ void SpectatorPlayerCard::paintEvent(QPaintEvent*) {
     const qreal barY = textBox.bottom() - u(4);
     const QRectF clock(red_ ? textBox.right() - cw : textBox.left(), barY - ch - u(3), cw, ch);
     p.setPen(QPen(clockBorder(), 1.5));
-    p.setBrush(toMove_ ? QColor(0xE3, 0xF2, 0xFD) : QColor(0xF5, 0xEB, 0xD6));
+    // The side to move has the gold clock; the other its parchment.
+    p.setBrush(fixedRole(toMove_ ? T::gold : T::headerCardTop));
     p.drawRoundedRect(clock, u(4), u(4));
     p.setFont(cf);
-    p.setPen(toMove_ ? QColor(0x0D, 0x47, 0xA1) : QColor(0x6D, 0x4C, 0x2F));
+    p.setPen(toMove_ ? fixedRole(T::inkOnGold) : themeToken(Brightness::light, kAppVisualStyle, T::sheetMutedInk));
     p.drawText(clock, Qt::AlignCenter, clockText());
     const qreal fraction = qBound(0.0, double(timeMs_) / double(baseMs_), 1.0);
     const QRectF bar(textBox.left(), barY, textBox.width(), u(4));
     p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(colors.textHint(), 0.25));
+    p.setBrush(withOpacity(look.mutedInk, 0.25));
     p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
     QRectF fill = bar;
     fill.setWidth(bar.width() * fraction);
     if (!red_) fill.moveRight(bar.right());
-    p.setBrush(toMove_ ? side : QColor(0x9E, 0x9E, 0x9E));
+    p.setBrush(toMove_ ? side : withOpacity(look.mutedInk, 0.5));
     if (fraction > 0) p.drawRoundedRect(fill, bar.height() / 2, bar.height() / 2);
 }
 
@@ -274,7 +282,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         auto* icon = new QLabel(iconGlyph(MaterialIcon::errorOutlineRounded), panel);
         icon->setFont(AppFonts::iconFont(u(36)));
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("color:#E53935;"));
+        setInk(icon, T::errorMark);
         l->addWidget(icon);
         errorLabel_ = new QLabel(panel);
         errorLabel_->setObjectName(QStringLiteral("spectatorError"));
@@ -319,6 +327,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
             chatScroll_->verticalScrollBar()->setValue(chatScroll_->verticalScrollBar()->maximum());
         }, Qt::QueuedConnection);
     });
+    applyLook();
     followLookAndLanguage(this, [this] {
         if (auto* t = connecting_->findChild<QLabel*>(QStringLiteral("spectatorConnecting")))
             t->setText(/*% "Connecting..." */ qtTrId("online_connecting"));
@@ -509,8 +518,8 @@ void SpectatorGameScreen::buildMovesAndChat() {
     tabBar_ = new QWidget(area);
     auto* tr = new QHBoxLayout(tabBar_);
     tr->setContentsMargins(0, 0, 0, 0);
-    movesTab_ = new QPushButton(tabBar_);
-    chatTab_ = new QPushButton(tabBar_);
+    movesTab_ = new UnderlineTab(tabBar_);
+    chatTab_ = new UnderlineTab(tabBar_);
     for (auto* b : {movesTab_, chatTab_}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
@@ -545,7 +554,7 @@ QWidget* SpectatorGameScreen::buildChatPage() {
     chatLayout_->setContentsMargins(int(u(2)), int(u(2)), int(u(2)), int(u(2)));
     chatEmpty_ = new QLabel(chatList_);
     chatEmpty_->setAlignment(Qt::AlignCenter);
-    chatEmpty_->setStyleSheet(QStringLiteral("color:#9E9E9E;"));
+    setInk(chatEmpty_, T::sheetMutedInk);
     chatLayout_->addWidget(chatEmpty_, 1);
     chatLayout_->addStretch();
     chatScroll_->setWidget(chatList_);
@@ -654,7 +663,7 @@ void SpectatorGameScreen::placeChatRows() {
 
 void SpectatorGameScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), AppColors::of(this).background());
+    paintPageGround(p, rect(), AppColors::of(this).isDark());
 }
 
 QString SpectatorGameScreen::titleText() const { return QTextDocumentFragment::fromHtml(title_->text()).toPlainText(); }
@@ -676,21 +685,34 @@ QList<QWidget*> SpectatorGameScreen::chatRows() const {
     return chatList_->findChildren<QWidget*>(QStringLiteral("spectatorChatRow"), Qt::FindDirectChildrenOnly);
 }
 
+void SpectatorGameScreen::applyLook() {
+    for (QWidget* w : {errorView_->findChild<QWidget*>(QStringLiteral("spectatorErrorPanel")),
+                       endedView_->findChild<QWidget*>(QStringLiteral("spectatorEndedPanel"))})
+        if (w) panelSurface(w, 12, -1, 0.35);
+    for (const char* name : {"spectatorHeader", "spectatorReplayBar", "spectatorMovesArea"})
+        if (auto* w = game_->findChild<QWidget*>(QLatin1String(name))) panelSurface(w, 10, 0.9, 0);
+    // Every text in the sheets' ink unless it has a role of its own.
+    for (QWidget* view : {connecting_, errorView_, endedView_, game_})
+        for (QLabel* l : view->findChildren<QLabel*>())
+            if (!l->property(ControlStyle::kInkTokenProperty).isValid()) setInk(l, T::sheetInk);
+    if (auto* icon = endedView_->findChild<QLabel*>(QStringLiteral("spectatorEndedIcon"))) setInk(icon, T::spectatorAccent);
+    accentButton(retry_, int(u(15)), int(u(14)));
+    accentButton(endedBack_, int(u(15)), int(u(14)));
+    if (auto* back = errorView_->findChild<QPushButton*>(QStringLiteral("spectatorBack"))) {
+        setInk(back, T::sheetInk);
+        const int pad = int(u(14));
+        setSurface(back, {T::sheetFill, T::sheetEdge, std::nullopt, qreal(int(u(15))), 0, 0.35, QMargins(pad, 0, pad, 0)});
+    }
+    if (auto* back = game_->findChild<QPushButton*>(QStringLiteral("spectatorHeaderBack"))) {
+        setInk(back, T::sheetInk);
+        setSurface(back, {T::sheetFill, T::sheetEdge, std::nullopt, back->width() / 2.0, -1, 0.5});
+    }
+}
+
 void SpectatorGameScreen::render() {
     const SpectatorGameScreenState& s = *state_;
     const AppColors colors = AppColors::of(this);
-    const QString text = css(colors.textPrimary());
-    restyle(connecting_, "color:" + text + ";");
-    // The app's own buttons: the retry filled with the accent, the way back outlined.
-    restyle(errorView_, QStringLiteral("#spectatorErrorPanel{background:%1;border-radius:12px;border:1px solid %3;}"
-                                       "QLabel{color:%2;}"
-                                       "QPushButton{border-radius:%4px;padding:0 %5px;}"
-                                       "#spectatorRetry{background:%6;color:white;border:none;}"
-                                       "#spectatorBack{background:transparent;color:%2;border:1px solid %3;}")
-                            .arg(css(colors.cardBackground()), text, css(withOpacity(colors.textHint(), 0.35)))
-                            .arg(int(u(15)))
-                            .arg(int(u(14)))
-                            .arg(css(styleAccent(&container_))));
+    const SheetLook look = sheetLook(this);
     if (s._isLoading()) {
         body_->setCurrentWidget(connecting_);
         return;
@@ -701,26 +723,14 @@ void SpectatorGameScreen::render() {
         return;
     }
     if (s._roomEnded()) {
-        restyle(endedView_, QStringLiteral("#spectatorEndedPanel{background:%1;border-radius:12px;border:1px solid %3;}"
-                                           "QLabel{color:%2;}#spectatorEndedIcon{color:%4;}"
-                                           "QPushButton{border-radius:%5px;padding:0 %6px;background:%4;color:white;border:none;}")
-                                .arg(css(colors.cardBackground()), text, css(withOpacity(colors.textHint(), 0.35)),
-                                     css(styleAccent(&container_)))
-                                .arg(int(u(15)))
-                                .arg(int(u(14))));
         body_->setCurrentWidget(endedView_);
         return;
     }
     body_->setCurrentWidget(game_);
-    const QString panel = css(withOpacity(colors.cardBackground(), 0.9));
-    restyle(game_, QStringLiteral("#spectatorHeader,#spectatorReplayBar,#spectatorMovesArea{background:%1;"
-                                        "border-radius:10px;}QLabel{color:%2;}")
-                             .arg(panel, text));
     // The mark's colour deepened on the light panel, lightened on the dark one.
     const bool dark = colors.isDark();
-    title_->setText(appTitle() +
-                    (s._isReplay() ? QStringLiteral("<span style='color:%1'> Replay</span>").arg(dark ? "#FFB74D" : "#B45309")
-                                   : QStringLiteral("<span style='color:%1'> Live</span>").arg(dark ? "#FF7A7A" : "#C62828")));
+    title_->setText(appTitle() + (s._isReplay() ? coloured(QStringLiteral(" Replay"), roleColour(this, T::replayMark))
+                                                : coloured(QStringLiteral(" Live"), roleColour(this, T::liveMark))));
     subtitle_->setText((s._redPlayer() ? s._redPlayer()->username : /*% "Red" */ qtTrId("side_red")) +
                        QStringLiteral(" vs ") +
                        (s._blackPlayer() ? s._blackPlayer()->username
@@ -740,20 +750,21 @@ void SpectatorGameScreen::render() {
                      !s._isReplay() && s._sideToMove() == QLatin1String("b"));
 
     if (const auto& r = s._result()) {
-        const QColor c = r->result == QLatin1String("1-0")   ? kRedSide
-                         : r->result == QLatin1String("0-1") ? styleAccent(&container_)
-                                                             : kOrange;
+        const T role = r->result == QLatin1String("1-0")   ? T::spectatorRedSide
+                       : r->result == QLatin1String("0-1") ? T::spectatorAccent
+                                                           : T::noticeOrange;
+        const QColor c = role == T::spectatorAccent ? styleAccent(&container_) : fixedRole(role);
         // On the banner's pale (or, in dark, deep) tint of the result colour.
-        const QColor card = colors.cardBackground();
+        const QColor card = look.fill;
         const QColor tint = QColor::fromRgbF(card.redF() * 0.85 + c.redF() * 0.15, card.greenF() * 0.85 + c.greenF() * 0.15,
                                              card.blueF() * 0.85 + c.blueF() * 0.15);
         QColor ink = c;
         for (int i = 0; i < 8 && contrastRatio(ink, tint) < 4.0; ++i)
             ink = dark ? ink.lighter(115) : ink.darker(115);
-        bannerLabel_->setText(QStringLiteral("<span style='color:%1'>🏆 %2</span> <span style='color:%4'>(%3)</span>")
-                                  .arg(ink.name(), spectatorResultTitle(*r, s._redPlayer(), s._blackPlayer()).toHtmlEscaped(),
-                                       spectatorReasonText(r->reason).toHtmlEscaped(), colors.textSecondary().name()));
-        restyle(banner_, QStringLiteral("#spectatorBanner{background:%1;border-radius:10px;}").arg(css(withOpacity(c, 0.15))));
+        const QString won = coloured(QStringLiteral("🏆 ") + spectatorResultTitle(*r, s._redPlayer(), s._blackPlayer()).toHtmlEscaped(), ink);
+        const QString why = coloured(u'(' + spectatorReasonText(r->reason).toHtmlEscaped() + u')', look.mutedInk);
+        bannerLabel_->setText(won + u' ' + why);
+        setSurface(banner_, {role, role, std::nullopt, 10, 0.15, 0});
         banner_->show();
     } else {
         banner_->hide();
@@ -767,21 +778,21 @@ void SpectatorGameScreen::render() {
     next_->setEnabled(!(s._selectedIndex() && *s._selectedIndex() == rows - 1));
     position_->setText(s._selectedIndex() ? QStringLiteral("%1 / %2").arg(*s._selectedIndex() + 1).arg(rows)
                                           : QStringLiteral("0 / %1").arg(rows));
-    const QString enabledBtn = QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
-                                              "QPushButton:disabled{background:%3;color:%4;}");
-    for (auto* b : {prev_, play_, next_})
-        restyle(b, enabledBtn.arg(css(styleAccent(&container_))).arg(b->width() / 2)
-                             .arg(css(withOpacity(colors.textHint(), 0.25)), css(colors.textHint())));
+    for (auto* b : {prev_, play_, next_}) {
+        const T fill = b->isEnabled() ? T::spectatorAccent : T::sheetMutedInk;
+        setInk(b, b->isEnabled() ? T::onScheme : T::sheetMutedInk);
+        setSurface(b, {fill, fill, std::nullopt, b->width() / 2.0, b->isEnabled() ? -1 : 0.25, 0});
+    }
 
     tabBar_->setVisible(!s._isReplay());
     movesTab_->setText(/*% "Moves" */ qtTrId("online_moves_2") + QStringLiteral(": ") +
                        QString::number(rows));
     chatTab_->setText(/*% "Chat" */ qtTrId("online_chat") +
                       (s._unreadCount() > 0 ? QStringLiteral("  (%1)").arg(s._unreadCount()) : QString()));
-    const QString tabCss = QStringLiteral("QPushButton{border:none;border-bottom:2px solid %1;color:%2;padding:4px;}");
-    restyle(movesTab_, tabCss.arg(s._currentTab() == 0 ? css(kGold) : "transparent", text));
-    restyle(chatTab_, tabCss.arg(s._currentTab() == 1 ? css(kGold) : "transparent",
-                                       s._unreadCount() > 0 ? QStringLiteral("#E53935") : text));
+    const QColor ink = look.ink;
+    static_cast<UnderlineTab*>(movesTab_)->setLook(ink, kGold, s._currentTab() == 0 ? 2 : 0);
+    static_cast<UnderlineTab*>(chatTab_)->setLook(s._unreadCount() > 0 ? fixedRole(T::errorMark) : ink, kGold,
+                                                  s._currentTab() == 1 ? 2 : 0);
     if (s._isReplay()) pages_->setCurrentIndex(0);
 
     if (rows != shownMoves_ || true) {
@@ -827,7 +838,7 @@ void SpectatorGameScreen::renderChat() {
             auto* name = new QLabel(m.username, bubble);
             name->setObjectName(QStringLiteral("spectatorSender"));
             name->setFont(AppFonts::textFont(u(8), QFont::DemiBold));
-            name->setStyleSheet(QStringLiteral("color:%1;").arg(css(kGold)));
+            setInk(name, T::gold);
             bl->addWidget(name);
         }
         const ChatDisplay d = chatDisplayFor(m.message, languageCode());
@@ -840,13 +851,11 @@ void SpectatorGameScreen::renderChat() {
             t->setObjectName(QStringLiteral("spectatorMessage"));
             t->setWordWrap(true);
             t->setFont(AppFonts::textFont(u(9.5)));
-            t->setStyleSheet(QStringLiteral("color:%1;").arg(own ? css(AppColors::of(this).textPrimary()) : "#F5F0E8"));
+            setInk(t, own ? T::sheetInk : T::ivoryInk);
             bl->addWidget(t);
         }
-        bubble->setStyleSheet(own ? QStringLiteral("#spectatorBubble{background:%1;border:1px solid %2;border-radius:8px;}")
-                                        .arg(css(withOpacity(kGold, 0.15)), css(withOpacity(kGold, 0.4)))
-                                  : QStringLiteral("#spectatorBubble{background:%1;border:1px solid %2;border-radius:8px;}")
-                                        .arg(css(withOpacity(QColor(0x3E, 0x27, 0x23), 0.8)), css(withOpacity(kGold, 0.2))));
+        if (own) setSurface(bubble, {T::gold, T::gold, std::nullopt, 8, 0.15, 0.4});
+        else setSurface(bubble, {T::spectatorBubble, T::gold, std::nullopt, 8, 0.8, 0.2});
         bubble->setMaximumWidth(int(u(220)));
         rl->addWidget(bubble);
         if (!own) rl->addStretch();

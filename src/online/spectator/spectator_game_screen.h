@@ -108,6 +108,8 @@ private:
     void buildResultAndReplay();
     void buildMovesAndChat();
     QWidget* buildChatPage();
+    // The surfaces and inks of the views the screen built.
+    void applyLook();
     void render();
     void renderChat();
     void close();

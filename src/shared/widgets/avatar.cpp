@@ -1,5 +1,7 @@
 #include "shared/widgets/avatar.h"
 
+#include "core/theme_tokens.h"
+
 #include "core/app_colors.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
@@ -279,7 +281,7 @@ void UserAvatar::paintEvent(QPaintEvent*) {
     d.fill = colors.isDark() ? argb(0xFF2B3440) : argb(0xFFEDEDED);
     d.borderWidth = 2.4;
     d.borderColor = withOpacity(circleColor, 0.3);
-    d.shadows = {{QColor(0, 0, 0, 50), QPointF(0, 1), 3, 0}};
+    d.shadows = {{fixedRole(ThemeToken::shadow, 50), QPointF(0, 1), 3, 0}};
     paintBoxDecoration(p, badge, d);
     QPainterPath inner;
     const QRectF flagRect = badge.adjusted(2.4, 2.4, -2.4, -2.4);
@@ -289,8 +291,8 @@ void UserAvatar::paintEvent(QPaintEvent*) {
     if (!flag_.isNull()) {
         paintCover(p, flagRect, flag_);
     } else {
-        p.fillRect(flagRect, QColor(128, 128, 128, 40));
-        p.setPen(QColor(128, 128, 128));
+        p.fillRect(flagRect, fixedRole(ThemeToken::neutralGrey, 40));
+        p.setPen(fixedRole(ThemeToken::neutralGrey));
         p.setFont(kitIconFont(0.18 * s));
         p.drawText(flagRect, Qt::AlignCenter, kitIconGlyph(0xE153));
     }
@@ -389,7 +391,7 @@ void PlayerAvatar::paintEvent(QPaintEvent*) {
     ring.fill = parchment;
     ring.borderWidth = 6;
     ring.borderColor = brown;
-    ring.shadows = {{QColor(0, 0, 0, 90), QPointF(0, 4), 12, 0}};
+    ring.shadows = {{fixedRole(ThemeToken::shadow, 90), QPointF(0, 4), 12, 0}};
     paintBoxDecoration(p, outer, ring);
     const QRectF inner = outer.adjusted(8 + 6, 8 + 6, -8 - 6, -8 - 6);
     QPainterPath clip;
@@ -401,7 +403,7 @@ void PlayerAvatar::paintEvent(QPaintEvent*) {
     } else if (!picture_.isNull()) {
         paintCover(p, inner, picture_);
     } else if (kind_ == QLatin1String("broken")) {
-        p.fillRect(inner, QColor(0xCC, 0xBB, 0xA0));
+        p.fillRect(inner, fixedRole(ThemeToken::brokenPicture));
         p.setPen(brown);
         p.setFont(kitIconFont(inner.width() * 0.3));
         p.drawText(inner, Qt::AlignCenter, kitIconGlyph(0xE3F4));  // broken image
@@ -425,7 +427,7 @@ void PlayerAvatar::paintEvent(QPaintEvent*) {
     b.fill = darkRed;
     b.borderWidth = 1.5;
     b.borderColor = parchment;
-    b.shadows = {{QColor(0, 0, 0, 80), QPointF(0, 2), 6, 0}};
+    b.shadows = {{fixedRole(ThemeToken::shadow, 80), QPointF(0, 2), 6, 0}};
     paintBoxDecoration(p, badge, b);
     const QRectF flagRect = badge.adjusted(4, 4, -4, -4);
     QPainterPath flagClip;

@@ -1,5 +1,9 @@
 #include "shared/widgets/coach_mark_overlay.h"
 
+#include "core/theme_tokens.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/theme.h"
+
 #include "core/app_localizations.h"
 #include "shell/keep_translated.h"
 #include "board/easing.h"
@@ -80,11 +84,11 @@ CoachMarkOverlay::CoachMarkOverlay(CoachClock& clock, CoachMarkConfig config, QL
     skip_ = new QPushButton(/*% "Skip" */ qtTrId("common_skip"), this);
     skip_->setObjectName(QStringLiteral("coachMarkSkip"));
     skip_->setCursor(Qt::PointingHandCursor);
-    skip_->setFlat(true);
-    skip_->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; font-weight: 700; font-size: 14px; text-decoration: underline;"
-        " background: rgba(0,0,0,115); border: none; border-radius: 18px; padding: 8px 18px; }"
-        "QPushButton:hover { background: rgba(0,0,0,150); }"));
+    QFont skipFont = kitTextFont(14, QFont::Bold);
+    skipFont.setUnderline(true);
+    skip_->setFont(skipFont);
+    setInk(skip_, ThemeToken::onScheme);
+    setSurface(skip_, {ThemeToken::shadow, ThemeToken::shadow, std::nullopt, 18, 115 / 255.0, 0, QMargins(18, 8, 18, 8)});
     connect(skip_, &QPushButton::clicked, this, [this] {
         if (onFinish_) onFinish_();
     });
@@ -93,8 +97,11 @@ CoachMarkOverlay::CoachMarkOverlay(CoachClock& clock, CoachMarkConfig config, QL
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint_->setAlignment(Qt::AlignCenter);
     // On its own pill: the hint sits over the tab bar's labels.
-    hint_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,200); font-size: 14px; font-weight: 500; font-style: "
-                                        "italic; background: rgba(0,0,0,150); border-radius: 14px; padding: 4px 16px;"));
+    QFont hintFont = kitTextFont(14, QFont::Medium);
+    hintFont.setItalic(true);
+    hint_->setFont(hintFont);
+    setInk(hint_, ThemeToken::onScheme, 200 / 255.0);
+    setSurface(hint_, {ThemeToken::shadow, ThemeToken::shadow, std::nullopt, 14, 150 / 255.0, 0, QMargins(16, 4, 16, 4)});
     bubble_ = new CompanionChatBubble(clock_, this);
     bubble_->setOnTextComplete([this] { onTextComplete(); });
     showStep();

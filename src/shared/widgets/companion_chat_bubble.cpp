@@ -1,5 +1,8 @@
 #include "shared/widgets/companion_chat_bubble.h"
 
+#include "core/theme_tokens.h"
+#include "shared/widgets/widget_support.h"
+
 #include "board/easing.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
@@ -118,7 +121,7 @@ void paintCompanionAvatar(QPainter& p, const QRectF& circle, const QImage& image
     clip.addEllipse(circle);
     p.setClipPath(clip);
     if (image.isNull()) {
-        p.fillPath(clip, QColor(0xF3, 0xE4, 0xC4));
+        p.fillPath(clip, themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetInk));
     } else {
         const qreal s = std::max(circle.width() / image.width(), circle.height() / image.height());
         const QSizeF size(image.width() * s, image.height() * s);
@@ -374,7 +377,7 @@ SpeechBubbleBorder CompanionChatBubble::border() const {
     border.tailHeight = 18;
     border.tailPosition = params_.tailOffset;
     border.tailSide = params_.tailDirection;
-    border.side = {QColor(0xD4, 0xAF, 0x37), 0.5, true};
+    border.side = {fixedRole(ThemeToken::brightGold), 0.5, true};
     return border;
 }
 
@@ -406,15 +409,15 @@ const QPixmap& CompanionChatBubble::bodyPixmap(const QRectF& box) const {
     p.save();
     p.translate(0, 8);
     for (int i = 8; i >= 1; --i) {
-        QPen pen(QColor(0, 0, 0, int(255 * 0.15 / 8)), i * 2.0);
+        QPen pen(fixedRole(ThemeToken::shadow, int(255 * 0.15 / 8)), i * 2.0);
         pen.setJoinStyle(Qt::RoundJoin);
         p.strokePath(path, pen);
     }
-    p.fillPath(path, QColor(0, 0, 0, int(255 * 0.15)));
+    p.fillPath(path, fixedRole(ThemeToken::shadow, int(255 * 0.15)));
     p.restore();
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, QColor(0xFE, 0xFD, 0xF7));
-    fill.setColorAt(1, QColor(0xFF, 0xF7, 0xDF));
+    fill.setColorAt(0, fixedRole(ThemeToken::companionBubbleTop));
+    fill.setColorAt(1, fixedRole(ThemeToken::companionBubbleFoot));
     p.fillPath(path, fill);
     b.paint(p, outline);
     return c.pixmap;

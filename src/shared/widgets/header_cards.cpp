@@ -1,5 +1,7 @@
 #include "shared/widgets/header_cards.h"
 
+#include "core/theme_tokens.h"
+
 #include "core/app_localizations.h"
 #include "core/scaling.h"
 #include "shared/widgets/avatar.h"
@@ -17,6 +19,12 @@ namespace pelvaro {
 namespace {
 
 const QColor kBrown(0x8B, 0x5E, 0x3C);
+// The cream ink of the dark sheets, on the red badges and covers in every theme.
+QColor cream(int alpha = 255) {
+    QColor c = themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetInk);
+    c.setAlpha(alpha);
+    return c;
+}
 const QColor kTitle(0x22, 0x15, 0x0D);
 
 // The cards' inks: the home look's browns on parchment, the sheets' in the dark.
@@ -26,7 +34,7 @@ struct CardInk {
 
 CardInk cardInk(const QWidget* w) {
     const SheetLook look = sheetLook(w);
-    if (!look.dark) return {kBrown, kTitle, QColor(0x5A, 0x3E, 0x2B)};
+    if (!look.dark) return {kBrown, kTitle, fixedRole(ThemeToken::woodDeep)};
     return {look.edge, look.title, look.mutedInk};
 }
 
@@ -34,7 +42,7 @@ void paintCreamCard(QPainter& p, const QWidget* w, const QRectF& r, qreal radius
     // Soft drop shadow in three widening rings.
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, 18));
+        p.setBrush(fixedRole(ThemeToken::shadow, 18));
         p.drawRoundedRect(r.adjusted(-i, -i + 3, i, i + 3), radius + i, radius + i);
     }
     const SheetLook look = sheetLook(w);
@@ -72,7 +80,7 @@ void HeaderSettingsButton::paintEvent(QPaintEvent*) {
     const SheetLook look = sheetLook(this);
     const CardInk ink = cardInk(this);
     p.setPen(QPen(ink.edge, 1.5));
-    p.setBrush(look.dark ? look.fill : QColor(0xFA, 0xF3, 0xE6));
+    p.setBrush(look.dark ? look.fill : sheetLook(false).fill);
     p.drawRoundedRect(r, r.width() * 0.24, r.width() * 0.24);
     p.setPen(ink.title);
     p.setFont(kitIconFont(r.width() * 0.5));
@@ -122,12 +130,12 @@ void TabHeaderCard::paintEvent(QPaintEvent*) {
     const qreal d = qMin(sr(104), card.height() - 8);
     const QRectF badge(card.left() + sr(24), card.center().y() - d / 2, d, d);
     QRadialGradient red(badge.center(), d / 2);
-    red.setColorAt(0, QColor(0xB0, 0x3A, 0x28));
-    red.setColorAt(1, QColor(0x6E, 0x1E, 0x14));
+    red.setColorAt(0, fixedRole(ThemeToken::badgeRedLight));
+    red.setColorAt(1, fixedRole(ThemeToken::badgeRedDeep));
     p.setBrush(red);
-    p.setPen(QPen(QColor(0xD4, 0xAF, 0x37), 2.5));
+    p.setPen(QPen(fixedRole(ThemeToken::brightGold), 2.5));
     p.drawEllipse(badge);
-    p.setPen(QColor(0xF5, 0xE6, 0xC8));
+    p.setPen(cream());
     p.setFont(kitIconFont(d * 0.5));
     p.drawText(badge, Qt::AlignCenter, kitIconGlyph(badgeIcon_));
     const QFont f = homeCardTitleStyle(ssp(titleSize_));
@@ -180,12 +188,12 @@ void PersonalRecordsCard::paintEvent(QPaintEvent*) {
     const qreal d = qMin(sr(96), card.height() - 16);
     const QRectF badge(card.left() + sr(24), card.center().y() - d / 2, d, d);
     QRadialGradient red(badge.center(), d / 2);
-    red.setColorAt(0, QColor(0xB0, 0x3A, 0x28));
-    red.setColorAt(1, QColor(0x6E, 0x1E, 0x14));
+    red.setColorAt(0, fixedRole(ThemeToken::badgeRedLight));
+    red.setColorAt(1, fixedRole(ThemeToken::badgeRedDeep));
     p.setBrush(red);
-    p.setPen(QPen(QColor(0xD4, 0xAF, 0x37), 2));
+    p.setPen(QPen(fixedRole(ThemeToken::brightGold), 2));
     p.drawEllipse(badge);
-    p.setPen(QColor(0xF5, 0xE6, 0xC8));
+    p.setPen(cream());
     p.setFont(kitIconFont(d * 0.5));
     p.drawText(badge, Qt::AlignCenter, kitIconGlyph(uint(glyph_)));
     const qreal arrowW = qMax<qreal>(24, sr(56));
@@ -241,7 +249,7 @@ void LibrarySectionTitle::paintEvent(QPaintEvent*) {
     qreal x = pill.center().x() - total / 2;
     p.setFont(f);
     if (!icon.isEmpty()) {
-        p.setPen(sheetLook(this).dark ? sheetLook(true).accentInk : QColor(0x8D, 0x1F, 0x14));
+        p.setPen(sheetLook(this).dark ? sheetLook(true).accentInk : fixedRole(ThemeToken::woodCrimson));
         p.drawText(QRectF(x, pill.top(), m.horizontalAdvance(icon), pill.height()), Qt::AlignLeft | Qt::AlignVCenter, icon);
         x += m.horizontalAdvance(icon);
     }
@@ -280,11 +288,10 @@ void PromoFeatureLine::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal box = qMax<qreal>(28, sr(64));
     const QRectF iconBox(0, (height() - box) / 2, box, box);
-    p.setPen(QPen(QColor(0xD4, 0xAF, 0x37, 120), 1));
-    p.setBrush(QColor(0xD4, 0xAF, 0x37, 40));
+    p.setPen(QPen(fixedRole(ThemeToken::brightGold, 120), 1));
+    p.setBrush(fixedRole(ThemeToken::brightGold, 40));
     p.drawRoundedRect(iconBox, sr(24) / 2, sr(24) / 2);
-    const QColor cream(0xF5, 0xE6, 0xC8);
-    p.setPen(cream);
+    p.setPen(cream());
     p.setFont(kitIconFont(box * 0.55));
     p.drawText(iconBox, Qt::AlignCenter, kitIconGlyph(icon_));
     p.setFont(kitTextFont(qMax<qreal>(13, ssp(22)), QFont::Bold));
@@ -336,25 +343,25 @@ void CollectionCoverCard::paintEvent(QPaintEvent*) {
                     cover_);
     } else {
         QLinearGradient g(upper.topLeft(), upper.bottomRight());
-        g.setColorAt(0, QColor(0x8D, 0x2F, 0x20));
-        g.setColorAt(1, QColor(0x5A, 0x3A, 0x22));
+        g.setColorAt(0, fixedRole(ThemeToken::woodCrimson));
+        g.setColorAt(1, fixedRole(ThemeToken::woodDeep));
         p.fillRect(upper, g);
-        p.setPen(QColor(0xF5, 0xE6, 0xC8, 200));
+        p.setPen(cream(200));
         p.setFont(kitIconFont(upper.height() * 0.4));
         p.drawText(upper, Qt::AlignCenter, kitIconGlyph(0xe02f));  // library books
     }
     QLinearGradient dark(upper.topLeft(), upper.bottomLeft());
-    dark.setColorAt(0.5, QColor(0, 0, 0, 0));
-    dark.setColorAt(1, QColor(0, 0, 0, 70));
+    dark.setColorAt(0.5, fixedRole(ThemeToken::shadow, 0));
+    dark.setColorAt(1, fixedRole(ThemeToken::shadow, 70));
     p.fillRect(upper, dark);
     const QRectF lower(r.left(), upper.bottom(), r.width(), strip);
-    p.fillRect(lower, QColor(0xF6, 0xEC, 0xDA));
+    p.fillRect(lower, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pageGroundTop));
     p.setPen(kTitle);
     p.setFont(kitTextFont(ssp(15), QFont::Bold));
     p.drawText(lower.adjusted(sr(12), sr(8), -sr(12), -sr(8)), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                collection_.title);
     p.setClipping(false);
-    p.setPen(QPen(QColor(0xB0, 0x84, 0x4C), 2));
+    p.setPen(QPen(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::sheetEdge), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r, radius, radius);
 }
@@ -395,9 +402,9 @@ void RankBadge::paintEvent(QPaintEvent*) {
     const auto units = [&](qreal v) { return v * unit_ * s / size_; };
     qreal size = units(48);
     if (look == Look::gold || look == Look::silver || look == Look::bronze) {
-        const QColor medal = look == Look::gold ? QColor(0xFF, 0xD7, 0x00)
-                             : look == Look::silver ? QColor(0xC0, 0xC0, 0xC0)
-                                                    : QColor(0xCD, 0x7F, 0x32);
+        const QColor medal = fixedRole(look == Look::gold     ? ThemeToken::medalGold
+                                       : look == Look::silver ? ThemeToken::medalSilver
+                                                              : ThemeToken::medalBronze);
         QColor shadow = medal;
         shadow.setAlphaF(0.4);
         p.setPen(Qt::NoPen);

@@ -1,5 +1,7 @@
 #include "shared/widgets/quick_settings_button.h"
 
+#include "core/theme_tokens.h"
+
 #include "core/container_scope.h"
 #include "core/provider_container.h"
 #include "core/theme_controller.h"
@@ -28,16 +30,13 @@ QuickSettingsButton::QuickSettingsButton(QWidget* parent) : QAbstractButton(pare
 }
 
 QColor QuickSettingsButton::discColor(AppVisualStyle style) {
-    switch (style) {
-    case AppVisualStyle::jade: return QColor(0x2D, 0x6A, 0x4F, 220);
-    case AppVisualStyle::royal: return QColor(0x1E, 0x29, 0x3B, 220);
-    case AppVisualStyle::classic: break;
-    }
-    return QColor(0x5D, 0x40, 0x37, 220);
+    QColor disc = themeToken(Brightness::light, style, ThemeToken::quickSettingsDisc);
+    disc.setAlpha(220);
+    return disc;
 }
 
 QColor QuickSettingsButton::iconColor(AppVisualStyle style) {
-    return style == AppVisualStyle::royal ? QColor(0x22, 0xD3, 0xEE) : QColor(0xF5, 0xE6, 0xC8);
+    return themeToken(Brightness::light, style, ThemeToken::quickSettingsInk);
 }
 
 void QuickSettingsButton::paintEvent(QPaintEvent*) {
@@ -47,7 +46,7 @@ void QuickSettingsButton::paintEvent(QPaintEvent*) {
     QColor disc = discColor(style);
     if (isDown()) disc = disc.darker(120);
     else if (underMouse()) disc = disc.lighter(115);
-    p.setPen(QPen(QColor(0xD4, 0xA5, 0x4A, 150), 1.2));
+    p.setPen(QPen(fixedRole(ThemeToken::gold, 150), 1.2));
     p.setBrush(disc);
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     p.setFont(kitIconFont(22));

@@ -1,5 +1,8 @@
 #include "shared/widgets/round_icon_button.h"
 
+#include "core/theme_tokens.h"
+#include "shell/theme.h"
+
 #include "shared/widgets/widget_support.h"
 
 #include <QPushButton>
@@ -18,9 +21,8 @@ QPushButton* roundIconButton(uint glyph, const QString& name, const QString& too
 }
 
 void setRoundIconInk(QPushButton* b, const QColor& ink) {
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:22px;}"
-                                    "QPushButton:hover{background:rgba(128,128,128,45);}")
-                         .arg(ink.name()));
+    setTextColour(b, ink);
+    setSurface(b, {ThemeToken::neutralGrey, ThemeToken::neutralGrey, std::nullopt, 22, 0, 0});
 }
 
 }  // namespace pelvaro

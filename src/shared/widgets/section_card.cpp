@@ -1,5 +1,7 @@
 #include "shared/widgets/section_card.h"
 
+#include "core/theme_tokens.h"
+
 #include "shared/widgets/widget_support.h"
 
 #include "core/scaling.h"
@@ -46,7 +48,7 @@ void SectionCard::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(card, sr(kRadius), sr(kRadius));
     for (int i = 4; i >= 1; --i) {
-        p.setPen(QPen(QColor(0, 0, 0, 46 / 4), sr(2) * i));
+        p.setPen(QPen(fixedRole(ThemeToken::shadow, 46 / 4), sr(2) * i));
         p.drawPath(path.translated(0, sr(2)));
     }
     p.fillPath(path, parchmentGradient(card));

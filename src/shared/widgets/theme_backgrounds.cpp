@@ -1,5 +1,7 @@
 #include "shared/widgets/theme_backgrounds.h"
 
+#include "core/theme_tokens.h"
+
 #include "core/theme_controller.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/box_painter.h"
@@ -77,8 +79,8 @@ AppBackgroundImage::AppBackgroundImage(Overlay overlay, QWidget* parent, QString
 }
 
 QGradientStops AppBackgroundImage::overlayStops(Overlay overlay) {
-    if (overlay == Overlay::dim) return {{0, QColor(0, 0, 0, 51)}, {0.5, QColor(0, 0, 0, 13)}, {1, QColor(0, 0, 0, 77)}};
-    return {{0, QColor::fromRgbF(0, 0, 0, 0.10)}, {0.5, QColor(0, 0, 0, 0)}, {1, QColor::fromRgbF(0, 0, 0, 0.18)}};
+    if (overlay == Overlay::dim) return {{0, fixedRole(ThemeToken::shadow, 51)}, {0.5, fixedRole(ThemeToken::shadow, 13)}, {1, fixedRole(ThemeToken::shadow, 77)}};
+    return {{0, QColor::fromRgbF(0, 0, 0, 0.10)}, {0.5, fixedRole(ThemeToken::shadow, 0)}, {1, QColor::fromRgbF(0, 0, 0, 0.18)}};
 }
 
 void AppBackgroundImage::resizeEvent(QResizeEvent* event) {
@@ -162,7 +164,7 @@ void ColorThemeSwatch::paintEvent(QPaintEvent*) {
     // Shadow: black at 0.2, offset (0, 2), blur 4.
     for (int i = 3; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 18));
+        p.setBrush(fixedRole(ThemeToken::shadow, 18));
         p.drawEllipse(disc.translated(0, 2).adjusted(-i * 0.7, -i * 0.7, i * 0.7, i * 0.7));
     }
     p.setBrush(themePalette(color_).primary);
@@ -263,7 +265,7 @@ void ThemeDemoPage::rebuild() {
     toggle->setFont(kitIconFont(24));
     toggle->setText(kitIconGlyph(brightnessIcon()));
     toggle->setAutoRaise(true);
-    toggle->setStyleSheet(QStringLiteral("color: %1;").arg(barPal.color(QPalette::WindowText).name()));
+    setTextColour(toggle, barPal.color(QPalette::WindowText));
     connect(toggle, &QToolButton::clicked, this, [this] { controller_->toggleBrightness(); });
     barRow->addWidget(toggle);
     page->addWidget(bar);
@@ -278,8 +280,7 @@ void ThemeDemoPage::rebuild() {
     const auto card = [&](const QString& heading) {
         auto* frame = new QFrame;
         frame->setObjectName(QStringLiteral("demo-card"));
-        frame->setStyleSheet(QStringLiteral("#demo-card { background: %1; border-radius: 12px; border: 1px solid %2; }")
-                                 .arg(colors.cardBackground().name(QColor::HexArgb), colors.border().name(QColor::HexArgb)));
+        setSurface(frame, {ThemeToken::cardBackground, ThemeToken::border, std::nullopt, 12, -1, -1});
         auto* inner = new QVBoxLayout(frame);
         inner->setContentsMargins(16, 16, 16, 16);
         inner->setSpacing(16);
@@ -306,14 +307,13 @@ void ThemeDemoPage::rebuild() {
     auto* buttonRow = new FlowLayout(buttons, 8, 8);
     auto* filled = new QPushButton(QStringLiteral("Primary Button"));
     filled->setProperty("variant", QStringLiteral("filled"));
-    filled->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 20px; }")
-                              .arg(themeAccentColor(colors).name(), readableTextColor(colors, themeAccentColor(colors)).name()));
+    // The app's own button kinds, as every screen draws them.
+    filled->setProperty("filled", true);
     auto* outlined = new QPushButton(QStringLiteral("Outlined Button"));
-    outlined->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px; padding: 8px 20px; }")
-                                .arg(themeAccentColor(colors).name(), colors.outline().name()));
+    outlined->setProperty("outlined", true);
     auto* text = new QPushButton(QStringLiteral("Text Button"));
     text->setFlat(true);
-    text->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }").arg(themeAccentColor(colors).name()));
+    text->setProperty("flat", true);
     buttonRow->addWidget(filled);
     buttonRow->addWidget(outlined);
     buttonRow->addWidget(text);
@@ -334,7 +334,9 @@ void ThemeDemoPage::rebuild() {
     input->setObjectName(QStringLiteral("theme-demo-input"));
     input->setText(typed);
     input->setCursorPosition(cursor);
-    input->setPlaceholderText(QStringLiteral("Nhập text..."));
+    // The developer page's own fixed text, like its headings.
+    const QString inputHint = QStringLiteral("Nhập text...");
+    input->setPlaceholderText(inputHint);
     input->setAccessibleName(QStringLiteral("Input Field"));
     auto* inputLabel = new QLabel(QStringLiteral("Input Field"));
     inputLabel->setFont(kitTextFont(12));
@@ -344,17 +346,18 @@ void ThemeDemoPage::rebuild() {
     auto* chipRow = new FlowLayout(chips, 8, 8);
     for (const char* chip : {"Chip 1", "Chip 2", "Chip 3"}) {
         auto* c = new QLabel(QString::fromLatin1(chip));
-        c->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 6px 12px; }").arg(colors.outline().name()));
+        setSurface(c, {ThemeToken::cardBackground, ThemeToken::outline, std::nullopt, 8, 0, -1, QMargins(12, 6, 12, 6)});
         chipRow->addWidget(c);
     }
     demo->addWidget(chips);
     auto* badgeRow = new QHBoxLayout;
     auto* icon = new QLabel(kitIconGlyph(0xE44F));
     icon->setFont(kitIconFont(28));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textPrimary().name()));
+    setInk(icon, ThemeToken::textPrimary);
     auto* badge = new QLabel(QStringLiteral("99"));
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 9px; padding: 1px 6px; font-size: 11px; }")
-                             .arg(colors.error().name()));
+    setInk(badge, ThemeToken::onScheme);
+    setSurface(badge, {ThemeToken::error, ThemeToken::error, std::nullopt, 9, -1, 0, QMargins(6, 1, 6, 1)});
+    badge->setFont(kitTextFont(11));
     badgeRow->addWidget(icon);
     badgeRow->addWidget(badge, 0, Qt::AlignTop);
     badgeRow->addStretch(1);

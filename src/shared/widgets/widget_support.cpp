@@ -7,6 +7,7 @@
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "shell/control_style.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -22,6 +23,8 @@
 #include <QLayout>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 
 namespace pelvaro {
@@ -117,15 +120,36 @@ qreal screenWidthOf(const QWidget* widget) {
 }
 
 void useThinScrollBars(QWidget* scrollArea) {
-    scrollArea->setStyleSheet(scrollArea->styleSheet() +
-                              QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 6px 2px; }"
-                                             "QScrollBar::handle:vertical { background: rgba(212,168,67,0.55); "
-                                             "border-radius: 3px; min-height: 32px; }"
-                                             "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
-                                             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    // The application's sheet draws them (AppTheme::styleSheet): no sheet of its own to resolve.
+    scrollArea->setProperty("thinGoldBars", true);
+    for (QWidget* bar : scrollArea->findChildren<QScrollBar*>()) {
+        bar->style()->unpolish(bar);
+        bar->style()->polish(bar);
+    }
 }
 
-void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent, const QColor& onAccent) {
+QColor roleColour(const QObject* context, ThemeToken role, qreal opacity) {
+    QColor c = themeToken(AppColors::of(context).brightness(), visualStyleOf(context), role);
+    if (opacity >= 0) c.setAlphaF(float(opacity));
+    return c;
+}
+
+QColor fixedRole(ThemeToken role, int alpha) {
+    QColor c = themeToken(Brightness::light, kAppVisualStyle, role);
+    if (alpha < 255) c.setAlpha(alpha);
+    return c;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    // Kept on the widget, so a new application sheet's repolish gives it again.
+    widget->setProperty(ControlStyle::kInkTokenProperty, QVariant());
+    widget->setProperty(ControlStyle::kInkColourProperty, colour);
+    ControlStyle::paintInk(widget);
+}
+
+void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& givenAccent, const QColor& givenOnAccent) {
+    const QColor accent = givenAccent.isValid() ? givenAccent : roleColour(root, ThemeToken::gold);
+    const QColor onAccent = givenOnAccent.isValid() ? givenOnAccent : roleColour(root, ThemeToken::inkOnGold);
     QPalette pal = root->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::Highlight, accent);
@@ -162,8 +186,8 @@ QString comboBoxSheet(const QColor& text, const QColor& field, const QColor& bor
 
 QLinearGradient parchmentGradient(const QRectF& r) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, QColor(0xF3, 0xE8, 0xD3));
-    g.setColorAt(1, QColor(0xEB, 0xDA, 0xC0));
+    g.setColorAt(0, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::headerCardTop));
+    g.setColorAt(1, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::headerCardFoot));
     return g;
 }
 

@@ -3,6 +3,7 @@
 // Small shared helpers of the UI kit: display-size image decoding with a
 // cache, icon glyphs and text fonts.
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 class QMouseEvent;
@@ -19,6 +21,17 @@ class QMouseEvent;
 namespace pelvaro {
 
 class ProviderContainer;
+enum class ThemeToken;
+
+// A role's colour in the theme and visual style `context` is drawn in (its
+// container's); `opacity` (0..1) replaces the role's own when given.
+QColor roleColour(const QObject* context, ThemeToken role, qreal opacity = -1);
+// A role that is the same in every theme (shadow, onScheme, gold, ...) at an
+// alpha of 0..255.
+QColor fixedRole(ThemeToken role, int alpha = 255);
+// A widget's text and glyph colour, worked out from roles by the caller (a
+// screen that rebuilds on a theme change); setInk where one role is enough.
+void setTextColour(QWidget* widget, const QColor& colour);
 
 // Decodes an image (path relative to the assets directory, or absolute) so it
 // covers `box` (a height of 0 means "by width only"), never above the file's own
@@ -37,8 +50,9 @@ void useThinScrollBars(QWidget* scrollArea);
 
 // Check boxes, switches, radio buttons and sliders under `root` in the gold
 // of the app's dark wood sheets: accent `accent`, tracks and rings from `ink`.
-void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent = QColor(0xD4, 0xA8, 0x43),
-                           const QColor& onAccent = QColor(0x2A, 0x1A, 0x0E));
+// Without an accent, the gold and the dark ink on it.
+void useSheetControlColors(QWidget* root, const QColor& ink, const QColor& accent = QColor(),
+                           const QColor& onAccent = QColor());
 
 // A style sheet for the drop-downs (QComboBox) in a themed screen: the field,
 // its arrow (a chevron, light or dark after the text) and the open list.

@@ -5,16 +5,19 @@
 #include "shell/keep_translated.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "core/visual_style.h"
 #include "services/app_config_service.h"
 #include "services/app_version.h"
 #include "services/network_providers.h"
 #include "shared/media/image_file_picker.h"
 #include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/underline_tab.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/control_style.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/theme.h"
 #include "shell/theme_icons.h"
 
 #include <QComboBox>
@@ -43,7 +46,38 @@ namespace {
 
 void say(const QString& line) { consolePrint(line); }
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+// The submit pill: a diagonal gradient in its frame, white bold text.
+class PillButton : public QPushButton {
+public:
+    void setLook(const QColor& top, const QColor& bottom, const QColor& edge, qreal edgeWidth) {
+        top_ = top;
+        bottom_ = bottom;
+        edge_ = edge;
+        edgeWidth_ = edgeWidth;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(edgeWidth_ / 2, edgeWidth_ / 2, -edgeWidth_ / 2, -edgeWidth_ / 2);
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, top_);
+        g.setColorAt(1, bottom_);
+        p.setPen(QPen(edge_, edgeWidth_));
+        p.setBrush(g);
+        const qreal radius = std::min<qreal>(24, r.height() / 2);
+        p.drawRoundedRect(r, radius, radius);
+        p.setPen(fixedRole(ThemeToken::onScheme));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor top_, bottom_, edge_;
+    qreal edgeWidth_ = 1;
+};
 
 // The darkest the dialog gets behind a text: a link row's panel over the card.
 QColor supportGround(AppVisualStyle style) {
@@ -78,7 +112,7 @@ public:
         setFixedSize(side, side);
         setAlignment(Qt::AlignCenter);
         setObjectName(QStringLiteral("imageTile"));
-        setStyleSheet(QStringLiteral("QLabel { background: #33000000; border-radius: 10px; }"));
+        setSurface(this, {ThemeToken::shadow, ThemeToken::shadow, std::nullopt, 10, 0.2, 0});
         auto* watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, side] {
             watcher->deleteLater();
@@ -155,16 +189,17 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground, true);
         setObjectName(QStringLiteral("linkRow"));
-        setStyleSheet(QStringLiteral("QFrame#linkRow { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                          .arg(css(stylePanelColor(0.22, style)), css(styleBorderColor(style))));
+        setSurface(this, {ThemeToken::stylePanel, ThemeToken::styleBorder, std::nullopt, 14, 0.22, 0.7});
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
         auto* disc = new QLabel(icon);
         disc->setFixedSize(38, 38);
         disc->setAlignment(Qt::AlignCenter);
-        disc->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 19px; font-size: 18px; border: none; }")
-                                .arg(css(visualStyleAccentColor(0.2, style)), css(supportAccentInk(style))));
+        setSurface(disc, {ThemeToken::styleAccentGround, ThemeToken::styleAccentGround, std::nullopt, 19, 0.2, 0});
+        setTextColour(disc, supportAccentInk(style));
+        disc->setProperty("ownInk", true);
+        disc->setFont(AppFonts::textFont(18));
         row->addWidget(disc);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
@@ -177,7 +212,7 @@ public:
         texts->addWidget(b);
         row->addLayout(texts, 1);
         auto* arrow = new QLabel(QStringLiteral("↗"));
-        arrow->setStyleSheet(QStringLiteral("QLabel { border: none; font-size: 16px; }"));
+        arrow->setFont(AppFonts::textFont(16));
         row->addWidget(arrow);
     }
 
@@ -221,16 +256,6 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
     : QWidget(parent), container_(container), style_(container.read(visualStyleProvider)) {
     setObjectName(QStringLiteral("SupportFeedbackDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("#SupportFeedbackDialog { background: transparent; }"
-                                 "#SupportFeedbackDialog QLabel { color: %1; background: transparent; }"
-                                 "#SupportFeedbackDialog QLabel[muted=\"true\"] { color: %2; }"
-                                 "#SupportFeedbackDialog QLineEdit, #SupportFeedbackDialog QPlainTextEdit"
-                                 " { color: %1; background: %3; border: 1px solid %4;"
-                                 " border-radius: 10px; padding: 6px 8px; }")
-                      .arg(css(styleTextColor(style_)), css(supportMutedInk(style_)),
-                           css(stylePanelColor(0.28, style_)), css(styleBorderColor(style_))) +
-                  comboBoxSheet(styleTextColor(style_), styleCardColor(1.0, style_), styleBorderColor(style_),
-                                styleAccentColor(style_)));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(22, 18, 22, 18);
     col->setSpacing(12);
@@ -252,7 +277,8 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
     close->setText(QStringLiteral("✕"));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; border: none; }").arg(css(styleTextColor(style_))));
+    setTextColour(close, styleTextColor(style_));
+    close->setFont(AppFonts::textFont(18));
     connect(close, &QToolButton::clicked, this, &SupportFeedbackDialog::closeRequested);
     header->addWidget(close, 0, Qt::AlignTop);
     col->addLayout(header);
@@ -262,7 +288,7 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
     const std::pair<QString, QString> names[2] = {{QStringLiteral("Báo lỗi"), QStringLiteral("Report Bug")},
                                                   {QStringLiteral("Liên hệ"), QStringLiteral("Contact")}};
     for (int i = 0; i < 2; ++i) {
-        tabs_[i] = keptText(new QPushButton, names[i].first, names[i].second);
+        tabs_[i] = keptText(new UnderlineTab, names[i].first, names[i].second);
         tabs_[i]->setObjectName(i == 0 ? QStringLiteral("tabReport") : QStringLiteral("tabContact"));
         tabs_[i]->setCheckable(true);
         tabs_[i]->setCursor(Qt::PointingHandCursor);
@@ -277,13 +303,19 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         scroll->setWidget(page);
         useThinScrollBars(scroll);
         pages_->addWidget(scroll);
     }
     col->addWidget(pages_, 1);
     showTab(0);
+    // Texts in the style's ink; the quiet ones kept readable on the rows.
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (l->property(ControlStyle::kInkTokenProperty).isValid() || l->objectName() == QLatin1String("imageTile")) continue;
+        const bool muted = l->property("muted").toBool();
+        l->setProperty("muted", QVariant());
+        if (!l->property("ownInk").toBool()) setTextColour(l, muted ? supportMutedInk(style_) : styleTextColor(style_));
+    }
 }
 
 QWidget* SupportFeedbackDialog::buildReportTab() {
@@ -347,7 +379,7 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     hint->setFont(hf);
     col->addWidget(hint);
 
-    submit_ = new QPushButton;
+    submit_ = new PillButton;
     keepTranslated(submit_, [this] {
         if (!submit_->text().isEmpty() || !spinner_ || spinner_->isHidden())
             submit_->setText(/*% "Submit Report" */ qtTrId("common_submit_report"));
@@ -358,12 +390,11 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     const BoxDecoration pill = ornateFrameDecoration(style_, 48);
     QColor top = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.first().second;
     QColor bottom = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.last().second;
-    submit_->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: 700; border-radius: 24px;"
-                                          " border: %1px solid %2; background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                          " stop:0 %3, stop:1 %4); }")
-                               .arg(qMax<qreal>(1, pill.borderWidth))
-                               .arg(css(pill.borderColor.isValid() ? pill.borderColor : styleBorderColor(style_)),
-                                    css(top), css(bottom)));
+    static_cast<PillButton*>(submit_)->setLook(top, bottom, pill.borderColor.isValid() ? pill.borderColor : styleBorderColor(style_),
+                                               qMax<qreal>(1, pill.borderWidth));
+    QFont bold = submit_->font();
+    bold.setWeight(QFont::Bold);
+    submit_->setFont(bold);
     auto* inside = new QHBoxLayout(submit_);
     inside->setContentsMargins(0, 0, 0, 0);
     spinner_ = new Spinner(Qt::white);
@@ -429,12 +460,12 @@ void SupportFeedbackDialog::showTab(int index) {
     for (int i = 0; i < 2; ++i) {
         tabs_[i]->setChecked(i == index);
         const bool on = i == index;
-        tabs_[i]->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: %2; background: transparent;"
-                                               " border: none; border-bottom: %3px solid %4; padding: 8px; }")
-                                    .arg(css(on ? styleTextColor(style_) : supportMutedInk(style_)))
-                                    .arg(on ? 700 : 500)
-                                    .arg(on ? 3 : 1)
-                                    .arg(css(on ? styleAccentColor(style_) : styleBorderColor(style_))));
+        QFont f = tabs_[i]->font();
+        f.setWeight(on ? QFont::Bold : QFont::Medium);
+        tabs_[i]->setFont(f);
+        static_cast<UnderlineTab*>(tabs_[i])
+            ->setLook(on ? styleTextColor(style_) : supportMutedInk(style_), on ? styleAccentColor(style_) : styleBorderColor(style_),
+                      on ? 3 : 1, 8);
     }
 }
 
@@ -469,8 +500,9 @@ void SupportFeedbackDialog::rebuildStrip() {
         remove->setText(QStringLiteral("✕"));
         remove->setFixedSize(22, 22);
         remove->move(side - 26, 4);
-        remove->setStyleSheet(QStringLiteral("QToolButton { color: white; background: rgba(0,0,0,138); border-radius: 11px;"
-                                             " border: none; font-size: 11px; }"));
+        setTextColour(remove, fixedRole(ThemeToken::onScheme));
+        setSurface(remove, {ThemeToken::shadow, ThemeToken::shadow, std::nullopt, 11, 138 / 255.0, 0});
+        remove->setFont(AppFonts::textFont(11));
         remove->setCursor(Qt::PointingHandCursor);
         connect(remove, &QToolButton::clicked, this, [this, i] { removeImage(i); });
         strip_->addWidget(tile);
@@ -481,10 +513,9 @@ void SupportFeedbackDialog::rebuildStrip() {
         add->setText(QStringLiteral("＋"));
         add->setFixedSize(side, side);
         add->setCursor(Qt::PointingHandCursor);
-        add->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px dashed %3; border-radius: 10px;"
-                                          " font-size: 28px; }")
-                               .arg(css(styleSecondaryTextColor(style_)), css(stylePanelColor(0.2, style_)),
-                                    css(styleBorderColor(style_))));
+        setTextColour(add, styleSecondaryTextColor(style_));
+        setSurface(add, {ThemeToken::stylePanel, ThemeToken::styleBorder, std::nullopt, 10, 0.2, 0.7});
+        add->setFont(AppFonts::textFont(28));
         connect(add, &QToolButton::clicked, this, &SupportFeedbackDialog::pickImage);
         strip_->addWidget(add);
     }
@@ -531,21 +562,21 @@ bool SupportFeedbackDialog::openLink(const QString& link) {
 }
 
 void SupportFeedbackDialog::snack(const QString& kind, const QString& text) {
-    const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
+    const Brightness brightness = container_.read(themeControllerProvider)->brightness();
     NoticeLevel level = NoticeLevel::error;
-    QColor fill = dark ? QColor(0x5C0F10) : QColor(0xC62828);
+    ThemeToken fill = ThemeToken::error;
     QString title = /*% "Error" */ qtTrId("common_error");
     if (kind == QLatin1String("warning")) {
         level = NoticeLevel::warning;
-        fill = dark ? QColor(0x6A4C0A) : QColor(0xF9A825);
+        fill = ThemeToken::warning;
         title = /*% "Warning" */ qtTrId("common_warning");
     } else if (kind == QLatin1String("success")) {
         level = NoticeLevel::success;
-        fill = dark ? QColor(0x194D1C) : QColor(0x2E7D32);
+        fill = ThemeToken::success;
         title = /*% "Success" */ qtTrId("common_success");
     }
     AppNotice notice = AppNotice::create(level, text, title);
-    notice.fill = fill;
+    notice.fill = themeToken(brightness, kAppVisualStyle, fill);
     NoticeList::add(&container_, notice);
 }
 
