@@ -121,7 +121,7 @@ protected:
 inline QLabel* handleBar(QWidget* parent) {
     auto* bar = new QLabel(parent);
     bar->setFixedSize(48, 5);
-    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(recordsInk(parent).faint.name(QColor::HexArgb)));
+    setSurface(bar, {ThemeToken::recordsLabel, ThemeToken::recordsLabel, std::nullopt, 2, 128 / 255., 0});
     return bar;
 }
 

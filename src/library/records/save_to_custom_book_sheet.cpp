@@ -57,10 +57,7 @@ void SaveToCustomBookSheet::applyLook() {
         gameTitle_->setFont(kitTextFont(15, QFont::Medium));
         setInk(gameTitle_, ThemeToken::recordsLabel);
     }
-    divider_->setStyleSheet(QStringLiteral("background:%1;")
-                                .arg(themeToken(darkTheme(container_) ? Brightness::dark : Brightness::light, kAppVisualStyle,
-                                                ThemeToken::border)
-                                         .name()));
+    setSurface(divider_, {ThemeToken::border, ThemeToken::border, std::nullopt, 0, -1, 0});
     create_->setText(QStringLiteral("＋  ") + (/*% "Create New Record" */ qtTrId("library_create_new_record")));
     const QString createInk = darkTheme(container_) ? themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetAccentInk).name()
                                                       : ink.title.name();
