@@ -287,6 +287,14 @@ void setPageLook(QWidget* page, PageLook look, const AppColors& colors) {
     if (page->styleSheet() != sheet) page->setStyleSheet(sheet);
 }
 
+void setIconButtonLook(QWidget* button, ThemeToken ink, qreal radius) {
+    const QColor colour = themeToken(AppColors::of(button).brightness(), kAppVisualStyle, ink);
+    button->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:%3px;padding:0;}"
+                                         "QPushButton:hover{background:%2;}")
+                              .arg(colour.name(QColor::HexArgb), withOpacity(colour, 0.08).name(QColor::HexArgb))
+                              .arg(radius));
+}
+
 namespace AppFonts {
 
 namespace {

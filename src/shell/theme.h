@@ -69,6 +69,10 @@ enum class PageLook {
 // Gives a page that look in a theme; a page calls it again when the theme changes.
 void setPageLook(QWidget* page, PageLook look, const AppColors& colors);
 
+// A bare icon button: its glyph in an ink role, a faint round tint of that ink
+// under the pointer, corners of `radius`; in the widget's theme at the call.
+void setIconButtonLook(QWidget* button, ThemeToken ink, qreal radius);
+
 // The bundled fonts, loaded from assets/fonts/ only.
 namespace AppFonts {
 

@@ -203,14 +203,10 @@ void MetricsAnalysisPage::rebuild() {
 void MetricsAnalysisPage::restyle() {
     const AppColors colors = AppColors::of(this);
     const SheetLook sheet = sheetLook(colors.isDark());
-    const QColor text = sheet.title;
     title_->setText(title());
     setInk(title_, ThemeToken::sheetTitle);
     theme_->setText(kitIconGlyph(colors.isDark() ? 0xE1B0 : 0xE37A));
-    for (QPushButton* b : {back_, theme_, idle_, settings_})
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:21px;padding:0;}"
-                                        "QPushButton:hover{background:%2;}")
-                             .arg(text.name(), withOpacity(text, 0.08).name(QColor::HexArgb)));
+    for (QPushButton* b : {back_, theme_, idle_, settings_}) setIconButtonLook(b, ThemeToken::sheetTitle, 21);
     setSurface(tabTrack_, {ThemeToken::sheetTrack, ThemeToken::sheetTrack, std::nullopt, 22, -1, 0});
     const QColor accent = themeAccentColor(colors);
     for (int i = 0; i < tabs_.size(); ++i)
