@@ -333,6 +333,7 @@ QString libraryPageSheet(const AppColors& colors) {
                // A record book's count on its cloth, and its title on the dark band.
                "QLabel#bookCount{background:%22;color:%23;border-radius:9px;padding:2px 8px;}"
                "QLabel#bookTitle{padding:8px 2px;}"
+               "QLabel#entriesChip{background:%24;color:%23;border-radius:10px;padding:3px 10px;}"
                "QLineEdit{color:%7;background:%11;border:1.5px solid %13;border-radius:14px;"
                "padding:6px 12px;selection-background-color:%20;}"
                "QLineEdit:focus{border-color:%18;}"
@@ -349,7 +350,7 @@ QString libraryPageSheet(const AppColors& colors) {
              css(T::libraryRimHover), css(T::libraryAccentTop), css(T::libraryAccentFoot), css(T::libraryAccentInk),
              css(T::libraryAccentEdge))
         .arg(css(T::libraryRim, 90 / 255.), css(T::woodCrimson), css(T::libraryRim, 150 / 255.), css(T::shadow, 0.45),
-             css(T::onScheme));
+             css(T::onScheme), css(T::shadow, 0.35));
 }
 
 // The famous players' cards and rows are the sheets' parchment or wood, their accent the colour theme's.
@@ -433,6 +434,14 @@ QColor themeTokenOf(const QWidget* widget, ThemeToken token) {
     if (!c || c->isDisposing()) return themeToken(Brightness::light, kAppVisualStyle, token);
     const auto theme = c->read(themeControllerProvider);
     return themeToken(theme ? theme->brightness() : Brightness::light, c->read(visualStyleProvider), token);
+}
+
+void setIconButtonLook(QWidget* button, ThemeToken ink, qreal radius) {
+    const QColor colour = themeToken(AppColors::of(button).brightness(), kAppVisualStyle, ink);
+    button->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:%3px;padding:0;}"
+                                         "QPushButton:hover{background:%2;}")
+                              .arg(colour.name(QColor::HexArgb), withOpacity(colour, 0.08).name(QColor::HexArgb))
+                              .arg(radius));
 }
 
 namespace AppFonts {

@@ -72,6 +72,10 @@ void setPageLook(QWidget* page, PageLook look, const AppColors& colors);
 // container's, else the app's): what a paintEvent draws with.
 QColor themeTokenOf(const QWidget* widget, ThemeToken token);
 
+// A bare icon button: its glyph in an ink role, a faint round tint of that ink
+// under the pointer, corners of `radius`; in the widget's theme at the call.
+void setIconButtonLook(QWidget* button, ThemeToken ink, qreal radius);
+
 // The bundled fonts, loaded from assets/fonts/ only.
 namespace AppFonts {
 

@@ -504,6 +504,12 @@ private slots:
         // A player's games: the facts as chips.
         page->choosePlayer(first.name);
         QTRY_VERIFY(page->findChild<QWidget*>("famousDateChip"));
+        // A game's chips sit on their tone at 10 % over the card, not on the bare card.
+        auto* chip = page->findChild<QWidget*>("famousDateChip");
+        QTRY_VERIFY(chip->isVisible() && chip->width() > 10);
+        const QImage card = chip->parentWidget()->grab().toImage();
+        QVERIFY(card.pixelColor(chip->mapToParent(QPoint(2, chip->height() / 2))) !=
+                card.pixelColor(chip->mapToParent(QPoint(-4, chip->height() / 2))));
         w.shoot("library_famous_game_cards_vi_dark_1280.png");
     }
 

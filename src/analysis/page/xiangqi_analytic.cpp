@@ -279,8 +279,6 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     options.client = container_.read(apiClientProvider);
     options.vietnamese = vietnamese();
     session_ = new AnalysisSession(std::move(args), options, this);
-    const bool dark = AppColors::of(this).isDark();
-    const QColor ink = pageInk(dark);
     const AppVisualStyle style = moveListStyleOf(this);
 
     topBar_ = new QWidget(this);
@@ -297,7 +295,7 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("analyticTitle"));
     title_->setFont(AppFonts::textFont(20, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+    setInk(title_, ThemeToken::sheetInk);
     title_->setTextFormat(Qt::PlainText);
     title_->setMinimumWidth(40);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -372,7 +370,7 @@ void XiangqiAnalytic::applyLook() {
     back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
     setRoundIconInk(settings_, accent);
     settings_->setToolTip(/*% "Settings" */ qtTrId("placeholder_settings"));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(pageInk(dark).name()));
+    setInk(title_, ThemeToken::sheetInk);
     const AnalyticArgs& a = session_->args();
     if (a.redPlayerName || a.blackPlayerName) {
         const auto esc = [](const QString& t) { return t.toHtmlEscaped(); };

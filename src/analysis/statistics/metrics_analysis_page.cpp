@@ -7,6 +7,7 @@
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
 #include "shell/popups/sheet_look.h"
+#include "shell/theme.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
@@ -194,16 +195,11 @@ void MetricsAnalysisPage::rebuild() {
 void MetricsAnalysisPage::restyle() {
     const AppColors colors = AppColors::of(this);
     const SheetLook sheet = sheetLook(colors.isDark());
-    const QColor text = sheet.title;
     title_->setText(title());
-    title_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(text.name()));
+    setInk(title_, ThemeToken::sheetTitle);
     theme_->setText(kitIconGlyph(colors.isDark() ? 0xE1B0 : 0xE37A));
-    for (QPushButton* b : {back_, static_cast<QPushButton*>(theme_), idle_, settings_})
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:21px;padding:0;}"
-                                        "QPushButton:hover{background:%2;}")
-                             .arg(text.name(), withOpacity(text, 0.08).name(QColor::HexArgb)));
-    tabTrack_->setStyleSheet(QStringLiteral("#metricsTabs{background:%1;border-radius:22px;}")
-                                 .arg(sheet.track.name(QColor::HexArgb)));
+    for (QPushButton* b : {back_, static_cast<QPushButton*>(theme_), idle_, settings_}) setIconButtonLook(b, ThemeToken::sheetTitle, 21);
+    setSurface(tabTrack_, {ThemeToken::sheetTrack, ThemeToken::sheetTrack, std::nullopt, 22, -1, 0});
     const QColor accent = themeAccentColor(colors);
     for (int i = 0; i < tabs_.size(); ++i)
         tabs_[i]->setStyleSheet(

@@ -212,9 +212,7 @@ void MovesByQualityPage::build() {
     back->setFixedSize(44, 44);
     back->setCursor(Qt::PointingHandCursor);
     back->setFlat(true);
-    back->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;border-radius:22px;padding:0;}"
-                                       "QPushButton:hover{background:%2;}")
-                            .arg(colors.textPrimary().name(), rgba(withOpacity(colors.textPrimary(), 0.08))));
+    setIconButtonLook(back, ThemeToken::textPrimary, 22);
     connect(back, &QPushButton::clicked, this, [this] {
         emit closed();
         auto router = container_.read(routerProvider);

@@ -4,6 +4,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "shell/popups/sheet_look.h"
+#include "shell/theme.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QCalendarWidget>
@@ -151,8 +152,7 @@ StatisticsFilterBar::StatisticsFilterBar(Inputs inputs, QWidget* parent) : QWidg
     row->setContentsMargins(0, 0, 0, 0);
     track_ = new QWidget(this);
     track_->setObjectName(QStringLiteral("timeControlTrack"));
-    track_->setStyleSheet(QStringLiteral("#timeControlTrack{background:%1;border-radius:17px;}")
-                              .arg(sheetLook(colors.isDark()).track.name(QColor::HexArgb)));
+    setSurface(track_, {ThemeToken::sheetTrack, ThemeToken::sheetTrack, std::nullopt, 17, -1, 0});
     auto* chips = new QHBoxLayout(track_);
     chips->setContentsMargins(3, 3, 3, 3);
     chips->setSpacing(2);

@@ -27,7 +27,6 @@ void AddGameSheet::build() {
     auto* col = new QVBoxLayout(frame);
     col->setContentsMargins(16, 10, 16, 12);
     col->addWidget(handleBar(frame), 0, Qt::AlignHCenter);
-    const RecordsInk ink = recordsInk(container_);
     auto* heading = new QLabel(/*% "Add game" */ qtTrId("library_add_game"), frame);
     heading->setObjectName(QStringLiteral("sheetTitle"));
     applySheetTitleTextStyle(heading, 20, visualStyle(container_), darkTheme(container_));
@@ -52,13 +51,17 @@ void AddGameSheet::build() {
     scol->addStretch();
     auto* icon = new QLabel(QStringLiteral("🎬"), studio);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("font-size:56px;color:%1;").arg(ink.title.name()));
+    QFont large = icon->font();
+    large.setPixelSize(56);
+    icon->setFont(large);
+    setInk(icon, ThemeToken::recordsTitle);
     auto* text = new QLabel(/*% "Create a blank game to record your own moves and analyze them." */ qtTrId("library_create_blank_game_record_own"),
                            studio);
     text->setObjectName(QStringLiteral("studioText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(inkText(ink.text, 14));
+    text->setFont(kitTextFont(14, QFont::Medium));
+    setInk(text, ThemeToken::recordsText);
     auto* make = new QPushButton(QStringLiteral("＋  ") + (/*% "Create new game" */ qtTrId("library_create_new_game")), studio);
     make->setObjectName(QStringLiteral("createBlankGame"));
     make->setStyleSheet(ornateButtonStyle());
@@ -156,7 +159,8 @@ QWidget* AddGameSheet::historyList() {
     status->setObjectName(QStringLiteral("historyStatus"));
     status->setAlignment(Qt::AlignCenter);
     status->setWordWrap(true);
-    status->setStyleSheet(inkText(recordsInk(container_).label, 14));
+    status->setFont(kitTextFont(14, QFont::Medium));
+    setInk(status, ThemeToken::recordsLabel);
     col->addWidget(status);
     col->addStretch();
     QPointer<AddGameSheet> self(this);

@@ -34,11 +34,11 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     icon->setFont(kitIconFont(40));
     icon->setStyleSheet(QStringLiteral("color:rgba(245,230,200,200);background:transparent;"));
     auto* heading = keptText(new QLabel(cover_), QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records"));
-    heading->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:700;background:transparent;"));
+    heading->setFont(kitTextFont(18, QFont::Bold));
+    setInk(heading, ThemeToken::onScheme);
     heading->setWordWrap(true);
     chip_ = new QLabel(cover_);
     chip_->setObjectName(QStringLiteral("entriesChip"));
-    chip_->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.35);color:white;border-radius:10px;padding:3px 10px;"));
     auto* texts = new QVBoxLayout;
     texts->addWidget(heading);
     texts->addWidget(chip_, 0, Qt::AlignLeft);

@@ -40,7 +40,9 @@ void applyTitle(QLabel* label, const QString& css, bool shadow) {
         return;
     }
     auto* effect = new QGraphicsDropShadowEffect(label);
-    effect->setColor(withOpacity(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::shadow), 0.87));
+    QColor shade = fixedRole(ThemeToken::shadow);
+    shade.setAlpha(qRound(0.87 * 255));
+    effect->setColor(shade);
     effect->setOffset(0, 2);
     effect->setBlurRadius(2);
     label->setGraphicsEffect(effect);

@@ -121,7 +121,7 @@ protected:
 inline QLabel* handleBar(QWidget* parent) {
     auto* bar = new QLabel(parent);
     bar->setFixedSize(48, 5);
-    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(recordsInk(parent).faint.name(QColor::HexArgb)));
+    setSurface(bar, {ThemeToken::recordsLabel, ThemeToken::recordsLabel, std::nullopt, 2, 128 / 255., 0});
     return bar;
 }
 
@@ -337,14 +337,16 @@ public:
         menu->setParent(this);
         auto* number = new QLabel(QStringLiteral("#") + QString::number(index), this);
         number->setObjectName(QStringLiteral("entryNumber"));
-        number->setStyleSheet(dark ? goldLabelTextStyle(12) : inkText(themeToken(b, kAppVisualStyle, ThemeToken::libraryMutedInk), 12));
+        number->setFont(kitTextFont(12, QFont::Medium));
+        setInk(number, ThemeToken::recordsLabel);
         number->setContentsMargins(10, 0, 10, 0);
         auto* title = new QLabel(this);
         title_ = title;
         fullTitle_ = entry.displayTitle;
         title->setObjectName(QStringLiteral("entryTitle"));
         title->setWordWrap(true);
-        title->setStyleSheet(dark ? lightButtonTextStyle(14, 600) : inkText(themeToken(b, kAppVisualStyle, ThemeToken::libraryInk), 14, 600));
+        title->setFont(kitTextFont(14, QFont::DemiBold));
+        setInk(title, ThemeToken::libraryInk);
         title->setContentsMargins(10, 0, 10, 0);
         const QFontMetrics fm(title->font());
         title->setText(entry.displayTitle);

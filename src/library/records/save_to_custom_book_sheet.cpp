@@ -53,11 +53,11 @@ void SaveToCustomBookSheet::applyLook() {
     const RecordsInk ink = recordsInk(container_);
     heading_->setText(/*% "Save to Personal Game Records" */ qtTrId("library_save_personal_game_records"));
     applySheetTitleTextStyle(heading_, 20, visualStyle(container_), darkTheme(container_));
-    if (gameTitle_) gameTitle_->setStyleSheet(inkText(ink.label, 15));
-    divider_->setStyleSheet(QStringLiteral("background:%1;")
-                                .arg(themeToken(darkTheme(container_) ? Brightness::dark : Brightness::light, kAppVisualStyle,
-                                                ThemeToken::border)
-                                         .name()));
+    if (gameTitle_) {
+        gameTitle_->setFont(kitTextFont(15, QFont::Medium));
+        setInk(gameTitle_, ThemeToken::recordsLabel);
+    }
+    setSurface(divider_, {ThemeToken::border, ThemeToken::border, std::nullopt, 0, -1, 0});
     create_->setText(QStringLiteral("＋  ") + (/*% "Create New Record" */ qtTrId("library_create_new_record")));
     const QString createInk = darkTheme(container_) ? themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetAccentInk).name()
                                                       : ink.title.name();
@@ -102,7 +102,8 @@ void SaveToCustomBookSheet::rebuild() {
                              content);
         t->setObjectName(QStringLiteral("sheetEmpty"));
         t->setAlignment(Qt::AlignCenter);
-        t->setStyleSheet(inkText(recordsInk(this).text, 15));
+        t->setFont(kitTextFont(15, QFont::Medium));
+        setInk(t, ThemeToken::recordsText);
         col->addWidget(icon);
         col->addWidget(t);
     } else {
