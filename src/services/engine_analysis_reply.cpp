@@ -1,5 +1,7 @@
 #include "services/engine_analysis_reply.h"
 
+#include "core/json_reader.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -25,11 +27,6 @@ std::optional<int> integerAt(const Json& object, const char* key) {
         return int(v);
     }
     return std::nullopt;
-}
-
-QString textAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
 QString moveText(const Json& value) {
@@ -84,7 +81,7 @@ EngineAnalysisReply readEngineAnalysisReply(const Json& reply) {
             if (!line.is_object()) continue;
             EngineAnalysisEntry entry;
             const auto evaluation = integerAt(line, "evaluation");
-            if (!fillMove(entry, textAt(line, "move")) || !evaluation) continue;
+            if (!fillMove(entry, strictjson::looseText(line, {"move"}).value_or(QString())) || !evaluation) continue;
             entry.centipawns = *evaluation;
             entry.mate = integerAt(line, "mate_in");
             entry.reply = replyFrom(line, "principal_variation", 1);
@@ -100,7 +97,7 @@ EngineAnalysisReply readEngineAnalysisReply(const Json& reply) {
             if (!line.is_object()) continue;
             EngineAnalysisEntry entry;
             const auto cp = legacyCentipawns(line);
-            if (!fillMove(entry, textAt(line, "move")) || !cp) continue;
+            if (!fillMove(entry, strictjson::looseText(line, {"move"}).value_or(QString())) || !cp) continue;
             entry.centipawns = *cp;
             entry.mate = integerAt(line, "mate_in");
             entry.reply = replyFrom(line, "ponder_moves", 0);

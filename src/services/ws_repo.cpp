@@ -38,12 +38,6 @@ std::optional<qint64> elapsedSince(qint64 now, qint64 then) {
     return d;
 }
 
-QString textField(const Json& m, const char* key) {
-    const auto it = m.find(key);
-    if (it == m.end() || !it->is_string()) return {};
-    return QString::fromStdString(it->get<std::string>());
-}
-
 }  // namespace
 
 WsRepo::WsRepo(WsConnection* connection, std::function<AccessTokenSource*()> tokens, AppConfigService* config,
@@ -182,7 +176,7 @@ void WsRepo::onFrame(const QString& frame) {
         return;
     }
     const Json& m = *parsed;
-    const QString event = textField(m, "event");
+    const QString event = strictjson::looseText(m, {"event"}).value_or(QString());
     bool welcome = false;  // the first welcome of this socket
     if (event == QLatin1String("time_sync")) {
         const auto client = intField(m, "clientTimestamp");
@@ -219,11 +213,11 @@ void WsRepo::onFrame(const QString& frame) {
         restartHeartbeat();
     } else if (event == QLatin1String("auth_error")) {
         setStatus(WsStatus::authError);
-    } else if (event == QLatin1String("session:notification") && textField(m, "type") == QLatin1String("session_terminated")) {
+    } else if (event == QLatin1String("session:notification") && strictjson::looseText(m, {"type"}).value_or(QString()) == QLatin1String("session_terminated")) {
         const auto reasonIt = m.find("reason");
         Json reason = reasonIt != m.end() ? *reasonIt : Json(nullptr);
         if (reason.is_null())
-            reason = textField(m, "message").contains(QLatin1String("another device")) ? Json("new_device_login")
+            reason = strictjson::looseText(m, {"message"}).value_or(QString()).contains(QLatin1String("another device")) ? Json("new_device_login")
                                                                                        : Json(nullptr);
         repoLog().warning("WS: Session terminated by server, reason: " +
                           (reason.is_string() ? QString::fromStdString(reason.get<std::string>()) : QString("null")));
