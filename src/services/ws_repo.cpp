@@ -13,6 +13,9 @@ namespace pelvaro {
 
 namespace {
 
+// Timestamps: whole numbers (a fraction cut); anything else reads as none.
+constexpr strictjson::IntegerRule kTimestamp{.fractions = true, .forgiving = true};
+
 using Json = nlohmann::ordered_json;
 
 const LogChannel& repoLog() {
@@ -21,12 +24,6 @@ const LogChannel& repoLog() {
 }
 
 QString statusText(WsStatus s) { return enumText(s); }
-
-std::optional<qint64> intField(const Json& m, const char* key) {
-    const auto it = m.find(key);
-    if (it == m.end()) return std::nullopt;
-    return jsonInteger(*it, key);
-}
 
 // now - then, none when a timestamp from the server puts it outside qint64.
 std::optional<qint64> elapsedSince(qint64 now, qint64 then) {
@@ -179,8 +176,8 @@ void WsRepo::onFrame(const QString& frame) {
     const QString event = strictjson::looseText(m, {"event"}).value_or(QString());
     bool welcome = false;  // the first welcome of this socket
     if (event == QLatin1String("time_sync")) {
-        const auto client = intField(m, "clientTimestamp");
-        const auto server = intField(m, "serverTimestamp");
+        const auto client = strictjson::integer(strictjson::fields(m), {"clientTimestamp"}, kTimestamp);
+        const auto server = strictjson::integer(strictjson::fields(m), {"serverTimestamp"}, kTimestamp);
         if (client && server) {
             const qint64 t = now();
             if (const auto rtt = elapsedSince(t, *client)) {
@@ -194,7 +191,7 @@ void WsRepo::onFrame(const QString& frame) {
     if (event == QLatin1String("PONG")) {
         pingOutstanding_ = false;
         missedPongs_ = 0;
-        if (const auto client = intField(m, "clientTimestamp")) {
+        if (const auto client = strictjson::integer(strictjson::fields(m), {"clientTimestamp"}, kTimestamp)) {
             if (const auto rtt = elapsedSince(now(), *client)) {
                 rttMs_ = *rtt;
                 emit pingSample({offsetMs_, rttMs_});
