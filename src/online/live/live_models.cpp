@@ -11,7 +11,8 @@
 
 namespace pelvaro {
 
-using namespace room_json;
+using namespace strictjson;
+using room_json::refuseRoom;
 
 namespace {
 
@@ -22,7 +23,7 @@ const Json& emptyObject() {
 
 // A present value must be an object; missing or null reads as an empty one.
 const Json& objectOrEmpty(const Json& m, const char* key) {
-    const Json* v = object(m, key);
+    const Json* v = object(m, {key}, refuseRoom);
     return v ? *v : emptyObject();
 }
 
@@ -50,11 +51,11 @@ qint64 roundHalfAway(double v) { return qint64(std::round(v)); }
 
 LivePlayer LivePlayer::fromJson(const Json& json) {
     LivePlayer p;
-    p.userId = text(json, "userId").value_or(QString());
-    p.name = text(json, "name").value_or(p.name);
+    p.userId = text(json, {"userId"}, refuseRoom).value_or(QString());
+    p.name = text(json, {"name"}, refuseRoom).value_or(p.name);
     p.elo = asInt(strictjson::integer(json, {"elo"}, kDecimal, refuseRoom).value_or(p.elo));
-    p.country = text(json, "country").value_or(p.country);
-    p.avatar = text(json, "avatar");
+    p.country = text(json, {"country"}, refuseRoom).value_or(p.country);
+    p.avatar = text(json, {"avatar"}, refuseRoom);
     return p;
 }
 
@@ -72,14 +73,14 @@ LiveGameInfo LiveGameInfo::fromJson(const Json& json) {
     g.durationMs = strictjson::integer(json, {"durationMs"}, kDecimal, refuseRoom).value_or(0);
     g.durationSeconds = strictjson::integer(json, {"durationSeconds"}, kDecimal, refuseRoom).value_or(0);
     g.moveCount = asInt(strictjson::integer(json, {"moveCount"}, kDecimal, refuseRoom).value_or(0));
-    g.phase = text(json, "phase").value_or(g.phase);
-    g.currentFen = text(json, "currentFen").value_or(QString());
+    g.phase = text(json, {"phase"}, refuseRoom).value_or(g.phase);
+    g.currentFen = text(json, {"currentFen"}, refuseRoom).value_or(QString());
     return g;
 }
 
 LiveRoom LiveRoom::fromJson(const Json& json) {
     LiveRoom r;
-    r.roomId = text(json, "roomId").value_or(QString());
+    r.roomId = text(json, {"roomId"}, refuseRoom).value_or(QString());
     r.roomConfig = LiveRoomConfig::fromJson(objectOrEmpty(json, "roomConfig"));
     r.players = listOf<LivePlayer>(json, "players");
     r.spectatorCount = asInt(strictjson::integer(json, {"spectatorCount"}, kDecimal, refuseRoom).value_or(0));
@@ -95,7 +96,7 @@ ActiveGamesPage ActiveGamesPage::fromJson(const Json& json) {
     page.page = asInt(strictjson::integer(meta, {"page"}, kDecimal, refuseRoom).value_or(0));
     page.pageSize = asInt(strictjson::integer(meta, {"pageSize"}, kDecimal, refuseRoom).value_or(20));
     page.totalPages = asInt(strictjson::integer(meta, {"totalPages"}, kDecimal, refuseRoom).value_or(0));
-    page.hasMore = boolean(meta, "hasMore").value_or(false);
+    page.hasMore = flag(meta, {"hasMore"}, refuseRoom).value_or(false);
     page.totalSpectators = asInt(strictjson::integer(meta, {"totalSpectators"}, kDecimal, refuseRoom).value_or(0));
     return page;
 }
@@ -115,10 +116,10 @@ bool hasLivePreview(const LiveGameInfo& info) {
 
 SpectatorGameDetailPlayer SpectatorGameDetailPlayer::fromJson(const Json& json) {
     SpectatorGameDetailPlayer p;
-    p.userId = text(json, "user_id").value_or(QString());
-    p.username = text(json, "username").value_or(p.username);
-    p.avatar = text(json, "avatar");
-    p.country = text(json, "country");
+    p.userId = text(json, {"user_id"}, refuseRoom).value_or(QString());
+    p.username = text(json, {"username"}, refuseRoom).value_or(p.username);
+    p.avatar = text(json, {"avatar"}, refuseRoom);
+    p.country = text(json, {"country"}, refuseRoom);
     p.elo = asInt(strictjson::integer(json, {"elo"}, kDecimal, refuseRoom).value_or(0));
     return p;
 }
@@ -126,15 +127,15 @@ SpectatorGameDetailPlayer SpectatorGameDetailPlayer::fromJson(const Json& json) 
 SpectatorGameDetail SpectatorGameDetail::fromJson(const Json& json) {
     if (!json.is_object()) throw RoomReadError(QStringLiteral("data: not an object"));
     SpectatorGameDetail d;
-    text(json, "game_id");
+    text(json, {"game_id"}, refuseRoom);
     strictjson::integer(json, {"move_count"}, kDecimal, refuseRoom);
     d.gameTypeId = asInt(strictjson::integer(json, {"game_type_id"}, kDecimal, refuseRoom).value_or(2));
-    d.result = text(json, "result").value_or(d.result);
-    d.termination = text(json, "termination").value_or(QString());
+    d.result = text(json, {"result"}, refuseRoom).value_or(d.result);
+    d.termination = text(json, {"termination"}, refuseRoom).value_or(QString());
     d.uciMoves = strictjson::texts(json, {"uci_moves"}, refuseRoom).value_or(QStringList());
-    d.startFen = text(json, "start_fen");
+    d.startFen = text(json, {"start_fen"}, refuseRoom);
     for (const char* key : {"start_time", "end_time"})
-        if (const auto t = text(json, key); t && !QDateTime::fromString(*t, Qt::ISODateWithMs).isValid())
+        if (const auto t = text(json, {key}, refuseRoom); t && !QDateTime::fromString(*t, Qt::ISODateWithMs).isValid())
             throw RoomReadError(QStringLiteral("%1: not a date").arg(QLatin1String(key)));
     d.whitePlayer = SpectatorGameDetailPlayer::fromJson(objectOrEmpty(json, "white_player"));
     d.blackPlayer = SpectatorGameDetailPlayer::fromJson(objectOrEmpty(json, "black_player"));
